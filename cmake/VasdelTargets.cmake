@@ -1,0 +1,61 @@
+# One static library per layer. Sources are picked up from the layer's folders, so adding a file
+# needs no CMake edit; each folder listed is globbed on its own (not recursively), which keeps
+# sub-layers such as src/ui/kit in their own library.
+function(vasdel_layer name)
+  cmake_parse_arguments(L "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS L_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # A layer with no code yet still exists as a library, so its dependants link the same way
+    # from the first day.
+    set(stub "${CMAKE_BINARY_DIR}/layer_stubs/${name}.cpp")
+    file(CONFIGURE OUTPUT "${stub}" CONTENT "// ${name} has no sources yet.\n")
+    set(sources "${stub}")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}/src")
+  target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
+endfunction()
+
+# One GoogleTest binary per area. Tests are discovered when ctest runs, not at build time, so a
+# test binary that needs a display or a sanitizer runtime never runs during the build.
+function(vasdel_test_area area)
+  cmake_parse_arguments(T "" "" "DEPS;LABELS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  set(target vasdel_${area}_tests)
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE ${T_DEPS} vasdel_test_support GTest::gtest GTest::gmock
+                                          GTest::gtest_main vasdel_options)
+  target_compile_definitions(${target} PRIVATE
+    VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
+    VASDEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  set(labels ${area})
+  if(T_LABELS)
+    list(APPEND labels ${T_LABELS})
+  endif()
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      LABELS "${labels}"
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+endfunction()
+
+# One Google Benchmark binary per area under bench/<area>/.
+function(vasdel_bench_area area)
+  cmake_parse_arguments(B "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(bench_${area} ${sources})
+  target_link_libraries(bench_${area} PRIVATE ${B_DEPS} benchmark::benchmark vasdel_options)
+  target_compile_definitions(bench_${area} PRIVATE VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  set_property(GLOBAL APPEND PROPERTY VASDEL_BENCHES bench_${area})
+endfunction()

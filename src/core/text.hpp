@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text helpers every layer needs. All texts are UTF-8.
+namespace core {
+
+std::string_view trim(std::string_view s);
+std::string_view trim_start(std::string_view s);
+std::string_view trim_end(std::string_view s);
+bool is_blank(std::string_view s);
+
+std::string to_lower_ascii(std::string_view s);
+std::string to_upper_ascii(std::string_view s);
+bool iequals_ascii(std::string_view a, std::string_view b);
+// Whether `needle` occurs in `hay`, ignoring ASCII case.
+bool icontains_ascii(std::string_view hay, std::string_view needle);
+
+std::vector<std::string_view> split(std::string_view s, char sep);
+std::vector<std::string_view> split(std::string_view s, std::string_view sep);
+std::string join(const std::vector<std::string>& parts, std::string_view sep);
+std::string replace_all(std::string_view s, std::string_view from, std::string_view to);
+
+// Number of Unicode scalar values in a UTF-8 text (a malformed byte counts as one).
+std::size_t utf8_char_count(std::string_view s);
+// Byte length of the first `n` characters (the whole text when it has fewer).
+std::size_t utf8_prefix_bytes(std::string_view s, std::size_t n);
+// The first `max_chars` characters; when the text is longer, the first `max_chars - 1` followed
+// by "…" so the result is at most `max_chars` characters.
+std::string truncate_chars(std::string_view s, std::size_t max_chars);
+bool is_valid_utf8(std::string_view s);
+// Appends the UTF-8 encoding of `cp` (a Unicode scalar value) to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
+}  // namespace core
