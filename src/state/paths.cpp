@@ -1,0 +1,95 @@
+#include "state/paths.hpp"
+
+#include <cstdlib>
+
+#include "core/text.hpp"
+
+namespace state {
+namespace fs = std::filesystem;
+
+std::optional<std::string> process_env(const char* name) {
+  const char* v = std::getenv(name);
+  if (v == nullptr) return std::nullopt;
+  return std::string(v);
+}
+
+fs::path local_app_data_base(const EnvLookup& env, DataDirRule rule) {
+  if (rule == DataDirRule::windows) {
+    if (auto v = env("LOCALAPPDATA"); v && !v->empty()) return fs::path(*v);
+    return fs::path(env("USERPROFILE").value_or("")) / "AppData" / "Local";
+  }
+  // The XDG rule ignores a relative XDG_DATA_HOME as invalid.
+  if (auto v = env("XDG_DATA_HOME"); v && !v->empty() && fs::path(*v).is_absolute()) {
+    return fs::path(*v);
+  }
+  return fs::path(env("HOME").value_or("")) / ".local" / "share";
+}
+
+fs::path local_app_data_base() { return local_app_data_base(process_env, kPlatformDataDirRule); }
+
+fs::path app_data_dir(std::string_view name, const EnvLookup& env, DataDirRule rule) {
+  return local_app_data_base(env, rule) / kProductFolder / (std::string(name) + ".json");
+}
+
+fs::path app_data_dir(std::string_view name) {
+  return app_data_dir(name, process_env, kPlatformDataDirRule);
+}
+
+std::string app_id(const EnvLookup& env) {
+  if (auto v = env("KT_APP_ID"); v && core::is_valid_utf8(*v)) return *v;
+  return std::string(kDefaultAppId);
+}
+
+std::string app_id() { return app_id(process_env); }
+
+fs::path replace_extension(const fs::path& path, std::string_view ext) {
+  fs::path out = path;
+  out.replace_extension(fs::path(std::string(ext)));
+  return out;
+}
+
+fs::path app_state_file(std::string_view file_name) {
+  return replace_extension(app_data_dir(app_id()), file_name);
+}
+
+fs::path app_state_file(std::string_view app, std::string_view file_name, const EnvLookup& env,
+                        DataDirRule rule) {
+  return replace_extension(app_data_dir(app, env, rule), file_name);
+}
+
+std::string host_file_key(std::string_view id, std::optional<std::string_view> first_url) {
+  std::string_view source = !id.empty() ? id : first_url.value_or(std::string_view{});
+  std::string out;
+  out.reserve(source.size());
+  for (std::size_t i = 0; i < source.size();) {
+    const auto c = static_cast<unsigned char>(source[i]);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // One "_" per character, whatever its length in UTF-8.
+    out.push_back('_');
+    std::size_t len = 1;
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    std::size_t j = 1;
+    while (j < len && i + j < source.size() &&
+           (static_cast<unsigned char>(source[i + j]) & 0xC0) == 0x80) {
+      ++j;
+    }
+    i += j;
+  }
+  return out;
+}
+
+fs::path host_session_path(std::string_view app, std::string_view host_id,
+                           std::optional<std::string_view> first_url) {
+  if (host_id == "local") return app_data_dir(app);
+  return app_data_dir(std::string(app) + "-host-" + host_file_key(host_id, first_url));
+}
+
+fs::path host_list_path(std::string_view app) { return app_data_dir(std::string(app) + "-hosts"); }
+
+}  // namespace state

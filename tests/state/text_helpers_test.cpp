@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+#include "state/capacity_text.hpp"
+#include "state/checks_rows.hpp"
+#include "state/forge.hpp"
+#include "state/heavy_queue.hpp"
+
+namespace {
+
+TEST(Capacity, Gigabytes) {
+  const std::pair<std::uint64_t, const char*> cases[] = {
+      {17179869184ull, "16 GB"}, {16750372454ull, "15.6 GB"}, {0, "0 GB"}, {1342177280ull, "1.3 GB"}};
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(state::capacity::format_gigabytes(bytes), text);
+}
+
+TEST(Capacity, LimitLevelsAndRows) {
+  state::capacity::CapacityFacts c{8, 17179869184ull, 9878424780ull, 4, "cpu", 4, 6, false};
+  const std::pair<std::uint32_t, int> levels[] = {{4, 0}, {5, 1}, {6, 1}, {7, 2}};
+  for (const auto& [limit, level] : levels) {
+    EXPECT_EQ(state::capacity::describe_for_limit(c, limit).level, level) << limit;
+  }
+  EXPECT_EQ(state::capacity::describe_for_limit(c, 3).text,
+            "Recommended for this host: 4, set by its cores (8 cores, 16 GB of memory, 9.2 GB free "
+            "now). Each agent takes about one core and 1 GB with the tools it starts; one more than "
+            "the limit is refused until another finishes.");
+  c.tight_memory = true;
+  EXPECT_TRUE(state::capacity::describe_for_limit(c, 7).text.starts_with("Far above the 4 this host"));
+  EXPECT_TRUE(state::capacity::describe_for_limit(c, 1).text.find("less memory than one agent") !=
+              std::string::npos);
+  c.limited_by = "CPU";
+  c.tight_memory = false;
+  EXPECT_NE(state::capacity::describe_for_limit(c, 1).text.find("set by its memory"), std::string::npos);
+  const auto rows = state::capacity::capacity_rows(c);
+  EXPECT_FALSE(rows[0].emphasised || rows[1].emphasised || rows[2].emphasised);
+  c.limited_by = "memory";
+  EXPECT_EQ(state::capacity::capacity_rows(c)[1],
+            (state::capacity::CapacityRow{"Memory", "16 GB", true}));
+}
+
+TEST(Duration, FormatElapsed) {
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {-5, "0s"},          {59999, "59s"},          {60000, "1m 00s"}, {187000, "3m 07s"},
+      {3599999, "59m 59s"}, {3600000, "1h 00m"}, {90061000, "25h 01m"}};
+  for (const auto& [ms, text] : cases) EXPECT_EQ(state::duration_text::format_elapsed(ms), text);
+}
+
+TEST(HeavyQueue, ShellWrappers) {
+  using state::heavy_queue::unwrap_shell_wrapper;
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"bash -lc 'npm test'", "npm test"},
+      {"/usr/bin/zsh -c 'make all'", "make all"},
+      {"sh -c \"make\"", "make"},
+      {"sh -c 'echo '\\''hi'\\'''", "echo 'hi'"},
+      {"fish -c 'make'", std::nullopt},
+      {"bash -x 'make'", std::nullopt},
+      {"bash -c 'make\"", std::nullopt},
+      {"bash -c '", std::nullopt},
+      {"bash", std::nullopt},
+  };
+  for (const auto& [line, script] : cases) EXPECT_EQ(unwrap_shell_wrapper(line), script) << line;
+}
+
+TEST(HeavyQueue, ShortenAndStrip) {
+  using namespace state::heavy_queue;
+  EXPECT_EQ(shorten_command("abcdefghijkl", 10), "abcdefghi\u2026");
+  EXPECT_EQ(shorten_command("abcdefghij", 10), "abcdefghij");
+  EXPECT_EQ(shorten_command("  bash   -lc  'npm\ttest' ", 60), "npm test");
+  EXPECT_EQ(shorten_command("\u00e9\u00e9\u00e9", 2), "\u00e9\u2026");
+  EXPECT_EQ(shorten_command("abc", 0), "\u2026");
+  EXPECT_EQ(strip_fd_redirections("make 2>&1 >&2 x>&1 22>&1"), "make x>&1 22>&1");
+}
+
+TEST(HeavyQueue, CommandChains) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"cd /repo && make test 2>&1 | tail -40", "make test"},
+      {"make build;make test", "make build; make test"},
+      {"a||b", "a || b"},
+      {"a |& grep x", "a"},
+      {"a | xargs x", "a | xargs x"},
+      {"sleep 5 & echo done", "sleep 5 & echo done"},
+      {"echo 'a && b' | grep a", "echo 'a && b'"},
+      {"echo \"a \\\" && b\" && c", "echo \"a \\\" && b\" && c"},
+      {"echo a\\;b", "echo a\\;b"},
+      {"| grep a", "| grep a"},
+      {"cd /x", "cd /x"},
+      {"cd /x ; make", "cd /x; make"},
+      {"bash -lc 'cd /r && cargo test 2>&1 | /usr/bin/head -5'", "cargo test"},
+      {"echo 'unclosed && x", "echo 'unclosed && x"},
+  };
+  for (const auto& [line, summary] : cases) {
+    EXPECT_EQ(state::heavy_queue::split_command_chain(line), summary) << line;
+  }
+}
+
+struct Cmd {
+  std::string id;
+  std::int64_t queued_at;
+  std::string state;
+};
+
+TEST(HeavyQueue, SplitByStateAndOrigin) {
+  using state::heavy_queue::split_by_state;
+  EXPECT_FALSE(split_by_state<Cmd>(std::nullopt));
+  EXPECT_FALSE(split_by_state<Cmd>(std::vector<Cmd>{}));
+  const auto split = split_by_state<Cmd>(std::vector<Cmd>{
+      {"b", 5, "running"}, {"a", 5, "queued"}, {"ab", 5, "Running"}, {"z", -1, "running"}});
+  ASSERT_TRUE(split);
+  ASSERT_EQ(split->running.size(), 2u);
+  EXPECT_EQ(split->running[0].id, "z");
+  EXPECT_EQ(split->running[1].id, "b");
+  ASSERT_EQ(split->waiting.size(), 2u);
+  EXPECT_EQ(split->waiting[0].id, "a");
+  EXPECT_EQ(split->waiting[1].id, "ab");
+
+  using state::heavy_queue::describe_origin;
+  EXPECT_EQ(describe_origin("C:\\work\\app\\", std::nullopt, std::nullopt), "in app");
+  EXPECT_EQ(describe_origin("/work/app", "Claude", std::nullopt), "Claude in app");
+  EXPECT_EQ(describe_origin("/work/app", "Claude", "web"), "Claude in web");
+  EXPECT_EQ(describe_origin("/", std::nullopt, std::nullopt), "in /");
+}
+
+TEST(Forge, GitlabLinks) {
+  const std::pair<const char*, bool> cases[] = {
+      {"https://example.com/a/b/-/merge_requests/3", true},
+      {"https://GitLab.example.com/a", true},
+      {"https://github.com/gitlab/x", false},
+      {"gitlab.local/x", true},
+      {"http://a.com/x://gitlab", false},
+  };
+  for (const auto& [url, gitlab] : cases) EXPECT_EQ(state::is_gitlab_url(url), gitlab) << url;
+}
+
+TEST(Forge, ActionsRuns) {
+  using state::forge::ActionsRun;
+  const std::string base = "https://github.com/o/r/actions/runs/";
+  const std::pair<std::string, std::optional<ActionsRun>> cases[] = {
+      {"123", ActionsRun{123, std::nullopt}},
+      {"123/job/456", ActionsRun{123, 456}},
+      {"123/jobs/456?pr=7", ActionsRun{123, 456}},
+      {"123/attempts/2", ActionsRun{123, std::nullopt}},
+      {"123/job/", ActionsRun{123, std::nullopt}},
+      {"+7#x", ActionsRun{7, std::nullopt}},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"+", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+  };
+  for (const auto& [tail, run] : cases) {
+    EXPECT_EQ(state::forge::parse_actions_run_url(base + tail), run) << tail;
+  }
+  EXPECT_EQ(state::forge::parse_actions_run_url("https://x/y"), std::nullopt);
+}
+
+TEST(Paths, DisplayRelative) {
+  using state::paths::display_relative;
+  EXPECT_EQ(display_relative("C:\\repo\\src\\", "C:\\repo", std::nullopt), "src");
+  EXPECT_EQ(display_relative("C:\\repo", "C:\\repo", std::nullopt), std::nullopt);
+  EXPECT_EQ(display_relative("C:/Users/me/work", std::nullopt, "C:\\Users\\me"), "~/work");
+  EXPECT_EQ(display_relative("/home/me/", std::nullopt, "/home/me"), "~");
+  EXPECT_EQ(display_relative("/repox/a", "/repo", std::nullopt), "/repox/a");
+  EXPECT_EQ(display_relative("/", std::nullopt, std::nullopt), "/");
+  EXPECT_EQ(display_relative("/Repo/a", "/repo", std::nullopt), "/Repo/a");
+}
+
+TEST(Checks, FlattenRows) {
+  using state::checks::CheckRow;
+  using K = CheckRow::Kind;
+  const std::vector<state::checks::RunJobs> runs{{10, {{1, false}, {2, false}}}, {20, {}}};
+  const std::vector<CheckRow> all{{K::run_header, 0, 0, true}, {K::job, 0, 0, false},
+                                  {K::job, 0, 1, false},       {K::run_header, 1, 0, true},
+                                  {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
+  EXPECT_EQ(state::checks::flatten_rows(runs, 1, {}), all);
+  const std::vector<CheckRow> collapsed{{K::run_header, 0, 0, false}, {K::run_header, 1, 0, true},
+                                        {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
+  EXPECT_EQ(state::checks::flatten_rows(runs, 1, {10}), collapsed);
+  EXPECT_TRUE(state::checks::flatten_rows({}, 0, {}).empty());
+  EXPECT_EQ(state::checks::flatten_rows(runs, 0, {10, 20}).size(), 2u);
+}
+
+TEST(Checks, ResolveSelection) {
+  using state::checks::Selection;
+  const std::vector<state::checks::RunJobs> runs{{10, {{1, false}, {2, true}, {3, true}}},
+                                                 {20, {{4, false}}}};
+  const std::pair<Selection, std::optional<Selection>> cases[] = {
+      {{20, 1}, Selection{10, 1}},
+      {{10, std::nullopt}, Selection{10, 2}},
+      {{20, std::nullopt}, Selection{20, std::nullopt}},
+      {{20, 99}, Selection{20, std::nullopt}},
+      {{30, std::nullopt}, std::nullopt},
+  };
+  for (const auto& [pending, expected] : cases) {
+    EXPECT_EQ(state::checks::resolve_selection(runs, pending), expected);
+  }
+}
+
+TEST(LogSearch, FindAllIgnoringCase) {
+  using V = std::vector<std::pair<std::size_t, std::size_t>>;
+  EXPECT_EQ(state::text::find_all_ignoring_case("Error: err", "ERR"), (V{{0, 3}, {7, 10}}));
+  EXPECT_EQ(state::text::find_all_ignoring_case("aaaa", "aa"), (V{{0, 2}, {2, 4}}));
+  EXPECT_EQ(state::text::find_all_ignoring_case("abc", ""), V{});
+}
+
+}  // namespace
