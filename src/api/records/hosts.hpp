@@ -1,0 +1,186 @@
+#pragma once
+
+// The hosts the client knows: the host list file's records (`HostFile`, `Host`), the hub's list
+// entries (`HubHost`), the answer to a pairing claim (`Claimed`), the host's identity answer
+// (`ServerInfo`) and the connection report of the host check. The functions here work on the
+// records in memory; the registry (src/remote) reads and writes the file around them.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/records/host_token.hpp"
+#include "core/error.hpp"
+
+namespace api::records {
+
+// The local host's address when `VASDEL_URL` names no other.
+inline constexpr std::string_view kDefaultLocalUrl = "http://127.0.0.1:4780";
+
+struct Host {
+  std::string id;
+  std::string name;
+  std::vector<std::string> urls;
+  // The device token in the clear; only its sealed form is ever written to the file.
+  std::optional<std::string> token;
+  std::optional<std::string> public_key;
+  std::optional<std::string> relay_url;
+  std::optional<std::string> last_url;
+  std::optional<std::string> custom_name;
+  std::optional<std::string> icon;
+  std::optional<std::string> via;
+  std::optional<std::string> icon_url;
+  std::optional<std::string> in_hub;
+
+  bool operator==(const Host&) const = default;
+
+  // The id when not empty, else the first address, else "".
+  std::string key() const;
+  // "lastUrl" first, then each address not already listed.
+  std::vector<std::string> collect_urls() const;
+  // The address through the hub ("<via>/h/<percent-encoded id>") for a hub-listed host.
+  std::optional<std::string> via_url() const;
+  static Host new_local(std::string_view address);
+};
+
+// One entry of the hub's GET "/api/hosts" list, and the answer to POST "/api/hosts/pair".
+struct HubHost {
+  std::string id;
+  std::string name;
+  bool local = false;
+  std::optional<std::string> default_name;
+  std::optional<std::string> icon;
+  std::vector<std::string> urls;
+  std::optional<std::string> public_key;
+  std::optional<std::string> relay_url;
+  std::optional<std::string> last_url;
+
+  bool operator==(const HubHost&) const = default;
+};
+
+// A change to one optional text of a host entry.
+struct TextChange {
+  enum class Kind { Keep, Clear, Set } kind = Kind::Keep;
+  std::string text;
+
+  static TextChange keep() { return {}; }
+  static TextChange clear() { return {Kind::Clear, {}}; }
+  static TextChange set(std::string text) { return {Kind::Set, std::move(text)}; }
+};
+
+struct HostFile {
+  std::vector<Host> hosts;
+  std::vector<Host> hub;
+  std::optional<std::string> hub_server;
+  std::optional<std::string> selected;
+  std::optional<std::string> migrated_url;
+
+  bool operator==(const HostFile&) const = default;
+
+  // A "hosts" entry is hidden behind the hub's entry for the same server.
+  bool is_hidden(const Host& host) const;
+  // The hub entry, else the visible "hosts" entry, with that key.
+  const Host* find_host(std::string_view key) const;
+  // What the views list: the local host, the hub's entries, the visible "hosts" entries.
+  std::vector<Host> all_hosts(std::string_view local_address) const;
+  // The host on screen: the selected one when found, else the local host.
+  Host selected_host(std::string_view local_address) const;
+
+  // Gives the local host's address for the value of `VASDEL_URL`; a remote address is moved into
+  // "hosts" once (remembered in "migratedUrl") and selected.
+  std::string apply_url_override(std::optional<std::string_view> override_url);
+  // Takes in the hub's list: `taken_over` names the user's hosts the hub now serves.
+  void adopt_hub_hosts(std::string_view hub_server_id, std::vector<Host> entries,
+                       const std::vector<std::string>& taken_over);
+
+  // The edits of the registry, applied in memory; each leaves the record as it was when it finds
+  // nothing to change.
+  void replace_host(std::string_view old_key, Host host);
+  void update_host_appearance(std::string_view key, const TextChange& custom_name,
+                              const TextChange& icon);
+  void merge_paired_host(Host paired);
+  void store_hub_host(Host paired);
+  void forget_hub_host(std::string_view id);
+  void forget_host(std::string_view key);
+  // "local" and none both mean the local host and are stored as none.
+  void select(std::optional<std::string_view> key);
+};
+
+// The hub's list entry as a "hub" entry of the file. The picture is the caller's: it fetches it
+// from the hub's "icon" path (or reuses the previous entry's) and passes it as `picture`.
+Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_address,
+                             std::optional<std::string> picture);
+
+// The server's identity in the answer to POST "/api/pair".
+struct ClaimedServer {
+  std::string id;
+  std::string name;
+  std::optional<std::string> public_key;
+
+  bool operator==(const ClaimedServer&) const = default;
+};
+
+// The body of a successful pairing claim.
+struct Claimed {
+  std::string token;
+  ClaimedServer server;
+
+  bool operator==(const Claimed&) const = default;
+};
+
+// What a pairing link tells about the host it names.
+struct PairingTarget {
+  std::optional<std::string> host_id;
+  std::optional<std::string> key;
+  std::vector<std::string> urls;
+};
+
+core::Result<Host> host_from_claim(const PairingTarget& link, Claimed claim,
+                                   std::optional<std::string_view> relay_url,
+                                   std::optional<std::string> answered_url);
+
+struct RelayInfo {
+  std::string url;
+
+  bool operator==(const RelayInfo&) const = default;
+};
+
+// The answer to GET "/api/server".
+struct ServerInfo {
+  std::string id;
+  std::string name;
+  std::optional<std::string> public_key;
+  std::optional<RelayInfo> relay;
+
+  bool operator==(const ServerInfo&) const = default;
+};
+
+// The host check's answer (POST "/api/hosts/{id}/test").
+struct HostConnectionFailure {
+  std::string summary;
+  std::string action;
+
+  bool operator==(const HostConnectionFailure&) const = default;
+};
+
+struct HostPathReport {
+  std::string kind;
+  std::optional<std::string> target;
+  std::string status;
+  std::optional<std::uint64_t> ms;
+  std::optional<HostConnectionFailure> failure;
+
+  bool operator==(const HostPathReport&) const = default;
+};
+
+struct HostConnectionReport {
+  std::vector<HostPathReport> paths;
+  std::optional<HostConnectionFailure> warning;
+
+  bool operator==(const HostConnectionReport&) const = default;
+};
+
+}  // namespace api::records

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include "api/records/hosts.hpp"
+
+namespace api::records {
+namespace {
+
+Host make_host(std::string id, std::vector<std::string> urls, std::string name = "n") {
+  Host h;
+  h.id = std::move(id);
+  h.name = std::move(name);
+  h.urls = std::move(urls);
+  return h;
+}
+
+TEST(HostKeys, KeyCollectUrlsAndViaUrl) {
+  EXPECT_EQ(make_host("abc", {"http://a"}).key(), "abc");
+  EXPECT_EQ(make_host("", {"http://a", "http://b"}).key(), "http://a");
+  EXPECT_EQ(make_host("", {}).key(), "");
+
+  Host h = make_host("x", {"http://a", "http://b", "http://a"});
+  h.last_url = "http://b";
+  EXPECT_EQ(h.collect_urls(), (std::vector<std::string>{"http://b", "http://a"}));
+  h.last_url = "";
+  EXPECT_EQ(h.collect_urls(), (std::vector<std::string>{"", "http://a", "http://b"}));
+
+  Host via = make_host("a b/c", {});
+  EXPECT_EQ(via.via_url(), std::nullopt);
+  via.via = "http://127.0.0.1:4780//";
+  EXPECT_EQ(via.via_url(), "http://127.0.0.1:4780/h/a%20b%2Fc");
+
+  const Host local = Host::new_local("http://127.0.0.1:4780");
+  EXPECT_EQ(local.id, "local");
+  EXPECT_EQ(local.name, "This computer");
+  EXPECT_EQ(local.urls, std::vector<std::string>{"http://127.0.0.1:4780"});
+}
+
+TEST(HostFileOverride, LocalAndRemoteAddresses) {
+  struct Case {
+    std::optional<std::string_view> value;
+    std::string local;
+    bool moved;
+  };
+  const Case cases[] = {
+      {std::nullopt, "http://127.0.0.1:4780", false},
+      {" http://LOCALHOST:5000/ ", "http://LOCALHOST:5000", false},
+      {"http://[::1]:4780", "http://[::1]:4780", false},
+      {"http://127.0.0.2", "http://127.0.0.2", false},
+      {"/", "http://127.0.0.1:4780", false},
+      {"   ", "http://127.0.0.1:4780", false},
+      {"localhost:4780", "http://127.0.0.1:4780", true},
+      {"https://10.0.0.5:4780/", "http://127.0.0.1:4780", true},
+  };
+  for (const auto& c : cases) {
+    HostFile file;
+    EXPECT_EQ(file.apply_url_override(c.value), c.local) << c.value.value_or("<none>");
+    EXPECT_EQ(file.hosts.size(), c.moved ? 1u : 0u) << c.value.value_or("<none>");
+    EXPECT_EQ(file.migrated_url.has_value(), c.moved);
+  }
+
+  HostFile file;
+  file.apply_url_override("https://10.0.0.5:4780/");
+  ASSERT_EQ(file.hosts.size(), 1u);
+  EXPECT_EQ(file.hosts[0].id, "");
+  EXPECT_EQ(file.hosts[0].name, "10.0.0.5:4780");
+  EXPECT_EQ(file.hosts[0].urls, std::vector<std::string>{"https://10.0.0.5:4780"});
+  EXPECT_EQ(file.selected, "https://10.0.0.5:4780");
+  EXPECT_EQ(file.migrated_url, "https://10.0.0.5:4780");
+
+  // The next start changes nothing, and a removed host does not come back.
+  const HostFile copy = file;
+  file.apply_url_override("https://10.0.0.5:4780");
+  EXPECT_EQ(file, copy);
+  file.forget_host("https://10.0.0.5:4780");
+  file.apply_url_override("https://10.0.0.5:4780");
+  EXPECT_TRUE(file.hosts.empty());
+
+  // An address some host already lists is only remembered.
+  HostFile listed;
+  listed.hosts.push_back(make_host("h", {"http://x:1"}));
+  listed.apply_url_override("http://x:1");
+  EXPECT_EQ(listed.hosts.size(), 1u);
+  EXPECT_EQ(listed.migrated_url, "http://x:1");
+  EXPECT_EQ(listed.selected, std::nullopt);
+}
+
+TEST(HostFileLookup, HiddenEntriesAndHubAdoption) {
+  HostFile file;
+  Host mine = make_host("s1", {"http://s1"});
+  mine.in_hub = "hubA";
+  file.hosts.push_back(mine);
+  file.hosts.push_back(make_host("s2", {"http://s2"}));
+  file.hosts.push_back(make_host("", {}));
+  file.hub_server = "hubA";
+  EXPECT_EQ(file.find_host("s1"), nullptr);
+  file.hub_server = "hubB";
+  ASSERT_NE(file.find_host("s1"), nullptr);
+
+  // A hub entry with the same id hides the user's entry and is found first.
+  Host hubbed = make_host("s2", {"http://s2"}, "from hub");
+  hubbed.via = "http://127.0.0.1:4780";
+  file.hub.push_back(hubbed);
+  ASSERT_NE(file.find_host("s2"), nullptr);
+  EXPECT_EQ(file.find_host("s2")->name, "from hub");
+  ASSERT_NE(file.find_host(""), nullptr);  // the empty key names the host without id or address
+
+  const auto all = file.all_hosts("http://127.0.0.1:4780");
+  ASSERT_EQ(all.size(), 4u);
+  EXPECT_EQ(all[0].id, "local");
+  EXPECT_EQ(all[1].name, "from hub");
+  EXPECT_EQ(all[2].id, "s1");
+
+  file.selected = "nope";
+  EXPECT_EQ(file.selected_host("http://l").id, "local");
+  file.selected = "s1";
+  EXPECT_EQ(file.selected_host("http://l").id, "s1");
+
+  HostFile adopt;
+  adopt.hosts.push_back(make_host("a", {}));
+  Host other_hub = make_host("b", {});
+  other_hub.in_hub = "old";
+  adopt.hosts.push_back(other_hub);
+  adopt.adopt_hub_hosts("hub1", {make_host("c", {})}, {"a", "b"});
+  EXPECT_EQ(adopt.hosts[0].in_hub, "hub1");
+  EXPECT_EQ(adopt.hosts[1].in_hub, "old");
+  EXPECT_EQ(adopt.hub.size(), 1u);
+  EXPECT_EQ(adopt.hub_server, "hub1");
+}
+
+TEST(HostFileEdits, ReplaceAppearanceSelectAndForget) {
+  HostFile file;
+  file.hosts.push_back(make_host("", {"http://a"}));
+  file.selected = "http://a";
+  Host learned = make_host("id-a", {"http://a"});
+  learned.last_url = "http://a";
+  file.replace_host("http://a", learned);
+  EXPECT_EQ(file.hosts[0], learned);
+  EXPECT_EQ(file.selected, "id-a");
+
+  // No entry with the key: nothing added, but "selected" still follows.
+  file.selected = "ghost";
+  file.replace_host("ghost", make_host("new", {}));
+  EXPECT_EQ(file.hosts.size(), 1u);
+  EXPECT_EQ(file.selected, "new");
+
+  file.hosts[0].custom_name = "mine";
+  file.hosts[0].icon = "png:AAAA";
+  file.update_host_appearance("id-a", TextChange::clear(), TextChange::keep());
+  EXPECT_EQ(file.hosts[0].custom_name, std::nullopt);
+  EXPECT_EQ(file.hosts[0].icon, "png:AAAA");
+  file.update_host_appearance("id-a", TextChange::set(""), TextChange::clear());
+  EXPECT_EQ(file.hosts[0].custom_name, "");
+  EXPECT_EQ(file.hosts[0].icon, std::nullopt);
+  const HostFile before = file;
+  file.update_host_appearance("nobody", TextChange::set("x"), TextChange::set("y"));
+  EXPECT_EQ(file, before);
+
+  file.select("local");
+  EXPECT_EQ(file.selected, std::nullopt);
+  file.select("id-a");
+  EXPECT_EQ(file.selected, "id-a");
+  file.forget_host("id-a");
+  EXPECT_TRUE(file.hosts.empty());
+  EXPECT_EQ(file.selected, std::nullopt);
+
+  file.hub.push_back(make_host("h", {}));
+  file.hub.push_back(make_host("h", {}));
+  file.selected = "h";
+  file.forget_hub_host("h");
+  EXPECT_TRUE(file.hub.empty());
+  EXPECT_EQ(file.selected, std::nullopt);
+}
+
+TEST(HostFileEdits, PairingMergesAndSupersedes) {
+  HostFile file;
+  Host first = make_host("", {"http://a", "http://z"});
+  first.custom_name = "office";
+  first.icon = "svg";
+  file.hosts.push_back(make_host("other", {"http://o"}));
+  file.hosts.push_back(first);
+  file.hosts.push_back(make_host("", {"http://b", "http://a"}));
+  file.selected = "http://a";
+
+  Host paired = make_host("srv", {"http://a"}, "Server");
+  paired.token = "tok";
+  file.merge_paired_host(paired);
+  ASSERT_EQ(file.hosts.size(), 2u);
+  EXPECT_EQ(file.hosts[0].id, "other");
+  EXPECT_EQ(file.hosts[1].id, "srv");
+  EXPECT_EQ(file.hosts[1].custom_name, "office");  // kept: the paired record has none
+  EXPECT_EQ(file.hosts[1].icon, "svg");
+  EXPECT_EQ(file.hosts[1].urls, std::vector<std::string>{"http://a"});
+  EXPECT_EQ(file.selected, "srv");
+
+  // Pairing again with the same id replaces it in place; an unrelated host is appended.
+  Host again = paired;
+  again.token = "tok2";
+  again.custom_name = "renamed";
+  file.merge_paired_host(again);
+  ASSERT_EQ(file.hosts.size(), 2u);
+  EXPECT_EQ(file.hosts[1].token, "tok2");
+  EXPECT_EQ(file.hosts[1].custom_name, "renamed");
+  file.merge_paired_host(make_host("far", {"http://far"}));
+  EXPECT_EQ(file.hosts.back().id, "far");
+
+  HostFile hubfile;
+  hubfile.hosts.push_back(make_host("", {"http://h1"}));
+  Host tokened = make_host("t", {"http://h1"});
+  tokened.token = "x";
+  hubfile.hosts.push_back(tokened);
+  hubfile.hosts.push_back(make_host("", {"http://h2", "http://h1"}));
+  hubfile.hub.push_back(make_host("hub-srv", {}, "old"));
+  hubfile.selected = "http://h2";
+  Host via_hub = make_host("hub-srv", {"http://h1"}, "new");
+  via_hub.via = "http://127.0.0.1:4780";
+  hubfile.store_hub_host(via_hub);
+  ASSERT_EQ(hubfile.hosts.size(), 1u);
+  EXPECT_EQ(hubfile.hosts[0].id, "t");  // has a token: kept
+  ASSERT_EQ(hubfile.hub.size(), 1u);
+  EXPECT_EQ(hubfile.hub[0].name, "new");
+  EXPECT_EQ(hubfile.selected, "hub-srv");
+}
+
+TEST(HubEntries, FromHubHost) {
+  HubHost hh;
+  hh.id = "s";
+  hh.name = "Shown";
+  hh.default_name = "Own";
+  hh.icon = "/api/hosts/s/icon";
+  hh.urls = {"http://s"};
+  const Host entry = hub_entry_from_hub_host(hh, "http://127.0.0.1:4780", "png:AA");
+  EXPECT_EQ(entry.name, "Own");
+  EXPECT_EQ(entry.custom_name, "Shown");
+  EXPECT_EQ(entry.via, "http://127.0.0.1:4780");
+  EXPECT_EQ(entry.icon_url, "/api/hosts/s/icon");
+  EXPECT_EQ(entry.icon, "png:AA");
+  EXPECT_EQ(entry.token, std::nullopt);
+
+  hh.default_name = "";
+  hh.icon.reset();
+  const Host plain = hub_entry_from_hub_host(hh, "http://l", std::nullopt);
+  EXPECT_EQ(plain.name, "Shown");
+  EXPECT_EQ(plain.custom_name, std::nullopt);
+  EXPECT_EQ(plain.icon, std::nullopt);
+}
+
+TEST(PairingClaims, HostFromClaimChecks) {
+  Claimed claim{"tok", {"srv", "Server", "abc="}};
+  struct Case {
+    PairingTarget link;
+    std::optional<std::string> error;
+    std::optional<std::string> key;
+  };
+  const Case cases[] = {
+      {{std::nullopt, std::nullopt, {"http://a"}}, std::nullopt, "abc="},
+      {{"srv", "abc", {"http://a"}}, std::nullopt, "abc"},
+      {{"other", "zzz", {}}, "The host that answered is not the one in the link", {}},
+      {{"srv", "zzz", {}}, "The host's key does not match the link", {}},
+  };
+  for (const auto& c : cases) {
+    auto host = host_from_claim(c.link, claim, "wss://relay/", "http://a");
+    if (c.error) {
+      ASSERT_FALSE(host);
+      EXPECT_EQ(host.error().message(), *c.error);
+      continue;
+    }
+    ASSERT_TRUE(host) << host.error().message();
+    EXPECT_EQ(host->id, "srv");
+    EXPECT_EQ(host->name, "Server");
+    EXPECT_EQ(host->token, "tok");
+    EXPECT_EQ(host->public_key, c.key);
+    EXPECT_EQ(host->relay_url, "wss://relay");
+    EXPECT_EQ(host->last_url, "http://a");
+    EXPECT_EQ(host->urls, c.link.urls);
+  }
+  // A claim without a key from a link with one keeps the link's key.
+  Claimed keyless{"tok", {"srv", "Server", std::nullopt}};
+  auto host = host_from_claim({std::nullopt, "K==", {}}, keyless, std::nullopt, std::nullopt);
+  ASSERT_TRUE(host);
+  EXPECT_EQ(host->public_key, "K==");
+  EXPECT_EQ(host->relay_url, std::nullopt);
+}
+
+}  // namespace
+}  // namespace api::records
