@@ -1,0 +1,76 @@
+#pragma once
+
+// The git branches of a space's repository, and the branch a branch request starts from.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace api::records {
+
+struct LocalBranch {
+  std::string name;
+  std::optional<std::string> checked_out_at;
+  std::optional<std::string> upstream;
+  bool operator==(const LocalBranch&) const = default;
+};
+
+struct RemoteBranches {
+  std::string name;
+  std::optional<std::string> default_branch;
+  std::vector<std::string> branches;
+
+  // "origin/main": the remote's default branch, "main" when the host names none.
+  std::string default_base() const;
+  bool operator==(const RemoteBranches&) const = default;
+};
+
+struct BranchListing {
+  std::optional<std::string> current;
+  std::vector<LocalBranch> local;
+  std::vector<RemoteBranches> remotes;
+
+  const LocalBranch* find_local(std::string_view name) const;
+  const RemoteBranches* find_remote(std::string_view name) const;
+  bool operator==(const BranchListing&) const = default;
+};
+
+// The mark of a local branch checked out somewhere: "open in " and the last name of its folder
+// (a trailing "/" ignored), or "current" for the listing's current branch when `mark_current`.
+// Nothing for a branch that is not checked out.
+std::optional<std::string> local_branch_mark(const BranchListing& listing, const LocalBranch& branch,
+                                             bool mark_current);
+// The mark of a remote branch that has a local branch of the same name: that branch's mark, or
+// "has a local branch". Nothing when no local branch has the name.
+std::optional<std::string> remote_branch_mark(const BranchListing& listing, std::string_view branch,
+                                              bool mark_current);
+
+// The bases offered for a new branch, the first one first: the chosen remote's default branch
+// when the listing has that remote, else `current`, else "HEAD"; then `current`, each remote's
+// default branch and the local branch names, each name offered once.
+std::vector<std::string> branch_base_offers(const BranchListing& listing,
+                                            const std::optional<std::string>& chosen_remote);
+
+namespace branch_source {
+struct Local {
+  std::string branch;
+  bool operator==(const Local&) const = default;
+};
+struct Remote {
+  std::string remote;
+  std::string branch;
+  bool operator==(const Remote&) const = default;
+};
+struct New {
+  std::string branch;
+  std::string base;
+  bool operator==(const New&) const = default;
+};
+}  // namespace branch_source
+
+// The branch a branch switch or a new worktree starts from, sent tagged by "kind".
+using BranchSource = std::variant<branch_source::Local, branch_source::Remote, branch_source::New>;
+
+}  // namespace api::records

@@ -1,0 +1,41 @@
+#pragma once
+
+// The graph of a workspace's documents, folders, groups, spaces and issues.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace api::records {
+
+// What a node stands for; any other word reads as `Unknown`.
+enum class GraphNodeKind : std::uint8_t { Document, Folder, Group, Space, Issue, Unknown };
+// The kind of a relation; any other word reads as `Unknown`.
+enum class GraphEdgeKind : std::uint8_t { Link, Wiki, Contains, Unknown };
+
+struct WorkspaceGraphNode {
+  std::string id;
+  GraphNodeKind kind = GraphNodeKind::Unknown;
+  std::string label;
+  std::string workspace_id;
+  std::uint32_t degree = 0;
+  std::optional<std::string> status;
+  bool operator==(const WorkspaceGraphNode&) const = default;
+};
+
+// Edges are not matched to nodes: an end may name a node the answer does not hold.
+struct WorkspaceGraphEdge {
+  std::string source;
+  std::string target;
+  GraphEdgeKind kind = GraphEdgeKind::Unknown;
+  bool operator==(const WorkspaceGraphEdge&) const = default;
+};
+
+struct WorkspaceGraph {
+  std::vector<WorkspaceGraphNode> nodes;
+  std::vector<WorkspaceGraphEdge> edges;
+  bool operator==(const WorkspaceGraph&) const = default;
+};
+
+}  // namespace api::records

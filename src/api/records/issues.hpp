@@ -1,0 +1,172 @@
+#pragma once
+
+// A workspace's issues as the host keeps them: the issue, what it links to, its comments and
+// history, labels, search hits and the bodies the client sends to change issues.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace api::records {
+
+enum class IssueStatus : std::uint8_t { Backlog, Todo, InProgress, InReview, Done, Canceled };
+enum class IssuePriority : std::uint8_t { None, Urgent, High, Medium, Low };
+
+// The status named by a word, compared exactly with the six words; nothing for any other text.
+std::optional<IssueStatus> parse_issue_status_word(std::string_view word);
+
+namespace issue_link {
+struct Document {
+  std::string id;
+  bool operator==(const Document&) const = default;
+};
+struct Group {
+  std::string id;
+  bool operator==(const Group&) const = default;
+};
+struct Space {
+  std::string id;
+  bool operator==(const Space&) const = default;
+};
+struct Conversation {
+  std::string id;
+  bool operator==(const Conversation&) const = default;
+};
+struct Branch {
+  std::string space_id;
+  std::string name;
+  bool operator==(const Branch&) const = default;
+};
+struct Pr {
+  std::string space_id;
+  std::uint64_t number = 0;
+  std::string url;
+  bool operator==(const Pr&) const = default;
+};
+struct Url {
+  std::string url;
+  std::optional<std::string> title;
+  bool operator==(const Url&) const = default;
+};
+}  // namespace issue_link
+
+// One link of an issue, tagged by "kind".
+using IssueLink = std::variant<issue_link::Document, issue_link::Group, issue_link::Space,
+                               issue_link::Conversation, issue_link::Branch, issue_link::Pr, issue_link::Url>;
+
+struct IssueEntry {
+  std::string id;
+  std::string identifier;
+  std::string workspace_id;
+  std::uint64_t number = 0;
+  std::string title;
+  IssueStatus status = IssueStatus::Backlog;
+  IssuePriority priority = IssuePriority::None;
+  std::vector<std::string> label_ids;
+  std::optional<std::string> parent_id;
+  std::vector<IssueLink> links;
+  double position = 0;
+  std::optional<std::string> due_date;
+  std::optional<double> estimate;
+  // "owner" (the user), "system" (the program) or an agent.
+  std::string created_by;
+  std::optional<std::int64_t> reviewed_at;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  std::optional<std::int64_t> completed_at;
+  std::optional<std::int64_t> archived_at;
+  bool operator==(const IssueEntry&) const = default;
+};
+
+struct IssueComment {
+  std::string id;
+  std::string issue_id;
+  std::string author;
+  std::string content;
+  std::int64_t created_at = 0;
+  std::optional<std::int64_t> edited_at;
+  bool operator==(const IssueComment&) const = default;
+};
+
+// One change in an issue's history; `type` is any word ("status", "link-added", ...).
+struct IssueActivity {
+  std::string id;
+  std::string issue_id;
+  std::string actor;
+  std::string type;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::int64_t at = 0;
+  bool operator==(const IssueActivity&) const = default;
+};
+
+struct IssueLabel {
+  std::string id;
+  std::string workspace_id;
+  std::string name;
+  std::string color;
+  bool is_group = false;
+  std::optional<std::string> group_id;
+  bool operator==(const IssueLabel&) const = default;
+};
+
+struct IssueSearchHit {
+  std::string id;
+  bool operator==(const IssueSearchHit&) const = default;
+};
+
+// One issue with its description, comments and history; the issue's own keys stand at the
+// detail's level.
+struct IssueDetail {
+  IssueEntry issue;
+  std::string content;
+  std::vector<IssueComment> comments;
+  std::vector<IssueActivity> activity;
+  bool operator==(const IssueDetail&) const = default;
+};
+
+// The answer to starting agent work on an issue.
+struct StartedIssue {
+  IssueEntry issue;
+  std::string space_id;
+  std::string tab_id;
+  std::string conversation_id;
+  bool operator==(const StartedIssue&) const = default;
+};
+
+// A member of a patch that can also be cleared (sent as null).
+template <typename T>
+struct Clearable {
+  std::optional<T> value;  // none: cleared
+  bool operator==(const Clearable&) const = default;
+};
+
+// The changes to one issue; members left empty are unchanged and not sent.
+struct IssuePatch {
+  std::optional<std::string> title;
+  std::optional<std::string> content;
+  std::optional<IssueStatus> status;
+  std::optional<IssuePriority> priority;
+  std::optional<std::vector<std::string>> label_ids;
+  std::optional<Clearable<std::string>> parent_id;
+  std::optional<std::vector<IssueLink>> links;
+  std::optional<Clearable<std::string>> due_date;
+  std::optional<bool> archived;
+  bool operator==(const IssuePatch&) const = default;
+};
+
+// The issue to create.
+struct NewIssue {
+  std::string workspace_id;
+  std::string title;
+  IssueStatus status = IssueStatus::Backlog;
+  IssuePriority priority = IssuePriority::None;
+  std::optional<std::string> content;
+  std::optional<std::string> parent_id;
+  bool operator==(const NewIssue&) const = default;
+};
+
+}  // namespace api::records

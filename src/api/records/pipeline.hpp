@@ -1,0 +1,73 @@
+#pragma once
+
+// How a workspace's issues travel from work to release: items by stage and integration batches.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/records/pulls.hpp"
+
+namespace api::records {
+
+// Any other word reads as `Unknown`.
+enum class PipelineStage : std::uint8_t { Working, Ready, Batch, Main, Released, Unknown };
+
+struct PipelineIssue {
+  std::string id;
+  std::string identifier;
+  std::string title;
+  bool operator==(const PipelineIssue&) const = default;
+};
+
+struct PipelinePullRequest {
+  std::uint32_t number = 0;
+  std::string url;
+  // The host's own word; the client compares none of them.
+  std::string state;
+  bool is_draft = false;
+  std::optional<ChecksState> checks;
+
+  // "checks ok", "checks failing", "checks running" or "no checks".
+  std::string_view checks_text() const;
+  bool operator==(const PipelinePullRequest&) const = default;
+};
+
+struct PipelineItem {
+  PipelineIssue issue;
+  PipelineStage stage = PipelineStage::Unknown;
+  std::optional<std::string> waiting;
+  std::optional<std::string> branch;
+  std::optional<PipelinePullRequest> pull_request;
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> batch_id;
+  bool operator==(const PipelineItem&) const = default;
+};
+
+struct IntegrationBatch {
+  std::string id;
+  std::string space_id;
+  std::string version;
+  std::string branch;
+  std::vector<std::uint32_t> pr_numbers;
+  std::optional<std::string> agent_conversation_id;
+  std::optional<std::uint32_t> batch_pr;
+  // A plain word ("integrating", "awaiting_test", ...), kept as the host sent it.
+  std::string state;
+
+  // The label of the batch's state: "Integrating", "Awaiting your test", ..., "Unknown".
+  std::string_view state_label() const;
+  // Batches that are integrating, awaiting a test or merging are listed in the "In batch" column.
+  bool in_batch_column() const;
+  bool operator==(const IntegrationBatch&) const = default;
+};
+
+struct PipelineView {
+  std::vector<PipelineItem> items;
+  std::vector<IntegrationBatch> batches;
+  bool operator==(const PipelineView&) const = default;
+};
+
+}  // namespace api::records

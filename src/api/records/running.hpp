@@ -1,0 +1,143 @@
+#pragma once
+
+// What the host runs on behalf of its spaces: processes, Docker containers and builds of each
+// space's folder, and the queue of heavy commands.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+
+namespace api::records {
+
+struct RunningWorker {
+  std::uint32_t pid = 0;
+  std::string name;
+  std::string command;
+  std::string label;
+  std::uint32_t processes = 0;
+  std::optional<double> cpu_percent;
+  std::uint64_t memory_bytes = 0;
+  bool operator==(const RunningWorker&) const = default;
+};
+
+struct RunningProcess {
+  std::uint32_t pid = 0;
+  std::string name;
+  std::string command;
+  std::optional<std::string> cwd;
+  std::vector<std::uint16_t> ports;
+  std::optional<std::int64_t> started_at;
+  bool can_stop = false;
+  std::optional<std::string> label;
+  std::optional<double> cpu_percent;
+  std::optional<std::uint64_t> memory_bytes;
+  std::vector<RunningWorker> children;
+  std::optional<std::string> agent_id;
+  // Present for processes of the program itself; only its presence matters.
+  std::optional<std::string> vasdel;
+  bool operator==(const RunningProcess&) const = default;
+};
+
+struct PublishedPort {
+  std::uint16_t host = 0;
+  std::uint16_t container = 0;
+  std::string protocol;
+  bool operator==(const PublishedPort&) const = default;
+};
+
+struct RunningContainer {
+  std::string id;
+  std::string name;
+  std::string image;
+  std::string state;
+  std::optional<std::string> health;
+  std::optional<std::string> compose_project;
+  std::optional<std::string> compose_service;
+  std::vector<PublishedPort> ports;
+  std::optional<std::int64_t> started_at;
+  bool operator==(const RunningContainer&) const = default;
+};
+
+// A build of a space: a detected build process, or a command of the heavy queue ("queue:" ids).
+struct RunningBuild {
+  std::string id;
+  std::uint32_t pid = 0;
+  std::string command;
+  std::string cwd;
+  std::string state;
+  std::optional<std::uint32_t> position;
+  std::optional<std::int64_t> queued_at;
+  std::optional<std::int64_t> started_at;
+  std::uint32_t processes = 0;
+  std::optional<double> cpu_percent;
+  std::uint64_t memory_bytes = 0;
+  bool can_stop = false;
+  std::optional<std::string> agent_id;
+  std::optional<std::string> label;
+
+  bool is_heavy_queue() const { return id.starts_with("queue:"); }
+  // The heavy command's id: the build id after "queue:"; nothing for a detected build.
+  std::optional<std::string_view> heavy_command_id() const;
+  // Only the exact word "queued" marks a waiting command; every other state is running.
+  bool is_queued() const { return state == "queued"; }
+  // "vasdel heavy queue" or "Detected build process".
+  std::string_view source_name() const;
+  // "waiting · 2nd" for a queued build (1st without a position), else "running".
+  std::string status_text() const;
+  // The host's label, else the command's first word after its last "/" and the other words,
+  // single-spaced.
+  std::string title() const;
+  bool operator==(const RunningBuild&) const = default;
+};
+
+// 1st, 2nd, 3rd, 4th, 11th, 12th, 13th, 21st, 111th.
+std::string english_ordinal(std::uint64_t n);
+
+struct SpaceRunning {
+  std::string space_id;
+  std::vector<RunningProcess> processes;
+  std::vector<RunningContainer> containers;
+  std::vector<RunningBuild> builds;
+  bool operator==(const SpaceRunning&) const = default;
+};
+
+struct RunningListing {
+  std::vector<SpaceRunning> spaces;
+  std::optional<std::string> process_error;
+  std::optional<std::string> container_error;
+  std::optional<std::string> build_error;
+  bool operator==(const RunningListing&) const = default;
+};
+
+// Joins the answers for several workspaces, in order: the space lists are concatenated, each
+// error text is the first present. Failed answers are dropped; only when every answer failed
+// does the join fail. No answers give an empty listing.
+core::Result<RunningListing> join_running_listings(std::vector<core::Result<RunningListing>> answers);
+
+struct HeavyCommand {
+  std::string id;
+  std::uint32_t pid = 0;
+  std::string command;
+  std::string cwd;
+  std::optional<std::string> conversation_id;
+  std::int64_t queued_at = 0;
+  std::optional<std::int64_t> started_at;
+  std::string state;
+  std::optional<std::string> priority;
+
+  // "running" marks a running command; every other word counts as waiting.
+  bool is_running() const { return state == "running"; }
+  bool operator==(const HeavyCommand&) const = default;
+};
+
+struct HeavyQueue {
+  std::uint32_t slots = 0;
+  std::vector<HeavyCommand> commands;
+  bool operator==(const HeavyQueue&) const = default;
+};
+
+}  // namespace api::records

@@ -1,0 +1,157 @@
+#include <gtest/gtest.h>
+
+#include "api/records/checks.hpp"
+
+namespace api::records {
+namespace {
+
+CheckLogLine line(std::uint32_t n, CheckLogLineKind kind = CheckLogLineKind::Plain,
+                  std::optional<std::uint32_t> group = std::nullopt) {
+  return CheckLogLine{n, kind, "x", std::nullopt, 0, group};
+}
+
+TEST(CheckLogGroups, NestedHeaderCountsOnlyItsOwnLines) {
+  // A (3), B, C (1), D, E: B and C in A's group, D in C's, E back in A's.
+  const std::vector<CheckLogLine> lines = {line(1, CheckLogLineKind::Group, 3), line(2),
+                                           line(3, CheckLogLineKind::Group, 1), line(4), line(5), line(6)};
+  const auto groups = log_line_groups(lines);
+  const std::vector<std::optional<std::uint32_t>> expected = {std::nullopt, 1u, 1u, 3u, 1u, std::nullopt};
+  EXPECT_EQ(groups, expected);
+}
+
+TEST(CheckLogGroups, GroupEndsWithTheStepAndZeroHeadsNothing) {
+  const std::vector<CheckLogLine> lines = {line(1), line(2), line(3, CheckLogLineKind::Group, 5), line(4),
+                                           line(5)};
+  EXPECT_EQ(log_line_groups(lines),
+            (std::vector<std::optional<std::uint32_t>>{std::nullopt, std::nullopt, std::nullopt, 3u, 3u}));
+  const std::vector<CheckLogLine> empty_headers = {line(1, CheckLogLineKind::Group, 0),
+                                                   line(2, CheckLogLineKind::Group), line(3),
+                                                   line(4, CheckLogLineKind::Plain, 2), line(5)};
+  for (const auto& g : log_line_groups(empty_headers)) EXPECT_FALSE(g);
+}
+
+TEST(CheckLogGutter, AtLeastThreeDigits) {
+  EXPECT_EQ(log_gutter_digits({}), 3u);
+  EXPECT_EQ(log_gutter_digits({line(42), line(7)}), 3u);
+  EXPECT_EQ(log_gutter_digits({line(12345), line(3)}), 5u);
+}
+
+CheckLogColor index(std::uint8_t i) { return CheckLogColor{i}; }
+CheckLogColor text(std::string t) { return CheckLogColor{std::move(t)}; }
+
+TEST(CheckLogColors, PaletteAndColourTexts) {
+  EXPECT_EQ(resolve_log_color(index(1)), (LogRgba{0xe2, 0x73, 0x73, 1}));
+  EXPECT_EQ(resolve_log_color(index(9)), (LogRgba{0xff, 0xa1, 0xa1, 1}));
+  EXPECT_EQ(resolve_log_color(index(16)), std::nullopt);
+  EXPECT_EQ(resolve_log_color(index(255)), std::nullopt);
+  EXPECT_EQ(resolve_log_color(text("#1A2b3C")), (LogRgba{0x1a, 0x2b, 0x3c, 1}));
+  for (const char* none : {"#abc", "1a2b3c", "red", "12", ""}) {
+    EXPECT_EQ(resolve_log_color(text(none)), std::nullopt) << none;
+  }
+}
+
+const LogRgba kSubtle{10, 20, 30, 1};
+
+CheckLogSpan span(std::string t) { return CheckLogSpan{std::move(t), {}, {}, false, false, false, false}; }
+
+TEST(CheckLogSpans, LaidEndToEnd) {
+  auto bold = span("ab");
+  bold.bold = true;
+  auto red = span("cdef");
+  red.fg = index(1);
+  const auto ranges = log_style_ranges("abcdef", {bold, red}, kSubtle, 100);
+  ASSERT_EQ(ranges.size(), 2u);
+  EXPECT_EQ(ranges[0], (LogStyleRange{0, 2, std::nullopt, std::nullopt, true, false, 0}));
+  EXPECT_EQ(ranges[1], (LogStyleRange{2, 6, LogRgba{0xe2, 0x73, 0x73, 1}, std::nullopt, false, false, 0}));
+
+  auto too_long = span("abcdefg");
+  too_long.bold = true;
+  EXPECT_TRUE(log_style_ranges("abcdef", {too_long, bold}, kSubtle, 100).empty());
+}
+
+TEST(CheckLogSpans, DimBackgroundUnderlineAndPlainSpans) {
+  auto dim_green = span("ab");
+  dim_green.fg = index(2);
+  dim_green.dim = true;
+  auto dim_only = span("c");
+  dim_only.dim = true;
+  auto dim_high = span("d");
+  dim_high.dim = true;
+  dim_high.fg = index(200);
+  auto bg = span("e");
+  bg.bg = index(4);
+  auto under = span("f");
+  under.underline = true;
+  auto plain = span("g");
+  const auto r = log_style_ranges("abcdefgh", {dim_green, dim_only, dim_high, bg, under, plain}, kSubtle, 150);
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].color, (LogRgba{0x94, 0xb9, 0x79, 0.7f}));
+  EXPECT_EQ(r[1].color, kSubtle);
+  EXPECT_EQ(r[2].color, kSubtle);
+  EXPECT_EQ(r[3].color, std::nullopt);
+  EXPECT_EQ(r[3].background, (LogRgba{0x97, 0xbe, 0xdc, 1}));
+  EXPECT_FLOAT_EQ(r[4].underline_thickness, 1.5f);
+  EXPECT_EQ(r[4].start, 5u);
+}
+
+TEST(CheckLogSpans, MultiByteCharacters) {
+  auto first = span("\xc3\xa9");  // é, two bytes
+  first.bold = true;
+  auto second = span("-x");
+  second.italic = true;
+  const auto r = log_style_ranges("\xc3\xa9-x", {first, second}, kSubtle, 100);
+  ASSERT_EQ(r.size(), 2u);
+  EXPECT_EQ(r[0].start, 0u);
+  EXPECT_EQ(r[0].end, 2u);
+  EXPECT_EQ(r[1].start, 2u);
+  EXPECT_EQ(r[1].end, 4u);
+  // A span boundary inside é never splits it.
+  auto half = span("a\xc3");
+  half.bold = true;
+  const auto split = log_style_ranges("a\xc3\xa9", {half}, kSubtle, 100);
+  ASSERT_EQ(split.size(), 1u);
+  EXPECT_EQ(split[0].end, 1u);
+}
+
+CheckJob job(std::uint64_t id, CheckState state) { return CheckJob{id, "j", state, "u", {}, {}, {}}; }
+
+TEST(ChecksView, SelectionAndRerun) {
+  ChecksView view;
+  view.runs.push_back(CheckWorkflowRun{1, "w", "t", "push", CheckState::Failed, "u", 1, {}, {},
+                                       {job(10, CheckState::Passed), job(11, CheckState::Failed),
+                                        job(12, CheckState::Failed)}});
+  view.runs.push_back(CheckWorkflowRun{2, "w", "t", "push", CheckState::Passed, "u", 1, {}, {},
+                                       {job(20, CheckState::Passed)}});
+  EXPECT_EQ(select_checks_target(view, 1, std::nullopt), (ChecksSelection{1, 11}));
+  EXPECT_EQ(select_checks_target(view, 2, std::nullopt), (ChecksSelection{2, std::nullopt}));
+  EXPECT_EQ(select_checks_target(view, 1, 20), (ChecksSelection{2, 20}));
+  EXPECT_EQ(select_checks_target(view, 1, 99), (ChecksSelection{1, 11}));
+  EXPECT_EQ(select_checks_target(view, 3, std::nullopt), std::nullopt);
+
+  CheckWorkflowRun run = view.runs[0];
+  EXPECT_FALSE(view.offers_rerun(run));
+  view.can_rerun = true;
+  EXPECT_TRUE(view.offers_rerun(run));
+  run.state = CheckState::Cancelled;
+  EXPECT_TRUE(view.offers_rerun(run));
+  run.state = CheckState::Running;
+  EXPECT_FALSE(view.offers_rerun(run));
+}
+
+TEST(ChecksView, EventLabelAndDurations) {
+  CheckWorkflowRun run{1, "w", "t", "workflow_dispatch", CheckState::Passed, "u", 1, {}, {}, {}};
+  EXPECT_EQ(run.event_label(), "workflow dispatch");
+  run.attempt = 3;
+  EXPECT_EQ(run.event_label(), "workflow dispatch \u00b7 attempt 3");
+
+  const std::int64_t now = 1'000'000'000;
+  EXPECT_EQ(format_check_duration(now - 65'000, std::nullopt, now), "1m 5s");
+  EXPECT_EQ(format_check_duration(now, now - 5, now), "0s");
+  EXPECT_EQ(format_check_duration(0, 7'380'000, now), "2h 3m");
+  EXPECT_EQ(format_check_duration(0, 59'999, now), "59s");
+  EXPECT_EQ(format_check_duration(std::nullopt, now, now), std::nullopt);
+  EXPECT_EQ(format_check_duration(INT64_MIN, INT64_MAX, now), "5124095576030h 25m");
+}
+
+}  // namespace
+}  // namespace api::records
