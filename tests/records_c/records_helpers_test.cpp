@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "api/records/branches.hpp"
+#include "api/records/codebase.hpp"
+#include "api/records/dashboards.hpp"
+#include "api/records/documents.hpp"
+#include "api/records/graph.hpp"
+#include "api/records/library.hpp"
+#include "api/records/runners.hpp"
 #include "api/records/diffs.hpp"
 #include "api/records/pipeline.hpp"
 #include "api/records/pulls.hpp"
@@ -202,6 +208,35 @@ TEST(Pipeline, BatchLabelsAndChecks) {
   EXPECT_EQ(pr.checks_text(), "no checks");
   pr.checks = ChecksState::Pending;
   EXPECT_EQ(pr.checks_text(), "checks running");
+}
+
+TEST(ShellAgent, DisplayName) {
+  ShellAgent a{"s", "t", "p", "loc", "claude", AgentActivity::Idle, std::nullopt, 7, 0, std::nullopt, false};
+  EXPECT_EQ(a.make_display_name(), "Claude");
+  a.tool = "aider";
+  EXPECT_EQ(a.make_display_name(), "Aider");
+  a.tool = "Claude";  // ids are matched exactly
+  EXPECT_EQ(a.make_display_name(), "Claude");
+  a.tool = "mystery";
+  EXPECT_EQ(a.make_display_name(), "mystery");
+  a.title = "";
+  EXPECT_EQ(a.make_display_name(), "");
+  a.title = "fixing tests";
+  EXPECT_EQ(a.make_display_name(), "fixing tests");
+  a.numbered = true;
+  EXPECT_EQ(a.make_display_name(), "Tab 7");
+  a.pane = 2;
+  EXPECT_EQ(a.make_display_name(), "Tab 7 \u203a 3");
+  a.tab_name = "build";
+  EXPECT_EQ(a.make_display_name(), "build");
+}
+
+TEST(Dashboard, RefreshingForFifteenMinutes) {
+  Dashboard d;
+  EXPECT_FALSE(d.refreshing_at(1000));
+  d.refresh_requested_at = 0;
+  EXPECT_TRUE(d.refreshing_at(899'999));
+  EXPECT_FALSE(d.refreshing_at(900'000));
 }
 
 TEST(Writing, AnthropicKeyFallsBackToSingleKeyForm) {

@@ -71,6 +71,11 @@ struct New {
 }  // namespace branch_source
 
 // The branch a branch switch or a new worktree starts from, sent tagged by "kind".
-using BranchSource = std::variant<branch_source::Local, branch_source::Remote, branch_source::New>;
+struct BranchSource : std::variant<branch_source::Local, branch_source::Remote, branch_source::New> {
+  using variant::variant;
+  using Local = branch_source::Local;
+  using Remote = branch_source::Remote;
+  using New = branch_source::New;
+};
 
 }  // namespace api::records

@@ -13,6 +13,8 @@
 
 #include "api/records/pulls.hpp"
 
+#include "api/records/enums_common.hpp"
+
 namespace api::records {
 
 struct CheckStep {
@@ -81,8 +83,6 @@ std::optional<ChecksSelection> select_checks_target(const ChecksView& view, std:
 std::optional<std::string> format_check_duration(std::optional<std::int64_t> started_at,
                                                  std::optional<std::int64_t> ended_at,
                                                  std::int64_t now_ms);
-
-enum class CheckLogLineKind : std::uint8_t { Plain, Group, Command, Error, Warning, Notice, Debug };
 
 // A palette index (0 to 255) or a colour text; the value is read untagged, index first.
 struct CheckLogColor {

@@ -10,11 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-enum class FileChangeStatus : std::uint8_t { Added, Deleted, Modified, Renamed, Copied };
-enum class DiffLineKind : std::uint8_t { Context, Addition, Deletion };
-enum class FilePreviewKind : std::uint8_t { Code, Markdown, Image, Binary, TooLarge, Missing };
+namespace api::records {
 
 struct RgbColor {
   std::uint8_t r = 0;

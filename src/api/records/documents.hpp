@@ -9,10 +9,9 @@
 
 #include "api/records/issues.hpp"
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-enum class DocumentKind : std::uint8_t { Document, Folder };
-enum class DocumentLinkKind : std::uint8_t { Group, Space };
+namespace api::records {
 
 struct DocumentLink {
   DocumentLinkKind kind = DocumentLinkKind::Group;

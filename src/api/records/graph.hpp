@@ -7,12 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-// What a node stands for; any other word reads as `Unknown`.
-enum class GraphNodeKind : std::uint8_t { Document, Folder, Group, Space, Issue, Unknown };
-// The kind of a relation; any other word reads as `Unknown`.
-enum class GraphEdgeKind : std::uint8_t { Link, Wiki, Contains, Unknown };
+namespace api::records {
 
 struct WorkspaceGraphNode {
   std::string id;

@@ -10,10 +10,9 @@
 #include <variant>
 #include <vector>
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-enum class IssueStatus : std::uint8_t { Backlog, Todo, InProgress, InReview, Done, Canceled };
-enum class IssuePriority : std::uint8_t { None, Urgent, High, Medium, Low };
+namespace api::records {
 
 // The status named by a word, compared exactly with the six words; nothing for any other text.
 std::optional<IssueStatus> parse_issue_status_word(std::string_view word);
@@ -54,8 +53,17 @@ struct Url {
 }  // namespace issue_link
 
 // One link of an issue, tagged by "kind".
-using IssueLink = std::variant<issue_link::Document, issue_link::Group, issue_link::Space,
-                               issue_link::Conversation, issue_link::Branch, issue_link::Pr, issue_link::Url>;
+struct IssueLink : std::variant<issue_link::Document, issue_link::Group, issue_link::Space, issue_link::Conversation,
+                                issue_link::Branch, issue_link::Pr, issue_link::Url> {
+  using variant::variant;
+  using Document = issue_link::Document;
+  using Group = issue_link::Group;
+  using Space = issue_link::Space;
+  using Conversation = issue_link::Conversation;
+  using Branch = issue_link::Branch;
+  using Pr = issue_link::Pr;
+  using Url = issue_link::Url;
+};
 
 struct IssueEntry {
   std::string id;

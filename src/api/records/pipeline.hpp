@@ -10,10 +10,9 @@
 
 #include "api/records/pulls.hpp"
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-// Any other word reads as `Unknown`.
-enum class PipelineStage : std::uint8_t { Working, Ready, Batch, Main, Released, Unknown };
+namespace api::records {
 
 struct PipelineIssue {
   std::string id;

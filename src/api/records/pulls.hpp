@@ -9,17 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-enum class Forge : std::uint8_t { Github, Gitlab };
-enum class PullRequestStatus : std::uint8_t { Open, Draft, Merged, Closed };
-enum class ReviewDecision : std::uint8_t { Approved, ChangesRequested, ReviewRequired };
-enum class ReviewVerdict : std::uint8_t { Approved, ChangesRequested, Commented };
-// The overall state of a request's checks (summaries and pipeline cards).
-enum class ChecksState : std::uint8_t { Passing, Failing, Pending };
-// Where one check, run, job or step stands.
-enum class CheckState : std::uint8_t { Passed, Failed, Cancelled, Running, Queued, Skipped };
-enum class DiffSide : std::uint8_t { Old, New };
+namespace api::records {
 
 // The space where a request's branch is checked out on the host, and that checkout's name.
 struct PullRequestCheckout {

@@ -9,10 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-// Any other word reads as `Unknown`.
-enum class RunnerState : std::uint8_t { Busy, Idle, Connecting, AwaitingToken, Stopped, Failed, Offline, Unknown };
+namespace api::records {
 
 struct RunnerJob {
   std::string repo;

@@ -78,4 +78,33 @@ core::Result<RunningListing> join_running_listings(std::vector<core::Result<Runn
   return joined;
 }
 
+std::string ShellAgent::make_display_name() const {
+  if (tab_name) return *tab_name;
+  if (numbered) {
+    if (pane == 0) return fmt::format("Tab {}", tab_number);
+    return fmt::format("Tab {} › {}", tab_number, std::uint64_t{pane} + 1);
+  }
+  return title_or_tool_name();
+}
+
+std::string ShellAgent::title_or_tool_name() const {
+  if (title) return *title;
+  return std::string(agent_tool_display_name(tool));
+}
+
+std::string_view agent_tool_display_name(std::string_view tool) {
+  static constexpr std::pair<std::string_view, std::string_view> kNames[] = {
+      {"pi", "Pi"},           {"amp", "Amp"},         {"kiro", "Kiro"},
+      {"qwen", "Qwen Code"},  {"kimi", "Kimi"},       {"grok", "Grok"},
+      {"kilo", "Kilo Code"},  {"codex", "Codex"},     {"devin", "Devin"},
+      {"aider", "Aider"},     {"claude", "Claude"},   {"gemini", "Gemini"},
+      {"cursor", "Cursor"},   {"copilot", "Copilot"}, {"opencode", "OpenCode"},
+      {"antigravity", "Antigravity"}, {"commandcode", "Command Code"},
+  };
+  for (const auto& [id, name] : kNames) {
+    if (id == tool) return name;
+  }
+  return tool;
+}
+
 }  // namespace api::records

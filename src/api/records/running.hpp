@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "api/records/enums_common.hpp"
 #include "core/error.hpp"
 
 namespace api::records {
@@ -139,5 +140,32 @@ struct HeavyQueue {
   std::vector<HeavyCommand> commands;
   bool operator==(const HeavyQueue&) const = default;
 };
+
+// An agent tool started in a plain terminal pane of a workspace's tab.
+struct ShellAgent {
+  std::string space_id;
+  std::string tab_id;
+  // The views identify a shell agent by its pane.
+  std::string pane_id;
+  std::string location;
+  std::string tool;
+  AgentActivity activity = AgentActivity::Idle;
+  std::optional<std::string> title;
+  std::uint32_t tab_number = 0;
+  std::uint32_t pane = 0;
+  std::optional<std::string> tab_name;
+  bool numbered = false;
+
+  // Its label: the tab's name; "Tab 3" or "Tab 3 › 2" when labelled by number; its title; else
+  // its tool's display name.
+  std::string make_display_name() const;
+  // Its title, else its tool's display name.
+  std::string title_or_tool_name() const;
+  bool operator==(const ShellAgent&) const = default;
+};
+
+// The display name of an agent tool id ("claude" is Claude, "opencode" OpenCode); an id the
+// table does not hold is shown unchanged.
+std::string_view agent_tool_display_name(std::string_view tool);
 
 }  // namespace api::records

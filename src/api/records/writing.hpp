@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-namespace api::records {
+#include "api/records/enums_common.hpp"
 
-enum class WritingProvider : std::uint8_t { Agent, Anthropic, Openai, Ollama };
-enum class WritingBilling : std::uint8_t { Api, Subscription, Local };
+namespace api::records {
 
 struct WritingSettings {
   WritingProvider provider = WritingProvider::Agent;
