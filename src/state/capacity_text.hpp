@@ -5,20 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "api/records/setup.hpp"
+
 // Texts about a host's capacity for agents, and short elapsed times.
 namespace state::capacity {
 
-// The capacity fields these texts read.
-struct CapacityFacts {
-  std::uint32_t cores = 0;
-  std::uint64_t total_memory = 0;
-  std::uint64_t available_memory = 0;
-  std::uint32_t suggested_limit = 0;
-  std::string_view limited_by;
-  std::uint32_t warning_above = 0;
-  std::uint32_t danger_above = 0;
-  bool tight_memory = false;
-};
+using CapacityFacts = api::records::MachineCapacity;
 
 // A byte count in units of 2^30 to one decimal: "16 GB", "15.6 GB".
 std::string format_gigabytes(std::uint64_t bytes);

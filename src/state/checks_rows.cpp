@@ -4,9 +4,10 @@
 
 namespace state::checks {
 
-std::vector<CheckRow> flatten_rows(const std::vector<RunJobs>& runs, std::size_t other_count,
+std::vector<CheckRow> flatten_rows(const api::records::ChecksView& checks,
                                    const std::unordered_set<std::uint64_t>& collapsed) {
   std::vector<CheckRow> rows;
+  const auto& runs = checks.runs;
   for (std::size_t r = 0; r < runs.size(); ++r) {
     const bool expanded = !collapsed.contains(runs[r].id);
     rows.push_back({CheckRow::Kind::run_header, r, 0, expanded});
@@ -15,36 +16,16 @@ std::vector<CheckRow> flatten_rows(const std::vector<RunJobs>& runs, std::size_t
       rows.push_back({CheckRow::Kind::job, r, j, false});
     }
   }
-  if (other_count > 0) {
+  if (!checks.others.empty()) {
     rows.push_back({CheckRow::Kind::others_header, 0, 0, false});
-    for (std::size_t i = 0; i < other_count; ++i) {
+    for (std::size_t i = 0; i < checks.others.size(); ++i) {
       rows.push_back({CheckRow::Kind::other_check, 0, i, false});
     }
   }
   return rows;
 }
 
-std::optional<Selection> resolve_selection(const std::vector<RunJobs>& runs,
-                                           const Selection& pending) {
-  if (pending.job) {
-    for (const auto& run : runs) {
-      for (const auto& [job, failing] : run.jobs) {
-        if (job == *pending.job) return Selection{run.id, job};
-      }
-    }
-  }
-  for (const auto& run : runs) {
-    if (run.id != pending.run) continue;
-    for (const auto& [job, failing] : run.jobs) {
-      if (failing) return Selection{run.id, job};
-    }
-    return Selection{run.id, std::nullopt};
-  }
-  return std::nullopt;
-}
-
 }  // namespace state::checks
-
 namespace state::text {
 
 std::vector<std::pair<std::size_t, std::size_t>> find_all_ignoring_case(std::string_view text,

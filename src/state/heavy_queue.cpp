@@ -1,5 +1,6 @@
 #include "state/heavy_queue.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "core/text.hpp"
@@ -218,6 +219,21 @@ std::string describe_origin(std::string_view cwd, std::optional<std::string_view
   }
   if (agent_label) return std::string(*agent_label) + " in " + place;
   return "in " + place;
+}
+
+std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands) {
+  if (commands.empty()) return std::nullopt;
+  std::vector<HeavyCommand> sorted = commands;
+  std::stable_sort(sorted.begin(), sorted.end(), [](const HeavyCommand& a, const HeavyCommand& b) {
+    if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
+    return a.id < b.id;
+  });
+  QueueSplit out;
+  for (auto& c : sorted) {
+    if (c.state == "running") out.running.push_back(std::move(c));
+    else out.waiting.push_back(std::move(c));
+  }
+  return out;
 }
 
 }  // namespace state::heavy_queue

@@ -1,12 +1,13 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "api/records/running.hpp"
 
 // Shell command lines as rows and dialogs show them, and the heavy queue split into running and
 // waiting commands.
@@ -31,28 +32,21 @@ std::string split_command_chain(std::string_view line);
 std::string describe_origin(std::string_view cwd, std::optional<std::string_view> agent_label,
                             std::optional<std::string_view> space_name);
 
-// Running and waiting commands, each ordered by queue time, then id. `Command` needs the fields
-// `queued_at` (signed), `id` and `state` (texts), as the heavy queue's records have.
-template <typename Command>
+using api::records::HeavyCommand;
+
+// "{agent} in {place}" or "in {place}" for a queued command.
+inline std::string describe_origin(const HeavyCommand& command,
+                                   std::optional<std::string_view> agent_label,
+                                   std::optional<std::string_view> space_name) {
+  return describe_origin(command.cwd, agent_label, space_name);
+}
+
 struct QueueSplit {
-  std::vector<Command> running;
-  std::vector<Command> waiting;
+  std::vector<HeavyCommand> running;
+  std::vector<HeavyCommand> waiting;
 };
 
-template <typename Command>
-std::optional<QueueSplit<Command>> split_by_state(const std::optional<std::vector<Command>>& commands) {
-  if (!commands || commands->empty()) return std::nullopt;
-  std::vector<Command> sorted = *commands;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const Command& a, const Command& b) {
-    if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
-    return std::string_view(a.id) < std::string_view(b.id);
-  });
-  QueueSplit<Command> out;
-  for (auto& c : sorted) {
-    if (std::string_view(c.state) == "running") out.running.push_back(std::move(c));
-    else out.waiting.push_back(std::move(c));
-  }
-  return out;
-}
+// Running and waiting commands, each ordered by queue time, then id; none for an empty queue.
+std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands);
 
 }  // namespace state::heavy_queue

@@ -4,72 +4,84 @@
 
 namespace {
 using namespace state::labels;
+using api::records::ConversationTab;
+using api::records::LabelSource;
+
+ConversationSummary conversation(std::string title, std::optional<ConversationTab> tab) {
+  ConversationSummary c;
+  c.title = std::move(title);
+  c.tab = std::move(tab);
+  return c;
+}
+
+ConversationTab tab(LabelSource source, std::string label, std::uint32_t number, std::uint32_t pane) {
+  ConversationTab t;
+  t.label_source = source;
+  t.label = std::move(label);
+  t.number = number;
+  t.pane = pane;
+  return t;
+}
 
 TEST(Labels, ConversationLabels) {
-  using S = LabelSourceWord;
+  using S = LabelSource;
   struct Case {
-    std::string title;
-    std::optional<ConversationTabRef> tab;
+    ConversationSummary c;
     std::string label, display;
   };
   const Case cases[] = {
-      {"Fix build", std::nullopt, "Fix build", "Fix build"},
-      {"", std::nullopt, "", "New conversation"},
-      {"t", ConversationTabRef{"", S::name, 1, 0}, "", "New conversation"},
-      {"t", ConversationTabRef{"Mine", S::name, 1, 0}, "Mine", "Mine"},
-      {"t", ConversationTabRef{"x", S::number, 3, 0}, "Tab 3", "Tab 3"},
-      {"t", ConversationTabRef{"x", S::number, 3, 1}, "Tab 3 \u203a 2", "Tab 3 \u203a 2"},
-      {"Agent title", ConversationTabRef{"x", S::agent, 3, 1}, "Agent title", "Agent title"},
+      {conversation("Fix build", std::nullopt), "Fix build", "Fix build"},
+      {conversation("", std::nullopt), "", "New conversation"},
+      {conversation("t", tab(S::Name, "", 1, 0)), "", "New conversation"},
+      {conversation("t", tab(S::Name, "Mine", 1, 0)), "Mine", "Mine"},
+      {conversation("t", tab(S::Number, "x", 3, 0)), "Tab 3", "Tab 3"},
+      {conversation("t", tab(S::Number, "x", 3, 1)), "Tab 3 \u203a 2", "Tab 3 \u203a 2"},
+      {conversation("Agent title", tab(S::Agent, "x", 3, 1)), "Agent title", "Agent title"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(format_conversation_label(c.title, c.tab), c.label);
-    EXPECT_EQ(display_conversation_label(c.title, c.tab), c.display);
+    EXPECT_EQ(format_label(c.c), c.label);
+    EXPECT_EQ(display_label(c.c), c.display);
   }
 }
 
 TEST(Labels, SeatsAndResume) {
-  EXPECT_EQ(take_seat_prefix("claude"), "claude");
-  EXPECT_EQ(take_seat_prefix("codex:work:2"), "codex");
-  EXPECT_EQ(resume_command("codex:work", "abc", true), "codex --resume abc");
-  EXPECT_EQ(resume_command("codex:work", "abc", false), "seats run codex:work --resume abc");
-}
-
-TEST(Labels, ShellAgentsAndTools) {
-  EXPECT_EQ(tool_display_name("qwen"), "Qwen Code");
-  EXPECT_EQ(tool_display_name("commandcode"), "Command Code");
-  EXPECT_EQ(tool_display_name("Claude"), "Claude");
-  EXPECT_EQ(tool_display_name("claude-x"), "claude-x");
-  EXPECT_EQ(tool_display_name(""), "");
-
-  struct Case {
-    ShellAgentRef agent;
-    std::string name;
-  };
-  const Case cases[] = {
-      {{"claude", "title", "", 2, 1, true}, ""},
-      {{"claude", "title", std::nullopt, 2, 1, true}, "Tab 2 \u203a 2"},
-      {{"claude", "", std::nullopt, 2, 1, false}, ""},
-      {{"qwen", std::nullopt, std::nullopt, 2, 1, false}, "Qwen Code"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(shell_agent_display_name(c.agent), c.name);
+  ConversationSummary c;
+  c.seat = "claude";
+  c.agent_session_id = "abc";
+  EXPECT_EQ(take_seat_prefix(c), "claude");
+  EXPECT_EQ(resume_command(c, true), "claude --resume abc");
+  c.seat = "codex:work:2";
+  EXPECT_EQ(take_seat_prefix(c), "codex");
+  EXPECT_EQ(resume_command(c, true), "codex --resume abc");
+  EXPECT_EQ(resume_command(c, false), "seats run codex:work:2 --resume abc");
 }
 
 TEST(Labels, PaneNames) {
-  EXPECT_EQ(choose_pane_display_name("n", "t", "f", false), "n");
-  EXPECT_EQ(choose_pane_display_name(std::nullopt, "t", "f", false), "t");
-  EXPECT_EQ(choose_pane_display_name(std::nullopt, "t", "f", true), "f");
-  EXPECT_EQ(choose_pane_display_name(std::nullopt, std::nullopt, std::nullopt, false), std::nullopt);
+  PaneSummary pane;
+  pane.label = "label";
+  EXPECT_EQ(choose_display_name(pane, false), std::nullopt);
+  pane.file = api::records::PaneFileRef{"/a/f.rs", "f.rs"};
+  EXPECT_EQ(choose_display_name(pane, false), "f.rs");
+  pane.title = "t";
+  EXPECT_EQ(choose_display_name(pane, false), "t");
+  EXPECT_EQ(choose_display_name(pane, true), "f.rs");
+  pane.name = "n";
+  EXPECT_EQ(choose_display_name(pane, true), "n");
 }
 
 TEST(Labels, OrderByTab) {
-  using K = AgentRef::Kind;
-  // A conversation in tab 1 pane 0, one without a tab, and terminal agents in tab 2 panes 1 and 0
+  // A conversation in tab 1 pane 0 and one without a tab; terminal agents in tab 2 panes 1 and 0
   // and in tab 1 pane 0.
-  const auto order = order_by_tab({TabPlace{1, 0}, std::nullopt},
-                                  {TabPlace{2, 1}, TabPlace{2, 0}, TabPlace{1, 0}});
-  const std::vector<AgentRef> expected{{K::conversation, 0}, {K::shell_agent, 2},
-                                       {K::shell_agent, 1},  {K::shell_agent, 0},
-                                       {K::conversation, 1}};
+  const std::vector<ConversationSummary> conversations{
+      conversation("a", tab(LabelSource::Agent, "", 1, 0)), conversation("b", std::nullopt)};
+  std::vector<ShellAgent> agents(3);
+  agents[0].tab_number = 2;
+  agents[0].pane = 1;
+  agents[1].tab_number = 2;
+  agents[2].tab_number = 1;
+  const auto order = order_by_tab(conversations, agents);
+  const std::vector<AgentRef> expected{&conversations[0], &agents[2], &agents[1], &agents[0],
+                                       &conversations[1]};
   EXPECT_EQ(order, expected);
 }
 

@@ -14,7 +14,14 @@ TEST(Capacity, Gigabytes) {
 }
 
 TEST(Capacity, LimitLevelsAndRows) {
-  state::capacity::CapacityFacts c{8, 17179869184ull, 9878424780ull, 4, "cpu", 4, 6, false};
+  state::capacity::CapacityFacts c;
+  c.cores = 8;
+  c.total_memory = 17179869184ull;
+  c.available_memory = 9878424780ull;
+  c.suggested_limit = 4;
+  c.limited_by = "cpu";
+  c.warning_above = 4;
+  c.danger_above = 6;
   const std::pair<std::uint32_t, int> levels[] = {{4, 0}, {5, 1}, {6, 1}, {7, 2}};
   for (const auto& [limit, level] : levels) {
     EXPECT_EQ(state::capacity::describe_for_limit(c, limit).level, level) << limit;
@@ -92,18 +99,19 @@ TEST(HeavyQueue, CommandChains) {
   }
 }
 
-struct Cmd {
-  std::string id;
-  std::int64_t queued_at;
-  std::string state;
-};
+api::records::HeavyCommand command(std::string id, std::int64_t queued_at, std::string state) {
+  api::records::HeavyCommand c;
+  c.id = std::move(id);
+  c.queued_at = queued_at;
+  c.state = std::move(state);
+  return c;
+}
 
 TEST(HeavyQueue, SplitByStateAndOrigin) {
   using state::heavy_queue::split_by_state;
-  EXPECT_FALSE(split_by_state<Cmd>(std::nullopt));
-  EXPECT_FALSE(split_by_state<Cmd>(std::vector<Cmd>{}));
-  const auto split = split_by_state<Cmd>(std::vector<Cmd>{
-      {"b", 5, "running"}, {"a", 5, "queued"}, {"ab", 5, "Running"}, {"z", -1, "running"}});
+  EXPECT_FALSE(split_by_state({}));
+  const auto split = split_by_state({command("b", 5, "running"), command("a", 5, "queued"),
+                                     command("ab", 5, "Running"), command("z", -1, "running")});
   ASSERT_TRUE(split);
   ASSERT_EQ(split->running.size(), 2u);
   EXPECT_EQ(split->running[0].id, "z");
@@ -165,32 +173,22 @@ TEST(Paths, DisplayRelative) {
 TEST(Checks, FlattenRows) {
   using state::checks::CheckRow;
   using K = CheckRow::Kind;
-  const std::vector<state::checks::RunJobs> runs{{10, {{1, false}, {2, false}}}, {20, {}}};
+  api::records::ChecksView checks;
+  checks.runs.resize(2);
+  checks.runs[0].id = 10;
+  checks.runs[0].jobs.resize(2);
+  checks.runs[1].id = 20;
+  checks.others.resize(1);
   const std::vector<CheckRow> all{{K::run_header, 0, 0, true}, {K::job, 0, 0, false},
                                   {K::job, 0, 1, false},       {K::run_header, 1, 0, true},
                                   {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
-  EXPECT_EQ(state::checks::flatten_rows(runs, 1, {}), all);
+  EXPECT_EQ(state::checks::flatten_rows(checks, {}), all);
   const std::vector<CheckRow> collapsed{{K::run_header, 0, 0, false}, {K::run_header, 1, 0, true},
                                         {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
-  EXPECT_EQ(state::checks::flatten_rows(runs, 1, {10}), collapsed);
-  EXPECT_TRUE(state::checks::flatten_rows({}, 0, {}).empty());
-  EXPECT_EQ(state::checks::flatten_rows(runs, 0, {10, 20}).size(), 2u);
-}
-
-TEST(Checks, ResolveSelection) {
-  using state::checks::Selection;
-  const std::vector<state::checks::RunJobs> runs{{10, {{1, false}, {2, true}, {3, true}}},
-                                                 {20, {{4, false}}}};
-  const std::pair<Selection, std::optional<Selection>> cases[] = {
-      {{20, 1}, Selection{10, 1}},
-      {{10, std::nullopt}, Selection{10, 2}},
-      {{20, std::nullopt}, Selection{20, std::nullopt}},
-      {{20, 99}, Selection{20, std::nullopt}},
-      {{30, std::nullopt}, std::nullopt},
-  };
-  for (const auto& [pending, expected] : cases) {
-    EXPECT_EQ(state::checks::resolve_selection(runs, pending), expected);
-  }
+  EXPECT_EQ(state::checks::flatten_rows(checks, {10}), collapsed);
+  EXPECT_TRUE(state::checks::flatten_rows(api::records::ChecksView{}, {}).empty());
+  checks.others.clear();
+  EXPECT_EQ(state::checks::flatten_rows(checks, {10, 20}).size(), 2u);
 }
 
 TEST(LogSearch, FindAllIgnoringCase) {
