@@ -1,0 +1,132 @@
+#pragma once
+
+// The type-erased interface between the typed templates of describe.hpp and the one generic
+// reader and writer (codec.cpp). Each C++ type that can be read or written has one TypeOps
+// table; records, tagged records and enumerations add one static info table each. Keeping the
+// reading loops out of the templates keeps every record declaration cheap to compile.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "json/error.hpp"
+#include "json/value.hpp"
+
+namespace json {
+class Writer;
+}
+
+namespace json::detail {
+
+class TextIn;   // the pull reader over JSON text (codec.cpp)
+class ValueIn;  // the state of a read from a parsed or buffered value (codec.cpp)
+
+struct TypeOps {
+  bool (*read_text)(TextIn& in, void* out);
+  bool (*read_value)(ValueIn& in, Value& value, void* out);
+  void (*write)(Writer& out, const void* in);
+  // For writers that leave a member out: no value (optional) and nothing in it (containers).
+  bool (*is_none)(const void* in);
+  bool (*is_empty)(const void* in);
+};
+
+enum class Presence : std::uint8_t { Required, Optional, Defaulted };
+enum class Omit : std::uint8_t { Never, IfNone, IfEmpty };
+
+struct FieldEntry {
+  std::string_view key;
+  Presence presence;
+  Omit omit;
+  std::uint32_t offset;
+  const TypeOps* ops;
+};
+
+struct RecordInfo {
+  std::string_view name;
+  const FieldEntry* fields;
+  std::uint32_t count;
+};
+
+struct TaggedInfo {
+  std::string_view name;
+  std::string_view tag;
+  const std::string_view* words;
+  std::uint32_t count;
+  std::int32_t fallback;  // alternative that takes unknown words, or -1
+  const RecordInfo* const* (*records)();
+  // Makes the variant hold alternative `index` (default-constructed) and gives its address.
+  void* (*emplace)(void* variant, std::uint32_t index);
+  std::uint32_t (*index)(const void* variant);
+  const void* (*get)(const void* variant);
+};
+
+struct EnumInfo {
+  const std::string_view* words;
+  std::uint32_t count;
+  std::int32_t fallback;  // value that takes unknown words, or -1
+  void (*set)(void* out, std::uint32_t index);
+  std::uint32_t (*get)(const void* in);
+};
+
+// Built-in types, defined in codec.cpp.
+extern const TypeOps kStringOps;
+extern const TypeOps kPathOps;
+extern const TypeOps kBoolOps;
+extern const TypeOps kU8Ops;
+extern const TypeOps kU16Ops;
+extern const TypeOps kU32Ops;
+extern const TypeOps kU64Ops;
+extern const TypeOps kI32Ops;
+extern const TypeOps kI64Ops;
+extern const TypeOps kF32Ops;
+extern const TypeOps kF64Ops;
+extern const TypeOps kValueOps;
+
+// Records, tagged records, enumerations.
+bool read_record_text(TextIn& in, const RecordInfo& info, void* out);
+bool read_record_value(ValueIn& in, Value& value, const RecordInfo& info, void* out);
+void write_record(Writer& out, const RecordInfo& info, const void* in);
+bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out);
+bool read_tagged_value(ValueIn& in, Value& value, const TaggedInfo& info, void* out);
+void write_tagged(Writer& out, const TaggedInfo& info, const void* in);
+bool read_enum_text(TextIn& in, const EnumInfo& info, void* out);
+bool read_enum_value(ValueIn& in, Value& value, const EnumInfo& info, void* out);
+void write_enum(Writer& out, const EnumInfo& info, const void* in);
+
+// Containers: the generic loops call back for each element or entry.
+using ElementText = bool (*)(TextIn& in, void* container);
+using ElementValue = bool (*)(ValueIn& in, Value& element, void* container);
+using EntryText = bool (*)(TextIn& in, std::string&& key, void* container);
+using EntryValue = bool (*)(ValueIn& in, std::string&& key, Value& value, void* container);
+using Reserve = void (*)(void* container, std::size_t count);
+
+bool read_seq_text(TextIn& in, void* container, ElementText element);
+bool read_seq_value(ValueIn& in, Value& value, void* container, Reserve reserve,
+                    ElementValue element);
+bool read_map_text(TextIn& in, void* container, EntryText entry);
+bool read_map_value(ValueIn& in, Value& value, void* container, EntryValue entry);
+// Pairs: an array of exactly two elements.
+bool read_pair_text(TextIn& in, void* pair, ElementText first, ElementText second);
+bool read_pair_value(ValueIn& in, Value& value, void* pair, ElementValue first,
+                     ElementValue second);
+// Optional values: true when the value is null (consumed); false with no failure when a value
+// follows that the caller reads; false with `failed` when the null literal is broken.
+bool take_null_text(TextIn& in, bool& failed);
+// Three-state members: null given, as opposed to absent.
+bool take_null_value(ValueIn& in, Value& value);
+
+// Writing helpers for the container templates.
+void write_begin_array(Writer& out);
+void write_element(Writer& out);
+void write_end_array(Writer& out);
+void write_begin_object(Writer& out);
+void write_key(Writer& out, std::string_view key);
+void write_end_object(Writer& out);
+void write_null(Writer& out);
+
+// Whole documents.
+bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Error& error);
+bool read_document_value(Value& value, const TypeOps* ops, void* out, Error& error);
+
+}  // namespace json::detail

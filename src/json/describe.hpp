@@ -1,0 +1,665 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "json/codec.hpp"
+#include "json/error.hpp"
+#include "json/value.hpp"
+#include "json/writer.hpp"
+
+namespace json {
+
+// ---- Descriptions -------------------------------------------------------------------------
+
+namespace detail {
+struct NoDescription {};
+struct RecordTag {};
+struct TaggedTag {};
+struct EnumTag {};
+}  // namespace detail
+
+// Specialise for each record, tagged record and enumeration (see json.hpp).
+template <typename T>
+inline constexpr auto description = detail::NoDescription{};
+
+template <typename C, typename M>
+struct Field {
+  std::string_view key;
+  M C::*member;
+  detail::Presence presence;
+  detail::Omit omit = detail::Omit::Never;
+
+  // Writers leave the member out when it holds no value (instead of writing null).
+  constexpr Field omit_none() const {
+    Field f = *this;
+    f.omit = detail::Omit::IfNone;
+    return f;
+  }
+  // Writers leave the member out when it holds no value or an empty text, list or map.
+  constexpr Field omit_empty() const {
+    Field f = *this;
+    f.omit = detail::Omit::IfEmpty;
+    return f;
+  }
+};
+
+namespace detail {
+template <typename T>
+struct IsOptional : std::false_type {};
+template <typename T>
+struct IsOptional<std::optional<T>> : std::true_type {};
+}  // namespace detail
+
+// The member must be there, in either form; null is refused unless the type reads null.
+template <typename C, typename M>
+constexpr Field<C, M> required(std::string_view key, M C::*member) {
+  return {key, member, detail::Presence::Required};
+}
+// An absent key gives none in the object form; the array form must still hold the element.
+// Null gives none.
+template <typename C, typename M>
+constexpr Field<C, M> optional(std::string_view key, M C::*member) {
+  static_assert(detail::IsOptional<M>::value, "json::optional needs a std::optional member");
+  return {key, member, detail::Presence::Optional};
+}
+// An absent key, in either form, leaves the member as a default-constructed record holds it.
+// Null is refused unless the member is a std::optional (then: optional and defaulted).
+template <typename C, typename M>
+constexpr Field<C, M> defaulted(std::string_view key, M C::*member) {
+  return {key, member, detail::Presence::Defaulted};
+}
+
+template <typename C, typename... M>
+struct RecordDescription : detail::RecordTag {
+  using Type = C;
+  std::string_view name;
+  std::tuple<Field<C, M>...> fields;
+};
+
+// A plain record: its name (for "struct <Name>") and its members in declaration order.
+template <typename C, typename... M>
+constexpr RecordDescription<C, M...> record(std::string_view name, Field<C, M>... fields) {
+  return {{}, name, {fields...}};
+}
+// A record without members (a unit variant of a tagged record).
+template <typename C>
+constexpr RecordDescription<C> record(std::string_view name) {
+  return {{}, name, {}};
+}
+
+template <typename V, std::size_t N>
+struct TaggedDescription : detail::TaggedTag {
+  std::string_view name;
+  std::string_view tag;
+  std::array<std::string_view, N> words;
+  std::int32_t fallback = -1;
+
+  // The last alternative takes every tag word that names no other (it is written back with
+  // its own word).
+  constexpr TaggedDescription fallback_last() const {
+    TaggedDescription d = *this;
+    d.fallback = static_cast<std::int32_t>(N - 1);
+    return d;
+  }
+};
+
+namespace detail {
+template <typename... A>
+std::variant<A...>& as_variant(std::variant<A...>& v) {
+  return v;
+}
+template <typename... A>
+const std::variant<A...>& as_variant(const std::variant<A...>& v) {
+  return v;
+}
+template <typename V>
+using VariantOf = std::remove_cvref_t<decltype(as_variant(std::declval<V&>()))>;
+}  // namespace detail
+
+// An internally tagged record: `V` is a std::variant (or derives from one) whose alternatives
+// are described records; `words` are their tag values in alternative order.
+template <typename V, typename... W>
+constexpr auto tagged(std::string_view name, std::string_view tag, W... words) {
+  constexpr std::size_t n = sizeof...(W);
+  static_assert(std::variant_size_v<detail::VariantOf<V>> == n,
+                "one tag word per alternative");
+  return TaggedDescription<V, n>{{}, name, tag, {std::string_view(words)...}};
+}
+
+template <typename E, std::size_t N>
+struct EnumDescription : detail::EnumTag {
+  std::array<std::string_view, N> words;
+  std::int32_t fallback = -1;
+
+  // Every word that names no value reads as `e`.
+  constexpr EnumDescription fallback_to(E e) const {
+    EnumDescription d = *this;
+    d.fallback = static_cast<std::int32_t>(e);
+    return d;
+  }
+};
+
+// An enumeration read and written by its words; word i is the enumerator whose value is i.
+template <typename E, typename... W>
+constexpr auto enumeration(W... words) {
+  static_assert(std::is_enum_v<E>);
+  return EnumDescription<E, sizeof...(W)>{{}, {std::string_view(words)...}};
+}
+
+// A heap-held member with value semantics, for records that hold themselves (a split layout
+// holds two layouts). Copies are deep.
+template <typename T>
+class Box {
+ public:
+  Box() : p_(std::make_unique<T>()) {}
+  Box(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT
+  Box(const Box& other) : p_(std::make_unique<T>(*other.p_)) {}
+  Box(Box&&) noexcept = default;
+  Box& operator=(const Box& other) {
+    if (this != &other) p_ = std::make_unique<T>(*other.p_);
+    return *this;
+  }
+  Box& operator=(Box&&) noexcept = default;
+  ~Box() = default;
+
+  T& operator*() { return *p_; }
+  const T& operator*() const { return *p_; }
+  T* operator->() { return p_.get(); }
+  const T* operator->() const { return p_.get(); }
+  bool operator==(const Box& other) const { return *p_ == *other.p_; }
+
+ private:
+  // Never null, also after a move (a moved-from box is only assigned to or destroyed).
+  std::unique_ptr<T> p_;
+};
+
+// ---- Type operations ----------------------------------------------------------------------
+
+namespace detail {
+
+template <typename T>
+struct Codec;
+
+template <typename T>
+const TypeOps* ops_of();
+
+template <typename T>
+constexpr bool kIsRecord = std::is_base_of_v<RecordTag, std::remove_cvref_t<decltype(description<T>)>>;
+template <typename T>
+constexpr bool kIsTagged = std::is_base_of_v<TaggedTag, std::remove_cvref_t<decltype(description<T>)>>;
+template <typename T>
+constexpr bool kIsEnum = std::is_base_of_v<EnumTag, std::remove_cvref_t<decltype(description<T>)>>;
+
+template <typename T>
+bool never_none(const void*) {
+  return false;
+}
+
+template <typename T>
+const RecordInfo* record_info() {
+  static const RecordInfo info = [] {
+    constexpr auto& d = description<T>;
+    constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(d.fields)>>;
+    static_assert(n <= 256, "a record holds at most 256 members");
+    static std::array<FieldEntry, (n == 0 ? 1 : n)> entries{};
+    const T probe{};
+    const auto* base = reinterpret_cast<const unsigned char*>(&probe);
+    std::size_t i = 0;
+    std::apply(
+        [&](const auto&... f) {
+          ((entries[i++] =
+                FieldEntry{f.key, f.presence, f.omit,
+                           static_cast<std::uint32_t>(
+                               reinterpret_cast<const unsigned char*>(&(probe.*(f.member))) - base),
+                           ops_of<std::remove_cvref_t<decltype(probe.*(f.member))>>()}),
+           ...);
+        },
+        d.fields);
+    return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n)};
+  }();
+  return &info;
+}
+
+template <typename T>
+const TaggedInfo* tagged_info() {
+  using Var = VariantOf<T>;
+  static const TaggedInfo info = [] {
+    constexpr auto& d = description<T>;
+    constexpr std::size_t n = std::variant_size_v<Var>;
+    return TaggedInfo{
+        d.name,
+        d.tag,
+        d.words.data(),
+        static_cast<std::uint32_t>(n),
+        d.fallback,
+        []() -> const RecordInfo* const* {
+          static const std::array<const RecordInfo*, n> records = []<std::size_t... I>(
+                                                                   std::index_sequence<I...>) {
+            return std::array<const RecordInfo*, n>{
+                record_info<std::variant_alternative_t<I, Var>>()...};
+          }(std::make_index_sequence<n>{});
+          return records.data();
+        },
+        [](void* v, std::uint32_t index) -> void* {
+          auto& var = as_variant(*static_cast<T*>(v));
+          void* result = nullptr;
+          [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((index == I ? (result = &var.template emplace<I>(), 0) : 0), ...);
+          }(std::make_index_sequence<n>{});
+          return result;
+        },
+        [](const void* v) -> std::uint32_t {
+          return static_cast<std::uint32_t>(as_variant(*static_cast<const T*>(v)).index());
+        },
+        [](const void* v) -> const void* {
+          return std::visit([](const auto& alt) -> const void* { return &alt; },
+                            as_variant(*static_cast<const T*>(v)));
+        }};
+  }();
+  return &info;
+}
+
+template <typename E>
+const EnumInfo* enum_info() {
+  static const EnumInfo info = [] {
+    constexpr auto& d = description<E>;
+    return EnumInfo{d.words.data(), static_cast<std::uint32_t>(d.words.size()), d.fallback,
+                    [](void* out, std::uint32_t i) { *static_cast<E*>(out) = static_cast<E>(i); },
+                    [](const void* in) {
+                      return static_cast<std::uint32_t>(*static_cast<const E*>(in));
+                    }};
+  }();
+  return &info;
+}
+
+// Described types: records, tagged records, enumerations.
+template <typename T>
+struct Codec {
+  static_assert(kIsRecord<T> || kIsTagged<T> || kIsEnum<T>,
+                "no JSON description for this type: specialise json::description<T>");
+  static bool read_text(TextIn& in, void* out) {
+    if constexpr (kIsRecord<T>) {
+      return read_record_text(in, *record_info<T>(), out);
+    } else if constexpr (kIsTagged<T>) {
+      return read_tagged_text(in, *tagged_info<T>(), out);
+    } else {
+      return read_enum_text(in, *enum_info<T>(), out);
+    }
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    if constexpr (kIsRecord<T>) {
+      return read_record_value(in, v, *record_info<T>(), out);
+    } else if constexpr (kIsTagged<T>) {
+      return read_tagged_value(in, v, *tagged_info<T>(), out);
+    } else {
+      return read_enum_value(in, v, *enum_info<T>(), out);
+    }
+  }
+  static void write(Writer& w, const void* in) {
+    if constexpr (kIsRecord<T>) {
+      write_record(w, *record_info<T>(), in);
+    } else if constexpr (kIsTagged<T>) {
+      write_tagged(w, *tagged_info<T>(), in);
+    } else {
+      write_enum(w, *enum_info<T>(), in);
+    }
+  }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<T>, &never_none<T>};
+};
+
+template <typename T>
+struct Builtin {
+  static const TypeOps* get() = delete;
+};
+template <>
+struct Builtin<std::string> {
+  static const TypeOps* get() { return &kStringOps; }
+};
+template <>
+struct Builtin<std::filesystem::path> {
+  static const TypeOps* get() { return &kPathOps; }
+};
+template <>
+struct Builtin<bool> {
+  static const TypeOps* get() { return &kBoolOps; }
+};
+template <>
+struct Builtin<std::uint8_t> {
+  static const TypeOps* get() { return &kU8Ops; }
+};
+template <>
+struct Builtin<std::uint16_t> {
+  static const TypeOps* get() { return &kU16Ops; }
+};
+template <>
+struct Builtin<std::uint32_t> {
+  static const TypeOps* get() { return &kU32Ops; }
+};
+template <>
+struct Builtin<std::uint64_t> {
+  static const TypeOps* get() { return &kU64Ops; }
+};
+template <>
+struct Builtin<std::int32_t> {
+  static const TypeOps* get() { return &kI32Ops; }
+};
+template <>
+struct Builtin<std::int64_t> {
+  static const TypeOps* get() { return &kI64Ops; }
+};
+template <>
+struct Builtin<float> {
+  static const TypeOps* get() { return &kF32Ops; }
+};
+template <>
+struct Builtin<double> {
+  static const TypeOps* get() { return &kF64Ops; }
+};
+template <>
+struct Builtin<Value> {
+  static const TypeOps* get() { return &kValueOps; }
+};
+
+template <typename T>
+concept HasBuiltin = requires { Builtin<T>::get(); };
+
+template <typename T>
+struct Codec<std::optional<T>> {
+  using O = std::optional<T>;
+  static bool read_text(TextIn& in, void* out) {
+    bool failed = false;
+    if (take_null_text(in, failed)) {
+      static_cast<O*>(out)->reset();
+      return true;
+    }
+    if (failed) return false;
+    return ops_of<T>()->read_text(in, &static_cast<O*>(out)->emplace());
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    if (v.is_null()) {
+      static_cast<O*>(out)->reset();
+      return true;
+    }
+    return ops_of<T>()->read_value(in, v, &static_cast<O*>(out)->emplace());
+  }
+  static void write(Writer& w, const void* in) {
+    const auto& o = *static_cast<const O*>(in);
+    if (o) {
+      ops_of<T>()->write(w, &*o);
+    } else {
+      write_null(w);
+    }
+  }
+  static bool is_none(const void* in) { return !static_cast<const O*>(in)->has_value(); }
+  static bool is_empty(const void* in) {
+    const auto& o = *static_cast<const O*>(in);
+    return !o || ops_of<T>()->is_empty(&*o);
+  }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
+};
+
+// Lists and sets: a JSON array.
+template <typename C, typename T>
+struct SeqCodec {
+  static bool read_text(TextIn& in, void* out) {
+    static_cast<C*>(out)->clear();
+    return read_seq_text(in, out, [](TextIn& in, void* c) {
+      if constexpr (requires(C& cc) { cc.emplace_back(); }) {
+        auto& vec = *static_cast<C*>(c);
+        return ops_of<T>()->read_text(in, &vec.emplace_back());
+      } else {
+        T element{};
+        if (!ops_of<T>()->read_text(in, &element)) return false;
+        static_cast<C*>(c)->insert(std::move(element));
+        return true;
+      }
+    });
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    static_cast<C*>(out)->clear();
+    return read_seq_value(
+        in, v, out,
+        [](void* c, std::size_t n) {
+          // Never more than about a mebibyte up front, however long the input claims to be.
+          constexpr std::size_t kCap = std::size_t{1} << 20;
+          if constexpr (requires(C& cc) { cc.reserve(n); }) {
+            static_cast<C*>(c)->reserve(std::min(n, kCap / sizeof(T) + 1));
+          }
+        },
+        [](ValueIn& in, Value& e, void* c) {
+          if constexpr (requires(C& cc) { cc.emplace_back(); }) {
+            auto& vec = *static_cast<C*>(c);
+            return ops_of<T>()->read_value(in, e, &vec.emplace_back());
+          } else {
+            T element{};
+            if (!ops_of<T>()->read_value(in, e, &element)) return false;
+            static_cast<C*>(c)->insert(std::move(element));
+            return true;
+          }
+        });
+  }
+  static void write(Writer& w, const void* in) {
+    write_begin_array(w);
+    for (const auto& e : *static_cast<const C*>(in)) {
+      write_element(w);
+      ops_of<T>()->write(w, &e);
+    }
+    write_end_array(w);
+  }
+  static bool is_empty(const void* in) { return static_cast<const C*>(in)->empty(); }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<C>, &is_empty};
+};
+
+template <typename T, typename A>
+struct Codec<std::vector<T, A>> : SeqCodec<std::vector<T, A>, T> {};
+template <typename T, typename Cmp, typename A>
+struct Codec<std::set<T, Cmp, A>> : SeqCodec<std::set<T, Cmp, A>, T> {};
+template <typename T, typename H, typename Eq, typename A>
+struct Codec<std::unordered_set<T, H, Eq, A>> : SeqCodec<std::unordered_set<T, H, Eq, A>, T> {};
+
+// Maps from text: a JSON object; a repeated key keeps its last value.
+template <typename C, typename T>
+struct MapCodec {
+  static bool read_text(TextIn& in, void* out) {
+    static_cast<C*>(out)->clear();
+    return read_map_text(in, out, [](TextIn& in, std::string&& key, void* c) {
+      T element{};
+      if (!ops_of<T>()->read_text(in, &element)) return false;
+      static_cast<C*>(c)->insert_or_assign(std::move(key), std::move(element));
+      return true;
+    });
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    static_cast<C*>(out)->clear();
+    return read_map_value(in, v, out, [](ValueIn& in, std::string&& key, Value& e, void* c) {
+      T element{};
+      if (!ops_of<T>()->read_value(in, e, &element)) return false;
+      static_cast<C*>(c)->insert_or_assign(std::move(key), std::move(element));
+      return true;
+    });
+  }
+  static void write(Writer& w, const void* in) {
+    write_begin_object(w);
+    for (const auto& [k, e] : *static_cast<const C*>(in)) {
+      write_key(w, k);
+      ops_of<T>()->write(w, &e);
+    }
+    write_end_object(w);
+  }
+  static bool is_empty(const void* in) { return static_cast<const C*>(in)->empty(); }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<C>, &is_empty};
+};
+
+template <typename T, typename Cmp, typename A>
+struct Codec<std::map<std::string, T, Cmp, A>> : MapCodec<std::map<std::string, T, Cmp, A>, T> {};
+template <typename T, typename H, typename Eq, typename A>
+struct Codec<std::unordered_map<std::string, T, H, Eq, A>>
+    : MapCodec<std::unordered_map<std::string, T, H, Eq, A>, T> {};
+
+template <typename A, typename B>
+struct Codec<std::pair<A, B>> {
+  using P = std::pair<A, B>;
+  static bool read_text(TextIn& in, void* out) {
+    return read_pair_text(
+        in, out,
+        [](TextIn& in, void* p) { return ops_of<A>()->read_text(in, &static_cast<P*>(p)->first); },
+        [](TextIn& in, void* p) {
+          return ops_of<B>()->read_text(in, &static_cast<P*>(p)->second);
+        });
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    return read_pair_value(
+        in, v, out,
+        [](ValueIn& in, Value& e, void* p) {
+          return ops_of<A>()->read_value(in, e, &static_cast<P*>(p)->first);
+        },
+        [](ValueIn& in, Value& e, void* p) {
+          return ops_of<B>()->read_value(in, e, &static_cast<P*>(p)->second);
+        });
+  }
+  static void write(Writer& w, const void* in) {
+    const auto& p = *static_cast<const P*>(in);
+    write_begin_array(w);
+    write_element(w);
+    ops_of<A>()->write(w, &p.first);
+    write_element(w);
+    ops_of<B>()->write(w, &p.second);
+    write_end_array(w);
+  }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<P>, &never_none<P>};
+};
+
+template <typename T>
+struct Codec<Box<T>> {
+  static bool read_text(TextIn& in, void* out) {
+    return ops_of<T>()->read_text(in, &**static_cast<Box<T>*>(out));
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    return ops_of<T>()->read_value(in, v, &**static_cast<Box<T>*>(out));
+  }
+  static void write(Writer& w, const void* in) {
+    ops_of<T>()->write(w, &**static_cast<const Box<T>*>(in));
+  }
+  static bool is_none(const void* in) { return ops_of<T>()->is_none(&**static_cast<const Box<T>*>(in)); }
+  static bool is_empty(const void* in) {
+    return ops_of<T>()->is_empty(&**static_cast<const Box<T>*>(in));
+  }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
+};
+
+template <typename T>
+const TypeOps* ops_of() {
+  if constexpr (HasBuiltin<T>) {
+    return Builtin<T>::get();
+  } else {
+    return &Codec<T>::ops;
+  }
+}
+
+}  // namespace detail
+
+// ---- Entry points -------------------------------------------------------------------------
+
+// A byte stream read one byte at a time (an answer body as it arrives).
+class ByteStream {
+ public:
+  virtual ~ByteStream() = default;
+  // The next byte; nothing at the end of the stream; the stream's failure text.
+  virtual std::expected<std::optional<std::uint8_t>, std::string> next_byte() = 0;
+};
+
+namespace detail {
+bool read_stream_document(ByteStream& stream, const TypeOps* ops, void* out, Error& error);
+}
+
+// Reads a whole JSON document (one value, then only blanks) as a T. Strings must be UTF-8.
+template <typename T>
+Result<T> read(std::string_view text) {
+  T out{};
+  Error error;
+  if (!detail::read_document_text(text, detail::ops_of<T>(), &out, error)) {
+    return std::unexpected(std::move(error));
+  }
+  return out;
+}
+template <typename T>
+Result<T> read(const std::string& text) {
+  return read<T>(std::string_view(text));
+}
+template <typename T>
+Result<T> read(const char* text) {
+  return read<T>(std::string_view(text));
+}
+// A byte buffer (an answer body): the same rules; every string must be valid UTF-8.
+template <typename T>
+Result<T> read_bytes(std::string_view bytes) {
+  return read<T>(bytes);
+}
+// Reads a T from a value parsed beforehand (taken over). Failures carry no position.
+template <typename T>
+Result<T> read(Value&& value) {
+  T out{};
+  Error error;
+  if (!detail::read_document_value(value, detail::ops_of<T>(), &out, error)) {
+    return std::unexpected(std::move(error));
+  }
+  return out;
+}
+template <typename T>
+Result<T> read(const Value& value) {
+  return read<T>(Value(value));
+}
+template <typename T>
+Result<T> read_stream(ByteStream& stream) {
+  T out{};
+  Error error;
+  if (!detail::read_stream_document(stream, detail::ops_of<T>(), &out, error)) {
+    return std::unexpected(std::move(error));
+  }
+  return out;
+}
+
+// Parses a whole document into the generic value.
+inline Result<Value> parse(std::string_view text) { return read<Value>(text); }
+
+template <typename T>
+void write(Writer& w, const T& value) {
+  detail::ops_of<T>()->write(w, &value);
+}
+// Writes `value` as a member of the open object.
+template <typename T>
+void write_member(Writer& w, std::string_view key, const T& value) {
+  w.key(key);
+  write(w, value);
+}
+template <typename T>
+std::string write_compact(const T& value) {
+  Writer w(Writer::Style::Compact);
+  write(w, value);
+  return w.take();
+}
+template <typename T>
+std::string write_indented(const T& value) {
+  Writer w(Writer::Style::Indented);
+  write(w, value);
+  return w.take();
+}
+
+}  // namespace json

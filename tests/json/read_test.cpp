@@ -1,0 +1,425 @@
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "records.hpp"
+
+namespace {
+
+using namespace jt;
+
+// The failure text of reading `text` as T, or "ok".
+template <typename T>
+std::string text_error(std::string_view text) {
+  auto r = json::read<T>(text);
+  return r ? "ok" : r.error().text();
+}
+
+// The failure text of reading T from the value parsed from `text`, or "ok".
+template <typename T>
+std::string value_error(std::string_view text) {
+  auto v = json::parse(text);
+  if (!v) return "parse: " + v.error().text();
+  auto r = json::read<T>(std::move(*v));
+  return r ? "ok" : r.error().text();
+}
+
+TEST(JsonRecord, ObjectFormSkipsUnknownMembersWhateverTheyHold) {
+  auto r = json::read<Checkout>(
+      R"({"zzz": [1, {"a": null, "b": [[], {}]}], "spaceId": "s", "name": "n", "x": "\u00e9"})");
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(*r, (Checkout{"s", "n"}));
+  auto v = json::parse(R"({"name": "n", "other": {"deep": [1, 2]}, "spaceId": "s"})");
+  ASSERT_TRUE(v);
+  EXPECT_EQ(json::read<Checkout>(*v).value(), (Checkout{"s", "n"}));
+}
+
+TEST(JsonRecord, ObjectFormFailures) {
+  struct Case {
+    std::string_view text;
+    std::string text_path;
+    std::string value_path;
+  };
+  const Case cases[] = {
+      // A key differing in case is unknown; the real key is then missing.
+      {R"({"name": "n", "spaceid": "s"})", "missing field `spaceId` at line 1 column 29",
+       "missing field `spaceId`"},
+      // A repeated key: refused from text, the last value from a parsed value.
+      {R"({"spaceId": "a", "spaceId": "b", "name": "n"})",
+       "duplicate field `spaceId` at line 1 column 26", "ok"},
+      // The first missing required member in declaration order is named.
+      {"{}", "missing field `spaceId` at line 1 column 2", "missing field `spaceId`"},
+      {"null", "invalid type: null, expected struct PullRequestCheckout at line 1 column 4",
+       "invalid type: null, expected struct PullRequestCheckout"},
+      {R"("x")", R"(invalid type: string "x", expected struct PullRequestCheckout at line 1 column 3)",
+       R"(invalid type: string "x", expected struct PullRequestCheckout)"},
+      // A wrong kind is reported before a missing key.
+      {R"({"name": 5})", "invalid type: integer `5`, expected a string at line 1 column 10",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"spaceId": null, "name": "n"})",
+       "invalid type: null, expected a string at line 1 column 16",
+       "invalid type: null, expected a string"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_error<Checkout>(c.text), c.text_path) << c.text;
+    EXPECT_EQ(value_error<Checkout>(c.text), c.value_path) << c.text;
+  }
+  auto last = json::read<Checkout>(json::parse(R"({"spaceId":"a","spaceId":"b","name":"n"})").value());
+  EXPECT_EQ(last->space_id, "b");
+}
+
+TEST(JsonRecord, ArrayForm) {
+  EXPECT_EQ(json::read<Checkout>(R"(["s", "n"])").value(), (Checkout{"s", "n"}));
+  struct Case {
+    std::string_view text;
+    std::string text_path;
+    std::string value_path;
+  };
+  const Case cases[] = {
+      {R"(["s"])", "invalid length 1, expected struct PullRequestCheckout with 2 elements at line 1 column 5",
+       "invalid length 1, expected struct PullRequestCheckout with 2 elements"},
+      {R"(["s", "n", "x"])", "trailing characters at line 1 column 12",
+       "invalid length 3, expected fewer elements in array"},
+      {R"(["s", "n",])", "trailing comma at line 1 column 11",
+       "invalid length 2, expected fewer elements in array"},
+      {"[]", "invalid length 0, expected struct RelayInfo with 1 element at line 1 column 2",
+       "invalid length 0, expected struct RelayInfo with 1 element"},
+  };
+  for (const auto& c : cases) {
+    if (c.text == "[]") {
+      EXPECT_EQ(text_error<Relay>(c.text), c.text_path);
+      EXPECT_EQ(value_error<Relay>(c.text), c.value_path);
+      continue;
+    }
+    EXPECT_EQ(text_error<Checkout>(c.text), c.text_path) << c.text;
+    if (c.text != R"(["s", "n",])") {
+      EXPECT_EQ(value_error<Checkout>(c.text), c.value_path) << c.text;
+    }
+  }
+  // The defaulted second member takes its default and the third is the one missing.
+  EXPECT_EQ(text_error<Mixed>(R"(["a"])"),
+            "invalid length 2, expected struct Mixed with 3 elements at line 1 column 5");
+  EXPECT_EQ(value_error<Mixed>(R"(["a"])"), "invalid length 2, expected struct Mixed with 3 elements");
+  auto all = json::read<AllDefault>("[]");
+  ASSERT_TRUE(all);
+  EXPECT_EQ(all->count, 7u);
+  auto prefix = json::read<AllDefault>(R"(["t", true])");
+  ASSERT_TRUE(prefix);
+  EXPECT_EQ(prefix->text, "t");
+  EXPECT_TRUE(prefix->flag);
+  EXPECT_EQ(prefix->count, 7u);
+}
+
+TEST(JsonRecord, OptionalAndDefaultedMembers) {
+  auto absent = json::read<Optionals>("{}");
+  ASSERT_TRUE(absent);
+  EXPECT_EQ(*absent, Optionals{});
+  auto nulls = json::read<Optionals>(R"({"text": null, "number": null, "status": null})");
+  ASSERT_TRUE(nulls) << nulls.error().text();
+  EXPECT_EQ(*nulls, Optionals{});
+  auto given = json::read<Optionals>(R"({"text": "t", "number": 3, "status": "draft"})");
+  ASSERT_TRUE(given);
+  EXPECT_EQ(given->text, "t");
+  EXPECT_EQ(given->number, 3u);
+  EXPECT_EQ(given->status, PullRequestStatus::Draft);
+
+  // A default applies to an absent member only.
+  EXPECT_EQ(text_error<Optionals>(R"({"requiredText": null})"),
+            "invalid type: null, expected a string at line 1 column 21");
+  // An optional member without a default must still stand in the array form; null gives none.
+  EXPECT_EQ(text_error<Optionals>("[]"),
+            "invalid length 0, expected struct Optionals with 4 elements at line 1 column 2");
+  EXPECT_EQ(text_error<Optionals>(R"([null, null, "x"])"),
+            "invalid length 3, expected struct Optionals with 4 elements at line 1 column 17");
+  auto array = json::read<Optionals>(R"([null, 4, "x", null])");
+  ASSERT_TRUE(array);
+  EXPECT_EQ(array->number, 4u);
+  // A broken null literal is the reader's own failure.
+  EXPECT_EQ(text_error<Optionals>(R"({"text": nul)"), "EOF while parsing a value at line 1 column 12");
+  EXPECT_EQ(text_error<Optionals>(R"({"text": nulx})"), "expected ident at line 1 column 13");
+  // A string holding the word null is no null.
+  EXPECT_EQ(text_error<Optionals>(R"({"status": "null"})"),
+            "unknown variant `null`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
+            "column 17");
+}
+
+TEST(JsonRecord, Numbers) {
+  struct Case {
+    std::string_view text;
+    std::string error;  // empty: reads
+  };
+  const Case cases[] = {
+      {R"({"u32": 4294967295})", ""},
+      {R"({"u32": 4294967296})", "invalid value: integer `4294967296`, expected u32"},
+      {R"({"u32": -1})", "invalid value: integer `-1`, expected u32"},
+      {R"({"u32": 2.0})", "invalid type: floating point `2.0`, expected u32"},
+      {R"({"u32": 7.0})", "invalid type: floating point `7.0`, expected u32"},
+      {R"({"u32": 1e3})", "invalid type: floating point `1000.0`, expected u32"},
+      {R"({"u32": "5"})", R"(invalid type: string "5", expected u32)"},
+      {R"({"u8": 256})", "invalid value: integer `256`, expected u8"},
+      {R"({"u16": 65536})", "invalid value: integer `65536`, expected u16"},
+      {R"({"u64": 18446744073709551615})", ""},
+      {R"({"u64": 18446744073709551616})",
+       "invalid type: floating point `18446744073709552000.0`, expected u64"},
+      {R"({"i32": -2147483649})", "invalid value: integer `-2147483649`, expected i32"},
+      {R"({"i64": 9223372036854775807})", ""},
+      {R"({"i64": -9223372036854775808})", ""},
+      {R"({"i64": 9223372036854775808})",
+       "invalid value: integer `9223372036854775808`, expected i64"},
+      {R"({"i64": -9223372036854775809})",
+       "invalid type: floating point `-9223372036854776000.0`, expected i64"},
+      {R"({"i64": -0})", "invalid type: floating point `-0.0`, expected i64"},
+      {R"({"i64": 1e2})", "invalid type: floating point `100.0`, expected i64"},
+      {R"({"f64": "5"})", R"(invalid type: string "5", expected f64)"},
+      {R"({"f64": true})", "invalid type: boolean `true`, expected f64"},
+      {R"({"f64": 1e400})", "number out of range"},
+      {R"({"f64": 1e-400})", ""},
+  };
+  for (const auto& c : cases) {
+    auto t = json::read<Numbers>(c.text);
+    auto v = json::parse(c.text);
+    if (c.error.empty()) {
+      EXPECT_TRUE(t) << c.text << ": " << t.error().text();
+      ASSERT_TRUE(v) << c.text;
+      EXPECT_TRUE(json::read<Numbers>(std::move(*v))) << c.text;
+      continue;
+    }
+    ASSERT_FALSE(t) << c.text;
+    EXPECT_EQ(t.error().message, c.error) << c.text;
+    EXPECT_TRUE(t.error().has_position());
+    if (v) {
+      auto r = json::read<Numbers>(std::move(*v));
+      ASSERT_FALSE(r) << c.text;
+      EXPECT_EQ(r.error().text(), c.error) << c.text;
+    }
+  }
+  auto floats = json::read<Numbers>(R"({"f64": 18446744073709551615, "f32": 1e39, "i64": -7})");
+  ASSERT_TRUE(floats);
+  EXPECT_EQ(floats->f64, 18446744073709551616.0);
+  EXPECT_TRUE(std::isinf(floats->f32));
+  auto converted = json::read<Numbers>(R"({"f64": -7, "f32": 0.1})");
+  EXPECT_EQ(converted->f64, -7.0);
+  EXPECT_EQ(converted->f32, 0.1f);
+}
+
+TEST(JsonRecord, Enumerations) {
+  struct Case {
+    std::string_view text;
+    std::string text_path;
+    std::string value_path;
+  };
+  const Case cases[] = {
+      {R"("merged")", "ok", "ok"},
+      {R"({"open": null})", "ok", "ok"},
+      {R"({"open": 1})", "invalid type: integer `1`, expected unit at line 1 column 10",
+       "invalid type: integer `1`, expected unit"},
+      {"{}", "expected value at line 1 column 2", "invalid value: map, expected map with a single key"},
+      {R"({"open": null, "draft": null})", "expected value at line 1 column 13",
+       "invalid value: map, expected map with a single key"},
+      {"5", "expected value at line 1 column 1",
+       "invalid type: integer `5`, expected string or map"},
+      {"null", "expected value at line 1 column 1", "invalid type: null, expected string or map"},
+      {R"("reopened")",
+       "unknown variant `reopened`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
+       "column 10",
+       "unknown variant `reopened`, expected one of `open`, `draft`, `merged`, `closed`"},
+      {R"("Open")",
+       "unknown variant `Open`, expected one of `open`, `draft`, `merged`, `closed` at line 1 "
+       "column 6",
+       "unknown variant `Open`, expected one of `open`, `draft`, `merged`, `closed`"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_error<PullRequestStatus>(c.text), c.text_path) << c.text;
+    EXPECT_EQ(value_error<PullRequestStatus>(c.text), c.value_path) << c.text;
+  }
+  EXPECT_EQ(text_error<Direction>(R"("up")"),
+            "unknown variant `up`, expected `right` or `down` at line 1 column 4");
+  EXPECT_EQ(json::read<IconSource>(R"("sparkles")").value(), IconSource::Default);
+  EXPECT_EQ(json::read<IconSource>(R"("inherited")").value(), IconSource::Inherited);
+  EXPECT_EQ(json::write_compact(PullRequestStatus::Closed), R"("closed")");
+}
+
+TEST(JsonRecord, TaggedRecordsReadAlikeInEveryForm) {
+  for (std::string_view text : {R"({"kind": "pane", "paneId": "p"})", R"({"paneId": "p", "kind": "pane"})",
+                                R"(["pane", "p"])"}) {
+    auto t = json::read<PaneLayout>(text);
+    ASSERT_TRUE(t) << text << ": " << t.error().text();
+    EXPECT_EQ(std::get<Pane>(*t).pane_id, "p");
+    auto v = json::read<PaneLayout>(json::parse(text).value());
+    ASSERT_TRUE(v) << text << ": " << v.error().text();
+    EXPECT_EQ(std::get<Pane>(*v).pane_id, "p");
+  }
+  const char* nested =
+      R"({"kind": "split", "direction": "down", "first": {"paneId": "a", "kind": "pane"},
+          "second": ["split", "right", 0.25, ["pane", "b"], {"kind": "pane", "paneId": "c"}]})";
+  auto split = json::read<PaneLayout>(nested);
+  ASSERT_TRUE(split) << split.error().text();
+  const auto& s = std::get<Split>(*split);
+  EXPECT_EQ(s.direction, Direction::Down);
+  EXPECT_EQ(std::get<Pane>(*s.first).pane_id, "a");
+  EXPECT_EQ(std::get<Split>(*s.second).ratio, 0.25f);
+  // Written with the tag first and read back whole.
+  const std::string written = json::write_compact(*split);
+  EXPECT_EQ(written.substr(0, 18), R"({"kind":"split","d)");
+  auto again = json::read<PaneLayout>(written);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(std::get<Split>(*again), s);
+}
+
+TEST(JsonRecord, TaggedRecordFailures) {
+  struct Case {
+    std::string_view text;
+    std::string text_path;
+    std::string value_path;
+  };
+  const Case cases[] = {
+      {R"({"paneId": "p"})", "missing field `kind` at line 1 column 15", "missing field `kind`"},
+      {"[]", "missing field `kind` at line 1 column 2", "missing field `kind`"},
+      {R"({"kind": "pane", "kind": "pane", "paneId": "p"})",
+       "duplicate field `kind` at line 1 column 23", "ok"},
+      {R"({"kind": "Pane", "paneId": "p"})",
+       "unknown variant `Pane`, expected `pane` or `split` at line 1 column 15",
+       "unknown variant `Pane`, expected `pane` or `split`"},
+      {R"({"kind": 1, "paneId": "p"})",
+       "invalid type: integer `1`, expected variant identifier at line 1 column 10",
+       "invalid type: integer `1`, expected variant identifier"},
+      {"5", "invalid type: integer `5`, expected internally tagged enum PaneLayout at line 1 column 1",
+       "invalid type: integer `5`, expected internally tagged enum PaneLayout"},
+      // Too many elements: the kept-members error from every input.
+      {R"(["pane", "p", "q"])", "invalid length 2, expected 1 element in sequence at line 1 column 18",
+       "invalid length 2, expected 1 element in sequence"},
+      {R"({"kind": "pane"})", "missing field `paneId` at line 1 column 16", "missing field `paneId`"},
+      {R"({"kind": "pane", "paneId": "p", "paneId": "q"})",
+       "duplicate field `paneId` at line 1 column 46", "ok"},
+      {R"(["split", "down", 0.5, ["pane"]])",
+       "invalid length 0, expected struct variant PaneLayout::Pane with 1 element at line 1 column 32",
+       "invalid length 0, expected struct variant PaneLayout::Pane with 1 element"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_error<PaneLayout>(c.text), c.text_path) << c.text;
+    EXPECT_EQ(value_error<PaneLayout>(c.text), c.value_path) << c.text;
+  }
+  // Within kept members a tag may be a variant index.
+  auto index = json::read<PaneLayout>(
+      R"({"kind": "split", "direction": "down", "first": {"kind": 0, "paneId": "a"}, "second": [1, "right", 0.5, [0, "b"], [0, "c"]]})");
+  ASSERT_TRUE(index) << index.error().text();
+  EXPECT_EQ(text_error<PaneLayout>(
+                R"({"kind": "split", "direction": "down", "first": {"kind": 2}, "second": ["pane", "c"]})"),
+            "invalid value: integer `2`, expected variant index 0 <= i < 2 at line 1 column 85");
+  // A unit variant drops whatever stands beside the tag, but takes no array element.
+  EXPECT_EQ(text_error<IconShape>(R"({"type": "letter", "glyph": [1, {"x": null}]})"), "ok");
+  EXPECT_EQ(text_error<IconShape>(R"(["letter", 1])"),
+            "invalid length 1, expected 0 elements in sequence at line 1 column 13");
+}
+
+TEST(JsonRecord, LenientTagFallsBackToItsLastAlternative) {
+  for (std::string_view text :
+       {R"({"type": "sparkles"})", R"({"type": "sparkles", "glyph": "x"})", R"({"type": "Glyph", "glyph": "x"})"}) {
+    auto r = json::read<IconShape>(text);
+    ASSERT_TRUE(r) << text;
+    EXPECT_TRUE(std::holds_alternative<Unknown>(*r)) << text;
+    EXPECT_EQ(json::write_compact(*r), R"({"type":"unknown"})");
+  }
+  EXPECT_EQ(text_error<IconShape>(R"({"type": 5})"),
+            "invalid type: integer `5`, expected variant identifier at line 1 column 10");
+}
+
+TEST(JsonRecord, NestingBudget) {
+  auto nest = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+  };
+  EXPECT_TRUE(json::parse(nest(127)));
+  EXPECT_EQ(json::parse(nest(128)).error().text(), "recursion limit exceeded at line 1 column 128");
+  // An undeclared member is skipped at any depth.
+  EXPECT_TRUE(json::read<Checkout>(R"({"spaceId": "s", "zzz": )" + nest(500) + R"(, "name": "n"})"));
+  // The members of a tagged record are kept, so there the budget applies.
+  EXPECT_EQ(text_error<PaneLayout>(R"({"kind": "pane", "paneId": "p", "zzz": )" + nest(200) + "}"),
+            "recursion limit exceeded at line 1 column 166");
+  // A declared list counts its own level: 126 nested arrays inside the record's object fit.
+  EXPECT_TRUE(json::read<Containers>(R"({"any": )" + nest(126) + "}"));
+  EXPECT_FALSE(json::read<Containers>(R"({"any": )" + nest(127) + "}"));
+}
+
+TEST(JsonRecord, ContainersAndTheirFailures) {
+  auto r = json::read<Containers>(R"({"list": ["b", "a", "b"], "set": ["b", "a", "b"],
+      "map": {"z": 1, "a": -2, "z": 3}, "hash": {"k": ["v"]}, "size": [1.5, 2],
+      "paths": ["/tmp/x"], "any": {"z": 1, "a": [true, null, 1.5, -1, "s"], "z": 2}})");
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->list, (std::vector<std::string>{"b", "a", "b"}));
+  EXPECT_EQ(r->set, (std::set<std::string>{"a", "b"}));
+  EXPECT_EQ(r->map, (std::map<std::string, std::int64_t>{{"a", -2}, {"z", 3}}));
+  EXPECT_EQ(r->hash.at("k"), std::vector<std::string>{"v"});
+  EXPECT_EQ(r->size, (std::pair<float, float>{1.5f, 2.0f}));
+  EXPECT_EQ(r->paths.at(0), std::filesystem::path("/tmp/x"));
+  EXPECT_EQ(json::write_compact(r->any), R"({"z":2,"a":[true,null,1.5,-1,"s"]})");
+
+  struct Case {
+    std::string_view text;
+    std::string text_path;
+    std::string value_path;
+  };
+  const Case cases[] = {
+      {R"({"list": null})", "invalid type: null, expected a sequence at line 1 column 13",
+       "invalid type: null, expected a sequence"},
+      {R"({"list": ["a", 5]})", "invalid type: integer `5`, expected a string at line 1 column 16",
+       "invalid type: integer `5`, expected a string"},
+      {R"({"list": ["a",]})", "trailing comma at line 1 column 15", "parse: trailing comma at line 1 column 15"},
+      {R"({"list": ["a" "b"]})", "expected `,` or `]` at line 1 column 15",
+       "parse: expected `,` or `]` at line 1 column 15"},
+      {R"({"list": ["a")", "EOF while parsing a list at line 1 column 13",
+       "parse: EOF while parsing a list at line 1 column 13"},
+      {R"({"map": []})", "invalid type: sequence, expected a map at line 1 column 8",
+       "invalid type: sequence, expected a map"},
+      {R"({"size": [1]})", "invalid length 1, expected a tuple of size 2 at line 1 column 12",
+       "invalid length 1, expected a tuple of size 2"},
+      {R"({"size": [1, 2, 3]})", "trailing characters at line 1 column 17",
+       "invalid length 3, expected fewer elements in array"},
+      {R"({"paths": [1]})", "invalid type: integer `1`, expected path string at line 1 column 12",
+       "invalid type: integer `1`, expected path string"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(text_error<Containers>(c.text), c.text_path) << c.text;
+    EXPECT_EQ(value_error<Containers>(c.text), c.value_path) << c.text;
+  }
+}
+
+TEST(JsonRecord, ListsOfRecordsFailWhole) {
+  auto tab = json::read<Tab>(
+      R"({"id": "t", "panes": [{"paneId": "a"}, ["b"]], "layout": ["pane", "a"], "icon": {"type": "image", "url": "u"}})");
+  ASSERT_TRUE(tab) << tab.error().text();
+  EXPECT_EQ(tab->panes.size(), 2u);
+  EXPECT_EQ(std::get<Image>(tab->icon).url, "u");
+  EXPECT_EQ(text_error<std::vector<Tab>>(R"([{"id": "a"}, {"id": "b"}, {"panes": []}])"),
+            "missing field `id` at line 1 column 40");
+  EXPECT_EQ(text_error<Tab>(R"({"id": "t", "layout": null})"), "ok");
+}
+
+TEST(JsonRecord, ByteStreamReadsLikeText) {
+  struct Bytes : json::ByteStream {
+    std::string data;
+    std::size_t pos = 0;
+    std::size_t fail_at = std::string::npos;
+    std::expected<std::optional<std::uint8_t>, std::string> next_byte() override {
+      if (pos == fail_at) return std::unexpected(std::string("connection reset"));
+      if (pos == data.size()) return std::optional<std::uint8_t>();
+      return static_cast<std::uint8_t>(data[pos++]);
+    }
+  };
+  Bytes ok;
+  ok.data = "{\"spaceId\": \"s\\u00e9\",\n \"name\": \"n\", \"x\": [1, {\"y\": \"z\"}]} \n";
+  auto r = json::read_stream<Checkout>(ok);
+  ASSERT_TRUE(r) << r.error().text();
+  EXPECT_EQ(r->space_id, "s\xc3\xa9");
+  Bytes missing;
+  missing.data = "{\"spaceId\": \"s\",\n \"nam\": 1}";
+  EXPECT_EQ(json::read_stream<Checkout>(missing).error().text(), "missing field `name` at line 2 column 10");
+  Bytes broken;
+  broken.data = "{\"spaceId\": \"s\", \"name\": \"n\"}";
+  broken.fail_at = 5;
+  EXPECT_EQ(json::read_stream<Checkout>(broken).error().text(), "connection reset");
+}
+
+}  // namespace
