@@ -1293,6 +1293,7 @@ const void* field_ptr(const void* record, const FieldEntry& f) {
 // Which declared member a key names: the whole key, byte for byte.
 int match_field(const RecordInfo& info, std::string_view key) {
   for (std::uint32_t i = 0; i < info.count; ++i) {
+    if (static_cast<std::int32_t>(i) == info.flatten) continue;
     const auto& k = info.fields[i].key;
     if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0) {
       return static_cast<int>(i);
@@ -1305,6 +1306,7 @@ int match_field(const RecordInfo& info, std::string_view key) {
 bool settle_missing(const RecordInfo& info, const std::uint64_t* seen, std::string& problem) {
   for (std::uint32_t i = 0; i < info.count; ++i) {
     if (seen[i / 64] & (std::uint64_t{1} << (i % 64))) continue;
+    if (static_cast<std::int32_t>(i) == info.flatten) continue;
     const auto& f = info.fields[i];
     if (f.presence == Presence::Required) {
       problem = fmt::format("missing field `{}`", f.key);
@@ -1316,11 +1318,20 @@ bool settle_missing(const RecordInfo& info, const std::uint64_t* seen, std::stri
 
 constexpr std::size_t kMaxWords = 4;  // records of up to 256 members
 
+bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
+                            std::string_view variant_of, void* out);
+
+// The embedded record of a flattened member, from the members its holder did not know.
+bool read_flattened(ValueIn& in, const RecordInfo& info, Value& kept, void* out) {
+  const auto& f = info.fields[info.flatten];
+  return read_record_value_impl(in, kept, *f.flattened(), {}, field_ptr(out, f));
+}
+
 bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view variant_of,
                            void* out) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
-  if (c == '[') {
+  if (c == '[' && info.flatten < 0) {
     if (!in.enter()) return false;
     in.eat();
     bool first = true;
@@ -1355,6 +1366,7 @@ bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view 
   if (!in.enter()) return false;
   in.eat();
   std::uint64_t seen[kMaxWords] = {};
+  Object kept;  // the other members, for a flattened record
   bool first = true;
   bool ok = true;
   for (;;) {
@@ -1380,6 +1392,16 @@ bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view 
       }
       word |= bit;
     }
+    if (index < 0 && info.flatten >= 0) {
+      std::string kept_key(key);
+      Value value;
+      if (!in.object_colon() || !in.read_any(value, true)) {
+        ok = false;
+        break;
+      }
+      kept.members().push_back(Member{std::move(kept_key), std::move(value)});
+      continue;
+    }
     if (!in.object_colon()) {
       ok = false;
       break;
@@ -1397,6 +1419,13 @@ bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view 
     if (!settle_missing(info, seen, problem)) {
       in.fail(std::move(problem));
       ok = false;
+    } else if (info.flatten >= 0) {
+      Value rest(std::move(kept));
+      ValueIn buffered(ValueIn::Mode::Buffered);
+      if (!read_flattened(buffered, info, rest, out)) {
+        in.fail(std::move(buffered.error.message));
+        ok = false;
+      }
     }
   }
   in.leave();
@@ -1410,7 +1439,7 @@ bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view 
 
 bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
                             std::string_view variant_of, void* out) {
-  if (v.is_array()) {
+  if (v.is_array() && info.flatten < 0) {
     auto& items = v.as_array();
     for (std::uint32_t i = 0; i < info.count; ++i) {
       const auto& f = info.fields[i];
@@ -1434,9 +1463,13 @@ bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
     return in.fail(invalid_type(found_of(v), record_expectation(info, variant_of)));
   }
   std::uint64_t seen[kMaxWords] = {};
+  Object kept;
   for (auto& m : v.as_object().members()) {
     const int index = match_field(info, m.key);
-    if (index < 0) continue;
+    if (index < 0) {
+      if (info.flatten >= 0) kept.members().push_back(std::move(m));
+      continue;
+    }
     auto& word = seen[static_cast<unsigned>(index) / 64];
     const auto bit = std::uint64_t{1} << (static_cast<unsigned>(index) % 64);
     if (word & bit) return in.fail(fmt::format("duplicate field `{}`", info.fields[index].key));
@@ -1446,6 +1479,14 @@ bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
   }
   std::string problem;
   if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
+  if (info.flatten >= 0) {
+    Value rest(std::move(kept));
+    const auto mode = in.mode;
+    in.mode = ValueIn::Mode::Buffered;
+    const bool ok = read_flattened(in, info, rest, out);
+    in.mode = mode;
+    return ok;
+  }
   return true;
 }
 
@@ -1463,6 +1504,10 @@ void write_record_members(Writer& w, const RecordInfo& info, const void* in) {
   for (std::uint32_t i = 0; i < info.count; ++i) {
     const auto& f = info.fields[i];
     const void* p = field_ptr(in, f);
+    if (f.presence == Presence::Flatten) {
+      write_record_members(w, *f.flattened(), p);
+      continue;
+    }
     if (f.omit == Omit::IfNone && f.ops->is_none(p)) continue;
     if (f.omit == Omit::IfEmpty && (f.ops->is_none(p) || f.ops->is_empty(p))) continue;
     w.key(f.key);
@@ -1689,6 +1734,45 @@ void write_tagged(Writer& w, const TaggedInfo& info, const void* in) {
   w.string(info.words[index]);
   write_record_members(w, *info.records()[index], info.get(in));
   w.end_object();
+}
+
+// ---- Untagged choices --------------------------------------------------------------------------
+
+namespace {
+
+// Tries each alternative on its own copy of the buffered value; the first that reads wins.
+bool try_alternatives(const UntaggedInfo& info, const Value& v, void* out) {
+  const TypeOps* const* alts = info.alternatives();
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    Value copy = v;
+    ValueIn attempt(ValueIn::Mode::Buffered);
+    if (alts[i]->read_value(attempt, copy, info.emplace(out, i))) return true;
+  }
+  return false;
+}
+
+std::string untagged_mismatch(const UntaggedInfo& info) {
+  return fmt::format("data did not match any variant of untagged enum {}", info.name);
+}
+
+}  // namespace
+
+bool read_untagged_text(TextIn& in, const UntaggedInfo& info, void* out) {
+  Value v;
+  if (!in.read_any(v, true)) return false;
+  if (try_alternatives(info, v, out)) return true;
+  in.fail(untagged_mismatch(info));
+  in.fix();
+  return false;
+}
+
+bool read_untagged_value(ValueIn& in, Value& value, const UntaggedInfo& info, void* out) {
+  if (try_alternatives(info, value, out)) return true;
+  return in.fail(untagged_mismatch(info));
+}
+
+void write_untagged(Writer& w, const UntaggedInfo& info, const void* in) {
+  info.alternatives()[info.index(in)]->write(w, info.get(in));
 }
 
 // ---- Enumerations ------------------------------------------------------------------------------
@@ -1931,7 +2015,6 @@ bool take_null_text(TextIn& in, bool& failed) {
   return true;
 }
 
-bool take_null_value(ValueIn&, Value& value) { return value.is_null(); }
 
 void write_begin_array(Writer& w) { w.begin_array(); }
 void write_element(Writer&) {}

@@ -31,8 +31,10 @@ struct TypeOps {
   bool (*is_empty)(const void* in);
 };
 
-enum class Presence : std::uint8_t { Required, Optional, Defaulted };
+enum class Presence : std::uint8_t { Required, Optional, Defaulted, Flatten };
 enum class Omit : std::uint8_t { Never, IfNone, IfEmpty };
+
+struct RecordInfo;
 
 struct FieldEntry {
   std::string_view key;
@@ -40,12 +42,24 @@ struct FieldEntry {
   Omit omit;
   std::uint32_t offset;
   const TypeOps* ops;
+  // The embedded record of a flattened member.
+  const RecordInfo* (*flattened)();
 };
 
 struct RecordInfo {
   std::string_view name;
   const FieldEntry* fields;
   std::uint32_t count;
+  std::int32_t flatten;  // the flattened member, or -1
+};
+
+struct UntaggedInfo {
+  std::string_view name;
+  std::uint32_t count;
+  const TypeOps* const* (*alternatives)();
+  void* (*emplace)(void* variant, std::uint32_t index);
+  std::uint32_t (*index)(const void* variant);
+  const void* (*get)(const void* variant);
 };
 
 struct TaggedInfo {
@@ -90,6 +104,9 @@ void write_record(Writer& out, const RecordInfo& info, const void* in);
 bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out);
 bool read_tagged_value(ValueIn& in, Value& value, const TaggedInfo& info, void* out);
 void write_tagged(Writer& out, const TaggedInfo& info, const void* in);
+bool read_untagged_text(TextIn& in, const UntaggedInfo& info, void* out);
+bool read_untagged_value(ValueIn& in, Value& value, const UntaggedInfo& info, void* out);
+void write_untagged(Writer& out, const UntaggedInfo& info, const void* in);
 bool read_enum_text(TextIn& in, const EnumInfo& info, void* out);
 bool read_enum_value(ValueIn& in, Value& value, const EnumInfo& info, void* out);
 void write_enum(Writer& out, const EnumInfo& info, const void* in);
@@ -113,8 +130,6 @@ bool read_pair_value(ValueIn& in, Value& value, void* pair, ElementValue first,
 // Optional values: true when the value is null (consumed); false with no failure when a value
 // follows that the caller reads; false with `failed` when the null literal is broken.
 bool take_null_text(TextIn& in, bool& failed);
-// Three-state members: null given, as opposed to absent.
-bool take_null_value(ValueIn& in, Value& value);
 
 // Writing helpers for the container templates.
 void write_begin_array(Writer& out);

@@ -32,6 +32,7 @@ namespace detail {
 struct NoDescription {};
 struct RecordTag {};
 struct TaggedTag {};
+struct UntaggedTag {};
 struct EnumTag {};
 }  // namespace detail
 
@@ -76,7 +77,8 @@ constexpr Field<C, M> required(std::string_view key, M C::*member) {
 // Null gives none.
 template <typename C, typename M>
 constexpr Field<C, M> optional(std::string_view key, M C::*member) {
-  static_assert(detail::IsOptional<M>::value, "json::optional needs a std::optional member");
+  static_assert(detail::IsOptional<M>::value || std::is_same_v<M, Value>,
+                "json::optional needs a std::optional (or json::Value) member");
   return {key, member, detail::Presence::Optional};
 }
 // An absent key, in either form, leaves the member as a default-constructed record holds it.
@@ -86,22 +88,38 @@ constexpr Field<C, M> defaulted(std::string_view key, M C::*member) {
   return {key, member, detail::Presence::Defaulted};
 }
 
-template <typename C, typename... M>
+// A record whose members stand in the object of the record that holds it.
+template <typename C, typename M>
+struct FlatField {
+  M C::*member;
+};
+
+// The embedded record `member` takes every key that is not the holder's own. A record with a
+// flattened member is read from an object only.
+template <typename C, typename M>
+constexpr FlatField<C, M> flatten(M C::*member) {
+  return {member};
+}
+
+template <typename C, typename... F>
 struct RecordDescription : detail::RecordTag {
   using Type = C;
   std::string_view name;
-  std::tuple<Field<C, M>...> fields;
+  std::tuple<F...> fields;
 };
 
 // A plain record: its name (for "struct <Name>") and its members in declaration order.
-template <typename C, typename... M>
-constexpr RecordDescription<C, M...> record(std::string_view name, Field<C, M>... fields) {
-  return {{}, name, {fields...}};
+template <typename C, typename... F>
+constexpr auto record(std::string_view name, F... fields) {
+  return RecordDescription<C, F...>{{}, name, {fields...}};
 }
-// A record without members (a unit variant of a tagged record).
-template <typename C>
-constexpr RecordDescription<C> record(std::string_view name) {
-  return {{}, name, {}};
+template <typename C, typename M, typename... F>
+constexpr auto record(std::string_view name, Field<C, M> first, F... fields) {
+  return RecordDescription<C, Field<C, M>, F...>{{}, name, {first, fields...}};
+}
+template <typename C, typename M, typename... F>
+constexpr auto record(std::string_view name, FlatField<C, M> first, F... fields) {
+  return RecordDescription<C, FlatField<C, M>, F...>{{}, name, {first, fields...}};
 }
 
 template <typename V, std::size_t N>
@@ -141,6 +159,18 @@ constexpr auto tagged(std::string_view name, std::string_view tag, W... words) {
   static_assert(std::variant_size_v<detail::VariantOf<V>> == n,
                 "one tag word per alternative");
   return TaggedDescription<V, n>{{}, name, tag, {std::string_view(words)...}};
+}
+
+template <typename V>
+struct UntaggedDescription : detail::UntaggedTag {
+  std::string_view name;
+};
+
+// A choice whose alternatives (any readable types) are tried in order; the first that reads
+// wins. `V` is a std::variant or derives from one.
+template <typename V>
+constexpr UntaggedDescription<V> untagged(std::string_view name) {
+  return {{}, name};
 }
 
 template <typename E, std::size_t N>
@@ -205,6 +235,9 @@ constexpr bool kIsRecord = std::is_base_of_v<RecordTag, std::remove_cvref_t<decl
 template <typename T>
 constexpr bool kIsTagged = std::is_base_of_v<TaggedTag, std::remove_cvref_t<decltype(description<T>)>>;
 template <typename T>
+constexpr bool kIsUntagged =
+    std::is_base_of_v<UntaggedTag, std::remove_cvref_t<decltype(description<T>)>>;
+template <typename T>
 constexpr bool kIsEnum = std::is_base_of_v<EnumTag, std::remove_cvref_t<decltype(description<T>)>>;
 
 template <typename T>
@@ -222,17 +255,25 @@ const RecordInfo* record_info() {
     const T probe{};
     const auto* base = reinterpret_cast<const unsigned char*>(&probe);
     std::size_t i = 0;
-    std::apply(
-        [&](const auto&... f) {
-          ((entries[i++] =
-                FieldEntry{f.key, f.presence, f.omit,
-                           static_cast<std::uint32_t>(
-                               reinterpret_cast<const unsigned char*>(&(probe.*(f.member))) - base),
-                           ops_of<std::remove_cvref_t<decltype(probe.*(f.member))>>()}),
-           ...);
-        },
-        d.fields);
-    return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n)};
+    std::int32_t flat = -1;
+    auto offset_of = [&](const auto& m) {
+      return static_cast<std::uint32_t>(reinterpret_cast<const unsigned char*>(&m) - base);
+    };
+    auto add = [&]<typename F>(const F& f) {
+      using M = std::remove_cvref_t<decltype(probe.*(f.member))>;
+      if constexpr (requires { f.key; }) {
+        entries[i] = FieldEntry{f.key,          f.presence, f.omit, offset_of(probe.*(f.member)),
+                                ops_of<M>(), nullptr};
+      } else {
+        static_assert(kIsRecord<M>, "a flattened member must be a described record");
+        flat = static_cast<std::int32_t>(i);
+        entries[i] = FieldEntry{{},          Presence::Flatten, Omit::Never,
+                                offset_of(probe.*(f.member)), ops_of<M>(), &record_info<M>};
+      }
+      ++i;
+    };
+    std::apply([&](const auto&... f) { (add(f), ...); }, d.fields);
+    return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n), flat};
   }();
   return &info;
 }
@@ -276,6 +317,40 @@ const TaggedInfo* tagged_info() {
   return &info;
 }
 
+template <typename T>
+const UntaggedInfo* untagged_info() {
+  using Var = VariantOf<T>;
+  static const UntaggedInfo info = [] {
+    constexpr std::size_t n = std::variant_size_v<Var>;
+    return UntaggedInfo{
+        description<T>.name,
+        static_cast<std::uint32_t>(n),
+        []() -> const TypeOps* const* {
+          static const std::array<const TypeOps*, n> alts = []<std::size_t... I>(
+                                                                std::index_sequence<I...>) {
+            return std::array<const TypeOps*, n>{ops_of<std::variant_alternative_t<I, Var>>()...};
+          }(std::make_index_sequence<n>{});
+          return alts.data();
+        },
+        [](void* v, std::uint32_t index) -> void* {
+          auto& var = as_variant(*static_cast<T*>(v));
+          void* result = nullptr;
+          [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((index == I ? (result = &var.template emplace<I>(), 0) : 0), ...);
+          }(std::make_index_sequence<n>{});
+          return result;
+        },
+        [](const void* v) -> std::uint32_t {
+          return static_cast<std::uint32_t>(as_variant(*static_cast<const T*>(v)).index());
+        },
+        [](const void* v) -> const void* {
+          return std::visit([](const auto& alt) -> const void* { return &alt; },
+                            as_variant(*static_cast<const T*>(v)));
+        }};
+  }();
+  return &info;
+}
+
 template <typename E>
 const EnumInfo* enum_info() {
   static const EnumInfo info = [] {
@@ -292,13 +367,15 @@ const EnumInfo* enum_info() {
 // Described types: records, tagged records, enumerations.
 template <typename T>
 struct Codec {
-  static_assert(kIsRecord<T> || kIsTagged<T> || kIsEnum<T>,
+  static_assert(kIsRecord<T> || kIsTagged<T> || kIsUntagged<T> || kIsEnum<T>,
                 "no JSON description for this type: specialise json::description<T>");
   static bool read_text(TextIn& in, void* out) {
     if constexpr (kIsRecord<T>) {
       return read_record_text(in, *record_info<T>(), out);
     } else if constexpr (kIsTagged<T>) {
       return read_tagged_text(in, *tagged_info<T>(), out);
+    } else if constexpr (kIsUntagged<T>) {
+      return read_untagged_text(in, *untagged_info<T>(), out);
     } else {
       return read_enum_text(in, *enum_info<T>(), out);
     }
@@ -308,6 +385,8 @@ struct Codec {
       return read_record_value(in, v, *record_info<T>(), out);
     } else if constexpr (kIsTagged<T>) {
       return read_tagged_value(in, v, *tagged_info<T>(), out);
+    } else if constexpr (kIsUntagged<T>) {
+      return read_untagged_value(in, v, *untagged_info<T>(), out);
     } else {
       return read_enum_value(in, v, *enum_info<T>(), out);
     }
@@ -317,6 +396,8 @@ struct Codec {
       write_record(w, *record_info<T>(), in);
     } else if constexpr (kIsTagged<T>) {
       write_tagged(w, *tagged_info<T>(), in);
+    } else if constexpr (kIsUntagged<T>) {
+      write_untagged(w, *untagged_info<T>(), in);
     } else {
       write_enum(w, *enum_info<T>(), in);
     }
@@ -413,6 +494,40 @@ struct Codec<std::optional<T>> {
     return !o || ops_of<T>()->is_empty(&*o);
   }
   static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_empty};
+};
+
+// A member of three states: absent (the outer none), null (the inner none), or a value.
+template <typename T>
+struct Codec<std::optional<std::optional<T>>> {
+  using O = std::optional<std::optional<T>>;
+  static bool read_text(TextIn& in, void* out) {
+    auto& o = *static_cast<O*>(out);
+    bool failed = false;
+    if (take_null_text(in, failed)) {
+      o.emplace();
+      return true;
+    }
+    if (failed) return false;
+    return ops_of<T>()->read_text(in, &o.emplace().emplace());
+  }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    auto& o = *static_cast<O*>(out);
+    if (v.is_null()) {
+      o.emplace();
+      return true;
+    }
+    return ops_of<T>()->read_value(in, v, &o.emplace().emplace());
+  }
+  static void write(Writer& w, const void* in) {
+    const auto& o = *static_cast<const O*>(in);
+    if (o && *o) {
+      ops_of<T>()->write(w, &**o);
+    } else {
+      write_null(w);
+    }
+  }
+  static bool is_none(const void* in) { return !static_cast<const O*>(in)->has_value(); }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_none};
 };
 
 // Lists and sets: a JSON array.

@@ -210,3 +210,39 @@ inline constexpr auto json::description<jt::Tab> =
                  json::defaulted("panes", &jt::Tab::panes),
                  json::optional("layout", &jt::Tab::layout),
                  json::defaulted("icon", &jt::Tab::icon));
+
+namespace jt {
+
+// An untagged choice: a colour number, else a colour name.
+struct LogColor : std::variant<std::uint8_t, std::string> {
+  using variant::variant;
+};
+
+struct Entry {
+  std::string id;
+  std::string title;
+  std::optional<std::string> parent;
+};
+// Holds every member of its entry in its own object.
+struct Detail {
+  Entry entry;
+  std::vector<std::string> comments;
+  std::optional<std::optional<std::string>> due;  // absent, cleared (null) or set
+};
+
+}  // namespace jt
+
+template <>
+inline constexpr auto json::description<jt::LogColor> = json::untagged<jt::LogColor>("CheckLogColor");
+
+template <>
+inline constexpr auto json::description<jt::Entry> =
+    json::record("Entry", json::required("id", &jt::Entry::id),
+                 json::required("title", &jt::Entry::title),
+                 json::optional("parentId", &jt::Entry::parent));
+
+template <>
+inline constexpr auto json::description<jt::Detail> =
+    json::record("Detail", json::flatten(&jt::Detail::entry),
+                 json::defaulted("comments", &jt::Detail::comments),
+                 json::defaulted("due", &jt::Detail::due).omit_none());
