@@ -1,0 +1,224 @@
+#include "remote/http.hpp"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+
+#include <cmath>
+
+#include "core/text.hpp"
+
+namespace remote::http {
+
+namespace {
+
+constexpr std::size_t kPiece = 8192;
+constexpr std::size_t kPoolMax = 4;
+
+void ensure_curl() {
+  static const CURLcode ready = curl_global_init(CURL_GLOBAL_DEFAULT);
+  if (ready != CURLE_OK) core::fatal("libcurl could not be initialised");
+}
+
+struct HeaderList {
+  curl_slist* list = nullptr;
+  ~HeaderList() { curl_slist_free_all(list); }
+  void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
+};
+
+size_t collect_body(char* data, size_t size, size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+// Sets up the parts every request shares; the caller adds how the body is read.
+void prepare(CURL* h, std::string_view method, const std::string& url, const Headers& headers,
+             const std::optional<std::string>& body, HeaderList& list, char* errbuf) {
+  curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
+  curl_easy_setopt(h, CURLOPT_USERAGENT, "vasdel");
+  bool has_content_type = false;
+  for (const auto& [name, value] : headers) {
+    list.add(name + ": " + value);
+    if (core::iequals_ascii(name, "content-type")) has_content_type = true;
+  }
+  // Neither a default form content type nor a 100-continue wait.
+  if (!has_content_type && body) list.add("Content-Type:");
+  list.add("Expect:");
+  curl_easy_setopt(h, CURLOPT_HTTPHEADER, list.list);
+  if (method == "GET" && !body) {
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+  } else if (method == "HEAD") {
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  } else {
+    curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, std::string(method).c_str());
+    if (body) {
+      curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      curl_easy_setopt(h, CURLOPT_POSTFIELDS, body->data());
+    }
+  }
+}
+
+std::string failure_text(CURLcode code, const char* errbuf) {
+  return errbuf[0] ? std::string(errbuf) : std::string(curl_easy_strerror(code));
+}
+
+}  // namespace
+
+std::string content_type_of(const char* header) {
+  if (!header) return "text/plain";
+  std::string_view v(header);
+  if (auto semi = v.find(';'); semi != std::string_view::npos) v = v.substr(0, semi);
+  return std::string(core::trim(v));
+}
+
+Agent::Agent(Options options) : options_(options) { ensure_curl(); }
+
+Agent::~Agent() {
+  for (void* h : idle_) curl_easy_cleanup(static_cast<CURL*>(h));
+}
+
+void* Agent::take_handle() {
+  {
+    std::lock_guard lock(mutex_);
+    if (!idle_.empty()) {
+      void* h = idle_.back();
+      idle_.pop_back();
+      return h;
+    }
+  }
+  CURL* h = curl_easy_init();
+  if (!h) core::fatal("libcurl could not make a handle");
+  return h;
+}
+
+void Agent::give_back(void* handle) {
+  // A reset handle keeps its open connections for the next request.
+  curl_easy_reset(static_cast<CURL*>(handle));
+  std::lock_guard lock(mutex_);
+  if (idle_.size() < kPoolMax) {
+    idle_.push_back(handle);
+    return;
+  }
+  curl_easy_cleanup(static_cast<CURL*>(handle));
+}
+
+core::Result<Response> Agent::send(std::string_view method, const std::string& url,
+                                   const Headers& headers, const std::optional<std::string>& body,
+                                   std::optional<std::chrono::milliseconds> timeout) {
+  CURL* h = static_cast<CURL*>(take_handle());
+  struct Return {
+    Agent* agent;
+    CURL* h;
+    ~Return() { agent->give_back(h); }
+  } give{this, h};
+  HeaderList list;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  prepare(h, method, url, headers, body, list, errbuf);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(options_.timeout).count()));
+  Response response;
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  const CURLcode rc = curl_easy_perform(h);
+  if (rc != CURLE_OK) return core::fail(failure_text(rc, errbuf));
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  char* type = nullptr;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+  response.status = static_cast<std::uint16_t>(status);
+  response.content_type = content_type_of(type);
+  return response;
+}
+
+namespace {
+struct StreamState {
+  CURL* h = nullptr;
+  const http_stream::Hooks* hooks = nullptr;
+  bool head_seen = false;
+  bool refused = false;
+  bool stopped = false;
+  std::string collected;
+
+  void see_head() {
+    if (head_seen) return;
+    head_seen = true;
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    refused = status >= 400;
+    if (!refused && hooks->on_head) hooks->on_head(static_cast<std::uint16_t>(status));
+  }
+};
+
+size_t stream_body(char* data, size_t size, size_t count, void* user) {
+  auto* st = static_cast<StreamState*>(user);
+  const std::size_t total = size * count;
+  st->see_head();
+  if (st->refused) {
+    st->collected.append(data, total);
+    return total;
+  }
+  for (std::size_t at = 0; at < total; at += kPiece) {
+    if (st->hooks->should_stop && st->hooks->should_stop()) {
+      st->stopped = true;
+      return 0;  // aborts the transfer
+    }
+    if (st->hooks->on_body) st->hooks->on_body(std::string_view(data + at, std::min(kPiece, total - at)));
+  }
+  return total;
+}
+
+int stream_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* st = static_cast<StreamState*>(user);
+  if (!st->refused && st->hooks->should_stop && st->hooks->should_stop()) {
+    st->stopped = true;
+    return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
+                                                       const std::string& url,
+                                                       const Headers& headers,
+                                                       const std::optional<std::string>& body,
+                                                       std::chrono::milliseconds idle_limit,
+                                                       const http_stream::Hooks& hooks) {
+  // A streamed request gets its own handle: its connection stays busy for a long time.
+  CURL* h = curl_easy_init();
+  if (!h) core::fatal("libcurl could not make a handle");
+  std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> owner(h, curl_easy_cleanup);
+  HeaderList list;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  prepare(h, method, url, headers, body, list, errbuf);
+  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
+  // No byte for the idle limit ends the request.
+  const long idle_s = std::max<long>(1, static_cast<long>(std::ceil(idle_limit.count() / 1000.0)));
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, idle_s);
+  StreamState st;
+  st.h = h;
+  st.hooks = &hooks;
+  curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, stream_body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &st);
+  curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+  curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, stream_progress);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
+  const CURLcode rc = curl_easy_perform(h);
+  if (st.stopped) return http_stream::Finished{};
+  if (rc != CURLE_OK) {
+    if (rc == CURLE_OPERATION_TIMEDOUT && st.head_seen) return core::fail("the host stopped answering");
+    return core::fail(failure_text(rc, errbuf));
+  }
+  st.see_head();
+  if (!st.refused) return http_stream::Finished{};
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  char* type = nullptr;
+  curl_easy_getinfo(h, CURLINFO_CONTENT_TYPE, &type);
+  return http_stream::Refused{static_cast<std::uint16_t>(status), content_type_of(type),
+                              std::move(st.collected)};
+}
+
+}  // namespace remote::http

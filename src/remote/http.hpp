@@ -1,0 +1,70 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/error.hpp"
+#include "remote/http_stream.hpp"
+
+// The HTTP/1.1 client of direct requests. Connections are reused through a small pool of
+// client handles; a handle is only ever used by one request at a time.
+namespace remote::http {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+struct Response {
+  std::uint16_t status = 0;
+  // The "content-type" value up to its first ";", "text/plain" when the answer has none.
+  std::string content_type;
+  std::string body;
+};
+
+struct Options {
+  std::chrono::milliseconds connect_timeout{5000};
+  std::chrono::milliseconds timeout{45000};  // the whole request
+};
+
+class Agent {
+ public:
+  explicit Agent(Options options = {});
+  ~Agent();
+  Agent(const Agent&) = delete;
+  Agent& operator=(const Agent&) = delete;
+
+  // Any answered status is a response; only transport failures are errors. `timeout` replaces
+  // the agent's whole-request time-out for this request.
+  core::Result<Response> send(std::string_view method, const std::string& url,
+                              const Headers& headers, const std::optional<std::string>& body,
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+
+  // A streamed request whose read time-out is `idle_limit` (for https routes). A status below
+  // 400 streams the body to the hooks in pieces of at most 8 KiB; 400 and above is refused
+  // with the whole body.
+  core::Result<http_stream::StreamOutcome> stream(std::string_view method, const std::string& url,
+                                                  const Headers& headers,
+                                                  const std::optional<std::string>& body,
+                                                  std::chrono::milliseconds idle_limit,
+                                                  const http_stream::Hooks& hooks);
+
+  const Options& options() const { return options_; }
+
+ private:
+  void* take_handle();
+  void give_back(void* handle);
+
+  Options options_;
+  std::mutex mutex_;
+  std::vector<void*> idle_;
+};
+
+// "text/html; charset=utf-8" gives "text/html"; no header gives "text/plain".
+std::string content_type_of(const char* header);
+
+}  // namespace remote::http

@@ -1,0 +1,377 @@
+#include "remote/http_stream.hpp"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+
+#include "core/text.hpp"
+
+namespace remote::http_stream {
+
+namespace {
+
+constexpr std::size_t kReceiveBuffer = 8192;
+constexpr std::size_t kHeadLimit = 65536;
+constexpr std::chrono::milliseconds kTick{250};
+constexpr int kConnectTimeoutMs = 5000;
+constexpr int kSendTimeoutS = 10;
+
+std::string sys_error(int err) { return std::strerror(err); }
+
+class Socket {
+ public:
+  explicit Socket(int fd = -1) : fd_(fd) {}
+  Socket(Socket&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+  Socket& operator=(Socket&& o) noexcept {
+    std::swap(fd_, o.fd_);
+    return *this;
+  }
+  ~Socket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Decimal or hexadecimal digits with an optional leading "+"; nothing on any other text or an
+// overflow of 64 bits.
+std::optional<std::uint64_t> parse_unsigned(std::string_view s, int base) {
+  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+  if (s.empty()) return std::nullopt;
+  std::uint64_t v = 0;
+  for (char c : s) {
+    int d;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (base == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (base == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    else return std::nullopt;
+    if (v > (UINT64_MAX - static_cast<std::uint64_t>(d)) / static_cast<std::uint64_t>(base))
+      return std::nullopt;
+    v = v * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(d);
+  }
+  return v;
+}
+
+// Invalid UTF-8 sequences become U+FFFD.
+std::string lossy_utf8(std::string_view s) {
+  if (core::is_valid_utf8(s)) return std::string(s);
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len && i + len <= s.size() && core::is_valid_utf8(s.substr(i, len))) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+core::Result<Socket> connect_to(const std::string& target, const std::string& authority) {
+  const std::size_t colon = target.rfind(':');
+  std::string host = target.substr(0, colon);
+  const std::string port = target.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (int rc = ::getaddrinfo(host.c_str(), port.c_str(), &hints, &found); rc != 0)
+    return core::fail(rc == EAI_SYSTEM ? sys_error(errno) : gai_strerror(rc));
+  std::unique_ptr<addrinfo, decltype(&::freeaddrinfo)> list(found, ::freeaddrinfo);
+  if (!found) return core::fail(fmt::format("{} has no address", authority));
+
+  std::string last_error = fmt::format("{} has no address", authority);
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    Socket s(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
+    if (s.fd() < 0) {
+      last_error = sys_error(errno);
+      continue;
+    }
+    const int flags = ::fcntl(s.fd(), F_GETFL);
+    ::fcntl(s.fd(), F_SETFL, flags | O_NONBLOCK);
+    int rc = ::connect(s.fd(), a->ai_addr, a->ai_addrlen);
+    if (rc != 0 && errno == EINPROGRESS) {
+      pollfd p{s.fd(), POLLOUT, 0};
+      rc = ::poll(&p, 1, kConnectTimeoutMs);
+      if (rc == 0) {
+        last_error = "connection timed out";
+        continue;
+      }
+      int err = 0;
+      socklen_t len = sizeof err;
+      ::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &err, &len);
+      if (rc < 0) err = errno;
+      if (err != 0) {
+        last_error = sys_error(err);
+        continue;
+      }
+    } else if (rc != 0) {
+      last_error = sys_error(errno);
+      continue;
+    }
+    ::fcntl(s.fd(), F_SETFL, flags);
+    return s;
+  }
+  return core::fail(last_error);
+}
+
+core::Result<void> write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return core::fail(sys_error(errno));
+    }
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return {};
+}
+
+struct Head {
+  std::uint16_t status = 0;
+  bool chunked = false;
+  std::optional<std::uint64_t> content_length;
+  std::string content_type;
+};
+
+core::Result<Head> parse_head(std::string_view raw) {
+  const std::string text = lossy_utf8(raw);
+  const auto lines = core::split(std::string_view(text), std::string_view("\r\n"));
+  const std::string_view first = lines.empty() ? std::string_view() : lines.front();
+  Head head;
+  {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < first.size()) {
+      while (i < first.size() && (first[i] == ' ' || first[i] == '\t')) ++i;
+      const std::size_t start = i;
+      while (i < first.size() && first[i] != ' ' && first[i] != '\t') ++i;
+      if (i > start) words.push_back(first.substr(start, i - start));
+    }
+    auto status = words.size() >= 2 ? parse_unsigned(words[1], 10) : std::nullopt;
+    if (!status || *status > 65535) return core::fail(fmt::format("not an HTTP answer: {}", first));
+    head.status = static_cast<std::uint16_t>(*status);
+  }
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const auto colon = lines[i].find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string name = core::to_lower_ascii(core::trim(lines[i].substr(0, colon)));
+    const std::string_view value = core::trim(lines[i].substr(colon + 1));
+    if (name == "transfer-encoding") {
+      head.chunked = core::to_lower_ascii(value).find("chunked") != std::string::npos;
+    } else if (name == "content-length") {
+      head.content_length = parse_unsigned(value, 10);
+    } else if (name == "content-type") {
+      head.content_type = std::string(value);
+    }
+  }
+  return head;
+}
+
+}  // namespace
+
+BodyDecoder::BodyDecoder(Mode mode, std::uint64_t expected) : mode_(mode), left_(expected) {
+  if (mode == Mode::Length && expected == 0) done_ = true;
+}
+
+core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
+  if (done_) return {};
+  switch (mode_) {
+    case Mode::UntilClose:
+      if (!piece.empty()) sink(piece);
+      return {};
+    case Mode::Length: {
+      const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, piece.size()));
+      if (take) sink(piece.substr(0, take));
+      if (piece.size() >= left_) done_ = true;
+      left_ -= take;
+      return {};
+    }
+    case Mode::Chunked:
+      break;
+  }
+  while (!piece.empty() && !done_) {
+    switch (chunk_) {
+      case Chunk::SizeLine: {
+        const auto lf = piece.find('\n');
+        if (lf == std::string_view::npos) {
+          line_.append(piece);
+          return {};
+        }
+        line_.append(piece.substr(0, lf));
+        piece.remove_prefix(lf + 1);
+        std::string text = lossy_utf8(line_);
+        line_.clear();
+        while (!text.empty() && text.back() == '\r') text.pop_back();
+        if (auto semi = text.find(';'); semi != std::string::npos) text.resize(semi);
+        const std::string size_text(core::trim(text));
+        auto size = parse_unsigned(size_text, 16);
+        if (!size) return core::fail(fmt::format("a bad chunk size: {}", size_text));
+        if (*size > 0) {
+          chunk_ = Chunk::Data;
+          left_ = *size;
+        } else {
+          chunk_ = Chunk::Trailer;
+        }
+        break;
+      }
+      case Chunk::Data: {
+        const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left_, piece.size()));
+        sink(piece.substr(0, take));
+        piece.remove_prefix(take);
+        left_ -= take;
+        if (left_ == 0) {
+          chunk_ = Chunk::DataEnd;
+          left_ = 2;
+        }
+        break;
+      }
+      case Chunk::DataEnd: {
+        const std::size_t skip = static_cast<std::size_t>(std::min<std::uint64_t>(left_, piece.size()));
+        piece.remove_prefix(skip);
+        left_ -= skip;
+        if (left_ == 0) chunk_ = Chunk::SizeLine;
+        break;
+      }
+      case Chunk::Trailer: {
+        const auto lf = piece.find('\n');
+        if (lf == std::string_view::npos) {
+          line_.append(piece);
+          return {};
+        }
+        line_.append(piece.substr(0, lf));
+        piece.remove_prefix(lf + 1);
+        if (line_.find_first_not_of('\r') == std::string::npos) done_ = true;
+        line_.clear();
+        break;
+      }
+    }
+  }
+  return {};
+}
+
+core::Result<Prepared> prepare(const Request& r) {
+  constexpr std::string_view kScheme = "http://";
+  if (!r.base.starts_with(kScheme)) return core::fail(fmt::format("not an http:// address: {}", r.base));
+  const std::string_view rest = std::string_view(r.base).substr(kScheme.size());
+  const std::size_t slash = rest.find('/');
+  Prepared p;
+  p.authority = std::string(rest.substr(0, slash));
+  if (p.authority.empty()) return core::fail(fmt::format("not an http:// address: {}", r.base));
+  std::string_view base_path = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
+  while (!base_path.empty() && base_path.back() == '/') base_path.remove_suffix(1);
+  const std::size_t bracket = p.authority.rfind(']');
+  const std::size_t colon = p.authority.find(':', bracket == std::string::npos ? 0 : bracket);
+  p.connect_target = colon != std::string::npos ? p.authority : p.authority + ":80";
+
+  p.head = fmt::format("{} {}{} HTTP/1.1\r\nHost: {}\r\nConnection: close\r\n", r.method, base_path,
+                       r.path, p.authority);
+  for (const auto& [name, value] : r.headers) p.head += fmt::format("{}: {}\r\n", name, value);
+  if (r.body) p.head += fmt::format("Content-Length: {}\r\n", r.body->size());
+  p.head += "\r\n";
+  return p;
+}
+
+core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks) {
+  auto prepared = prepare(request);
+  if (!prepared) return std::unexpected(prepared.error());
+  auto sock = connect_to(prepared->connect_target, prepared->authority);
+  if (!sock) return std::unexpected(sock.error());
+  const int fd = sock->fd();
+  const int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  timeval send_timeout{kSendTimeoutS, 0};
+  if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout) != 0)
+    return core::fail(sys_error(errno));
+  if (auto w = write_all(fd, prepared->head); !w) return std::unexpected(w.error());
+  if (request.body && !request.body->empty())
+    if (auto w = write_all(fd, *request.body); !w) return std::unexpected(w.error());
+  timeval recv_timeout{0, static_cast<suseconds_t>(kTick.count() * 1000)};
+  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &recv_timeout, sizeof recv_timeout) != 0)
+    return core::fail(sys_error(errno));
+
+  std::string head_buf;
+  std::optional<Head> head;
+  std::optional<BodyDecoder> decoder;
+  Refused refused;
+  const Sink collect = [&](std::string_view b) { refused.body.append(b); };
+  auto finish = [&]() -> StreamOutcome {
+    if (head->status >= 200 && head->status <= 299) return Finished{};
+    refused.status = head->status;
+    refused.content_type = head->content_type;
+    return refused;
+  };
+  const Sink body_sink_ref = hooks.on_body ? hooks.on_body : Sink([](std::string_view) {});
+  auto sink = [&]() -> const Sink& {
+    return head->status >= 200 && head->status <= 299 ? body_sink_ref : collect;
+  };
+
+  std::chrono::milliseconds idle{0};
+  char buf[kReceiveBuffer];
+  for (;;) {
+    if (hooks.should_stop && hooks.should_stop()) return Finished{};
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    bool ended = false;
+    if (n < 0) {
+      const int err = errno;
+      if (err == EAGAIN || err == EWOULDBLOCK || err == ETIMEDOUT) {
+        idle += kTick;
+        if (idle >= request.idle_limit) return core::fail("the host stopped answering");
+        continue;
+      }
+      if (err == EINTR) continue;
+      if (err == ECONNRESET || err == ENOTCONN || err == ESHUTDOWN || err == EPIPE)
+        ended = true;
+      else
+        return core::fail(sys_error(err));
+    } else if (n == 0) {
+      ended = true;
+    }
+    idle = std::chrono::milliseconds(0);
+    const std::string_view piece(buf, ended ? 0 : static_cast<std::size_t>(n));
+
+    if (!head) {
+      if (ended) return core::fail("the host closed the connection before answering");
+      head_buf.append(piece);
+      const std::size_t end = head_buf.find("\r\n\r\n");
+      if (end == std::string::npos) {
+        if (head_buf.size() > kHeadLimit) return core::fail("the host's answer has no end to its headers");
+        continue;
+      }
+      auto parsed = parse_head(std::string_view(head_buf).substr(0, end));
+      if (!parsed) return std::unexpected(parsed.error());
+      head = *parsed;
+      decoder = head->chunked              ? BodyDecoder::chunked()
+                : head->content_length ? BodyDecoder::length(*head->content_length)
+                                           : BodyDecoder::until_close();
+      if (hooks.on_head) hooks.on_head(head->status);
+      const std::string rest = head_buf.substr(end + 4);
+      head_buf.clear();
+      if (auto fed = decoder->feed(rest, sink()); !fed) return std::unexpected(fed.error());
+      if (decoder->done()) return finish();
+      continue;
+    }
+    if (!ended)
+      if (auto fed = decoder->feed(piece, sink()); !fed) return std::unexpected(fed.error());
+    if (decoder->done() || ended) return finish();
+  }
+}
+
+}  // namespace remote::http_stream

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "core/error.hpp"
+
+// A streamed HTTP/1.1 request over a fresh plain TCP connection, read on the calling thread: the
+// status as soon as the head is in, then each piece of the body as it arrives. It carries
+// long-lived answers (the host's event stream) over "http://" routes.
+namespace remote::http_stream {
+
+struct Finished {
+  bool operator==(const Finished&) const = default;
+};
+struct Refused {
+  std::uint16_t status = 0;
+  std::string content_type;
+  std::string body;
+  bool operator==(const Refused&) const = default;
+};
+using StreamOutcome = std::variant<Finished, Refused>;
+
+using Sink = std::function<void(std::string_view)>;
+
+// Decodes one answer's body from the pieces received, whatever their cuts.
+class BodyDecoder {
+ public:
+  enum class Mode { Chunked, Length, UntilClose };
+  static BodyDecoder chunked() { return BodyDecoder(Mode::Chunked, 0); }
+  static BodyDecoder length(std::uint64_t n) { return BodyDecoder(Mode::Length, n); }
+  static BodyDecoder until_close() { return BodyDecoder(Mode::UntilClose, 0); }
+
+  core::Result<void> feed(std::string_view piece, const Sink& sink);
+  bool done() const { return done_; }
+
+ private:
+  enum class Chunk { SizeLine, Data, DataEnd, Trailer };
+  BodyDecoder(Mode mode, std::uint64_t expected);
+
+  Mode mode_;
+  std::uint64_t left_ = 0;  // Length: bytes expected; Data/DataEnd: bytes left
+  Chunk chunk_ = Chunk::SizeLine;
+  std::string line_;
+  bool done_ = false;
+};
+
+struct Request {
+  std::string base;  // "http://host[:port][/base/path]"
+  std::string method;
+  std::string path;  // with its query
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::optional<std::string> body;
+  std::chrono::milliseconds idle_limit{45'000};
+};
+
+struct Hooks {
+  std::function<bool()> should_stop;             // asked before every receive
+  std::function<void(std::uint16_t)> on_head;    // once, before any body
+  Sink on_body;                                  // body bytes of a 2xx answer
+};
+
+core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
+
+// The request head exactly as sent, and where it goes; for tests and for read_stream itself.
+struct Prepared {
+  std::string authority;
+  std::string connect_target;  // host:port
+  std::string head;
+};
+core::Result<Prepared> prepare(const Request& request);
+
+}  // namespace remote::http_stream

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/error.hpp"
+
+// Client websockets (ws and wss). The library doing the work is kept inside ws.cpp: it takes a
+// long time to compile, and nothing else needs to see it.
+namespace remote::ws {
+
+using Headers = std::vector<std::pair<std::string, std::string>>;
+
+// One item read from the socket. Pings and pongs are answered inside and never show up.
+struct Incoming {
+  enum class Kind { Text, Binary, Close, Error, End };
+  Kind kind = Kind::End;
+  std::string data;                   // the message, the close reason or the error text
+  std::optional<std::uint16_t> code;  // Close only: none for a close frame without a code
+
+  static Incoming text(std::string s) { return {Kind::Text, std::move(s), std::nullopt}; }
+  static Incoming binary(std::string s) { return {Kind::Binary, std::move(s), std::nullopt}; }
+  static Incoming close(std::optional<std::uint16_t> c, std::string r) {
+    return {Kind::Close, std::move(r), c};
+  }
+  static Incoming error(std::string e) { return {Kind::Error, std::move(e), std::nullopt}; }
+  static Incoming end() { return {}; }
+  bool is_final() const { return kind == Kind::Close || kind == Kind::Error || kind == Kind::End; }
+};
+
+// Receives every incoming item on the socket's own thread, in order, the last one final. It must
+// not call back into the stream's blocking operations.
+using Sink = std::function<void(Incoming)>;
+
+// An open websocket. Its methods may be called from any thread; sends are serialised inside.
+class WsStream {
+ public:
+  virtual ~WsStream() = default;
+  // Blocks until the message has been written (or the write failed).
+  virtual core::Result<void> send_text(std::string_view text) = 0;
+  virtual core::Result<void> send_binary(std::string_view bytes) = 0;
+  // The next incoming item within `timeout` (only for streams opened without a sink); nothing on
+  // time-out. After the final item every call gives End.
+  virtual std::optional<Incoming> recv(std::chrono::milliseconds timeout) = 0;
+  // Starts the closing handshake and waits a short while for it.
+  virtual void close(std::uint16_t code, std::string_view reason) = 0;
+};
+
+inline constexpr std::chrono::milliseconds kConnectLimit{10'000};
+
+// Opens a websocket: name resolution, TCP, TLS for "wss" (checked against the system's roots)
+// and the opening handshake all happen within `limit`; "{url} did not answer" after it.
+// `headers` are added to the opening request, each replacing a header of the same name.
+core::Result<std::unique_ptr<WsStream>> connect(std::string_view url, const Headers& headers,
+                                                Sink sink = {},
+                                                std::chrono::milliseconds limit = kConnectLimit);
+
+// Whether `name` is an HTTP token and `value` has no control character but tab.
+bool valid_header_name(std::string_view name);
+bool valid_header_value(std::string_view value);
+
+}  // namespace remote::ws

@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "remote/http.hpp"
+#include "remote/http_stream.hpp"
+#include "support/fake_host.hpp"
+#include "support/scripted_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using remote::http_stream::BodyDecoder;
+using remote::http_stream::Finished;
+using remote::http_stream::Refused;
+using test_support::ScriptedServer;
+
+void linger_until_closed(int fd) {
+  char buf[4096];
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 50) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) return;
+  }
+}
+
+TEST(HttpAgent, AnswersEveryStatusAndReusesItsConnection) {
+  test_support::FakeHost host;
+  host.route("POST", "/api/echo/{word}", [](const test_support::Request& r) {
+    return test_support::Response::json(
+        "{\"word\":\"" + r.params.at("word") + "\",\"body\":" + r.body + ",\"type\":\"" +
+        r.header("content-type") + "\"}");
+  });
+  remote::http::Agent agent;
+  auto ok = agent.send("GET", host.url() + "/api/server", {}, std::nullopt);
+  ASSERT_TRUE(ok) << ok.error().message();
+  EXPECT_EQ(ok->status, 200);
+  EXPECT_EQ(ok->content_type, "application/json");
+  EXPECT_NE(ok->body.find("\"fake-host\""), std::string::npos);
+
+  auto missing = agent.send("GET", host.url() + "/api/nothing", {}, std::nullopt);
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->status, 404);
+
+  auto posted = agent.send("POST", host.url() + "/api/echo/a%20b",
+                           {{"content-type", "application/json"}}, std::string("[1]"));
+  ASSERT_TRUE(posted);
+  EXPECT_EQ(posted->body, R"({"word":"a b","body":[1],"type":"application/json"})");
+
+  auto refused = agent.send("GET", "http://127.0.0.1:1/api/server", {}, std::nullopt);
+  EXPECT_FALSE(refused);
+}
+
+TEST(HttpAgent, ContentTypeIsCutAtTheFirstSemicolon) {
+  EXPECT_EQ(remote::http::content_type_of(nullptr), "text/plain");
+  EXPECT_EQ(remote::http::content_type_of("text/html; charset=utf-8"), "text/html");
+  EXPECT_EQ(remote::http::content_type_of("application/json"), "application/json");
+}
+
+TEST(HttpAgent, TimesOutAServerThatNeverAnswers) {
+  ScriptedServer server([](int fd) { linger_until_closed(fd); });
+  remote::http::Agent agent;
+  const auto start = std::chrono::steady_clock::now();
+  auto r = agent.send("GET", server.url() + "/api/server", {}, std::nullopt, 300ms);
+  EXPECT_FALSE(r);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST(HttpStream, PreparesTheRequestHeadByteForByte) {
+  struct Case {
+    std::string base, path;
+    std::optional<std::string> body;
+    std::string target, head;
+  };
+  const Case cases[] = {
+      {"http://127.0.0.1:4780", "/api/events", std::nullopt, "127.0.0.1:4780",
+       "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:4780\r\nConnection: close\r\naccept: "
+       "text/event-stream\r\n\r\n"},
+      {"http://127.0.0.1:4780/", "/api/events", std::nullopt, "127.0.0.1:4780",
+       "GET /api/events HTTP/1.1\r\nHost: 127.0.0.1:4780\r\nConnection: close\r\naccept: "
+       "text/event-stream\r\n\r\n"},
+      {"http://example", "/a", std::string(), "example:80",
+       "GET /a HTTP/1.1\r\nHost: example\r\nConnection: close\r\naccept: "
+       "text/event-stream\r\nContent-Length: 0\r\n\r\n"},
+      {"http://[::1]", "/a", std::nullopt, "[::1]:80", ""},
+      {"http://[::1]:4780/h/x//", "/a", std::nullopt, "[::1]:4780",
+       "GET /h/x/a HTTP/1.1\r\nHost: [::1]:4780\r\nConnection: close\r\naccept: "
+       "text/event-stream\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    remote::http_stream::Request r;
+    r.base = c.base;
+    r.method = "GET";
+    r.path = c.path;
+    r.headers = {{"accept", "text/event-stream"}};
+    r.body = c.body;
+    auto p = remote::http_stream::prepare(r);
+    ASSERT_TRUE(p) << c.base;
+    EXPECT_EQ(p->connect_target, c.target) << c.base;
+    if (!c.head.empty()) {
+      EXPECT_EQ(p->head, c.head) << c.base;
+    }
+  }
+  for (const char* bad : {"https://x", "http://", "HTTP://x"}) {
+    remote::http_stream::Request r;
+    r.base = bad;
+    auto p = remote::http_stream::prepare(r);
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().message(), std::string("not an http:// address: ") + bad);
+  }
+}
+
+std::string decode_all(BodyDecoder d, const std::vector<std::string>& pieces, bool* done = nullptr,
+                       std::string* error = nullptr) {
+  std::string out;
+  for (const auto& p : pieces) {
+    auto r = d.feed(p, [&](std::string_view b) { out.append(b); });
+    if (!r) {
+      if (error) *error = r.error().message();
+      break;
+    }
+  }
+  if (done) *done = d.done();
+  return out;
+}
+
+TEST(HttpStream, BodyDecoderHandlesEveryCut) {
+  bool done = false;
+  std::vector<std::string> bytes;
+  for (char c : std::string("4\r\nwiki\r\n0\r\n\r\n")) bytes.emplace_back(1, c);
+  EXPECT_EQ(decode_all(BodyDecoder::chunked(), bytes, &done), "wiki");
+  EXPECT_TRUE(done);
+  EXPECT_EQ(decode_all(BodyDecoder::chunked(), {"4;name=value\r\nwiki\r\n0\r\nX-T: 1\r\n\r\n"}, &done),
+            "wiki");
+  EXPECT_TRUE(done);
+  EXPECT_EQ(decode_all(BodyDecoder::chunked(), {"+A\r\n0123456789\r\n"}, &done), "0123456789");
+  EXPECT_FALSE(done);
+  std::string error;
+  decode_all(BodyDecoder::chunked(), {"zz\r\n"}, &done, &error);
+  EXPECT_EQ(error, "a bad chunk size: zz");
+  decode_all(BodyDecoder::chunked(), {"\r\n"}, &done, &error);
+  EXPECT_EQ(error, "a bad chunk size: ");
+  EXPECT_EQ(decode_all(BodyDecoder::length(3), {"ab", "cdef"}, &done), "abc");
+  EXPECT_TRUE(done);
+  EXPECT_EQ(decode_all(BodyDecoder::until_close(), {"ab", "cd"}, &done), "abcd");
+  EXPECT_FALSE(done);
+}
+
+struct Streamed {
+  core::Result<remote::http_stream::StreamOutcome> outcome = core::fail("not run");
+  std::vector<std::uint16_t> heads;
+  std::string body;
+};
+
+void stream_into(Streamed& s, const std::string& base, std::chrono::milliseconds idle,
+                 std::function<bool()> stop) {
+  remote::http_stream::Request r;
+  r.base = base;
+  r.method = "GET";
+  r.path = "/api/events";
+  r.idle_limit = idle;
+  remote::http_stream::Hooks hooks;
+  hooks.should_stop = std::move(stop);
+  hooks.on_head = [&](std::uint16_t status) { s.heads.push_back(status); };
+  hooks.on_body = [&](std::string_view b) { s.body.append(b); };
+  s.outcome = remote::http_stream::read_stream(r, hooks);
+}
+
+Streamed stream_from(const std::string& base, std::chrono::milliseconds idle = 45s,
+                     std::function<bool()> stop = {}) {
+  Streamed s;
+  stream_into(s, base, idle, std::move(stop));
+  return s;
+}
+
+ScriptedServer answering(std::string answer, std::chrono::milliseconds gap = 0ms) {
+  return ScriptedServer([answer, gap](int fd) {
+    ScriptedServer::read_head(fd);
+    if (gap == 0ms) {
+      ScriptedServer::write(fd, answer);
+      return;
+    }
+    for (char c : answer) {
+      ScriptedServer::write(fd, std::string_view(&c, 1));
+      std::this_thread::sleep_for(gap);
+    }
+  });
+}
+
+TEST(HttpStream, ReadsAnswersOfEveryShape) {
+  {
+    auto server = answering("HTTP/1.1 204 No Content\r\ncontent-length: 0\r\n\r\n");
+    auto s = stream_from(server.url());
+    ASSERT_TRUE(s.outcome);
+    EXPECT_TRUE(std::holds_alternative<Finished>(*s.outcome));
+    EXPECT_EQ(s.heads, std::vector<std::uint16_t>{204});
+  }
+  {  // Chunked wins over a length, byte by byte.
+    auto server = answering(
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip, Chunked\r\nContent-Length: 99\r\n\r\n"
+        "4\r\ndata\r\n0\r\n\r\n",
+        1ms);
+    auto s = stream_from(server.url());
+    ASSERT_TRUE(s.outcome) << s.outcome.error().message();
+    EXPECT_EQ(s.body, "data");
+  }
+  {
+    auto server = answering(
+        "HTTP/1.1 404 Not Found\r\nContent-Type:  application/json \r\n\r\n{\"error\":\"no\"}");
+    auto s = stream_from(server.url());
+    ASSERT_TRUE(s.outcome);
+    ASSERT_TRUE(std::holds_alternative<Refused>(*s.outcome));
+    EXPECT_EQ(std::get<Refused>(*s.outcome), (Refused{404, "application/json", "{\"error\":\"no\"}"}));
+    EXPECT_TRUE(s.body.empty());
+  }
+  {  // Cut in the middle of a chunk: the answer simply ends.
+    auto server = answering("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n8\r\nabc");
+    auto s = stream_from(server.url());
+    ASSERT_TRUE(s.outcome);
+    EXPECT_EQ(s.body, "abc");
+  }
+  {
+    auto server = answering("garbage\r\n\r\n");
+    auto s = stream_from(server.url());
+    ASSERT_FALSE(s.outcome);
+    EXPECT_EQ(s.outcome.error().message(), "not an HTTP answer: garbage");
+  }
+  {
+    auto server = answering("HTTP/1.1 200 OK\r\n");
+    auto s = stream_from(server.url());
+    ASSERT_FALSE(s.outcome);
+    EXPECT_EQ(s.outcome.error().message(), "the host closed the connection before answering");
+  }
+  {
+    auto server = answering("HTTP/1.1 200 OK\r\nX: " + std::string(70000, 'a'));
+    auto s = stream_from(server.url());
+    ASSERT_FALSE(s.outcome);
+    EXPECT_EQ(s.outcome.error().message(), "the host's answer has no end to its headers");
+  }
+}
+
+TEST(HttpStream, IdleLimitAndStopCheck) {
+  {  // Silence after the head.
+    ScriptedServer server([](int fd) {
+      ScriptedServer::read_head(fd);
+      ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\n\r\n");
+      linger_until_closed(fd);
+    });
+    auto s = stream_from(server.url(), 750ms);
+    ASSERT_FALSE(s.outcome);
+    EXPECT_EQ(s.outcome.error().message(), "the host stopped answering");
+  }
+  {  // A trickle faster than the ticks never reaches the limit.
+    ScriptedServer server([](int fd) {
+      ScriptedServer::read_head(fd);
+      ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\n\r\n");
+      for (char c : std::string("abcd")) {
+        std::this_thread::sleep_for(150ms);
+        ScriptedServer::write(fd, std::string_view(&c, 1));
+      }
+    });
+    auto s = stream_from(server.url(), 500ms);
+    ASSERT_TRUE(s.outcome) << s.outcome.error().message();
+    EXPECT_EQ(s.body, "abcd");
+  }
+  {
+    std::atomic<bool> stop = false;
+    ScriptedServer server([&](int fd) {
+      ScriptedServer::read_head(fd);
+      ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\n\r\nx");
+      stop = true;
+      linger_until_closed(fd);
+    });
+    auto s = stream_from(server.url(), 45s, [&] { return stop.load(); });
+    ASSERT_TRUE(s.outcome);
+    EXPECT_TRUE(std::holds_alternative<Finished>(*s.outcome));
+  }
+}
+
+TEST(HttpStream, FollowsTheFakeHostsEventStream) {
+  test_support::FakeHost host;
+  Streamed s;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  // The stop check runs on the reading thread, so it may look at what arrived.
+  std::thread reader([&] {
+    stream_into(s, host.url(), 45s,
+                [&] { return !s.body.empty() || std::chrono::steady_clock::now() > until; });
+  });
+  while (host.event_listeners() == 0) std::this_thread::sleep_for(5ms);
+  host.publish_event(R"({"type":"changed","topic":"tabs"})");
+  reader.join();
+  ASSERT_TRUE(s.outcome) << s.outcome.error().message();
+  EXPECT_EQ(s.heads, std::vector<std::uint16_t>{200});
+  EXPECT_EQ(s.body, "data: {\"type\":\"changed\",\"topic\":\"tabs\"}\n\n");
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "remote/ws.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <chrono>
+
+#include "core/channel.hpp"
+#include "support/fake_host.hpp"
+#include "support/scripted_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using remote::ws::Incoming;
+using test_support::ScriptedServer;
+
+// Waits until the peer closes (or a few seconds pass), so a script never outlives its test.
+void wait_for_close(int fd) {
+  char buf[4096];
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (std::chrono::steady_clock::now() < until) {
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, 100) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) return;
+  }
+}
+
+TEST(Websocket, CarriesTextAndBinaryMessagesBothWays) {
+  test_support::FakeHost host;
+  auto ws = remote::ws::connect(host.relay_url() + "/ws/echo", {});
+  ASSERT_TRUE(ws) << ws.error().message();
+  ASSERT_TRUE((*ws)->send_text("hello"));
+  ASSERT_TRUE((*ws)->send_binary(std::string("\0\1\2", 3)));
+  auto a = (*ws)->recv(5s);
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->kind, Incoming::Kind::Text);
+  EXPECT_EQ(a->data, "hello");
+  auto b = (*ws)->recv(5s);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->kind, Incoming::Kind::Binary);
+  EXPECT_EQ(b->data, std::string("\0\1\2", 3));
+
+  // A close from the server arrives with its code, then the stream is over.
+  ASSERT_TRUE((*ws)->send_text("close-me"));
+  auto c = (*ws)->recv(5s);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(c->kind, Incoming::Kind::Close);
+  EXPECT_EQ(c->code, std::optional<std::uint16_t>(4000));
+  EXPECT_EQ((*ws)->recv(10ms)->kind, Incoming::Kind::End);
+  EXPECT_FALSE((*ws)->send_text("late"));
+}
+
+TEST(Websocket, SendsTheCallersHeadersReplacingStandardOnes) {
+  std::string head;
+  ScriptedServer server([&](int fd) { head = ScriptedServer::read_head(fd); });
+  auto ws = remote::ws::connect(server.url("ws") + "/x?a=1",
+                                {{"authorization", "Bearer one"}, {"authorization", "Bearer two"},
+                                 {"Host", "example.test"}},
+                                {}, 2s);
+  EXPECT_FALSE(ws);
+  EXPECT_NE(head.find("GET /x?a=1 HTTP/1.1\r\n"), std::string::npos) << head;
+  EXPECT_NE(head.find("authorization: Bearer two\r\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Bearer one"), std::string::npos) << head;
+  EXPECT_NE(head.find("Host: example.test\r\n"), std::string::npos) << head;
+  EXPECT_EQ(head.find("Host: 127.0.0.1"), std::string::npos) << head;
+}
+
+TEST(Websocket, FailuresGiveOneTextWithinTheLimit) {
+  {  // A bad header value fails before any connection.
+    auto ws = remote::ws::connect("ws://127.0.0.1:1/x", {{"x-test", "a\nb"}});
+    ASSERT_FALSE(ws);
+    EXPECT_NE(ws.error().message().find("header"), std::string::npos);
+  }
+  {  // Another scheme connects, then fails at the handshake's scheme check.
+    bool connected = false;
+    core::Result<std::unique_ptr<remote::ws::WsStream>> ws = core::fail("not run");
+    {
+      ScriptedServer server([&](int fd) {
+        connected = true;
+        wait_for_close(fd);
+      });
+      ws = remote::ws::connect(server.url("http") + "/x", {}, {}, 2s);
+    }
+    ASSERT_FALSE(ws);
+    EXPECT_TRUE(connected);
+    EXPECT_NE(ws.error().message().find("scheme"), std::string::npos) << ws.error().message();
+  }
+  {  // A server that never answers the upgrade.
+    ScriptedServer server([](int fd) { wait_for_close(fd); });
+    const std::string url = server.url("ws") + "/never";
+    const auto start = std::chrono::steady_clock::now();
+    auto ws = remote::ws::connect(url, {}, {}, 300ms);
+    ASSERT_FALSE(ws);
+    EXPECT_EQ(ws.error().message(), url + " did not answer");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+  }
+  {  // A refused upgrade names the status.
+    test_support::FakeHostOptions options;
+    options.token = "secret";
+    test_support::FakeHost host(options);
+    auto ws = remote::ws::connect(host.relay_url() + "/api/panes/p1/shell?cols=80&rows=24", {});
+    ASSERT_FALSE(ws);
+    EXPECT_NE(ws.error().message().find("401"), std::string::npos) << ws.error().message();
+  }
+  {  // A server that closes during the TLS handshake.
+    ScriptedServer server([](int fd) {
+      char hello[4096];
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 2000) > 0) (void)::recv(fd, hello, sizeof hello, 0);
+    });
+    auto ws = remote::ws::connect(server.url("wss") + "/x", {}, {}, 2s);
+    ASSERT_FALSE(ws);
+    EXPECT_EQ(ws.error().message(), "tls handshake eof");
+  }
+  {  // Nothing listens.
+    auto ws = remote::ws::connect("ws://127.0.0.1:1/x", {}, {}, 2s);
+    ASSERT_FALSE(ws);
+    EXPECT_FALSE(ws.error().message().empty());
+  }
+}
+
+TEST(Websocket, DeliversToASinkWhenGivenOne) {
+  test_support::FakeHost host;
+  auto [tx, rx] = core::channel<Incoming>();
+  auto ws = remote::ws::connect(host.relay_url() + "/ws/echo", {},
+                                [tx](Incoming m) { tx.send(std::move(m)); });
+  ASSERT_TRUE(ws);
+  ASSERT_TRUE((*ws)->send_text("one"));
+  auto m = rx.recv_for(5s);
+  ASSERT_TRUE(m);
+  EXPECT_EQ(m->data, "one");
+  ASSERT_TRUE((*ws)->send_text("close-me"));
+  auto end = rx.recv_for(5s);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->kind, Incoming::Kind::Close);
+}
+
+}  // namespace

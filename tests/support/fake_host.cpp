@@ -1,0 +1,616 @@
+#include "support/fake_host.hpp"
+
+#include <fmt/format.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/posix/stream_descriptor.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <atomic>
+#include <deque>
+#include <future>
+#include <list>
+#include <mutex>
+#include <set>
+#include <thread>
+
+#include "core/text.hpp"
+#include "remote/encoding.hpp"
+#include "remote/noise.hpp"
+#include "support/fake_host_parts.hpp"
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace test_support {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace websocket = beast::websocket;
+using tcp = asio::ip::tcp;
+
+std::string Request::header(const std::string& lower_name) const {
+  auto it = headers.find(lower_name);
+  return it == headers.end() ? std::string() : it->second;
+}
+
+std::optional<std::string> Request::query_value(std::string_view key) const {
+  for (auto piece : core::split(std::string_view(query), '&')) {
+    const auto eq = piece.find('=');
+    const auto k = piece.substr(0, eq);
+    if (k != key) continue;
+    return eq == std::string_view::npos ? std::string() : percent_decode(piece.substr(eq + 1));
+  }
+  return std::nullopt;
+}
+
+Response Response::json(std::string body, std::uint16_t status) {
+  return Response{status, "application/json", std::move(body), false};
+}
+Response Response::error(std::uint16_t status, std::string_view message) {
+  std::string body = "{\"error\":\"";
+  for (char c : message) {
+    if (c == '"' || c == '\\') body.push_back('\\');
+    body.push_back(c);
+  }
+  body += "\"}";
+  return json(std::move(body), status);
+}
+Response Response::empty(std::uint16_t status) { return Response{status, "", "", false}; }
+Response Response::text(std::string body, std::uint16_t status) {
+  return Response{status, "text/plain", std::move(body), false};
+}
+Response Response::hang() {
+  Response r;
+  r.never = true;
+  return r;
+}
+
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      if (auto hex = remote::from_hex(s.substr(i + 1, 2))) {
+        out += *hex;
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+bool match_pattern(std::string_view pattern, std::string_view path,
+                   std::map<std::string, std::string>& params) {
+  const auto want = core::split(pattern, '/');
+  const auto got = core::split(path, '/');
+  if (want.size() != got.size()) return false;
+  std::map<std::string, std::string> found;
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const auto w = want[i];
+    if (w.size() >= 2 && w.front() == '{' && w.back() == '}') {
+      if (got[i].empty()) return false;
+      found[std::string(w.substr(1, w.size() - 2))] = percent_decode(got[i]);
+    } else if (w != got[i]) {
+      return false;
+    }
+  }
+  params = std::move(found);
+  return true;
+}
+
+// ---- The server ------------------------------------------------------------------------------
+
+// Writes raw bytes in order on one socket.
+class RawWriter {
+ public:
+  explicit RawWriter(beast::tcp_stream& s) : stream_(s) {}
+  template <class Self>
+  void write(std::shared_ptr<Self> self, std::string data, std::function<void()> then = {}) {
+    queue_.push_back({std::move(data), std::move(then)});
+    if (queue_.size() == 1) next(self);
+  }
+  bool busy() const { return !queue_.empty(); }
+
+ private:
+  template <class Self>
+  void next(std::shared_ptr<Self> self) {
+    asio::async_write(stream_.socket(), asio::buffer(queue_.front().first),
+                      [this, self](boost::system::error_code ec, std::size_t) {
+                        auto then = std::move(queue_.front().second);
+                        queue_.pop_front();
+                        if (ec) {
+                          queue_.clear();
+                          return;
+                        }
+                        if (then) then();
+                        if (!queue_.empty()) next(self);
+                      });
+  }
+  beast::tcp_stream& stream_;
+  std::deque<std::pair<std::string, std::function<void()>>> queue_;
+};
+
+std::string format_response(const Response& r, bool keep_alive) {
+  std::string out = fmt::format("HTTP/1.1 {} {}\r\n", r.status,
+                                std::string(http::obsolete_reason(static_cast<http::status>(r.status))));
+  if (!r.content_type.empty()) out += fmt::format("Content-Type: {}\r\n", r.content_type);
+  out += fmt::format("Content-Length: {}\r\n", r.body.size());
+  if (!keep_alive) out += "Connection: close\r\n";
+  out += "\r\n";
+  out += r.body;
+  return out;
+}
+
+Request to_request(const http::request<http::string_body>& msg) {
+  Request req;
+  req.method = std::string(msg.method_string());
+  req.target = std::string(msg.target());
+  const auto q = req.target.find('?');
+  req.path = req.target.substr(0, q);
+  if (q != std::string::npos) req.query = req.target.substr(q + 1);
+  for (const auto& field : msg) req.headers[core::to_lower_ascii(field.name_string())] = std::string(field.value());
+  req.body = msg.body();
+  return req;
+}
+
+// ---- Websocket sessions -----------------------------------------------------------------------
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+ public:
+  WsSession(FakeHost::Impl* host, tcp::socket socket)
+      : host_(host), ws_(std::move(socket)) {}
+  virtual ~WsSession() = default;
+
+  void start(http::request<http::string_body> req) {
+    req_ = std::move(req);
+    ws_.read_message_max(std::size_t(64) << 20);
+    ws_.auto_fragment(false);
+    ws_.async_accept(req_, [self = shared_from_this()](boost::system::error_code ec) {
+      if (ec) return;
+      self->on_open();
+      self->read();
+    });
+  }
+
+  void send(bool text, std::string data) {
+    if (closed_) return;
+    writes_.push_back({text, std::move(data)});
+    if (writes_.size() == 1) write_next();
+  }
+  void close(std::uint16_t code, std::string reason = {}) {
+    if (closed_) return;
+    closed_ = true;
+    writes_.clear();
+    ws_.async_close(websocket::close_reason(static_cast<websocket::close_code>(code), reason),
+                    [self = shared_from_this()](boost::system::error_code) {});
+  }
+  void drop() {
+    closed_ = true;
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().close(ignored);
+  }
+
+ protected:
+  virtual void on_open() {}
+  virtual void on_message(bool text, std::string data) = 0;
+  virtual void on_end() {}
+
+  FakeHost::Impl* host_;
+  http::request<http::string_body> req_;
+
+ private:
+  void read() {
+    ws_.async_read(buffer_, [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+      if (ec) {
+        self->closed_ = true;
+        self->on_end();
+        return;
+      }
+      std::string data = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      self->on_message(self->ws_.got_text(), std::move(data));
+      self->read();
+    });
+  }
+  void write_next() {
+    ws_.text(writes_.front().first);
+    ws_.async_write(asio::buffer(writes_.front().second),
+                    [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                      if (self->writes_.empty()) return;
+                      self->writes_.pop_front();
+                      if (ec) {
+                        self->writes_.clear();
+                        return;
+                      }
+                      if (!self->writes_.empty()) self->write_next();
+                    });
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::pair<bool, std::string>> writes_;
+  bool closed_ = false;
+};
+
+// Sends every message back as it came.
+class EchoSession final : public WsSession {
+ public:
+  using WsSession::WsSession;
+
+ protected:
+  void on_message(bool text, std::string data) override {
+    if (text && data == "close-me") {
+      close(4000);
+      return;
+    }
+    send(text, std::move(data));
+  }
+};
+
+std::shared_ptr<WsSession> make_terminal_session(FakeHost::Impl* host, tcp::socket s);
+std::shared_ptr<WsSession> make_relay_session(FakeHost::Impl* host, tcp::socket s);
+
+// A shell on a pseudo-terminal: its output goes out as binary messages; "input" messages are
+// typed into it and "resize" messages change its size.
+class TerminalSession final : public WsSession {
+ public:
+  TerminalSession(FakeHost::Impl* host, tcp::socket s) : WsSession(host, std::move(s)), pty_(s_ioc(host)) {}
+  ~TerminalSession() override { stop_child(); }
+
+ protected:
+  void on_open() override {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(std::stoi(query_or("cols", "80")));
+    size.ws_row = static_cast<unsigned short>(std::stoi(query_or("rows", "24")));
+    const std::string shell = host_->options.shell;
+    // Everything the child needs is made before the fork: only exec follows it.
+    const char* argv[] = {shell.c_str(), nullptr};
+    const char* envp[] = {"TERM=xterm-256color", "PS1=$ ", "HOME=/tmp", "PATH=/usr/bin:/bin",
+                          nullptr};
+    int master = -1;
+    pid_ = forkpty(&master, nullptr, nullptr, &size);
+    if (pid_ == 0) {
+      execve(shell.c_str(), const_cast<char* const*>(argv), const_cast<char* const*>(envp));
+      _exit(127);
+    }
+    if (pid_ < 0) {
+      close(1011, "no pseudo-terminal");
+      return;
+    }
+    pty_.assign(master);
+    read_pty();
+  }
+
+  void on_message(bool text, std::string data) override {
+    if (!text) return;
+    auto cmd = parse_terminal_message(data);
+    if (!cmd) return;
+    if (cmd->resize) {
+      winsize size{};
+      size.ws_col = cmd->cols;
+      size.ws_row = cmd->rows;
+      ::ioctl(pty_.native_handle(), TIOCSWINSZ, &size);
+    } else {
+      boost::system::error_code ec;
+      asio::write(pty_, asio::buffer(cmd->input), ec);
+    }
+  }
+
+  void on_end() override { stop_child(); }
+
+ private:
+  static asio::io_context& s_ioc(FakeHost::Impl* host) { return host->ioc; }
+
+  std::string query_or(std::string_view key, std::string fallback) {
+    Request r = to_request(req_);
+    auto v = r.query_value(key);
+    if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos) return fallback;
+    return *v;
+  }
+
+  void read_pty() {
+    pty_.async_read_some(asio::buffer(buf_), [self = std::static_pointer_cast<TerminalSession>(shared_from_this())](
+                                                 boost::system::error_code ec, std::size_t n) {
+      if (ec) {
+        self->close(1000, "the shell ended");
+        return;
+      }
+      self->send(false, std::string(self->buf_.data(), n));
+      self->read_pty();
+    });
+  }
+
+  void stop_child() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
+    }
+    boost::system::error_code ignored;
+    pty_.close(ignored);
+  }
+
+  asio::posix::stream_descriptor pty_;
+  std::array<char, 4096> buf_{};
+  pid_t pid_ = -1;
+};
+
+std::shared_ptr<WsSession> make_terminal_session(FakeHost::Impl* host, tcp::socket s) {
+  return std::make_shared<TerminalSession>(host, std::move(s));
+}
+
+// The relay and the host behind it in one: the Noise responder, then the tunnel, whose
+// requests go to the same route table as direct ones.
+class RelaySession final : public WsSession, public RelayPeer {
+ public:
+  using WsSession::WsSession;
+
+ protected:
+  void on_open() override {
+    auto self = std::static_pointer_cast<RelaySession>(shared_from_this());
+    std::weak_ptr<RelaySession> weak = self;
+    dropper_ = host_->relay_droppers.insert(host_->relay_droppers.end(), [weak] {
+      if (auto s = weak.lock()) s->drop();
+    });
+    if (host_->relay_refusal >= 0) close(static_cast<std::uint16_t>(host_->relay_refusal.load()));
+  }
+
+  void on_message(bool text, std::string data) override {
+    if (text) return;
+    if (!pair_) {
+      if (host_->relay_silent) return;
+      auto hs = remote::relay::begin_responder(host_->static_private);
+      if (!remote::relay::read_handshake_start(hs, data)) {
+        close(4400);
+        return;
+      }
+      auto answer = remote::relay::write_handshake_answer(hs, *remote::relay::random_key());
+      if (!answer) {
+        close(4400);
+        return;
+      }
+      pair_ = answer->pair;
+      send(false, answer->message);
+      return;
+    }
+    auto plain = remote::relay::open_transport(pair_->recv, data);
+    if (!plain) {
+      drop();
+      return;
+    }
+    if (!tunnel_in(*plain)) drop();
+  }
+
+  void on_end() override {
+    end_tunnel();
+    if (dropper_) host_->relay_droppers.erase(*dropper_);
+    dropper_.reset();
+  }
+
+  // RelayPeer
+  void send_plain(std::string_view frame) override {
+    for (std::size_t at = 0; at < frame.size(); at += remote::relay::kMaxPlaintext) {
+      auto c = remote::relay::seal_transport(
+          pair_->send, frame.substr(at, std::min(remote::relay::kMaxPlaintext, frame.size() - at)));
+      if (c) send(false, std::move(*c));
+    }
+  }
+  FakeHost::Impl& host() override { return *host_; }
+
+ private:
+  std::optional<remote::relay::TransportPair> pair_;
+  std::optional<std::list<std::function<void()>>::iterator> dropper_;
+};
+
+std::shared_ptr<WsSession> make_relay_session(FakeHost::Impl* host, tcp::socket s) {
+  return std::make_shared<RelaySession>(host, std::move(s));
+}
+
+// ---- HTTP connections -------------------------------------------------------------------------
+
+class HttpConn : public std::enable_shared_from_this<HttpConn> {
+ public:
+  HttpConn(FakeHost::Impl* host, tcp::socket socket)
+      : host_(host), stream_(std::move(socket)), writer_(stream_) {}
+
+  void read() {
+    parser_.emplace();
+    parser_->body_limit(std::uint64_t(64) << 20);
+    http::async_read(stream_, buffer_, *parser_,
+                     [self = shared_from_this()](boost::system::error_code ec, std::size_t) {
+                       if (ec) return;
+                       self->handle(self->parser_->release());
+                     });
+  }
+
+ private:
+  void handle(http::request<http::string_body> msg) {
+    Request req = to_request(msg);
+    if (websocket::is_upgrade(msg)) {
+      upgrade(std::move(req), std::move(msg));
+      return;
+    }
+    if (req.method == "GET" && req.path == "/api/events") {
+      host_->note(fmt::format("GET {}", req.target));
+      if (host_->options.token && req.header("authorization") != "Bearer " + *host_->options.token) {
+        respond(Response::error(401, "this device is not paired"), msg.keep_alive());
+        return;
+      }
+      events();
+      return;
+    }
+    Response res = host_->dispatch(req);
+    if (res.never) {
+      host_->keep.insert(shared_from_this());
+      return;
+    }
+    respond(res, msg.keep_alive());
+  }
+
+  void respond(const Response& res, bool keep_alive) {
+    auto self = shared_from_this();
+    writer_.write(self, format_response(res, keep_alive), [self, keep_alive] {
+      if (keep_alive) {
+        self->read();
+      } else {
+        boost::system::error_code ignored;
+        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      }
+    });
+  }
+
+  void upgrade(Request req, http::request<http::string_body> msg) {
+    host_->note(fmt::format("WS {}", req.target));
+    std::map<std::string, std::string> params;
+    std::shared_ptr<WsSession> session;
+    const bool authorised =
+        !host_->options.token || req.header("authorization") == "Bearer " + *host_->options.token;
+    if (match_pattern("/v1/client/{id}", req.path, params)) {
+      session = make_relay_session(host_, stream_.release_socket());
+    } else if (req.path == "/ws/echo") {
+      session = std::make_shared<EchoSession>(host_, stream_.release_socket());
+    } else if (match_pattern("/api/panes/{pane}/shell", req.path, params) ||
+               match_pattern("/api/conversations/{id}/terminal", req.path, params)) {
+      if (!authorised) {
+        respond(Response::error(401, "this device is not paired"), false);
+        return;
+      }
+      session = make_terminal_session(host_, stream_.release_socket());
+    } else {
+      respond(Response::error(404, "no websocket here"), false);
+      return;
+    }
+    session->start(std::move(msg));
+  }
+
+  void events() {
+    auto self = shared_from_this();
+    writer_.write(self,
+                  "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nCache-Control: no-cache\r\n"
+                  "Transfer-Encoding: chunked\r\n\r\n");
+    std::weak_ptr<HttpConn> weak = self;
+    listener_ = host_->add_listener([weak](const std::string& data) {
+      auto conn = weak.lock();
+      if (!conn || conn->gone_) return false;
+      conn->writer_.write(conn, fmt::format("{:x}\r\n{}\r\n", data.size(), data));
+      return true;
+    });
+    // The client never sends anything more; a read that ends tells that it went away.
+    host_->keep.insert(self);
+    stream_.socket().async_wait(tcp::socket::wait_read, [self](boost::system::error_code) {
+      self->gone_ = true;
+      if (self->listener_) self->host_->remove_listener(*self->listener_);
+      self->listener_.reset();
+      self->host_->keep.erase(self);
+    });
+  }
+
+  FakeHost::Impl* host_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<http::request_parser<http::string_body>> parser_;
+  RawWriter writer_;
+  std::optional<std::list<std::function<bool(const std::string&)>>::iterator> listener_;
+  bool gone_ = false;
+};
+
+void FakeHost::Impl::accept() {
+  acceptor.async_accept([self = this](boost::system::error_code ec, tcp::socket s) {
+    if (ec) return;
+    boost::system::error_code ignored;
+    s.set_option(tcp::no_delay(true), ignored);
+    std::make_shared<HttpConn>(self, std::move(s))->read();
+    self->accept();
+  });
+}
+
+// ---- FakeHost ---------------------------------------------------------------------------------
+
+FakeHost::FakeHost(FakeHostOptions options) : impl_(std::make_unique<Impl>()) {
+  auto& d = *impl_;
+  d.options = std::move(options);
+  d.static_private = *remote::relay::random_key();
+  d.static_public = remote::relay::public_key(d.static_private);
+  tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), d.options.port);
+  d.acceptor.open(ep.protocol());
+  d.acceptor.set_option(tcp::acceptor::reuse_address(true));
+  d.acceptor.bind(ep);
+  d.acceptor.listen();
+  install_builtin_routes(*this);
+  d.accept();
+  d.thread = std::thread([&d] { d.ioc.run(); });
+}
+
+FakeHost::~FakeHost() {
+  // Sessions point at the Impl: the loop stops and its thread ends before the Impl goes, and
+  // no handler runs after that.
+  auto& d = *impl_;
+  asio::post(d.ioc, [&d] {
+    boost::system::error_code ignored;
+    d.acceptor.close(ignored);
+    for (auto& f : d.on_stop) f();
+    d.keep.clear();
+    d.event_listeners.clear();
+    d.ioc.stop();
+  });
+  d.thread.join();
+}
+
+std::uint16_t FakeHost::port() const { return impl_->acceptor.local_endpoint().port(); }
+std::string FakeHost::url() const { return fmt::format("http://127.0.0.1:{}", port()); }
+std::string FakeHost::relay_url() const { return fmt::format("ws://127.0.0.1:{}", port()); }
+std::string FakeHost::public_key() const {
+  const auto& k = impl_->static_public;
+  return remote::base64_encode(std::string_view(reinterpret_cast<const char*>(k.data()), k.size()),
+                               remote::Base64::UrlNoPadding);
+}
+const FakeHostOptions& FakeHost::options() const { return impl_->options; }
+
+void FakeHost::route(std::string method, std::string pattern, Handler handler) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->routes.push_back({std::move(method), std::move(pattern), std::move(handler)});
+}
+
+void FakeHost::publish_event(const std::string& json) {
+  std::promise<void> done;
+  asio::post(impl_->ioc, [&] {
+    impl_->publish(json);
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+
+std::size_t FakeHost::event_listeners() const { return impl_->listener_count; }
+
+std::vector<std::string> FakeHost::requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->log;
+}
+void FakeHost::clear_requests() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->log.clear();
+}
+void FakeHost::set_relay_refusal(std::optional<std::uint16_t> code) {
+  impl_->relay_refusal = code ? *code : -1;
+}
+void FakeHost::set_relay_silent(bool silent) { impl_->relay_silent = silent; }
+void FakeHost::drop_relay_clients() {
+  std::promise<void> done;
+  asio::post(impl_->ioc, [&] {
+    for (auto& f : impl_->relay_droppers) f();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
+std::vector<std::string> FakeHost::relay_messages() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->relay_log;
+}
+
+}  // namespace test_support

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A host for tests: a loopback server that answers the host API from a route table, streams
+// "/api/events", serves terminal websockets backed by a real shell on a pseudo-terminal, and
+// plays the relay with the host behind it (Noise responder and tunnel) at "/v1/client/{id}".
+//
+// Extending it: add a route with `route(method, pattern, handler)`; "{name}" in a pattern
+// matches one path segment and lands (percent-decoded) in `Request::params`. Routes added later
+// win over earlier ones and over the built-in ones. The same handlers answer requests that come
+// through the relay.
+namespace test_support {
+
+struct Request {
+  std::string method;
+  std::string target;  // as sent: path and query
+  std::string path;    // before "?"
+  std::string query;   // after "?", empty when none
+  std::map<std::string, std::string> headers;  // names in lower case
+  std::string body;
+  std::map<std::string, std::string> params;
+  bool via_relay = false;
+
+  std::string header(const std::string& lower_name) const;
+  // The value of `key` in the query, percent-decoded; nothing when absent.
+  std::optional<std::string> query_value(std::string_view key) const;
+};
+
+struct Response {
+  std::uint16_t status = 200;
+  std::string content_type = "application/json";
+  std::string body;
+  bool never = false;  // never answer; the connection stays open
+
+  static Response json(std::string body, std::uint16_t status = 200);
+  // {"error": message}
+  static Response error(std::uint16_t status, std::string_view message);
+  static Response empty(std::uint16_t status = 204);
+  static Response text(std::string body, std::uint16_t status = 200);
+  static Response hang();
+};
+
+using Handler = std::function<Response(const Request&)>;
+
+struct FakeHostOptions {
+  std::string id = "fake-host";
+  std::string name = "Fake host";
+  // When set, every "/api/" request other than "/api/server" and "/api/pair" needs
+  // "authorization: Bearer <token>", else it is answered 401.
+  std::optional<std::string> token;
+  std::string shell = "/bin/sh";
+  std::uint16_t port = 0;  // 0: a free port
+};
+
+class FakeHost {
+ public:
+  explicit FakeHost(FakeHostOptions options = {});
+  ~FakeHost();
+  FakeHost(const FakeHost&) = delete;
+  FakeHost& operator=(const FakeHost&) = delete;
+
+  std::uint16_t port() const;
+  std::string url() const;        // http://127.0.0.1:<port>
+  std::string relay_url() const;  // ws://127.0.0.1:<port>
+  // The host's relay key as a pairing link carries it: URL-safe Base64 without padding.
+  std::string public_key() const;
+  const FakeHostOptions& options() const;
+
+  void route(std::string method, std::string pattern, Handler handler);
+
+  // Sends one event ("data: <json>" and a blank line) to every open "/api/events" stream.
+  void publish_event(const std::string& json);
+  std::size_t event_listeners() const;
+
+  // Every request as "METHOD target" in arrival order ("WS target" for websockets, and a
+  // "relay " prefix for requests that came through the relay).
+  std::vector<std::string> requests() const;
+  void clear_requests();
+
+  // Relay behaviour: close every new client with this code before answering the handshake
+  // (none: answer); or accept and never answer.
+  void set_relay_refusal(std::optional<std::uint16_t> close_code);
+  void set_relay_silent(bool silent);
+  // Drops every open relay client connection (no close frame).
+  void drop_relay_clients();
+  // Tunnel messages received through the relay, as JSON texts.
+  std::vector<std::string> relay_messages() const;
+
+  // The pieces of the built-in "/api/events": each publish goes out as one chunk.
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace test_support

@@ -1,0 +1,140 @@
+#pragma once
+
+// The pieces of the test host shared by its source files.
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <atomic>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "remote/noise.hpp"
+#include "support/fake_host.hpp"
+
+namespace test_support {
+
+std::string percent_decode(std::string_view s);
+bool match_pattern(std::string_view pattern, std::string_view path,
+                   std::map<std::string, std::string>& params);
+
+void install_builtin_routes(FakeHost& host);
+
+// A message of the terminal socket: typed input or a new size.
+struct TerminalCommand {
+  bool resize = false;
+  std::string input;
+  unsigned short cols = 0, rows = 0;
+};
+std::optional<TerminalCommand> parse_terminal_message(std::string_view text);
+
+struct FakeHost::Impl {
+  struct Route {
+    std::string method, pattern;
+    Handler handler;
+  };
+
+  FakeHostOptions options;
+  boost::asio::io_context ioc;
+  boost::asio::ip::tcp::acceptor acceptor{ioc};
+  std::thread thread;
+  remote::relay::Key static_private{};
+  remote::relay::Key static_public{};
+
+  mutable std::mutex mutex;  // routes, log, relay messages
+  std::vector<Route> routes;
+  std::vector<std::string> log;
+  std::vector<std::string> relay_log;
+
+  std::atomic<bool> relay_silent{false};
+  std::atomic<int> relay_refusal{-1};
+
+  // io thread only
+  std::list<std::function<bool(const std::string&)>> event_listeners;  // false: gone
+  std::atomic<std::size_t> listener_count{0};
+  std::set<std::shared_ptr<void>> keep;  // sessions that must outlive their handlers
+  std::list<std::function<void()>> on_stop;
+  std::list<std::function<void()>> relay_droppers;
+
+  void note(std::string line) {
+    std::lock_guard lock(mutex);
+    log.push_back(std::move(line));
+  }
+
+  Response dispatch(Request& req) {
+    note(fmt::format("{}{} {}", req.via_relay ? "relay " : "", req.method, req.target));
+    if (options.token && req.path.starts_with("/api/") && req.path != "/api/server" &&
+        req.path != "/api/pair" && req.header("authorization") != "Bearer " + *options.token)
+      return Response::error(401, "this device is not paired");
+    Handler handler;
+    {
+      std::lock_guard lock(mutex);
+      for (auto it = routes.rbegin(); it != routes.rend(); ++it) {
+        if (it->method != req.method) continue;
+        if (match_pattern(it->pattern, req.path, req.params)) {
+          handler = it->handler;
+          break;
+        }
+      }
+    }
+    if (!handler) return Response::error(404, fmt::format("no route for {} {}", req.method, req.path));
+    return handler(req);
+  }
+
+  void publish(const std::string& json) {
+    const std::string data = "data: " + json + "\n\n";
+    for (auto it = event_listeners.begin(); it != event_listeners.end();) {
+      if ((*it)(data)) {
+        ++it;
+      } else {
+        it = event_listeners.erase(it);
+      }
+    }
+    listener_count = event_listeners.size();
+  }
+
+  std::list<std::function<bool(const std::string&)>>::iterator add_listener(
+      std::function<bool(const std::string&)> f) {
+    event_listeners.push_back(std::move(f));
+    listener_count = event_listeners.size();
+    return std::prev(event_listeners.end());
+  }
+  void remove_listener(std::list<std::function<bool(const std::string&)>>::iterator it) {
+    event_listeners.erase(it);
+    listener_count = event_listeners.size();
+  }
+
+  void accept();
+  boost::asio::io_context& context() { return ioc; }
+};
+
+
+// The host's end of a relay client after the handshake: reads tunnel frames and answers them.
+class RelayPeer {
+ public:
+  RelayPeer();
+  virtual ~RelayPeer();
+  // False when the stream of frames is broken; the connection then ends.
+  bool tunnel_in(std::string_view plain);
+  void end_tunnel();
+
+ protected:
+  virtual void send_plain(std::string_view frame) = 0;
+  virtual FakeHost::Impl& host() = 0;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace test_support

@@ -1,0 +1,39 @@
+// vasdel-test-host: the fake host as a program, for `make run` and the end-to-end tests. It
+// prints its address on the first line and serves until it is stopped.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/fake_host.hpp"
+
+int main(int argc, char** argv) {
+  test_support::FakeHostOptions options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--port" && i + 1 < argc) {
+      options.port = static_cast<std::uint16_t>(std::atoi(argv[++i]));
+    } else if (arg == "--id" && i + 1 < argc) {
+      options.id = argv[++i];
+    } else if (arg == "--name" && i + 1 < argc) {
+      options.name = argv[++i];
+    } else if (arg == "--token" && i + 1 < argc) {
+      options.token = argv[++i];
+    } else {
+      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T]\n");
+      return 2;
+    }
+  }
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  test_support::FakeHost host(options);
+  std::printf("%s\n", host.url().c_str());
+  std::fflush(stdout);
+  int sig = 0;
+  sigwait(&set, &sig);
+  return 0;
+}
