@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -36,8 +37,8 @@ struct Unknown {
 };
 }  // namespace icon_shape
 
-struct IconShape : std::variant<icon_shape::Glyph, icon_shape::Letter, icon_shape::Emoji,
-                                icon_shape::Image, icon_shape::Default, icon_shape::Unknown> {
+struct IconShape : std::variant<icon_shape::Glyph, icon_shape::Letter, icon_shape::Emoji, icon_shape::Image,
+                                icon_shape::Default, icon_shape::Unknown> {
   using variant::variant;
   using Glyph = icon_shape::Glyph;
   using Letter = icon_shape::Letter;
@@ -64,3 +65,51 @@ struct IconAppearance {
 };
 
 }  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::icon_shape::Glyph> =
+    record("IconShape::Glyph", required("glyph", &api::records::icon_shape::Glyph::glyph));
+
+template <>
+inline constexpr auto description<api::records::icon_shape::Emoji> =
+    record("IconShape::Emoji", required("emoji", &api::records::icon_shape::Emoji::emoji));
+
+template <>
+inline constexpr auto description<api::records::icon_shape::Image> =
+    record("IconShape::Image", required("url", &api::records::icon_shape::Image::url));
+
+template <>
+inline constexpr auto description<api::records::icon_shape::Letter> =
+    record<api::records::icon_shape::Letter>("IconShape::Letter");
+
+template <>
+inline constexpr auto description<api::records::icon_shape::Default> =
+    record<api::records::icon_shape::Default>("IconShape::Default");
+
+template <>
+inline constexpr auto description<api::records::icon_shape::Unknown> =
+    record<api::records::icon_shape::Unknown>("IconShape::Unknown");
+
+template <>
+inline constexpr auto description<api::records::IconShape> =
+    tagged<api::records::IconShape>("IconShape", "type", "glyph", "letter", "emoji", "image", "default",
+                                    "unknown")
+        .fallback_last();
+
+template <>
+inline constexpr auto description<api::records::IconCustom> =
+    record("IconCustom", required("shape", &api::records::IconCustom::shape),
+           optional("color", &api::records::IconCustom::color),
+           defaulted("fill", &api::records::IconCustom::fill).omit_none());
+
+template <>
+inline constexpr auto description<api::records::IconAppearance> =
+    record("IconAppearance", optional("custom", &api::records::IconAppearance::custom),
+           required("source", &api::records::IconAppearance::source),
+           required("draw", &api::records::IconAppearance::draw),
+           optional("color", &api::records::IconAppearance::color),
+           defaulted("fill", &api::records::IconAppearance::fill).omit_none());
+
+}  // namespace json

@@ -8,6 +8,8 @@
 #include <string>
 #include <variant>
 
+#include "json/describe.hpp"
+
 namespace api::records {
 
 namespace saved_page {
@@ -75,9 +77,8 @@ struct Pipeline {
 struct SavedPage
     : std::variant<saved_page::Home, saved_page::Graph, saved_page::Doc, saved_page::Document,
                    saved_page::Space, saved_page::Canvas, saved_page::List, saved_page::Folder,
-                   saved_page::Settings, saved_page::AppSettings, saved_page::Issues,
-                   saved_page::Issue, saved_page::PullRequest, saved_page::Overview,
-                   saved_page::Pipeline> {
+                   saved_page::Settings, saved_page::AppSettings, saved_page::Issues, saved_page::Issue,
+                   saved_page::PullRequest, saved_page::Overview, saved_page::Pipeline> {
   using variant::variant;
   using Home = saved_page::Home;
   using Graph = saved_page::Graph;
@@ -97,3 +98,75 @@ struct SavedPage
 };
 
 }  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::saved_page::Home> =
+    record<api::records::saved_page::Home>("SavedPage::Home");
+
+template <>
+inline constexpr auto description<api::records::saved_page::Graph> =
+    record<api::records::saved_page::Graph>("SavedPage::Graph");
+
+template <>
+inline constexpr auto description<api::records::saved_page::Canvas> =
+    record<api::records::saved_page::Canvas>("SavedPage::Canvas");
+
+template <>
+inline constexpr auto description<api::records::saved_page::Pipeline> =
+    record<api::records::saved_page::Pipeline>("SavedPage::Pipeline");
+
+template <>
+inline constexpr auto description<api::records::saved_page::Doc> =
+    record("SavedPage::Doc", required("path", &api::records::saved_page::Doc::path));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Document> =
+    record("SavedPage::Document", required("id", &api::records::saved_page::Document::id));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Space> =
+    record("SavedPage::Space", required("space", &api::records::saved_page::Space::space),
+           optional("tab", &api::records::saved_page::Space::tab),
+           defaulted("pane", &api::records::saved_page::Space::pane).omit_none());
+
+template <>
+inline constexpr auto description<api::records::saved_page::List> =
+    record("SavedPage::List", required("list", &api::records::saved_page::List::list));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Folder> =
+    record("SavedPage::Folder", required("id", &api::records::saved_page::Folder::id));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Settings> =
+    record("SavedPage::Settings", required("workspace", &api::records::saved_page::Settings::workspace));
+
+template <>
+inline constexpr auto description<api::records::saved_page::AppSettings> =
+    record("SavedPage::AppSettings", defaulted("section", &api::records::saved_page::AppSettings::section));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Issues> =
+    record("SavedPage::Issues", required("view", &api::records::saved_page::Issues::view));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Issue> =
+    record("SavedPage::Issue", required("id", &api::records::saved_page::Issue::id));
+
+template <>
+inline constexpr auto description<api::records::saved_page::PullRequest> =
+    record("SavedPage::PullRequest", required("space", &api::records::saved_page::PullRequest::space),
+           required("number", &api::records::saved_page::PullRequest::number));
+
+template <>
+inline constexpr auto description<api::records::saved_page::Overview> =
+    record("SavedPage::Overview", required("space", &api::records::saved_page::Overview::space));
+
+template <>
+inline constexpr auto description<api::records::SavedPage> = tagged<api::records::SavedPage>(
+    "SavedPage", "kind", "home", "graph", "doc", "document", "space", "canvas", "list", "folder", "settings",
+    "appsettings", "issues", "issue", "pullrequest", "overview", "pipeline");
+
+}  // namespace json

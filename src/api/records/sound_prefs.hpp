@@ -7,6 +7,7 @@
 #include <string>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -42,3 +43,31 @@ struct SoundPrefs {
 };
 
 }  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::CustomSound> =
+    record("CustomSound", required("name", &api::records::CustomSound::name),
+           required("file", &api::records::CustomSound::file));
+
+template <>
+inline constexpr auto description<api::records::AlertSetting> =
+    record("AlertSetting", defaulted("on", &api::records::AlertSetting::on),
+           defaulted("sound", &api::records::AlertSetting::sound),
+           defaulted("volume", &api::records::AlertSetting::volume),
+           defaulted("custom", &api::records::AlertSetting::custom));
+
+template <>
+inline constexpr auto description<api::records::QuietHours> = record(
+    "QuietHours", defaulted("on", &api::records::QuietHours::on),
+    defaulted("start", &api::records::QuietHours::start), defaulted("end", &api::records::QuietHours::end));
+
+template <>
+inline constexpr auto description<api::records::SoundPrefs> = record(
+    "SoundPrefs", defaulted("finished", &api::records::SoundPrefs::finished),
+    defaulted("needs_you", &api::records::SoundPrefs::needs_you),
+    defaulted("when", &api::records::SoundPrefs::when), defaulted("muted", &api::records::SoundPrefs::muted),
+    defaulted("quiet", &api::records::SoundPrefs::quiet));
+
+}  // namespace json

@@ -6,6 +6,8 @@
 #include <variant>
 #include <vector>
 
+#include "json/describe.hpp"
+
 namespace api::records {
 
 struct VaultEntry;
@@ -35,3 +37,22 @@ inline bool vault_entry::Folder::operator==(const Folder& other) const {
 }
 
 }  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::vault_entry::Folder> =
+    record("VaultEntry::Folder", required("path", &api::records::vault_entry::Folder::path),
+           required("name", &api::records::vault_entry::Folder::name),
+           required("children", &api::records::vault_entry::Folder::children));
+
+template <>
+inline constexpr auto description<api::records::vault_entry::File> =
+    record("VaultEntry::File", required("path", &api::records::vault_entry::File::path),
+           required("name", &api::records::vault_entry::File::name));
+
+template <>
+inline constexpr auto description<api::records::VaultEntry> =
+    tagged<api::records::VaultEntry>("VaultEntry", "kind", "folder", "file");
+
+}  // namespace json

@@ -9,6 +9,7 @@
 #include <variant>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -38,8 +39,8 @@ struct Error {
 };
 }  // namespace writing_event
 
-struct WritingEvent : std::variant<writing_event::Start, writing_event::Text, writing_event::Done,
-                                   writing_event::Error> {
+struct WritingEvent
+    : std::variant<writing_event::Start, writing_event::Text, writing_event::Done, writing_event::Error> {
   using variant::variant;
   using Start = writing_event::Start;
   using Text = writing_event::Text;
@@ -57,3 +58,41 @@ struct WritingRequest {
 };
 
 }  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::writing_event::Start> =
+    record("WritingEvent::Start", required("provider", &api::records::writing_event::Start::provider),
+           required("model", &api::records::writing_event::Start::model),
+           defaulted("local", &api::records::writing_event::Start::local),
+           defaulted("billing", &api::records::writing_event::Start::billing));
+
+template <>
+inline constexpr auto description<api::records::writing_event::Text> =
+    record("WritingEvent::Text", required("text", &api::records::writing_event::Text::text));
+
+template <>
+inline constexpr auto description<api::records::writing_event::Done> =
+    record("WritingEvent::Done", defaulted("inputTokens", &api::records::writing_event::Done::input_tokens),
+           defaulted("outputTokens", &api::records::writing_event::Done::output_tokens),
+           defaulted("costUsd", &api::records::writing_event::Done::cost_usd),
+           defaulted("spentUsd", &api::records::writing_event::Done::spent_usd),
+           defaulted("billing", &api::records::writing_event::Done::billing));
+
+template <>
+inline constexpr auto description<api::records::writing_event::Error> =
+    record("WritingEvent::Error", required("message", &api::records::writing_event::Error::message));
+
+template <>
+inline constexpr auto description<api::records::WritingEvent> =
+    tagged<api::records::WritingEvent>("WritingEvent", "type", "start", "text", "done", "error");
+
+template <>
+inline constexpr auto description<api::records::WritingRequest> =
+    record("WritingRequest", required("action", &api::records::WritingRequest::action),
+           required("prompt", &api::records::WritingRequest::prompt),
+           required("selection", &api::records::WritingRequest::selection),
+           required("context", &api::records::WritingRequest::context));
+
+}  // namespace json

@@ -1,0 +1,137 @@
+#pragma once
+
+// Records that exist only as the answers of a few host operations.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "json/describe.hpp"
+#include "json/value.hpp"
+
+namespace api::records {
+
+// POST /api/pairing-offers
+struct PairingOffer {
+  std::string code;
+  std::string link;
+  std::vector<std::string> urls;
+  bool operator==(const PairingOffer&) const = default;
+};
+
+// POST /api/spaces/{}/pull-requests/refresh
+struct RefreshedPullRequests {
+  std::optional<std::string> error;
+  std::optional<std::int64_t> refreshed_at;
+  bool operator==(const RefreshedPullRequests&) const = default;
+};
+
+// POST /api/diagrams/svg
+struct RenderedDiagram {
+  std::string svg;
+  float width = 0;
+  float height = 0;
+  bool operator==(const RenderedDiagram&) const = default;
+};
+
+// POST /api/runners
+struct AddedRunner {
+  std::string name;
+  std::vector<std::string> warnings;
+  bool operator==(const AddedRunner&) const = default;
+};
+
+struct HostConnectionFailure {
+  std::string summary;
+  std::string action;
+  bool operator==(const HostConnectionFailure&) const = default;
+};
+
+// One way to reach a host, as tested: "kind" is "lan", "public", "tailscale" or "relay"; "status"
+// "ok", "failed" or "not-set-up".
+struct HostPathReport {
+  std::string kind;
+  std::optional<std::string> target;
+  std::string status;
+  std::optional<std::uint64_t> ms;
+  std::optional<HostConnectionFailure> failure;
+  bool operator==(const HostPathReport&) const = default;
+};
+
+// POST /api/hosts/{}/test
+struct HostConnectionReport {
+  std::vector<HostPathReport> paths;
+  std::optional<HostConnectionFailure> warning;
+  bool operator==(const HostConnectionReport&) const = default;
+};
+
+// The answer of every creating POST: the id of what was made.
+struct Created {
+  std::string id;
+  bool operator==(const Created&) const = default;
+};
+
+// POST /api/agents/{}/resume
+struct AgentResumed {
+  std::string conversation_id;
+  std::string tab_id;
+  std::string space_id;
+  bool operator==(const AgentResumed&) const = default;
+};
+
+}  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::PairingOffer> =
+    record("PairingOffer", required("code", &api::records::PairingOffer::code),
+           required("link", &api::records::PairingOffer::link),
+           defaulted("urls", &api::records::PairingOffer::urls));
+
+template <>
+inline constexpr auto description<api::records::RefreshedPullRequests> =
+    record("RefreshedPullRequests", optional("error", &api::records::RefreshedPullRequests::error),
+           defaulted("refreshedAt", &api::records::RefreshedPullRequests::refreshed_at));
+
+template <>
+inline constexpr auto description<api::records::RenderedDiagram> =
+    record("RenderedDiagram", required("svg", &api::records::RenderedDiagram::svg),
+           required("width", &api::records::RenderedDiagram::width),
+           required("height", &api::records::RenderedDiagram::height));
+
+template <>
+inline constexpr auto description<api::records::AddedRunner> =
+    record("AddedRunner", required("name", &api::records::AddedRunner::name),
+           defaulted("warnings", &api::records::AddedRunner::warnings));
+
+template <>
+inline constexpr auto description<api::records::HostConnectionFailure> =
+    record("HostConnectionFailure", required("summary", &api::records::HostConnectionFailure::summary),
+           required("action", &api::records::HostConnectionFailure::action));
+
+template <>
+inline constexpr auto description<api::records::HostPathReport> =
+    record("HostPathReport", required("kind", &api::records::HostPathReport::kind),
+           optional("target", &api::records::HostPathReport::target),
+           required("status", &api::records::HostPathReport::status),
+           optional("ms", &api::records::HostPathReport::ms),
+           optional("failure", &api::records::HostPathReport::failure));
+
+template <>
+inline constexpr auto description<api::records::HostConnectionReport> =
+    record("HostConnectionReport", required("paths", &api::records::HostConnectionReport::paths),
+           optional("warning", &api::records::HostConnectionReport::warning));
+
+template <>
+inline constexpr auto description<api::records::Created> = record("Created",
+                                                                  required("id", &api::records::Created::id));
+
+template <>
+inline constexpr auto description<api::records::AgentResumed> =
+    record("AgentResumed", required("conversationId", &api::records::AgentResumed::conversation_id),
+           required("tabId", &api::records::AgentResumed::tab_id),
+           required("spaceId", &api::records::AgentResumed::space_id));
+
+}  // namespace json
