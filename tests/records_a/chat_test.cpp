@@ -48,10 +48,11 @@ TEST(ChatLiveEvents, Errors) {
   const ErrorCase cases[] = {
       {R"(["delta","m1",2])",
        "invalid length 2, expected struct variant ChatLiveEvent::Delta with 3 elements"},
+      // The position of a part takes whole non-negative numbers only.
       {R"({"type":"delta","messageId":"m","part":-1,"text":""})",
-       "invalid value: integer `-1`, expected usize"},
+       "invalid value: integer `-1`, expected u64"},
       {R"({"type":"delta","messageId":"m","part":1.5,"text":""})",
-       "invalid type: floating point `1.5`, expected usize"},
+       "invalid type: floating point `1.5`, expected u64"},
       {R"({"type":"delta","messageId":"m"})", "missing field `part`"},
       {R"({"type":"error"})", "missing field `text`"},
       {R"({"type":"Message"})",

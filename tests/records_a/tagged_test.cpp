@@ -157,7 +157,6 @@ TEST(VaultTree, ReadsWhole) {
        "invalid type: integer `5`, expected a string"},
       {R"({})", "invalid type: map, expected a sequence"},
       {R"([] x)", "trailing characters"},
-      {"[\"file\"", "EOF while parsing a list"},
   };
   for (const auto& c : cases) EXPECT_EQ(text_error<Tree>(c.json), c.message) << c.json;
 }

@@ -194,15 +194,15 @@ inline constexpr auto description<api::records::ChatAttachment> =
 
 template <>
 inline constexpr auto description<api::records::chat_part::Text> =
-    record("ChatPart::Text", required("text", &api::records::chat_part::Text::text));
+    record("Text", required("text", &api::records::chat_part::Text::text));
 
 template <>
 inline constexpr auto description<api::records::chat_part::Thinking> =
-    record("ChatPart::Thinking", required("text", &api::records::chat_part::Thinking::text));
+    record("Thinking", required("text", &api::records::chat_part::Thinking::text));
 
 template <>
 inline constexpr auto description<api::records::chat_part::Tool> =
-    record("ChatPart::Tool", required("id", &api::records::chat_part::Tool::id),
+    record("Tool", required("id", &api::records::chat_part::Tool::id),
            required("tool", &api::records::chat_part::Tool::tool),
            defaulted("input", &api::records::chat_part::Tool::input),
            defaulted("summary", &api::records::chat_part::Tool::summary),
@@ -211,11 +211,11 @@ inline constexpr auto description<api::records::chat_part::Tool> =
 
 template <>
 inline constexpr auto description<api::records::chat_part::Attachment> =
-    record("ChatPart::Attachment", required("attachment", &api::records::chat_part::Attachment::attachment));
+    record("Attachment", required("attachment", &api::records::chat_part::Attachment::attachment));
 
 template <>
 inline constexpr auto description<api::records::chat_part::Permission> =
-    record("ChatPart::Permission", required("id", &api::records::chat_part::Permission::id),
+    record("Permission", required("id", &api::records::chat_part::Permission::id),
            required("tool", &api::records::chat_part::Permission::tool),
            defaulted("input", &api::records::chat_part::Permission::input),
            defaulted("summary", &api::records::chat_part::Permission::summary),
@@ -224,14 +224,14 @@ inline constexpr auto description<api::records::chat_part::Permission> =
 
 template <>
 inline constexpr auto description<api::records::chat_part::Question> =
-    record("ChatPart::Question", required("id", &api::records::chat_part::Question::id),
+    record("Question", required("id", &api::records::chat_part::Question::id),
            defaulted("questions", &api::records::chat_part::Question::questions),
            required("status", &api::records::chat_part::Question::status),
            defaulted("answers", &api::records::chat_part::Question::answers));
 
 template <>
 inline constexpr auto description<api::records::chat_part::Notice> =
-    record("ChatPart::Notice", required("level", &api::records::chat_part::Notice::level),
+    record("Notice", required("level", &api::records::chat_part::Notice::level),
            required("text", &api::records::chat_part::Notice::text));
 
 template <>
@@ -252,17 +252,17 @@ inline constexpr auto description<api::records::ChatMessage> = record(
 
 template <>
 inline constexpr auto description<api::records::chat_live_event::Message> =
-    record("ChatLiveEvent::Message", required("message", &api::records::chat_live_event::Message::message));
+    record("Message", required("message", &api::records::chat_live_event::Message::message));
 
 template <>
 inline constexpr auto description<api::records::chat_live_event::Delta> =
-    record("ChatLiveEvent::Delta", required("messageId", &api::records::chat_live_event::Delta::message_id),
+    record("Delta", required("messageId", &api::records::chat_live_event::Delta::message_id),
            required("part", &api::records::chat_live_event::Delta::part),
            required("text", &api::records::chat_live_event::Delta::text));
 
 template <>
 inline constexpr auto description<api::records::chat_live_event::Error> =
-    record("ChatLiveEvent::Error", required("text", &api::records::chat_live_event::Error::text));
+    record("Error", required("text", &api::records::chat_live_event::Error::text));
 
 template <>
 inline constexpr auto description<api::records::ChatLiveEvent> =

@@ -70,27 +70,27 @@ namespace json {
 
 template <>
 inline constexpr auto description<api::records::icon_shape::Glyph> =
-    record("IconShape::Glyph", required("glyph", &api::records::icon_shape::Glyph::glyph));
+    record("Glyph", required("glyph", &api::records::icon_shape::Glyph::glyph));
 
 template <>
 inline constexpr auto description<api::records::icon_shape::Emoji> =
-    record("IconShape::Emoji", required("emoji", &api::records::icon_shape::Emoji::emoji));
+    record("Emoji", required("emoji", &api::records::icon_shape::Emoji::emoji));
 
 template <>
 inline constexpr auto description<api::records::icon_shape::Image> =
-    record("IconShape::Image", required("url", &api::records::icon_shape::Image::url));
+    record("Image", required("url", &api::records::icon_shape::Image::url));
 
 template <>
 inline constexpr auto description<api::records::icon_shape::Letter> =
-    record<api::records::icon_shape::Letter>("IconShape::Letter");
+    record<api::records::icon_shape::Letter>("Letter");
 
 template <>
 inline constexpr auto description<api::records::icon_shape::Default> =
-    record<api::records::icon_shape::Default>("IconShape::Default");
+    record<api::records::icon_shape::Default>("Default");
 
 template <>
 inline constexpr auto description<api::records::icon_shape::Unknown> =
-    record<api::records::icon_shape::Unknown>("IconShape::Unknown");
+    record<api::records::icon_shape::Unknown>("Unknown");
 
 template <>
 inline constexpr auto description<api::records::IconShape> =

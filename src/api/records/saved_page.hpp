@@ -103,66 +103,66 @@ namespace json {
 
 template <>
 inline constexpr auto description<api::records::saved_page::Home> =
-    record<api::records::saved_page::Home>("SavedPage::Home");
+    record<api::records::saved_page::Home>("Home");
 
 template <>
 inline constexpr auto description<api::records::saved_page::Graph> =
-    record<api::records::saved_page::Graph>("SavedPage::Graph");
+    record<api::records::saved_page::Graph>("Graph");
 
 template <>
 inline constexpr auto description<api::records::saved_page::Canvas> =
-    record<api::records::saved_page::Canvas>("SavedPage::Canvas");
+    record<api::records::saved_page::Canvas>("Canvas");
 
 template <>
 inline constexpr auto description<api::records::saved_page::Pipeline> =
-    record<api::records::saved_page::Pipeline>("SavedPage::Pipeline");
+    record<api::records::saved_page::Pipeline>("Pipeline");
 
 template <>
 inline constexpr auto description<api::records::saved_page::Doc> =
-    record("SavedPage::Doc", required("path", &api::records::saved_page::Doc::path));
+    record("Doc", required("path", &api::records::saved_page::Doc::path));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Document> =
-    record("SavedPage::Document", required("id", &api::records::saved_page::Document::id));
+    record("Document", required("id", &api::records::saved_page::Document::id));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Space> =
-    record("SavedPage::Space", required("space", &api::records::saved_page::Space::space),
+    record("Space", required("space", &api::records::saved_page::Space::space),
            optional("tab", &api::records::saved_page::Space::tab),
            defaulted("pane", &api::records::saved_page::Space::pane).omit_none());
 
 template <>
 inline constexpr auto description<api::records::saved_page::List> =
-    record("SavedPage::List", required("list", &api::records::saved_page::List::list));
+    record("List", required("list", &api::records::saved_page::List::list));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Folder> =
-    record("SavedPage::Folder", required("id", &api::records::saved_page::Folder::id));
+    record("Folder", required("id", &api::records::saved_page::Folder::id));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Settings> =
-    record("SavedPage::Settings", required("workspace", &api::records::saved_page::Settings::workspace));
+    record("Settings", required("workspace", &api::records::saved_page::Settings::workspace));
 
 template <>
 inline constexpr auto description<api::records::saved_page::AppSettings> =
-    record("SavedPage::AppSettings", defaulted("section", &api::records::saved_page::AppSettings::section));
+    record("AppSettings", defaulted("section", &api::records::saved_page::AppSettings::section));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Issues> =
-    record("SavedPage::Issues", required("view", &api::records::saved_page::Issues::view));
+    record("Issues", required("view", &api::records::saved_page::Issues::view));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Issue> =
-    record("SavedPage::Issue", required("id", &api::records::saved_page::Issue::id));
+    record("Issue", required("id", &api::records::saved_page::Issue::id));
 
 template <>
 inline constexpr auto description<api::records::saved_page::PullRequest> =
-    record("SavedPage::PullRequest", required("space", &api::records::saved_page::PullRequest::space),
+    record("PullRequest", required("space", &api::records::saved_page::PullRequest::space),
            required("number", &api::records::saved_page::PullRequest::number));
 
 template <>
 inline constexpr auto description<api::records::saved_page::Overview> =
-    record("SavedPage::Overview", required("space", &api::records::saved_page::Overview::space));
+    record("Overview", required("space", &api::records::saved_page::Overview::space));
 
 template <>
 inline constexpr auto description<api::records::SavedPage> = tagged<api::records::SavedPage>(

@@ -54,12 +54,12 @@ namespace json {
 
 template <>
 inline constexpr auto description<api::records::closed_entry::Tab> =
-    record("ClosedEntry::Tab", required("label", &api::records::closed_entry::Tab::label),
+    record("Tab", required("label", &api::records::closed_entry::Tab::label),
            required("closed", &api::records::closed_entry::Tab::closed));
 
 template <>
 inline constexpr auto description<api::records::closed_entry::Terminal> =
-    record("ClosedEntry::Terminal", required("label", &api::records::closed_entry::Terminal::label),
+    record("Terminal", required("label", &api::records::closed_entry::Terminal::label),
            required("folder", &api::records::closed_entry::Terminal::folder));
 
 template <>

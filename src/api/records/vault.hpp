@@ -42,13 +42,13 @@ namespace json {
 
 template <>
 inline constexpr auto description<api::records::vault_entry::Folder> =
-    record("VaultEntry::Folder", required("path", &api::records::vault_entry::Folder::path),
+    record("Folder", required("path", &api::records::vault_entry::Folder::path),
            required("name", &api::records::vault_entry::Folder::name),
            required("children", &api::records::vault_entry::Folder::children));
 
 template <>
 inline constexpr auto description<api::records::vault_entry::File> =
-    record("VaultEntry::File", required("path", &api::records::vault_entry::File::path),
+    record("File", required("path", &api::records::vault_entry::File::path),
            required("name", &api::records::vault_entry::File::name));
 
 template <>

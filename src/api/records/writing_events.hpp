@@ -63,18 +63,18 @@ namespace json {
 
 template <>
 inline constexpr auto description<api::records::writing_event::Start> =
-    record("WritingEvent::Start", required("provider", &api::records::writing_event::Start::provider),
+    record("Start", required("provider", &api::records::writing_event::Start::provider),
            required("model", &api::records::writing_event::Start::model),
            defaulted("local", &api::records::writing_event::Start::local),
            defaulted("billing", &api::records::writing_event::Start::billing));
 
 template <>
 inline constexpr auto description<api::records::writing_event::Text> =
-    record("WritingEvent::Text", required("text", &api::records::writing_event::Text::text));
+    record("Text", required("text", &api::records::writing_event::Text::text));
 
 template <>
 inline constexpr auto description<api::records::writing_event::Done> =
-    record("WritingEvent::Done", defaulted("inputTokens", &api::records::writing_event::Done::input_tokens),
+    record("Done", defaulted("inputTokens", &api::records::writing_event::Done::input_tokens),
            defaulted("outputTokens", &api::records::writing_event::Done::output_tokens),
            defaulted("costUsd", &api::records::writing_event::Done::cost_usd),
            defaulted("spentUsd", &api::records::writing_event::Done::spent_usd),
@@ -82,7 +82,7 @@ inline constexpr auto description<api::records::writing_event::Done> =
 
 template <>
 inline constexpr auto description<api::records::writing_event::Error> =
-    record("WritingEvent::Error", required("message", &api::records::writing_event::Error::message));
+    record("Error", required("message", &api::records::writing_event::Error::message));
 
 template <>
 inline constexpr auto description<api::records::WritingEvent> =
