@@ -1,7 +1,8 @@
+#include "api/records/answers.hpp"
+
 #include <cmath>
 #include <limits>
 
-#include "api/records/answers.hpp"
 #include "api/records/entry.hpp"
 #include "support.hpp"
 
@@ -50,8 +51,7 @@ TEST(AnswerRecords, RefreshedPullRequestsOptionalMembers) {
   EXPECT_EQ(value_read<RefreshedPullRequests>("{}"), RefreshedPullRequests{});
   // An optional member without a default must still hold its place in the array form.
   EXPECT_EQ(value_read<RefreshedPullRequests>("[null]"), RefreshedPullRequests{});
-  EXPECT_EQ(value_read<RefreshedPullRequests>(R"(["gone",-5])"),
-            (RefreshedPullRequests{"gone", -5}));
+  EXPECT_EQ(value_read<RefreshedPullRequests>(R"(["gone",-5])"), (RefreshedPullRequests{"gone", -5}));
   EXPECT_EQ(value_error<RefreshedPullRequests>("[]"),
             "invalid length 0, expected struct RefreshedPullRequests with 2 elements");
   EXPECT_EQ(value_error<RefreshedPullRequests>(R"({"refreshedAt":1.5})"),
@@ -81,8 +81,7 @@ TEST(AnswerRecords, HostConnectionReport) {
   EXPECT_EQ(value_error<HostConnectionReport>(R"({"warning":{"summary":"s","action":"a"}})"),
             "missing field `paths`");
   // A nested record's error passes up unchanged.
-  EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan"}]})"),
-            "missing field `status`");
+  EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan"}]})"), "missing field `status`");
 }
 
 TEST(AnswerRecords, NumbersOfDiagramsAndRunners) {
@@ -122,8 +121,7 @@ TEST(CopyValue, DeepCopyDropsNonFiniteFloats) {
   EXPECT_TRUE(members[1].value.is_null());
   EXPECT_TRUE(members[2].value.as_array()[0].is_null());
   EXPECT_EQ(members[2].value.as_array()[1], json::Value("x"));
-  EXPECT_NE(&members[2].value.as_array()[1].as_string(),
-            &original.find("c")->as_array()[1].as_string());
+  EXPECT_NE(&members[2].value.as_array()[1].as_string(), &original.find("c")->as_array()[1].as_string());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "api/records/chat.hpp"
+
 #include "support.hpp"
 
 namespace {
@@ -23,10 +24,8 @@ std::string message_with(std::string_view extra) {
 
 TEST(ChatLiveEvents, Variants) {
   const ChatLiveEvent delta{ChatLiveEvent::Delta{"m1", 0, "Hel"}};
-  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"type":"delta","messageId":"m1","part":0,"text":"Hel"})"),
-            delta);
-  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"messageId":"m1","part":0,"text":"Hel","type":"delta"})"),
-            delta);
+  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"type":"delta","messageId":"m1","part":0,"text":"Hel"})"), delta);
+  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"messageId":"m1","part":0,"text":"Hel","type":"delta"})"), delta);
   EXPECT_EQ(text_read<ChatLiveEvent>(R"(["delta","m1",2,"lo"])"),
             ChatLiveEvent(ChatLiveEvent::Delta{"m1", 2, "lo"}));
   EXPECT_EQ(text_read<ChatLiveEvent>(R"({"type":"error","text":"boom"})"),
@@ -55,15 +54,12 @@ TEST(ChatLiveEvents, Errors) {
        "invalid type: floating point `1.5`, expected u64"},
       {R"({"type":"delta","messageId":"m"})", "missing field `part`"},
       {R"({"type":"error"})", "missing field `text`"},
-      {R"({"type":"Message"})",
-       "unknown variant `Message`, expected one of `message`, `delta`, `error`"},
-      {R"({"type":"progress"})",
-       "unknown variant `progress`, expected one of `message`, `delta`, `error`"},
+      {R"({"type":"Message"})", "unknown variant `Message`, expected one of `message`, `delta`, `error`"},
+      {R"({"type":"progress"})", "unknown variant `progress`, expected one of `message`, `delta`, `error`"},
       {R"({"text":"x"})", "missing field `type`"},
       {R"({"type":"error","type":"error","text":"x"})", "duplicate field `type`"},
       {R"([])", "missing field `type`"},
-      {R"("message")",
-       "invalid type: string \"message\", expected internally tagged enum ChatLiveEvent"},
+      {R"("message")", "invalid type: string \"message\", expected internally tagged enum ChatLiveEvent"},
       {R"({"type":"error","text":"a"} {"type":"error","text":"b"})", "trailing characters"},
       {R"({"type":"message","message":null})", "invalid type: null, expected struct ChatMessage"},
   };
@@ -83,8 +79,7 @@ TEST(ChatMessages, MembersAlikeInEventsAndHistory) {
       {R"("done":null)", "invalid type: null, expected a boolean"},
       {R"("parts":null)", "invalid type: null, expected a sequence"},
       {R"("seq":3.0,"x":0)", "duplicate field `seq`"},
-      {R"("role":"tool")",
-       "duplicate field `role`"},
+      {R"("role":"tool")", "duplicate field `role`"},
   };
   for (const auto& c : cases) {
     const std::string message = message_with(c.json);
@@ -124,10 +119,9 @@ TEST(ChatMessages, MembersAlikeInEventsAndHistory) {
 TEST(ChatParts, Variants) {
   const auto tool = text_read<ChatPart>(R"({"kind":"tool","id":"t","tool":"bash","status":"ok"})");
   EXPECT_EQ(tool, ChatPart(ChatPart::Tool{"t", "bash", json::Value(), "", "ok", std::nullopt}));
-  EXPECT_EQ(
-      text_read<ChatPart>(
-          R"({"kind":"tool","id":"t","tool":"bash","status":"ok","input":null,"output":null})"),
-      tool);
+  EXPECT_EQ(text_read<ChatPart>(
+                R"({"kind":"tool","id":"t","tool":"bash","status":"ok","input":null,"output":null})"),
+            tool);
   const auto with_input = text_read<ChatPart>(
       R"({"kind":"tool","id":"t","tool":"bash","status":"ok","input":{"z":1,"command":"ls"}})");
   const json::Value& input = std::get<ChatPart::Tool>(with_input).input;
@@ -161,8 +155,7 @@ TEST(ChatParts, Errors) {
        "`permission`, `question`, `notice`"},
       {R"({"kind":2,"id":"t","tool":"b","status":"s"})",
        "invalid type: integer `2`, expected variant identifier"},
-      {R"(["tool","t","b"])",
-       "invalid length 4, expected struct variant ChatPart::Tool with 6 elements"},
+      {R"(["tool","t","b"])", "invalid length 4, expected struct variant ChatPart::Tool with 6 elements"},
       {R"(["text"])", "invalid length 0, expected struct variant ChatPart::Text with 1 element"},
       {R"(["text","a","b"])", "invalid length 2, expected 1 element in sequence"},
       {R"(7)", "invalid type: integer `7`, expected internally tagged enum ChatPart"},
@@ -172,8 +165,8 @@ TEST(ChatParts, Errors) {
 
 // Inside a live event a part is read from buffered members, where a tag may be an index.
 TEST(ChatParts, BufferedTagMayBeAnIndex) {
-  const auto event = text_read<ChatLiveEvent>(event_with(
-      message_with(R"("parts":[{"kind":2,"id":"t","tool":"b","status":"s"},["text","hi"]])")));
+  const auto event = text_read<ChatLiveEvent>(
+      event_with(message_with(R"("parts":[{"kind":2,"id":"t","tool":"b","status":"s"},["text","hi"]])")));
   const auto& parts = std::get<ChatLiveEvent::Message>(event).message.parts;
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<ChatPart::Tool>(parts[0]));
@@ -190,8 +183,7 @@ TEST(ChatQuestions, MembersAndDefaults) {
   const auto& questions = std::get<ChatPart::Question>(part).questions;
   ASSERT_EQ(questions.size(), 2u);
   EXPECT_EQ(questions[0], (ChatQuestion{"Which?", "", {}, false}));
-  EXPECT_EQ(questions[1],
-            (ChatQuestion{"Pick", "H", {{"a", ""}, {"b", "second"}}, true}));
+  EXPECT_EQ(questions[1], (ChatQuestion{"Pick", "H", {{"a", ""}, {"b", "second"}}, true}));
 
   const ErrorCase cases[] = {
       {R"({"question":"q","multiSelect":null})", "invalid type: null, expected a boolean"},
@@ -219,19 +211,17 @@ TEST(ChatQuestions, MembersAndDefaults) {
 TEST(ChatHistories, EmptyAndWhole) {
   EXPECT_EQ(text_read<ChatHistory>("{}"), ChatHistory{});
   EXPECT_EQ(text_read<ChatHistory>("[]"), ChatHistory{});
-  EXPECT_EQ(text_error<ChatHistory>(R"({"messages":null})"),
-            "invalid type: null, expected a sequence");
-  const auto history = text_read<ChatHistory>(
-      R"({"messages":[)" + std::string(kMessage) +
-      R"(],"seq":9,"pending":["next"],"running":true,"permissionMode":null,
+  EXPECT_EQ(text_error<ChatHistory>(R"({"messages":null})"), "invalid type: null, expected a sequence");
+  const auto history =
+      text_read<ChatHistory>(R"({"messages":[)" + std::string(kMessage) +
+                             R"(],"seq":9,"pending":["next"],"running":true,"permissionMode":null,
           "modes":[{"id":"plan"},["auto","Auto","Runs everything"]]})");
   EXPECT_EQ(history.messages.size(), 1u);
   EXPECT_EQ(history.seq, 9u);
   EXPECT_TRUE(history.running);
   EXPECT_FALSE(history.permission_mode);
   EXPECT_EQ(history.modes,
-            (std::vector<ChatPermissionModeOption>{{"plan", "", ""},
-                                                   {"auto", "Auto", "Runs everything"}}));
+            (std::vector<ChatPermissionModeOption>{{"plan", "", ""}, {"auto", "Auto", "Runs everything"}}));
   // One message that does not read fails the whole history.
   EXPECT_EQ(text_error<ChatHistory>(R"({"messages":[)" + std::string(kMessage) +
                                     R"(,{"id":"m2","conversationId":"c","seq":1,"createdAt":1}]})"),

@@ -8,16 +8,14 @@ using records_test::ErrorCase;
 using records_test::text_error;
 using records_test::value_error;
 
-constexpr std::string_view kDecisions =
-    "expected one of `approved`, `changes-requested`, `review-required`";
+constexpr std::string_view kDecisions = "expected one of `approved`, `changes-requested`, `review-required`";
 
 TEST(Enumerations, WordsMatchWholeAndCaseSensitively) {
   EXPECT_EQ(records_test::value_read<ReviewDecision>(R"("changes-requested")"),
             ReviewDecision::ChangesRequested);
   for (std::string_view word : {"Approved", " approved", "approved ", "changes-request", ""}) {
     const std::string json = "\"" + std::string(word) + "\"";
-    const std::string message = "unknown variant `" + std::string(word) + "`, " +
-                                std::string(kDecisions);
+    const std::string message = "unknown variant `" + std::string(word) + "`, " + std::string(kDecisions);
     EXPECT_EQ(value_error<ReviewDecision>(json), message);
     EXPECT_EQ(text_error<ReviewDecision>(json), message);
   }
@@ -35,19 +33,16 @@ TEST(Enumerations, CatchAllsNeverFailOnAWord) {
     std::string_view json;
     IconSource source;
   };
-  for (const Case& c : {Case{R"("inherited")", IconSource::Inherited},
-                        Case{R"("default")", IconSource::Default},
-                        Case{R"("none")", IconSource::Default},
-                        Case{R"("")", IconSource::Default},
-                        Case{R"("custom ")", IconSource::Default},
-                        Case{R"({"whatever":null})", IconSource::Default}}) {
+  for (const Case& c :
+       {Case{R"("inherited")", IconSource::Inherited}, Case{R"("default")", IconSource::Default},
+        Case{R"("none")", IconSource::Default}, Case{R"("")", IconSource::Default},
+        Case{R"("custom ")", IconSource::Default}, Case{R"({"whatever":null})", IconSource::Default}}) {
     EXPECT_EQ(records_test::value_read<IconSource>(c.json), c.source) << c.json;
     EXPECT_EQ(records_test::text_read<IconSource>(c.json), c.source) << c.json;
   }
   EXPECT_EQ(records_test::value_read<WaitingKind>(R"("blocked")"), WaitingKind::Other);
   EXPECT_EQ(records_test::value_read<WaitingKind>(R"({"blocked":null})"), WaitingKind::Other);
-  EXPECT_EQ(records_test::text_read<RunnerState>(R"("awaiting-token")"),
-            RunnerState::AwaitingToken);
+  EXPECT_EQ(records_test::text_read<RunnerState>(R"("awaiting-token")"), RunnerState::AwaitingToken);
   EXPECT_EQ(records_test::text_read<RunnerState>(R"("awaiting")"), RunnerState::Unknown);
   EXPECT_EQ(records_test::text_read<RunnerState>(R"("unknown")"), RunnerState::Unknown);
   EXPECT_EQ(records_test::text_read<GraphEdgeKind>(R"("contains")"), GraphEdgeKind::Contains);
@@ -58,12 +53,9 @@ TEST(Enumerations, CatchAllsNeverFailOnAWord) {
 }
 
 TEST(Enumerations, OneMemberObjectForm) {
-  EXPECT_EQ(records_test::value_read<PullRequestStatus>(R"({"merged":null})"),
-            PullRequestStatus::Merged);
-  EXPECT_EQ(records_test::text_read<PullRequestStatus>(R"({ "merged" : null })"),
-            PullRequestStatus::Merged);
-  EXPECT_EQ(records_test::value_read<ReviewDecision>(R"({"approved":null})"),
-            ReviewDecision::Approved);
+  EXPECT_EQ(records_test::value_read<PullRequestStatus>(R"({"merged":null})"), PullRequestStatus::Merged);
+  EXPECT_EQ(records_test::text_read<PullRequestStatus>(R"({ "merged" : null })"), PullRequestStatus::Merged);
+  EXPECT_EQ(records_test::value_read<ReviewDecision>(R"({"approved":null})"), ReviewDecision::Approved);
 
   const ErrorCase from_value[] = {
       {R"({"merged":true})", "invalid type: boolean `true`, expected unit"},
@@ -71,8 +63,7 @@ TEST(Enumerations, OneMemberObjectForm) {
       {R"({})", "invalid value: map, expected map with a single key"},
       {R"({"open":null,"draft":null})", "invalid value: map, expected map with a single key"},
       // The key is looked at before the value.
-      {R"({"bogus":1})",
-       "unknown variant `bogus`, expected one of `open`, `draft`, `merged`, `closed`"},
+      {R"({"bogus":1})", "unknown variant `bogus`, expected one of `open`, `draft`, `merged`, `closed`"},
       {R"(null)", "invalid type: null, expected string or map"},
       {R"(["open"])", "invalid type: sequence, expected string or map"},
   };

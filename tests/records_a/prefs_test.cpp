@@ -90,8 +90,7 @@ TEST(DetailsPrefs, DefaultsAndUnknownKeys) {
   EXPECT_TRUE(prefs.summary_open);
   EXPECT_TRUE(prefs.done_open);
   EXPECT_FALSE(prefs.quote_open);
-  EXPECT_EQ(text_error<DetailsPrefs>(R"({"summary_open":null})"),
-            "invalid type: null, expected a boolean");
+  EXPECT_EQ(text_error<DetailsPrefs>(R"({"summary_open":null})"), "invalid type: null, expected a boolean");
 }
 
 TEST(ThemeMode, ReadLenientlyAndWrittenBack) {
@@ -119,15 +118,23 @@ TEST(ThemeMode, ReadLenientlyAndWrittenBack) {
   EXPECT_EQ(ThemeMode::of_gallery(3).word(gallery), "system");
 }
 
+TEST(PreferenceEnumerations, StrictWords) {
+  EXPECT_EQ(text_error<ThemeBase>(R"("sepia")"), "unknown variant `sepia`, expected `dark` or `light`");
+  EXPECT_EQ(text_read<AccentSource>(R"({"system":null})"), AccentSource::System);
+  EXPECT_EQ(text_error<SettingsScope>(R"("machine")"),
+            "unknown variant `machine`, expected one of `workspace`, `host`, `computer`");
+  EXPECT_EQ(json::write_compact(CodebaseGraphPaint::Imported), R"("imported")");
+  EXPECT_EQ(json::write_compact(OverviewView::Kanban), R"("kanban")");
+}
+
 TEST(NotifyPrefs, CardsOnScreenLenient) {
   struct Case {
     json::Value value;
     std::uint32_t cards;
   };
   const Case cases[] = {
-      {4.5, 5},   {-4.5, 1}, {0, 1},       {11, 10},      {7, 7},
-      {-3, 1},    {"4", 3},  {nullptr, 3}, {json::Array{}, 3},
-      {std::numeric_limits<double>::infinity(), 3},
+      {4.5, 5}, {-4.5, 1}, {0, 1},       {11, 10},           {7, 7},
+      {-3, 1},  {"4", 3},  {nullptr, 3}, {json::Array{}, 3}, {std::numeric_limits<double>::infinity(), 3},
   };
   for (const auto& c : cases) EXPECT_EQ(notify_prefs::read_cards_on_screen(c.value), c.cards);
 }

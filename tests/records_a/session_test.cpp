@@ -1,5 +1,6 @@
-#include "api/records/saved_page.hpp"
 #include "api/records/session.hpp"
+
+#include "api/records/saved_page.hpp"
 #include "support.hpp"
 
 namespace {
@@ -17,8 +18,7 @@ TEST(SavedPages, TagAnywhereAndBothForms) {
             SavedPage(SavedPage::Space{"s1", std::nullopt, std::nullopt}));
   EXPECT_EQ(text_read<SavedPage>(R"(["space","s1","t1","p1"])"),
             SavedPage(SavedPage::Space{"s1", "t1", "p1"}));
-  EXPECT_EQ(text_read<SavedPage>(R"({"kind":"appsettings"})"),
-            SavedPage(SavedPage::AppSettings{""}));
+  EXPECT_EQ(text_read<SavedPage>(R"({"kind":"appsettings"})"), SavedPage(SavedPage::AppSettings{""}));
   EXPECT_EQ(text_read<SavedPage>(R"(["appsettings"])"), SavedPage(SavedPage::AppSettings{""}));
   EXPECT_EQ(text_read<SavedPage>(R"({"kind":"pullrequest","space":"s","number":4294967295})"),
             SavedPage(SavedPage::PullRequest{"s", 4294967295u}));
@@ -26,19 +26,16 @@ TEST(SavedPages, TagAnywhereAndBothForms) {
 
 TEST(SavedPages, Errors) {
   const ErrorCase cases[] = {
-      {R"(["space","s1"])",
-       "invalid length 1, expected struct variant SavedPage::Space with 3 elements"},
+      {R"(["space","s1"])", "invalid length 1, expected struct variant SavedPage::Space with 3 elements"},
       {R"(["space","s1","t1","p1","x"])", "invalid length 4, expected 3 elements in sequence"},
       {R"(["home",1])", "invalid length 1, expected 0 elements in sequence"},
       {R"({"kind":"appsettings","section":null})", "invalid type: null, expected a string"},
       {R"({"kind":"pullrequest","space":"s","number":4294967296})",
        "invalid value: integer `4294967296`, expected u32"},
-      {R"({"kind":"pullrequest","space":"s","number":-1})",
-       "invalid value: integer `-1`, expected u32"},
+      {R"({"kind":"pullrequest","space":"s","number":-1})", "invalid value: integer `-1`, expected u32"},
       {R"({"kind":"pullrequest","space":"s","number":7.0})",
        "invalid type: floating point `7.0`, expected u32"},
-      {R"({"kind":"pullrequest","space":"s","number":"7"})",
-       "invalid type: string \"7\", expected u32"},
+      {R"({"kind":"pullrequest","space":"s","number":"7"})", "invalid type: string \"7\", expected u32"},
       {R"({"kind":"pullrequest","space":"s"})", "missing field `number`"},
       {R"({"kind":"Home"})",
        "unknown variant `Home`, expected one of `home`, `graph`, `doc`, `document`, `space`, "
@@ -66,9 +63,8 @@ TEST(SavedPages, WrittenTagFirstInDeclarationOrder) {
   EXPECT_EQ(json::write_compact(SavedPage(SavedPage::PullRequest{"s", 12})),
             R"({"kind":"pullrequest","space":"s","number":12})");
   // Every page reads back as written.
-  for (const SavedPage& page :
-       {SavedPage(SavedPage::Doc{"a/b.md"}), SavedPage(SavedPage::Issues{"active"}),
-        SavedPage(SavedPage::Settings{"w"}), SavedPage(SavedPage::Pipeline{})}) {
+  for (const SavedPage& page : {SavedPage(SavedPage::Doc{"a/b.md"}), SavedPage(SavedPage::Issues{"active"}),
+                                SavedPage(SavedPage::Settings{"w"}), SavedPage(SavedPage::Pipeline{})}) {
     EXPECT_EQ(text_read<SavedPage>(json::write_indented(page)), page);
   }
 }
@@ -78,8 +74,8 @@ TEST(ClosedEntries, ReadAndWritten) {
   EXPECT_EQ(terminal, ClosedEntry(ClosedEntry::Terminal{"zsh", "/w"}));
   EXPECT_EQ(json::write_compact(terminal), R"({"kind":"terminal","label":"zsh","folder":"/w"})");
 
-  const auto tab = text_read<ClosedEntry>(
-      R"({"label":"Build","closed":{"spaceId":"s1","id":"t9","n":1.5},"kind":"tab"})");
+  const auto tab =
+      text_read<ClosedEntry>(R"({"label":"Build","closed":{"spaceId":"s1","id":"t9","n":1.5},"kind":"tab"})");
   EXPECT_EQ(json::write_compact(tab),
             R"({"kind":"tab","label":"Build","closed":{"spaceId":"s1","id":"t9","n":1.5}})");
   EXPECT_EQ(json::write_indented(tab),
@@ -104,16 +100,15 @@ TEST(ClosedEntries, ReadAndWritten) {
 
 TEST(Folds, PinsWrittenOnlyWhenThereAreAnyInKeyOrder) {
   Folds folds{{"a"}, {}, {}};
-  EXPECT_EQ(json::write_indented(folds),
-            "{\n  \"collapsed\": [\n    \"a\"\n  ],\n  \"open_folders\": []\n}");
+  EXPECT_EQ(json::write_indented(folds), "{\n  \"collapsed\": [\n    \"a\"\n  ],\n  \"open_folders\": []\n}");
   folds.tab_pins["b"] = {Pin{"s2", "t2"}};
   folds.tab_pins["a"] = {};
-  EXPECT_EQ(json::write_compact(folds),
-            R"({"collapsed":["a"],"open_folders":[],"tab_pins":{"a":[],"b":[{"space_id":"s2","tab_id":"t2"}]}})");
+  EXPECT_EQ(
+      json::write_compact(folds),
+      R"({"collapsed":["a"],"open_folders":[],"tab_pins":{"a":[],"b":[{"space_id":"s2","tab_id":"t2"}]}})");
   EXPECT_EQ(text_read<Folds>(json::write_indented(folds)), folds);
   EXPECT_EQ(text_read<Folds>("{}"), Folds{});
-  EXPECT_EQ(text_error<Folds>(R"({"tab_pins":{"a":[{"space_id":"s"}]}})"),
-            "missing field `tab_id`");
+  EXPECT_EQ(text_error<Folds>(R"({"tab_pins":{"a":[{"space_id":"s"}]}})"), "missing field `tab_id`");
 }
 
 }  // namespace

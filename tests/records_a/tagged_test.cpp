@@ -15,9 +15,8 @@ using records_test::value_error;
 using records_test::value_read;
 
 TEST(WritingEvents, Variants) {
-  EXPECT_EQ(
-      text_read<WritingEvent>(R"({"type":"start","provider":"anthropic","model":"m","billing":"api"})"),
-      WritingEvent(WritingEvent::Start{WritingProvider::Anthropic, "m", false, WritingBilling::Api}));
+  EXPECT_EQ(text_read<WritingEvent>(R"({"type":"start","provider":"anthropic","model":"m","billing":"api"})"),
+            WritingEvent(WritingEvent::Start{WritingProvider::Anthropic, "m", false, WritingBilling::Api}));
   EXPECT_EQ(text_read<WritingEvent>(R"({"type":"start","provider":"agent","model":"m","billing":null})"),
             WritingEvent(WritingEvent::Start{WritingProvider::Agent, "m", false, std::nullopt}));
   EXPECT_EQ(text_read<WritingEvent>(
@@ -26,8 +25,7 @@ TEST(WritingEvents, Variants) {
             WritingEvent(WritingEvent::Done{120, 40, 0.0031, 1.0, WritingBilling::Subscription}));
   EXPECT_EQ(text_read<WritingEvent>(R"({"type":"done"})"), WritingEvent(WritingEvent::Done{}));
   EXPECT_EQ(text_read<WritingEvent>(R"(["done"])"), WritingEvent(WritingEvent::Done{}));
-  EXPECT_EQ(text_read<WritingEvent>(R"(["text","Hello"])"),
-            WritingEvent(WritingEvent::Text{"Hello"}));
+  EXPECT_EQ(text_read<WritingEvent>(R"(["text","Hello"])"), WritingEvent(WritingEvent::Text{"Hello"}));
   EXPECT_EQ(text_read<WritingEvent>(R"({"message":"no key","type":"error"})"),
             WritingEvent(WritingEvent::Error{"no key"}));
 
@@ -35,8 +33,7 @@ TEST(WritingEvents, Variants) {
       {R"({"type":"start","model":"m"})", "missing field `provider`"},
       {R"({"type":"start","provider":"gemini","model":"m"})",
        "unknown variant `gemini`, expected one of `agent`, `anthropic`, `openai`, `ollama`"},
-      {R"({"type":"start","provider":null,"model":"m"})",
-       "invalid type: null, expected string or map"},
+      {R"({"type":"start","provider":null,"model":"m"})", "invalid type: null, expected string or map"},
       {R"({"type":"start","provider":"agent","model":"m","local":null})",
        "invalid type: null, expected a boolean"},
       {R"({"type":"done","inputTokens":null})", "invalid type: null, expected u64"},
@@ -109,17 +106,17 @@ TEST(IconAppearances, ReadAndWritten) {
   EXPECT_EQ(value_error<IconCustom>(R"({"shape":{"type":"letter"},"fill":"stroke"})"),
             "unknown variant `stroke`, expected `icon` or `background`");
 
-  const IconAppearance appearance{std::nullopt, IconSource::Detected,
-                                  IconShape::Image{"https://x/i.png"}, "#db2777",
-                                  IconFill::Background};
+  const IconAppearance appearance{std::nullopt, IconSource::Detected, IconShape::Image{"https://x/i.png"},
+                                  "#db2777", IconFill::Background};
   const std::string written = json::write_compact(appearance);
-  EXPECT_EQ(written,
-            R"({"custom":null,"source":"detected","draw":{"type":"image","url":"https://x/i.png"},"color":"#db2777","fill":"background"})");
+  EXPECT_EQ(
+      written,
+      R"({"custom":null,"source":"detected","draw":{"type":"image","url":"https://x/i.png"},"color":"#db2777","fill":"background"})");
   EXPECT_EQ(text_read<IconAppearance>(written), appearance);
   EXPECT_EQ(value_read<IconAppearance>(written), appearance);
-  EXPECT_EQ(value_read<IconAppearance>(R"([null,"weird",["default"],null])"),
-            (IconAppearance{std::nullopt, IconSource::Default, IconShape::Default{}, std::nullopt,
-                            std::nullopt}));
+  EXPECT_EQ(
+      value_read<IconAppearance>(R"([null,"weird",["default"],null])"),
+      (IconAppearance{std::nullopt, IconSource::Default, IconShape::Default{}, std::nullopt, std::nullopt}));
   EXPECT_EQ(value_error<IconAppearance>(R"([null,"custom",["default"]])"),
             "invalid length 3, expected struct IconAppearance with 5 elements");
 }
@@ -127,8 +124,8 @@ TEST(IconAppearances, ReadAndWritten) {
 TEST(VaultTree, ReadsWhole) {
   using Tree = std::vector<VaultEntry>;
   EXPECT_EQ(text_read<Tree>("[] \n"), Tree{});
-  const Tree tree{VaultEntry::Folder{
-      "a", "a", {VaultEntry::File{"a/n", "n"}, VaultEntry::Folder{"a/b", "b", {}}}}};
+  const Tree tree{
+      VaultEntry::Folder{"a", "a", {VaultEntry::File{"a/n", "n"}, VaultEntry::Folder{"a/b", "b", {}}}}};
   EXPECT_EQ(text_read<Tree>(
                 R"([{"path":"a","name":"a","children":[
                       {"kind":"file","path":"a/n","name":"n","children":[1]},
@@ -137,16 +134,14 @@ TEST(VaultTree, ReadsWhole) {
   // Children are read from buffered members, where a tag may be a variant index.
   EXPECT_EQ(text_read<Tree>(R"([["folder","a","a",[{"kind":1,"path":"a/n","name":"n"}]]])"),
             (Tree{VaultEntry::Folder{"a", "a", {VaultEntry::File{"a/n", "n"}}}}));
-  EXPECT_EQ(text_read<Tree>(R"([["file","notes","notes"]])"),
-            (Tree{VaultEntry::File{"notes", "notes"}}));
+  EXPECT_EQ(text_read<Tree>(R"([["file","notes","notes"]])"), (Tree{VaultEntry::File{"notes", "notes"}}));
 
   const ErrorCase cases[] = {
       {R"([{"kind":"folder","path":"a","name":"a"}])", "missing field `children`"},
       {R"([{"kind":"Folder","path":"a","name":"a"}])",
        "unknown variant `Folder`, expected `folder` or `file`"},
       {R"([{"kind":"dir"}])", "unknown variant `dir`, expected `folder` or `file`"},
-      {R"([{"kind":1,"path":"a","name":"a"}])",
-       "invalid type: integer `1`, expected variant identifier"},
+      {R"([{"kind":1,"path":"a","name":"a"}])", "invalid type: integer `1`, expected variant identifier"},
       {R"([["folder","a","a",[{"kind":2}]]])",
        "invalid value: integer `2`, expected variant index 0 <= i < 2"},
       {R"([["folder","a","a"]])",

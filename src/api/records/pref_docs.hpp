@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "json/describe.hpp"
 #include "json/value.hpp"
 
 namespace api::records {
@@ -55,6 +56,35 @@ std::uint32_t read_cards_on_screen(const json::Value& value);
 }  // namespace notify_prefs
 
 }  // namespace api::records
+
+namespace json {
+
+template <>
+inline constexpr auto description<api::records::ThemeBase> = enumeration<api::records::ThemeBase>("dark",
+                                                                                                  "light");
+template <>
+inline constexpr auto description<api::records::AccentSource> =
+    enumeration<api::records::AccentSource>("vasdel", "system");
+template <>
+inline constexpr auto description<api::records::SettingsScope> =
+    enumeration<api::records::SettingsScope>("workspace", "host", "computer");
+template <>
+inline constexpr auto description<api::records::DiffLayout> =
+    enumeration<api::records::DiffLayout>("split", "unified");
+template <>
+inline constexpr auto description<api::records::CodebaseGraphMode> =
+    enumeration<api::records::CodebaseGraphMode>("treemap", "dependencies", "architecture");
+template <>
+inline constexpr auto description<api::records::CodebaseGraphPaint> =
+    enumeration<api::records::CodebaseGraphPaint>("changes", "agents", "language", "imported");
+template <>
+inline constexpr auto description<api::records::AppMode> = enumeration<api::records::AppMode>("dev",
+                                                                                              "studio");
+template <>
+inline constexpr auto description<api::records::OverviewView> =
+    enumeration<api::records::OverviewView>("list", "kanban", "canvas", "graph");
+
+}  // namespace json
 
 namespace app_folder {
 // True when `name` holds anything but ASCII letters, digits, ".", "+" and "-": the folder name
