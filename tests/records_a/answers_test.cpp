@@ -60,30 +60,6 @@ TEST(AnswerRecords, RefreshedPullRequestsOptionalMembers) {
             "invalid value: integer `9223372036854775808`, expected i64");
 }
 
-TEST(AnswerRecords, HostConnectionReport) {
-  const auto path = value_read<HostPathReport>(R"({"kind":"lan","status":"ok"})");
-  EXPECT_EQ(path, (HostPathReport{"lan", std::nullopt, "ok", std::nullopt, std::nullopt}));
-  // Every position of the array form must be there: the status is taken for the target.
-  EXPECT_EQ(value_error<HostPathReport>(R"(["lan","ok"])"),
-            "invalid length 2, expected struct HostPathReport with 5 elements");
-  EXPECT_EQ(value_error<HostPathReport>(R"(["lan",null,"ok"])"),
-            "invalid length 3, expected struct HostPathReport with 5 elements");
-
-  const auto report = value_read<HostConnectionReport>(
-      R"({"paths":[["relay",null,"failed",12,["Relay down","Retry"]],
-                   {"kind":"relay","status":"not-set-up"}],
-          "warning":null})");
-  ASSERT_EQ(report.paths.size(), 2u);
-  EXPECT_EQ(report.paths[0].ms, 12u);
-  EXPECT_EQ(report.paths[0].failure, (HostConnectionFailure{"Relay down", "Retry"}));
-  EXPECT_FALSE(report.warning);
-  EXPECT_EQ(value_read<HostConnectionReport>(R"({"paths":[]})"), HostConnectionReport{});
-  EXPECT_EQ(value_error<HostConnectionReport>(R"({"warning":{"summary":"s","action":"a"}})"),
-            "missing field `paths`");
-  // A nested record's error passes up unchanged.
-  EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan"}]})"), "missing field `status`");
-}
-
 TEST(AnswerRecords, NumbersOfDiagramsAndRunners) {
   const auto diagram = value_read<RenderedDiagram>(R"({"svg":"<svg/>","width":640,"height":0.1})");
   EXPECT_EQ(diagram.width, 640.0f);

@@ -1,6 +1,7 @@
 #pragma once
 
-// Records that exist only as the answers of a few host operations.
+// Records that exist only as the answers of a few host operations. (The host connection test's
+// report, another such answer, lives with the host records in hosts.hpp.)
 
 #include <cstdint>
 #include <optional>
@@ -42,30 +43,6 @@ struct AddedRunner {
   bool operator==(const AddedRunner&) const = default;
 };
 
-struct HostConnectionFailure {
-  std::string summary;
-  std::string action;
-  bool operator==(const HostConnectionFailure&) const = default;
-};
-
-// One way to reach a host, as tested: "kind" is "lan", "public", "tailscale" or "relay"; "status"
-// "ok", "failed" or "not-set-up".
-struct HostPathReport {
-  std::string kind;
-  std::optional<std::string> target;
-  std::string status;
-  std::optional<std::uint64_t> ms;
-  std::optional<HostConnectionFailure> failure;
-  bool operator==(const HostPathReport&) const = default;
-};
-
-// POST /api/hosts/{}/test
-struct HostConnectionReport {
-  std::vector<HostPathReport> paths;
-  std::optional<HostConnectionFailure> warning;
-  bool operator==(const HostConnectionReport&) const = default;
-};
-
 // The answer of every creating POST: the id of what was made.
 struct Created {
   std::string id;
@@ -105,24 +82,6 @@ template <>
 inline constexpr auto description<api::records::AddedRunner> =
     record("AddedRunner", required("name", &api::records::AddedRunner::name),
            defaulted("warnings", &api::records::AddedRunner::warnings));
-
-template <>
-inline constexpr auto description<api::records::HostConnectionFailure> =
-    record("HostConnectionFailure", required("summary", &api::records::HostConnectionFailure::summary),
-           required("action", &api::records::HostConnectionFailure::action));
-
-template <>
-inline constexpr auto description<api::records::HostPathReport> =
-    record("HostPathReport", required("kind", &api::records::HostPathReport::kind),
-           optional("target", &api::records::HostPathReport::target),
-           required("status", &api::records::HostPathReport::status),
-           optional("ms", &api::records::HostPathReport::ms),
-           optional("failure", &api::records::HostPathReport::failure));
-
-template <>
-inline constexpr auto description<api::records::HostConnectionReport> =
-    record("HostConnectionReport", required("paths", &api::records::HostConnectionReport::paths),
-           optional("warning", &api::records::HostConnectionReport::warning));
 
 template <>
 inline constexpr auto description<api::records::Created> = record("Created",
