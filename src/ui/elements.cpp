@@ -1,0 +1,543 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "ui/app.hpp"
+#include "ui/element.hpp"
+#include "ui/image.hpp"
+#include "ui/window.hpp"
+
+namespace ui {
+
+namespace {
+
+// Child layout ids are collected on one shared stack so building a frame allocates no vector per
+// container.
+std::vector<LayoutId>& id_scratch() {
+  static thread_local std::vector<LayoutId> scratch;
+  return scratch;
+}
+
+float resolve_radius(const Length& l, float rem, Size box) {
+  switch (l.kind) {
+    case Length::Kind::Px: return l.value;
+    case Length::Kind::Rem: return l.value * rem;
+    case Length::Kind::Fraction: return l.value * std::min(box.width, box.height);
+    case Length::Kind::Auto: return 0;
+  }
+  return 0;
+}
+
+Corners<float> resolve_radii(const Corners<Length>& c, float rem, Size box) {
+  const float limit = std::min(box.width, box.height) / 2;
+  auto r = [&](const Length& l) { return std::clamp(resolve_radius(l, rem, box), 0.0f, std::max(0.0f, limit)); };
+  return {r(c.top_left), r(c.top_right), r(c.bottom_right), r(c.bottom_left)};
+}
+
+struct ClickState {
+  std::optional<MouseDownEvent> pending;
+};
+struct HoverState {
+  bool hovered = false;
+};
+
+bool wants_hitbox(const Interactivity* ia, const Style& s) {
+  if (s.cursor || s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll) return true;
+  if (!ia) return false;
+  return ia->interactive || ia->occlude || ia->hover_style || ia->group || ia->hover ||
+         !ia->mouse_down.empty() || !ia->mouse_down_capture.empty() || !ia->mouse_down_out.empty() ||
+         !ia->mouse_up.empty() || !ia->mouse_up_capture.empty() || !ia->mouse_up_out.empty() ||
+         !ia->mouse_move.empty() || !ia->scroll_wheel.empty() || !ia->pinch.empty() ||
+         !ia->click.empty() || !ia->modifiers_changed.empty() || ia->tooltip || ia->scroll;
+}
+
+// Registers the mouse listeners of an interactive element against its hitbox.
+void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::string& state_key,
+                    std::shared_ptr<ScrollState> scroll, bool scroll_x, bool scroll_y) {
+  std::shared_ptr<ClickState> click;
+  if (ia && !ia->click.empty()) click = w.element_state_ptr<ClickState>(state_key + "#click");
+  std::shared_ptr<HoverState> hover;
+  if (ia && ia->hover) hover = w.element_state_ptr<HoverState>(state_key + "#hover");
+  const bool any = ia || scroll;
+  if (!any) return;
+  w.on_mouse_event([ia, hb, click, hover, scroll, scroll_x, scroll_y](
+                       const PlatformInput& input, DispatchPhase phase, Window& w, App& app) {
+    const bool hovered = w.is_hovered(hb);
+    if (hover && phase == DispatchPhase::Bubble && hover->hovered != hovered &&
+        !std::holds_alternative<KeyDownEvent>(input) && !std::holds_alternative<KeyUpEvent>(input) &&
+        !std::holds_alternative<ModifiersChangedEvent>(input)) {
+      hover->hovered = hovered;
+      ia->hover(hovered, w, app);
+    }
+    if (const auto* down = std::get_if<MouseDownEvent>(&input)) {
+      if (!ia) return;
+      if (phase == DispatchPhase::Capture) {
+        if (hovered)
+          for (auto& [b, f] : ia->mouse_down_capture)
+            if (b == down->button && w.propagating()) f(*down, w, app);
+        if (!hovered)
+          for (auto& [b, f] : ia->mouse_down_out)
+            if (b == down->button) f(*down, w, app);
+        return;
+      }
+      if (!hovered) return;
+      for (auto& [b, f] : ia->mouse_down)
+        if (b == down->button && w.propagating()) f(*down, w, app);
+      if (click && down->button == MouseButton::Left) click->pending = *down;
+    } else if (const auto* up = std::get_if<MouseUpEvent>(&input)) {
+      if (!ia) return;
+      if (phase == DispatchPhase::Capture) {
+        if (hovered)
+          for (auto& [b, f] : ia->mouse_up_capture)
+            if (b == up->button && w.propagating()) f(*up, w, app);
+        if (!hovered)
+          for (auto& [b, f] : ia->mouse_up_out)
+            if (b == up->button) f(*up, w, app);
+        return;
+      }
+      if (hovered)
+        for (auto& [b, f] : ia->mouse_up)
+          if (b == up->button && w.propagating()) f(*up, w, app);
+      if (click && up->button == MouseButton::Left) {
+        auto pending = std::exchange(click->pending, std::nullopt);
+        if (pending && hovered && w.propagating()) {
+          ClickEvent ev{*pending, *up, false};
+          for (auto& f : ia->click) f(ev, w, app);
+        }
+      }
+    } else if (const auto* move = std::get_if<MouseMoveEvent>(&input)) {
+      if (ia && phase == DispatchPhase::Bubble && hovered)
+        for (auto& f : ia->mouse_move) f(*move, w, app);
+    } else if (const auto* wheel = std::get_if<ScrollWheelEvent>(&input)) {
+      if (phase != DispatchPhase::Bubble || !hovered) return;
+      if (ia)
+        for (auto& f : ia->scroll_wheel)
+          if (w.propagating()) f(*wheel, w, app);
+      if (scroll && w.propagating()) {
+        const Point d = wheel->delta.pixels(20.0f * w.rem_size() / 16.0f);
+        Point dd = d;
+        // A vertical-only container turns a plain wheel into vertical motion; shift scrolls sideways.
+        if (scroll_x && !scroll_y && dd.x == 0) dd.x = dd.y;
+        Point next = scroll->offset;
+        if (scroll_x) next.x = std::clamp(next.x + dd.x, -scroll->max_offset.x, 0.0f);
+        if (scroll_y) next.y = std::clamp(next.y + d.y, -scroll->max_offset.y, 0.0f);
+        if (next != scroll->offset) {
+          scroll->offset = next;
+          w.refresh();
+          w.stop_propagation();
+        }
+      }
+    } else if (const auto* pinch = std::get_if<PinchEvent>(&input)) {
+      if (ia && phase == DispatchPhase::Bubble && hovered)
+        for (auto& f : ia->pinch) f(*pinch, w, app);
+    } else if (const auto* mods = std::get_if<ModifiersChangedEvent>(&input)) {
+      if (ia && phase == DispatchPhase::Bubble)
+        for (auto& f : ia->modifiers_changed) f(*mods, w, app);
+    }
+  });
+}
+
+}  // namespace
+
+// ---- AnyElement ----
+
+AnyElement::AnyElement(std::string s) : e_(std::make_unique<Text>(std::move(s))) {}
+AnyElement::AnyElement(const char* s) : e_(std::make_unique<Text>(std::string(s))) {}
+AnyElement::AnyElement(AnyView view) : e_(std::make_unique<ViewElement>(std::move(view))) {}
+
+LayoutId AnyElement::request_layout(Window& window) {
+  layout_id_ = e_->request_layout(window);
+  return layout_id_;
+}
+void AnyElement::prepaint(Point parent_origin, Window& window) {
+  bounds_ = window.layout_bounds(layout_id_).translated(parent_origin);
+  e_->prepaint(bounds_, window);
+}
+void AnyElement::prepaint_as(Bounds bounds, Window& window) {
+  bounds_ = bounds;
+  e_->prepaint(bounds_, window);
+}
+void AnyElement::paint(Window& window) { e_->paint(bounds_, window); }
+
+std::string element_id(std::string_view prefix, std::string_view key) {
+  std::string out(prefix);
+  out += key;
+  return out;
+}
+std::string element_id(std::string_view prefix, std::size_t index) {
+  return element_id(prefix, std::to_string(index));
+}
+
+// ---- Div ----
+
+Div div() { return Div(); }
+
+LayoutId Div::request_layout(Window& w) {
+  const bool text = !style_.text.empty();
+  if (text) w.push_text_style(style_.text);
+  auto& scratch = id_scratch();
+  const std::size_t base = scratch.size();
+  for (auto& c : children_) {
+    const LayoutId id = c.request_layout(w);
+    scratch.push_back(id);
+  }
+  layout_id_ = w.layout_engine().add(
+      style_, std::span<const LayoutId>(scratch.data() + base, scratch.size() - base));
+  scratch.resize(base);
+  if (text) w.pop_text_style();
+  return layout_id_;
+}
+
+void Div::prepaint(Bounds bounds, Window& w) {
+  if (style_.display == Display::None) return;
+  if (id_) w.push_element_id(*id_);
+  Interactivity* ia = ia_.get();
+  const bool scroll_x = style_.overflow_x == Overflow::Scroll;
+  const bool scroll_y = style_.overflow_y == Overflow::Scroll;
+  has_hitbox_ = wants_hitbox(ia, style_) && !bounds.intersect(w.content_mask()).empty();
+  std::string key;
+  if (has_hitbox_) {
+    hitbox_ = w.insert_hitbox(bounds, ia && ia->occlude);
+    key = id_ ? w.global_id("") : w.anonymous_id(bounds);
+  }
+  if (ia && ia->group && has_hitbox_) w.push_group(*ia->group, hitbox_);
+  group_hitboxes_.clear();
+  if (ia)
+    for (auto& [name, _] : ia->group_hover) {
+      auto h = w.group_hitbox(name);
+      group_hitboxes_.push_back(h ? *h : UINT32_MAX);
+    }
+
+  scroll_offset_ = {};
+  if ((scroll_x || scroll_y)) {
+    scroll_state_ = ia && ia->scroll ? ia->scroll
+                                     : w.element_state_ptr<ScrollState>(
+                                           (id_ ? w.global_id("") : w.anonymous_id(bounds)) + "#scroll");
+    ScrollState& st = *scroll_state_;
+    const Size content = w.layout_engine().content_size(layout_id_);
+    st.child_bounds.clear();
+    for (auto& c : children_) st.child_bounds.push_back(w.layout_bounds(c.layout_id()).translated(bounds.origin));
+    st.max_offset = {scroll_x ? std::max(0.0f, content.width - bounds.size.width) : 0.0f,
+                     scroll_y ? std::max(0.0f, content.height - bounds.size.height) : 0.0f};
+    st.viewport = bounds;
+    if (st.scroll_to_bottom) {
+      st.offset.y = -st.max_offset.y;
+      st.scroll_to_bottom = false;
+    }
+    if (st.scroll_to_item && *st.scroll_to_item < st.child_bounds.size()) {
+      const Bounds item = st.child_bounds[*st.scroll_to_item];
+      const float top = item.top() - bounds.top(), bottom = item.bottom() - bounds.top();
+      if (top + st.offset.y < 0) st.offset.y = -top;
+      else if (bottom + st.offset.y > bounds.size.height) st.offset.y = -(bottom - bounds.size.height);
+      const float left = item.left() - bounds.left(), right = item.right() - bounds.left();
+      if (scroll_x) {
+        if (left + st.offset.x < 0) st.offset.x = -left;
+        else if (right + st.offset.x > bounds.size.width) st.offset.x = -(right - bounds.size.width);
+      }
+    }
+    st.scroll_to_item.reset();
+    st.offset.x = std::clamp(st.offset.x, -st.max_offset.x, 0.0f);
+    st.offset.y = std::clamp(st.offset.y, -st.max_offset.y, 0.0f);
+    scroll_offset_ = {scroll_x ? st.offset.x : 0.0f, scroll_y ? st.offset.y : 0.0f};
+  } else {
+    scroll_state_.reset();
+  }
+  if (has_hitbox_) register_mouse(w, ia, hitbox_, key, scroll_state_, scroll_x, scroll_y);
+
+  const bool clip_x = style_.overflow_x != Overflow::Visible;
+  const bool clip_y = style_.overflow_y != Overflow::Visible;
+  if (clip_x || clip_y) {
+    constexpr float kFar = 1e7f;
+    w.push_content_mask(Bounds::from_ltrb(clip_x ? bounds.left() : -kFar, clip_y ? bounds.top() : -kFar,
+                                          clip_x ? bounds.right() : kFar, clip_y ? bounds.bottom() : kFar));
+  }
+  const Point origin = bounds.origin + scroll_offset_;
+  for (auto& c : children_) c.prepaint(origin, w);
+  if (clip_x || clip_y) w.pop_content_mask();
+  if (ia && ia->group && has_hitbox_) w.pop_group(*ia->group);
+  if (id_) w.pop_element_id();
+}
+
+void Div::paint(Bounds bounds, Window& w) {
+  if (style_.display == Display::None) return;
+  const Interactivity* ia = ia_.get();
+  const Style* s = &style_;
+  std::optional<Style> effective;
+  if (ia && has_hitbox_ && ia->hover_style && w.is_hovered(hitbox_)) {
+    effective = style_;
+    ia->hover_style->apply_to(*effective);
+  }
+  if (ia)
+    for (std::size_t i = 0; i < ia->group_hover.size() && i < group_hitboxes_.size(); ++i) {
+      if (group_hitboxes_[i] != UINT32_MAX && w.is_hovered(group_hitboxes_[i])) {
+        if (!effective) effective = style_;
+        ia->group_hover[i].second.apply_to(*effective);
+      }
+    }
+  if (effective) s = &*effective;
+
+  const bool opacity = s->opacity && *s->opacity < 1.0f;
+  if (opacity) w.push_opacity(*s->opacity);
+  if (s->cursor && has_hitbox_) w.set_cursor_style(*s->cursor, hitbox_);
+  const bool text = !s->text.empty();
+  if (text) w.push_text_style(s->text);
+  if (ia) w.push_dispatch_node(ia, ia->key_context ? &*ia->key_context : nullptr);
+
+  const bool visible = bounds.intersects(w.content_mask());
+  if (visible) {
+    const Corners<float> radii = resolve_radii(s->corner_radii, w.rem_size(), bounds.size);
+    if (!s->box_shadows.empty()) w.paint_shadows(bounds, radii, s->box_shadows);
+    const bool has_border = s->border_color && !s->border_color->is_transparent() &&
+                            (s->border_widths.top > 0 || s->border_widths.right > 0 ||
+                             s->border_widths.bottom > 0 || s->border_widths.left > 0);
+    const bool has_bg = s->background && !s->background->is_transparent();
+    if (has_bg || has_border) {
+      draw::Quad q;
+      q.bounds = bounds;
+      q.radii = radii;
+      if (has_bg) q.background = *s->background;
+      if (has_border) {
+        q.border_widths = s->border_widths;
+        q.border_color = *s->border_color;
+        q.border_style = s->border_style;
+      }
+      w.paint_quad(q);
+    }
+  }
+  const bool clip_x = s->overflow_x != Overflow::Visible;
+  const bool clip_y = s->overflow_y != Overflow::Visible;
+  if (clip_x || clip_y) {
+    constexpr float kFar = 1e7f;
+    const Bounds mask = Bounds::from_ltrb(clip_x ? bounds.left() : -kFar, clip_y ? bounds.top() : -kFar,
+                                          clip_x ? bounds.right() : kFar, clip_y ? bounds.bottom() : kFar);
+    w.push_content_mask(mask);
+    w.scene_push_clip(mask, resolve_radii(s->corner_radii, w.rem_size(), bounds.size));
+  }
+  // Children that lie wholly outside a clipping box are skipped.
+  if (!((clip_x || clip_y) && !visible))
+    for (auto& c : children_) c.paint(w);
+  if (clip_x || clip_y) {
+    w.scene_pop_clip();
+    w.pop_content_mask();
+  }
+  if (ia) w.pop_dispatch_node();
+  if (text) w.pop_text_style();
+  if (opacity) w.pop_opacity();
+}
+
+// ---- Text ----
+
+Text text(std::string s) { return Text(std::move(s)); }
+Text styled_text(std::string s, std::vector<TextRun> runs) { return Text(std::move(s), std::move(runs)); }
+
+TextLayoutRequest Text::make_request(std::optional<float> width) const {
+  TextLayoutRequest r;
+  r.text = text_;
+  r.font_size = resolved_.font_size;
+  r.line_height = resolved_.resolved_line_height();
+  if (runs_.empty()) {
+    TextRun run;
+    run.len = text_.size();
+    run.font = resolved_.font;
+    run.color = resolved_.color;
+    run.background = resolved_.background;
+    run.underline = resolved_.underline;
+    run.strikethrough = resolved_.strikethrough;
+    r.runs.push_back(std::move(run));
+  } else {
+    r.runs = runs_;
+  }
+  const bool nowrap = resolved_.white_space == WhiteSpace::NoWrap;
+  if (resolved_.line_clamp > 0) {
+    r.wrap_width = width;
+    r.max_lines = resolved_.line_clamp;
+    r.truncate = true;
+  } else if (resolved_.truncate) {
+    r.wrap_width = width;
+    r.max_lines = 1;
+    r.truncate = true;
+  } else if (!nowrap) {
+    r.wrap_width = width;
+  }
+  return r;
+}
+
+LayoutId Text::request_layout(Window& w) {
+  resolved_ = w.text_style();
+  if (!style_.text.empty()) resolved_.refine(style_.text, w.rem_size());
+  TextSystem* ts = &w.app().text_system();
+  return w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
+    std::optional<float> width = known.width;
+    if (!width) {
+      if (avail.width.is_definite()) width = avail.width.value;
+      else if (avail.width.kind == AvailableSpace::Kind::MinContent) width = 0.0f;
+    }
+    const bool clips = resolved_.truncate;
+    if (clips && width && !known.width) {
+      // A truncating text can shrink to nothing; its natural width is the whole line.
+      auto full = ts->layout(make_request(std::nullopt));
+      return Size{std::min(full->width, *width), resolved_.resolved_line_height()};
+    }
+    auto layout = ts->layout(make_request(width));
+    return layout->size();
+  });
+}
+
+void Text::prepaint(Bounds bounds, Window& w) {
+  if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
+    hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
+    has_hitbox_ = true;
+    register_mouse(w, ia_.get(), hitbox_, id_ ? w.global_id(*id_) : w.anonymous_id(bounds), nullptr,
+                   false, false);
+  }
+}
+
+void Text::paint(Bounds bounds, Window& w) {
+  // Colours follow the paint-time style (hover may change them); metrics were fixed at layout.
+  const TextStyle& now = w.text_style();
+  resolved_.color = style_.text.color ? *style_.text.color : now.color;
+  if (!style_.text.background && now.background) resolved_.background = now.background;
+  if (!bounds.intersects(w.content_mask())) return;
+  layout_ = w.app().text_system().layout(make_request(bounds.size.width + 0.5f));
+  w.paint_text(bounds.origin, layout_);
+}
+
+// ---- Svg ----
+
+Svg svg() { return Svg(); }
+
+LayoutId Svg::request_layout(Window& w) { return w.layout_engine().add(style_, {}); }
+
+void Svg::prepaint(Bounds bounds, Window& w) {
+  if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
+    hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
+    has_hitbox_ = true;
+    register_mouse(w, ia_.get(), hitbox_, id_ ? w.global_id(*id_) : w.anonymous_id(bounds), nullptr,
+                   false, false);
+  }
+}
+
+void Svg::paint(Bounds bounds, Window& w) {
+  if (!bounds.intersects(w.content_mask())) return;
+  std::shared_ptr<const std::string> bytes = data_;
+  std::uint64_t data_id = 0;
+  if (!bytes && !path_.empty()) {
+    auto loaded = w.app().load_asset(path_);
+    if (!loaded) return;
+    bytes = *loaded;
+  }
+  if (!bytes) return;
+  data_id = std::hash<std::string_view>()(*bytes);
+  std::optional<Hsla> tint;
+  if (tint_) tint = style_.text.color ? *style_.text.color : w.text_style().color;
+  const bool opacity = style_.opacity && *style_.opacity < 1;
+  if (opacity) w.push_opacity(*style_.opacity);
+  w.paint_svg(bounds, bytes, data_id, tint, rotation_);
+  if (opacity) w.pop_opacity();
+}
+
+// ---- Img ----
+
+Img img(ImageSource src) { return Img(std::move(src)); }
+
+LayoutId Img::request_layout(Window& w) {
+  loaded_ = load_image(source_, w);
+  if (loaded_.state == ImageLoadResult::State::Ready && loaded_.image &&
+      (style_.width.is_auto() || style_.height.is_auto())) {
+    const Size natural = loaded_.image->size;
+    return w.layout_engine().add_measured(style_, [natural](KnownSize known, AvailableSize) {
+      if (known.width && natural.width > 0) return Size{*known.width, *known.width * natural.height / natural.width};
+      if (known.height && natural.height > 0) return Size{*known.height * natural.width / natural.height, *known.height};
+      return natural;
+    });
+  }
+  return w.layout_engine().add(style_, {});
+}
+
+void Img::prepaint(Bounds bounds, Window& w) {
+  if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
+    hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
+    has_hitbox_ = true;
+    register_mouse(w, ia_.get(), hitbox_, id_ ? w.global_id(*id_) : w.anonymous_id(bounds), nullptr,
+                   false, false);
+  }
+}
+
+void Img::paint(Bounds bounds, Window& w) {
+  if (loaded_.state != ImageLoadResult::State::Ready || !loaded_.image) return;
+  const bool opacity = style_.opacity && *style_.opacity < 1;
+  if (opacity) w.push_opacity(*style_.opacity);
+  w.paint_image(bounds, loaded_.image, fit_, resolve_radii(style_.corner_radii, w.rem_size(), bounds.size),
+                grayscale_);
+  if (opacity) w.pop_opacity();
+}
+
+// ---- custom, deferred, anchored, views ----
+
+LayoutId CustomElement::request_layout(Window& w) {
+  return w.layout_engine().add_measured(
+      style_, [this, &w](KnownSize known, AvailableSize avail) { return measure(known, avail, w); });
+}
+
+Deferred deferred(AnyElement child) { return Deferred(std::move(child)); }
+
+LayoutId Deferred::request_layout(Window& w) { return child_.request_layout(w); }
+void Deferred::prepaint(Bounds bounds, Window& w) { w.defer_draw(this, bounds, priority_); }
+void Deferred::paint(Bounds, Window&) {}
+
+Anchored anchored() { return Anchored(); }
+
+LayoutId Anchored::request_layout(Window& w) {
+  style_.position = Position::Absolute;
+  auto& scratch = id_scratch();
+  const std::size_t base = scratch.size();
+  for (auto& c : children_) {
+    const LayoutId id = c.request_layout(w);
+    scratch.push_back(id);
+  }
+  const LayoutId id = w.layout_engine().add(
+      style_, std::span<const LayoutId>(scratch.data() + base, scratch.size() - base));
+  scratch.resize(base);
+  return id;
+}
+
+void Anchored::prepaint(Bounds bounds, Window& w) {
+  const Point at = (position_ ? *position_ : bounds.origin) + offset_;
+  const Size size = bounds.size;
+  Point origin = at;
+  switch (corner_) {
+    case Corner::TopLeft: break;
+    case Corner::TopRight: origin.x -= size.width; break;
+    case Corner::BottomLeft: origin.y -= size.height; break;
+    case Corner::BottomRight: origin = {at.x - size.width, at.y - size.height}; break;
+  }
+  if (margin_) {
+    const Size vp = w.viewport_size();
+    origin.x = std::max(*margin_, std::min(origin.x, vp.width - *margin_ - size.width));
+    origin.y = std::max(*margin_, std::min(origin.y, vp.height - *margin_ - size.height));
+  }
+  for (auto& c : children_) c.prepaint(origin, w);
+}
+
+void Anchored::paint(Bounds, Window& w) {
+  for (auto& c : children_) c.paint(w);
+}
+
+LayoutId ViewElement::request_layout(Window& w) {
+  auto& cell = view_.cell();
+  w.note_rendered(cell.id);
+  if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
+  child_ = cell.render(cell, w, w.app());
+  if (!child_) child_ = AnyElement(div());
+  return child_.request_layout(w);
+}
+
+void ViewElement::prepaint(Bounds bounds, Window& w) {
+  w.push_element_id("v" + std::to_string(view_.id().value));
+  child_.prepaint_as(bounds, w);
+  w.pop_element_id();
+}
+
+void ViewElement::paint(Bounds, Window& w) { child_.paint(w); }
+
+}  // namespace ui

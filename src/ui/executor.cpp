@@ -1,0 +1,196 @@
+#include "ui/executor.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <queue>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "core/error.hpp"
+#include "ui/task.hpp"
+
+namespace ui {
+
+ForegroundExecutor::ForegroundExecutor(PostFn post, TimerFn timer)
+    : post_(std::move(post)), timer_(std::move(timer)) {}
+
+void ForegroundExecutor::post(std::function<void()> fn) {
+  ++pending_;
+  post_([this, fn = std::move(fn)] {
+    --pending_;
+    fn();
+  });
+}
+
+void ForegroundExecutor::post_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+  ++pending_;
+  timer_(delay, [this, fn = std::move(fn)] {
+    --pending_;
+    fn();
+  });
+}
+
+struct BackgroundExecutor::Impl {
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::deque<std::function<void()>> jobs;
+  std::vector<std::thread> workers;
+  std::atomic<std::size_t> pending{0};
+  bool stopping = false;
+
+  struct Timed {
+    core::Instant when;
+    std::uint64_t seq;
+    std::function<void()> fn;
+    bool operator>(const Timed& o) const { return when != o.when ? when > o.when : seq > o.seq; }
+  };
+  std::mutex timer_mutex;
+  std::condition_variable timer_cv;
+  std::priority_queue<Timed, std::vector<Timed>, std::greater<>> timers;
+  std::uint64_t timer_seq = 0;
+  std::thread timer_thread;
+  bool timer_stopping = false;
+
+  void work() {
+    for (;;) {
+      std::function<void()> job;
+      {
+        std::unique_lock lock(mutex);
+        cv.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (jobs.empty()) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      job();
+      --pending;
+    }
+  }
+  void run_timers() {
+    std::unique_lock lock(timer_mutex);
+    for (;;) {
+      if (timer_stopping) return;
+      if (timers.empty()) {
+        timer_cv.wait(lock);
+        continue;
+      }
+      auto when = timers.top().when;
+      if (core::now() < when) {
+        timer_cv.wait_until(lock, when);
+        continue;
+      }
+      auto fn = std::move(const_cast<Timed&>(timers.top()).fn);
+      timers.pop();
+      lock.unlock();
+      fn();
+      --pending;
+      lock.lock();
+    }
+  }
+};
+
+BackgroundExecutor::BackgroundExecutor(std::size_t threads) : impl_(std::make_unique<Impl>()) {
+  if (threads == 0) threads = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+  for (std::size_t i = 0; i < threads; ++i) impl_->workers.emplace_back([this] { impl_->work(); });
+  impl_->timer_thread = std::thread([this] { impl_->run_timers(); });
+}
+
+BackgroundExecutor::~BackgroundExecutor() { shutdown(); }
+
+void BackgroundExecutor::shutdown() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    if (impl_->stopping) return;
+    impl_->stopping = true;
+  }
+  impl_->cv.notify_all();
+  {
+    std::lock_guard lock(impl_->timer_mutex);
+    impl_->timer_stopping = true;
+  }
+  impl_->timer_cv.notify_all();
+  for (auto& t : impl_->workers) t.join();
+  impl_->timer_thread.join();
+}
+
+void BackgroundExecutor::submit(std::function<void()> job) {
+  ++impl_->pending;
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->jobs.push_back(std::move(job));
+  }
+  impl_->cv.notify_one();
+}
+
+void BackgroundExecutor::submit_after(std::chrono::milliseconds delay, std::function<void()> fn) {
+  ++impl_->pending;
+  {
+    std::lock_guard lock(impl_->timer_mutex);
+    impl_->timers.push(Impl::Timed{core::now() + delay, impl_->timer_seq++, std::move(fn)});
+  }
+  impl_->timer_cv.notify_all();
+}
+
+std::size_t BackgroundExecutor::pending() const { return impl_->pending.load(); }
+
+namespace detail {
+
+namespace {
+std::atomic<ForegroundExecutor*> g_fg{nullptr};
+std::atomic<BackgroundExecutor*> g_bg{nullptr};
+std::unordered_set<void*>& detached_frames() {
+  static std::unordered_set<void*> frames;
+  return frames;
+}
+}  // namespace
+
+ForegroundExecutor& foreground() {
+  auto* fg = g_fg.load();
+  if (!fg) core::fatal("no UI executor: the application is not running");
+  return *fg;
+}
+BackgroundExecutor& background() {
+  auto* bg = g_bg.load();
+  if (!bg) core::fatal("no background executor: the application is not running");
+  return *bg;
+}
+bool has_executors() { return g_fg.load() != nullptr; }
+void set_executors(ForegroundExecutor* fg, BackgroundExecutor* bg) {
+  g_fg = fg;
+  g_bg = bg;
+}
+
+void resume_on_ui(std::shared_ptr<ResumeSlot> slot) {
+  auto* fg = g_fg.load();
+  if (!fg) return;  // the application is gone; nobody waits any more
+  fg->post([slot = std::move(slot)] {
+    if (auto h = std::exchange(slot->handle, {})) h.resume();
+  });
+}
+
+void register_detached(std::coroutine_handle<> h) { detached_frames().insert(h.address()); }
+void unregister_detached(std::coroutine_handle<> h) { detached_frames().erase(h.address()); }
+void destroy_detached() {
+  auto frames = std::move(detached_frames());
+  detached_frames().clear();
+  for (void* f : frames) std::coroutine_handle<>::from_address(f).destroy();
+}
+std::size_t detached_count() { return detached_frames().size(); }
+
+}  // namespace detail
+
+void Timer::await_suspend(std::coroutine_handle<> h) {
+  slot_ = std::make_shared<detail::ResumeSlot>(detail::ResumeSlot{h});
+  if (on_ == TimerOn::Foreground) {
+    detail::foreground().post_after(delay_, [slot = slot_] {
+      if (auto hh = std::exchange(slot->handle, {})) hh.resume();
+    });
+  } else {
+    detail::background().submit_after(delay_, [slot = slot_] { detail::resume_on_ui(slot); });
+  }
+}
+
+}  // namespace ui

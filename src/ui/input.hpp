@@ -1,0 +1,118 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ui/geometry.hpp"
+
+namespace ui {
+
+enum class MouseButton : std::uint8_t { Left, Right, Middle, Back, Forward };
+
+struct Modifiers {
+  bool control = false;
+  bool alt = false;
+  bool shift = false;
+  bool platform = false;  // the Windows/Super key
+  bool function = false;
+  bool operator==(const Modifiers&) const = default;
+  bool any() const { return control || alt || shift || platform || function; }
+};
+
+// A key press as bindings name it: a lower-case key name, modifiers, and the text it produces.
+struct Keystroke {
+  std::string key;
+  Modifiers modifiers;
+  std::optional<std::string> key_char;
+  bool operator==(const Keystroke&) const = default;
+
+  // Parses binding notation: modifier words joined to the key with "-" ("ctrl-shift-p",
+  // "ctrl--", "alt-left", "?"). Fails on an empty or unknown modifier.
+  static core::Result<Keystroke> parse(std::string_view text);
+  // The canonical notation: ctrl, alt, shift, super, fn, then the key.
+  std::string unparse() const;
+};
+
+enum class TouchPhase : std::uint8_t { Started, Moved, Ended };
+
+struct ScrollDelta {
+  enum class Unit : std::uint8_t { Pixels, Lines } unit = Unit::Pixels;
+  Point delta;
+  // In pixels; a line is `line_height` pixels.
+  Point pixels(float line_height) const { return unit == Unit::Pixels ? delta : delta * line_height; }
+};
+
+struct MouseDownEvent {
+  MouseButton button = MouseButton::Left;
+  Point position;
+  Modifiers modifiers;
+  int click_count = 1;
+  bool first_mouse = false;
+};
+struct MouseUpEvent {
+  MouseButton button = MouseButton::Left;
+  Point position;
+  Modifiers modifiers;
+  int click_count = 1;
+};
+struct MouseMoveEvent {
+  Point position;
+  std::optional<MouseButton> pressed_button;
+  Modifiers modifiers;
+};
+struct MouseExitEvent {
+  Point position;
+  Modifiers modifiers;
+};
+struct ScrollWheelEvent {
+  Point position;
+  ScrollDelta delta;
+  Modifiers modifiers;
+  TouchPhase touch_phase = TouchPhase::Moved;
+};
+struct PinchEvent {
+  Point position;
+  float delta = 0;  // magnification change
+  Modifiers modifiers;
+};
+struct KeyDownEvent {
+  Keystroke keystroke;
+  bool is_held = false;
+  bool prefer_character_input = false;
+};
+struct KeyUpEvent {
+  Keystroke keystroke;
+};
+struct ModifiersChangedEvent {
+  Modifiers modifiers;
+};
+struct FileDropEvent {
+  Point position;
+  std::vector<std::string> paths;
+};
+
+// A click: a press and a release of the left button over the same element, or a keyboard click
+// (Enter/Space on a focused control), which has no position.
+struct ClickEvent {
+  MouseDownEvent down;
+  MouseUpEvent up;
+  bool keyboard = false;
+  int click_count() const { return up.click_count; }
+  Modifiers modifiers() const { return up.modifiers; }
+};
+
+// Everything the operating system (or the automation driver) can send to a window.
+using PlatformInput = std::variant<MouseDownEvent, MouseUpEvent, MouseMoveEvent, MouseExitEvent,
+                                   ScrollWheelEvent, PinchEvent, KeyDownEvent, KeyUpEvent,
+                                   ModifiersChangedEvent, FileDropEvent>;
+
+// Listeners run twice per event: first from the root towards the topmost element (capture),
+// then back from the topmost element towards the root (bubble).
+enum class DispatchPhase : std::uint8_t { Capture, Bubble };
+
+}  // namespace ui

@@ -1,0 +1,613 @@
+#include "ui/layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace ui {
+
+namespace {
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+bool is_row(FlexDirection d) { return d == FlexDirection::Row || d == FlexDirection::RowReverse; }
+bool is_reverse(FlexDirection d) {
+  return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse;
+}
+
+// Max first, then min: a min larger than the max wins, as in CSS.
+float clamp_opt(float v, std::optional<float> lo, std::optional<float> hi) {
+  if (hi) v = std::min(v, *hi);
+  if (lo) v = std::max(v, *lo);
+  return v;
+}
+
+AvailableSpace shrink_space(AvailableSpace a, float by) {
+  if (a.is_definite()) return AvailableSpace::definite(std::max(0.0f, a.value - by));
+  return a;
+}
+
+}  // namespace
+
+struct LayoutEngine::Item {
+  LayoutId id = 0;
+  const Style* style = nullptr;
+  Edges<float> margin;
+  bool auto_main_start = false, auto_main_end = false;
+  bool auto_cross_start = false, auto_cross_end = false;
+  float margin_main = 0, margin_cross = 0;
+  float pb_main = 0, pb_cross = 0;
+  std::optional<float> min_main, max_main, min_cross, max_cross;
+  std::optional<float> cross_style;
+  bool min_main_auto = false;
+  bool content_basis = false;
+  std::optional<float> auto_min;
+  float base = 0, hyp = 0, target = 0, cross = 0;
+  float main_pos = 0, cross_pos = 0;
+  Align align = Align::Stretch;
+  bool frozen = false;
+  float violation = 0;
+};
+
+void LayoutEngine::clear() {
+  nodes_.clear();
+  children_.clear();
+  measures_.clear();
+}
+
+LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> children) {
+  Node n;
+  n.style = &style;
+  n.first_child = static_cast<std::uint32_t>(children_.size());
+  n.child_count = static_cast<std::uint32_t>(children.size());
+  children_.insert(children_.end(), children.begin(), children.end());
+  nodes_.push_back(n);
+  return static_cast<LayoutId>(nodes_.size() - 1);
+}
+
+LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure) {
+  Node n;
+  n.style = &style;
+  n.measure = static_cast<std::int32_t>(measures_.size());
+  measures_.push_back(std::move(measure));
+  nodes_.push_back(n);
+  return static_cast<LayoutId>(nodes_.size() - 1);
+}
+
+std::optional<float> LayoutEngine::resolve(const Length& l, std::optional<float> base) const {
+  switch (l.kind) {
+    case Length::Kind::Px:
+      return l.value;
+    case Length::Kind::Rem:
+      return l.value * rem_size_;
+    case Length::Kind::Fraction:
+      if (base) return l.value * *base;
+      return std::nullopt;
+    case Length::Kind::Auto:
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+float LayoutEngine::resolve_or_zero(const Length& l, std::optional<float> base) const {
+  return resolve(l, base).value_or(0.0f);
+}
+
+void LayoutEngine::compute(LayoutId root, Size available) {
+  if (root >= nodes_.size()) return;
+  KnownSize window{available.width, available.height};
+  Size s = compute_node(root, {}, {AvailableSpace::definite(available.width),
+                                   AvailableSpace::definite(available.height)},
+                        window, true);
+  nodes_[root].bounds = {{0, 0}, s};
+}
+
+Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
+                                KnownSize parent_inner, bool perform) {
+  Node& n = nodes_[id];
+  if (perform) {
+    if (n.performed && n.performed->known == known && n.performed->available == available)
+      return n.performed->result;
+  } else {
+    for (std::uint8_t i = 0; i < n.cache_len; ++i) {
+      const CacheEntry& e = n.cache[i];
+      if (e.known == known && e.available == available) return e.result;
+    }
+  }
+  Size r = compute_flex(id, known, available, parent_inner, perform);
+  Node& m = nodes_[id];
+  if (perform) {
+    m.performed = CacheEntry{known, available, r};
+    m.bounds.size = r;
+  }
+  m.cache[m.cache_next] = CacheEntry{known, available, r};
+  m.cache_next = static_cast<std::uint8_t>((m.cache_next + 1) % 3);
+  m.cache_len = static_cast<std::uint8_t>(std::min<int>(m.cache_len + 1, 3));
+  return r;
+}
+
+Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize available,
+                                KnownSize parent_inner, bool perform, bool content_only) {
+  const Style& s = *nodes_[id].style;
+  if (s.display == Display::None) return {0, 0};
+  const auto pw = parent_inner.width, ph = parent_inner.height;
+
+  Edges<float> pad{resolve_or_zero(s.padding.top, pw), resolve_or_zero(s.padding.right, pw),
+                   resolve_or_zero(s.padding.bottom, pw), resolve_or_zero(s.padding.left, pw)};
+  const Edges<float>& bor = s.border_widths;
+  const float pb_w = pad.left + pad.right + bor.left + bor.right;
+  const float pb_h = pad.top + pad.bottom + bor.top + bor.bottom;
+  auto min_w = resolve(s.min_width, pw), max_w = resolve(s.max_width, pw);
+  auto min_h = resolve(s.min_height, ph), max_h = resolve(s.max_height, ph);
+
+  std::optional<float> w = known.width, h = known.height;
+  if (!w && !content_only)
+    if (auto v = resolve(s.width, pw)) w = clamp_opt(*v, min_w, max_w);
+  if (!h && !content_only)
+    if (auto v = resolve(s.height, ph)) h = clamp_opt(*v, min_h, max_h);
+  if (s.aspect_ratio && *s.aspect_ratio > 0 && !content_only) {
+    if (w && !h) h = clamp_opt(*w / *s.aspect_ratio, min_h, max_h);
+    else if (h && !w) w = clamp_opt(*h * *s.aspect_ratio, min_w, max_w);
+  }
+  if (w) w = std::max(*w, pb_w);
+  if (h) h = std::max(*h, pb_h);
+
+  auto inner_space = [](AvailableSpace a, std::optional<float> own, float pb) {
+    if (own) return AvailableSpace::definite(std::max(0.0f, *own - pb));
+    return shrink_space(a, pb);
+  };
+  AvailableSize ia{inner_space(available.width, w, pb_w), inner_space(available.height, h, pb_h)};
+  KnownSize inner_known;
+  if (w) inner_known.width = std::max(0.0f, *w - pb_w);
+  if (h) inner_known.height = std::max(0.0f, *h - pb_h);
+
+  Node& self = nodes_[id];
+  if (self.measure >= 0) {
+    Size c{0, 0};
+    if (!w || !h) c = measures_[self.measure](inner_known, ia);
+    float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
+    float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
+    if (s.aspect_ratio && *s.aspect_ratio > 0 && !w && !h) rh = rw / *s.aspect_ratio;
+    if (perform) self.content = {c.width + pb_w, c.height + pb_h};
+    return {rw, rh};
+  }
+
+  const bool row = is_row(s.flex_direction);
+  const bool reverse = is_reverse(s.flex_direction);
+  const float pb_main = row ? pb_w : pb_h;
+  const float pb_cross = row ? pb_h : pb_w;
+  std::optional<float> inner_main = row ? inner_known.width : inner_known.height;
+  std::optional<float> inner_cross = row ? inner_known.height : inner_known.width;
+  const AvailableSpace avail_main = row ? ia.width : ia.height;
+  const AvailableSpace avail_cross = row ? ia.height : ia.width;
+  const float gap_main = resolve_or_zero(row ? s.gap_x : s.gap_y, inner_main);
+  const float gap_cross = resolve_or_zero(row ? s.gap_y : s.gap_x, inner_cross);
+  const auto cmin_main = row ? min_w : min_h, cmax_main = row ? max_w : max_h;
+  const auto cmin_cross = row ? min_h : min_w, cmax_cross = row ? max_h : max_w;
+
+  auto main_of = [row](Size z) { return row ? z.width : z.height; };
+  auto cross_of = [row](Size z) { return row ? z.height : z.width; };
+  auto make_known = [row](std::optional<float> main, std::optional<float> cross) {
+    return row ? KnownSize{main, cross} : KnownSize{cross, main};
+  };
+  auto make_avail = [row](AvailableSpace main, AvailableSpace cross) {
+    return row ? AvailableSize{main, cross} : AvailableSize{cross, main};
+  };
+
+  std::vector<Item> items;
+  std::vector<LayoutId> absolutes;
+  items.reserve(self.child_count);
+  const std::uint32_t first = self.first_child, count = self.child_count;
+  for (std::uint32_t k = 0; k < count; ++k) {
+    const LayoutId c = children_[first + k];
+    const Style& cs = *nodes_[c].style;
+    if (cs.display == Display::None) {
+      if (perform) nodes_[c].bounds = {};
+      continue;
+    }
+    if (cs.position == Position::Absolute) {
+      absolutes.push_back(c);
+      continue;
+    }
+    Item it;
+    it.id = c;
+    it.style = &cs;
+    const auto iw = inner_known.width;
+    it.margin = {resolve_or_zero(cs.margin.top, iw), resolve_or_zero(cs.margin.right, iw),
+                 resolve_or_zero(cs.margin.bottom, iw), resolve_or_zero(cs.margin.left, iw)};
+    const Length& ms = row ? cs.margin.left : cs.margin.top;
+    const Length& me = row ? cs.margin.right : cs.margin.bottom;
+    const Length& xs = row ? cs.margin.top : cs.margin.left;
+    const Length& xe = row ? cs.margin.bottom : cs.margin.right;
+    it.auto_main_start = ms.is_auto();
+    it.auto_main_end = me.is_auto();
+    it.auto_cross_start = xs.is_auto();
+    it.auto_cross_end = xe.is_auto();
+    it.margin_main = row ? it.margin.left + it.margin.right : it.margin.top + it.margin.bottom;
+    it.margin_cross = row ? it.margin.top + it.margin.bottom : it.margin.left + it.margin.right;
+    const float cpl = resolve_or_zero(cs.padding.left, iw) + resolve_or_zero(cs.padding.right, iw) +
+                      cs.border_widths.left + cs.border_widths.right;
+    const float cpt = resolve_or_zero(cs.padding.top, iw) + resolve_or_zero(cs.padding.bottom, iw) +
+                      cs.border_widths.top + cs.border_widths.bottom;
+    it.pb_main = row ? cpl : cpt;
+    it.pb_cross = row ? cpt : cpl;
+    const Length& min_main_l = row ? cs.min_width : cs.min_height;
+    it.min_main_auto = min_main_l.is_auto() &&
+                       (row ? cs.overflow_x : cs.overflow_y) == Overflow::Visible;
+    it.min_main = resolve(min_main_l, inner_main);
+    it.max_main = resolve(row ? cs.max_width : cs.max_height, inner_main);
+    it.min_cross = resolve(row ? cs.min_height : cs.min_width, inner_cross);
+    it.max_cross = resolve(row ? cs.max_height : cs.max_width, inner_cross);
+    it.cross_style = resolve(row ? cs.height : cs.width, inner_cross);
+    if (it.cross_style) it.cross_style = clamp_opt(*it.cross_style, it.min_cross, it.max_cross);
+    it.align = cs.align_self == Align::Auto ? s.align_items : cs.align_self;
+
+    std::optional<float> basis = resolve(cs.flex_basis, inner_main);
+    if (!basis) {
+      basis = resolve(row ? cs.width : cs.height, inner_main);
+      if (basis) basis = clamp_opt(*basis, it.min_main, it.max_main);
+    }
+    if (!basis && cs.aspect_ratio && *cs.aspect_ratio > 0 && it.cross_style)
+      basis = row ? *it.cross_style * *cs.aspect_ratio : *it.cross_style / *cs.aspect_ratio;
+    if (!basis) {
+      std::optional<float> ck = it.cross_style;
+      if (!ck && it.align == Align::Stretch && inner_cross && !it.auto_cross_start &&
+          !it.auto_cross_end)
+        ck = clamp_opt(std::max(0.0f, *inner_cross - it.margin_cross), it.min_cross, it.max_cross);
+      AvailableSpace across =
+          ck ? AvailableSpace::definite(*ck) : shrink_space(avail_cross, it.margin_cross);
+      Size z = compute_node(c, make_known(std::nullopt, ck),
+                            make_avail(shrink_space(avail_main, it.margin_main), across),
+                            inner_known, false);
+      basis = main_of(z);
+      it.content_basis = true;
+    }
+    it.base = std::max(*basis, 0.0f);
+    items.push_back(it);
+  }
+
+  // The automatic minimum main size of an item: its min-content size unless it clips.
+  auto auto_min_of = [&](Item& it) -> float {
+    if (it.auto_min) return *it.auto_min;
+    float v = it.pb_main;
+    if (it.min_main_auto) {
+      const Length& specified = row ? it.style->width : it.style->height;
+      const auto spec = resolve(specified, inner_main);
+      if (it.content_basis && !row && !spec) {
+        v = it.base;
+      } else {
+        std::optional<float> ck = it.cross_style;
+        if (!ck && it.align == Align::Stretch && inner_cross) ck = *inner_cross - it.margin_cross;
+        const AvailableSize probe = make_avail(AvailableSpace::min_content(),
+                                               ck ? AvailableSpace::definite(*ck) : avail_cross);
+        if (spec) {
+          // The smaller of the specified size and the content's own minimum.
+          Size z = compute_flex(it.id, make_known(std::nullopt, ck), probe, inner_known, false, true);
+          v = std::min(main_of(z), *spec);
+        } else {
+          Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false);
+          v = main_of(z);
+        }
+      }
+      if (it.max_main) v = std::min(v, *it.max_main);
+    }
+    it.auto_min = std::max(v, it.pb_main);
+    return *it.auto_min;
+  };
+  auto used_min = [&](Item& it) -> float {
+    if (it.min_main) return std::max(*it.min_main, it.pb_main);
+    if (it.min_main_auto) return auto_min_of(it);
+    return it.pb_main;
+  };
+
+  for (Item& it : items) {
+    float lo = (it.content_basis || !it.min_main_auto) ? (it.min_main ? *it.min_main : it.pb_main)
+                                                        : used_min(it);
+    it.hyp = clamp_opt(it.base, std::max(lo, it.pb_main), it.max_main);
+  }
+
+  // Lines.
+  struct Line {
+    std::size_t begin = 0, end = 0;
+    float cross = 0, cross_pos = 0;
+  };
+  std::vector<Line> lines;
+  {
+    const float limit = inner_main ? *inner_main
+                        : (avail_main.is_definite() && s.flex_wrap != FlexWrap::NoWrap)
+                            ? std::min(avail_main.value, cmax_main ? *cmax_main - pb_main : kInf)
+                            : kInf;
+    Line cur;
+    float used = 0;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      const float outer = items[i].hyp + items[i].margin_main;
+      if (s.flex_wrap != FlexWrap::NoWrap && i > cur.begin && used + gap_main + outer > limit + 0.01f) {
+        cur.end = i;
+        lines.push_back(cur);
+        cur = Line{i, i};
+        used = 0;
+      }
+      used += (i > cur.begin ? gap_main : 0.0f) + outer;
+    }
+    cur.end = items.size();
+    lines.push_back(cur);
+  }
+
+  // Container main size.
+  float main_size;
+  if (inner_main) {
+    main_size = *inner_main;
+  } else {
+    float content = 0;
+    for (const Line& l : lines) {
+      float sum = 0;
+      for (std::size_t i = l.begin; i < l.end; ++i)
+        sum += items[i].hyp + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
+      content = std::max(content, sum);
+    }
+    if (row && avail_main.is_definite()) content = std::min(content, avail_main.value);
+    main_size = std::max(0.0f, clamp_opt(content + pb_main, cmin_main, cmax_main) - pb_main);
+  }
+
+  // Resolve flexible lengths, line by line.
+  for (const Line& l : lines) {
+    float used = 0;
+    for (std::size_t i = l.begin; i < l.end; ++i)
+      used += items[i].hyp + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
+    const bool growing = used < main_size;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      const float factor = growing ? it.style->flex_grow : it.style->flex_shrink;
+      it.frozen = factor == 0 || (growing && it.base > it.hyp) || (!growing && it.base < it.hyp) ||
+                  used == main_size;
+      it.target = it.hyp;
+    }
+    for (int guard = 0; guard < 32; ++guard) {
+      float taken = 0, sum_grow = 0, sum_scaled = 0;
+      bool any = false;
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        const Item& it = items[i];
+        taken += (it.frozen ? it.target : it.base) + it.margin_main + (i > l.begin ? gap_main : 0.0f);
+        if (!it.frozen) {
+          any = true;
+          sum_grow += it.style->flex_grow;
+          sum_scaled += it.style->flex_shrink * it.base;
+        }
+      }
+      if (!any) break;
+      float free = main_size - taken;
+      if (growing && sum_grow < 1) {
+        const float partial = free * sum_grow;
+        if (std::abs(partial) < std::abs(free)) free = partial;
+      }
+      float total = 0;
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        Item& it = items[i];
+        if (it.frozen) continue;
+        if (growing)
+          it.target = it.base + (sum_grow > 0 ? free * it.style->flex_grow / sum_grow : 0.0f);
+        else
+          it.target = it.base + (sum_scaled > 0 ? free * it.style->flex_shrink * it.base / sum_scaled
+                                                : 0.0f);
+        float lo = it.pb_main;
+        if (it.min_main) lo = std::max(lo, *it.min_main);
+        else if (it.min_main_auto && it.target < it.hyp) lo = std::max(lo, auto_min_of(it));
+        const float clamped = clamp_opt(it.target, lo, it.max_main);
+        it.violation = clamped - it.target;
+        it.target = clamped;
+        total += it.violation;
+      }
+      for (std::size_t i = l.begin; i < l.end; ++i) {
+        Item& it = items[i];
+        if (it.frozen) continue;
+        if (std::abs(total) < 0.001f || (total > 0 && it.violation > 0) ||
+            (total < 0 && it.violation < 0))
+          it.frozen = true;
+      }
+    }
+  }
+
+  // Cross sizes.
+  const bool single_line = s.flex_wrap == FlexWrap::NoWrap;
+  for (Item& it : items) {
+    const bool stretch = it.align == Align::Stretch && !it.auto_cross_start && !it.auto_cross_end &&
+                         !it.cross_style;
+    if (it.cross_style) {
+      it.cross = *it.cross_style;
+    } else if (stretch && single_line && inner_cross) {
+      it.cross = clamp_opt(std::max(0.0f, *inner_cross - it.margin_cross), it.min_cross, it.max_cross);
+    } else if (it.style->aspect_ratio && *it.style->aspect_ratio > 0 && !stretch) {
+      it.cross = row ? it.target / *it.style->aspect_ratio : it.target * *it.style->aspect_ratio;
+    } else {
+      AvailableSpace across = inner_cross ? AvailableSpace::definite(std::max(0.0f, *inner_cross - it.margin_cross))
+                                          : shrink_space(avail_cross, it.margin_cross);
+      Size z = compute_node(it.id, make_known(it.target, std::nullopt),
+                            make_avail(AvailableSpace::definite(it.target), across), inner_known, false);
+      it.cross = clamp_opt(cross_of(z), it.min_cross, it.max_cross);
+    }
+    it.cross = std::max(it.cross, it.pb_cross);
+  }
+  for (Line& l : lines) {
+    l.cross = 0;
+    for (std::size_t i = l.begin; i < l.end; ++i)
+      l.cross = std::max(l.cross, items[i].cross + items[i].margin_cross);
+  }
+  float cross_size;
+  if (inner_cross) {
+    cross_size = *inner_cross;
+  } else {
+    float sum = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i ? gap_cross : 0.0f);
+    cross_size = std::max(0.0f, clamp_opt(sum + pb_cross, cmin_cross, cmax_cross) - pb_cross);
+  }
+  if (single_line) {
+    lines[0].cross = cross_size;
+  } else {
+    float sum = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) sum += lines[i].cross + (i ? gap_cross : 0.0f);
+    const float free = cross_size - sum;
+    float offset = 0, between = gap_cross;
+    if (free > 0) {
+      switch (s.align_content) {
+        case Align::Stretch:
+          for (Line& l : lines) l.cross += free / static_cast<float>(lines.size());
+          break;
+        case Align::End: offset = free; break;
+        case Align::Center: offset = free / 2; break;
+        default: break;
+      }
+    }
+    float pos = offset;
+    if (s.flex_wrap == FlexWrap::WrapReverse) {
+      pos = cross_size - offset;
+      for (Line& l : lines) {
+        pos -= l.cross;
+        l.cross_pos = pos;
+        pos -= between;
+      }
+    } else {
+      for (Line& l : lines) {
+        l.cross_pos = pos;
+        pos += l.cross + between;
+      }
+    }
+  }
+  for (const Line& l : lines) {
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      if (it.align == Align::Stretch && !it.auto_cross_start && !it.auto_cross_end && !it.cross_style)
+        it.cross = std::max(clamp_opt(l.cross - it.margin_cross, it.min_cross, it.max_cross), it.pb_cross);
+    }
+  }
+
+  const float outer_w = row ? main_size + pb_main : cross_size + pb_cross;
+  const float outer_h = row ? cross_size + pb_cross : main_size + pb_main;
+  const Size result{w ? *w : outer_w, h ? *h : outer_h};
+  if (!perform) return result;
+
+  // Positions.
+  const float inner_main_final = (row ? result.width : result.height) - pb_main;
+  const float inner_cross_final = (row ? result.height : result.width) - pb_cross;
+  if (single_line) lines[0].cross = inner_cross_final;
+  const float content_x = bor.left + pad.left, content_y = bor.top + pad.top;
+  float extent_main = 0, extent_cross = 0;
+  for (const Line& l : lines) {
+    const std::size_t n = l.end - l.begin;
+    float used = 0;
+    int auto_margins = 0;
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      used += items[i].target + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
+      auto_margins += items[i].auto_main_start + items[i].auto_main_end;
+    }
+    float free = inner_main_final - used;
+    float pos = 0, between = gap_main, per_auto = 0;
+    if (auto_margins > 0 && free > 0) {
+      per_auto = free / static_cast<float>(auto_margins);
+    } else if (free > 0 || s.justify_content == Justify::End || s.justify_content == Justify::Center) {
+      const float nn = static_cast<float>(n);
+      switch (s.justify_content) {
+        case Justify::Start: break;
+        case Justify::End: pos = free; break;
+        case Justify::Center: pos = free / 2; break;
+        case Justify::SpaceBetween: if (n > 1) between += free / (nn - 1); break;
+        case Justify::SpaceAround: pos = free / nn / 2; between += free / nn; break;
+        case Justify::SpaceEvenly: pos = free / (nn + 1); between += free / (nn + 1); break;
+      }
+    }
+    for (std::size_t i = l.begin; i < l.end; ++i) {
+      Item& it = items[i];
+      const float m_start = (row ? it.margin.left : it.margin.top) + (it.auto_main_start ? per_auto : 0.0f);
+      const float m_end = (row ? it.margin.right : it.margin.bottom) + (it.auto_main_end ? per_auto : 0.0f);
+      pos += m_start;
+      it.main_pos = reverse ? inner_main_final - pos - it.target : pos;
+      pos += it.target + m_end + between;
+      // Cross placement inside the line.
+      const float cm_start = row ? it.margin.top : it.margin.left;
+      const float cm_end = row ? it.margin.bottom : it.margin.right;
+      const float room = l.cross - it.cross - cm_start - cm_end;
+      float off = cm_start;
+      if (it.auto_cross_start && it.auto_cross_end) off = cm_start + std::max(0.0f, room) / 2;
+      else if (it.auto_cross_start) off = cm_start + std::max(0.0f, room);
+      else if (!it.auto_cross_end) {
+        switch (it.align) {
+          case Align::End: off = cm_start + room; break;
+          case Align::Center: off = cm_start + room / 2; break;
+          default: break;
+        }
+      }
+      it.cross_pos = l.cross_pos + off;
+      extent_main = std::max(extent_main, (reverse ? inner_main_final - it.main_pos : it.main_pos + it.target) + m_end);
+      extent_cross = std::max(extent_cross, it.cross_pos + it.cross + cm_end);
+    }
+  }
+  for (Item& it : items) {
+    const float cw = row ? it.target : it.cross, chh = row ? it.cross : it.target;
+    compute_node(it.id, KnownSize{cw, chh},
+                 AvailableSize{AvailableSpace::definite(cw), AvailableSpace::definite(chh)},
+                 KnownSize{inner_main_final >= 0 && row ? std::optional<float>(inner_main_final) : inner_known.width,
+                           !row ? std::optional<float>(inner_main_final) : inner_known.height},
+                 true);
+    const Style& cs = *it.style;
+    float x = content_x + (row ? it.main_pos : it.cross_pos);
+    float y = content_y + (row ? it.cross_pos : it.main_pos);
+    const std::optional<float> iw = result.width - pb_w, ih = result.height - pb_h;
+    if (auto l = resolve(cs.inset.left, iw)) x += *l;
+    else if (auto r = resolve(cs.inset.right, iw)) x -= *r;
+    if (auto t = resolve(cs.inset.top, ih)) y += *t;
+    else if (auto b = resolve(cs.inset.bottom, ih)) y -= *b;
+    nodes_[it.id].bounds = {{x, y}, {cw, chh}};
+  }
+  Node& done = nodes_[id];
+  done.content = row ? Size{content_x + extent_main + pad.right + bor.right,
+                            content_y + extent_cross + pad.bottom + bor.bottom}
+                     : Size{content_x + extent_cross + pad.right + bor.right,
+                            content_y + extent_main + pad.bottom + bor.bottom};
+  for (LayoutId a : absolutes) place_absolute(id, a, result);
+  return result;
+}
+
+void LayoutEngine::place_absolute(LayoutId parent_id, LayoutId child, Size container) {
+  // Absolute children are placed against the parent's padding box.
+  const Style& ps = *nodes_[parent_id].style;
+  const Edges<float>& bor = ps.border_widths;
+  const float pbw = std::max(0.0f, container.width - bor.left - bor.right);
+  const float pbh = std::max(0.0f, container.height - bor.top - bor.bottom);
+  const Style& cs = *nodes_[child].style;
+  const std::optional<float> bw = pbw, bh = pbh;
+  auto l = resolve(cs.inset.left, bw), r = resolve(cs.inset.right, bw);
+  auto t = resolve(cs.inset.top, bh), b = resolve(cs.inset.bottom, bh);
+  Edges<float> m{resolve_or_zero(cs.margin.top, bw), resolve_or_zero(cs.margin.right, bw),
+                 resolve_or_zero(cs.margin.bottom, bw), resolve_or_zero(cs.margin.left, bw)};
+  std::optional<float> w = resolve(cs.width, bw), h = resolve(cs.height, bh);
+  auto min_w = resolve(cs.min_width, bw), max_w = resolve(cs.max_width, bw);
+  auto min_h = resolve(cs.min_height, bh), max_h = resolve(cs.max_height, bh);
+  if (!w && l && r) w = std::max(0.0f, pbw - *l - *r - m.left - m.right);
+  if (!h && t && b) h = std::max(0.0f, pbh - *t - *b - m.top - m.bottom);
+  if (w) w = clamp_opt(*w, min_w, max_w);
+  if (h) h = clamp_opt(*h, min_h, max_h);
+  if (cs.aspect_ratio && *cs.aspect_ratio > 0) {
+    if (w && !h) h = *w / *cs.aspect_ratio;
+    else if (h && !w) w = *h * *cs.aspect_ratio;
+  }
+  AvailableSize avail{AvailableSpace::definite(std::max(0.0f, pbw - l.value_or(0) - r.value_or(0) - m.left - m.right)),
+                      AvailableSpace::definite(std::max(0.0f, pbh - t.value_or(0) - b.value_or(0) - m.top - m.bottom))};
+  KnownSize parent_inner{pbw, pbh};
+  Size sz = compute_node(child, KnownSize{w, h}, avail, parent_inner, false);
+  Size fin = compute_node(child, KnownSize{sz.width, sz.height},
+                          AvailableSize{AvailableSpace::definite(sz.width), AvailableSpace::definite(sz.height)},
+                          parent_inner, true);
+  float x = bor.left + m.left, y = bor.top + m.top;
+  if (l) x = bor.left + *l + m.left;
+  else if (r) x = bor.left + pbw - *r - m.right - fin.width;
+  else {
+    const Edges<float> pad{resolve_or_zero(ps.padding.top, bw), resolve_or_zero(ps.padding.right, bw),
+                           resolve_or_zero(ps.padding.bottom, bw), resolve_or_zero(ps.padding.left, bw)};
+    x += pad.left;
+  }
+  if (t) y = bor.top + *t + m.top;
+  else if (b) y = bor.top + pbh - *b - m.bottom - fin.height;
+  else y += resolve_or_zero(ps.padding.top, bw);
+  nodes_[child].bounds = {{x, y}, fin};
+}
+
+}  // namespace ui

@@ -1,0 +1,491 @@
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtGui/QFontDatabase>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QImage>
+#include <QtGui/QRawFont>
+#include <QtGui/QTextLayout>
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+#include <unordered_map>
+
+#include "core/text.hpp"
+#include "ui/platform/fonts_data.hpp"
+#include "ui/platform/qt_text.hpp"
+#include "ui/text.hpp"
+
+namespace ui {
+
+namespace platform {
+
+QColor to_qcolor(Hsla c) {
+  const Rgba r = to_rgba(c);
+  return QColor::fromRgbF(std::clamp(r.r, 0.0f, 1.0f), std::clamp(r.g, 0.0f, 1.0f),
+                          std::clamp(r.b, 0.0f, 1.0f), std::clamp(r.a, 0.0f, 1.0f));
+}
+
+}  // namespace platform
+
+namespace {
+
+// Text is measured against a 72-dpi device, so a point is a pixel whatever the screen says.
+QPaintDevice* measure_device() {
+  static QImage* device = [] {
+    auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = static_cast<int>(std::lround(72.0 / 0.0254));
+    img->setDotsPerMeterX(dpm);
+    img->setDotsPerMeterY(dpm);
+    return img;
+  }();
+  return device;
+}
+
+std::size_t hash_combine(std::size_t seed, std::size_t v) {
+  return seed ^ (v + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2));
+}
+
+struct RequestHash {
+  std::size_t operator()(const TextLayoutRequest& r) const noexcept {
+    std::size_t h = std::hash<std::string>()(r.text);
+    h = hash_combine(h, std::hash<float>()(r.font_size));
+    h = hash_combine(h, std::hash<float>()(r.line_height));
+    h = hash_combine(h, r.wrap_width ? std::hash<float>()(*r.wrap_width) : 7);
+    h = hash_combine(h, r.max_lines * 31 + r.truncate);
+    h = hash_combine(h, r.cell_width ? std::hash<float>()(*r.cell_width) : 11);
+    for (const auto& run : r.runs) {
+      h = hash_combine(h, run.len);
+      h = hash_combine(h, std::hash<std::string>()(run.font.family));
+      h = hash_combine(h, static_cast<std::size_t>(run.font.weight.value) * 3 + static_cast<std::size_t>(run.font.style));
+      h = hash_combine(h, std::hash<float>()(run.color.h + run.color.s * 3 + run.color.l * 7 + run.color.a * 13));
+    }
+    return h;
+  }
+};
+
+// UTF-16 offsets of every UTF-8 byte boundary, and back.
+struct OffsetMap {
+  std::vector<int> byte_to_u16;           // size = bytes + 1 (non-boundaries map to the char start)
+  std::vector<std::size_t> u16_to_byte;   // size = u16 length + 1
+  QString text;
+  explicit OffsetMap(const std::string& s) {
+    text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    byte_to_u16.assign(s.size() + 1, 0);
+    u16_to_byte.assign(static_cast<std::size_t>(text.size()) + 1, s.size());
+    std::size_t b = 0;
+    int u = 0;
+    while (b < s.size()) {
+      const unsigned char c = static_cast<unsigned char>(s[b]);
+      std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+      if (b + len > s.size()) len = s.size() - b;
+      const int units = len == 4 ? 2 : 1;
+      for (std::size_t k = 0; k < len; ++k) byte_to_u16[b + k] = u;
+      for (int k = 0; k < units && static_cast<std::size_t>(u + k) < u16_to_byte.size(); ++k)
+        u16_to_byte[static_cast<std::size_t>(u + k)] = b;
+      b += len;
+      u += units;
+    }
+    byte_to_u16[s.size()] = static_cast<int>(text.size());
+    u16_to_byte[static_cast<std::size_t>(text.size())] = s.size();
+  }
+};
+
+}  // namespace
+
+struct TextSystem::Impl {
+  std::mutex mutex;
+  std::unordered_map<std::string, std::string> aliases;
+  std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash> current, previous;
+  bool fonts_added = false;
+
+  QString family_of(const std::string& family) {
+    auto it = aliases.find(family);
+    return QString::fromStdString(it == aliases.end() ? family : it->second);
+  }
+  QFont qfont(const Font& f, float size) {
+    QFont q(family_of(f.family));
+    q.setPointSizeF(std::max(1.0f, size));
+    q.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight.value, 100, 900)));
+    q.setItalic(f.style == FontStyle::Italic);
+    q.setHintingPreference(QFont::PreferNoHinting);
+    q.setStyleStrategy(QFont::PreferAntialias);
+    q.setKerning(true);
+    return q;
+  }
+
+  std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
+  std::shared_ptr<const TextLayout> shape_cells(const TextLayoutRequest& r);
+};
+
+namespace platform {
+QFont make_qfont(const Font& font, float size) {
+  QFont q(QString::fromStdString(font.family));
+  q.setPointSizeF(std::max(1.0f, size));
+  q.setWeight(static_cast<QFont::Weight>(std::clamp(font.weight.value, 100, 900)));
+  q.setItalic(font.style == FontStyle::Italic);
+  q.setHintingPreference(QFont::PreferNoHinting);
+  return q;
+}
+}  // namespace platform
+
+TextSystem::TextSystem() : impl_(std::make_unique<Impl>()) {
+  impl_->aliases["JetBrainsMono Nerd Font"] = "JetBrains Mono";
+  impl_->aliases["JetBrainsMono Nerd Font Mono"] = "JetBrains Mono";
+}
+TextSystem::~TextSystem() = default;
+
+core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigned char>> fonts) {
+  for (const auto& data : fonts) {
+    const QByteArray bytes(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
+    if (QFontDatabase::addApplicationFontFromData(bytes) < 0)
+      return core::fail("could not load a font (" + std::to_string(data.size()) + " bytes)");
+  }
+  std::lock_guard lock(impl_->mutex);
+  impl_->current.clear();
+  impl_->previous.clear();
+  return {};
+}
+
+core::Result<void> TextSystem::add_builtin_fonts() {
+  // The font database is per process; adding the same fonts again would only duplicate them.
+  static bool added = false;
+  if (added) return {};
+  std::vector<std::span<const unsigned char>> spans;
+  for (const auto& f : platform::embedded_fonts()) spans.push_back(f.data);
+  auto r = add_fonts(spans);
+  if (r) added = true;
+  return r;
+}
+
+void TextSystem::add_family_alias(std::string alias, std::string family) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->aliases[std::move(alias)] = std::move(family);
+}
+
+std::vector<std::string> TextSystem::families() const {
+  std::vector<std::string> out;
+  for (const QString& f : QFontDatabase::families()) out.push_back(f.toStdString());
+  return out;
+}
+
+FontMetrics TextSystem::metrics(const Font& font, float size) {
+  QFontMetricsF m(impl_->qfont(font, size), measure_device());
+  return {static_cast<float>(m.ascent()), static_cast<float>(m.descent()),
+          static_cast<float>(m.horizontalAdvance(QLatin1Char('m'))), static_cast<float>(m.leading())};
+}
+
+float TextSystem::text_width(std::string_view text, const Font& font, float size) {
+  TextLayoutRequest r;
+  r.text = std::string(text);
+  r.runs = {TextRun{text.size(), font, black(), {}, {}, {}}};
+  r.font_size = size;
+  r.line_height = size * 1.25f;
+  return layout(r)->width;
+}
+
+std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& request) {
+  auto& im = *impl_;
+  if (auto it = im.current.find(request); it != im.current.end()) return it->second;
+  if (auto it = im.previous.find(request); it != im.previous.end()) {
+    auto v = it->second;
+    im.current.emplace(request, v);
+    return v;
+  }
+  // A wrap width at least as wide as the unwrapped text changes nothing: share that layout.
+  if (request.wrap_width && !request.cell_width) {
+    TextLayoutRequest nowrap = request;
+    nowrap.wrap_width.reset();
+    nowrap.max_lines = 0;
+    nowrap.truncate = false;
+    auto whole = layout(nowrap);
+    if (whole->width <= *request.wrap_width && whole->lines.size() <= 1) {
+      im.current.emplace(request, whole);
+      return whole;
+    }
+  }
+  auto shaped = request.cell_width ? im.shape_cells(request) : im.shape(request);
+  im.current.emplace(request, shaped);
+  return shaped;
+}
+
+void TextSystem::end_frame() {
+  impl_->previous = std::move(impl_->current);
+  impl_->current.clear();
+}
+
+std::size_t TextSystem::cache_size() const { return impl_->current.size() + impl_->previous.size(); }
+
+namespace {
+
+// Runs cover the text; a missing tail takes the last run's style.
+std::vector<TextRun> normalized_runs(const TextLayoutRequest& r) {
+  std::vector<TextRun> runs;
+  std::size_t pos = 0;
+  for (const auto& run : r.runs) {
+    if (pos >= r.text.size()) break;
+    TextRun c = run;
+    c.len = std::min(run.len, r.text.size() - pos);
+    if (c.len == 0) continue;
+    runs.push_back(c);
+    pos += c.len;
+  }
+  if (pos < r.text.size()) {
+    TextRun tail = r.runs.empty() ? TextRun{} : r.runs.back();
+    tail.len = r.text.size() - pos;
+    runs.push_back(tail);
+  }
+  return runs;
+}
+
+}  // namespace
+
+std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutRequest& req) {
+  TextLayoutRequest r = req;
+  r.runs = normalized_runs(req);
+  if (r.runs.empty()) r.runs.push_back(req.runs.empty() ? TextRun{} : req.runs.front());
+
+  auto build = [&](const TextLayoutRequest& rq, bool limit_lines) {
+    auto out = std::make_shared<TextLayout>();
+    out->text = rq.text;
+    out->runs = rq.runs;
+    out->font_size = rq.font_size;
+    out->line_height = rq.line_height;
+    OffsetMap map(rq.text);
+    const QFont base = qfont(rq.runs.front().font, rq.font_size);
+    QTextLayout layout(map.text, base, measure_device());
+    QTextOption opt;
+    opt.setWrapMode(rq.wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    opt.setUseDesignMetrics(true);
+    layout.setTextOption(opt);
+    QList<QTextLayout::FormatRange> formats;
+    std::size_t pos = 0;
+    for (const auto& run : rq.runs) {
+      QTextLayout::FormatRange fr;
+      fr.start = map.byte_to_u16[pos];
+      fr.length = map.byte_to_u16[std::min(pos + run.len, rq.text.size())] - fr.start;
+      fr.format.setFont(qfont(run.font, rq.font_size));
+      formats.push_back(fr);
+      pos += run.len;
+    }
+    layout.setFormats(formats);
+    layout.beginLayout();
+    const QFontMetricsF fm(base, measure_device());
+    const float ascent = static_cast<float>(fm.ascent()), descent = static_cast<float>(fm.descent());
+    out->ascent = ascent;
+    const float baseline_offset = (rq.line_height - (ascent + descent)) / 2 + ascent;
+    std::size_t count = 0;
+    bool more = false;
+    for (;;) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      if (limit_lines && rq.max_lines && count == rq.max_lines) {
+        more = true;
+        break;
+      }
+      line.setLineWidth(rq.wrap_width ? std::max(0.0, static_cast<double>(*rq.wrap_width)) : 1e7);
+      const float y = static_cast<float>(count) * rq.line_height;
+      // Lines sit on a baseline centred in the line box.
+      line.setPosition(QPointF(0, y + baseline_offset - line.ascent()));
+      ++count;
+    }
+    layout.endLayout();
+    out->clamped = more;
+    PlatformTextData data;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      TextLayout::Line l;
+      const int s16 = line.textStart(), e16 = line.textStart() + line.textLength();
+      l.start = map.u16_to_byte[static_cast<std::size_t>(s16)];
+      l.end = map.u16_to_byte[static_cast<std::size_t>(e16)];
+      l.y = static_cast<float>(i) * rq.line_height;
+      l.width = static_cast<float>(line.naturalTextWidth());
+      int prev = -1;
+      for (int u = s16; u <= e16; ++u) {
+        const std::size_t byte = map.u16_to_byte[static_cast<std::size_t>(u)];
+        if (static_cast<int>(byte) == prev) continue;
+        prev = static_cast<int>(byte);
+        l.carets.emplace_back(byte, static_cast<float>(line.cursorToX(u)));
+      }
+      out->width = std::max(out->width, l.width);
+      // Glyphs, backgrounds and decorations, run by run.
+      std::size_t rpos = 0;
+      const float baseline = l.y + baseline_offset;
+      for (const auto& run : rq.runs) {
+        const std::size_t rs = std::max(rpos, l.start), re = std::min(rpos + run.len, l.end);
+        rpos += run.len;
+        if (rs >= re) continue;
+        const int a = map.byte_to_u16[rs], b = map.byte_to_u16[re];
+        const QColor color = platform::to_qcolor(run.color);
+        const float x0 = static_cast<float>(line.cursorToX(a)), x1 = static_cast<float>(line.cursorToX(b));
+        if (run.background)
+          data.backgrounds.push_back({QRectF(x0, l.y, x1 - x0, rq.line_height), platform::to_qcolor(*run.background)});
+        for (const QGlyphRun& g : line.glyphRuns(a, b - a)) data.runs.push_back({g, QPointF(0, 0), color});
+        if (run.underline) {
+          const float t = run.underline->thickness;
+          const QColor c = run.underline->color ? platform::to_qcolor(*run.underline->color) : color;
+          data.decorations.push_back({QRectF(x0, baseline + std::max(1.0f, descent * 0.35f), x1 - x0, t), c});
+        }
+        if (run.strikethrough) {
+          const float t = run.strikethrough->thickness;
+          const QColor c = run.strikethrough->color ? platform::to_qcolor(*run.strikethrough->color) : color;
+          data.decorations.push_back({QRectF(x0, baseline - ascent * 0.3f - t / 2, x1 - x0, t), c});
+        }
+      }
+      out->lines.push_back(std::move(l));
+    }
+    if (out->lines.empty()) {
+      TextLayout::Line l;
+      l.carets.emplace_back(0, 0.0f);
+      out->lines.push_back(l);
+    }
+    out->platform = std::make_shared<const PlatformTextData>(std::move(data));
+    return out;
+  };
+
+  auto first = build(r, true);
+  const bool too_wide = r.wrap_width && !first->lines.empty() &&
+                        first->lines.back().width > *r.wrap_width + 0.01f;
+  if (!r.truncate || (!first->clamped && !too_wide)) return first;
+
+  // Truncate: keep the lines that fit, cut the last one so "…" fits after it.
+  const TextLayout::Line& last = first->lines.back();
+  const float avail = r.wrap_width.value_or(1e7f);
+  const Font last_font = [&] {
+    std::size_t p = 0;
+    for (const auto& run : r.runs) {
+      if (last.start < p + run.len) return run.font;
+      p += run.len;
+    }
+    return r.runs.back().font;
+  }();
+  QFontMetricsF efm(qfont(last_font, r.font_size), measure_device());
+  const float ellipsis = static_cast<float>(efm.horizontalAdvance(QString::fromUtf8("\u2026")));
+  std::size_t cut = last.start;
+  for (const auto& [byte, x] : last.carets)
+    if (x + ellipsis <= avail) cut = std::max(cut, byte);
+  // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
+  if (first->clamped) {
+    TextLayoutRequest tail = r;
+    tail.text = r.text.substr(last.start);
+    tail.wrap_width.reset();
+    tail.max_lines = 0;
+    tail.truncate = false;
+    std::vector<TextRun> runs;
+    std::size_t p = 0;
+    for (const auto& run : r.runs) {
+      const std::size_t s = std::max(p, last.start), e = p + run.len;
+      p += run.len;
+      if (s >= e) continue;
+      TextRun c = run;
+      c.len = e - s;
+      runs.push_back(c);
+    }
+    tail.runs = runs;
+    auto whole = build(tail, false);
+    cut = last.start;
+    for (const auto& [byte, x] : whole->lines.front().carets)
+      if (x + ellipsis <= avail) cut = std::max(cut, last.start + byte);
+  }
+  while (cut > last.start && (r.text[cut - 1] == ' ' || r.text[cut - 1] == '\t')) --cut;
+  TextLayoutRequest cutr = r;
+  cutr.text = r.text.substr(0, cut) + std::string(kEllipsis);
+  cutr.runs.clear();
+  std::size_t p = 0;
+  for (const auto& run : r.runs) {
+    if (p >= cut) break;
+    TextRun c = run;
+    c.len = std::min(run.len, cut - p);
+    cutr.runs.push_back(c);
+    p += run.len;
+  }
+  TextRun e = cutr.runs.empty() ? r.runs.back() : cutr.runs.back();
+  e.len = kEllipsis.size();
+  e.underline.reset();
+  cutr.runs.push_back(e);
+  // Lay out the shortened text with the same line breaks but without wrapping its last line.
+  auto result = build(cutr, false);
+  auto out = std::const_pointer_cast<TextLayout>(result);
+  if (out->lines.size() > (r.max_lines ? r.max_lines : out->lines.size())) {
+    // The cut text rewrapped onto one more line (rounding): keep the limit, accept the overflow.
+    out->lines.resize(r.max_lines);
+  }
+  out->lines.back().ellipsis = true;
+  out->clamped = true;
+  return result;
+}
+
+std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayoutRequest& req) {
+  // Grid text: one glyph per character, each advanced by exactly the cell width; no shaping.
+  auto out = std::make_shared<TextLayout>();
+  out->text = req.text;
+  out->runs = normalized_runs(req);
+  out->font_size = req.font_size;
+  out->line_height = req.line_height;
+  const float cell = *req.cell_width;
+  PlatformTextData data;
+  TextLayout::Line line;
+  line.start = 0;
+  line.end = req.text.size();
+  std::size_t pos = 0;
+  std::size_t column = 0;
+  for (const auto& run : out->runs) {
+    const std::string piece = req.text.substr(pos, run.len);
+    const QFont font = qfont(run.font, req.font_size);
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(req.font_size);
+    const QString s = QString::fromUtf8(piece.data(), static_cast<qsizetype>(piece.size()));
+    const float ascent = static_cast<float>(raw.ascent()), descent = static_cast<float>(raw.descent());
+    out->ascent = ascent;
+    const float baseline = (req.line_height - (ascent + descent)) / 2 + ascent;
+    QList<quint32> glyphs = raw.glyphIndexesForString(s);
+    QList<QPointF> positions;
+    QList<quint32> shown;
+    const QColor color = platform::to_qcolor(run.color);
+    std::size_t b = 0;
+    int gi = 0;
+    const std::size_t first_column = column;
+    while (b < piece.size()) {
+      const std::size_t n = std::max<std::size_t>(1, core::utf8_prefix_bytes(std::string_view(piece).substr(b), 1));
+      const unsigned char lead = static_cast<unsigned char>(piece[b]);
+      const int units = (lead >> 3) == 30 ? 2 : 1;
+      line.carets.emplace_back(pos + b, static_cast<float>(column) * cell);
+      if (gi < glyphs.size() && glyphs[gi] != 0) {
+        shown.push_back(glyphs[gi]);
+        positions.push_back(QPointF(static_cast<float>(column) * cell, baseline));
+      }
+      gi += units;
+      ++column;
+      b += n;
+    }
+    if (run.background)
+      data.backgrounds.push_back({QRectF(static_cast<float>(first_column) * cell, 0,
+                                         static_cast<float>(column - first_column) * cell, req.line_height),
+                                  platform::to_qcolor(*run.background)});
+    if (!shown.isEmpty()) {
+      QGlyphRun g;
+      g.setRawFont(raw);
+      g.setGlyphIndexes(shown);
+      g.setPositions(positions);
+      data.runs.push_back({g, QPointF(0, 0), color});
+    }
+    if (run.underline) {
+      const QColor c = run.underline->color ? platform::to_qcolor(*run.underline->color) : color;
+      data.decorations.push_back({QRectF(static_cast<float>(first_column) * cell, baseline + std::max(1.0f, descent * 0.35f),
+                                         static_cast<float>(column - first_column) * cell, run.underline->thickness), c});
+    }
+    if (run.strikethrough) {
+      const QColor c = run.strikethrough->color ? platform::to_qcolor(*run.strikethrough->color) : color;
+      data.decorations.push_back({QRectF(static_cast<float>(first_column) * cell, baseline - ascent * 0.3f,
+                                         static_cast<float>(column - first_column) * cell, run.strikethrough->thickness), c});
+    }
+    pos += run.len;
+  }
+  line.carets.emplace_back(req.text.size(), static_cast<float>(column) * cell);
+  line.width = static_cast<float>(column) * cell;
+  out->width = line.width;
+  out->lines.push_back(std::move(line));
+  out->platform = std::make_shared<const PlatformTextData>(std::move(data));
+  return out;
+}
+
+}  // namespace ui

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QtGui/QColor>
+#include <QtGui/QFont>
+#include <QtGui/QGlyphRun>
+#include <QtCore/QRectF>
+#include <optional>
+#include <vector>
+
+#include "ui/geometry.hpp"
+#include "ui/style.hpp"
+#include "ui/text.hpp"
+
+namespace ui {
+
+// Glyphs of a laid-out text, ready for QPainter, positions relative to the text's origin.
+struct PlatformTextData {
+  struct Run {
+    QGlyphRun glyphs;
+    QPointF origin;  // added to glyph positions
+    QColor color;
+  };
+  struct Rect {
+    QRectF rect;
+    QColor color;
+  };
+  std::vector<Rect> backgrounds;
+  std::vector<Run> runs;
+  std::vector<Rect> decorations;  // underlines and strikethroughs
+};
+
+namespace platform {
+QColor to_qcolor(Hsla c);
+QFont make_qfont(const Font& font, float size);
+}  // namespace platform
+
+}  // namespace ui

@@ -1,0 +1,191 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/geometry.hpp"
+
+namespace ui {
+
+// A length as written in a style: pixels, rems (of the window's rem size), a fraction of the
+// parent's size, or automatic. Pixel lengths are never scaled by the framework; views multiply
+// by their zoom themselves.
+struct Length {
+  enum class Kind : std::uint8_t { Auto, Px, Rem, Fraction };
+  Kind kind = Kind::Auto;
+  float value = 0;
+  bool operator==(const Length&) const = default;
+  bool is_auto() const { return kind == Kind::Auto; }
+};
+
+inline Length px(float v) { return {Length::Kind::Px, v}; }
+inline Length rems(float v) { return {Length::Kind::Rem, v}; }
+// A fraction of the parent's size: relative(0.3f) is 30 %.
+inline Length relative(float fraction) { return {Length::Kind::Fraction, fraction}; }
+inline Length percent(float p) { return {Length::Kind::Fraction, p / 100.0f}; }
+inline Length auto_length() { return {}; }
+
+enum class Display : std::uint8_t { Flex, None };
+enum class Position : std::uint8_t { Relative, Absolute };
+enum class FlexDirection : std::uint8_t { Row, Column, RowReverse, ColumnReverse };
+enum class FlexWrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
+enum class Align : std::uint8_t { Auto, Start, End, Center, Stretch, Baseline };
+enum class Justify : std::uint8_t { Start, End, Center, SpaceBetween, SpaceAround, SpaceEvenly };
+enum class Overflow : std::uint8_t { Visible, Hidden, Scroll };
+enum class BorderStyle : std::uint8_t { Solid, Dashed };
+enum class Cursor : std::uint8_t {
+  Arrow,
+  PointingHand,
+  IBeam,
+  ResizeLeftRight,
+  ResizeUpDown,
+  OpenHand,
+  ClosedHand,
+  NotAllowed,
+};
+enum class WhiteSpace : std::uint8_t { Normal, NoWrap };
+enum class FontStyle : std::uint8_t { Normal, Italic };
+
+struct FontWeight {
+  int value = 400;
+  bool operator==(const FontWeight&) const = default;
+  static constexpr int kNormal = 400, kMedium = 500, kSemibold = 600, kBold = 700;
+};
+
+struct LinearGradient {
+  float angle_degrees = 180;  // 180: top to bottom, 90: left to right
+  Hsla from;
+  float from_position = 0;
+  Hsla to;
+  float to_position = 1;
+  bool operator==(const LinearGradient&) const = default;
+};
+
+// A fill is a solid colour or a two-stop linear gradient.
+struct Fill {
+  Hsla color;
+  std::optional<LinearGradient> gradient;
+  Fill() = default;
+  Fill(Hsla c) : color(c) {}  // NOLINT
+  Fill(LinearGradient g) : gradient(g) {}  // NOLINT
+  bool operator==(const Fill&) const = default;
+  bool is_transparent() const { return !gradient && color.a <= 0; }
+};
+
+inline LinearGradient linear_gradient(float angle_degrees, Hsla from, Hsla to) {
+  return {angle_degrees, from, 0, to, 1};
+}
+
+struct BoxShadow {
+  Point offset;
+  float blur = 0;
+  float spread = 0;
+  Hsla color;
+  bool operator==(const BoxShadow&) const = default;
+};
+
+struct Decoration {
+  float thickness = 1;
+  std::optional<Hsla> color;  // the text colour when absent
+  bool wavy = false;
+  bool operator==(const Decoration&) const = default;
+};
+
+struct Font {
+  std::string family = "Inter";
+  FontWeight weight;
+  FontStyle style = FontStyle::Normal;
+  bool operator==(const Font&) const = default;
+};
+
+// Text style inherited down the tree; every field set on an element overrides its ancestors'.
+struct TextStyleRefinement {
+  std::optional<std::string> font_family;
+  std::optional<FontWeight> font_weight;
+  std::optional<FontStyle> font_style;
+  std::optional<Length> font_size;
+  std::optional<Length> line_height;
+  std::optional<Hsla> color;
+  std::optional<Hsla> background;
+  std::optional<Decoration> underline;
+  std::optional<Decoration> strikethrough;
+  std::optional<WhiteSpace> white_space;
+  std::optional<bool> truncate;              // end ellipsis when the text does not fit one line
+  std::optional<std::size_t> line_clamp;     // at most N lines, the last ending in "…"
+  bool empty() const {
+    return !font_family && !font_weight && !font_style && !font_size && !line_height && !color &&
+           !background && !underline && !strikethrough && !white_space && !truncate && !line_clamp;
+  }
+};
+
+// The resolved text style of an element.
+struct TextStyle {
+  Font font;
+  float font_size = 16;       // px
+  std::optional<float> line_height;  // px; 1.25 × font size when absent
+  Hsla color = black();
+  std::optional<Hsla> background;
+  std::optional<Decoration> underline;
+  std::optional<Decoration> strikethrough;
+  WhiteSpace white_space = WhiteSpace::Normal;
+  bool truncate = false;
+  std::size_t line_clamp = 0;  // 0: no clamp
+  float resolved_line_height() const { return line_height ? *line_height : font_size * 1.25f; }
+  void refine(const TextStyleRefinement& r, float rem_size);
+};
+
+// Everything an element's own box may say about layout and looks. Refinements (hover, group
+// hover) are partial copies applied on top.
+struct Style {
+  Display display = Display::Flex;
+  Position position = Position::Relative;
+  Edges<Length> inset;                // auto by default
+  Length width, height;               // auto by default
+  Length min_width{Length::Kind::Auto, 0}, min_height{Length::Kind::Auto, 0};
+  Length max_width, max_height;       // auto = none
+  std::optional<float> aspect_ratio;  // width / height
+  Edges<Length> margin{px(0), px(0), px(0), px(0)};
+  Edges<Length> padding{px(0), px(0), px(0), px(0)};
+  Edges<float> border_widths;
+  Length gap_x = px(0), gap_y = px(0);  // column gap, row gap
+  FlexDirection flex_direction = FlexDirection::Row;
+  FlexWrap flex_wrap = FlexWrap::NoWrap;
+  Align align_items = Align::Stretch;
+  Align align_self = Align::Auto;
+  Align align_content = Align::Stretch;
+  Justify justify_content = Justify::Start;
+  float flex_grow = 0;
+  float flex_shrink = 1;
+  Length flex_basis;  // auto
+  Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+
+  std::optional<Fill> background;
+  std::optional<Hsla> border_color;
+  BorderStyle border_style = BorderStyle::Solid;
+  Corners<Length> corner_radii{px(0), px(0), px(0), px(0)};
+  std::vector<BoxShadow> box_shadows;
+  std::optional<float> opacity;
+  std::optional<Cursor> cursor;
+  TextStyleRefinement text;
+};
+
+// A partial style laid over an element's style while it is hovered (or its group is).
+struct StyleRefinement {
+  std::optional<Fill> background;
+  std::optional<Hsla> border_color;
+  std::optional<float> opacity;
+  std::optional<Cursor> cursor;
+  std::vector<BoxShadow> box_shadows;
+  bool has_box_shadows = false;
+  TextStyleRefinement text;
+  void apply_to(Style& style) const;
+};
+
+// The box-shadow presets the theme uses.
+std::vector<BoxShadow> shadow_sm();
+std::vector<BoxShadow> shadow_md();
+std::vector<BoxShadow> shadow_lg();
+
+}  // namespace ui

@@ -1,0 +1,223 @@
+#include "ui/testing.hpp"
+
+#include <QtGui/QImage>
+#include <functional>
+
+#include "core/clock.hpp"
+#include "ui/platform/headless.hpp"
+#include "ui/platform/qt_paint.hpp"
+
+namespace ui::harness {
+
+Rgba Pixels::at(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width || y >= height) return {};
+  const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
+  return {rgba[i] / 255.0f, rgba[i + 1] / 255.0f, rgba[i + 2] / 255.0f, rgba[i + 3] / 255.0f};
+}
+
+TestApp::TestApp() {
+  app_ = std::make_unique<App>(make_platform(PlatformKind::Headless));
+  app_->set_quit_on_last_window_closed(false);
+  if (auto r = app_->text_system().add_builtin_fonts(); !r) core::fatal(r.error().message());
+}
+
+TestApp::~TestApp() { app_.reset(); }
+
+TestWindow TestApp::open_any(Size size, std::function<AnyView(Window&, App&)> build) {
+  auto handle = app_->open_window(WindowOptions{size, "test", {}}, std::move(build));
+  if (!handle) core::fatal("could not open a test window: " + handle.error().message());
+  TestWindow w(*this, *handle);
+  w.draw();
+  return w;
+}
+
+void TestApp::draw_dirty_windows() {
+  for (auto h : app_->windows()) {
+    Window* w = app_->window(h);
+    if (w && w->is_dirty()) w->draw();
+  }
+}
+
+void TestApp::run_until_idle(std::chrono::milliseconds limit) {
+  const auto deadline = core::now() + limit;
+  auto& platform = app_->platform();
+  for (;;) {
+    platform.run_pending(std::chrono::milliseconds(0));
+    draw_dirty_windows();
+    bool dirty = false;
+    for (auto h : app_->windows())
+      if (Window* w = app_->window(h); w && w->is_dirty()) dirty = true;
+    if (!dirty && app_->foreground_executor().pending() == 0 && app_->background_executor().pending() == 0)
+      break;
+    if (core::now() >= deadline) break;
+    platform.run_pending(std::chrono::milliseconds(2));
+  }
+}
+
+void TestApp::run_for(std::chrono::milliseconds d) {
+  const auto until = core::now() + d;
+  while (core::now() < until) {
+    app_->platform().run_pending(std::chrono::milliseconds(1));
+    draw_dirty_windows();
+  }
+}
+
+Window& TestWindow::window() const {
+  Window* w = app_->app().window(handle_);
+  if (!w) core::fatal("test window is closed");
+  return *w;
+}
+
+void TestWindow::draw() { window().draw(); }
+
+bool TestWindow::draw_if_dirty() {
+  if (!window().is_dirty()) return false;
+  window().draw();
+  return true;
+}
+
+namespace {
+void walk(AnyElement& e, const std::function<void(AnyElement&)>& fn) {
+  if (!e) return;
+  fn(e);
+  e.get()->for_each_child([&](AnyElement& c) { walk(c, fn); });
+}
+FoundElement describe(AnyElement& e) {
+  FoundElement f;
+  f.element = e.get();
+  f.bounds = e.bounds();
+  f.style = e.get()->own_style();
+  if (auto* id = e.get()->element_id()) f.id = *id;
+  if (auto* t = e.get()->shown_text()) f.text = *t;
+  return f;
+}
+}  // namespace
+
+std::vector<FoundElement> TestWindow::all() const {
+  std::vector<FoundElement> out;
+  walk(window().root_element(), [&](AnyElement& e) { out.push_back(describe(e)); });
+  return out;
+}
+
+std::optional<FoundElement> TestWindow::find(const std::string& id) const {
+  std::optional<FoundElement> out;
+  walk(window().root_element(), [&](AnyElement& e) {
+    if (out) return;
+    if (auto* eid = e.get()->element_id(); eid && *eid == id) out = describe(e);
+  });
+  return out;
+}
+
+std::optional<FoundElement> TestWindow::find_text(const std::string& text) const {
+  auto all = find_all_text(text);
+  if (all.empty()) return std::nullopt;
+  return all.front();
+}
+
+std::vector<FoundElement> TestWindow::find_all_text(const std::string& text) const {
+  std::vector<FoundElement> out;
+  walk(window().root_element(), [&](AnyElement& e) {
+    if (auto* t = e.get()->shown_text(); t && *t == text) out.push_back(describe(e));
+  });
+  return out;
+}
+
+std::optional<Bounds> TestWindow::bounds(const std::string& id) const {
+  auto f = find(id);
+  if (!f) return std::nullopt;
+  return f->bounds;
+}
+
+void TestWindow::mouse_move(Point p, std::optional<MouseButton> held) {
+  window().dispatch_input(MouseMoveEvent{p, held, {}});
+  app_->draw_dirty_windows();
+}
+void TestWindow::mouse_down(Point p, MouseButton b, int click_count, Modifiers m) {
+  window().dispatch_input(MouseDownEvent{b, p, m, click_count, false});
+  app_->draw_dirty_windows();
+}
+void TestWindow::mouse_up(Point p, MouseButton b, int click_count, Modifiers m) {
+  window().dispatch_input(MouseUpEvent{b, p, m, click_count});
+  app_->draw_dirty_windows();
+}
+void TestWindow::click(Point p, MouseButton b, Modifiers m) {
+  mouse_move(p);
+  mouse_down(p, b, 1, m);
+  mouse_up(p, b, 1, m);
+}
+void TestWindow::double_click(Point p) {
+  click(p);
+  mouse_move(p);
+  mouse_down(p, MouseButton::Left, 2);
+  mouse_up(p, MouseButton::Left, 2);
+}
+bool TestWindow::click(const std::string& id) {
+  auto b = bounds(id);
+  if (!b) return false;
+  click(b->center());
+  return true;
+}
+void TestWindow::drag(Point from, Point to, int steps) {
+  mouse_move(from);
+  mouse_down(from);
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    mouse_move({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, MouseButton::Left);
+  }
+  mouse_up(to);
+}
+void TestWindow::scroll_pixels(Point p, Point delta, Modifiers m) {
+  mouse_move(p);
+  window().dispatch_input(ScrollWheelEvent{p, {ScrollDelta::Unit::Pixels, delta}, m, TouchPhase::Moved});
+  app_->draw_dirty_windows();
+}
+void TestWindow::scroll_lines(Point p, Point lines, Modifiers m) {
+  mouse_move(p);
+  window().dispatch_input(ScrollWheelEvent{p, {ScrollDelta::Unit::Lines, lines}, m, TouchPhase::Moved});
+  app_->draw_dirty_windows();
+}
+bool TestWindow::key(const std::string& keystroke) {
+  auto k = Keystroke::parse(keystroke);
+  if (!k) return false;
+  const bool handled = window().dispatch_input(KeyDownEvent{*k, false, false});
+  app_->draw_dirty_windows();
+  return handled;
+}
+void TestWindow::resize(Size size) {
+  window().resize(size);
+  app_->draw_dirty_windows();
+}
+void TestWindow::set_scale(float scale) {
+  if (auto* h = dynamic_cast<platform::HeadlessWindow*>(&window().platform_window())) h->set_scale(scale);
+  window().refresh();
+  app_->draw_dirty_windows();
+}
+void TestWindow::set_active(bool active) {
+  if (auto* h = dynamic_cast<platform::HeadlessWindow*>(&window().platform_window())) h->set_active(active);
+  window().on_active_changed(active);
+  app_->draw_dirty_windows();
+}
+
+Pixels TestWindow::pixels() const {
+  const Window& w = window();
+  QImage img = platform::render_scene(w.scene(), w.viewport_size(), w.scale_factor(), Qt::transparent)
+                   .convertToFormat(QImage::Format_RGBA8888);
+  Pixels out;
+  out.width = img.width();
+  out.height = img.height();
+  out.rgba.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height) * 4);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(out.rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width) * 4,
+                img.constScanLine(y), static_cast<std::size_t>(out.width) * 4);
+  return out;
+}
+
+core::Result<void> TestWindow::save_png(const std::filesystem::path& path) const {
+  const Window& w = window();
+  const QImage img = platform::render_scene(w.scene(), w.viewport_size(), w.scale_factor(), Qt::transparent);
+  if (!img.save(QString::fromStdString(path.string()), "PNG"))
+    return core::fail("could not write " + path.string());
+  return {};
+}
+
+}  // namespace ui::harness

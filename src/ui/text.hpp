@@ -1,0 +1,116 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "ui/geometry.hpp"
+#include "ui/style.hpp"
+
+namespace ui {
+
+// One styled stretch of a text, `len` UTF-8 bytes long.
+struct TextRun {
+  std::size_t len = 0;
+  Font font;
+  Hsla color = black();
+  std::optional<Hsla> background;
+  std::optional<Decoration> underline;
+  std::optional<Decoration> strikethrough;
+  bool operator==(const TextRun&) const = default;
+};
+
+struct FontMetrics {
+  float ascent = 0;
+  float descent = 0;
+  float em_advance = 0;  // advance of "m"
+  float line_gap = 0;
+};
+
+// What to lay out: a text with its runs at one size, optionally wrapped to a width, clamped to a
+// number of lines and/or truncated with "…".
+struct TextLayoutRequest {
+  std::string text;
+  std::vector<TextRun> runs;  // must cover the text; a missing tail takes the last run's style
+  float font_size = 16;
+  float line_height = 20;
+  std::optional<float> wrap_width;
+  std::size_t max_lines = 0;        // 0: unlimited
+  bool truncate = false;            // end ellipsis on the last line when it overflows the width
+  std::optional<float> cell_width;  // every glyph advances exactly this much (grids)
+  bool operator==(const TextLayoutRequest&) const = default;
+};
+
+struct PlatformTextData;  // glyphs, ready to paint; defined by the platform layer
+
+// A laid-out text: lines of glyphs with their byte ranges, for measuring, painting and hit tests.
+struct TextLayout {
+  struct Line {
+    std::size_t start = 0;  // byte range of the source text shown on this line
+    std::size_t end = 0;
+    float width = 0;
+    float y = 0;            // top of the line box
+    bool ellipsis = false;  // the line ends in an added "…"
+    // Caret positions: x of each character boundary of [start, end], ascending by byte index.
+    std::vector<std::pair<std::size_t, float>> carets;
+  };
+  std::string text;
+  std::vector<TextRun> runs;
+  float font_size = 16;
+  float line_height = 20;
+  float ascent = 0;
+  std::vector<Line> lines;
+  float width = 0;  // widest line
+  bool clamped = false;  // lines or characters were dropped
+  std::shared_ptr<const PlatformTextData> platform;
+
+  Size size() const { return {width, line_height * static_cast<float>(lines.size())}; }
+  // Position (line top-left relative) of the caret before byte `index`.
+  Point position_for_index(std::size_t index) const;
+  // The byte index nearest to a point (caret placement).
+  std::size_t index_for_point(Point p) const;
+  // The byte index of the character under a point; nothing when the point is beside every glyph.
+  std::optional<std::size_t> exact_index_for_point(Point p) const;
+};
+
+// Fonts and text shaping. One per application; the platform layer implements it.
+class TextSystem {
+ public:
+  TextSystem();
+  ~TextSystem();
+  TextSystem(const TextSystem&) = delete;
+  TextSystem& operator=(const TextSystem&) = delete;
+
+  // Adds fonts from file data (OTF/TTF). Fails when a font cannot be read.
+  core::Result<void> add_fonts(std::span<const std::span<const unsigned char>> fonts);
+  // Adds the fonts built into the program: Inter 400/500/600 and JetBrains Mono.
+  core::Result<void> add_builtin_fonts();
+  // Another name for an installed family ("JetBrainsMono Nerd Font" → "JetBrains Mono").
+  void add_family_alias(std::string alias, std::string family);
+  std::vector<std::string> families() const;
+
+  FontMetrics metrics(const Font& font, float size);
+  float text_width(std::string_view text, const Font& font, float size);
+
+  // Lays out a text; results are cached for the current and the previous frame.
+  std::shared_ptr<const TextLayout> layout(const TextLayoutRequest& request);
+  // Drops cache entries not used since the previous call (once per frame).
+  void end_frame();
+  std::size_t cache_size() const;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The ellipsis used by truncation and line clamps.
+inline constexpr std::string_view kEllipsis = "\u2026";
+
+}  // namespace ui

@@ -1,0 +1,466 @@
+#include "ui/window.hpp"
+
+#include <algorithm>
+
+#include "core/clock.hpp"
+#include "ui/app.hpp"
+
+namespace ui {
+
+FocusHandle::FocusHandle() : state_(std::make_shared<FocusState>()) {
+  static std::uint64_t next = 0;
+  state_->id = ++next;
+}
+void FocusHandle::focus(Window& window) const { window.focus(*this); }
+bool FocusHandle::is_focused(const Window& window) const { return window.focused() == id(); }
+bool FocusHandle::contains_focused(const Window& window) const {
+  // Part of the focus path when an element tracking this handle is an ancestor of the focused one.
+  return window.focused() == id();
+}
+
+std::optional<Bounds> ScrollHandle::bounds_for_item(std::size_t index) const {
+  if (index >= state_->child_bounds.size()) return std::nullopt;
+  return state_->child_bounds[index].translated(state_->offset);
+}
+
+Window::Window(App& app, WindowHandle handle, std::unique_ptr<PlatformWindow> platform)
+    : app_(app), handle_(handle), platform_(std::move(platform)) {}
+
+Window::~Window() {
+  // Elements may hold views; drop them while the app is still whole.
+  root_element_ = AnyElement();
+}
+
+Size Window::viewport_size() const { return platform_ ? platform_->content_size() : Size{}; }
+float Window::scale_factor() const { return platform_ ? platform_->scale_factor() : 1.0f; }
+bool Window::is_active() const { return platform_ && platform_->is_active(); }
+WindowAppearance Window::appearance() const {
+  return platform_ ? platform_->appearance() : WindowAppearance::Light;
+}
+
+void Window::set_rem_size(float rem) {
+  if (rem == rem_size_) return;
+  rem_size_ = rem;
+  refresh();
+}
+
+void Window::refresh() {
+  if (drawing_) {
+    animation_frame_requested_ = true;
+    return;
+  }
+  if (dirty_ && frame_count_ > 0) return;
+  dirty_ = true;
+  if (platform_) platform_->request_frame();
+}
+
+void Window::request_animation_frame() {
+  if (drawing_) animation_frame_requested_ = true;
+  else refresh();
+}
+
+void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
+  next_frame_.push_back(std::move(fn));
+  refresh();
+}
+
+void Window::resize(Size content) {
+  if (platform_) platform_->resize(content);
+  refresh();
+}
+void Window::activate() {
+  if (platform_) platform_->activate();
+}
+void Window::minimize() {
+  if (platform_) platform_->minimize();
+}
+void Window::zoom() {
+  if (platform_) platform_->zoom();
+}
+void Window::toggle_fullscreen() {
+  if (platform_) platform_->toggle_fullscreen();
+}
+void Window::set_title(const std::string& title) {
+  if (platform_) platform_->set_title(title);
+}
+void Window::close() { app_.close_window(handle_); }
+
+namespace {
+Subscription add_window_observer(
+    std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>>& list,
+    std::function<void(Window&, App&)> fn) {
+  auto alive = std::make_shared<bool>(true);
+  std::erase_if(list, [](const auto& p) { return !*p.first; });
+  list.emplace_back(alive, std::move(fn));
+  return Subscription(alive);
+}
+}  // namespace
+
+Subscription Window::observe_activation(std::function<void(Window&, App&)> fn) {
+  return add_window_observer(activation_observers_, std::move(fn));
+}
+Subscription Window::observe_appearance(std::function<void(Window&, App&)> fn) {
+  return add_window_observer(appearance_observers_, std::move(fn));
+}
+
+void Window::on_active_changed(bool) {
+  app_.begin_update();
+  auto list = activation_observers_;
+  for (auto& [alive, fn] : list)
+    if (*alive) fn(*this, app_);
+  refresh();
+  app_.end_update();
+}
+
+void Window::on_appearance_changed() {
+  app_.begin_update();
+  auto list = appearance_observers_;
+  for (auto& [alive, fn] : list)
+    if (*alive) fn(*this, app_);
+  refresh();
+  app_.end_update();
+}
+
+// ---- frame ----
+
+void Window::draw() {
+  if (drawing_) return;
+  drawing_ = true;
+  dirty_ = false;
+  animation_frame_requested_ = false;
+  app_.begin_update();
+  const auto t0 = core::now();
+
+  prev_state_ = std::move(state_);
+  state_.clear();
+  layout_.clear();
+  layout_.set_rem_size(rem_size_);
+  scene_.clear();
+  hitboxes_.clear();
+  mouse_listeners_.clear();
+  groups_.clear();
+  dispatch_nodes_.clear();
+  dispatch_stack_.clear();
+  focus_nodes_.clear();
+  deferred_.clear();
+  rendered_views_.clear();
+  cursor_.reset();
+  id_stack_.clear();
+  TextStyle base;
+  base.font_size = rem_size_;
+  text_styles_.assign(1, base);
+  const Size size = viewport_size();
+  masks_.assign(1, Bounds{{0, 0}, size});
+  opacities_.assign(1, 1.0f);
+  root_element_ = AnyElement();
+
+  if (root_) {
+    root_element_ = AnyElement(root_);
+    const LayoutId root_id = root_element_.request_layout(*this);
+    const auto t1 = core::now();
+    layout_.compute(root_id, size);
+    const auto t2 = core::now();
+    root_element_.prepaint({0, 0}, *this);
+    // Deferred elements go above everything, lowest priority first, then in tree order.
+    std::stable_sort(deferred_.begin(), deferred_.end(),
+                     [](const DeferredDraw& a, const DeferredDraw& b) { return a.priority < b.priority; });
+    for (auto& d : deferred_) {
+      masks_.assign(1, Bounds{{0, 0}, size});
+      d.element->child_.prepaint_as(d.bounds, *this);
+    }
+    update_hover(false);
+    const auto t3 = core::now();
+    masks_.assign(1, Bounds{{0, 0}, size});
+    root_element_.paint(*this);
+    for (auto& d : deferred_) {
+      masks_.assign(1, Bounds{{0, 0}, size});
+      d.element->child_.paint(*this);
+    }
+    const auto t4 = core::now();
+    frame_times_ = {core::elapsed_ms(t0, t1), core::elapsed_ms(t1, t2), core::elapsed_ms(t2, t3),
+                    core::elapsed_ms(t3, t4)};
+  }
+  app_.text_system().end_frame();
+  ++frame_count_;
+  if (platform_) platform_->set_cursor(cursor_.value_or(Cursor::Arrow));
+  drawing_ = false;
+  auto callbacks = std::move(next_frame_);
+  next_frame_.clear();
+  for (auto& fn : callbacks) fn(*this, app_);
+  app_.end_update();
+  if (animation_frame_requested_) {
+    animation_frame_requested_ = false;
+    dirty_ = true;
+    if (platform_) platform_->request_frame();
+  }
+}
+
+void Window::push_text_style(const TextStyleRefinement& r) {
+  TextStyle next = text_styles_.back();
+  next.refine(r, rem_size_);
+  text_styles_.push_back(std::move(next));
+}
+void Window::pop_text_style() {
+  if (text_styles_.size() > 1) text_styles_.pop_back();
+}
+
+void Window::push_content_mask(Bounds b, Corners<float>) { masks_.push_back(masks_.back().intersect(b)); }
+void Window::pop_content_mask() {
+  if (masks_.size() > 1) masks_.pop_back();
+}
+
+void Window::push_opacity(float o) {
+  opacities_.push_back(opacities_.back() * o);
+  scene_.push(draw::PushOpacity{o});
+}
+void Window::pop_opacity() {
+  if (opacities_.size() > 1) opacities_.pop_back();
+  scene_.push(draw::PopOpacity{});
+}
+
+HitboxId Window::insert_hitbox(Bounds b, bool occlude) {
+  hitboxes_.push_back({b.intersect(masks_.back()), occlude});
+  return static_cast<HitboxId>(hitboxes_.size() - 1);
+}
+
+bool Window::is_hovered(HitboxId id) const {
+  return std::find(hovered_.begin(), hovered_.end(), id) != hovered_.end();
+}
+
+void Window::set_cursor_style(Cursor c, HitboxId hitbox) {
+  if (is_hovered(hitbox)) cursor_ = c;
+}
+
+void Window::update_hover(bool) {
+  hovered_.clear();
+  for (std::size_t i = hitboxes_.size(); i-- > 0;) {
+    const Hitbox& h = hitboxes_[i];
+    if (!h.bounds.empty() && h.bounds.contains(mouse_position_)) {
+      hovered_.push_back(static_cast<HitboxId>(i));
+      if (h.occlude) break;
+    }
+  }
+}
+
+void Window::push_group(const std::string& name, HitboxId id) { groups_[name].push_back(id); }
+void Window::pop_group(const std::string& name) {
+  auto it = groups_.find(name);
+  if (it != groups_.end() && !it->second.empty()) it->second.pop_back();
+}
+std::optional<HitboxId> Window::group_hitbox(const std::string& name) const {
+  auto it = groups_.find(name);
+  if (it == groups_.end() || it->second.empty()) return std::nullopt;
+  return it->second.back();
+}
+
+void Window::push_dispatch_node(const Interactivity* ia, const std::string*) {
+  DispatchNode n;
+  n.ia = ia;
+  n.parent = dispatch_stack_.empty() ? -1 : dispatch_stack_.back();
+  dispatch_nodes_.push_back(n);
+  const auto index = static_cast<std::int32_t>(dispatch_nodes_.size() - 1);
+  dispatch_stack_.push_back(index);
+  if (ia && ia->focus) focus_nodes_[ia->focus->id] = index;
+}
+void Window::pop_dispatch_node() {
+  if (!dispatch_stack_.empty()) dispatch_stack_.pop_back();
+}
+
+std::string Window::global_id(const std::string& id) const {
+  std::string out;
+  for (const auto& part : id_stack_) {
+    out += part;
+    out += '/';
+  }
+  out += id;
+  return out;
+}
+
+std::string Window::anonymous_id(Bounds b) const {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "@%.1f,%.1f,%.1f,%.1f", b.origin.x, b.origin.y, b.size.width,
+                b.size.height);
+  return global_id(buf);
+}
+
+void Window::defer_draw(Deferred* element, Bounds bounds, int priority) {
+  deferred_.push_back({element, bounds, priority, deferred_.size()});
+}
+
+// ---- painting ----
+
+void Window::paint_quad(const draw::Quad& q) {
+  if (!q.bounds.intersects(masks_.back())) return;
+  scene_.push(q);
+}
+
+void Window::paint_shadows(Bounds b, Corners<float> radii, const std::vector<BoxShadow>& shadows) {
+  for (const auto& s : shadows) {
+    const float reach = s.blur + std::abs(s.spread) + std::max(std::abs(s.offset.x), std::abs(s.offset.y));
+    if (!Bounds::from_ltrb(b.left() - reach, b.top() - reach, b.right() + reach, b.bottom() + reach)
+             .intersects(masks_.back()))
+      continue;
+    scene_.push(draw::Shadow{b, radii, s});
+  }
+}
+
+void Window::paint_text(Point origin, std::shared_ptr<const TextLayout> layout) {
+  if (!layout) return;
+  Bounds b{origin, layout->size()};
+  b.size.width = std::max(b.size.width, 1.0f);
+  if (!b.intersects(masks_.back())) return;
+  scene_.push(draw::Text{origin, std::move(layout)});
+}
+
+void Window::paint_path(Path p, Fill fill) { scene_.push(draw::PathFill{std::move(p), fill}); }
+void Window::paint_stroke(Path p, PathStroke stroke, Hsla color) {
+  scene_.push(draw::PathLine{std::move(p), std::move(stroke), color});
+}
+void Window::paint_svg(Bounds b, std::shared_ptr<const std::string> data, std::uint64_t data_id,
+                       std::optional<Hsla> tint, float rotation) {
+  if (!b.intersects(masks_.back())) return;
+  scene_.push(draw::Svg{b, std::move(data), data_id, tint, rotation});
+}
+void Window::paint_image(Bounds b, std::shared_ptr<const RenderImage> image, ObjectFit fit,
+                         Corners<float> radii, bool grayscale) {
+  if (!b.intersects(masks_.back())) return;
+  scene_.push(draw::Image{b, std::move(image), fit, radii, grayscale});
+}
+
+// ---- input ----
+
+std::vector<std::int32_t> Window::dispatch_path() const {
+  std::vector<std::int32_t> path;
+  std::int32_t node = dispatch_nodes_.empty() ? -1 : 0;
+  if (focused_) {
+    if (auto it = focus_nodes_.find(*focused_); it != focus_nodes_.end()) node = it->second;
+  }
+  while (node >= 0) {
+    path.push_back(node);
+    node = dispatch_nodes_[node].parent;
+  }
+  std::reverse(path.begin(), path.end());  // root first
+  return path;
+}
+
+void Window::focus(const FocusHandle& handle) {
+  if (focused_ == handle.id()) return;
+  focused_ = handle.id();
+  refresh();
+}
+
+void Window::blur() {
+  if (!focused_) return;
+  focused_.reset();
+  refresh();
+}
+
+bool Window::dispatch_mouse(const PlatformInput& input) {
+  // Listeners are those of the last frame; hover follows the pointer at once.
+  const auto before = hovered_;
+  update_hover(true);
+  if (hovered_ != before) refresh();
+  propagate_ = true;
+  auto listeners = mouse_listeners_;  // a listener may redraw the window
+  for (auto& l : listeners) {
+    l(input, DispatchPhase::Capture, *this, app_);
+    if (!propagate_) return true;
+  }
+  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) {
+    (*it)(input, DispatchPhase::Bubble, *this, app_);
+    if (!propagate_) return true;
+  }
+  return false;
+}
+
+bool Window::dispatch_input(const PlatformInput& input) {
+  app_.begin_update();
+  bool handled = false;
+  std::visit(
+      [&](const auto& ev) {
+        using E = std::decay_t<decltype(ev)>;
+        if constexpr (std::is_same_v<E, KeyDownEvent>) {
+          modifiers_ = ev.keystroke.modifiers;
+          handled = dispatch_keystroke(ev.keystroke);
+        } else if constexpr (std::is_same_v<E, KeyUpEvent>) {
+          auto path = dispatch_path();
+          propagate_ = true;
+          for (auto it = path.rbegin(); it != path.rend() && propagate_; ++it)
+            if (auto* ia = dispatch_nodes_[*it].ia)
+              for (auto& l : ia->key_up) l(ev, *this, app_);
+          handled = !propagate_;
+        } else if constexpr (std::is_same_v<E, ModifiersChangedEvent>) {
+          modifiers_ = ev.modifiers;
+          handled = dispatch_mouse(input);
+        } else if constexpr (std::is_same_v<E, MouseExitEvent>) {
+          mouse_position_ = {-1e9f, -1e9f};
+          handled = dispatch_mouse(input);
+        } else if constexpr (std::is_same_v<E, FileDropEvent>) {
+          mouse_position_ = ev.position;
+          handled = dispatch_mouse(input);
+        } else {
+          mouse_position_ = ev.position;
+          modifiers_ = ev.modifiers;
+          handled = dispatch_mouse(input);
+        }
+      },
+      input);
+  app_.end_update();
+  return handled;
+}
+
+bool Window::dispatch_keystroke(const Keystroke& keystroke) {
+  app_.begin_update();
+  struct Guard {
+    App& app;
+    ~Guard() { app.end_update(); }
+  } guard{app_};
+  const KeyDownEvent ev{keystroke, false, false};
+  const auto path = dispatch_path();
+  propagate_ = true;
+  for (std::int32_t n : path) {
+    if (auto* ia = dispatch_nodes_[n].ia)
+      for (auto& l : ia->key_down_capture) {
+        l(ev, *this, app_);
+        if (!propagate_) return true;
+      }
+  }
+  // Key bindings are matched here, between the capture and bubble listeners (key map).
+  for (auto it = path.rbegin(); it != path.rend(); ++it) {
+    if (auto* ia = dispatch_nodes_[*it].ia)
+      for (auto& l : ia->key_down) {
+        l(ev, *this, app_);
+        if (!propagate_) return true;
+      }
+  }
+  // Unhandled keystrokes with a character go to the focused text input (text input handler).
+  return false;
+}
+
+bool Window::dispatch_action(const AnyAction& action) {
+  app_.begin_update();
+  struct Guard {
+    App& app;
+    ~Guard() { app.end_update(); }
+  } guard{app_};
+  const auto path = dispatch_path();
+  auto run = [&](bool capture, std::int32_t n) {
+    auto* ia = dispatch_nodes_[n].ia;
+    if (!ia) return false;
+    for (auto& l : ia->actions) {
+      if (l.capture != capture || l.type != action.type) continue;
+      propagate_ = false;
+      l.fn(action.data.get(), *this, app_);
+      if (!propagate_) return true;
+    }
+    return false;
+  };
+  for (std::int32_t n : path)
+    if (run(true, n)) return true;
+  for (auto it = path.rbegin(); it != path.rend(); ++it)
+    if (run(false, *it)) return true;
+  propagate_ = true;
+  return app_.dispatch_app_action(action);
+}
+
+}  // namespace ui

@@ -1,0 +1,314 @@
+#pragma once
+
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ui/element.hpp"
+#include "ui/entity.hpp"
+#include "ui/input.hpp"
+#include "ui/layout.hpp"
+#include "ui/platform.hpp"
+#include "ui/scene.hpp"
+
+namespace ui {
+
+class App;
+
+using HitboxId = std::uint32_t;
+
+struct FocusState {
+  std::uint64_t id = 0;
+};
+
+// Identifies a focusable place; elements that track it become the key-dispatch anchor while it
+// has the focus.
+class FocusHandle {
+ public:
+  FocusHandle();
+  std::uint64_t id() const { return state_->id; }
+  void focus(Window& window) const;
+  bool is_focused(const Window& window) const;
+  // Whether the focus is on this handle's element or inside it.
+  bool contains_focused(const Window& window) const;
+  bool operator==(const FocusHandle& o) const { return id() == o.id(); }
+  const std::shared_ptr<FocusState>& state() const { return state_; }
+
+ private:
+  std::shared_ptr<FocusState> state_;
+};
+
+struct ScrollState {
+  Point offset;        // 0 at the start; negative as the content moves up/left
+  Point max_offset;    // how far the content can move (positive numbers)
+  Bounds viewport;     // the scroll container's bounds in the last frame
+  std::vector<Bounds> child_bounds;  // children's bounds in the last frame, unscrolled
+  std::optional<std::size_t> scroll_to_item;
+  bool scroll_to_bottom = false;
+};
+
+// A handle on a scroll container's position; it survives re-renders when kept in a view.
+class ScrollHandle {
+ public:
+  ScrollHandle() : state_(std::make_shared<ScrollState>()) {}
+  Point offset() const { return state_->offset; }
+  Point max_offset() const { return state_->max_offset; }
+  Bounds bounds() const { return state_->viewport; }
+  void set_offset(Point p) const { state_->offset = p; }
+  // Scrolls the child at `index` into view at the next layout.
+  void scroll_to_item(std::size_t index) const { state_->scroll_to_item = index; }
+  // Scrolls to the end at the next layout.
+  void scroll_to_bottom() const { state_->scroll_to_bottom = true; }
+  std::optional<Bounds> bounds_for_item(std::size_t index) const;
+  std::size_t child_count() const { return state_->child_bounds.size(); }
+  const std::shared_ptr<ScrollState>& state() const { return state_; }
+
+ private:
+  std::shared_ptr<ScrollState> state_;
+};
+
+// An action value of any type (the key map and part of dispatch work with these).
+struct AnyAction {
+  std::type_index type = typeid(void);
+  std::string name;
+  std::shared_ptr<const void> data;
+  template <typename A>
+  static AnyAction of(A a) {
+    std::string n;
+    if constexpr (requires { A::kName; }) n = std::string(A::kName);
+    return {typeid(A), std::move(n), std::make_shared<A>(std::move(a))};
+  }
+};
+
+// One window: its root view, its frame (element tree, layout, display list), hit testing and
+// input dispatch, focus, and per-element state kept across frames.
+class Window {
+ public:
+  Window(App& app, WindowHandle handle, std::unique_ptr<PlatformWindow> platform);
+  ~Window();
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+
+  App& app() { return app_; }
+  WindowHandle handle() const { return handle_; }
+  void set_root(AnyView root) { root_ = std::move(root); refresh(); }
+  const AnyView& root() const { return root_; }
+
+  Size viewport_size() const;
+  float scale_factor() const;
+  bool is_active() const;
+  WindowAppearance appearance() const;
+  Point mouse_position() const { return mouse_position_; }
+  Modifiers modifiers() const { return modifiers_; }
+  float rem_size() const { return rem_size_; }
+  // All rem lengths resolve against this at layout; changing it redraws.
+  void set_rem_size(float rem);
+
+  // Redraws soon (a no-op while a redraw is pending).
+  void refresh();
+  // Asks for one more frame after this one (animations).
+  void request_animation_frame();
+  bool is_dirty() const { return dirty_; }
+  // Runs `fn` after the next frame has been drawn.
+  void on_next_frame(std::function<void(Window&, App&)> fn);
+  void resize(Size content);
+  void activate();
+  void minimize();
+  void zoom();
+  void toggle_fullscreen();
+  void set_title(const std::string& title);
+  void close();
+  PlatformWindow& platform_window() { return *platform_; }
+
+  // Platform callbacks.
+  void on_active_changed(bool active);
+  void on_appearance_changed();
+  Subscription observe_activation(std::function<void(Window&, App&)> fn);
+  Subscription observe_appearance(std::function<void(Window&, App&)> fn);
+
+  // Input, exactly as from the operating system. Returns whether a listener handled it.
+  bool dispatch_input(const PlatformInput& input);
+  // A key-down of `keystroke` through capture listeners, bindings and bubble listeners.
+  bool dispatch_keystroke(const Keystroke& keystroke);
+  // Sends an action along the focus path (capture, then bubble), then to app-level handlers.
+  bool dispatch_action(const AnyAction& action);
+  template <typename A>
+  bool dispatch_action(A action) {
+    return dispatch_action(AnyAction::of(std::move(action)));
+  }
+  void stop_propagation() { propagate_ = false; }
+  bool propagating() const { return propagate_; }
+
+  // Focus.
+  std::optional<std::uint64_t> focused() const { return focused_; }
+  void focus(const FocusHandle& handle);
+  void blur();
+
+  // The frame: render the root view, lay out, prepaint, paint.
+  void draw();
+  const Scene& scene() const { return scene_; }
+  std::uint64_t frame_count() const { return frame_count_; }
+  AnyElement& root_element() { return root_element_; }
+  // Time spent in the phases of the last frame, in ms.
+  struct FrameTimes {
+    double render = 0, layout = 0, prepaint = 0, paint = 0;
+  };
+  const FrameTimes& frame_times() const { return frame_times_; }
+  // The views rendered in the last frame; a notify of any of them redraws the window.
+  bool rendered(EntityId id) const { return rendered_views_.contains(id); }
+
+  // ---- Used by elements while a frame is built ----
+  LayoutEngine& layout_engine() { return layout_; }
+  Bounds layout_bounds(LayoutId id) const { return layout_.bounds(id); }
+  const TextStyle& text_style() const { return text_styles_.back(); }
+  void push_text_style(const TextStyleRefinement& r);
+  void pop_text_style();
+  void note_rendered(EntityId id) { rendered_views_.insert(id); }
+
+  Bounds content_mask() const { return masks_.back(); }
+  void push_content_mask(Bounds b, Corners<float> radii = {});
+  void pop_content_mask();
+  void scene_push_clip(Bounds b, Corners<float> radii) { scene_.push(draw::PushClip{b, radii}); }
+  void scene_pop_clip() { scene_.push(draw::PopClip{}); }
+  void push_opacity(float o);
+  void pop_opacity();
+
+  HitboxId insert_hitbox(Bounds b, bool occlude);
+  bool is_hovered(HitboxId id) const;
+  Bounds hitbox_bounds(HitboxId id) const { return hitboxes_[id].bounds; }
+  void on_mouse_event(MouseListener l) { mouse_listeners_.push_back(std::move(l)); }
+  void set_cursor_style(Cursor c, HitboxId hitbox);
+
+  // Group hover: an ancestor registers its hitbox under a name for descendants to check.
+  void push_group(const std::string& name, HitboxId id);
+  void pop_group(const std::string& name);
+  std::optional<HitboxId> group_hitbox(const std::string& name) const;
+
+  // Key dispatch nodes mirror the interactive elements; part of the dispatch path.
+  void push_dispatch_node(const Interactivity* ia, const std::string* context);
+  void pop_dispatch_node();
+
+  // Element ids: a path of ids names per-element state kept across frames.
+  void push_element_id(const std::string& id) { id_stack_.push_back(id); }
+  void pop_element_id() { id_stack_.pop_back(); }
+  std::string global_id(const std::string& id) const;
+  template <typename S>
+  S& element_state(const std::string& global_id) { return *element_state_ptr<S>(global_id); }
+  template <typename S>
+  std::shared_ptr<S> element_state_ptr(const std::string& global_id);
+  // A key for per-element state of an element without an id: its place in the window.
+  std::string anonymous_id(Bounds bounds) const;
+  // Action handlers decline by calling this: the action goes on to the next handler.
+  void propagate() { propagate_ = true; }
+
+  // Deferred children paint after the whole tree.
+  void defer_draw(Deferred* element, Bounds bounds, int priority);
+
+  void paint_quad(const draw::Quad& q);
+  void paint_shadows(Bounds b, Corners<float> radii, const std::vector<BoxShadow>& shadows);
+  void paint_text(Point origin, std::shared_ptr<const TextLayout> layout);
+  void paint_path(Path p, Fill fill);
+  void paint_stroke(Path p, PathStroke stroke, Hsla color);
+  void paint_svg(Bounds b, std::shared_ptr<const std::string> data, std::uint64_t data_id,
+                 std::optional<Hsla> tint, float rotation);
+  void paint_image(Bounds b, std::shared_ptr<const RenderImage> image, ObjectFit fit,
+                   Corners<float> radii, bool grayscale);
+
+ private:
+  friend class App;
+  struct Hitbox {
+    Bounds bounds;
+    bool occlude = false;
+  };
+  struct DispatchNode {
+    const Interactivity* ia = nullptr;
+    std::int32_t parent = -1;
+  };
+  struct StateEntry {
+    std::type_index type = typeid(void);
+    std::shared_ptr<void> value;
+  };
+  void update_hover(bool notify_listeners);
+  std::vector<std::int32_t> dispatch_path() const;
+  bool dispatch_mouse(const PlatformInput& input);
+
+  App& app_;
+  WindowHandle handle_;
+  std::unique_ptr<PlatformWindow> platform_;
+  AnyView root_;
+  AnyElement root_element_;
+  float rem_size_ = 16;
+  bool dirty_ = true;
+  bool drawing_ = false;
+  bool animation_frame_requested_ = false;
+  std::uint64_t frame_count_ = 0;
+  FrameTimes frame_times_;
+
+  LayoutEngine layout_;
+  Scene scene_;
+  std::vector<TextStyle> text_styles_;
+  std::vector<Bounds> masks_;
+  std::vector<float> opacities_;
+  std::vector<Hitbox> hitboxes_;
+  std::vector<HitboxId> hovered_;  // topmost first
+  std::vector<MouseListener> mouse_listeners_;
+  std::optional<Cursor> cursor_;
+  std::unordered_map<std::string, std::vector<HitboxId>> groups_;
+  std::vector<DispatchNode> dispatch_nodes_;
+  std::vector<std::int32_t> dispatch_stack_;
+  std::unordered_map<std::uint64_t, std::int32_t> focus_nodes_;
+  std::vector<std::string> id_stack_;
+  std::unordered_map<std::string, StateEntry> state_, prev_state_;
+  struct DeferredDraw {
+    Deferred* element;
+    Bounds bounds;
+    int priority;
+    std::size_t order;
+  };
+  std::vector<DeferredDraw> deferred_;
+  std::unordered_set<EntityId> rendered_views_;
+  std::vector<std::function<void(Window&, App&)>> next_frame_;
+
+  Point mouse_position_;
+  Modifiers modifiers_;
+  std::optional<std::uint64_t> focused_;
+  bool propagate_ = true;
+  std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> activation_observers_;
+  std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> appearance_observers_;
+  std::optional<std::string> pending_click_id_;  // element pressed, awaiting release
+};
+
+template <typename S>
+std::shared_ptr<S> Window::element_state_ptr(const std::string& gid) {
+  auto it = state_.find(gid);
+  if (it == state_.end()) {
+    auto prev = prev_state_.find(gid);
+    if (prev != prev_state_.end() && prev->second.type == typeid(S)) {
+      it = state_.emplace(gid, std::move(prev->second)).first;
+      prev_state_.erase(prev);
+    } else {
+      it = state_.emplace(gid, StateEntry{typeid(S), std::make_shared<S>()}).first;
+    }
+  }
+  if (it->second.type != typeid(S)) it->second = StateEntry{typeid(S), std::make_shared<S>()};
+  return std::static_pointer_cast<S>(it->second.value);
+}
+
+template <typename D>
+D&& InteractiveMixin<D>::track_focus(const FocusHandle& handle) {
+  ia().focus = handle.state();
+  return self();
+}
+template <typename D>
+D&& InteractiveMixin<D>::track_scroll(const ScrollHandle& handle) {
+  ia().scroll = handle.state();
+  return self();
+}
+
+}  // namespace ui

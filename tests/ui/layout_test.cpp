@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/layout.hpp"
+
+namespace {
+
+using ui::Bounds;
+using ui::Style;
+
+// A node of a layout case: its style, an optional measured content (min-content, max-content
+// widths and a line height for a wrapping text), children and the box it must get.
+struct Node {
+  std::function<void(Style&)> style;
+  std::vector<Node> children;
+  std::optional<Bounds> expect;
+  std::optional<std::pair<float, float>> text;  // (word width, words) of a wrapping text, 10 px lines
+};
+
+Node n(std::function<void(Style&)> s, std::vector<Node> children = {}, std::optional<Bounds> expect = {}) {
+  return Node{std::move(s), std::move(children), expect, std::nullopt};
+}
+Node leaf(std::function<void(Style&)> s, Bounds expect) { return n(std::move(s), {}, expect); }
+Bounds box(float x, float y, float w, float h) { return {{x, y}, {w, h}}; }
+
+struct Case {
+  std::string name;
+  ui::Size window;
+  Node root;
+};
+
+struct Built {
+  std::vector<Style> styles;
+};
+
+ui::LayoutId build(ui::LayoutEngine& engine, std::vector<std::unique_ptr<Style>>& styles, const Node& node,
+                   std::vector<std::pair<ui::LayoutId, const Node*>>& out) {
+  auto style = std::make_unique<Style>();
+  if (node.style) node.style(*style);
+  const Style& s = *style;
+  styles.push_back(std::move(style));
+  ui::LayoutId id;
+  if (node.text) {
+    const float word = node.text->first;
+    const int words = static_cast<int>(node.text->second);
+    id = engine.add_measured(s, [word, words](ui::KnownSize known, ui::AvailableSize avail) {
+      float width = known.width ? *known.width
+                    : avail.width.is_definite() ? avail.width.value
+                    : avail.width.kind == ui::AvailableSpace::Kind::MinContent ? 0.0f
+                                                                               : 1e9f;
+      const int per_line = std::max(1, static_cast<int>(width / word));
+      const int lines = (words + per_line - 1) / per_line;
+      return ui::Size{word * static_cast<float>(std::min(words, per_line)),
+                      10.0f * static_cast<float>(lines)};
+    });
+  } else {
+    std::vector<ui::LayoutId> kids;
+    for (const auto& c : node.children) kids.push_back(build(engine, styles, c, out));
+    id = engine.add(s, kids);
+  }
+  out.emplace_back(id, &node);
+  return id;
+}
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+class LayoutCases : public testing::TestWithParam<Case> {};
+
+TEST_P(LayoutCases, BoxesMatch) {
+  const Case& c = GetParam();
+  ui::LayoutEngine engine;
+  engine.set_rem_size(16);
+  std::vector<std::unique_ptr<Style>> styles;
+  std::vector<std::pair<ui::LayoutId, const Node*>> nodes;
+  const auto root = build(engine, styles, c.root, nodes);
+  engine.compute(root, c.window);
+  int index = 0;
+  for (const auto& [id, node] : nodes) {
+    ++index;
+    if (!node->expect) continue;
+    const Bounds got = engine.bounds(id);
+    const Bounds& want = *node->expect;
+    EXPECT_NEAR(got.origin.x, want.origin.x, 0.01f) << c.name << " node " << index;
+    EXPECT_NEAR(got.origin.y, want.origin.y, 0.01f) << c.name << " node " << index;
+    EXPECT_NEAR(got.size.width, want.size.width, 0.01f) << c.name << " node " << index;
+    EXPECT_NEAR(got.size.height, want.size.height, 0.01f) << c.name << " node " << index;
+  }
+}
+
+using ui::px;
+using ui::rems;
+using ui::relative;
+
+auto row(float w, float h) {
+  return [w, h](Style& s) {
+    s.width = px(w);
+    s.height = px(h);
+  };
+}
+auto col(float w, float h) {
+  return [w, h](Style& s) {
+    s.width = px(w);
+    s.height = px(h);
+    s.flex_direction = ui::FlexDirection::Column;
+  };
+}
+auto sized(float w, float h) {
+  return [w, h](Style& s) {
+    s.width = px(w);
+    s.height = px(h);
+  };
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> out;
+  out.push_back({"fixed sizes in a row", {400, 400},
+                 n(row(300, 100), {leaf(sized(50, 20), box(0, 0, 50, 20)), leaf(sized(100, 30), box(50, 0, 100, 30))})});
+  out.push_back({"grow shares free space and stretches", {400, 400},
+                 n(row(300, 100),
+                   {leaf([](Style& s) { s.flex_grow = 1; s.flex_basis = px(0); }, box(0, 0, 100, 100)),
+                    leaf([](Style& s) { s.flex_grow = 2; s.flex_basis = px(0); }, box(100, 0, 200, 100))})});
+  out.push_back({"shrink is weighted by basis", {400, 400},
+                 n(row(200, 50), {leaf(sized(100, 10), box(0, 0, 50, 10)), leaf(sized(300, 10), box(50, 0, 150, 10))})});
+  out.push_back({"min width stops shrinking", {400, 400},
+                 n(row(200, 50), {leaf([](Style& s) { s.width = px(150); s.min_width = px(120); s.height = px(10); }, box(0, 0, 120, 10)),
+                                  leaf(sized(150, 10), box(120, 0, 80, 10))})});
+  out.push_back({"max width stops growing", {400, 400},
+                 n(row(300, 50), {leaf([](Style& s) { s.flex_grow = 1; s.max_width = px(50); }, box(0, 0, 50, 50)),
+                                  leaf([](Style& s) { s.flex_grow = 1; }, box(50, 0, 250, 50))})});
+  out.push_back({"no shrink keeps overflow", {400, 400},
+                 n(row(100, 50), {leaf([](Style& s) { s.width = px(80); s.flex_shrink = 0; }, box(0, 0, 80, 50)),
+                                  leaf([](Style& s) { s.width = px(80); s.flex_shrink = 0; }, box(80, 0, 80, 50))})});
+  out.push_back({"justify center and align center", {400, 400},
+                 n([](Style& s) { s.width = px(300); s.height = px(100); s.justify_content = ui::Justify::Center; s.align_items = ui::Align::Center; },
+                   {leaf(sized(100, 20), box(100, 40, 100, 20))})});
+  out.push_back({"justify between and align end", {400, 400},
+                 n([](Style& s) { s.width = px(300); s.height = px(100); s.justify_content = ui::Justify::SpaceBetween; s.align_items = ui::Align::End; },
+                   {leaf(sized(50, 20), box(0, 80, 50, 20)), leaf(sized(50, 30), box(125, 70, 50, 30)), leaf(sized(50, 40), box(250, 60, 50, 40))})});
+  out.push_back({"justify end in a column", {400, 400},
+                 n([](Style& s) { col(100, 300)(s); s.justify_content = ui::Justify::End; },
+                   {leaf([](Style& s) { s.height = px(50); }, box(0, 250, 100, 50))})});
+  out.push_back({"gaps in px and rem", {400, 400},
+                 n([](Style& s) { row(300, 100)(s); s.gap_x = px(10); },
+                   {leaf(sized(50, 10), box(0, 0, 50, 10)), leaf(sized(50, 10), box(60, 0, 50, 10)),
+                    n([](Style& s) { s.gap_y = rems(0.5f); s.flex_direction = ui::FlexDirection::Column; s.width = px(20); },
+                      {leaf([](Style& s) { s.height = px(10); }, box(0, 0, 20, 10)), leaf([](Style& s) { s.height = px(10); }, box(0, 18, 20, 10))},
+                      box(120, 0, 20, 100))})});
+  out.push_back({"padding and borders shift children", {400, 400},
+                 n([](Style& s) { row(200, 100)(s); s.padding = ui::Edges<ui::Length>::all(px(10)); s.border_widths = ui::Edges<float>::all(2); },
+                   {leaf([](Style& s) { s.flex_grow = 1; }, box(12, 12, 176, 76))})});
+  out.push_back({"rem padding", {400, 400},
+                 n([](Style& s) { row(200, 100)(s); s.padding.left = rems(0.75f); s.padding.top = rems(0.5f); },
+                   {leaf(sized(10, 10), box(12, 8, 10, 10))})});
+  out.push_back({"negative margins", {400, 400},
+                 n(col(100, 100), {leaf([](Style& s) { s.height = px(10); }, box(0, 0, 100, 10)),
+                                   leaf([](Style& s) { s.height = px(10); s.margin.top = px(-3); s.margin.left = px(-6); s.margin.right = px(-6); }, box(-6, 7, 112, 10))})});
+  out.push_back({"auto margin pushes to the end", {400, 400},
+                 n(row(300, 50), {leaf(sized(50, 10), box(0, 0, 50, 10)), leaf([](Style& s) { sized(50, 10)(s); s.margin.left = {}; }, box(250, 0, 50, 10))})});
+  out.push_back({"auto margins centre", {400, 400},
+                 n(col(300, 100), {leaf([](Style& s) { sized(100, 10)(s); s.margin.left = {}; s.margin.right = {}; }, box(100, 0, 100, 10))})});
+  out.push_back({"wrap onto a second line", {400, 400},
+                 n([](Style& s) { row(300, 100)(s); s.flex_wrap = ui::FlexWrap::Wrap; s.gap_x = px(10); s.gap_y = px(5); s.align_content = ui::Align::Start; },
+                   {leaf(sized(120, 20), box(0, 0, 120, 20)), leaf(sized(120, 20), box(130, 0, 120, 20)), leaf(sized(120, 20), box(0, 25, 120, 20))})});
+  out.push_back({"absolute with insets, negative right", {400, 400},
+                 n(row(300, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.inset.top = px(0); s.inset.bottom = px(0); s.inset.right = px(-6); s.width = px(8); }, box(298, 0, 8, 100)),
+                                   leaf(sized(10, 10), box(0, 0, 10, 10))})});
+  out.push_back({"absolute percent insets", {400, 400},
+                 n(row(200, 100), {leaf([](Style& s) { s.position = ui::Position::Absolute; s.inset.left = relative(0.25f); s.inset.top = relative(0.5f); s.width = relative(0.5f); s.height = px(10); }, box(50, 50, 100, 10))})});
+  out.push_back({"percent widths", {400, 400},
+                 n(row(200, 50), {leaf([](Style& s) { s.width = relative(0.3f); }, box(0, 0, 60, 50)), leaf([](Style& s) { s.width = relative(0.7f); }, box(60, 0, 140, 50))})});
+  out.push_back({"size full fills the window", {640, 480},
+                 n([](Style& s) { s.width = relative(1); s.height = relative(1); }, {}, box(0, 0, 640, 480))});
+  out.push_back({"min height at least the parent", {400, 400},
+                 n(col(100, 200), {leaf([](Style& s) { s.min_height = relative(1); s.flex_shrink = 0; }, box(0, 0, 100, 200))})});
+  out.push_back({"aspect ratio square", {400, 400},
+                 n(row(300, 200), {leaf([](Style& s) { s.width = px(80); s.aspect_ratio = 1.0f; s.align_self = ui::Align::Start; }, box(0, 0, 80, 80))})});
+  out.push_back({"column reverse", {400, 400},
+                 n([](Style& s) { col(100, 100)(s); s.flex_direction = ui::FlexDirection::ColumnReverse; },
+                   {leaf([](Style& s) { s.height = px(10); }, box(0, 90, 100, 10)), leaf([](Style& s) { s.height = px(20); }, box(0, 70, 100, 20))})});
+  out.push_back({"wrapping text gets height at its width", {400, 400},
+                 n(col(100, 300), {Node{nullptr, {}, box(0, 0, 100, 30), std::pair{20.0f, 15.0f}}})});
+  out.push_back({"auto min width keeps a long word", {400, 400},
+                 n(row(30, 50), {Node{[](Style& s) { s.flex_grow = 1; s.flex_basis = px(0); }, {}, box(0, 0, 40, 50), std::pair{40.0f, 1.0f}}})});
+  out.push_back({"min width zero lets it shrink", {400, 400},
+                 n(row(30, 50), {Node{[](Style& s) { s.flex_grow = 1; s.flex_basis = px(0); s.min_width = px(0); }, {}, box(0, 0, 30, 50), std::pair{40.0f, 1.0f}}})});
+  out.push_back({"auto-sized row shrinks to fit its content", {400, 400},
+                 n(col(300, 100), {n([](Style& s) { s.align_self = ui::Align::Start; s.padding.left = px(4); },
+                                     {leaf(sized(30, 10), box(4, 0, 30, 10)), leaf(sized(40, 12), box(34, 0, 40, 12))}, box(0, 0, 74, 12))})});
+  // As in CSS, items of a scroll container still shrink unless told not to.
+  out.push_back({"scroll container items keep their size when they do not shrink", {400, 400},
+                 n([](Style& s) { col(100, 50)(s); s.overflow_y = ui::Overflow::Scroll; },
+                   {leaf([](Style& s) { s.height = px(40); s.flex_shrink = 0; }, box(0, 0, 100, 40)), leaf([](Style& s) { s.height = px(40); s.min_height = px(40); }, box(0, 40, 100, 40))})});
+  out.push_back({"relative offsets move without affecting siblings", {400, 400},
+                 n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.inset.left = px(5); s.inset.top = px(-2); }, box(5, -2, 50, 10)),
+                                  leaf(sized(50, 10), box(50, 0, 50, 10))})});
+  out.push_back({"display none takes no space", {400, 400},
+                 n(row(300, 50), {leaf([](Style& s) { sized(50, 10)(s); s.display = ui::Display::None; }, box(0, 0, 0, 0)), leaf(sized(50, 10), box(0, 0, 50, 10))})});
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Flex, LayoutCases, testing::ValuesIn(cases()),
+                         [](const testing::TestParamInfo<Case>& info) {
+                           std::string name;
+                           for (char ch : info.param.name) name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
+
+}  // namespace

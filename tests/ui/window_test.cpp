@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+
+struct Card {
+  int clicks = 0;
+  bool hovered = false;
+  std::string label = "Open beside";
+  ScrollHandle scroll;
+
+  AnyElement render(Window&, Context<Card>& cx) {
+    auto list = div().id("list").flex_col().h(px(60)).w(px(200)).overflow_y_scroll().track_scroll(scroll);
+    for (int i = 0; i < 10; ++i)
+      list.child(div().id(element_id("row-", static_cast<std::size_t>(i))).h(px(20)).flex_none().child(text("row " + std::to_string(i))));
+    return div()
+        .id("root")
+        .size_full()
+        .flex_col()
+        .p(px(16))
+        .gap(px(12))
+        .bg(rgb(0x121213))
+        .text_color(white())
+        .text_size(px(13))
+        .child(div()
+                   .id("card")
+                   .flex_row()
+                   .items_center()
+                   .gap(px(8))
+                   .p(px(12))
+                   .rounded(px(12))
+                   .border_1()
+                   .border_color(rgb(0x28282b))
+                   .bg(rgb(0x1c1c1d))
+                   .shadow_lg()
+                   .hover(HoverStyle().bg(rgb(0x29292b)))
+                   .on_hover(cx.listener([](Card& c, bool h, Window&, Context<Card>& cx) {
+                     c.hovered = h;
+                     cx.notify();
+                   }))
+                   .on_click(cx.listener([](Card& c, const ClickEvent&, Window&, Context<Card>& cx) {
+                     ++c.clicks;
+                     cx.notify();
+                   }))
+                   .child(div().size(px(16)).rounded_full().bg(rgb(0xdb2777)))
+                   .child(text(label + " " + std::to_string(clicks))))
+        .child(std::move(list));
+  }
+};
+
+TEST(Window, RendersLaysOutAndFindsElements) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Card>({320, 200}, [](Context<Card>&) { return Card{}; });
+  auto root = w.bounds("root");
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->size.width, 320);
+  auto card = w.find("card");
+  ASSERT_TRUE(card);
+  EXPECT_EQ(card->bounds.origin.x, 16);
+  EXPECT_EQ(card->bounds.origin.y, 16);
+  EXPECT_EQ(card->bounds.size.width, 320 - 32);
+  auto label = w.find_text("Open beside 0");
+  ASSERT_TRUE(label);
+  // 13 px Inter: the label is a single line, text-height tall, and as wide as its glyphs.
+  EXPECT_NEAR(label->bounds.size.height, 13 * 1.25f, 0.01f);
+  EXPECT_GT(label->bounds.size.width, 60);
+  EXPECT_LT(label->bounds.size.width, 110);
+  EXPECT_EQ(w.find("row-0")->bounds.size.height, 20);
+}
+
+TEST(Window, ClickAndHoverGoThroughDispatch) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Card>({320, 200}, [](Context<Card>&) { return Card{}; });
+  const Point centre = w.bounds("card")->center();
+  w.mouse_move(centre);
+  EXPECT_TRUE(view.read(t.app()).hovered);
+  ASSERT_TRUE(w.click("card"));
+  EXPECT_EQ(view.read(t.app()).clicks, 1);
+  EXPECT_TRUE(w.find_text("Open beside 1"));
+  // A press inside and release outside is no click.
+  w.mouse_down(centre);
+  w.mouse_up({300, 190});
+  EXPECT_EQ(view.read(t.app()).clicks, 1);
+  EXPECT_FALSE(view.read(t.app()).hovered);
+}
+
+TEST(Window, WheelScrollsAndPositionSurvivesRenders) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Card>({320, 200}, [](Context<Card>&) { return Card{}; });
+  const Bounds list = *w.bounds("list");
+  const float row0 = w.bounds("row-0")->origin.y;
+  w.scroll_pixels(list.center(), {0, -30});
+  EXPECT_EQ(view.read(t.app()).scroll.offset().y, -30);
+  EXPECT_EQ(w.bounds("row-0")->origin.y, row0 - 30);
+  // Clamped at the end: 10 rows of 20 in 60.
+  w.scroll_pixels(list.center(), {0, -1000});
+  EXPECT_EQ(view.read(t.app()).scroll.offset().y, -140);
+  view.update(t.app(), [](Card&, Context<Card>& cx) { cx.notify(); });
+  t.run_until_idle();
+  EXPECT_EQ(view.read(t.app()).scroll.offset().y, -140);
+}
+
+TEST(Window, PaintsAPngWithCrispTextAndShadows) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Card>({320, 200}, [](Context<Card>&) { return Card{}; });
+  w.set_scale(2);
+  const auto path = std::filesystem::path(VASDEL_BINARY_DIR) / "ui_card.png";
+  ASSERT_TRUE(w.save_png(path));
+  EXPECT_TRUE(std::filesystem::exists(path));
+  const auto px = w.pixels();
+  EXPECT_EQ(px.width, 640);
+  // Background colour in a corner; the accent dot in its place.
+  const Rgba bg = px.at(2, 2);
+  EXPECT_NEAR(bg.r, 0x12 / 255.0, 0.01);
+  const Bounds card = *w.bounds("card");
+  const Rgba dot = px.at(static_cast<int>((card.left() + 12 + 8) * 2), static_cast<int>(card.center().y * 2));
+  EXPECT_GT(dot.r, 0.8);
+  EXPECT_LT(dot.g, 0.3);
+  // The shadow darkens below the card, fading out.
+  const Rgba below = px.at(static_cast<int>(card.center().x * 2), static_cast<int>((card.bottom() + 3) * 2));
+  EXPECT_LT(below.r, bg.r);
+}
+
+}  // namespace
