@@ -60,6 +60,18 @@ TEST(AnswerRecords, RefreshedPullRequestsOptionalMembers) {
             "invalid value: integer `9223372036854775808`, expected i64");
 }
 
+TEST(AnswerRecords, EveryMemberDefaulted) {
+  for (std::string_view json : {"[]", "{}"}) {
+    EXPECT_EQ(value_read<TerminalPathHit>(json), TerminalPathHit{}) << json;
+    EXPECT_EQ(value_read<FileSaveResult>(json), FileSaveResult{}) << json;
+  }
+  EXPECT_EQ(value_read<FileSaveResult>("[12]"), (FileSaveResult{12.0, 0.0}));
+  EXPECT_EQ(value_read<TerminalPathHit>(R"(["src/a.rs:3","src/a.rs","file",null,true])"),
+            (TerminalPathHit{"src/a.rs:3", "src/a.rs", "file", std::nullopt, true, false, 0}));
+  EXPECT_EQ(value_error<TerminalPathHit>(R"({"openable":null})"), "invalid type: null, expected a boolean");
+  EXPECT_EQ(value_error<FileSaveResult>("[1,2,3]"), "invalid length 3, expected fewer elements in array");
+}
+
 TEST(AnswerRecords, NumbersOfDiagramsAndRunners) {
   const auto diagram = value_read<RenderedDiagram>(R"({"svg":"<svg/>","width":640,"height":0.1})");
   EXPECT_EQ(diagram.width, 640.0f);

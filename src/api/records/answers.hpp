@@ -43,6 +43,25 @@ struct AddedRunner {
   bool operator==(const AddedRunner&) const = default;
 };
 
+// One element of the answer of POST /api/panes/{}/paths: a path found in a pane's text.
+struct TerminalPathHit {
+  std::string text;
+  std::string path;
+  std::string kind;  // a word of the host's, taken unchanged
+  std::optional<std::string> conversation_id;
+  bool openable = false;
+  bool editable = false;
+  double mtime_ms = 0;
+  bool operator==(const TerminalPathHit&) const = default;
+};
+
+// PUT /api/panes/{}/file
+struct FileSaveResult {
+  double mtime_ms = 0;
+  double size = 0;
+  bool operator==(const FileSaveResult&) const = default;
+};
+
 // The answer of every creating POST: the id of what was made.
 struct Created {
   std::string id;
@@ -82,6 +101,21 @@ template <>
 inline constexpr auto description<api::records::AddedRunner> =
     record("AddedRunner", required("name", &api::records::AddedRunner::name),
            defaulted("warnings", &api::records::AddedRunner::warnings));
+
+template <>
+inline constexpr auto description<api::records::TerminalPathHit> =
+    record("TerminalPathHit", defaulted("text", &api::records::TerminalPathHit::text),
+           defaulted("path", &api::records::TerminalPathHit::path),
+           defaulted("kind", &api::records::TerminalPathHit::kind),
+           defaulted("conversationId", &api::records::TerminalPathHit::conversation_id),
+           defaulted("openable", &api::records::TerminalPathHit::openable),
+           defaulted("editable", &api::records::TerminalPathHit::editable),
+           defaulted("mtimeMs", &api::records::TerminalPathHit::mtime_ms));
+
+template <>
+inline constexpr auto description<api::records::FileSaveResult> =
+    record("FileSaveResult", defaulted("mtimeMs", &api::records::FileSaveResult::mtime_ms),
+           defaulted("size", &api::records::FileSaveResult::size));
 
 template <>
 inline constexpr auto description<api::records::Created> = record("Created",
