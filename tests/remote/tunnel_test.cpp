@@ -1,0 +1,80 @@
+#include "remote/tunnel.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace remote::tunnel;
+
+std::string frame(std::string_view json) {
+  const auto n = static_cast<std::uint32_t>(json.size());
+  std::string f{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                static_cast<char>(n)};
+  return f + std::string(json);
+}
+
+std::string json_of(const TunnelMessage& m) { return encode_message(m)->substr(4); }
+
+TEST(Tunnel, WritesCompactObjectsTagFirstAndOmitsAbsentKeys) {
+  EXPECT_EQ(*encode_message(ReqCancel{7}), std::string("\0\0\0\x19", 4) + R"({"t":"req-cancel","id":7})");
+  EXPECT_EQ(json_of(Req{3, "POST", "/api/x?y=1", {{"content-type", "application/json"}, {"authorization", "Bearer t"}}, "e30="}),
+            R"({"t":"req","id":3,"method":"POST","path":"/api/x?y=1","headers":{"authorization":"Bearer t","content-type":"application/json"},"body":"e30="})");
+  EXPECT_EQ(json_of(Req{1, "GET", "/", {}, std::nullopt}),
+            R"({"t":"req","id":1,"method":"GET","path":"/","headers":{}})");
+  EXPECT_EQ(json_of(WsClose{2, 1000, std::nullopt}), R"({"t":"ws-close","id":2,"code":1000})");
+  EXPECT_EQ(json_of(WsMsg{2, std::string("a\"b"), std::nullopt}), R"({"t":"ws-msg","id":2,"data":"a\"b"})");
+}
+
+TEST(Tunnel, ReadsFramesCutAnywhere) {
+  TunnelBuffer buf;
+  const std::string one = frame(R"({"id":3,"x":1,"t":"ws-opened"})");
+  // The length split over two pieces, the body in a third.
+  EXPECT_TRUE(feed(buf, one.substr(0, 2))->empty());
+  EXPECT_TRUE(feed(buf, one.substr(2, 5))->empty());
+  auto got = feed(buf, one.substr(7));
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 1u);
+  EXPECT_EQ((*got)[0], TunnelMessage(WsOpened{3}));
+  EXPECT_TRUE(buf.pending.empty());
+
+  // Two frames in one piece, an unknown kind and an incomplete record skipped between them.
+  got = feed(buf, frame(R"({"t":"res","id":4,"status":204,"headers":{}})") + frame(R"({"t":"ping","id":1})") +
+                      frame(R"({"t":"res","id":1})") + frame(R"({"t":"res","id":5,"status":70000,"headers":{}})") +
+                      frame(R"({"t":"res-end","id":4})") + frame("{\"t\":").substr(0, 6));
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 2u);
+  const auto& res = std::get<Res>((*got)[0]);
+  EXPECT_EQ(res.status, 204);
+  EXPECT_FALSE(res.body);
+  EXPECT_FALSE(res.stream);
+  EXPECT_EQ((*got)[1], TunnelMessage(ResEnd{4, std::nullopt}));
+  EXPECT_EQ(buf.pending.size(), 6u);
+}
+
+TEST(Tunnel, LengthLimitsAndBrokenFrames) {
+  TunnelBuffer at_limit;
+  EXPECT_TRUE(feed(at_limit, std::string("\x01\x00\x00\x00", 4))->empty()) << "16 MiB waits for its bytes";
+  TunnelBuffer over;
+  auto r = feed(over, std::string("\x01\x00\x00\x01", 4));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "the host sent a tunnel message over 16 MiB");
+  TunnelBuffer empty;
+  EXPECT_FALSE(feed(empty, std::string("\0\0\0\0", 4))) << "an empty frame is not JSON";
+  TunnelBuffer garbage;
+  EXPECT_FALSE(feed(garbage, frame(R"({"t":"res-end","id":1})") + frame("nope")))
+      << "messages before a broken frame are dropped with the call";
+
+  Req huge{1, "PUT", "/x", {}, std::string(kMaxMessage, 'A')};
+  auto e = encode_message(huge);
+  ASSERT_FALSE(e);
+  EXPECT_EQ(e.error().message(), "a tunnel message is at most 16 MiB");
+}
+
+TEST(Tunnel, ContentTypeIgnoresCase) {
+  auto v = json::parse(R"({"Content-Type":"text/event-stream","x":1})");
+  EXPECT_EQ(content_type_of(*v), "text/event-stream");
+  EXPECT_EQ(content_type_of(*json::parse(R"({"content-type":5})")), "");
+  EXPECT_EQ(content_type_of(json::Value()), "");
+}
+
+}  // namespace
