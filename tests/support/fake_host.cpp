@@ -49,7 +49,10 @@ std::optional<std::string> Request::query_value(std::string_view key) const {
 }
 
 Response Response::json(std::string body, std::uint16_t status) {
-  return Response{status, "application/json", std::move(body), false};
+  Response r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
 }
 Response Response::error(std::uint16_t status, std::string_view message) {
   std::string body = "{\"error\":\"";
@@ -60,9 +63,18 @@ Response Response::error(std::uint16_t status, std::string_view message) {
   body += "\"}";
   return json(std::move(body), status);
 }
-Response Response::empty(std::uint16_t status) { return Response{status, "", "", false}; }
+Response Response::empty(std::uint16_t status) {
+  Response r;
+  r.status = status;
+  r.content_type.clear();
+  return r;
+}
 Response Response::text(std::string body, std::uint16_t status) {
-  return Response{status, "text/plain", std::move(body), false};
+  Response r;
+  r.status = status;
+  r.content_type = "text/plain";
+  r.body = std::move(body);
+  return r;
 }
 Response Response::hang() {
   Response r;
@@ -256,77 +268,42 @@ class EchoSession final : public WsSession {
 std::shared_ptr<WsSession> make_terminal_session(FakeHost::Impl* host, tcp::socket s);
 std::shared_ptr<WsSession> make_relay_session(FakeHost::Impl* host, tcp::socket s);
 
-// A shell on a pseudo-terminal: its output goes out as binary messages; "input" messages are
-// typed into it and "resize" messages change its size.
-class TerminalSession final : public WsSession {
+class PtyShellImpl final : public PtyShell, public std::enable_shared_from_this<PtyShellImpl> {
  public:
-  TerminalSession(FakeHost::Impl* host, tcp::socket s) : WsSession(host, std::move(s)), pty_(s_ioc(host)) {}
-  ~TerminalSession() override { stop_child(); }
+  PtyShellImpl(asio::io_context& ioc, Output output, Exit exit)
+      : pty_(ioc), output_(std::move(output)), exit_(std::move(exit)) {}
+  ~PtyShellImpl() override { stop(); }
 
- protected:
-  void on_open() override {
+  bool spawn(const std::string& shell, unsigned short cols, unsigned short rows) {
     winsize size{};
-    size.ws_col = static_cast<unsigned short>(std::stoi(query_or("cols", "80")));
-    size.ws_row = static_cast<unsigned short>(std::stoi(query_or("rows", "24")));
-    const std::string shell = host_->options.shell;
+    size.ws_col = cols;
+    size.ws_row = rows;
     // Everything the child needs is made before the fork: only exec follows it.
     const char* argv[] = {shell.c_str(), nullptr};
-    const char* envp[] = {"TERM=xterm-256color", "PS1=$ ", "HOME=/tmp", "PATH=/usr/bin:/bin",
-                          nullptr};
+    const char* envp[] = {"TERM=xterm-256color", "PS1=$ ", "HOME=/tmp", "PATH=/usr/bin:/bin", nullptr};
     int master = -1;
     pid_ = forkpty(&master, nullptr, nullptr, &size);
     if (pid_ == 0) {
       execve(shell.c_str(), const_cast<char* const*>(argv), const_cast<char* const*>(envp));
       _exit(127);
     }
-    if (pid_ < 0) {
-      close(1011, "no pseudo-terminal");
-      return;
-    }
+    if (pid_ < 0) return false;
     pty_.assign(master);
-    read_pty();
+    read();
+    return true;
   }
 
-  void on_message(bool text, std::string data) override {
-    if (!text) return;
-    auto cmd = parse_terminal_message(data);
-    if (!cmd) return;
-    if (cmd->resize) {
-      winsize size{};
-      size.ws_col = cmd->cols;
-      size.ws_row = cmd->rows;
-      ::ioctl(pty_.native_handle(), TIOCSWINSZ, &size);
-    } else {
-      boost::system::error_code ec;
-      asio::write(pty_, asio::buffer(cmd->input), ec);
-    }
+  void write(std::string_view input) override {
+    boost::system::error_code ec;
+    if (pty_.is_open()) asio::write(pty_, asio::buffer(input.data(), input.size()), ec);
   }
-
-  void on_end() override { stop_child(); }
-
- private:
-  static asio::io_context& s_ioc(FakeHost::Impl* host) { return host->ioc; }
-
-  std::string query_or(std::string_view key, std::string fallback) {
-    Request r = to_request(req_);
-    auto v = r.query_value(key);
-    if (!v || v->empty() || v->find_first_not_of("0123456789") != std::string::npos) return fallback;
-    return *v;
+  void resize(unsigned short cols, unsigned short rows) override {
+    winsize size{};
+    size.ws_col = cols;
+    size.ws_row = rows;
+    if (pty_.is_open()) ::ioctl(pty_.native_handle(), TIOCSWINSZ, &size);
   }
-
-  void read_pty() {
-    pty_.async_read_some(asio::buffer(buf_), [self = std::static_pointer_cast<TerminalSession>(shared_from_this())](
-                                                 boost::system::error_code ec, std::size_t n) {
-      if (ec) {
-        self->close(1000, "the shell ended");
-        return;
-      }
-      self->send(false, std::string(self->buf_.data(), n));
-      self->read_pty();
-    });
-  }
-
-  void stop_child() {
+  void stop() override {
     if (pid_ > 0) {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
@@ -334,11 +311,84 @@ class TerminalSession final : public WsSession {
     }
     boost::system::error_code ignored;
     pty_.close(ignored);
+    output_ = {};
+    exit_ = {};
+  }
+
+ private:
+  void read() {
+    pty_.async_read_some(asio::buffer(buf_), [self = shared_from_this()](boost::system::error_code ec, std::size_t n) {
+      if (ec) {
+        if (auto exit = std::move(self->exit_)) exit();
+        return;
+      }
+      if (self->output_) self->output_(std::string(self->buf_.data(), n));
+      self->read();
+    });
   }
 
   asio::posix::stream_descriptor pty_;
+  Output output_;
+  Exit exit_;
   std::array<char, 4096> buf_{};
   pid_t pid_ = -1;
+};
+
+std::shared_ptr<PtyShell> PtyShell::start(asio::io_context& ioc, const std::string& shell, unsigned short cols,
+                                          unsigned short rows, Output output, Exit exit) {
+  auto p = std::make_shared<PtyShellImpl>(ioc, std::move(output), std::move(exit));
+  if (!p->spawn(shell, cols, rows)) return nullptr;
+  return p;
+}
+
+unsigned short size_from_query(const Request& r, std::string_view key, unsigned short fallback) {
+  auto v = r.query_value(key);
+  if (!v || v->empty() || v->size() > 5 || v->find_first_not_of("0123456789") != std::string::npos) return fallback;
+  const int n = std::stoi(*v);
+  return n > 0 && n < 65536 ? static_cast<unsigned short>(n) : fallback;
+}
+
+// A terminal socket: the shell's output goes out as binary messages; "input" messages are typed
+// into it and "resize" messages change its size.
+class TerminalSession final : public WsSession {
+ public:
+  using WsSession::WsSession;
+  ~TerminalSession() override {
+    if (shell_) shell_->stop();
+  }
+
+ protected:
+  void on_open() override {
+    const Request r = to_request(req_);
+    std::weak_ptr<TerminalSession> weak = std::static_pointer_cast<TerminalSession>(shared_from_this());
+    shell_ = PtyShell::start(
+        host_->ioc, host_->options.shell, size_from_query(r, "cols", 80), size_from_query(r, "rows", 24),
+        [weak](std::string out) {
+          if (auto s = weak.lock()) s->send(false, std::move(out));
+        },
+        [weak] {
+          if (auto s = weak.lock()) s->close(1000, "the shell ended");
+        });
+    if (!shell_) close(1011, "no pseudo-terminal");
+  }
+
+  void on_message(bool text, std::string data) override {
+    if (!text || !shell_) return;
+    auto cmd = parse_terminal_message(data);
+    if (!cmd) return;
+    if (cmd->resize) {
+      shell_->resize(cmd->cols, cmd->rows);
+    } else {
+      shell_->write(cmd->input);
+    }
+  }
+
+  void on_end() override {
+    if (shell_) shell_->stop();
+  }
+
+ private:
+  std::shared_ptr<PtyShell> shell_;
 };
 
 std::shared_ptr<WsSession> make_terminal_session(FakeHost::Impl* host, tcp::socket s) {
@@ -446,6 +496,7 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
       return;
     }
     Response res = host_->dispatch(req);
+    for (const auto& piece : res.pieces) res.body += piece;
     if (res.never) {
       host_->keep.insert(shared_from_this());
       return;

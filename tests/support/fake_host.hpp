@@ -39,6 +39,10 @@ struct Response {
   std::string content_type = "application/json";
   std::string body;
   bool never = false;  // never answer; the connection stays open
+  // Through the relay: the answer streams ("res" with the body, then one "res-body" per piece,
+  // then "res-end" with `end_error`). Directly: the pieces follow the body.
+  std::vector<std::string> pieces;
+  std::optional<std::string> end_error;
 
   static Response json(std::string body, std::uint16_t status = 200);
   // {"error": message}
@@ -84,6 +88,15 @@ class FakeHost {
   // "relay " prefix for requests that came through the relay).
   std::vector<std::string> requests() const;
   void clear_requests();
+
+  // The records kept in memory: a collection answers GET "/api/<name>" unless a route says
+  // otherwise. `seed` takes a JSON object of collections (a fixture file's text).
+  void set_records(const std::string& name, std::string json);
+  std::optional<std::string> records_text(const std::string& name) const;
+  bool seed(std::string_view json_text);
+  // A pairing code that POST "/api/pair" accepts once, giving `token`.
+  void add_pairing_code(std::string code, std::string token);
+  std::optional<std::string> claim_pairing_code(const std::string& code);
 
   // Relay behaviour: close every new client with this code before answering the handshake
   // (none: answer); or accept and never answer.

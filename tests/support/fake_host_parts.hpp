@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "json/json.hpp"
 #include "remote/noise.hpp"
 #include "support/fake_host.hpp"
 
@@ -29,6 +30,7 @@ bool match_pattern(std::string_view pattern, std::string_view path,
                    std::map<std::string, std::string>& params);
 
 void install_builtin_routes(FakeHost& host);
+unsigned short size_from_query(const Request& r, std::string_view key, unsigned short fallback);
 
 // A message of the terminal socket: typed input or a new size.
 struct TerminalCommand {
@@ -55,6 +57,8 @@ struct FakeHost::Impl {
   std::vector<Route> routes;
   std::vector<std::string> log;
   std::vector<std::string> relay_log;
+  json::Object records;  // collection name -> JSON value
+  std::map<std::string, std::string> pairing_codes;  // code -> token
 
   std::atomic<bool> relay_silent{false};
   std::atomic<int> relay_refusal{-1};
@@ -118,6 +122,21 @@ struct FakeHost::Impl {
   boost::asio::io_context& context() { return ioc; }
 };
 
+
+// A shell on a pseudo-terminal, read on the server's loop.
+class PtyShell {
+ public:
+  using Output = std::function<void(std::string)>;
+  using Exit = std::function<void()>;
+  virtual ~PtyShell() = default;
+  // Nothing when no pseudo-terminal could be made.
+  static std::shared_ptr<PtyShell> start(boost::asio::io_context& ioc, const std::string& shell,
+                                         unsigned short cols, unsigned short rows, Output output,
+                                         Exit exit);
+  virtual void write(std::string_view input) = 0;
+  virtual void resize(unsigned short cols, unsigned short rows) = 0;
+  virtual void stop() = 0;
+};
 
 // The host's end of a relay client after the handshake: reads tunnel frames and answers them.
 class RelayPeer {

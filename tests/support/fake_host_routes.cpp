@@ -1,21 +1,262 @@
+#include <map>
+#include <stdexcept>
+
+#include "core/fs.hpp"
+#include "remote/encoding.hpp"
+#include "remote/tunnel.hpp"
 #include "support/fake_host_parts.hpp"
 
 namespace test_support {
 
+namespace {
+
+std::string write(const json::Value& v) { return json::write_compact(v); }
+
+json::Value server_info(FakeHost& host) {
+  json::Object relay;
+  relay.insert("url", host.relay_url());
+  json::Object o;
+  o.insert("id", host.options().id);
+  o.insert("name", host.options().name);
+  o.insert("publicKey", host.public_key());
+  o.insert("relay", std::move(relay));
+  return o;
+}
+
+}  // namespace
+
 void install_builtin_routes(FakeHost& host) {
-  host.route("GET", "/api/server", [&host](const Request&) {
-    return Response::json(fmt::format(R"({{"id":"{}","name":"{}","publicKey":"{}","relay":{{"url":"{}"}}}})",
-                                      host.options().id, host.options().name, host.public_key(),
-                                      host.relay_url()));
+  // Any collection the test put in the store answers at "/api/<name>".
+  host.route("GET", "/api/{collection}", [&host](const Request& r) {
+    auto value = host.records_text(r.params.at("collection"));
+    if (!value) return Response::error(404, "no such records");
+    return Response::json(*value);
+  });
+  host.route("GET", "/api/server", [&host](const Request&) { return Response::json(write(server_info(host))); });
+
+  // Pairing: a code given with `add_pairing_code` is claimed once.
+  host.route("POST", "/api/pair", [&host](const Request& r) {
+    auto body = json::parse(r.body);
+    const json::Value* code = body ? body->find("code") : nullptr;
+    if (!code || !code->is_string()) return Response::error(400, "a pairing code is needed");
+    auto token = host.claim_pairing_code(code->as_string());
+    if (!token) return Response::error(403, "this pairing code is not valid");
+    json::Object server;
+    server.insert("id", host.options().id);
+    server.insert("name", host.options().name);
+    server.insert("publicKey", host.public_key());
+    json::Object claimed;
+    claimed.insert("token", *token);
+    claimed.insert("server", std::move(server));
+    return Response::json(write(json::Value(std::move(claimed))));
   });
 }
 
-std::optional<TerminalCommand> parse_terminal_message(std::string_view) { return std::nullopt; }
+void FakeHost::set_records(const std::string& name, std::string json_text) {
+  auto v = json::parse(json_text);
+  if (!v) throw std::invalid_argument("set_records: " + v.error().text());
+  std::lock_guard lock(impl_->mutex);
+  impl_->records.insert(name, std::move(*v));
+}
 
-struct RelayPeer::State {};
+std::optional<std::string> FakeHost::records_text(const std::string& name) const {
+  std::lock_guard lock(impl_->mutex);
+  const json::Value* v = impl_->records.find(name);
+  if (!v) return std::nullopt;
+  return json::write_compact(*v);
+}
+
+bool FakeHost::seed(std::string_view json_text) {
+  auto v = json::parse(json_text);
+  if (!v || !v->is_object()) return false;
+  std::lock_guard lock(impl_->mutex);
+  for (auto& m : v->as_object()) impl_->records.insert(m.key, std::move(m.value));
+  return true;
+}
+
+void FakeHost::add_pairing_code(std::string code, std::string token) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->pairing_codes[std::move(code)] = std::move(token);
+}
+
+std::optional<std::string> FakeHost::claim_pairing_code(const std::string& code) {
+  std::lock_guard lock(impl_->mutex);
+  auto it = impl_->pairing_codes.find(code);
+  if (it == impl_->pairing_codes.end()) return std::nullopt;
+  std::string token = std::move(it->second);
+  impl_->pairing_codes.erase(it);
+  return token;
+}
+
+std::optional<TerminalCommand> parse_terminal_message(std::string_view text) {
+  auto v = json::parse(text);
+  if (!v || !v->is_object()) return std::nullopt;
+  const json::Value* type = v->find("type");
+  if (!type || !type->is_string()) return std::nullopt;
+  TerminalCommand cmd;
+  if (type->as_string() == "input") {
+    const json::Value* data = v->find("data");
+    if (!data || !data->is_string()) return std::nullopt;
+    cmd.input = data->as_string();
+    return cmd;
+  }
+  if (type->as_string() == "resize") {
+    const json::Value* cols = v->find("cols");
+    const json::Value* rows = v->find("rows");
+    if (!cols || !rows || cols->kind() != json::Value::Kind::Unsigned || rows->kind() != json::Value::Kind::Unsigned)
+      return std::nullopt;
+    cmd.resize = true;
+    cmd.cols = static_cast<unsigned short>(cols->as_unsigned());
+    cmd.rows = static_cast<unsigned short>(rows->as_unsigned());
+    return cmd;
+  }
+  return std::nullopt;
+}
+
+// ---- The host behind the relay -----------------------------------------------------------------
+
+struct RelayPeer::State {
+  remote::tunnel::TunnelBuffer buffer;
+  std::map<std::uint64_t, std::list<std::function<bool(const std::string&)>>::iterator> streams;
+  std::map<std::uint64_t, std::shared_ptr<PtyShell>> shells;
+  std::map<std::uint64_t, bool> echoes;
+  std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
 RelayPeer::RelayPeer() : state_(std::make_unique<State>()) {}
 RelayPeer::~RelayPeer() = default;
-bool RelayPeer::tunnel_in(std::string_view) { return true; }
-void RelayPeer::end_tunnel() {}
+
+bool RelayPeer::tunnel_in(std::string_view plain) {
+  using namespace remote::tunnel;
+  auto messages = feed(state_->buffer, plain);
+  if (!messages) return false;
+  auto send = [this](const TunnelMessage& m) {
+    if (auto frame = encode_message(m)) send_plain(*frame);
+  };
+  for (auto& message : *messages) {
+    {
+      auto frame = encode_message(message);
+      std::lock_guard lock(host().mutex);
+      host().relay_log.push_back(frame ? frame->substr(4) : "?");
+    }
+    if (auto* req = std::get_if<Req>(&message)) {
+      Request r;
+      r.method = req->method;
+      r.target = req->path;
+      const auto q = r.target.find('?');
+      r.path = r.target.substr(0, q);
+      if (q != std::string::npos) r.query = r.target.substr(q + 1);
+      for (const auto& [k, v] : req->headers) r.headers[k] = v;
+      if (req->body) r.body = remote::base64_decode(*req->body).value_or("");
+      r.via_relay = true;
+      const std::uint64_t id = req->id;
+      if (r.method == "GET" && r.path == "/api/events") {
+        host().note("relay GET " + r.target);
+        json::Object headers;
+        headers.insert("content-type", "text/event-stream");
+        send(Res{id, 200, json::Value(std::move(headers)), std::nullopt, true});
+        std::weak_ptr<bool> alive = state_->alive;
+        state_->streams[id] = host().add_listener([this, alive, id, send](const std::string& data) {
+          if (alive.expired()) return false;
+          send(ResBody{id, remote::base64_encode(data)});
+          return true;
+        });
+        continue;
+      }
+      Response res = host().dispatch(r);
+      if (res.never) continue;
+      json::Object headers;
+      if (!res.content_type.empty()) headers.insert("content-type", res.content_type);
+      std::optional<std::string> body;
+      if (!res.body.empty()) body = remote::base64_encode(res.body);
+      if (res.pieces.empty() && !res.end_error) {
+        send(Res{id, res.status, json::Value(std::move(headers)), std::move(body), std::nullopt});
+        continue;
+      }
+      send(Res{id, res.status, json::Value(std::move(headers)), std::move(body), true});
+      for (const auto& piece : res.pieces) send(ResBody{id, remote::base64_encode(piece)});
+      send(ResEnd{id, res.end_error});
+    } else if (auto* cancel = std::get_if<ReqCancel>(&message)) {
+      auto it = state_->streams.find(cancel->id);
+      if (it != state_->streams.end()) {
+        host().remove_listener(it->second);
+        state_->streams.erase(it);
+      }
+    } else if (auto* open = std::get_if<WsOpen>(&message)) {
+      Request r;
+      r.target = open->path;
+      const auto q = r.target.find('?');
+      r.path = r.target.substr(0, q);
+      if (q != std::string::npos) r.query = r.target.substr(q + 1);
+      host().note("relay WS " + r.target);
+      std::map<std::string, std::string> params;
+      const auto& token = host().options.token;
+      auto auth = open->headers.find("authorization");
+      const bool authorised = !token || (auth != open->headers.end() && auth->second == "Bearer " + *token);
+      const std::uint64_t id = open->id;
+      if (r.path == "/ws/echo") {
+        state_->echoes[id] = true;
+        send(WsOpened{id});
+      } else if (match_pattern("/api/panes/{pane}/shell", r.path, params) ||
+                 match_pattern("/api/conversations/{id}/terminal", r.path, params)) {
+        if (!authorised) {
+          send(WsError{id, 401});
+          continue;
+        }
+        std::weak_ptr<bool> alive = state_->alive;
+        auto shell = PtyShell::start(
+            host().ioc, host().options.shell, size_from_query(r, "cols", 80), size_from_query(r, "rows", 24),
+            [alive, id, send](std::string out) {
+              if (!alive.expired()) send(WsMsg{id, std::nullopt, remote::base64_encode(out)});
+            },
+            [this, alive, id, send] {
+              if (alive.expired()) return;
+              state_->shells.erase(id);
+              send(WsClose{id, 1000, std::string("the shell ended")});
+            });
+        if (!shell) {
+          send(WsError{id, 500});
+          continue;
+        }
+        state_->shells[id] = shell;
+        send(WsOpened{id});
+      } else {
+        send(WsError{id, 404});
+      }
+    } else if (auto* msg = std::get_if<WsMsg>(&message)) {
+      if (state_->echoes.contains(msg->id)) {
+        if (msg->data && *msg->data == "close-me") {
+          state_->echoes.erase(msg->id);
+          send(WsClose{msg->id, 4000, std::nullopt});
+        } else {
+          send(WsMsg{msg->id, msg->data, msg->data ? std::nullopt : msg->b64});
+        }
+      } else if (auto it = state_->shells.find(msg->id); it != state_->shells.end() && msg->data) {
+        if (auto cmd = parse_terminal_message(*msg->data)) {
+          if (cmd->resize) {
+            it->second->resize(cmd->cols, cmd->rows);
+          } else {
+            it->second->write(cmd->input);
+          }
+        }
+      }
+    } else if (auto* close = std::get_if<WsClose>(&message)) {
+      state_->echoes.erase(close->id);
+      if (auto it = state_->shells.find(close->id); it != state_->shells.end()) {
+        it->second->stop();
+        state_->shells.erase(it);
+      }
+    }
+  }
+  return true;
+}
+
+void RelayPeer::end_tunnel() {
+  for (auto& [id, it] : state_->streams) host().remove_listener(it);
+  state_->streams.clear();
+  for (auto& [id, shell] : state_->shells) shell->stop();
+  state_->shells.clear();
+  state_->alive = std::make_shared<bool>(true);
+}
 
 }  // namespace test_support

@@ -1,0 +1,386 @@
+#include "remote/relay.hpp"
+
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <thread>
+
+#include "remote/encoding.hpp"
+#include "remote/ws.hpp"
+
+namespace remote::relay {
+
+namespace detail {
+
+using LoopInput = std::variant<tunnel::TunnelMessage, ws::Incoming, Shutdown>;
+
+struct SessionCore {
+  core::Sender<LoopInput> queue;
+  std::shared_ptr<RelayLink> link = std::make_shared<RelayLink>();
+  std::atomic<std::uint64_t> next_id{1};
+  // The last holder gone: the loop ends.
+  ~SessionCore() { queue.send(LoopInput(Shutdown{})); }
+};
+
+}  // namespace detail
+
+namespace {
+
+using detail::LoopInput;
+using detail::Shutdown;
+
+std::string decode_or_empty(const std::optional<std::string>& b64) {
+  if (!b64 || b64->empty()) return {};
+  auto bytes = base64_decode(*b64);
+  return bytes ? std::move(*bytes) : std::string();
+}
+
+// Sends one message, cut into Noise messages; false when the websocket failed.
+bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, const tunnel::TunnelMessage& m) {
+  auto frame = tunnel::encode_message(m);
+  if (!frame) return true;  // too large: dropped, the session goes on
+  const std::string_view bytes = *frame;
+  for (std::size_t at = 0; at < bytes.size(); at += kMaxPlaintext) {
+    auto sealed = seal_transport(send, bytes.substr(at, std::min(kMaxPlaintext, bytes.size() - at)));
+    if (!sealed) return false;
+    if (!stream.send_binary(*sealed)) return false;
+  }
+  return true;
+}
+
+// Routing helpers; the table's lock is held by the caller.
+template <class E>
+bool deliver(const core::Sender<E>& sink, E event) {
+  return !sink.send(std::move(event)).has_value();
+}
+
+std::optional<tunnel::TunnelMessage> forward_socket_event(RelayLink& link, std::uint64_t id,
+                                                          SocketEvent event) {
+  auto it = link.pending.find(id);
+  if (it == link.pending.end()) return std::nullopt;
+  auto* sink = std::get_if<core::Sender<SocketEvent>>(&it->second.sink);
+  if (!sink) return std::nullopt;
+  if (deliver(*sink, std::move(event))) return std::nullopt;
+  link.pending.erase(it);
+  return tunnel::WsClose{id, 1000, std::nullopt};
+}
+
+struct Attempt {
+  std::unique_ptr<ws::WsStream> stream;
+  TransportPair pair;
+};
+
+// The connection attempt and the handshake, reading the websocket's items from the loop's
+// queue. Nothing when the session was given up meanwhile.
+std::optional<core::Result<Attempt>> run_attempt(const std::string& address, const Key& host_key,
+                                                 core::Receiver<LoopInput>& rx,
+                                                 const core::Sender<LoopInput>& to_loop) {
+  auto ephemeral = random_key();
+  if (!ephemeral) return core::Result<Attempt>(std::unexpected(ephemeral.error()));
+  auto stream = ws::connect(address, {}, [to_loop](ws::Incoming item) { to_loop.send(LoopInput(std::move(item))); });
+  if (!stream) return core::fail(fmt::format("the relay is unreachable: {}", stream.error().message()));
+  HandshakeState hs = begin_handshake(host_key, *ephemeral);
+  auto first = write_handshake_start(hs);
+  if (!first) return core::Result<Attempt>(std::unexpected(first.error()));
+  auto sent = (*stream)->send_binary(*first);
+  for (;;) {
+    // A relay that refuses at once may have closed before the first message went out: its close
+    // code, read right after, says why better than the failed write does.
+    auto item = sent ? rx.recv() : rx.recv_for(std::chrono::seconds(2));
+    if (!item && !sent) return core::Result<Attempt>(std::unexpected(sent.error()));
+    if (!item || std::holds_alternative<Shutdown>(*item)) return std::nullopt;
+    auto* in = std::get_if<ws::Incoming>(&*item);
+    if (!in) continue;
+    switch (in->kind) {
+      case ws::Incoming::Kind::Binary: {
+        if (!sent) break;
+        auto done = read_handshake_answer(hs, in->data);
+        if (!done) return core::Result<Attempt>(std::unexpected(done.error()));
+        return core::Result<Attempt>(Attempt{std::move(*stream), done->pair});
+      }
+      case ws::Incoming::Kind::Close:
+        return core::fail(close_code_text(in->code.value_or(1006)));
+      case ws::Incoming::Kind::End:
+        return core::fail("the relay closed the connection");
+      case ws::Incoming::Kind::Error:
+        return core::fail(fmt::format("the relay connection failed: {}", in->data));
+      case ws::Incoming::Kind::Text:
+        break;
+    }
+  }
+}
+
+void run_session(const std::string& address, const Key& host_key, core::Receiver<LoopInput> rx,
+                 core::Sender<LoopInput> to_loop, std::shared_ptr<RelayLink> link,
+                 core::Sender<core::Result<void>> result) {
+  auto attempt = run_attempt(address, host_key, rx, to_loop);
+  to_loop = {};
+  if (!attempt || !*attempt) {
+    rx.close();
+    if (attempt) result.send(std::unexpected((*attempt).error()));
+    fail_pending(*link, kClosedText);
+    return;
+  }
+  auto& stream = *(*attempt)->stream;
+  TransportPair& pair = (*attempt)->pair;
+  tunnel::TunnelBuffer buffer;
+  result.send(core::Result<void>{});
+  result = {};
+  for (bool open = true; open;) {
+    auto item = rx.recv();
+    if (!item) break;
+    if (auto* out = std::get_if<tunnel::TunnelMessage>(&*item)) {
+      open = send_tunnel_message(stream, pair.send, *out);
+    } else if (std::holds_alternative<Shutdown>(*item)) {
+      open = false;
+    } else {
+      auto& in = std::get<ws::Incoming>(*item);
+      if (in.kind == ws::Incoming::Kind::Text) continue;
+      if (in.kind != ws::Incoming::Kind::Binary) break;
+      auto plain = open_transport(pair.recv, in.data);
+      if (!plain) break;
+      auto messages = tunnel::feed(buffer, *plain);
+      if (!messages) break;
+      std::vector<tunnel::TunnelMessage> replies;
+      for (auto& m : *messages)
+        if (auto reply = route_incoming(*link, std::move(m))) replies.push_back(std::move(*reply));
+      for (const auto& reply : replies)
+        if (!send_tunnel_message(stream, pair.send, reply)) break;
+    }
+  }
+  // New requests fail from here on, then the waiters are told, then the relay hears goodbye.
+  rx.close();
+  fail_pending(*link, kClosedText);
+  stream.close(1000, "");
+}
+
+}  // namespace
+
+// ---- Handles -------------------------------------------------------------------------------
+
+bool RelaySession::is_closed() const { return !core_ || core_->link->closed.load(); }
+bool RelaySession::queue(tunnel::TunnelMessage message) const {
+  return core_ && !core_->queue.send(LoopInput(std::move(message))).has_value();
+}
+std::uint64_t RelaySession::take_id() const { return core_->next_id.fetch_add(1); }
+RelayLink& RelaySession::link() const { return *core_->link; }
+
+RelayResponse::RelayResponse(RelaySession session, std::uint64_t id, core::Receiver<ResponseEvent> events)
+    : session_(std::move(session)), id_(id), events_(std::move(events)) {}
+
+RelayResponse::~RelayResponse() {
+  if (!session_) return;
+  bool registered;
+  {
+    std::lock_guard lock(session_.link().mutex);
+    registered = session_.link().pending.erase(id_) > 0;
+  }
+  if (registered) session_.queue(tunnel::ReqCancel{id_});
+}
+
+RelaySocket::RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events)
+    : session_(std::move(session)), id_(id), events_(std::move(events)) {}
+
+RelaySocket::~RelaySocket() {
+  if (!session_) return;
+  bool registered;
+  {
+    std::lock_guard lock(session_.link().mutex);
+    registered = session_.link().pending.erase(id_) > 0;
+  }
+  if (registered) session_.queue(tunnel::WsClose{id_, 1000, std::nullopt});
+}
+
+core::Result<void> RelaySocket::send_text(std::string text) const {
+  if (!session_.queue(tunnel::WsMsg{id_, std::move(text), std::nullopt})) return core::fail(std::string(kClosedText));
+  return {};
+}
+
+// ---- Operations ----------------------------------------------------------------------------
+
+std::string client_address(std::string_view relay_url, std::string_view host_id) {
+  return std::string(trim_trailing(relay_url, '/')) + "/v1/client/" + percent_encode(host_id);
+}
+
+std::string close_code_text(std::uint16_t code) {
+  switch (code) {
+    case 1009: return "the relay refused a message as too large";
+    case 1013: return "too many clients are waiting for this host on the relay";
+    case 4400: return "the host refused the handshake: this is not the paired host (or its key changed)";
+    case 4404: return "the host is offline (not connected to its relay)";
+    case 4504: return "the host did not answer through the relay";
+    default: return fmt::format("the relay closed the connection ({})", code);
+  }
+}
+
+core::Result<RelaySession> connect(std::string_view relay_url, std::string_view host_id, const Key& host_key) {
+  const std::string address = client_address(relay_url, host_id);
+  auto [tx, rx] = core::channel<LoopInput>();
+  auto core_ = std::make_shared<detail::SessionCore>();
+  core_->queue = tx;
+  auto [result_tx, result_rx] = core::channel<core::Result<void>>();
+  try {
+    std::thread thread([address, host_key, rx = std::move(rx), to_loop = tx, link = core_->link,
+                        result = std::move(result_tx)]() mutable {
+      pthread_setname_np(pthread_self(), "relay");
+      run_session(address, host_key, std::move(rx), std::move(to_loop), std::move(link), std::move(result));
+    });
+    thread.detach();
+  } catch (const std::system_error& e) {
+    return core::fail(e.what());
+  }
+  tx = {};
+  auto outcome = result_rx.recv_for(kConnectWait);
+  if (!outcome) return core::fail("the relay did not answer");
+  if (!*outcome) return std::unexpected(outcome->error());
+  return RelaySession(std::move(core_));
+}
+
+core::Result<RelayResponse> send_request(const RelaySession& session, std::string_view method,
+                                         std::string_view path, const tunnel::HeaderMap& headers,
+                                         const std::optional<std::string>& body) {
+  if (session.is_closed()) return core::fail(std::string(kClosedText));
+  if (body && body->size() > kMaxUpload)
+    return core::fail(fmt::format(
+        "the upload is over {} MiB, more than the relay carries from here; reach this host by LAN or Tailscale",
+        kMaxUpload >> 20));
+  const std::uint64_t id = session.take_id();
+  auto [tx, rx] = core::channel<ResponseEvent>();
+  {
+    std::lock_guard lock(session.link().mutex);
+    session.link().pending.emplace(id, PendingEntry{std::move(tx)});
+  }
+  std::optional<std::string> b64;
+  if (body && !body->empty()) b64 = base64_encode(*body);
+  if (!session.queue(tunnel::Req{id, std::string(method), std::string(path), headers, std::move(b64)})) {
+    std::lock_guard lock(session.link().mutex);
+    session.link().pending.erase(id);
+    return core::fail(std::string(kClosedText));
+  }
+  return RelayResponse(session, id, std::move(rx));
+}
+
+core::Result<RelayAnswer> request(const RelaySession& session, std::string_view method,
+                                  std::string_view path, const tunnel::HeaderMap& headers,
+                                  const std::optional<std::string>& body,
+                                  std::chrono::milliseconds timeout) {
+  auto response = send_request(session, method, path, headers, body);
+  if (!response) return std::unexpected(response.error());
+  const auto timed_out = [&] { return core::fail(fmt::format("{} {} timed out through the relay", method, path)); };
+  auto first = response->next(timeout);
+  if (!first) return timed_out();
+  if (auto* end = std::get_if<ResponseEvent::End>(&first->event))
+    return core::fail(end->error.value_or(std::string(kClosedText)));
+  if (std::holds_alternative<ResponseEvent::Chunk>(first->event)) return core::fail("the host answered out of order");
+  auto& head = std::get<ResponseEvent::Head>(first->event);
+  RelayAnswer answer{head.status, std::move(head.content_type), std::move(head.body)};
+  if (!head.stream) return answer;
+  for (;;) {
+    auto next = response->next(timeout);
+    if (!next) return timed_out();
+    if (auto* chunk = std::get_if<ResponseEvent::Chunk>(&next->event)) {
+      answer.body += chunk->bytes;
+    } else if (auto* end = std::get_if<ResponseEvent::End>(&next->event)) {
+      if (end->error) return core::fail(*end->error);
+      return answer;
+    } else {
+      return core::fail("the host answered twice");
+    }
+  }
+}
+
+core::Result<RelaySocket> open_websocket(const RelaySession& session, std::string_view path,
+                                         const tunnel::HeaderMap& headers) {
+  if (session.is_closed()) return core::fail(std::string(kClosedText));
+  const std::uint64_t id = session.take_id();
+  auto [tx, rx] = core::channel<SocketEvent>();
+  {
+    std::lock_guard lock(session.link().mutex);
+    session.link().pending.emplace(id, PendingEntry{std::move(tx)});
+  }
+  if (!session.queue(tunnel::WsOpen{id, std::string(path), headers})) {
+    std::lock_guard lock(session.link().mutex);
+    session.link().pending.erase(id);
+    return core::fail(std::string(kClosedText));
+  }
+  return RelaySocket(session, id, std::move(rx));
+}
+
+std::optional<tunnel::TunnelMessage> route_incoming(RelayLink& link, tunnel::TunnelMessage message) {
+  std::lock_guard lock(link.mutex);
+  return std::visit(
+      [&](auto& m) -> std::optional<tunnel::TunnelMessage> {
+        using M = std::decay_t<decltype(m)>;
+        if constexpr (std::is_same_v<M, tunnel::Res>) {
+          auto it = link.pending.find(m.id);
+          if (it == link.pending.end()) return std::nullopt;
+          auto* sink = std::get_if<core::Sender<ResponseEvent>>(&it->second.sink);
+          if (!sink) return std::nullopt;
+          const bool stream = m.stream.value_or(false);
+          ResponseEvent::Head head{m.status, tunnel::content_type_of(m.headers), decode_or_empty(m.body), stream};
+          if (deliver(*sink, ResponseEvent{std::move(head)})) {
+            if (!stream) link.pending.erase(it);
+            return std::nullopt;
+          }
+          link.pending.erase(it);
+          if (stream) return tunnel::ReqCancel{m.id};
+          return std::nullopt;
+        } else if constexpr (std::is_same_v<M, tunnel::ResBody>) {
+          auto it = link.pending.find(m.id);
+          if (it == link.pending.end()) return std::nullopt;
+          auto* sink = std::get_if<core::Sender<ResponseEvent>>(&it->second.sink);
+          if (!sink) return std::nullopt;
+          if (deliver(*sink, ResponseEvent{ResponseEvent::Chunk{decode_or_empty(m.b64)}})) return std::nullopt;
+          link.pending.erase(it);
+          return tunnel::ReqCancel{m.id};
+        } else if constexpr (std::is_same_v<M, tunnel::ResEnd>) {
+          auto node = link.pending.extract(m.id);
+          if (node) {
+            if (auto* sink = std::get_if<core::Sender<ResponseEvent>>(&node.mapped().sink))
+              deliver(*sink, ResponseEvent{ResponseEvent::End{m.error}});
+          }
+          return std::nullopt;
+        } else if constexpr (std::is_same_v<M, tunnel::WsOpened>) {
+          return forward_socket_event(link, m.id, SocketEvent{SocketEvent::Opened{}});
+        } else if constexpr (std::is_same_v<M, tunnel::WsError>) {
+          auto node = link.pending.extract(m.id);
+          if (node) {
+            if (auto* sink = std::get_if<core::Sender<SocketEvent>>(&node.mapped().sink))
+              deliver(*sink, SocketEvent{SocketEvent::Refused{m.status}});
+          }
+          return std::nullopt;
+        } else if constexpr (std::is_same_v<M, tunnel::WsMsg>) {
+          if (m.data) return forward_socket_event(link, m.id, SocketEvent{SocketEvent::Text{std::move(*m.data)}});
+          if (m.b64) return forward_socket_event(link, m.id, SocketEvent{SocketEvent::Binary{decode_or_empty(m.b64)}});
+          return std::nullopt;
+        } else if constexpr (std::is_same_v<M, tunnel::WsClose>) {
+          auto node = link.pending.extract(m.id);
+          if (node) {
+            if (auto* sink = std::get_if<core::Sender<SocketEvent>>(&node.mapped().sink))
+              deliver(*sink, SocketEvent{SocketEvent::Closed{m.code.value_or(1005), m.reason.value_or("")}});
+          }
+          return std::nullopt;
+        } else {
+          return std::nullopt;  // req, req-cancel and ws-open are the client's to send
+        }
+      },
+      static_cast<tunnel::TunnelMessage::variant&>(message));
+}
+
+void fail_pending(RelayLink& link, std::string_view text) {
+  link.closed = true;
+  std::unordered_map<std::uint64_t, PendingEntry> taken;
+  {
+    std::lock_guard lock(link.mutex);
+    taken.swap(link.pending);
+  }
+  for (auto& [id, entry] : taken) {
+    if (auto* r = std::get_if<core::Sender<ResponseEvent>>(&entry.sink))
+      deliver(*r, ResponseEvent{ResponseEvent::End{std::string(text)}});
+    else
+      deliver(std::get<core::Sender<SocketEvent>>(entry.sink),
+              SocketEvent{SocketEvent::Closed{1006, std::string(text)}});
+  }
+}
+
+}  // namespace remote::relay

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "core/channel.hpp"
+#include "core/error.hpp"
+#include "remote/noise.hpp"
+#include "remote/tunnel.hpp"
+
+// A relay session: one end-to-end encrypted channel to one host through its relay, run by a
+// thread of its own ("relay"), with the table that matches the host's answers to the requests
+// and websockets waiting for them.
+namespace remote::relay {
+
+inline constexpr std::size_t kMaxUpload = 12'533'760;  // its Base64 leaves room in a 16 MiB frame
+inline constexpr std::chrono::seconds kConnectWait{20};
+inline constexpr std::string_view kClosedText = "the relay connection closed";
+
+struct ResponseEvent {
+  struct Head {
+    std::uint16_t status = 0;
+    std::string content_type;
+    std::string body;
+    bool stream = false;
+  };
+  struct Chunk {
+    std::string bytes;
+  };
+  struct End {
+    std::optional<std::string> error;
+  };
+  std::variant<Head, Chunk, End> event;
+};
+
+struct SocketEvent {
+  struct Opened {};
+  struct Refused {
+    std::uint16_t status = 0;
+  };
+  struct Text {
+    std::string text;
+  };
+  struct Binary {
+    std::string bytes;
+  };
+  struct Closed {
+    std::uint16_t code = 0;
+    std::string reason;
+  };
+  std::variant<Opened, Refused, Text, Binary, Closed> event;
+};
+
+struct RelayAnswer {
+  std::uint16_t status = 0;
+  std::string content_type;
+  std::string body;
+};
+
+struct PendingEntry {
+  std::variant<core::Sender<ResponseEvent>, core::Sender<SocketEvent>> sink;
+};
+
+// Shared by the session thread and the handles.
+struct RelayLink {
+  std::atomic<bool> closed{false};
+  std::mutex mutex;
+  std::unordered_map<std::uint64_t, PendingEntry> pending;
+};
+
+namespace detail {
+struct Shutdown {};
+struct SessionCore;
+}  // namespace detail
+
+// The session, shared by the route cache and every handle; when the last holder goes, the
+// session thread ends.
+class RelaySession {
+ public:
+  RelaySession() = default;
+  bool is_closed() const;
+  explicit operator bool() const { return core_ != nullptr; }
+  // Queues a message for the host; false when the session has ended.
+  bool queue(tunnel::TunnelMessage message) const;
+  std::uint64_t take_id() const;
+  RelayLink& link() const;
+
+ private:
+  friend core::Result<RelaySession> connect(std::string_view, std::string_view, const Key&);
+  explicit RelaySession(std::shared_ptr<detail::SessionCore> core) : core_(std::move(core)) {}
+  std::shared_ptr<detail::SessionCore> core_;
+};
+
+// A streamed request's handle; dropping it cancels the request on the host when it is open.
+class RelayResponse {
+ public:
+  RelayResponse(RelaySession session, std::uint64_t id, core::Receiver<ResponseEvent> events);
+  RelayResponse(RelayResponse&&) noexcept = default;
+  RelayResponse& operator=(RelayResponse&&) noexcept = default;
+  ~RelayResponse();
+  std::optional<ResponseEvent> next(std::chrono::milliseconds timeout) { return events_.recv_for(timeout); }
+  std::uint64_t id() const { return id_; }
+  const RelaySession& session() const { return session_; }
+
+ private:
+  RelaySession session_;
+  std::uint64_t id_ = 0;
+  core::Receiver<ResponseEvent> events_;
+};
+
+// A tunnelled websocket's handle; dropping it closes the websocket when it is open.
+class RelaySocket {
+ public:
+  RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events);
+  RelaySocket(RelaySocket&&) noexcept = default;
+  RelaySocket& operator=(RelaySocket&&) noexcept = default;
+  ~RelaySocket();
+  std::optional<SocketEvent> next(std::chrono::milliseconds timeout) { return events_.recv_for(timeout); }
+  std::optional<SocketEvent> next() { return events_.recv(); }
+  // Sends one text message; "the relay connection closed" when the session has ended.
+  core::Result<void> send_text(std::string text) const;
+  std::uint64_t id() const { return id_; }
+  const RelaySession& session() const { return session_; }
+
+ private:
+  RelaySession session_;
+  std::uint64_t id_ = 0;
+  core::Receiver<SocketEvent> events_;
+};
+
+// "{relay}/v1/client/{percent-encoded id}", the relay address without its trailing "/".
+std::string client_address(std::string_view relay_url, std::string_view host_id);
+
+// Opens the websocket, runs the handshake and starts the session thread; at most 20 seconds.
+core::Result<RelaySession> connect(std::string_view relay_url, std::string_view host_id,
+                                   const Key& host_key);
+
+core::Result<RelayResponse> send_request(const RelaySession& session, std::string_view method,
+                                         std::string_view path, const tunnel::HeaderMap& headers,
+                                         const std::optional<std::string>& body);
+
+core::Result<RelayAnswer> request(const RelaySession& session, std::string_view method,
+                                  std::string_view path, const tunnel::HeaderMap& headers,
+                                  const std::optional<std::string>& body,
+                                  std::chrono::milliseconds timeout);
+
+core::Result<RelaySocket> open_websocket(const RelaySession& session, std::string_view path,
+                                         const tunnel::HeaderMap& headers);
+
+// Routes one message from the host to its waiter; gives the reply to send back, if any. (Used
+// by the session loop; public for tests.)
+std::optional<tunnel::TunnelMessage> route_incoming(RelayLink& link, tunnel::TunnelMessage message);
+
+// Ends every waiter with `text`: requests get End with it, sockets Closed 1006 with it.
+void fail_pending(RelayLink& link, std::string_view text);
+
+// The text for a close code of the relay during the handshake.
+std::string close_code_text(std::uint16_t code);
+
+}  // namespace remote::relay
