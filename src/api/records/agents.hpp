@@ -10,6 +10,8 @@
 
 #include "api/records/dashboards.hpp"
 #include "api/records/optimization.hpp"
+#include "api/records/preferences.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -149,3 +151,131 @@ struct ProviderStatus {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::LaunchChoice> = json::record(
+    "LaunchChoice",
+    json::defaulted("model", &api::records::LaunchChoice::model),
+    json::defaulted("effort", &api::records::LaunchChoice::effort));
+
+template <>
+inline constexpr auto json::description<api::records::Account> = json::record(
+    "Account",
+    json::defaulted("email", &api::records::Account::email),
+    json::defaulted("name", &api::records::Account::name),
+    json::defaulted("organization", &api::records::Account::organization));
+
+template <>
+inline constexpr auto json::description<api::records::ModelInfo> = json::record(
+    "ModelInfo",
+    json::defaulted("id", &api::records::ModelInfo::id),
+    json::defaulted("name", &api::records::ModelInfo::name));
+
+template <>
+inline constexpr auto json::description<api::records::ContextUsage> = json::record(
+    "ContextUsage",
+    json::defaulted("usedPercent", &api::records::ContextUsage::used_percent),
+    json::defaulted("usedTokens", &api::records::ContextUsage::used_tokens),
+    json::defaulted("windowSize", &api::records::ContextUsage::window_size));
+
+template <>
+inline constexpr auto json::description<api::records::LimitWindow> = json::record(
+    "LimitWindow",
+    json::defaulted("usedPercent", &api::records::LimitWindow::used_percent),
+    json::defaulted("resetsAt", &api::records::LimitWindow::resets_at));
+
+template <>
+inline constexpr auto json::description<api::records::Limits> = json::record(
+    "Limits",
+    json::defaulted("fiveHour", &api::records::Limits::five_hour),
+    json::defaulted("weekly", &api::records::Limits::weekly));
+
+template <>
+inline constexpr auto json::description<api::records::AgentContext> = json::record(
+    "AgentContext",
+    json::defaulted("conversationId", &api::records::AgentContext::conversation_id),
+    json::defaulted("tool", &api::records::AgentContext::tool),
+    json::defaulted("seat", &api::records::AgentContext::seat),
+    json::defaulted("agentLauncher", &api::records::AgentContext::agent_launcher),
+    json::defaulted("plan", &api::records::AgentContext::plan),
+    json::defaulted("account", &api::records::AgentContext::account),
+    json::defaulted("model", &api::records::AgentContext::model),
+    json::defaulted("effort", &api::records::AgentContext::effort),
+    json::defaulted("context", &api::records::AgentContext::context),
+    json::defaulted("limits", &api::records::AgentContext::limits),
+    json::defaulted("costUsd", &api::records::AgentContext::cost_usd),
+    json::defaulted("tokens", &api::records::AgentContext::tokens),
+    json::defaulted("cwd", &api::records::AgentContext::cwd),
+    json::defaulted("reportedAt", &api::records::AgentContext::reported_at),
+    json::defaulted("historySeat", &api::records::AgentContext::history_seat),
+    json::defaulted("pendingSeat", &api::records::AgentContext::pending_seat),
+    json::defaulted("options", &api::records::AgentContext::options),
+    json::defaulted("optimizations", &api::records::AgentContext::optimizations));
+
+template <>
+inline constexpr auto json::description<api::records::SeatAccount> = json::record(
+    "SeatAccount",
+    json::defaulted("tool", &api::records::SeatAccount::tool),
+    json::defaulted("seat", &api::records::SeatAccount::seat),
+    json::defaulted("email", &api::records::SeatAccount::email),
+    json::defaulted("name", &api::records::SeatAccount::name),
+    json::defaulted("organization", &api::records::SeatAccount::organization),
+    json::defaulted("plan", &api::records::SeatAccount::plan));
+
+template <>
+inline constexpr auto json::description<api::records::AgentModelOption> = json::record(
+    "AgentModelOption",
+    json::defaulted("id", &api::records::AgentModelOption::id),
+    json::defaulted("label", &api::records::AgentModelOption::label));
+
+template <>
+inline constexpr auto json::description<api::records::ChatPermissionModeOption> = json::record(
+    "ChatPermissionModeOption",
+    json::defaulted("id", &api::records::ChatPermissionModeOption::id),
+    json::defaulted("label", &api::records::ChatPermissionModeOption::label),
+    json::defaulted("hint", &api::records::ChatPermissionModeOption::hint));
+
+template <>
+inline constexpr auto json::description<api::records::ChatOffer> = json::record(
+    "ChatOffer",
+    json::defaulted("modes", &api::records::ChatOffer::modes));
+
+template <>
+inline constexpr auto json::description<api::records::AgentProviderOption> = json::record(
+    "AgentProviderOption",
+    json::defaulted("tool", &api::records::AgentProviderOption::tool),
+    json::defaulted("name", &api::records::AgentProviderOption::name),
+    json::defaulted("available", &api::records::AgentProviderOption::available),
+    json::defaulted("models", &api::records::AgentProviderOption::models),
+    json::defaulted("efforts", &api::records::AgentProviderOption::efforts),
+    json::defaulted("chat", &api::records::AgentProviderOption::chat),
+    json::defaulted("modelInput", &api::records::AgentProviderOption::model_input));
+
+template <>
+inline constexpr auto json::description<api::records::AgentOptionsCatalog> = json::record(
+    "AgentOptionsCatalog",
+    json::defaulted("providers", &api::records::AgentOptionsCatalog::providers),
+    json::defaulted("seats", &api::records::AgentOptionsCatalog::seats),
+    json::defaulted("defaultTool", &api::records::AgentOptionsCatalog::default_tool),
+    json::defaulted("defaultSeat", &api::records::AgentOptionsCatalog::default_seat),
+    json::defaulted("caveman", &api::records::AgentOptionsCatalog::caveman));
+
+template <>
+inline constexpr auto json::description<api::records::ProviderStatus> = json::record(
+    "ProviderStatus",
+    json::defaulted("tool", &api::records::ProviderStatus::tool),
+    json::defaulted("name", &api::records::ProviderStatus::name),
+    json::defaulted("path", &api::records::ProviderStatus::path),
+    json::defaulted("version", &api::records::ProviderStatus::version),
+    json::defaulted("signIn", &api::records::ProviderStatus::sign_in),
+    json::defaulted("account", &api::records::ProviderStatus::account),
+    json::defaulted("hooks", &api::records::ProviderStatus::hooks),
+    json::defaulted("resume", &api::records::ProviderStatus::resume),
+    json::defaulted("seats", &api::records::ProviderStatus::seats),
+    json::defaulted("modelInput", &api::records::ProviderStatus::model_input),
+    json::defaulted("models", &api::records::ProviderStatus::models),
+    json::defaulted("efforts", &api::records::ProviderStatus::efforts),
+    json::defaulted("install", &api::records::ProviderStatus::install),
+    json::defaulted("login", &api::records::ProviderStatus::login),
+    json::defaulted("docs", &api::records::ProviderStatus::docs),
+    json::defaulted("custom", &api::records::ProviderStatus::custom));

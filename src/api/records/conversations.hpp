@@ -10,6 +10,7 @@
 #include "api/records/enums_common.hpp"
 #include "api/records/spaces.hpp"
 #include "api/records/tabs.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -82,3 +83,64 @@ struct ConversationSummary {
 std::vector<std::string> summary_paragraphs(const ConversationSummary& conversation);
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::ConversationStep> = json::record(
+    "ConversationStep",
+    json::defaulted("text", &api::records::ConversationStep::text),
+    json::required("done", &api::records::ConversationStep::done),
+    json::defaulted("current", &api::records::ConversationStep::current));
+
+template <>
+inline constexpr auto json::description<api::records::ConversationEnded> = json::record(
+    "ConversationEnded",
+    json::required("at", &api::records::ConversationEnded::at),
+    json::defaulted("exitCode", &api::records::ConversationEnded::exit_code));
+
+template <>
+inline constexpr auto json::description<api::records::ConversationTab> = json::record(
+    "ConversationTab",
+    json::required("id", &api::records::ConversationTab::id),
+    json::required("number", &api::records::ConversationTab::number),
+    json::required("label", &api::records::ConversationTab::label),
+    json::required("labelSource", &api::records::ConversationTab::label_source),
+    json::required("pane", &api::records::ConversationTab::pane));
+
+template <>
+inline constexpr auto json::description<api::records::PendingRequest> = json::record(
+    "PendingRequest",
+    json::required("id", &api::records::PendingRequest::id),
+    json::required("kind", &api::records::PendingRequest::kind),
+    json::required("summary", &api::records::PendingRequest::summary));
+
+template <>
+inline constexpr auto json::description<api::records::ConversationSummary> = json::record(
+    "ConversationSummary",
+    json::required("id", &api::records::ConversationSummary::id),
+    json::required("seat", &api::records::ConversationSummary::seat),
+    json::required("agentSessionId", &api::records::ConversationSummary::agent_session_id),
+    json::defaulted("mode", &api::records::ConversationSummary::mode),
+    json::defaulted("permissionMode", &api::records::ConversationSummary::permission_mode),
+    json::required("spaceId", &api::records::ConversationSummary::space_id),
+    json::required("title", &api::records::ConversationSummary::title),
+    json::defaulted("summary", &api::records::ConversationSummary::summary),
+    json::defaulted("summaryParagraphs", &api::records::ConversationSummary::summary_paragraphs),
+    json::required("activity", &api::records::ConversationSummary::activity),
+    json::defaulted("attention", &api::records::ConversationSummary::attention),
+    json::required("steps", &api::records::ConversationSummary::steps),
+    json::optional("lastAction", &api::records::ConversationSummary::last_action),
+    json::defaulted("lastCommand", &api::records::ConversationSummary::last_command),
+    json::defaulted("writtenPaths", &api::records::ConversationSummary::written_paths),
+    json::defaulted("writing", &api::records::ConversationSummary::writing),
+    json::defaulted("contextPercent", &api::records::ConversationSummary::context_percent),
+    json::defaulted("pullRequests", &api::records::ConversationSummary::pull_requests),
+    json::required("terminalOpen", &api::records::ConversationSummary::terminal_open),
+    json::defaulted("tab", &api::records::ConversationSummary::tab),
+    json::required("lastActivityAt", &api::records::ConversationSummary::last_activity_at),
+    json::defaulted("seen", &api::records::ConversationSummary::seen),
+    json::defaulted("ended", &api::records::ConversationSummary::ended),
+    json::defaulted("lostAt", &api::records::ConversationSummary::lost_at),
+    json::defaulted("finishedAt", &api::records::ConversationSummary::finished_at),
+    json::defaulted("archived", &api::records::ConversationSummary::archived),
+    json::defaulted("waiting", &api::records::ConversationSummary::waiting),
+    json::defaulted("pendingRequest", &api::records::ConversationSummary::pending_request));

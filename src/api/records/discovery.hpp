@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/records/enums_common.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -57,3 +58,46 @@ struct DiscoveryListing {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::DiscoveryConfig> = json::record(
+    "DiscoveryConfig",
+    json::required("roots", &api::records::DiscoveryConfig::roots),
+    json::required("depth", &api::records::DiscoveryConfig::depth),
+    json::required("mode", &api::records::DiscoveryConfig::mode),
+    json::required("hidden", &api::records::DiscoveryConfig::hidden));
+
+template <>
+inline constexpr auto json::description<api::records::DiscoveryRoot> = json::record(
+    "DiscoveryRoot",
+    json::required("path", &api::records::DiscoveryRoot::path),
+    json::optional("realPath", &api::records::DiscoveryRoot::real_path),
+    json::required("status", &api::records::DiscoveryRoot::status),
+    json::optional("detail", &api::records::DiscoveryRoot::detail),
+    json::required("truncated", &api::records::DiscoveryRoot::truncated),
+    json::required("repositories", &api::records::DiscoveryRoot::repositories));
+
+template <>
+inline constexpr auto json::description<api::records::DiscoveredWorktree> = json::record(
+    "DiscoveredWorktree",
+    json::required("path", &api::records::DiscoveredWorktree::path),
+    json::optional("branch", &api::records::DiscoveredWorktree::branch),
+    json::optional("spaceId", &api::records::DiscoveredWorktree::space_id));
+
+template <>
+inline constexpr auto json::description<api::records::DiscoveredRepository> = json::record(
+    "DiscoveredRepository",
+    json::required("name", &api::records::DiscoveredRepository::name),
+    json::required("path", &api::records::DiscoveredRepository::path),
+    json::optional("branch", &api::records::DiscoveredRepository::branch),
+    json::required("root", &api::records::DiscoveredRepository::root),
+    json::optional("spaceId", &api::records::DiscoveredRepository::space_id),
+    json::required("hidden", &api::records::DiscoveredRepository::hidden),
+    json::required("worktrees", &api::records::DiscoveredRepository::worktrees));
+
+template <>
+inline constexpr auto json::description<api::records::DiscoveryListing> = json::record(
+    "DiscoveryListing",
+    json::required("config", &api::records::DiscoveryListing::config),
+    json::required("roots", &api::records::DiscoveryListing::roots),
+    json::required("repositories", &api::records::DiscoveryListing::repositories));

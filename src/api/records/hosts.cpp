@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/fs.hpp"
 #include "core/text.hpp"
 
 namespace api::records {
@@ -244,6 +245,52 @@ void HostFile::select(std::optional<std::string_view> key) {
   }
 }
 
+core::Result<std::string> HostFile::to_file_text(const TokenSeal& seal) const {
+  HostFile sealed = *this;
+  for (auto* list : {&sealed.hosts, &sealed.hub}) {
+    for (auto& host : *list) {
+      if (!host.token) continue;
+      auto token = seal.seal(*host.token);
+      if (!token) return std::unexpected(token.error());
+      host.token = std::move(*token);
+    }
+  }
+  return json::write_indented(sealed);
+}
+
+json::Result<HostFile> HostFile::from_file_text(std::string_view text, const TokenSeal& seal) {
+  auto file = json::read<HostFile>(text);
+  if (!file) return file;
+  for (auto* list : {&file->hosts, &file->hub}) {
+    for (auto& host : *list) {
+      if (host.token) host.token = seal.unseal(*host.token);
+    }
+  }
+  return file;
+}
+
+HostFile HostFile::load(const std::filesystem::path& path, const TokenSeal& seal) {
+  auto text = core::read_file(path);
+  if (!text) return {};
+  auto file = from_file_text(*text, seal);
+  if (!file) return {};
+  return std::move(*file);
+}
+
+core::Result<void> HostFile::save(const std::filesystem::path& path, const TokenSeal& seal) const {
+  auto text = to_file_text(seal);
+  if (!text) return std::unexpected(text.error());
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+      return core::fail(fmt::format("could not create {}: {}", path.parent_path().string(),
+                                    ec.message()));
+    }
+  }
+  return core::write_atomic(path, *text);
+}
+
 Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_address,
                              std::optional<std::string> picture) {
   Host host;
@@ -255,10 +302,25 @@ Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_add
   host.public_key = hub_host.public_key;
   host.relay_url = hub_host.relay_url;
   host.last_url = hub_host.last_url;
+  host.appearance = hub_host.appearance;
   host.via = std::string(local_address);
   host.icon_url = hub_host.icon;
   if (hub_host.icon) host.icon = std::move(picture);
   return host;
+}
+
+core::Result<Claimed> read_pair_answer(int status, std::string_view body) {
+  if (status >= 200 && status <= 299) {
+    auto claimed = json::read_bytes<Claimed>(body);
+    if (!claimed) return core::fail(claimed.error().text());
+    return std::move(*claimed);
+  }
+  if (auto value = json::parse(body)) {
+    if (const json::Value* error = value->find("error"); error && error->is_string()) {
+      return core::fail(error->as_string());
+    }
+  }
+  return core::fail(fmt::format("Pairing failed ({})", status));
 }
 
 core::Result<Host> host_from_claim(const PairingTarget& link, Claimed claim,

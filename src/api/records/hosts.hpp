@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "api/records/host_token.hpp"
+#include "api/records/icons.hpp"
 #include "core/error.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -33,6 +35,7 @@ struct Host {
   std::optional<std::string> icon;
   std::optional<std::string> via;
   std::optional<std::string> icon_url;
+  std::optional<IconAppearance> appearance;
   std::optional<std::string> in_hub;
 
   bool operator==(const Host&) const = default;
@@ -53,6 +56,7 @@ struct HubHost {
   bool local = false;
   std::optional<std::string> default_name;
   std::optional<std::string> icon;
+  std::optional<IconAppearance> appearance;
   std::vector<std::string> urls;
   std::optional<std::string> public_key;
   std::optional<std::string> relay_url;
@@ -92,6 +96,18 @@ struct HostFile {
   // Gives the local host's address for the value of `VASDEL_URL`; a remote address is moved into
   // "hosts" once (remembered in "migratedUrl") and selected.
   std::string apply_url_override(std::optional<std::string_view> override_url);
+  // The file's text with every token sealed: two-space indent, no line feed at the end. Fails
+  // only when a token cannot be sealed; a token is never written in the clear.
+  core::Result<std::string> to_file_text(const TokenSeal& seal) const;
+  // Reads the file's text. A sealed token is opened, a plain one (an older file) taken as it is,
+  // and one that this user cannot open is dropped: that host has no usable token.
+  static json::Result<HostFile> from_file_text(std::string_view text, const TokenSeal& seal);
+  // A missing, unreadable or broken file reads as the empty record; this never fails.
+  static HostFile load(const std::filesystem::path& path, const TokenSeal& seal);
+  // Writes the whole file through a temporary file beside it, making its folder first; every
+  // failure is handed back and leaves the old file as it was.
+  core::Result<void> save(const std::filesystem::path& path, const TokenSeal& seal) const;
+
   // Takes in the hub's list: `taken_over` names the user's hosts the hub now serves.
   void adopt_hub_hosts(std::string_view hub_server_id, std::vector<Host> entries,
                        const std::vector<std::string>& taken_over);
@@ -130,6 +146,10 @@ struct Claimed {
 
   bool operator==(const Claimed&) const = default;
 };
+
+// The answer to POST "/api/pair": a `Claimed` for a 2xx status; otherwise the host's "error" text
+// when the body is an object that has one, else "Pairing failed (<status>)".
+core::Result<Claimed> read_pair_answer(int status, std::string_view body);
 
 // What a pairing link tells about the host it names.
 struct PairingTarget {
@@ -184,3 +204,89 @@ struct HostConnectionReport {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::Host> = json::record(
+    "Host",
+    json::required("id", &api::records::Host::id),
+    json::required("name", &api::records::Host::name),
+    json::required("urls", &api::records::Host::urls),
+    json::defaulted("token", &api::records::Host::token).omit_none(),
+    json::defaulted("publicKey", &api::records::Host::public_key).omit_none(),
+    json::defaulted("relayUrl", &api::records::Host::relay_url).omit_none(),
+    json::defaulted("lastUrl", &api::records::Host::last_url).omit_none(),
+    json::defaulted("customName", &api::records::Host::custom_name).omit_none(),
+    json::defaulted("icon", &api::records::Host::icon).omit_none(),
+    json::defaulted("via", &api::records::Host::via).omit_none(),
+    json::defaulted("iconUrl", &api::records::Host::icon_url).omit_none(),
+    json::defaulted("appearance", &api::records::Host::appearance).omit_none(),
+    json::defaulted("inHub", &api::records::Host::in_hub).omit_none());
+
+template <>
+inline constexpr auto json::description<api::records::HostFile> = json::record(
+    "HostFile",
+    json::defaulted("hosts", &api::records::HostFile::hosts),
+    json::defaulted("hub", &api::records::HostFile::hub).omit_empty(),
+    json::defaulted("hubServer", &api::records::HostFile::hub_server).omit_none(),
+    json::defaulted("selected", &api::records::HostFile::selected),
+    json::defaulted("migratedUrl", &api::records::HostFile::migrated_url));
+
+template <>
+inline constexpr auto json::description<api::records::HubHost> = json::record(
+    "HubHost",
+    json::required("id", &api::records::HubHost::id),
+    json::required("name", &api::records::HubHost::name),
+    json::defaulted("local", &api::records::HubHost::local),
+    json::defaulted("defaultName", &api::records::HubHost::default_name),
+    json::defaulted("icon", &api::records::HubHost::icon),
+    json::defaulted("appearance", &api::records::HubHost::appearance),
+    json::defaulted("urls", &api::records::HubHost::urls),
+    json::defaulted("publicKey", &api::records::HubHost::public_key),
+    json::defaulted("relayUrl", &api::records::HubHost::relay_url),
+    json::defaulted("lastUrl", &api::records::HubHost::last_url));
+
+template <>
+inline constexpr auto json::description<api::records::ClaimedServer> = json::record(
+    "ClaimedServer",
+    json::required("id", &api::records::ClaimedServer::id),
+    json::required("name", &api::records::ClaimedServer::name),
+    json::defaulted("publicKey", &api::records::ClaimedServer::public_key));
+
+template <>
+inline constexpr auto json::description<api::records::Claimed> = json::record(
+    "Claimed",
+    json::required("token", &api::records::Claimed::token),
+    json::required("server", &api::records::Claimed::server));
+
+template <>
+inline constexpr auto json::description<api::records::RelayInfo> =
+    json::record("RelayInfo", json::required("url", &api::records::RelayInfo::url));
+
+template <>
+inline constexpr auto json::description<api::records::ServerInfo> = json::record(
+    "ServerInfo",
+    json::required("id", &api::records::ServerInfo::id),
+    json::required("name", &api::records::ServerInfo::name),
+    json::defaulted("publicKey", &api::records::ServerInfo::public_key),
+    json::defaulted("relay", &api::records::ServerInfo::relay));
+
+template <>
+inline constexpr auto json::description<api::records::HostConnectionFailure> = json::record(
+    "HostConnectionFailure",
+    json::required("summary", &api::records::HostConnectionFailure::summary),
+    json::required("action", &api::records::HostConnectionFailure::action));
+
+template <>
+inline constexpr auto json::description<api::records::HostPathReport> = json::record(
+    "HostPathReport",
+    json::required("kind", &api::records::HostPathReport::kind),
+    json::optional("target", &api::records::HostPathReport::target),
+    json::required("status", &api::records::HostPathReport::status),
+    json::optional("ms", &api::records::HostPathReport::ms),
+    json::optional("failure", &api::records::HostPathReport::failure));
+
+template <>
+inline constexpr auto json::description<api::records::HostConnectionReport> = json::record(
+    "HostConnectionReport",
+    json::required("paths", &api::records::HostConnectionReport::paths),
+    json::optional("warning", &api::records::HostConnectionReport::warning));

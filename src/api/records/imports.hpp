@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -71,3 +72,62 @@ struct SetupImports {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::ImportSource> = json::record(
+    "ImportSource",
+    json::required("tool", &api::records::ImportSource::tool),
+    json::required("status", &api::records::ImportSource::status),
+    json::defaulted("paths", &api::records::ImportSource::paths),
+    json::defaulted("detail", &api::records::ImportSource::detail),
+    json::defaulted("projects", &api::records::ImportSource::projects),
+    json::defaulted("missingFolders", &api::records::ImportSource::missing_folders));
+
+template <>
+inline constexpr auto json::description<api::records::ImportTool> = json::record(
+    "ImportTool",
+    json::required("tool", &api::records::ImportTool::tool),
+    json::required("projects", &api::records::ImportTool::projects));
+
+template <>
+inline constexpr auto json::description<api::records::ImportableProject> = json::record(
+    "ImportableProject",
+    json::required("sources", &api::records::ImportableProject::sources),
+    json::required("name", &api::records::ImportableProject::name),
+    json::required("path", &api::records::ImportableProject::path),
+    json::required("kind", &api::records::ImportableProject::kind),
+    json::defaulted("branch", &api::records::ImportableProject::branch),
+    json::defaulted("repoPath", &api::records::ImportableProject::repo_path),
+    json::defaulted("added", &api::records::ImportableProject::added),
+    json::defaulted("tabs", &api::records::ImportableProject::tabs),
+    json::defaulted("agents", &api::records::ImportableProject::agents));
+
+template <>
+inline constexpr auto json::description<api::records::ImportOutcome> = json::record(
+    "ImportOutcome",
+    json::required("path", &api::records::ImportOutcome::path),
+    json::required("name", &api::records::ImportOutcome::name),
+    json::required("status", &api::records::ImportOutcome::status),
+    json::defaulted("spaceId", &api::records::ImportOutcome::space_id),
+    json::defaulted("error", &api::records::ImportOutcome::error),
+    json::defaulted("tabs", &api::records::ImportOutcome::tabs),
+    json::defaulted("agents", &api::records::ImportOutcome::agents),
+    json::defaulted("notes", &api::records::ImportOutcome::notes));
+
+template <>
+inline constexpr auto json::description<api::records::ImportResult> = json::record(
+    "ImportResult",
+    json::defaulted("at", &api::records::ImportResult::at),
+    json::defaulted("projects", &api::records::ImportResult::projects),
+    json::defaulted("imported", &api::records::ImportResult::imported),
+    json::defaulted("failed", &api::records::ImportResult::failed),
+    json::defaulted("tabs", &api::records::ImportResult::tabs),
+    json::defaulted("agents", &api::records::ImportResult::agents));
+
+template <>
+inline constexpr auto json::description<api::records::SetupImports> = json::record(
+    "SetupImports",
+    json::defaulted("sources", &api::records::SetupImports::sources),
+    json::defaulted("tools", &api::records::SetupImports::tools),
+    json::defaulted("projects", &api::records::SetupImports::projects),
+    json::defaulted("last", &api::records::SetupImports::last));

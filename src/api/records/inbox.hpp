@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -41,3 +42,34 @@ struct InboxEntry {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::InboxSender> = json::record(
+    "InboxSender",
+    json::optional("conversationId", &api::records::InboxSender::conversation_id),
+    json::optional("paneId", &api::records::InboxSender::pane_id),
+    json::optional("name", &api::records::InboxSender::name),
+    json::defaulted("tool", &api::records::InboxSender::tool));
+
+template <>
+inline constexpr auto json::description<api::records::InboxMessage> = json::record(
+    "InboxMessage",
+    json::required("id", &api::records::InboxMessage::id),
+    json::required("text", &api::records::InboxMessage::text),
+    json::required("createdAt", &api::records::InboxMessage::created_at),
+    json::required("from", &api::records::InboxMessage::from));
+
+template <>
+inline constexpr auto json::description<api::records::InboxEntry> = json::record(
+    "InboxEntry",
+    json::required("id", &api::records::InboxEntry::id),
+    json::required("kind", &api::records::InboxEntry::kind),
+    json::optional("tabId", &api::records::InboxEntry::tab_id),
+    json::optional("paneId", &api::records::InboxEntry::pane_id),
+    json::optional("conversationId", &api::records::InboxEntry::conversation_id),
+    json::required("name", &api::records::InboxEntry::name),
+    json::required("draft", &api::records::InboxEntry::draft),
+    json::defaulted("delivery", &api::records::InboxEntry::delivery),
+    json::defaulted("resetsAt", &api::records::InboxEntry::resets_at),
+    json::defaulted("tool", &api::records::InboxEntry::tool),
+    json::required("messages", &api::records::InboxEntry::messages));

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -64,3 +65,54 @@ struct LaunchOptimizations {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::AgentMemoryStatus> = json::record(
+    "AgentMemoryStatus",
+    json::required("state", &api::records::AgentMemoryStatus::state),
+    json::defaulted("binary", &api::records::AgentMemoryStatus::binary),
+    json::required("serverUrl", &api::records::AgentMemoryStatus::server_url),
+    json::defaulted("commands", &api::records::AgentMemoryStatus::commands));
+
+template <>
+inline constexpr auto json::description<api::records::RtkStats> = json::record(
+    "RtkStats",
+    json::defaulted("commands", &api::records::RtkStats::commands),
+    json::defaulted("tokensSaved", &api::records::RtkStats::tokens_saved),
+    json::defaulted("savedPercent", &api::records::RtkStats::saved_percent));
+
+template <>
+inline constexpr auto json::description<api::records::RtkStatus> = json::record(
+    "RtkStatus",
+    json::defaulted("binary", &api::records::RtkStatus::binary),
+    json::defaulted("commands", &api::records::RtkStatus::commands),
+    json::defaulted("stats", &api::records::RtkStatus::stats));
+
+template <>
+inline constexpr auto json::description<api::records::CavemanSource> = json::record(
+    "CavemanSource",
+    json::defaulted("project", &api::records::CavemanSource::project),
+    json::defaulted("version", &api::records::CavemanSource::version),
+    json::defaulted("license", &api::records::CavemanSource::license),
+    json::defaulted("url", &api::records::CavemanSource::url));
+
+template <>
+inline constexpr auto json::description<api::records::CavemanStatus> = json::record(
+    "CavemanStatus",
+    json::defaulted("source", &api::records::CavemanStatus::source),
+    json::defaulted("levels", &api::records::CavemanStatus::levels));
+
+template <>
+inline constexpr auto json::description<api::records::AgentOptimizationsStatus> = json::record(
+    "AgentOptimizationsStatus",
+    json::required("memory", &api::records::AgentOptimizationsStatus::memory),
+    json::required("rtk", &api::records::AgentOptimizationsStatus::rtk),
+    json::required("caveman", &api::records::AgentOptimizationsStatus::caveman));
+
+template <>
+inline constexpr auto json::description<api::records::LaunchOptimizations> = json::record(
+    "LaunchOptimizations",
+    json::defaulted("memory", &api::records::LaunchOptimizations::memory),
+    json::defaulted("rtk", &api::records::LaunchOptimizations::rtk),
+    json::defaulted("caveman", &api::records::LaunchOptimizations::caveman),
+    json::defaulted("vasdelFirst", &api::records::LaunchOptimizations::vasdel_first));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/records/agents.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -51,3 +52,38 @@ struct VaultDocument {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::SetupStatus> = json::record(
+    "SetupStatus",
+    json::required("serverName", &api::records::SetupStatus::server_name),
+    json::defaulted("agentLauncher", &api::records::SetupStatus::agent_launcher),
+    json::optional("seats", &api::records::SetupStatus::seats),
+    json::defaulted("agentCli", &api::records::SetupStatus::agent_cli),
+    json::required("defaultTool", &api::records::SetupStatus::default_tool),
+    json::required("accounts", &api::records::SetupStatus::accounts));
+
+template <>
+inline constexpr auto json::description<api::records::MachineCapacity> = json::record(
+    "MachineCapacity",
+    json::required("cores", &api::records::MachineCapacity::cores),
+    json::required("totalMemory", &api::records::MachineCapacity::total_memory),
+    json::required("availableMemory", &api::records::MachineCapacity::available_memory),
+    json::required("suggestedLimit", &api::records::MachineCapacity::suggested_limit),
+    json::required("limitedBy", &api::records::MachineCapacity::limited_by),
+    json::required("warningAbove", &api::records::MachineCapacity::warning_above),
+    json::required("dangerAbove", &api::records::MachineCapacity::danger_above),
+    json::required("maxLimit", &api::records::MachineCapacity::max_limit),
+    json::defaulted("tightMemory", &api::records::MachineCapacity::tight_memory));
+
+template <>
+inline constexpr auto json::description<api::records::FolderSuggestion> = json::record(
+    "FolderSuggestion",
+    json::required("path", &api::records::FolderSuggestion::path),
+    json::required("name", &api::records::FolderSuggestion::name));
+
+template <>
+inline constexpr auto json::description<api::records::VaultDocument> = json::record(
+    "VaultDocument",
+    json::required("path", &api::records::VaultDocument::path),
+    json::required("content", &api::records::VaultDocument::content));

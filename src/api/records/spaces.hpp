@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -42,3 +43,34 @@ struct OpenedPullRequest {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::PullRequestBadge> = json::record(
+    "PullRequestBadge",
+    json::required("number", &api::records::PullRequestBadge::number),
+    json::required("url", &api::records::PullRequestBadge::url),
+    json::required("state", &api::records::PullRequestBadge::state),
+    json::required("isDraft", &api::records::PullRequestBadge::is_draft));
+
+template <>
+inline constexpr auto json::description<api::records::GitInfo> = json::record(
+    "GitInfo",
+    json::optional("branch", &api::records::GitInfo::branch),
+    json::required("repoName", &api::records::GitInfo::repo_name),
+    json::required("isRoot", &api::records::GitInfo::is_root),
+    json::required("linkedWorktree", &api::records::GitInfo::linked_worktree),
+    json::optional("pullRequest", &api::records::GitInfo::pull_request));
+
+template <>
+inline constexpr auto json::description<api::records::AgentCounts> = json::record(
+    "AgentCounts",
+    json::required("working", &api::records::AgentCounts::working),
+    json::required("idle", &api::records::AgentCounts::idle),
+    json::required("blocked", &api::records::AgentCounts::blocked),
+    json::defaulted("done", &api::records::AgentCounts::done));
+
+template <>
+inline constexpr auto json::description<api::records::OpenedPullRequest> = json::record(
+    "OpenedPullRequest",
+    json::required("url", &api::records::OpenedPullRequest::url),
+    json::required("number", &api::records::OpenedPullRequest::number));

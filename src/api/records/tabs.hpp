@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "api/records/enums_common.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -179,4 +180,142 @@ struct AttachHeader {
 // The bytes that open an attach header: ESC "_vasdel-attach;"; ESC "\" closes it.
 inline constexpr std::string_view kAttachOpening = "\x1b_vasdel-attach;";
 
+// The attach header at the head of a piece of terminal output and the output after it; none
+// when the piece does not begin with a header that reads (the whole piece is then output).
+struct AttachSplit {
+  AttachHeader header;
+  std::string_view output;
+};
+std::optional<AttachSplit> split_attach_header(std::string_view piece);
+
 }  // namespace api::records
+
+// The JSON layer reads a boxed value as the value itself.
+template <typename T>
+struct json::detail::Codec<api::records::Boxed<T>> {
+  using B = api::records::Boxed<T>;
+  static bool read_text(TextIn& in, void* out) { return ops_of<T>()->read_text(in, &**static_cast<B*>(out)); }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    return ops_of<T>()->read_value(in, v, &**static_cast<B*>(out));
+  }
+  static void write(Writer& w, const void* in) { ops_of<T>()->write(w, &**static_cast<const B*>(in)); }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<B>, &never_none<B>};
+};
+
+template <>
+inline constexpr auto json::description<api::records::pane_layout::Pane> = json::record(
+    "Pane", json::required("paneId", &api::records::pane_layout::Pane::pane_id));
+
+template <>
+inline constexpr auto json::description<api::records::pane_layout::Split> = json::record(
+    "Split",
+    json::required("id", &api::records::pane_layout::Split::id),
+    json::required("direction", &api::records::pane_layout::Split::direction),
+    json::required("ratio", &api::records::pane_layout::Split::ratio),
+    json::required("first", &api::records::pane_layout::Split::first),
+    json::required("second", &api::records::pane_layout::Split::second));
+
+template <>
+inline constexpr auto json::description<api::records::PaneLayout> =
+    json::tagged<api::records::PaneLayout>("PaneLayout", "kind", "pane", "split");
+
+template <>
+inline constexpr auto json::description<api::records::Creator> = json::record(
+    "Creator",
+    json::defaulted("conversationId", &api::records::Creator::conversation_id),
+    json::defaulted("tabId", &api::records::Creator::tab_id),
+    json::defaulted("paneId", &api::records::Creator::pane_id),
+    json::defaulted("spaceId", &api::records::Creator::space_id));
+
+template <>
+inline constexpr auto json::description<api::records::AgentWaiting> = json::record(
+    "AgentWaiting",
+    json::required("kind", &api::records::AgentWaiting::kind),
+    json::required("command", &api::records::AgentWaiting::command),
+    json::defaulted("position", &api::records::AgentWaiting::position),
+    json::required("since", &api::records::AgentWaiting::since));
+
+template <>
+inline constexpr auto json::description<api::records::PaneFileRef> = json::record(
+    "PaneFileRef",
+    json::required("path", &api::records::PaneFileRef::path),
+    json::required("name", &api::records::PaneFileRef::name));
+
+template <>
+inline constexpr auto json::description<api::records::PaneSummary> = json::record(
+    "PaneSummary",
+    json::required("id", &api::records::PaneSummary::id),
+    json::required("number", &api::records::PaneSummary::number),
+    json::optional("name", &api::records::PaneSummary::name),
+    json::required("label", &api::records::PaneSummary::label),
+    json::optional("conversationId", &api::records::PaneSummary::conversation_id),
+    json::defaulted("mode", &api::records::PaneSummary::mode),
+    json::optional("activity", &api::records::PaneSummary::activity),
+    json::defaulted("tool", &api::records::PaneSummary::tool),
+    json::optional("title", &api::records::PaneSummary::title),
+    json::defaulted("file", &api::records::PaneSummary::file),
+    json::defaulted("waiting", &api::records::PaneSummary::waiting));
+
+template <>
+inline constexpr auto json::description<api::records::TabSummary> = json::record(
+    "TabSummary",
+    json::required("id", &api::records::TabSummary::id),
+    json::required("spaceId", &api::records::TabSummary::space_id),
+    json::required("number", &api::records::TabSummary::number),
+    json::optional("name", &api::records::TabSummary::name),
+    json::required("label", &api::records::TabSummary::label),
+    json::defaulted("labelSource", &api::records::TabSummary::label_source),
+    json::defaulted("naming", &api::records::TabSummary::naming),
+    json::required("panes", &api::records::TabSummary::panes),
+    json::required("layout", &api::records::TabSummary::layout),
+    json::optional("activity", &api::records::TabSummary::activity),
+    json::defaulted("parentTabId", &api::records::TabSummary::parent_tab_id),
+    json::defaulted("preview", &api::records::TabSummary::preview),
+    json::defaulted("createdBy", &api::records::TabSummary::created_by));
+
+template <>
+inline constexpr auto json::description<api::records::ClosedPane> = json::record(
+    "ClosedPane",
+    json::optional("tab", &api::records::ClosedPane::tab));
+
+template <>
+inline constexpr auto json::description<api::records::DraftStarted> = json::record(
+    "DraftStarted",
+    json::required("id", &api::records::DraftStarted::id),
+    json::required("tab", &api::records::DraftStarted::tab));
+
+template <>
+inline constexpr auto json::description<api::records::FreeTerminalSpace> = json::record(
+    "FreeTerminalSpace",
+    json::required("spaceId", &api::records::FreeTerminalSpace::space_id),
+    json::required("tab", &api::records::FreeTerminalSpace::tab));
+
+template <>
+inline constexpr auto json::description<api::records::FreeTerminal> = json::record(
+    "FreeTerminal",
+    json::required("id", &api::records::FreeTerminal::id),
+    json::required("folder", &api::records::FreeTerminal::folder),
+    json::defaulted("tool", &api::records::FreeTerminal::tool),
+    json::defaulted("title", &api::records::FreeTerminal::title),
+    json::defaulted("branch", &api::records::FreeTerminal::branch));
+
+template <>
+inline constexpr auto json::description<api::records::TabTarget> = json::record(
+    "TabTarget",
+    json::required("tab", &api::records::TabTarget::tab),
+    json::required("paneId", &api::records::TabTarget::pane_id),
+    json::defaulted("kind", &api::records::TabTarget::kind));
+
+template <>
+inline constexpr auto json::description<api::records::PtySize> = json::record(
+    "PtySize",
+    json::required("cols", &api::records::PtySize::cols),
+    json::required("rows", &api::records::PtySize::rows));
+
+template <>
+inline constexpr auto json::description<api::records::AttachHeader> = json::record(
+    "AttachHeader",
+    json::required("stream", &api::records::AttachHeader::stream),
+    json::required("offset", &api::records::AttachHeader::offset),
+    json::defaulted("resumed", &api::records::AttachHeader::resumed),
+    json::defaulted("size", &api::records::AttachHeader::size));

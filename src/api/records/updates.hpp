@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -78,3 +79,70 @@ struct UpdateStatus {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::ChangelogSummary> = json::record(
+    "ChangelogSummary",
+    json::defaulted("headline", &api::records::ChangelogSummary::headline),
+    json::defaulted("sections", &api::records::ChangelogSummary::sections));
+
+template <>
+inline constexpr auto json::description<api::records::LatestRelease> = json::record(
+    "LatestRelease",
+    json::required("version", &api::records::LatestRelease::version),
+    json::required("url", &api::records::LatestRelease::url),
+    json::defaulted("publishedAt", &api::records::LatestRelease::published_at),
+    json::defaulted("prerelease", &api::records::LatestRelease::prerelease),
+    json::defaulted("notesExcerpt", &api::records::LatestRelease::notes_excerpt));
+
+template <>
+inline constexpr auto json::description<api::records::ReleaseChange> = json::record(
+    "ReleaseChange",
+    json::required("version", &api::records::ReleaseChange::version),
+    json::defaulted("url", &api::records::ReleaseChange::url),
+    json::defaulted("publishedAt", &api::records::ReleaseChange::published_at),
+    json::defaulted("prerelease", &api::records::ReleaseChange::prerelease),
+    json::defaulted("changelog", &api::records::ReleaseChange::changelog),
+    json::defaulted("summary", &api::records::ReleaseChange::summary));
+
+template <>
+inline constexpr auto json::description<api::records::RunningRelease> = json::record(
+    "RunningRelease",
+    json::defaulted("version", &api::records::RunningRelease::version),
+    json::defaulted("publishedAt", &api::records::RunningRelease::published_at),
+    json::defaulted("changelog", &api::records::RunningRelease::changelog),
+    json::defaulted("summary", &api::records::RunningRelease::summary));
+
+template <>
+inline constexpr auto json::description<api::records::SelfUpdateProgress> = json::record(
+    "SelfUpdateProgress",
+    json::defaulted("version", &api::records::SelfUpdateProgress::version),
+    json::defaulted("phase", &api::records::SelfUpdateProgress::phase),
+    json::defaulted("received", &api::records::SelfUpdateProgress::received),
+    json::defaulted("total", &api::records::SelfUpdateProgress::total),
+    json::defaulted("prompt", &api::records::SelfUpdateProgress::prompt),
+    json::defaulted("command", &api::records::SelfUpdateProgress::command),
+    json::defaulted("message", &api::records::SelfUpdateProgress::message));
+
+template <>
+inline constexpr auto json::description<api::records::SelfUpdate> = json::record(
+    "SelfUpdate",
+    json::defaulted("available", &api::records::SelfUpdate::available),
+    json::defaulted("method", &api::records::SelfUpdate::method),
+    json::defaulted("reason", &api::records::SelfUpdate::reason),
+    json::defaulted("progress", &api::records::SelfUpdate::progress));
+
+template <>
+inline constexpr auto json::description<api::records::UpdateStatus> = json::record(
+    "UpdateStatus",
+    json::defaulted("enabled", &api::records::UpdateStatus::enabled),
+    json::defaulted("current", &api::records::UpdateStatus::current),
+    json::defaulted("installed", &api::records::UpdateStatus::installed),
+    json::defaulted("restartRequired", &api::records::UpdateStatus::restart_required),
+    json::defaulted("latest", &api::records::UpdateStatus::latest),
+    json::defaulted("updateAvailable", &api::records::UpdateStatus::update_available),
+    json::defaulted("checkedAt", &api::records::UpdateStatus::checked_at),
+    json::defaulted("changes", &api::records::UpdateStatus::changes),
+    json::defaulted("installMode", &api::records::UpdateStatus::install_mode),
+    json::defaulted("running", &api::records::UpdateStatus::running),
+    json::defaulted("selfUpdate", &api::records::UpdateStatus::self_update));

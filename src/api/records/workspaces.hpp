@@ -12,6 +12,7 @@
 #include "api/records/icons.hpp"
 #include "api/records/spaces.hpp"
 #include "api/records/tabs.hpp"
+#include "json/json.hpp"
 
 namespace api::records {
 
@@ -73,3 +74,56 @@ struct Located {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::WorkspaceSummary> = json::record(
+    "WorkspaceSummary",
+    json::required("id", &api::records::WorkspaceSummary::id),
+    json::required("name", &api::records::WorkspaceSummary::name),
+    json::required("spaceCount", &api::records::WorkspaceSummary::space_count),
+    json::optional("icon", &api::records::WorkspaceSummary::icon),
+    json::defaulted("appearance", &api::records::WorkspaceSummary::appearance));
+
+template <>
+inline constexpr auto json::description<api::records::DraftInfo> = json::record(
+    "DraftInfo",
+    json::defaulted("followsName", &api::records::DraftInfo::follows_name),
+    json::defaulted("existingSpaceId", &api::records::DraftInfo::existing_space_id));
+
+template <>
+inline constexpr auto json::description<api::records::SpaceSummary> = json::record(
+    "SpaceSummary",
+    json::required("id", &api::records::SpaceSummary::id),
+    json::required("kind", &api::records::SpaceSummary::kind),
+    json::required("name", &api::records::SpaceSummary::name),
+    json::required("path", &api::records::SpaceSummary::path),
+    json::optional("git", &api::records::SpaceSummary::git),
+    json::required("agents", &api::records::SpaceSummary::agents),
+    json::required("tabCount", &api::records::SpaceSummary::tab_count),
+    json::defaulted("tabs", &api::records::SpaceSummary::tabs),
+    json::optional("icon", &api::records::SpaceSummary::icon),
+    json::required("customIcon", &api::records::SpaceSummary::custom_icon),
+    json::defaulted("appearance", &api::records::SpaceSummary::appearance),
+    json::required("children", &api::records::SpaceSummary::children),
+    json::defaulted("createdBy", &api::records::SpaceSummary::created_by),
+    json::defaulted("draft", &api::records::SpaceSummary::draft));
+
+template <>
+inline constexpr auto json::description<api::records::GroupListing> = json::record(
+    "GroupListing",
+    json::required("id", &api::records::GroupListing::id),
+    json::required("name", &api::records::GroupListing::name),
+    json::defaulted("appearance", &api::records::GroupListing::appearance),
+    json::required("spaces", &api::records::GroupListing::spaces));
+
+template <>
+inline constexpr auto json::description<api::records::SpaceListing> = json::record(
+    "SpaceListing",
+    json::required("groups", &api::records::SpaceListing::groups),
+    json::required("ungrouped", &api::records::SpaceListing::ungrouped),
+    json::defaulted("order", &api::records::SpaceListing::order));
+
+template <>
+inline constexpr auto json::description<api::records::Located> = json::record(
+    "Located",
+    json::required("workspaceId", &api::records::Located::workspace_id));
