@@ -154,7 +154,7 @@ TEST(TerminalRecords, AttachHeaderAtTheHeadOfOutput) {
   EXPECT_EQ(split->header.size, std::nullopt);
   EXPECT_EQ(split->output, "");
 
-  for (const std::string piece : {open + R"({"stream":"s","offset":0})", open + "not json\x1b\\x",
+  for (const std::string& piece : {open + R"({"stream":"s","offset":0})", open + "not json\x1b\\x",
                                   open + "\x1b", std::string("plain output"),
                                   open + R"({"stream":"s","offset":-1})" + "\x1b\\",
                                   open + R"({"stream":"s","offset":0,"size":{"cols":80}})" + "\x1b\\"}) {
