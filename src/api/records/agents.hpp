@@ -10,7 +10,6 @@
 
 #include "api/records/dashboards.hpp"
 #include "api/records/optimization.hpp"
-#include "api/records/preferences.hpp"
 #include "json/json.hpp"
 
 namespace api::records {

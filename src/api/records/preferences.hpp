@@ -36,42 +36,6 @@ struct Preferences {
 
 }  // namespace api::records
 
-// A member that tells an absent key (outer none, the member's default) from null (inner none)
-// from a value. The JSON layer's optional reads null as the outer none, so this reads it as the
-// inner one.
-template <typename T>
-struct json::detail::Codec<std::optional<std::optional<T>>> {
-  using O = std::optional<std::optional<T>>;
-  static bool read_text(TextIn& in, void* out) {
-    auto& o = *static_cast<O*>(out);
-    bool failed = false;
-    if (take_null_text(in, failed)) {
-      o.emplace();
-      return true;
-    }
-    if (failed) return false;
-    return ops_of<T>()->read_text(in, &o.emplace().emplace());
-  }
-  static bool read_value(ValueIn& in, Value& v, void* out) {
-    auto& o = *static_cast<O*>(out);
-    if (v.is_null()) {
-      o.emplace();
-      return true;
-    }
-    return ops_of<T>()->read_value(in, v, &o.emplace().emplace());
-  }
-  static void write(Writer& w, const void* in) {
-    const auto& o = *static_cast<const O*>(in);
-    if (o && *o) {
-      ops_of<T>()->write(w, &**o);
-    } else {
-      write_null(w);
-    }
-  }
-  static bool is_none(const void* in) { return !static_cast<const O*>(in)->has_value(); }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &is_none, &is_none};
-};
-
 template <>
 inline constexpr auto json::description<api::records::Preferences> = json::record(
     "Preferences",

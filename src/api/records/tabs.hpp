@@ -4,7 +4,6 @@
 // terminals, and the attach header at the head of a terminal's output.
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,32 +15,6 @@
 #include "json/json.hpp"
 
 namespace api::records {
-
-// A value on the heap with value semantics, for the children of a split: copying a layout copies
-// the whole tree.
-template <typename T>
-class Boxed {
- public:
-  Boxed() : p_(std::make_unique<T>()) {}
-  Boxed(T value) : p_(std::make_unique<T>(std::move(value))) {}  // NOLINT
-  Boxed(const Boxed& other) : p_(std::make_unique<T>(*other.p_)) {}
-  Boxed(Boxed&&) noexcept = default;
-  Boxed& operator=(const Boxed& other) {
-    if (this != &other) p_ = std::make_unique<T>(*other.p_);
-    return *this;
-  }
-  Boxed& operator=(Boxed&&) noexcept = default;
-
-  T& operator*() { return *p_; }
-  const T& operator*() const { return *p_; }
-  T* operator->() { return p_.get(); }
-  const T* operator->() const { return p_.get(); }
-
-  bool operator==(const Boxed& other) const { return *p_ == *other.p_; }
-
- private:
-  std::unique_ptr<T> p_;
-};
 
 struct PaneLayout;
 
@@ -56,8 +29,8 @@ struct Split {
   std::string id;
   SplitDirection direction = SplitDirection::Right;
   float ratio = 0.5f;
-  Boxed<PaneLayout> first;
-  Boxed<PaneLayout> second;
+  json::Box<PaneLayout> first;
+  json::Box<PaneLayout> second;
   bool operator==(const Split&) const = default;
 };
 }  // namespace pane_layout
@@ -189,18 +162,6 @@ struct AttachSplit {
 std::optional<AttachSplit> split_attach_header(std::string_view piece);
 
 }  // namespace api::records
-
-// The JSON layer reads a boxed value as the value itself.
-template <typename T>
-struct json::detail::Codec<api::records::Boxed<T>> {
-  using B = api::records::Boxed<T>;
-  static bool read_text(TextIn& in, void* out) { return ops_of<T>()->read_text(in, &**static_cast<B*>(out)); }
-  static bool read_value(ValueIn& in, Value& v, void* out) {
-    return ops_of<T>()->read_value(in, v, &**static_cast<B*>(out));
-  }
-  static void write(Writer& w, const void* in) { ops_of<T>()->write(w, &**static_cast<const B*>(in)); }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<B>, &never_none<B>};
-};
 
 template <>
 inline constexpr auto json::description<api::records::pane_layout::Pane> = json::record(
