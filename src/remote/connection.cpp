@@ -1,0 +1,446 @@
+#include "remote/connection.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/text.hpp"
+#include "json/json.hpp"
+#include "remote/encoding.hpp"
+#include "remote/http_stream.hpp"
+#include "remote/registry.hpp"
+
+namespace remote::connection {
+
+namespace {
+
+constexpr std::chrono::seconds kStuckAfter{4};
+constexpr std::chrono::seconds kProbeTimeout{2};
+constexpr std::chrono::seconds kRelayRequestTimeout{30};
+constexpr std::chrono::milliseconds kTick{250};
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+}  // namespace
+
+// ---- Health ----------------------------------------------------------------------------------
+
+bool ConnectionHealth::is_stuck(core::Instant now) const {
+  if (failing) return true;
+  for (const auto& [id, start] : in_flight) {
+    if (last_success && start <= *last_success) continue;
+    if (now - start >= kStuckAfter) return true;
+  }
+  return false;
+}
+
+bool ConnectionHealth::may_send_get(core::Instant now, double jitter) {
+  if (!is_stuck(now)) return true;
+  if (!in_flight.empty()) return false;
+  if (next_probe && now < *next_probe) return false;
+  const double d = std::min(30.0, static_cast<double>(std::uint64_t(1) << std::min<std::uint32_t>(failures, 16)));
+  const double delay = d * 0.5 + d * 0.5 * std::clamp(jitter, 0.0, 1.0);
+  next_probe = now + std::chrono::duration_cast<core::MonoClock::duration>(std::chrono::duration<double>(delay));
+  return true;
+}
+
+double jitter_from_nanos(std::uint32_t n) {
+  const std::uint64_t mixed = (std::uint64_t(n) * 2654435761ULL) % (std::uint64_t(1) << 32);
+  return static_cast<double>(mixed % 1'000'000) / 1'000'000.0;
+}
+
+double jitter_now() {
+  const auto since = core::wall_now().time_since_epoch();
+  if (since.count() < 0) return jitter_from_nanos(0);
+  const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since).count() % 1'000'000'000;
+  return jitter_from_nanos(static_cast<std::uint32_t>(nanos));
+}
+
+// ---- The connection ----------------------------------------------------------------------------
+
+HostConnection::HostConnection(std::optional<std::filesystem::path> hosts_file, Host host)
+    : hosts_file_(std::move(hosts_file)), agent_(http::Options{}), host_(std::move(host)) {}
+
+Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host) {
+  return std::make_shared<HostConnection>(std::move(hosts_file), std::move(host));
+}
+
+Host current_host(HostConnection& c) {
+  std::lock_guard lock(c.host_mutex_);
+  return c.host_;
+}
+
+bool is_local_host(HostConnection& c) { return current_host(c).id == "local"; }
+
+std::optional<std::string> auth_token(HostConnection& c) {
+  const Host h = current_host(c);
+  if (!h.token) return std::nullopt;
+  return "Bearer " + *h.token;
+}
+
+bool is_unauthorized(const HostConnection& c) { return c.unauthorized_.load(); }
+void mark_unauthorized(HostConnection& c, bool value) { c.unauthorized_.exchange(value); }
+
+void note_status(HostConnection& c, std::uint16_t status) {
+  if (is_local_host(c)) return;
+  if (status == 401) c.unauthorized_.exchange(true);
+  if (is_success(status)) c.unauthorized_.exchange(false);
+}
+
+HealthSnapshot health(HostConnection& c) {
+  std::lock_guard lock(c.health_mutex_);
+  return {c.health_.last_success, c.health_.is_stuck(core::now())};
+}
+
+core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view address) {
+  auto answer = agent.send("GET", fmt::format("{}/api/server", address), {}, std::nullopt,
+                           std::chrono::duration_cast<std::chrono::milliseconds>(kProbeTimeout));
+  if (!answer) return std::unexpected(answer.error());
+  if (!is_success(answer->status)) return core::fail(fmt::format("the server answered {}", answer->status));
+  auto info = json::read_bytes<ServerInfo>(answer->body);
+  if (!info) return core::fail(info.error().text());
+  return std::move(*info);
+}
+
+core::Result<relay::Key> decode_host_key(std::string_view text) {
+  const std::string_view trimmed = trim_trailing(core::trim(text), '=');
+  auto bytes = base64_decode(trimmed, Base64::UrlNoPadding);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (bytes->size() != 32) return core::fail("a host key is 32 bytes");
+  relay::Key key{};
+  std::memcpy(key.data(), bytes->data(), 32);
+  return key;
+}
+
+core::Result<Route> resolve_route(HostConnection& c) {
+  std::lock_guard route_lock(c.route_mutex_);
+  if (auto* r = std::get_if<Relay>(&c.route_); r && r->session.is_closed()) c.route_ = std::monostate{};
+  if (!std::holds_alternative<std::monostate>(c.route_)) return c.route_;
+
+  const Host host = current_host(c);
+  auto store = [&](Route route) {
+    c.route_ = route;
+    return route;
+  };
+  if (host.id == "local") {
+    return store(Direct{host.urls.empty() ? std::string(api::records::kDefaultLocalUrl) : host.urls.front()});
+  }
+  if (auto via = host.via_url()) return store(Direct{*via});
+
+  std::vector<std::string> attempts;
+  for (const auto& address : host.collect_urls()) {
+    auto info = fetch_server_info(c.agent_, address);
+    if (!info) {
+      attempts.push_back(fmt::format("{}: {}", address, info.error().message()));
+      continue;
+    }
+    if (!host.id.empty() && host.id != info->id) {
+      attempts.push_back(fmt::format("{} is another host", address));
+      continue;
+    }
+    std::optional<Host> changed;
+    std::string old_key;
+    {
+      std::lock_guard host_lock(c.host_mutex_);
+      Host& own = c.host_;
+      old_key = own.key();
+      if (!(own.last_url == address && !own.id.empty())) {
+        if (own.id.empty()) {
+          own.id = info->id;
+          own.name = info->name;
+          own.public_key = info->public_key;
+          own.relay_url = info->relay ? std::optional<std::string>(info->relay->url) : std::nullopt;
+        }
+        own.last_url = address;
+        changed = own;
+      }
+    }
+    if (changed && c.hosts_file_) (void)registry::update_host(*c.hosts_file_, old_key, *changed);
+    return store(Direct{address});
+  }
+
+  if (host.relay_url && host.public_key && !host.id.empty() && host.id != "local") {
+    auto key = decode_host_key(*host.public_key);
+    if (!key) return std::unexpected(key.error());
+    auto session = relay::connect(*host.relay_url, host.id, *key);
+    if (session) return store(Relay{std::move(*session)});
+    attempts.push_back(fmt::format("relay: {}", session.error().message()));
+  }
+  return core::fail(fmt::format("{} is unreachable ({})", host.name, core::join(attempts, "; ")));
+}
+
+void forget_route(HostConnection& c) {
+  std::lock_guard lock(c.route_mutex_);
+  c.route_ = std::monostate{};
+}
+
+// ---- Requests ----------------------------------------------------------------------------------
+
+core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view method, std::string_view path,
+                                           const std::optional<std::string>& body,
+                                           const std::optional<std::string>& content_type) {
+  const int attempts = method == "GET" ? 2 : 1;
+  core::AppError last;
+  for (int i = 0; i < attempts; ++i) {
+    auto route = resolve_route(c);
+    if (!route) return std::unexpected(route.error());
+    core::Result<HostResponse> outcome = core::fail("no route");
+    const auto token = auth_token(c);
+    if (auto* r = std::get_if<Relay>(&*route)) {
+      tunnel::HeaderMap headers;
+      if (token) headers["authorization"] = *token;
+      if (content_type) headers["content-type"] = *content_type;
+      auto answer = relay::request(r->session, method, path, headers, body, kRelayRequestTimeout);
+      if (answer)
+        outcome = HostResponse{answer->status, std::move(answer->content_type), std::move(answer->body)};
+      else
+        outcome = std::unexpected(answer.error());
+    } else {
+      const auto& base = std::get<Direct>(*route).base;
+      http::Headers headers;
+      if (token) headers.emplace_back("authorization", *token);
+      if (content_type) headers.emplace_back("content-type", *content_type);
+      auto answer = c.agent().send(method, base + std::string(path), headers, body);
+      if (answer)
+        outcome = HostResponse{answer->status, std::move(answer->content_type), std::move(answer->body)};
+      else
+        outcome = std::unexpected(answer.error());
+    }
+    if (outcome) {
+      note_status(c, outcome->status);
+      return outcome;
+    }
+    forget_route(c);
+    last = outcome.error();
+  }
+  return std::unexpected(last);
+}
+
+core::Result<HostResponse> perform_request(HostConnection& c, std::string_view method, std::string_view path,
+                                           const std::optional<std::string>& body,
+                                           const std::optional<std::string>& content_type) {
+  if (method == "GET") {
+    bool may;
+    {
+      std::lock_guard lock(c.health_mutex_);
+      may = c.health_.may_send_get(core::now(), jitter_now());
+    }
+    if (!may) return core::fail(fmt::format("{} is not answering", current_host(c).name));
+  }
+  std::uint64_t number;
+  {
+    std::lock_guard lock(c.health_mutex_);
+    number = c.health_.counter++;
+    c.health_.in_flight[number] = core::now();
+  }
+  auto outcome = send_with_retry(c, method, path, body, content_type);
+  {
+    std::lock_guard lock(c.health_mutex_);
+    c.health_.in_flight.erase(number);
+    if (outcome) {
+      c.health_.last_success = core::now();
+      c.health_.failing = false;
+      c.health_.failures = 0;
+      c.health_.next_probe.reset();
+    } else {
+      c.health_.failing = true;
+      if (c.health_.failures != UINT32_MAX) ++c.health_.failures;
+    }
+  }
+  return outcome;
+}
+
+// ---- Streamed requests ------------------------------------------------------------------------
+
+core::Result<StreamResult> stream_request(HostConnection& c, std::string_view method, std::string_view path,
+                                          const std::optional<std::string>& body,
+                                          std::chrono::milliseconds idle_limit,
+                                          const std::function<bool()>& should_stop,
+                                          const std::function<void(std::string_view)>& sink) {
+  auto route = resolve_route(c);
+  if (!route) return std::unexpected(route.error());
+  const auto token = auth_token(c);
+  auto finish = [&](core::Result<StreamResult> r) {
+    if (!r) forget_route(c);
+    else if (auto* refused = std::get_if<HostResponse>(&*r)) note_status(c, refused->status);
+    return r;
+  };
+
+  if (auto* relay_route = std::get_if<Relay>(&*route)) {
+    tunnel::HeaderMap headers{{"accept", "text/event-stream"}};
+    if (token) headers["authorization"] = *token;
+    if (body) headers["content-type"] = "application/json";
+    auto response = relay::send_request(relay_route->session, method, path, headers, body);
+    if (!response) return finish(std::unexpected(response.error()));
+    std::optional<HostResponse> collecting;
+    std::chrono::milliseconds idle{0};
+    for (;;) {
+      if (should_stop && should_stop()) return finish(Finished{});
+      auto event = response->next(kTick);
+      if (!event) {
+        if (relay_route->session.is_closed()) return finish(core::fail(std::string(relay::kClosedText)));
+        idle += kTick;
+        if (idle >= idle_limit) return finish(core::fail("the host stopped answering"));
+        continue;
+      }
+      idle = std::chrono::milliseconds(0);
+      if (auto* head = std::get_if<relay::ResponseEvent::Head>(&event->event)) {
+        note_status(c, head->status);
+        if (is_success(head->status)) {
+          if (sink) sink(head->body);
+          if (!head->stream) return finish(Finished{});
+        } else if (!head->stream) {
+          return finish(HostResponse{head->status, head->content_type, head->body});
+        } else {
+          collecting = HostResponse{head->status, head->content_type, head->body};
+        }
+      } else if (auto* chunk = std::get_if<relay::ResponseEvent::Chunk>(&event->event)) {
+        if (collecting)
+          collecting->body += chunk->bytes;
+        else if (sink)
+          sink(chunk->bytes);
+      } else {
+        auto& end = std::get<relay::ResponseEvent::End>(event->event);
+        if (end.error) return finish(core::fail(*end.error));
+        if (collecting) return finish(std::move(*collecting));
+        return finish(Finished{});
+      }
+    }
+  }
+
+  const std::string& base = std::get<Direct>(*route).base;
+  if (base.starts_with("http://")) {
+    http_stream::Request r;
+    r.base = base;
+    r.method = std::string(method);
+    r.path = std::string(path);
+    r.headers = {{"accept", "text/event-stream"}};
+    if (token) r.headers.emplace_back("authorization", *token);
+    if (body) r.headers.emplace_back("content-type", "application/json");
+    r.body = body;
+    r.idle_limit = idle_limit;
+    http_stream::Hooks hooks{should_stop, [&c](std::uint16_t s) { note_status(c, s); }, sink};
+    auto outcome = http_stream::read_stream(r, hooks);
+    if (!outcome) return finish(std::unexpected(outcome.error()));
+    if (auto* refused = std::get_if<http_stream::Refused>(&*outcome))
+      return finish(HostResponse{refused->status, refused->content_type.empty() ? "text/plain" : refused->content_type,
+                                 std::move(refused->body)});
+    return finish(Finished{});
+  }
+
+  http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::milliseconds(0)});
+  http::Headers headers{{"accept", "text/event-stream"}};
+  if (token) headers.emplace_back("authorization", *token);
+  if (body) headers.emplace_back("content-type", "application/json");
+  http_stream::Hooks hooks{should_stop, [&c](std::uint16_t s) { note_status(c, s); }, sink};
+  auto outcome = agent.stream(method, base + std::string(path), headers, body, idle_limit, hooks);
+  if (!outcome) return finish(std::unexpected(outcome.error()));
+  if (auto* refused = std::get_if<http_stream::Refused>(&*outcome))
+    return finish(HostResponse{refused->status, refused->content_type, std::move(refused->body)});
+  return finish(Finished{});
+}
+
+core::Result<void> send_get(HostConnection& c, std::string_view path, const std::function<bool()>& should_stop,
+                            const std::function<void(std::string_view)>& sink) {
+  auto r = stream_request(c, "GET", path, std::nullopt, std::chrono::seconds(45), should_stop, sink);
+  if (!r) return std::unexpected(r.error());
+  if (auto* refused = std::get_if<HostResponse>(&*r)) return core::fail(fmt::format("{} answered {}", path, refused->status));
+  return {};
+}
+
+// ---- The connection report ---------------------------------------------------------------------
+
+namespace {
+std::optional<std::array<int, 4>> ipv4(std::string_view host) {
+  const auto parts = core::split(host, '.');
+  if (parts.size() != 4) return std::nullopt;
+  std::array<int, 4> out{};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const auto p = parts[i];
+    if (p.empty() || p.size() > 3 || p.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    const int v = std::stoi(std::string(p));
+    if (v > 255) return std::nullopt;
+    out[i] = v;
+  }
+  return out;
+}
+
+std::uint64_t ms_since(core::Instant start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(core::now() - start).count());
+}
+}  // namespace
+
+std::string address_kind(std::string_view address) {
+  std::string_view host = address;
+  if (auto at = host.find("://"); at != std::string_view::npos) {
+    host = host.substr(at + 3);
+    if (auto next = host.find("://"); next != std::string_view::npos) host = host.substr(0, next);
+  }
+  host = host.substr(0, host.find_first_of(":/"));
+  const std::string h = core::to_lower_ascii(host);
+  if (h.ends_with(".ts.net")) return "tailscale";
+  if (auto ip = ipv4(h)) {
+    const int a = (*ip)[0], b = (*ip)[1];
+    if (a == 100 && b >= 64 && b <= 127) return "tailscale";
+    if (a == 10 || a == 127 || (a == 169 && b == 254) || (a == 172 && b >= 16 && b <= 31) || (a == 192 && b == 168))
+      return "lan";
+    return "public";
+  }
+  if (h == "localhost" || h.ends_with(".local") || h.ends_with(".lan") || h.empty() ||
+      h.find('.') == std::string::npos)
+    return "lan";
+  return "public";
+}
+
+api::records::HostConnectionReport build_connection_report(const Host& host) {
+  using api::records::HostConnectionFailure;
+  using api::records::HostPathReport;
+  api::records::HostConnectionReport report;
+  http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::seconds(5)});
+  auto ok = [](std::string kind, std::optional<std::string> target, core::Instant start) {
+    return HostPathReport{std::move(kind), std::move(target), "ok", ms_since(start), std::nullopt};
+  };
+  auto failed = [](std::string kind, std::optional<std::string> target, core::Instant start, std::string summary,
+                   std::string action) {
+    return HostPathReport{std::move(kind), std::move(target), "failed", ms_since(start),
+                          HostConnectionFailure{std::move(summary), std::move(action)}};
+  };
+  for (const auto& address : host.collect_urls()) {
+    const auto start = core::now();
+    const std::string kind = address_kind(address);
+    auto info = fetch_server_info(agent, address);
+    if (!info) {
+      report.paths.push_back(failed(kind, address, start,
+                                    fmt::format("{} did not answer ({}).", address, info.error().message()),
+                                    "Check that the host is on, reachable on this network, and that vasdel "
+                                    "listens on that address."));
+    } else if (!host.id.empty() && info->id != host.id) {
+      report.paths.push_back(failed(kind, address, start,
+                                    fmt::format("{} is another vasdel host, not the one this was paired with.", address),
+                                    "Pair this host again if it was reinstalled."));
+    } else {
+      report.paths.push_back(ok(kind, address, start));
+    }
+  }
+  std::optional<relay::Key> key;
+  if (host.public_key)
+    if (auto k = decode_host_key(*host.public_key)) key = *k;
+  if (key && host.relay_url && !host.id.empty() && host.id != "local" && !host.via) {
+    const std::string target(trim_trailing(*host.relay_url, '/'));
+    const auto start = core::now();
+    auto session = relay::connect(*host.relay_url, host.id, *key);
+    if (session)
+      report.paths.push_back(ok("relay", target, start));
+    else
+      report.paths.push_back(failed("relay", target, start, session.error().message() + ".",
+                                    "Check the relay address and that the relay is running, and that vasdel runs "
+                                    "on the host."));
+  } else {
+    report.paths.push_back(HostPathReport{"relay", host.relay_url, "not-set-up", std::nullopt, std::nullopt});
+  }
+  return report;
+}
+
+}  // namespace remote::connection

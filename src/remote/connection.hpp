@@ -1,0 +1,151 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+
+#include "api/records/hosts.hpp"
+#include "core/clock.hpp"
+#include "core/error.hpp"
+#include "remote/http.hpp"
+#include "remote/relay.hpp"
+
+// The connection to one host: its record, the way it is reached (route), the health of the
+// recent requests and whether the host has refused this device. Every host call goes through it.
+namespace remote::connection {
+
+using api::records::Host;
+using api::records::ServerInfo;
+
+struct Direct {
+  std::string base;  // "http://…" or "https://…"; request paths are appended
+};
+struct Relay {
+  relay::RelaySession session;
+};
+using Route = std::variant<std::monostate, Direct, Relay>;
+
+struct HostResponse {
+  std::uint16_t status = 0;
+  std::string content_type;
+  std::string body;
+  bool operator==(const HostResponse&) const = default;
+};
+
+struct ConnectionHealth {
+  std::optional<core::Instant> last_success;
+  std::optional<core::Instant> next_probe;
+  std::unordered_map<std::uint64_t, core::Instant> in_flight;
+  std::uint64_t counter = 0;
+  std::uint32_t failures = 0;
+  bool failing = false;
+
+  bool is_stuck(core::Instant now) const;
+  // Whether a GET may go now; when this GET is the probe of a stuck host, sets the next probe.
+  bool may_send_get(core::Instant now, double jitter);
+};
+
+struct HealthSnapshot {
+  std::optional<core::Instant> last_success;
+  bool stuck = false;
+};
+
+// A fraction in [0, 1) from the wall clock's nanoseconds, for spreading retries.
+double jitter_now();
+double jitter_from_nanos(std::uint32_t nanos_in_second);
+
+class HostConnection {
+ public:
+  HostConnection(std::optional<std::filesystem::path> hosts_file, Host host);
+
+  const std::optional<std::filesystem::path>& hosts_file() const { return hosts_file_; }
+  http::Agent& agent() { return agent_; }
+
+ private:
+  friend Host current_host(HostConnection&);
+  friend core::Result<Route> resolve_route(HostConnection&);
+  friend void forget_route(HostConnection&);
+  friend HealthSnapshot health(HostConnection&);
+  friend core::Result<HostResponse> perform_request(HostConnection&, std::string_view,
+                                                    std::string_view, const std::optional<std::string>&,
+                                                    const std::optional<std::string>&);
+  friend void note_status(HostConnection&, std::uint16_t);
+  friend bool is_unauthorized(const HostConnection&);
+  friend void mark_unauthorized(HostConnection&, bool);
+
+  std::optional<std::filesystem::path> hosts_file_;
+  http::Agent agent_;
+  std::mutex host_mutex_;
+  Host host_;
+  std::mutex route_mutex_;
+  Route route_;
+  std::mutex health_mutex_;
+  ConnectionHealth health_;
+  std::atomic<bool> unauthorized_{false};
+};
+
+using Connection = std::shared_ptr<HostConnection>;
+
+Connection build_api_client(std::optional<std::filesystem::path> hosts_file, Host host);
+
+Host current_host(HostConnection& connection);
+bool is_local_host(HostConnection& connection);
+// "Bearer <token>", none without a token.
+std::optional<std::string> auth_token(HostConnection& connection);
+// Never none on success; the reason the host is unreachable otherwise.
+core::Result<Route> resolve_route(HostConnection& connection);
+void forget_route(HostConnection& connection);
+
+HealthSnapshot health(HostConnection& connection);
+bool is_unauthorized(const HostConnection& connection);
+void mark_unauthorized(HostConnection& connection, bool unauthorized);
+// 401 from a host other than the local one sets the unauthorized flag, 2xx clears it.
+void note_status(HostConnection& connection, std::uint16_t status);
+
+// One request with the health gate, the retry of reads and the health record.
+core::Result<HostResponse> perform_request(HostConnection& connection, std::string_view method,
+                                           std::string_view path,
+                                           const std::optional<std::string>& body,
+                                           const std::optional<std::string>& content_type);
+core::Result<HostResponse> send_with_retry(HostConnection& connection, std::string_view method,
+                                           std::string_view path,
+                                           const std::optional<std::string>& body,
+                                           const std::optional<std::string>& content_type);
+
+// GET "{address}/api/server" within 2 seconds, read as the host's identity.
+core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view address);
+
+// Streamed requests: the answer's body goes to `sink` as it arrives.
+struct Finished {
+  bool operator==(const Finished&) const = default;
+};
+using StreamResult = std::variant<Finished, HostResponse>;  // HostResponse: refused (not 2xx)
+core::Result<StreamResult> stream_request(HostConnection& connection, std::string_view method,
+                                          std::string_view path,
+                                          const std::optional<std::string>& body,
+                                          std::chrono::milliseconds idle_limit,
+                                          const std::function<bool()>& should_stop,
+                                          const std::function<void(std::string_view)>& sink);
+// A streamed GET with a 45-second idle limit; a refusal is "{path} answered {status}".
+core::Result<void> send_get(HostConnection& connection, std::string_view path,
+                            const std::function<bool()>& should_stop,
+                            const std::function<void(std::string_view)>& sink);
+
+// The host's public key: URL-safe Base64 (trailing "=" allowed) of exactly 32 bytes.
+core::Result<relay::Key> decode_host_key(std::string_view text);
+
+// The connection report of the hosts settings: every address, then the relay.
+api::records::HostConnectionReport build_connection_report(const Host& host);
+// "lan", "public" or "tailscale".
+std::string address_kind(std::string_view address);
+
+}  // namespace remote::connection

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "remote/registry.hpp"
+
+// Pairing this client with a host: reading what the user pasted (a "vasdel://pair?…" link, or an
+// address followed by the pairing code) and asking the host for a device token.
+namespace remote::pair {
+
+struct PairLink {
+  std::string code;               // ten characters of the pairing alphabet, no dash
+  std::vector<std::string> urls;  // normalized addresses, in the order given
+  std::optional<std::string> server;
+  std::optional<std::string> name;
+  std::optional<std::string> key;
+  std::optional<std::string> relay;
+  bool operator==(const PairLink&) const = default;
+};
+
+inline constexpr std::string_view kPairingAlphabet = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
+
+core::Result<PairLink> parse_pairing_link(std::string_view text);
+core::Result<std::string> normalize_host_url(std::string_view text);
+// White space and "-" removed, a-z upper-cased, I and L read as 1, O as 0.
+std::string canonicalize_pairing_code(std::string_view text);
+core::Result<std::string> normalize_pairing_code(std::string_view text);
+
+// "The host is unreachable" with the attempt errors, if any.
+std::string describe_unreachable(const std::vector<std::string>& attempts);
+
+// HOSTNAME, else COMPUTERNAME, else /etc/hostname, else "vasdel desktop".
+std::string device_name();
+
+// Pairs with the host the pasted text names and stores it; gives the stored host's key.
+core::Result<std::string> post_pair_request(const registry::HostRegistry& registry, std::string_view pasted);
+
+}  // namespace remote::pair

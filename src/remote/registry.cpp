@@ -1,0 +1,314 @@
+#include "remote/registry.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "api/records/host_token.hpp"
+#include "core/text.hpp"
+#include "json/json.hpp"
+#include "remote/connection.hpp"
+#include "remote/encoding.hpp"
+
+namespace remote::registry {
+
+namespace {
+
+std::optional<HostRegistry>& registry_slot() {
+  static std::optional<HostRegistry> slot;
+  return slot;
+}
+
+// One token seal per folder of hosts files, made on first use: its key is looked up once.
+const api::records::TokenSeal& seal_for(const std::filesystem::path& hosts_file) {
+  static std::mutex mutex;
+  static std::map<std::filesystem::path, std::unique_ptr<api::records::TokenSeal>> seals;
+  const auto folder = hosts_file.parent_path();
+  std::lock_guard lock(mutex);
+  auto& seal = seals[folder];
+  if (!seal) seal = std::make_unique<api::records::TokenSeal>(api::records::TokenSeal::for_user(folder));
+  return *seal;
+}
+
+template <class Change>
+core::Result<HostFile> change_file(const std::filesystem::path& path, Change change) {
+  HostFile file = load_host_list(path);
+  change(file);
+  if (auto saved = save_host_list(path, file); !saved) return std::unexpected(saved.error());
+  return file;
+}
+
+bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// The error of a host call that did not succeed, as the API client words it.
+core::AppError call_error(std::string_view method, std::string_view path,
+                          const connection::HostResponse& r) {
+  if (auto v = json::parse(r.body)) {
+    if (const json::Value* e = v->find("error"); e && e->is_string())
+      return core::AppError(core::HostApiError::status(r.status, e->as_string()));
+  }
+  return core::AppError(core::HostApiError::status(r.status, fmt::format("{} {} failed with {}", method, path, r.status)));
+}
+
+core::Result<connection::HostResponse> call(connection::HostConnection& c, std::string_view method,
+                                            std::string_view path, const std::optional<std::string>& body,
+                                            std::string_view content_type = "application/json") {
+  auto r = connection::perform_request(c, method, path, body,
+                                       body ? std::optional<std::string>(content_type) : std::nullopt);
+  if (!r) return r;
+  if (!is_success(r->status)) return std::unexpected(call_error(method, path, *r));
+  return r;
+}
+
+core::Result<std::vector<HubHost>> list_hub_hosts(connection::HostConnection& c) {
+  auto r = call(c, "GET", "/api/hosts", std::nullopt);
+  if (!r) return std::unexpected(r.error());
+  auto list = json::read_bytes<std::vector<HubHost>>(r->body);
+  if (!list) return core::fail(list.error().text());
+  return std::move(*list);
+}
+
+// The picture a host keeps: SVG markup as text, other pictures as "<kind>:<Base64>".
+std::optional<std::string> encode_host_picture(std::string_view bytes) {
+  const std::string head = core::to_lower_ascii(bytes.substr(0, 256));
+  if (head.find("<svg") != std::string::npos && core::is_valid_utf8(bytes)) return std::string(bytes);
+  auto starts = [&](std::string_view magic) { return bytes.starts_with(magic); };
+  std::string kind;
+  if (starts("\x89PNG\r\n\x1a\n")) kind = "png";
+  else if (starts("\xFF\xD8\xFF")) kind = "jpeg";
+  else if (starts("GIF87a") || starts("GIF89a")) kind = "gif";
+  else if (bytes.size() >= 12 && starts("RIFF") && bytes.substr(8, 4) == "WEBP") kind = "webp";
+  else return std::nullopt;
+  return kind + ":" + base64_encode(bytes);
+}
+
+struct Picture {
+  std::string bytes;
+  std::string content_type;
+};
+std::optional<Picture> decode_host_picture(std::string_view stored) {
+  if (stored.starts_with("<")) return Picture{std::string(stored), "image/svg+xml"};
+  const auto colon = stored.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::string_view kind = stored.substr(0, colon);
+  if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "webp") return std::nullopt;
+  auto bytes = base64_decode(stored.substr(colon + 1));
+  if (!bytes) return std::nullopt;
+  return Picture{std::move(*bytes), "image/" + std::string(kind)};
+}
+
+Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
+                        connection::HostConnection* c) {
+  std::optional<std::string> picture;
+  if (entry.icon) {
+    if (cached && cached->icon_url == entry.icon && cached->icon) {
+      picture = cached->icon;
+    } else if (c) {
+      auto r = connection::perform_request(*c, "GET", *entry.icon, std::nullopt, std::nullopt);
+      if (r && is_success(r->status)) picture = encode_host_picture(r->body);
+    }
+  }
+  Host host = api::records::hub_entry_from_hub_host(entry, local_address, picture);
+  if (!picture) host.icon_url.reset();
+  return host;
+}
+
+void warn(const std::string& line) { std::fprintf(stderr, "vasdel: %s\n", line.c_str()); }
+
+}  // namespace
+
+void set_host_registry(HostRegistry registry) { registry_slot() = std::move(registry); }
+
+const HostRegistry& host_registry() {
+  if (!registry_slot()) core::fatal("the host registry is initialised in main");
+  return *registry_slot();
+}
+
+bool is_loopback_url(std::string_view address) {
+  const auto scheme = address.find("://");
+  if (scheme == std::string_view::npos) return false;
+  std::string_view rest = address.substr(scheme + 3);
+  rest = rest.substr(0, rest.find('/'));
+  std::string_view host;
+  if (rest.starts_with("[")) {
+    host = rest.substr(1, rest.find(']') == std::string_view::npos ? std::string_view::npos : rest.find(']') - 1);
+  } else {
+    host = rest.substr(0, rest.find(':'));
+  }
+  const std::string h = core::to_lower_ascii(host);
+  if (h.empty()) return false;
+  return h == "localhost" || h == "::1" || h.starts_with("127.");
+}
+
+HostFile load_host_list(const std::filesystem::path& path) { return HostFile::load(path, seal_for(path)); }
+
+core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file) {
+  return file.save(path, seal_for(path));
+}
+
+HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder, std::optional<std::string> env_url) {
+  HostRegistry reg;
+  reg.hosts_file = data_folder / (app_id + "-hosts.json");
+  reg.app_id = std::move(app_id);
+  HostFile file = load_host_list(reg.hosts_file);
+  const HostFile before = file;
+  if (env_url && !core::is_valid_utf8(*env_url)) env_url.reset();
+  reg.local_address = file.apply_url_override(env_url ? std::optional<std::string_view>(*env_url) : std::nullopt);
+  if (file != before) {
+    if (auto saved = save_host_list(reg.hosts_file, file); !saved)
+      warn(fmt::format("could not save the host list: {}", saved.error().message()));
+  }
+  return reg;
+}
+
+core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host) {
+  return change_file(path, [&](HostFile& f) { f.replace_host(old_key, std::move(host)); });
+}
+core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host) {
+  return change_file(path, [&](HostFile& f) { f.merge_paired_host(std::move(host)); });
+}
+core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host) {
+  return change_file(path, [&](HostFile& f) { f.store_hub_host(std::move(host)); });
+}
+core::Result<HostFile> remove_host(const std::filesystem::path& path, std::string_view id) {
+  return change_file(path, [&](HostFile& f) { f.forget_host(id); });
+}
+core::Result<HostFile> remove_hub_host(const std::filesystem::path& path, std::string_view id) {
+  return change_file(path, [&](HostFile& f) { f.forget_hub_host(id); });
+}
+core::Result<HostFile> select_host(const std::filesystem::path& path, std::optional<std::string_view> key) {
+  return change_file(path, [&](HostFile& f) { f.select(key); });
+}
+core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
+                                       std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids) {
+  return change_file(path, [&](HostFile& f) { f.adopt_hub_hosts(server_id, std::move(hub_hosts), handed_ids); });
+}
+
+std::vector<Host> load_all_hosts(const HostRegistry& reg) {
+  return load_host_list(reg.hosts_file).all_hosts(reg.local_address);
+}
+
+Host selected_host(const HostRegistry& reg) {
+  return load_host_list(reg.hosts_file).selected_host(reg.local_address);
+}
+
+core::Result<void> set_selected_host(const HostRegistry& reg, std::optional<std::string_view> key) {
+  auto r = select_host(reg.hosts_file, key);
+  if (!r) return std::unexpected(r.error());
+  return {};
+}
+
+core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
+  const HostFile file = load_host_list(reg.hosts_file);
+  const Host* found = file.find_host(key);
+  if (found && found->via) {
+    const std::string id = found->id;
+    auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
+    auto r = call(*local, "DELETE", "/api/hosts/" + percent_encode(key), std::nullopt);
+    if (!r) return std::unexpected(r.error());
+    auto removed = remove_hub_host(reg.hosts_file, id);
+    if (!removed) return std::unexpected(removed.error());
+    return {};
+  }
+  auto removed = remove_host(reg.hosts_file, key);
+  if (!removed) return std::unexpected(removed.error());
+  return {};
+}
+
+std::filesystem::path host_state_path(const HostRegistry& reg, const Host& host) {
+  const auto folder = reg.hosts_file.parent_path();
+  if (host.id == "local") return folder / (reg.app_id + ".json");
+  return folder / fmt::format("{}-host-{}.json", reg.app_id, host_key_file_name(host.key()));
+}
+
+// ---- The hub -----------------------------------------------------------------------------------
+
+namespace {
+
+core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, const HostFile& file,
+                                            std::string_view local_address) {
+  auto list = list_hub_hosts(local);
+  if (!list) return std::unexpected(list.error());
+  auto own = std::find_if(list->begin(), list->end(), [](const HubHost& h) { return h.local; });
+  if (own == list->end()) return core::fail("the hub did not list this server");
+  HubSyncResult result;
+  result.own_entry = *own;
+  result.server_id = own->id;
+  std::vector<std::string> hub_ids;
+  for (const auto& h : *list)
+    if (!h.local) hub_ids.push_back(h.id);
+
+  std::vector<const Host*> to_hand;
+  for (const auto& h : file.hosts)
+    if (h.token && !h.id.empty() && !h.in_hub && std::find(hub_ids.begin(), hub_ids.end(), h.id) == hub_ids.end())
+      to_hand.push_back(&h);
+
+  for (const Host* h : to_hand) {
+    json::Object body;
+    auto text = [](const std::optional<std::string>& s) { return s ? json::Value(*s) : json::Value(); };
+    json::Array urls;
+    for (const auto& u : h->urls) urls.emplace_back(u);
+    body.insert("id", h->id);
+    body.insert("name", h->name);
+    body.insert("urls", std::move(urls));
+    body.insert("token", text(h->token));
+    body.insert("publicKey", text(h->public_key));
+    body.insert("relayUrl", text(h->relay_url));
+    auto handed = call(local, "POST", "/api/hosts", json::write_compact(json::Value(std::move(body))));
+    if (!handed) {
+      warn(fmt::format("could not hand {} to the local server's hub: {}", h->name, handed.error().message()));
+      continue;
+    }
+    result.handed_ids.push_back(h->id);
+    const std::string path = "/api/hosts/" + percent_encode(h->id);
+    if (h->custom_name && !h->custom_name->empty()) {
+      json::Object rename;
+      rename.insert("name", *h->custom_name);
+      if (auto r = call(local, "PATCH", path, json::write_compact(json::Value(std::move(rename)))); !r)
+        warn(fmt::format("could not keep the name of {}: {}", h->name, r.error().message()));
+    }
+    if (h->icon) {
+      if (auto picture = decode_host_picture(*h->icon)) {
+        if (auto r = call(local, "PUT", path + "/icon", picture->bytes, picture->content_type); !r)
+          warn(fmt::format("could not keep the icon of {}: {}", h->name, r.error().message()));
+      }
+    }
+  }
+  if (!to_hand.empty()) {
+    list = list_hub_hosts(local);
+    if (!list) return std::unexpected(list.error());
+  }
+  for (const auto& entry : *list) {
+    if (entry.local) continue;
+    const Host* cached = nullptr;
+    for (const auto& h : file.hub)
+      if (h.id == entry.id) {
+        cached = &h;
+        break;
+      }
+    result.hub_hosts.push_back(host_from_hub_host(entry, local_address, cached, &local));
+  }
+  return result;
+}
+
+}  // namespace
+
+core::Result<HubHost> sync_hub(const HostRegistry& reg) {
+  auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
+  const HostFile file = load_host_list(reg.hosts_file);
+  auto state = fetch_hub_state(*local, file, reg.local_address);
+  if (!state) return std::unexpected(state.error());
+  HostFile again = load_host_list(reg.hosts_file);
+  const HostFile before = again;
+  again.adopt_hub_hosts(state->server_id, state->hub_hosts, state->handed_ids);
+  if (again != before) {
+    auto saved = record_hub_sync(reg.hosts_file, state->server_id, state->hub_hosts, state->handed_ids);
+    if (!saved) return std::unexpected(saved.error());
+  }
+  return state->own_entry;
+}
+
+}  // namespace remote::registry

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/records/hosts.hpp"
+#include "core/error.hpp"
+
+// The hosts this client knows: the process-wide registry (where the host list lives and how the
+// local host is reached) and the operations on the hosts file. The list itself is not kept in
+// memory: each user reads the file afresh and each change rewrites it whole.
+namespace remote::registry {
+
+using api::records::Host;
+using api::records::HostFile;
+using api::records::HubHost;
+
+struct HostRegistry {
+  std::string app_id;
+  std::filesystem::path hosts_file;
+  std::string local_address;
+};
+
+// Set once at start (by program entry); reading it before is a fatal error.
+void set_host_registry(HostRegistry registry);
+const HostRegistry& host_registry();
+
+// Builds the registry for `app_id` with its files in `data_folder`, taking `VASDEL_URL`
+// (`env_url`) into the host list; a failed save is reported on standard error.
+HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
+                   std::optional<std::string> env_url);
+
+// Whether the address names this computer.
+bool is_loopback_url(std::string_view address);
+
+// A missing, unreadable or invalid file reads as the empty record.
+HostFile load_host_list(const std::filesystem::path& path);
+core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file);
+
+// Changes of the hosts file: each reads it, changes the record and writes it whole.
+core::Result<HostFile> update_host(const std::filesystem::path& path, std::string_view old_key, Host host);
+core::Result<HostFile> store_paired_host(const std::filesystem::path& path, Host host);
+core::Result<HostFile> store_hub_paired_host(const std::filesystem::path& path, Host host);
+core::Result<HostFile> remove_host(const std::filesystem::path& path, std::string_view id);
+core::Result<HostFile> remove_hub_host(const std::filesystem::path& path, std::string_view id);
+core::Result<HostFile> select_host(const std::filesystem::path& path, std::optional<std::string_view> key);
+core::Result<HostFile> record_hub_sync(const std::filesystem::path& path, std::string_view server_id,
+                                       std::vector<Host> hub_hosts, const std::vector<std::string>& handed_ids);
+
+std::vector<Host> load_all_hosts(const HostRegistry& registry);
+Host selected_host(const HostRegistry& registry);
+core::Result<void> set_selected_host(const HostRegistry& registry, std::optional<std::string_view> key);
+// A hub host is forgotten by the hub first (DELETE "/api/hosts/{key}" on the local server).
+core::Result<void> forget_host(const HostRegistry& registry, std::string_view key);
+std::filesystem::path host_state_path(const HostRegistry& registry, const Host& host);
+
+// ---- The hub -----------------------------------------------------------------------------------
+
+struct HubSyncResult {
+  HubHost own_entry;
+  std::string server_id;
+  std::vector<Host> hub_hosts;
+  std::vector<std::string> handed_ids;
+};
+
+// Keeps the hosts file and the local server's hub list in step; gives the server's own entry.
+core::Result<HubHost> sync_hub(const HostRegistry& registry);
+
+}  // namespace remote::registry

@@ -1,0 +1,268 @@
+#include "remote/connection.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "remote/registry.hpp"
+#include "support/fake_host.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace remote::connection;
+using test_support::FakeHost;
+using test_support::Response;
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    path = std::filesystem::temp_directory_path() /
+           ("vasdel-remote-" + std::to_string(::getpid()) + "-" + std::to_string(counter()++));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  static std::atomic<int>& counter() {
+    static std::atomic<int> n{0};
+    return n;
+  }
+};
+
+Host remote_host(std::string id, std::vector<std::string> urls) {
+  Host h;
+  h.id = std::move(id);
+  h.name = "Remote";
+  h.urls = std::move(urls);
+  return h;
+}
+
+TEST(Health, StuckTestAndProbeWindows) {
+  const auto t0 = core::now();
+  ConnectionHealth h;
+  EXPECT_FALSE(h.is_stuck(t0));
+  h.in_flight[0] = t0;
+  EXPECT_FALSE(h.is_stuck(t0 + 3s));
+  EXPECT_TRUE(h.is_stuck(t0 + 5s)) << "a request hung for 5 s with no success";
+  h.last_success = t0 + 1s;
+  EXPECT_FALSE(h.is_stuck(t0 + 5s)) << "it started before the last success";
+  h.in_flight[1] = t0 + 2s;
+  EXPECT_TRUE(h.is_stuck(t0 + 7s));
+
+  ConnectionHealth g;
+  g.failing = true;
+  g.failures = 3;
+  EXPECT_TRUE(g.may_send_get(t0, 0.5)) << "the first GET while stuck is the probe";
+  ASSERT_TRUE(g.next_probe);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::milliseconds>(*g.next_probe - t0).count(), 6000);
+  EXPECT_FALSE(g.may_send_get(t0 + 5s, 0.5));
+  g.in_flight[9] = t0 + 7s;
+  EXPECT_FALSE(g.may_send_get(t0 + 7s, 0.5)) << "a probe is already out";
+
+  ConnectionHealth many;
+  many.failing = true;
+  many.failures = 40;
+  many.may_send_get(t0, 0.0);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*many.next_probe - t0).count(), 15);
+  many.next_probe.reset();
+  many.may_send_get(t0, 1.0);
+  EXPECT_EQ(std::chrono::duration_cast<std::chrono::seconds>(*many.next_probe - t0).count(), 30);
+}
+
+TEST(Health, JitterIsAFractionBelowOne) {
+  for (std::uint32_t n : {0u, 1u, 999'999'999u, 123'456'789u}) {
+    const double j = jitter_from_nanos(n);
+    EXPECT_GE(j, 0.0);
+    EXPECT_LT(j, 1.0);
+  }
+  EXPECT_EQ(jitter_from_nanos(0), 0.0);
+  EXPECT_DOUBLE_EQ(jitter_from_nanos(1), 435761 / 1e6);
+}
+
+TEST(Route, LocalAndHubHostsNeedNoRequest) {
+  auto local = build_api_client(std::nullopt, Host::new_local("http://127.0.0.1:1"));
+  Host bare = Host::new_local("x");
+  bare.urls.clear();
+  auto none = build_api_client(std::nullopt, bare);
+  EXPECT_EQ(std::get<Direct>(*resolve_route(*none)).base, "http://127.0.0.1:4780");
+  EXPECT_EQ(std::get<Direct>(*resolve_route(*local)).base, "http://127.0.0.1:1");
+
+  Host hub = remote_host("a b", {"http://10.9.9.9:1"});
+  hub.via = "http://127.0.0.1:4780/";
+  auto c = build_api_client(std::nullopt, hub);
+  EXPECT_EQ(std::get<Direct>(*resolve_route(*c)).base, "http://127.0.0.1:4780/h/a%20b");
+}
+
+TEST(Route, ProbesAddressesAndTakesTheAnswersIdentity) {
+  FakeHost host;
+  TempDir dir;
+  const auto file = dir.path / "test-hosts.json";
+  Host bare = remote_host("", {"http://127.0.0.1:1", host.url()});
+  bare.token = "t";
+  {
+    api::records::HostFile f;
+    f.hosts.push_back(bare);
+    f.selected = "http://127.0.0.1:1";
+    ASSERT_TRUE(remote::registry::save_host_list(file, f));
+  }
+  auto c = build_api_client(file, bare);
+  auto route = resolve_route(*c);
+  ASSERT_TRUE(route) << route.error().message();
+  EXPECT_EQ(std::get<Direct>(*route).base, host.url());
+  const Host now = current_host(*c);
+  EXPECT_EQ(now.id, "fake-host");
+  EXPECT_EQ(now.last_url, host.url());
+  EXPECT_EQ(now.public_key, host.public_key());
+  EXPECT_EQ(now.relay_url, host.relay_url());
+  const auto saved = remote::registry::load_host_list(file);
+  ASSERT_EQ(saved.hosts.size(), 1u);
+  EXPECT_EQ(saved.hosts[0].id, "fake-host");
+  EXPECT_EQ(saved.selected, std::optional<std::string>("fake-host")) << "the selection follows the new key";
+  EXPECT_EQ(saved.hosts[0].token, std::optional<std::string>("t"));
+
+  // Another host at the only address, and no relay.
+  auto other = build_api_client(std::nullopt, remote_host("abc", {host.url()}));
+  auto r = resolve_route(*other);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "Remote is unreachable (" + host.url() + " is another host)");
+}
+
+TEST(Route, FallsBackToTheRelayAndCarriesEverythingThrough) {
+  test_support::FakeHostOptions options;
+  options.token = "secret";
+  FakeHost host(options);
+  Host h = remote_host("fake-host", {"http://127.0.0.1:1"});
+  h.token = "secret";
+  h.relay_url = host.relay_url();
+  h.public_key = host.public_key();
+  auto c = build_api_client(std::nullopt, h);
+
+  auto r = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+  ASSERT_TRUE(r) << r.error().message();
+  EXPECT_EQ(r->status, 200);
+  EXPECT_TRUE(std::holds_alternative<Relay>(*resolve_route(*c)));
+  const auto log = host.requests();
+  EXPECT_EQ(log.back(), "relay GET /api/server");
+
+  // The event stream through the relay.
+  std::string got;
+  std::atomic<bool> stop = false;
+  std::thread reader([&] {
+    auto s = stream_request(*c, "GET", "/api/events", std::nullopt, 45s, [&] { return stop.load() || !got.empty(); },
+                            [&](std::string_view b) { got.append(b); });
+    EXPECT_TRUE(s) << (s ? "" : s.error().message());
+  });
+  while (host.event_listeners() == 0) std::this_thread::sleep_for(5ms);
+  host.publish_event("{\"type\":\"git\"}");
+  reader.join();
+  EXPECT_EQ(got, "data: {\"type\":\"git\"}\n\n");
+
+  // A closed session is dropped from the cache at the next request.
+  host.drop_relay_clients();
+  for (int i = 0; i < 200 && !std::get<Relay>(*resolve_route(*c)).session.is_closed(); ++i)
+    std::this_thread::sleep_for(5ms);
+  auto again = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+  ASSERT_TRUE(again) << again.error().message();
+}
+
+TEST(Requests, UnauthorizedFlagAndRefusedStreams) {
+  test_support::FakeHostOptions options;
+  options.token = "right";
+  FakeHost host(options);
+  Host h = remote_host("fake-host", {host.url()});
+  h.token = "wrong";
+  auto c = build_api_client(std::nullopt, h);
+  auto r = perform_request(*c, "GET", "/api/things", std::nullopt, std::nullopt);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 401);
+  EXPECT_TRUE(is_unauthorized(*c));
+  EXPECT_FALSE(health(*c).stuck) << "an answered status is a success for the health record";
+  auto ok = perform_request(*c, "GET", "/api/server", std::nullopt, std::nullopt);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(is_unauthorized(*c));
+
+  // The local host is never marked.
+  Host local = Host::new_local(host.url());
+  auto lc = build_api_client(std::nullopt, local);
+  ASSERT_EQ(perform_request(*lc, "GET", "/api/things", std::nullopt, std::nullopt)->status, 401);
+  EXPECT_FALSE(is_unauthorized(*lc));
+
+  auto missing = send_get(*lc, "/api/server", {}, {});
+  EXPECT_TRUE(missing);
+  auto refused = send_get(*lc, "/api/nothing", {}, {});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "/api/nothing answered 401");
+}
+
+TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
+  Host h = remote_host("x", {});
+  h.via = "http://127.0.0.1:1";  // a route without probing, to a closed port
+  auto c = build_api_client(std::nullopt, h);
+  auto post = perform_request(*c, "POST", "/api/a", std::string("{}"), std::string("application/json"));
+  ASSERT_FALSE(post);
+  EXPECT_TRUE(health(*c).stuck);
+  auto again = perform_request(*c, "POST", "/api/a", std::string("{}"), std::string("application/json"));
+  EXPECT_FALSE(again);
+  EXPECT_NE(again.error().message(), "Remote is not answering") << "writes are never refused by the gate";
+  auto probe = perform_request(*c, "GET", "/api/a", std::nullopt, std::nullopt);
+  EXPECT_FALSE(probe);
+  EXPECT_NE(probe.error().message(), "Remote is not answering") << "the first GET is the probe";
+  auto refused = perform_request(*c, "GET", "/api/a", std::nullopt, std::nullopt);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message(), "Remote is not answering");
+}
+
+TEST(HostKey, DecodesUrlSafeKeysOf32Bytes) {
+  const std::string k43(43, 'A');
+  EXPECT_TRUE(decode_host_key(k43 + "="));
+  EXPECT_TRUE(decode_host_key("  " + k43 + "  "));
+  EXPECT_FALSE(decode_host_key(std::string(42, 'A') + "+"));
+  auto long_key = decode_host_key(std::string(44, 'A'));
+  ASSERT_FALSE(long_key);
+  EXPECT_EQ(long_key.error().message(), "a host key is 32 bytes");
+}
+
+TEST(Report, KindsOfAddresses) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"https://box.tail1.ts.net:4780", "tailscale"}, {"http://100.100.1.1:4780", "tailscale"},
+      {"http://100.200.1.1", "public"},              {"http://172.20.0.5", "lan"},
+      {"http://172.32.0.5", "public"},               {"http://169.254.3.4", "lan"},
+      {"http://devbox:4780", "lan"},                  {"http://NAS.LAN", "lan"},
+      {"http://10.0.0", "public"},                    {"http://[fe80::1]:4780", "lan"},
+      {"https://example.com", "public"},              {"http://127.0.0.1:4780", "lan"},
+  };
+  for (const auto& [address, kind] : cases) EXPECT_EQ(address_kind(address), kind) << address;
+}
+
+TEST(Report, OneReportPerAddressThenTheRelay) {
+  FakeHost host;
+  Host h = remote_host("fake-host", {host.url(), "http://127.0.0.1:1"});
+  auto report = build_connection_report(h);
+  ASSERT_EQ(report.paths.size(), 3u);
+  EXPECT_EQ(report.paths[0].status, "ok");
+  EXPECT_EQ(report.paths[0].kind, "lan");
+  EXPECT_EQ(report.paths[1].status, "failed");
+  EXPECT_TRUE(report.paths[1].failure->summary.starts_with("http://127.0.0.1:1 did not answer ("));
+  EXPECT_EQ(report.paths[2].kind, "relay");
+  EXPECT_EQ(report.paths[2].status, "not-set-up");
+  EXPECT_FALSE(report.paths[2].target);
+  EXPECT_FALSE(report.paths[2].ms);
+
+  Host other = remote_host("someone-else", {host.url()});
+  other.relay_url = host.relay_url();
+  other.public_key = host.public_key();
+  auto r2 = build_connection_report(other);
+  ASSERT_EQ(r2.paths.size(), 2u);
+  EXPECT_EQ(r2.paths[0].failure->summary, host.url() + " is another vasdel host, not the one this was paired with.");
+
+  Host relayed = remote_host("fake-host", {});
+  relayed.relay_url = host.relay_url();
+  relayed.public_key = host.public_key();
+  auto r3 = build_connection_report(relayed);
+  ASSERT_EQ(r3.paths.size(), 1u);
+  EXPECT_EQ(r3.paths[0].status, "ok");
+  EXPECT_EQ(r3.paths[0].target, host.relay_url());
+}
+
+}  // namespace
