@@ -125,7 +125,12 @@ core::Result<std::string> normalize_pairing_code(std::string_view text) {
 }
 
 core::Result<std::string> normalize_host_url(std::string_view text) {
-  std::string s(trim_trailing(trim_unicode(text), '/'));
+  const std::string_view given = trim_unicode(text);
+  std::string s(trim_trailing(given, '/'));
+  // "https://" loses its "://" to the slash trimming; it names no host, so it is refused rather
+  // than read as a host called "https".
+  if (given.find("://") != std::string_view::npos && s.find("://") == std::string::npos)
+    return core::fail(fmt::format("{} is not an http:// or https:// address", given));
   if (s.find("://") == std::string::npos) s = "http://" + s;
   const std::string lower = core::to_lower_ascii(s);
   std::string_view rest = std::string_view(s).substr(s.find("://") + 3);

@@ -1,0 +1,189 @@
+#include "remote/registry.hpp"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "core/fs.hpp"
+#include "remote/pair.hpp"
+#include "support/fake_host.hpp"
+
+namespace {
+
+using namespace remote::registry;
+using test_support::FakeHost;
+using test_support::Response;
+
+struct TempDir {
+  std::filesystem::path path;
+  TempDir() {
+    static std::atomic<int> n{0};
+    path = std::filesystem::temp_directory_path() / ("vasdel-registry-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
+    std::filesystem::create_directories(path);
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+TEST(Registry, LoopbackAddresses) {
+  for (const char* yes : {"http://[::1]:4780", "http://LOCALHOST", "https://127.0.0.2/x", "http://localhost:5000"})
+    EXPECT_TRUE(is_loopback_url(yes)) << yes;
+  for (const char* no : {"localhost:4780", "http://10.0.0.7:4780", "http://", "http://[::2]"})
+    EXPECT_FALSE(is_loopback_url(no)) << no;
+}
+
+TEST(Registry, SetupTakesTheAddressOverrideOnce) {
+  TempDir dir;
+  const auto folder = dir.path / "new" / "folder";
+  auto plain = setup("app", folder, std::nullopt);
+  EXPECT_EQ(plain.local_address, "http://127.0.0.1:4780");
+  EXPECT_EQ(plain.hosts_file, folder / "app-hosts.json");
+  EXPECT_FALSE(std::filesystem::exists(plain.hosts_file)) << "nothing changed, nothing written";
+
+  auto loop = setup("app", folder, std::string("http://localhost:5000/"));
+  EXPECT_EQ(loop.local_address, "http://localhost:5000");
+  EXPECT_FALSE(std::filesystem::exists(loop.hosts_file));
+
+  auto remote = setup("app", folder, std::string("http://10.0.0.7:4780"));
+  EXPECT_EQ(remote.local_address, "http://127.0.0.1:4780");
+  auto file = load_host_list(remote.hosts_file);
+  ASSERT_EQ(file.hosts.size(), 1u);
+  EXPECT_EQ(file.hosts[0].name, "10.0.0.7:4780");
+  EXPECT_EQ(file.selected, std::optional<std::string>("http://10.0.0.7:4780"));
+  EXPECT_EQ(file.migrated_url, std::optional<std::string>("http://10.0.0.7:4780"));
+  const auto written = std::filesystem::last_write_time(remote.hosts_file);
+  auto text = core::read_file(remote.hosts_file);
+  EXPECT_NE(text->find("\"selected\": \"http://10.0.0.7:4780\""), std::string::npos) << *text;
+
+  // The next start with the same value writes nothing, even after the user forgot the host.
+  ASSERT_TRUE(forget_host(remote, "http://10.0.0.7:4780"));
+  const std::string after_forget = core::read_file(remote.hosts_file).value_or("");
+  setup("app", folder, std::string("http://10.0.0.7:4780"));
+  EXPECT_EQ(core::read_file(remote.hosts_file).value_or(""), after_forget);
+  (void)written;
+}
+
+TEST(Registry, SelectionStatePathsAndHostList) {
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", "http://127.0.0.1:4780"};
+  Host h;
+  h.id = "";
+  h.name = "box";
+  h.urls = {"http://10.0.0.5:4780"};
+  ASSERT_TRUE(store_paired_host(reg.hosts_file, h));
+  ASSERT_TRUE(set_selected_host(reg, std::string_view("http://10.0.0.5:4780")));
+  EXPECT_EQ(selected_host(reg).name, "box");
+  ASSERT_TRUE(set_selected_host(reg, std::string_view("local")));
+  EXPECT_EQ(selected_host(reg).id, "local");
+  EXPECT_FALSE(load_host_list(reg.hosts_file).selected);
+  const auto all = load_all_hosts(reg);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].id, "local");
+  EXPECT_EQ(host_state_path(reg, all[0]), dir.path / "app.json");
+  EXPECT_EQ(host_state_path(reg, h), dir.path / "app-host-http___10_0_0_5_4780.json");
+
+  // A broken file reads as empty.
+  ASSERT_TRUE(core::write_atomic(reg.hosts_file, "{ not json"));
+  EXPECT_TRUE(load_host_list(reg.hosts_file).hosts.empty());
+}
+
+TEST(Registry, HubSyncHandsOverOwnHostsAndCopiesTheHubList) {
+  FakeHost hub;
+  hub.set_records("hosts", R"([{"id":"hub-self","name":"Hub","local":true,"urls":[]},
+      {"id":"laptop","name":"Work laptop","defaultName":"Laptop","local":false,"urls":["http://10.1.1.1:4780"]}])");
+  std::vector<std::string> posted;
+  hub.route("POST", "/api/hosts", [&](const test_support::Request& r) {
+    posted.push_back(r.body);
+    if (r.body.find("\"fails\"") != std::string::npos) return Response::error(500, "no room");
+    return Response::empty();
+  });
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
+  Host mine;
+  mine.id = "mine";
+  mine.name = "Mine";
+  mine.urls = {"http://10.2.2.2:4780"};
+  mine.token = "tok";
+  Host fails = mine;
+  fails.id = "fails";
+  Host untokened = mine;
+  untokened.id = "plain";
+  untokened.token.reset();
+  for (auto h : {mine, fails, untokened}) ASSERT_TRUE(store_paired_host(reg.hosts_file, h));
+
+  auto own = sync_hub(reg);
+  ASSERT_TRUE(own) << own.error().message();
+  EXPECT_EQ(own->id, "hub-self");
+  ASSERT_EQ(posted.size(), 2u);
+  EXPECT_EQ(posted[0], R"({"id":"mine","name":"Mine","urls":["http://10.2.2.2:4780"],"token":"tok","publicKey":null,"relayUrl":null})");
+  const auto file = load_host_list(reg.hosts_file);
+  EXPECT_EQ(file.hub_server, std::optional<std::string>("hub-self"));
+  ASSERT_EQ(file.hub.size(), 1u);
+  EXPECT_EQ(file.hub[0].name, "Laptop");
+  EXPECT_EQ(file.hub[0].custom_name, std::optional<std::string>("Work laptop"));
+  EXPECT_EQ(file.hub[0].via, std::optional<std::string>(hub.url()));
+  for (const auto& h : file.hosts)
+    EXPECT_EQ(h.in_hub.has_value(), h.id == "mine") << h.id;
+
+  hub.set_records("hosts", R"([{"id":"other","name":"Other","local":false,"urls":[]}])");
+  auto missing = sync_hub(reg);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message(), "the hub did not list this server");
+}
+
+TEST(Pairing, DirectlyThroughAnAddressAndThroughTheRelay) {
+  FakeHost host;
+  host.add_pairing_code("ABCDE12345", "device-token");
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", "http://127.0.0.1:1"};
+  auto key = remote::pair::post_pair_request(reg, host.url() + " abcde-12345");
+  ASSERT_TRUE(key) << key.error().message();
+  EXPECT_EQ(*key, "fake-host");
+  auto file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hosts.size(), 1u);
+  EXPECT_EQ(file.hosts[0].token, std::optional<std::string>("device-token"));
+  EXPECT_EQ(file.hosts[0].last_url, std::optional<std::string>(host.url()));
+  EXPECT_EQ(file.hosts[0].relay_url, std::optional<std::string>(host.relay_url())) << "taken from /api/server";
+  auto text = core::read_file(reg.hosts_file);
+  EXPECT_EQ(text->find("device-token"), std::string::npos) << "the token is stored sealed";
+
+  auto used = remote::pair::post_pair_request(reg, host.url() + " ABCDE12345");
+  ASSERT_FALSE(used);
+  EXPECT_EQ(used.error().message(), "this pairing code is not valid");
+
+  host.add_pairing_code("ZZZZZ99999", "relay-token");
+  const std::string link = "vasdel://pair?v=1&code=ZZZZZ-99999&server=fake-host&key=" + host.public_key() +
+                           "&relay=" + host.relay_url() + "/";
+  auto relayed = remote::pair::post_pair_request(reg, link);
+  ASSERT_TRUE(relayed) << relayed.error().message();
+  file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hosts.size(), 1u);
+  EXPECT_EQ(file.hosts[0].token, std::optional<std::string>("relay-token"));
+  EXPECT_FALSE(file.hosts[0].last_url);
+
+  auto nowhere = remote::pair::post_pair_request(reg, "http://127.0.0.1:1 ABCDE12345");
+  ASSERT_FALSE(nowhere);
+  EXPECT_TRUE(nowhere.error().message().starts_with("The host is unreachable (http://127.0.0.1:1: "));
+}
+
+TEST(Pairing, ThroughTheLocalHub) {
+  FakeHost hub;
+  std::string body;
+  hub.route("POST", "/api/hosts/pair", [&](const test_support::Request& r) {
+    body = r.body;
+    return Response::json(R"({"id":"far","name":"Far","local":false,"urls":["http://10.3.3.3:4780"]})");
+  });
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
+  auto key = remote::pair::post_pair_request(reg, "  VASDEL://pair?v=1&code=abcde12345&url=10.3.3.3:4780 ");
+  ASSERT_TRUE(key) << key.error().message();
+  EXPECT_EQ(*key, "far");
+  EXPECT_EQ(body, R"({"link":"VASDEL://pair?v=1&code=abcde12345&url=10.3.3.3:4780"})");
+  const auto file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hub.size(), 1u);
+  EXPECT_EQ(file.hub[0].via, std::optional<std::string>(hub.url()));
+
+  ASSERT_TRUE(remote::pair::post_pair_request(reg, "10.3.3.3:4780 ABCDE12345"));
+  EXPECT_EQ(body, R"({"url":"http://10.3.3.3:4780","code":"ABCDE12345"})");
+}
+
+}  // namespace
