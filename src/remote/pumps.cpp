@@ -1,0 +1,118 @@
+#include "remote/pumps.hpp"
+
+#include <atomic>
+#include <thread>
+
+namespace remote::pumps {
+
+namespace {
+
+constexpr std::chrono::milliseconds kPoll{50};
+
+class DirectHalves final : public SocketHalves {
+ public:
+  explicit DirectHalves(std::unique_ptr<ws::WsStream> s) : stream_(std::move(s)) {}
+  core::Result<void> send(std::string text) override { return stream_->send_text(text); }
+  std::optional<relay::SocketEvent> next() override {
+    while (!stopped_) {
+      auto item = stream_->recv(kPoll);
+      if (!item) continue;
+      switch (item->kind) {
+        case ws::Incoming::Kind::Text: return relay::SocketEvent{relay::SocketEvent::Text{std::move(item->data)}};
+        case ws::Incoming::Kind::Binary: return relay::SocketEvent{relay::SocketEvent::Binary{std::move(item->data)}};
+        case ws::Incoming::Kind::Close:
+          return relay::SocketEvent{relay::SocketEvent::Closed{item->code.value_or(1005), std::move(item->data)}};
+        case ws::Incoming::Kind::Error:
+          return relay::SocketEvent{relay::SocketEvent::Closed{1006, std::move(item->data)}};
+        case ws::Incoming::Kind::End: return std::nullopt;
+      }
+    }
+    return std::nullopt;
+  }
+  void stop() override { stopped_ = true; }
+
+ private:
+  std::unique_ptr<ws::WsStream> stream_;
+  std::atomic<bool> stopped_{false};
+};
+
+class RelayHalves final : public SocketHalves {
+ public:
+  explicit RelayHalves(relay::RelaySocket s) : socket_(std::move(s)) {}
+  core::Result<void> send(std::string text) override { return socket_.send_text(std::move(text)); }
+  std::optional<relay::SocketEvent> next() override {
+    while (!stopped_) {
+      if (auto e = socket_.next(kPoll)) return e;
+      // The socket's channel ends when its entry is gone and no event is left.
+      if (socket_.session().is_closed() && !pending()) return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  void stop() override { stopped_ = true; }
+
+ private:
+  bool pending() {
+    std::lock_guard lock(socket_.session().link().mutex);
+    return socket_.session().link().pending.contains(socket_.id());
+  }
+  relay::RelaySocket socket_;
+  std::atomic<bool> stopped_{false};
+};
+
+}  // namespace
+
+std::unique_ptr<SocketHalves> direct_halves(std::unique_ptr<ws::WsStream> stream) {
+  return std::make_unique<DirectHalves>(std::move(stream));
+}
+std::unique_ptr<SocketHalves> relay_halves(relay::RelaySocket socket) {
+  return std::make_unique<RelayHalves>(std::move(socket));
+}
+
+void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sender<ShellSocketEvent> incoming) {
+  std::atomic<bool> receive_done{false};
+  std::atomic<bool> send_done{false};
+  std::thread send_pump([&] {
+    while (!receive_done) {
+      auto item = outgoing.recv_for(kPoll);
+      if (!item) {
+        if (outgoing.is_finished()) break;
+        continue;
+      }
+      if (!halves.send(std::move(*item))) break;
+    }
+    send_done = true;
+    halves.stop();
+  });
+
+  std::string reason = "disconnected";
+  bool clean = false;
+  bool report = true;
+  for (;;) {
+    auto event = halves.next();
+    if (send_done) {
+      report = false;  // the send pump ended first: the view sees its queue end
+      break;
+    }
+    if (!event) break;
+    if (auto* t = std::get_if<relay::SocketEvent::Text>(&event->event)) {
+      if (incoming.send(ShellSocketEvent{ShellSocketEvent::Message{std::move(t->text)}})) {
+        report = false;
+        break;
+      }
+    } else if (auto* b = std::get_if<relay::SocketEvent::Binary>(&event->event)) {
+      if (incoming.send(ShellSocketEvent{ShellSocketEvent::Message{std::move(b->bytes)}})) {
+        report = false;
+        break;
+      }
+    } else if (auto* c = std::get_if<relay::SocketEvent::Closed>(&event->event)) {
+      clean = c->code == 1000 || c->code >= 4000;
+      if (!c->reason.empty()) reason = c->reason;
+      break;
+    }
+  }
+  if (report && !send_done) incoming.send(ShellSocketEvent{ShellSocketEvent::Closed{reason, clean}});
+  receive_done = true;
+  send_pump.join();
+}
+
+}  // namespace remote::pumps

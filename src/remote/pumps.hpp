@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "core/channel.hpp"
+#include "core/error.hpp"
+#include "remote/relay.hpp"
+#include "remote/ws.hpp"
+
+// The two pumps of a terminal socket once it is connected: the view's outgoing messages to the
+// host, and the host's messages back to the view, ending with one Closed.
+namespace remote::pumps {
+
+struct ShellSocketEvent {
+  struct Message {
+    std::string bytes;  // a text or a binary message alike
+    bool operator==(const Message&) const = default;
+  };
+  struct Closed {
+    std::string reason;
+    bool clean = false;
+    bool operator==(const Closed&) const = default;
+  };
+  std::variant<Message, Closed> event;
+  bool operator==(const ShellSocketEvent&) const = default;
+};
+
+// A connected socket as both ways of connecting deliver it: a sink of outgoing texts and a
+// stream of socket events.
+class SocketHalves {
+ public:
+  virtual ~SocketHalves() = default;
+  virtual core::Result<void> send(std::string text) = 0;
+  // The next event; nothing at the end of the stream or after stop().
+  virtual std::optional<relay::SocketEvent> next() = 0;
+  // Makes a waiting next() return nothing; callable from another thread.
+  virtual void stop() = 0;
+};
+
+// A direct websocket: text and binary messages as they are, a close with its code (1005 without
+// one), a read failure as Closed 1006 with its text.
+std::unique_ptr<SocketHalves> direct_halves(std::unique_ptr<ws::WsStream> stream);
+// A websocket through the relay.
+std::unique_ptr<SocketHalves> relay_halves(relay::RelaySocket socket);
+
+// Runs both pumps until the first of them ends.
+void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sender<ShellSocketEvent> incoming);
+
+}  // namespace remote::pumps
