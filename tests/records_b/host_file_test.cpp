@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -105,12 +106,17 @@ TEST_F(HostFileTest, RoundTripsWithTokensProtected) {
   EXPECT_FALSE(fs::exists(path().string() + ".tmp"));
   EXPECT_EQ(HostFile::load(path(), seal()), file);
 
-  // Another user's (or machine's) key cannot open the token: the host stays, without a token.
+  // Another user's (or machine's) key cannot open the token: it stays sealed, and a save with
+  // that key writes it back unchanged, so the owner still opens it later.
   std::vector<std::unique_ptr<TokenKeyStore>> stores;
   stores.push_back(file_key_store(dir_ / "other.key"));
-  const HostFile foreign = HostFile::load(path(), TokenSeal(std::move(stores)));
+  const TokenSeal foreign_seal(std::move(stores));
+  const HostFile foreign = HostFile::load(path(), foreign_seal);
   ASSERT_EQ(foreign.hosts.size(), 1u);
-  EXPECT_EQ(foreign.hosts[0].token, std::nullopt);
+  ASSERT_TRUE(foreign.hosts[0].token);
+  EXPECT_TRUE(TokenSeal::is_sealed(*foreign.hosts[0].token));
+  ASSERT_TRUE(foreign.save(path(), foreign_seal));
+  EXPECT_EQ(HostFile::load(path(), seal()).hosts[0].token, "secret-device-token");
 }
 
 TEST_F(HostFileTest, OlderPlainTokensAndBrokenFiles) {
@@ -149,6 +155,40 @@ TEST_F(HostFileTest, SaveFailuresAreHandedBack) {
   HostFile file;
   EXPECT_FALSE(file.save(blocker / "hosts.json", seal()));
   EXPECT_EQ(*core::read_file(blocker), "x");
+}
+
+TEST_F(HostFileTest, EditsAreWholeFilePasses) {
+  // The first edit creates the file.
+  auto saved = HostFile::edit(path(), seal(), [](HostFile& f) { f.select("x"); });
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(HostFile::load(path(), seal()).selected, "x");
+
+  // A broken file is kept aside before the edit replaces it.
+  ASSERT_TRUE(core::write_atomic(path(), "{broken"));
+  ASSERT_TRUE(HostFile::edit(path(), seal(), [](HostFile& f) { f.select("y"); }));
+  EXPECT_EQ(*core::read_file(path().string() + ".broken"), "{broken");
+  EXPECT_EQ(HostFile::load(path(), seal()).selected, "y");
+
+  // Edits from several threads do not undo each other.
+  const TokenSeal shared = seal();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 5; ++i) {
+        auto r = HostFile::edit(path(), shared, [&](HostFile& f) {
+          Host h;
+          h.id = std::to_string(t) + "-" + std::to_string(i);
+          h.token = "tok";
+          f.hosts.push_back(h);
+        });
+        EXPECT_TRUE(r);
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  const HostFile all = HostFile::load(path(), shared);
+  EXPECT_EQ(all.hosts.size(), 20u);
+  EXPECT_EQ(all.hosts.front().token, "tok");
 }
 
 TEST(HostRecords, HubHostsClaimsAndServerInfo) {
@@ -209,6 +249,22 @@ TEST(HostRecords, ServerInfoFromAStream) {
   auto cut_off = json::read_stream<ServerInfo>(cut);
   ASSERT_FALSE(cut_off);
   EXPECT_EQ(cut_off.error().message, "EOF while parsing a string");
+}
+
+TEST(HostRecords, ConnectionReportsFromParsedValues) {
+  struct Case {
+    std::string_view input;
+    std::string_view error;
+  };
+  const Case cases[] = {
+      {R"({"kind":"lan","status":"ok","ms":null,"failure":null})", ""},
+      {R"({"kind":"lan"})", "missing field `status`"},
+      {R"({"target":"x"})", "missing field `kind`"},
+      {R"({"kind":"relay","status":"failed","failure":{"summary":"s"}})", "missing field `action`"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_error<HostPathReport>(c.input), c.error) << c.input;
+  EXPECT_EQ(value_error<HostConnectionReport>(R"({"warning":null})"), "missing field `paths`");
+  EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan","status":"ok"}]})"), "");
 }
 
 TEST(HostRecords, PairAnswers) {

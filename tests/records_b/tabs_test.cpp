@@ -113,6 +113,12 @@ TEST(TabRecords, ValueEntryPoints) {
   EXPECT_EQ(value_error<DraftStarted>(R"({"id":"d","tab":null})"),
             "invalid type: null, expected struct TabSummary");
   EXPECT_EQ(value_error<ClosedPane>("{}"), "");
+  // Enumerations in a parsed value: the word, or an object whose one key is the word.
+  EXPECT_EQ(value_error<TabSummary>(tab_with(R"(,"labelSource":{"agent":null})")), "");
+  EXPECT_NE(value_error<TabSummary>(tab_with(R"(,"labelSource":{})")), "");
+  EXPECT_EQ(value_error<TabSummary>(tab_with(R"(,"number":2.0)")),
+            "invalid type: floating point `2.0`, expected u32");
+  EXPECT_EQ(value_error<TabSummary>(tab_with(R"(,"createdBy":["c",null,"p",null])")), "");
   EXPECT_EQ(value_error<FreeTerminalSpace>(R"(["s"])"),
             "invalid length 1, expected struct FreeTerminalSpace with 2 elements");
 }

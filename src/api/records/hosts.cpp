@@ -1,6 +1,7 @@
 #include "api/records/hosts.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 #include <fmt/format.h>
 
@@ -249,7 +250,7 @@ core::Result<std::string> HostFile::to_file_text(const TokenSeal& seal) const {
   HostFile sealed = *this;
   for (auto* list : {&sealed.hosts, &sealed.hub}) {
     for (auto& host : *list) {
-      if (!host.token) continue;
+      if (!host.token || TokenSeal::is_sealed(*host.token)) continue;
       auto token = seal.seal(*host.token);
       if (!token) return std::unexpected(token.error());
       host.token = std::move(*token);
@@ -263,7 +264,10 @@ json::Result<HostFile> HostFile::from_file_text(std::string_view text, const Tok
   if (!file) return file;
   for (auto* list : {&file->hosts, &file->hub}) {
     for (auto& host : *list) {
-      if (host.token) host.token = seal.unseal(*host.token);
+      if (!host.token) continue;
+      // A token this user cannot open now (another machine's file, a keyring that does not
+      // answer) stays sealed: it is of no use, but the next save must not lose it.
+      if (auto open = seal.unseal(*host.token)) host.token = std::move(*open);
     }
   }
   return file;
@@ -289,6 +293,25 @@ core::Result<void> HostFile::save(const std::filesystem::path& path, const Token
     }
   }
   return core::write_atomic(path, *text);
+}
+
+core::Result<HostFile> HostFile::edit(const std::filesystem::path& path, const TokenSeal& seal,
+                                      const std::function<void(HostFile&)>& change) {
+  static std::mutex edits;
+  std::lock_guard lock(edits);
+  HostFile file;
+  if (auto text = core::read_file(path)) {
+    if (auto read = from_file_text(*text, seal)) {
+      file = std::move(*read);
+    } else {
+      // The edit would replace what could not be read; keep it for the user instead of losing it.
+      auto kept = core::write_atomic(path.string() + ".broken", *text);
+      if (!kept) return std::unexpected(kept.error());
+    }
+  }
+  change(file);
+  if (auto saved = file.save(path, seal); !saved) return std::unexpected(saved.error());
+  return file;
 }
 
 Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_address,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +27,8 @@ struct Host {
   std::string id;
   std::string name;
   std::vector<std::string> urls;
-  // The device token in the clear; only its sealed form is ever written to the file.
+  // The device token in the clear (or, when this user cannot open it, still sealed); only the
+  // sealed form is ever written to the file.
   std::optional<std::string> token;
   std::optional<std::string> public_key;
   std::optional<std::string> relay_url;
@@ -107,6 +109,11 @@ struct HostFile {
   // Writes the whole file through a temporary file beside it, making its folder first; every
   // failure is handed back and leaves the old file as it was.
   core::Result<void> save(const std::filesystem::path& path, const TokenSeal& seal) const;
+  // One edit of the file as a whole: load it, apply `change`, save it, and give the record as
+  // saved. Edits in this process run one at a time, so two never undo each other. A file that
+  // exists but does not read is kept beside it as "<file>.broken" before it is replaced.
+  static core::Result<HostFile> edit(const std::filesystem::path& path, const TokenSeal& seal,
+                                     const std::function<void(HostFile&)>& change);
 
   // Takes in the hub's list: `taken_over` names the user's hosts the hub now serves.
   void adopt_hub_hosts(std::string_view hub_server_id, std::vector<Host> entries,
