@@ -11,6 +11,7 @@ packages=(
   libfmt-dev libspdlog-dev libsecret-1-dev
   fonts-inter fonts-jetbrains-mono
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsimdjson-dev
   libvterm-dev
   xvfb xauth x11-apps imagemagick
 )

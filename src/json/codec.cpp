@@ -9,6 +9,7 @@
 #include "json/codec.hpp"
 
 #include <array>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -353,6 +354,25 @@ class TextIn {
   bool end_seq();
   bool end_map();
 
+  // A point to come back to: a tagged record read directly is read again, buffered, when the
+  // direct attempt fails, so that every failure is the buffered one.
+  struct Mark {
+    std::size_t pos;
+    std::uint8_t depth;
+  };
+  Mark mark() const { return {pos_, depth_}; }
+  void rewind(const Mark& m) {
+    pos_ = m.pos;
+    depth_ = m.depth;
+    failed_ = false;
+    positioned_ = false;
+    error_ = Error{};
+  }
+  bool io_failed() const { return io_failed_; }
+  // While set, skipped values are read in full (within the budget) as buffering would.
+  void begin_strict() { ++strict_; }
+  void end_strict() { --strict_; }
+
   bool at_document_end() {
     if (failed_) return false;
     if (skip_ws() >= 0) return peek_error("trailing characters");
@@ -395,6 +415,8 @@ class TextIn {
   Error error_;
   bool failed_ = false;
   bool positioned_ = false;
+  bool io_failed_ = false;
+  int strict_ = 0;
   std::uint8_t depth_ = kDepthBudget;
 };
 
@@ -403,6 +425,7 @@ bool TextIn::more() {
   auto byte = stream_->next_byte();
   if (!byte) {
     // The stream's own failure, unchanged.
+    io_failed_ = true;
     failed_ = true;
     positioned_ = true;
     error_ = Error{std::move(byte.error())};
@@ -498,13 +521,39 @@ bool TextIn::parse_escape(std::string& out) {
   return true;
 }
 
+namespace {
+
+// Scans eight bytes at a time for the end of a plain run of string bytes: gives the offset of
+// the first '"', '\\' or control byte in the word, or 8; ORs the word's high bits into `high`.
+inline std::size_t plain_run8(const unsigned char* p, std::uint64_t& high) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::uint64_t w;
+  std::memcpy(&w, p, 8);
+  high |= w & kHighs;
+  const std::uint64_t quote = w ^ (kOnes * '"');
+  const std::uint64_t backslash = w ^ (kOnes * '\\');
+  const std::uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                ((w - kOnes * 0x20) & ~w);
+  const std::uint64_t found = special & kHighs;
+  if (found == 0) return 8;
+  return static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
+}
+
+}  // namespace
+
 bool TextIn::parse_string(std::string_view& out) {
   bool escaped = false;
-  bool high = false;
+  std::uint64_t high = 0;
   std::size_t start = pos_;
   for (;;) {
+    while (pos_ + 8 <= len_) {
+      const std::size_t n = plain_run8(data_ + pos_, high);
+      pos_ += n;
+      if (n < 8) break;
+    }
     while (pos_ < len_ && kPlain[data_[pos_]]) {
-      high |= data_[pos_] >= 0x80;
+      high |= data_[pos_] & 0x80;
       ++pos_;
     }
     if (pos_ >= len_) {
@@ -521,7 +570,7 @@ bool TextIn::parse_string(std::string_view& out) {
         s = std::string_view(reinterpret_cast<const char*>(data_) + start, pos_ - start);
       }
       ++pos_;
-      if (high && !valid_utf8(s)) return error("invalid unicode code point");
+      if (high != 0 && !valid_utf8(s)) return error("invalid unicode code point");
       out = s;
       return true;
     }
@@ -542,7 +591,13 @@ bool TextIn::parse_string(std::string_view& out) {
 }
 
 bool TextIn::skip_string() {
+  std::uint64_t high = 0;
   for (;;) {
+    while (pos_ + 8 <= len_) {
+      const std::size_t n = plain_run8(data_ + pos_, high);
+      pos_ += n;
+      if (n < 8) break;
+    }
     while (pos_ < len_ && kPlain[data_[pos_]]) ++pos_;
     if (pos_ >= len_) {
       if (more()) continue;
@@ -590,14 +645,21 @@ bool TextIn::parse_number(Number& out) {
   }
   const int first = next();
   if (first < 0) return error("EOF while parsing a value");
+  std::uint64_t magnitude = 0;
+  bool overflow = false;
   if (first == '0') {
     if (is_digit(peek())) return peek_error("invalid number");
   } else if (is_digit(first)) {
-    while (is_digit(peek())) eat();
+    magnitude = static_cast<std::uint64_t>(first - '0');
+    for (int c = peek(); is_digit(c); c = peek()) {
+      const auto d = static_cast<std::uint64_t>(c - '0');
+      if (magnitude > (std::numeric_limits<std::uint64_t>::max() - d) / 10) overflow = true;
+      magnitude = magnitude * 10 + d;
+      eat();
+    }
   } else {
     return error("invalid number");
   }
-  const std::size_t int_end = pos_;
   bool is_float = false;
   if (peek() == '.') {
     eat();
@@ -619,10 +681,7 @@ bool TextIn::parse_number(Number& out) {
   }
   const char* text = reinterpret_cast<const char*>(data_) + start;
   if (!is_float) {
-    const char* digits = text + (negative ? 1 : 0);
-    std::uint64_t magnitude = 0;
-    auto res = std::from_chars(digits, reinterpret_cast<const char*>(data_) + int_end, magnitude);
-    if (res.ec == std::errc()) {
+    if (!overflow) {
       if (!negative) {
         out.kind = Number::Kind::Unsigned;
         out.u = magnitude;
@@ -917,6 +976,10 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
 // Scans one value to its end without building it and without the nesting budget: an
 // undeclared member may nest as deep as it likes.
 bool TextIn::skip_value() {
+  if (strict_ > 0) {
+    Value ignored;
+    return read_any(ignored, true);
+  }
   std::string& stack = scratch_;
   stack.clear();
   bool has_enclosing = false;
@@ -1290,14 +1353,20 @@ const void* field_ptr(const void* record, const FieldEntry& f) {
   return static_cast<const unsigned char*>(record) + f.offset;
 }
 
-// Which declared member a key names: the whole key, byte for byte.
-int match_field(const RecordInfo& info, std::string_view key) {
+bool same_key(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+// Which declared member a key names: the whole key, byte for byte. Members mostly arrive in
+// declaration order, so the one after the last match is tried first.
+int match_field(const RecordInfo& info, std::string_view key, std::uint32_t hint = 0) {
+  if (hint < info.count && static_cast<std::int32_t>(hint) != info.flatten &&
+      same_key(info.fields[hint].key, key)) {
+    return static_cast<int>(hint);
+  }
   for (std::uint32_t i = 0; i < info.count; ++i) {
     if (static_cast<std::int32_t>(i) == info.flatten) continue;
-    const auto& k = info.fields[i].key;
-    if (k.size() == key.size() && std::memcmp(k.data(), key.data(), key.size()) == 0) {
-      return static_cast<int>(i);
-    }
+    if (same_key(info.fields[i].key, key)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -1327,109 +1396,79 @@ bool read_flattened(ValueIn& in, const RecordInfo& info, Value& kept, void* out)
   return read_record_value_impl(in, kept, *f.flattened(), {}, field_ptr(out, f));
 }
 
+// The fields of the array form, from the next element on; stops before the closing bracket.
+bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view variant_of,
+                       void* out, bool& first) {
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    const auto& f = info.fields[i];
+    const int step = in.next_element(first);
+    if (step < 0) return false;
+    if (step == 0) {
+      if (f.presence == Presence::Defaulted) continue;
+      return in.fail(too_short(i, info, variant_of));
+    }
+    if (!f.ops->read_text(in, field_ptr(out, f))) return false;
+  }
+  return true;
+}
+
+// The members of the object form, from the next key on; stops before the closing brace.
+// `tag` (when not empty) is a key that must not occur: the tag of a record read directly.
+bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& first,
+                        std::string_view tag) {
+  std::uint64_t seen[kMaxWords] = {};
+  Object kept;  // the other members, for a flattened record
+  std::uint32_t hint = 0;
+  for (;;) {
+    const int step = in.next_key(first);
+    if (step < 0) return false;
+    if (step == 0) break;
+    std::string_view key;
+    if (!in.parse_string(key)) return false;
+    if (!tag.empty() && key == tag) return in.fail(fmt::format("duplicate field `{}`", tag));
+    const int index = match_field(info, key, hint);
+    if (index >= 0) {
+      hint = static_cast<std::uint32_t>(index) + 1;
+      auto& word = seen[static_cast<unsigned>(index) / 64];
+      const auto bit = std::uint64_t{1} << (static_cast<unsigned>(index) % 64);
+      if (word & bit) return in.fail(fmt::format("duplicate field `{}`", info.fields[index].key));
+      word |= bit;
+    } else if (info.flatten >= 0) {
+      std::string kept_key(key);
+      Value value;
+      if (!in.object_colon() || !in.read_any(value, true)) return false;
+      kept.members().push_back(Member{std::move(kept_key), std::move(value)});
+      continue;
+    }
+    if (!in.object_colon()) return false;
+    const bool read = index >= 0 ? info.fields[index].ops->read_text(
+                                       in, field_ptr(out, info.fields[index]))
+                                 : in.skip_value();
+    if (!read) return false;
+  }
+  std::string problem;
+  if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
+  if (info.flatten >= 0) {
+    Value rest(std::move(kept));
+    ValueIn buffered(ValueIn::Mode::Buffered);
+    if (!read_flattened(buffered, info, rest, out)) return in.fail(std::move(buffered.error.message));
+  }
+  return true;
+}
+
 bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view variant_of,
                            void* out) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
-  if (c == '[' && info.flatten < 0) {
-    if (!in.enter()) return false;
-    in.eat();
-    bool first = true;
-    bool ok = true;
-    for (std::uint32_t i = 0; i < info.count; ++i) {
-      const auto& f = info.fields[i];
-      const int step = in.next_element(first);
-      if (step < 0) {
-        ok = false;
-        break;
-      }
-      if (step == 0) {
-        if (f.presence == Presence::Defaulted) continue;
-        in.fail(too_short(i, info, variant_of));
-        ok = false;
-        break;
-      }
-      if (!f.ops->read_text(in, field_ptr(out, f))) {
-        ok = false;
-        break;
-      }
-    }
-    in.leave();
-    const bool closed = in.end_seq();
-    if (!ok || !closed) {
-      in.fix();
-      return false;
-    }
-    return true;
-  }
-  if (c != '{') return in.peek_invalid_type(record_expectation(info, variant_of));
+  const bool array = c == '[' && info.flatten < 0;
+  if (!array && c != '{') return in.peek_invalid_type(record_expectation(info, variant_of));
   if (!in.enter()) return false;
   in.eat();
-  std::uint64_t seen[kMaxWords] = {};
-  Object kept;  // the other members, for a flattened record
   bool first = true;
-  bool ok = true;
-  for (;;) {
-    const int step = in.next_key(first);
-    if (step < 0) {
-      ok = false;
-      break;
-    }
-    if (step == 0) break;
-    std::string_view key;
-    if (!in.parse_string(key)) {
-      ok = false;
-      break;
-    }
-    const int index = match_field(info, key);
-    if (index >= 0) {
-      auto& word = seen[static_cast<unsigned>(index) / 64];
-      const auto bit = std::uint64_t{1} << (static_cast<unsigned>(index) % 64);
-      if (word & bit) {
-        in.fail(fmt::format("duplicate field `{}`", info.fields[index].key));
-        ok = false;
-        break;
-      }
-      word |= bit;
-    }
-    if (index < 0 && info.flatten >= 0) {
-      std::string kept_key(key);
-      Value value;
-      if (!in.object_colon() || !in.read_any(value, true)) {
-        ok = false;
-        break;
-      }
-      kept.members().push_back(Member{std::move(kept_key), std::move(value)});
-      continue;
-    }
-    if (!in.object_colon()) {
-      ok = false;
-      break;
-    }
-    const bool read = index >= 0 ? info.fields[index].ops->read_text(
-                                       in, field_ptr(out, info.fields[index]))
-                                 : in.skip_value();
-    if (!read) {
-      ok = false;
-      break;
-    }
-  }
-  if (ok) {
-    std::string problem;
-    if (!settle_missing(info, seen, problem)) {
-      in.fail(std::move(problem));
-      ok = false;
-    } else if (info.flatten >= 0) {
-      Value rest(std::move(kept));
-      ValueIn buffered(ValueIn::Mode::Buffered);
-      if (!read_flattened(buffered, info, rest, out)) {
-        in.fail(std::move(buffered.error.message));
-        ok = false;
-      }
-    }
-  }
+  const bool ok = array ? read_array_fields(in, info, variant_of, out, first)
+                        : read_object_fields(in, info, out, first, {});
   in.leave();
-  const bool closed = in.end_map();
+  const bool closed = array ? in.end_seq() : in.end_map();
   if (!ok || !closed) {
     in.fix();
     return false;
@@ -1588,11 +1627,61 @@ bool read_alternative(ValueIn& in, const TaggedInfo& info, std::uint32_t index, 
   return read_record_value_impl(in, rest, *record, info.name, alt);
 }
 
+// The common case without buffering: the tag first (first member or first element), the
+// variant's members read straight from the text with every skipped value read in full. Any
+// failure makes the caller read the record again, buffered, for the exact failure; whatever
+// reads here reads the same there.
+bool read_tagged_direct(TextIn& in, const TaggedInfo& info, void* out, int c) {
+  if (!in.enter()) return false;
+  in.eat();
+  in.begin_strict();
+  bool first = true;
+  std::uint32_t index = 0;
+  bool ok;
+  if (c == '{') {
+    std::string_view key;
+    ok = in.next_key(first) == 1 && in.parse_string(key) && key == info.tag &&
+         in.object_colon() && read_tag_text(in, info, index);
+    if (ok) {
+      void* alt = info.emplace(out, index);
+      ok = read_object_fields(in, *info.records()[index], alt, first, info.tag);
+    }
+  } else {
+    ok = in.next_element(first) == 1 && read_tag_text(in, info, index);
+    if (ok) {
+      void* alt = info.emplace(out, index);
+      ok = read_array_fields(in, *info.records()[index], info.name, alt, first);
+    }
+  }
+  in.end_strict();
+  in.leave();
+  if (!ok || in.failed()) return false;
+  if (c == '{') return in.end_map();
+  if (in.skip_ws() != ']') return false;
+  in.eat();
+  return true;
+}
+
 }  // namespace
+
+namespace {
+std::atomic<bool> g_direct_tagged{true};
+}  // namespace
+
+void set_direct_tagged(bool on) { g_direct_tagged.store(on, std::memory_order_relaxed); }
 
 bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out) {
   const int c = in.skip_ws();
   if (c < 0) return in.peek_error("EOF while parsing a value");
+  if ((c == '{' || c == '[') && g_direct_tagged.load(std::memory_order_relaxed)) {
+    const auto mark = in.mark();
+    if (read_tagged_direct(in, info, out, c)) return true;
+    if (in.io_failed()) {
+      in.fix();
+      return false;
+    }
+    in.rewind(mark);
+  }
   std::uint32_t index = 0;
   Value rest;
   if (c == '{') {

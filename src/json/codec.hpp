@@ -140,6 +140,10 @@ void write_key(Writer& out, std::string_view key);
 void write_end_object(Writer& out);
 void write_null(Writer& out);
 
+// Tagged records are read straight from the text when they can be; tests turn this off to
+// compare with the buffered reading.
+void set_direct_tagged(bool on);
+
 // Whole documents.
 bool read_document_text(std::string_view text, const TypeOps* ops, void* out, Error& error);
 bool read_document_value(Value& value, const TypeOps* ops, void* out, Error& error);

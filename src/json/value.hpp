@@ -20,12 +20,12 @@ class Object {
  public:
   Object() = default;
 
-  std::size_t size() const { return members_.size(); }
-  bool empty() const { return members_.empty(); }
-  auto begin() { return members_.begin(); }
-  auto end() { return members_.end(); }
-  auto begin() const { return members_.begin(); }
-  auto end() const { return members_.end(); }
+  std::size_t size() const;
+  bool empty() const;
+  std::vector<Member>::iterator begin();
+  std::vector<Member>::iterator end();
+  std::vector<Member>::const_iterator begin() const;
+  std::vector<Member>::const_iterator end() const;
 
   Value* find(std::string_view key);
   const Value* find(std::string_view key) const;
@@ -52,27 +52,19 @@ class Value {
  public:
   enum class Kind : std::uint8_t { Null, Bool, Unsigned, Signed, Float, String, Array, Object };
 
-  Value() = default;
-  Value(std::nullptr_t) {}  // NOLINT
-  Value(bool b) : v_(b) {}  // NOLINT
+  Value();
+  Value(std::nullptr_t);  // NOLINT
+  Value(bool b);          // NOLINT
   template <std::integral I>
     requires(!std::same_as<I, bool>)
-  Value(I i) {  // NOLINT
-    if constexpr (std::is_signed_v<I>) {
-      if (i < 0) {
-        v_.template emplace<std::int64_t>(i);
-        return;
-      }
-    }
-    v_.template emplace<std::uint64_t>(static_cast<std::uint64_t>(i));
-  }
-  Value(double d) : v_(d) {}                        // NOLINT
-  Value(float f) : v_(static_cast<double>(f)) {}    // NOLINT
-  Value(std::string s) : v_(std::move(s)) {}        // NOLINT
-  Value(std::string_view s) : v_(std::string(s)) {} // NOLINT
-  Value(const char* s) : v_(std::string(s)) {}      // NOLINT
-  Value(Array a) : v_(std::move(a)) {}              // NOLINT
-  Value(Object o) : v_(std::move(o)) {}             // NOLINT
+  Value(I i);                  // NOLINT
+  Value(double d);             // NOLINT
+  Value(float f);              // NOLINT
+  Value(std::string s);        // NOLINT
+  Value(std::string_view s);   // NOLINT
+  Value(const char* s);        // NOLINT
+  Value(Array a);              // NOLINT
+  Value(Object o);             // NOLINT
 
   Kind kind() const { return static_cast<Kind>(v_.index()); }
   bool is_null() const { return kind() == Kind::Null; }
@@ -115,6 +107,35 @@ struct Member {
   bool operator==(const Member&) const = default;
 };
 
+inline std::size_t Object::size() const { return members_.size(); }
+inline bool Object::empty() const { return members_.empty(); }
+inline std::vector<Member>::iterator Object::begin() { return members_.begin(); }
+inline std::vector<Member>::iterator Object::end() { return members_.end(); }
+inline std::vector<Member>::const_iterator Object::begin() const { return members_.begin(); }
+inline std::vector<Member>::const_iterator Object::end() const { return members_.end(); }
 inline bool Object::operator==(const Object& other) const { return members_ == other.members_; }
+
+// Defined once Member is complete: the variant's special members need every alternative whole.
+inline Value::Value() = default;
+inline Value::Value(std::nullptr_t) {}
+inline Value::Value(bool b) : v_(b) {}
+template <std::integral I>
+  requires(!std::same_as<I, bool>)
+inline Value::Value(I i) {
+  if constexpr (std::is_signed_v<I>) {
+    if (i < 0) {
+      v_.template emplace<std::int64_t>(i);
+      return;
+    }
+  }
+  v_.template emplace<std::uint64_t>(static_cast<std::uint64_t>(i));
+}
+inline Value::Value(double d) : v_(d) {}
+inline Value::Value(float f) : v_(static_cast<double>(f)) {}
+inline Value::Value(std::string s) : v_(std::move(s)) {}
+inline Value::Value(std::string_view s) : v_(std::string(s)) {}
+inline Value::Value(const char* s) : v_(std::string(s)) {}
+inline Value::Value(Array a) : v_(std::move(a)) {}
+inline Value::Value(Object o) : v_(std::move(o)) {}
 
 }  // namespace json

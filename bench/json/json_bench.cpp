@@ -1,0 +1,240 @@
+// Typed decoding and writing of a ~10 MB list of nested records, beside simdjson's DOM parse of
+// the same bytes. Each benchmark reports MB/s; "vs_baseline" is its speed over the baseline's.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json/json.hpp"
+
+#ifdef VASDEL_HAVE_SIMDJSON
+#include <simdjson.h>
+#endif
+
+namespace {
+
+enum class Activity { Idle, Working, Waiting, Done };
+
+struct Pane {
+  std::string id;
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> title;
+  Activity activity = Activity::Idle;
+  std::uint32_t rows = 0;
+  std::uint32_t cols = 0;
+};
+
+struct Leaf {
+  std::string pane_id;
+};
+struct Split;
+struct Layout;
+struct Split {
+  std::string direction;
+  double ratio = 0.5;
+  json::Box<Layout> first;
+  json::Box<Layout> second;
+};
+struct Layout : std::variant<Leaf, Split> {
+  using variant::variant;
+};
+
+struct Tab {
+  std::string id;
+  std::string label;
+  std::string space_id;
+  std::vector<Pane> panes;
+  Layout layout;
+  std::vector<std::string> labels;
+  std::int64_t created_at = 0;
+  double position = 0;
+  bool pinned = false;
+  std::optional<std::string> note;
+};
+
+}  // namespace
+
+template <>
+inline constexpr auto json::description<Activity> =
+    json::enumeration<Activity>("idle", "working", "waiting", "done");
+template <>
+inline constexpr auto json::description<Pane> =
+    json::record("PaneSummary", json::required("id", &Pane::id),
+                 json::optional("conversationId", &Pane::conversation_id),
+                 json::optional("title", &Pane::title),
+                 json::defaulted("activity", &Pane::activity), json::required("rows", &Pane::rows),
+                 json::required("cols", &Pane::cols));
+template <>
+inline constexpr auto json::description<Leaf> =
+    json::record("Pane", json::required("paneId", &Leaf::pane_id));
+template <>
+inline constexpr auto json::description<Split> = json::record(
+    "Split", json::required("direction", &Split::direction), json::required("ratio", &Split::ratio),
+    json::required("first", &Split::first), json::required("second", &Split::second));
+template <>
+inline constexpr auto json::description<Layout> =
+    json::tagged<Layout>("PaneLayout", "kind", "pane", "split");
+template <>
+inline constexpr auto json::description<Tab> = json::record(
+    "TabSummary", json::required("id", &Tab::id), json::required("label", &Tab::label),
+    json::required("spaceId", &Tab::space_id), json::defaulted("panes", &Tab::panes),
+    json::required("layout", &Tab::layout), json::defaulted("labels", &Tab::labels),
+    json::required("createdAt", &Tab::created_at), json::defaulted("position", &Tab::position),
+    json::defaulted("pinned", &Tab::pinned), json::optional("note", &Tab::note));
+
+namespace {
+
+std::vector<Tab> make_tabs(std::size_t target_bytes) {
+  std::vector<Tab> tabs;
+  std::size_t bytes = 0;
+  std::uint64_t seed = 42;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<std::uint32_t>(seed >> 33);
+  };
+  for (std::size_t i = 0; bytes < target_bytes; ++i) {
+    Tab t;
+    t.id = "tab-" + std::to_string(i);
+    t.label = "Working on feature " + std::to_string(next() % 1000) + " \"quoted\" caf\xc3\xa9";
+    t.space_id = "space-" + std::to_string(next() % 50);
+    const std::size_t panes = 1 + next() % 4;
+    for (std::size_t p = 0; p < panes; ++p) {
+      Pane pane;
+      pane.id = t.id + "-pane-" + std::to_string(p);
+      if (next() % 2) pane.conversation_id = "conv-" + std::to_string(next());
+      if (next() % 3) pane.title = "shell in /home/user/project/src/module" + std::to_string(p);
+      pane.activity = static_cast<Activity>(next() % 4);
+      pane.rows = 24 + next() % 60;
+      pane.cols = 80 + next() % 120;
+      t.panes.push_back(std::move(pane));
+    }
+    if (panes >= 2) {
+      Split s;
+      s.direction = next() % 2 ? "right" : "down";
+      s.ratio = (next() % 100) / 100.0;
+      *s.first = Layout(Leaf{t.panes[0].id});
+      *s.second = Layout(Leaf{t.panes[1].id});
+      t.layout = Layout(std::move(s));
+    } else {
+      t.layout = Layout(Leaf{t.panes[0].id});
+    }
+    for (std::size_t l = 0; l < next() % 4; ++l) t.labels.push_back("label-" + std::to_string(l));
+    t.created_at = 1700000000000LL + next();
+    t.position = next() / 3.0;
+    t.pinned = next() % 5 == 0;
+    if (next() % 4 == 0) t.note = "note\twith\nescapes";
+    bytes += 600;
+    tabs.push_back(std::move(t));
+  }
+  return tabs;
+}
+
+const std::string& document() {
+  static const std::string text = json::write_compact(make_tabs(10u << 20));
+  return text;
+}
+
+// The baseline's bytes per CPU second, measured first in the same run.
+double g_baseline_rate = 0;
+
+double thread_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// MB/s, and the speed over the baseline's ("vs_baseline", 1.0 = as fast).
+void report(benchmark::State& state, std::size_t bytes) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
+                                              benchmark::Counter::kIsIterationInvariantRate);
+  if (g_baseline_rate > 0) {
+    state.counters["vs_baseline"] =
+        benchmark::Counter(static_cast<double>(bytes) / g_baseline_rate,
+                           benchmark::Counter::kIsIterationInvariantRate);
+  }
+}
+
+#ifdef VASDEL_HAVE_SIMDJSON
+void BM_BaselineSimdjsonDom(benchmark::State& state) {
+  const std::string& text = document();
+  simdjson::dom::parser parser;
+  simdjson::padded_string padded(text);
+  const double start = thread_cpu_seconds();
+  for (auto _ : state) {
+    simdjson::dom::element doc;
+    auto error = parser.parse(padded).get(doc);
+    if (error) state.SkipWithError("simdjson failed");
+    benchmark::DoNotOptimize(doc);
+  }
+  const double seconds = thread_cpu_seconds() - start;
+  report(state, text.size());
+  if (seconds > 0) {
+    g_baseline_rate =
+        static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / seconds;
+  }
+}
+BENCHMARK(BM_BaselineSimdjsonDom)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_ReadTypedRecords(benchmark::State& state) {
+  const std::string& text = document();
+  for (auto _ : state) {
+    auto tabs = json::read<std::vector<Tab>>(text);
+    if (!tabs) state.SkipWithError(tabs.error().text().c_str());
+    benchmark::DoNotOptimize(tabs);
+    // Freeing the records is the caller's business, not decoding.
+    state.PauseTiming();
+    tabs = {};
+    state.ResumeTiming();
+  }
+  report(state, text.size());
+}
+BENCHMARK(BM_ReadTypedRecords)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGenericValue(benchmark::State& state) {
+  const std::string& text = document();
+  for (auto _ : state) {
+    auto value = json::parse(text);
+    if (!value) state.SkipWithError(value.error().text().c_str());
+    benchmark::DoNotOptimize(value);
+    state.PauseTiming();
+    value = json::Value();
+    state.ResumeTiming();
+  }
+  report(state, text.size());
+}
+BENCHMARK(BM_ParseGenericValue)->Unit(benchmark::kMillisecond);
+
+void BM_WriteCompact(benchmark::State& state) {
+  const auto tabs = json::read<std::vector<Tab>>(document()).value();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = json::write_compact(tabs);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  report(state, bytes);
+}
+BENCHMARK(BM_WriteCompact)->Unit(benchmark::kMillisecond);
+
+void BM_WriteIndented(benchmark::State& state) {
+  const auto tabs = json::read<std::vector<Tab>>(document()).value();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string out = json::write_indented(tabs);
+    bytes = out.size();
+    benchmark::DoNotOptimize(out);
+  }
+  report(state, bytes);
+}
+BENCHMARK(BM_WriteIndented)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
