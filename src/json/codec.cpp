@@ -421,7 +421,7 @@ class TextIn {
 };
 
 bool TextIn::more() {
-  if (!stream_ || failed_) return false;
+  if (!stream_ || io_failed_) return false;
   auto byte = stream_->next_byte();
   if (!byte) {
     // The stream's own failure, unchanged.
