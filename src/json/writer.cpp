@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace json {
 
@@ -84,25 +85,70 @@ void write_float_form(std::string& out, std::string_view sci, int min_fixed, int
 
 }  // namespace
 
-void write_quoted_string(std::string& out, std::string_view s) {
+namespace {
+
+// Offset of the first byte in `s` that needs an escape, or s.size(); eight bytes at a time.
+std::size_t plain_prefix(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + i, 8);
+    const std::uint64_t quote = w ^ (kOnes * '"');
+    const std::uint64_t backslash = w ^ (kOnes * '\\');
+    const std::uint64_t special = (((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
+                                   ((w - kOnes * 0x20) & ~w)) &
+                                  kHighs;
+    if (special != 0) return i + static_cast<std::size_t>(__builtin_ctzll(special)) / 8;
+  }
+  for (; i < s.size(); ++i) {
+    if (kEscape[static_cast<unsigned char>(s[i])] != 0) return i;
+  }
+  return i;
+}
+
+// Appends `parts` in one step (one capacity check and copy per part).
+template <std::size_t N>
+void append_parts(std::string& out, const std::array<std::string_view, N>& parts) {
+  std::size_t n = 0;
+  for (const auto& p : parts) n += p.size();
+  const std::size_t old = out.size();
+  out.resize_and_overwrite(old + n, [&](char* data, std::size_t) {
+    char* at = data + old;
+    for (const auto& p : parts) {
+      std::memcpy(at, p.data(), p.size());
+      at += p.size();
+    }
+    return old + n;
+  });
+}
+
+void write_escaped_rest(std::string& out, std::string_view s, std::size_t from) {
   static constexpr char kHex[] = "0123456789abcdef";
-  out += '"';
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  std::size_t run = from;
+  for (std::size_t i = from; i < s.size(); ++i) {
     const auto c = static_cast<unsigned char>(s[i]);
     const char e = kEscape[c];
     if (e == 0) continue;
     out.append(s.data() + run, i - run);
     run = i + 1;
-    out += '\\';
-    out += e;
-    if (e == 'u') {
-      out += "00";
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
-    }
+    char esc[6] = {'\\', e, '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+    out.append(esc, e == 'u' ? 6 : 2);
   }
   out.append(s.data() + run, s.size() - run);
+}
+
+}  // namespace
+
+void write_quoted_string(std::string& out, std::string_view s) {
+  const std::size_t plain = plain_prefix(s);
+  if (plain == s.size()) {
+    append_parts<3>(out, {"\"", s, "\""});
+    return;
+  }
+  append_parts<2>(out, {"\"", s.substr(0, plain)});
+  write_escaped_rest(out, s, plain);
   out += '"';
 }
 
@@ -171,11 +217,15 @@ void Writer::end_array() { close(']'); }
 void Writer::key(std::string_view key) {
   const bool first = !has_value_.back();
   has_value_.back() = true;
+  after_key_ = true;
+  if (style_ == Style::Compact && plain_prefix(key) == key.size()) {
+    append_parts<4>(out_, {first ? std::string_view() : std::string_view(","), "\"", key, "\":"});
+    return;
+  }
   if (!first) out_ += ',';
   if (style_ == Style::Indented) newline_indent();
   write_quoted_string(out_, key);
   out_ += style_ == Style::Compact ? ":" : ": ";
-  after_key_ = true;
 }
 
 void Writer::null() {
