@@ -1,0 +1,124 @@
+// The value entry points of records whose fields other files declare: what the array form must
+// hold and what the defaults are, as the answers of host operations arrive.
+
+#include "api/records/discovery.hpp"
+#include "api/records/hosts.hpp"
+#include "api/records/preferences.hpp"
+#include "api/records/tabs.hpp"
+#include "api/records/updates.hpp"
+#include "support.hpp"
+
+namespace {
+
+using namespace api::records;
+using records_test::ErrorCase;
+using records_test::value_error;
+using records_test::value_read;
+
+constexpr std::string_view kLayout = R"({"kind":"pane","paneId":"p"})";
+
+std::string tab_array(int elements) {
+  const std::string all[] = {R"("t1")",
+                             R"("s1")",
+                             "3",
+                             "null",
+                             R"("3")",
+                             R"("name")",
+                             R"("both")",
+                             "[]",
+                             std::string(kLayout),
+                             "null",
+                             R"("t0")",
+                             "true",
+                             R"({"tabId":"t0"})"};
+  std::string json = "[";
+  for (int i = 0; i < elements; ++i) json += (i ? "," : "") + all[i];
+  return json + "]";
+}
+
+TEST(EntryPoints, TabSummaryPositionsAndDefaults) {
+  const auto whole = value_read<TabSummary>(tab_array(13));
+  EXPECT_EQ(whole.label_source, LabelSource::Name);
+  EXPECT_EQ(whole.naming, TabNaming::Both);
+  EXPECT_EQ(whole.parent_tab_id, "t0");
+  EXPECT_TRUE(whole.preview);
+  ASSERT_TRUE(whole.created_by);
+  EXPECT_EQ(whole.created_by->tab_id, "t0");
+
+  const auto ten = value_read<TabSummary>(tab_array(10));
+  EXPECT_FALSE(ten.parent_tab_id);
+  EXPECT_FALSE(ten.preview);
+  EXPECT_FALSE(ten.created_by);
+  EXPECT_EQ(value_error<TabSummary>(tab_array(5)),
+            "invalid length 7, expected struct TabSummary with 13 elements");
+  EXPECT_EQ(value_error<TabSummary>(R"("t1")"), "invalid type: string \"t1\", expected struct TabSummary");
+
+  const auto object = value_read<TabSummary>(
+      R"({"id":"t","spaceId":"s","number":1,"label":"1","panes":[],"layout":)" + std::string(kLayout) + "}");
+  EXPECT_EQ(object.label_source, LabelSource::Number);
+  EXPECT_EQ(object.naming, TabNaming::Agent);
+}
+
+TEST(EntryPoints, SmallAnswersAroundATab) {
+  for (std::string_view json : {"{}", R"({"tab":null})", "[null]"}) {
+    EXPECT_FALSE(value_read<ClosedPane>(json).tab) << json;
+  }
+  EXPECT_EQ(value_error<ClosedPane>("[]"), "invalid length 0, expected struct ClosedPane with 1 element");
+  EXPECT_TRUE(value_read<ClosedPane>("[" + tab_array(13) + "]").tab);
+  EXPECT_EQ(value_error<ClosedPane>("[" + tab_array(5) + "]"),
+            "invalid length 7, expected struct TabSummary with 13 elements");
+  EXPECT_EQ(value_error<DraftStarted>(R"({"id":"d"})"), "missing field `tab`");
+  EXPECT_EQ(value_error<DraftStarted>(R"(["d"])"),
+            "invalid length 1, expected struct DraftStarted with 2 elements");
+  EXPECT_EQ(value_error<FreeTerminalSpace>(R"({"spaceId":"s"})"), "missing field `tab`");
+  EXPECT_EQ(value_error<FreeTerminalSpace>(R"(["s"])"),
+            "invalid length 1, expected struct FreeTerminalSpace with 2 elements");
+}
+
+TEST(EntryPoints, AllDefaultAndMostlyDefaultRecords) {
+  for (std::string_view json : {"[]", "{}"}) EXPECT_EQ(value_read<UpdateStatus>(json), UpdateStatus{});
+  const auto prefs = value_read<Preferences>(R"(["agent"])");
+  EXPECT_EQ(prefs.tab_naming, "agent");
+  EXPECT_FALSE(prefs.agent_limit);
+  EXPECT_EQ(value_error<Preferences>(R"(["agent",null])"), "invalid type: null, expected a string");
+  EXPECT_EQ(value_error<AgentWaiting>(R"(["queued","make"])"),
+            "invalid length 3, expected struct AgentWaiting with 4 elements");
+  EXPECT_EQ(value_error<AgentWaiting>(R"(["queued","make",2])"),
+            "invalid length 3, expected struct AgentWaiting with 4 elements");
+}
+
+TEST(EntryPoints, DiscoveryDepthIsAnUnsigned32BitNumber) {
+  const ErrorCase cases[] = {
+      {R"([[],4294967295,"all",[]])", ""},
+      {R"([[],4294967296,"all",[]])", "invalid value: integer `4294967296`, expected u32"},
+      {R"([[],-1,"all",[]])", "invalid value: integer `-1`, expected u32"},
+      {R"([[],1.5,"all",[]])", "invalid type: floating point `1.5`, expected u32"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(value_error<DiscoveryConfig>(c.json), c.message) << c.json;
+}
+
+TEST(EntryPoints, HostConnectionReport) {
+  const auto path = value_read<HostPathReport>(R"({"kind":"lan","status":"ok"})");
+  EXPECT_EQ(path, (HostPathReport{"lan", std::nullopt, "ok", std::nullopt, std::nullopt}));
+  // Every position of the array form must be there: the status is taken for the target.
+  EXPECT_EQ(value_error<HostPathReport>(R"(["lan","ok"])"),
+            "invalid length 2, expected struct HostPathReport with 5 elements");
+  EXPECT_EQ(value_error<HostPathReport>(R"(["lan",null,"ok"])"),
+            "invalid length 3, expected struct HostPathReport with 5 elements");
+
+  const auto report = value_read<HostConnectionReport>(
+      R"({"paths":[["relay",null,"failed",12,["Relay down","Retry"]],
+                   {"kind":"relay","status":"not-set-up"}],
+          "warning":null})");
+  ASSERT_EQ(report.paths.size(), 2u);
+  EXPECT_EQ(report.paths[0].ms, 12u);
+  EXPECT_EQ(report.paths[0].failure, (HostConnectionFailure{"Relay down", "Retry"}));
+  EXPECT_FALSE(report.warning);
+  EXPECT_EQ(value_read<HostConnectionReport>(R"({"paths":[]})"), HostConnectionReport{});
+  EXPECT_EQ(value_error<HostConnectionReport>(R"({"warning":{"summary":"s","action":"a"}})"),
+            "missing field `paths`");
+  // A nested record's error passes up unchanged.
+  EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan"}]})"), "missing field `status`");
+}
+
+}  // namespace
