@@ -236,6 +236,10 @@ TEST(HubEntries, FromHubHost) {
   EXPECT_EQ(entry.icon, "png:AA");
   EXPECT_EQ(entry.token, std::nullopt);
 
+  const Host unfetched = hub_entry_from_hub_host(hh, "http://l", std::nullopt);
+  EXPECT_EQ(unfetched.icon_url, std::nullopt);
+  EXPECT_EQ(unfetched.icon, std::nullopt);
+
   hh.default_name = "";
   hh.icon.reset();
   const Host plain = hub_entry_from_hub_host(hh, "http://l", std::nullopt);

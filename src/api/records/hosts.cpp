@@ -327,8 +327,11 @@ Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_add
   host.last_url = hub_host.last_url;
   host.appearance = hub_host.appearance;
   host.via = std::string(local_address);
-  host.icon_url = hub_host.icon;
-  if (hub_host.icon) host.icon = std::move(picture);
+  // Without a picture the path is not kept either, so the next synchronisation fetches again.
+  if (hub_host.icon && picture) {
+    host.icon_url = hub_host.icon;
+    host.icon = std::move(picture);
+  }
   return host;
 }
 
