@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -79,3 +80,45 @@ struct BranchSource : std::variant<branch_source::Local, branch_source::Remote, 
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::LocalBranch> = json::record(
+    "LocalBranch",
+    json::required("name", &api::records::LocalBranch::name),
+    json::optional("checkedOutAt", &api::records::LocalBranch::checked_out_at),
+    json::optional("upstream", &api::records::LocalBranch::upstream));
+
+template <>
+inline constexpr auto json::description<api::records::RemoteBranches> = json::record(
+    "RemoteBranches",
+    json::required("name", &api::records::RemoteBranches::name),
+    json::optional("defaultBranch", &api::records::RemoteBranches::default_branch),
+    json::required("branches", &api::records::RemoteBranches::branches));
+
+template <>
+inline constexpr auto json::description<api::records::BranchListing> = json::record(
+    "BranchListing",
+    json::optional("current", &api::records::BranchListing::current),
+    json::required("local", &api::records::BranchListing::local),
+    json::required("remotes", &api::records::BranchListing::remotes));
+
+template <>
+inline constexpr auto json::description<api::records::branch_source::Local> = json::record(
+    "Local",
+    json::required("branch", &api::records::branch_source::Local::branch));
+
+template <>
+inline constexpr auto json::description<api::records::branch_source::Remote> = json::record(
+    "Remote",
+    json::required("remote", &api::records::branch_source::Remote::remote),
+    json::required("branch", &api::records::branch_source::Remote::branch));
+
+template <>
+inline constexpr auto json::description<api::records::branch_source::New> = json::record(
+    "New",
+    json::required("branch", &api::records::branch_source::New::branch),
+    json::required("base", &api::records::branch_source::New::base));
+
+template <>
+inline constexpr auto json::description<api::records::BranchSource> =
+    json::tagged<api::records::BranchSource>("BranchSource", "kind", "local", "remote", "new");

@@ -14,6 +14,7 @@
 #include "api/records/pulls.hpp"
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -171,3 +172,125 @@ std::vector<std::optional<std::uint32_t>> log_line_groups(const std::vector<Chec
 std::size_t log_gutter_digits(const std::vector<CheckLogLine>& lines);
 
 }  // namespace api::records
+
+// A log colour is an untagged choice: a palette index when the value is an integer from 0 to
+// 255, else a text when it is a string. The JSON layer has no untagged choices yet, so this
+// codec buffers the value and picks the alternative itself; a value that fits neither is read
+// as no colour instead of failing the answer.
+namespace json::detail {
+template <>
+struct Codec<api::records::CheckLogColor> {
+  using C = api::records::CheckLogColor;
+  static void settle(Value& v, C& out) {
+    if (v.kind() == Value::Kind::Unsigned && v.as_unsigned() <= 255) {
+      out.value = static_cast<std::uint8_t>(v.as_unsigned());
+    } else if (v.is_string()) {
+      out.value = std::move(v.as_string());
+    } else {
+      out.value = std::string();
+    }
+  }
+  static bool read_text(TextIn& in, void* out) {
+    Value v;
+    if (!kValueOps.read_text(in, &v)) return false;
+    settle(v, *static_cast<C*>(out));
+    return true;
+  }
+  static bool read_value(ValueIn& in, Value& value, void* out) {
+    Value v;
+    if (!kValueOps.read_value(in, value, &v)) return false;
+    settle(v, *static_cast<C*>(out));
+    return true;
+  }
+  static void write(Writer& w, const void* in) {
+    const auto& c = *static_cast<const C*>(in);
+    if (const auto* index = std::get_if<std::uint8_t>(&c.value)) {
+      kU8Ops.write(w, index);
+    } else {
+      kStringOps.write(w, &std::get<std::string>(c.value));
+    }
+  }
+  static bool never(const void*) { return false; }
+  static constexpr TypeOps ops{&read_text, &read_value, &write, &never, &never};
+};
+}  // namespace json::detail
+
+template <>
+inline constexpr auto json::description<api::records::CheckStep> = json::record(
+    "CheckStep",
+    json::required("number", &api::records::CheckStep::number),
+    json::required("name", &api::records::CheckStep::name),
+    json::required("state", &api::records::CheckStep::state),
+    json::optional("startedAt", &api::records::CheckStep::started_at),
+    json::optional("completedAt", &api::records::CheckStep::completed_at));
+
+template <>
+inline constexpr auto json::description<api::records::CheckJob> = json::record(
+    "CheckJob",
+    json::required("id", &api::records::CheckJob::id),
+    json::required("name", &api::records::CheckJob::name),
+    json::required("state", &api::records::CheckJob::state),
+    json::required("url", &api::records::CheckJob::url),
+    json::optional("startedAt", &api::records::CheckJob::started_at),
+    json::optional("completedAt", &api::records::CheckJob::completed_at),
+    json::required("steps", &api::records::CheckJob::steps));
+
+template <>
+inline constexpr auto json::description<api::records::CheckWorkflowRun> = json::record(
+    "CheckWorkflowRun",
+    json::required("id", &api::records::CheckWorkflowRun::id),
+    json::required("workflow", &api::records::CheckWorkflowRun::workflow),
+    json::required("title", &api::records::CheckWorkflowRun::title),
+    json::required("event", &api::records::CheckWorkflowRun::event),
+    json::required("state", &api::records::CheckWorkflowRun::state),
+    json::required("url", &api::records::CheckWorkflowRun::url),
+    json::required("attempt", &api::records::CheckWorkflowRun::attempt),
+    json::optional("startedAt", &api::records::CheckWorkflowRun::started_at),
+    json::optional("updatedAt", &api::records::CheckWorkflowRun::updated_at),
+    json::required("jobs", &api::records::CheckWorkflowRun::jobs));
+
+template <>
+inline constexpr auto json::description<api::records::ChecksView> = json::record(
+    "ChecksView",
+    json::required("headSha", &api::records::ChecksView::head_sha),
+    json::required("supported", &api::records::ChecksView::supported),
+    json::required("runs", &api::records::ChecksView::runs),
+    json::required("others", &api::records::ChecksView::others),
+    json::required("canRerun", &api::records::ChecksView::can_rerun));
+
+template <>
+inline constexpr auto json::description<api::records::CheckLogSpan> = json::record(
+    "CheckLogSpan",
+    json::required("text", &api::records::CheckLogSpan::text),
+    json::defaulted("fg", &api::records::CheckLogSpan::fg),
+    json::defaulted("bg", &api::records::CheckLogSpan::bg),
+    json::defaulted("bold", &api::records::CheckLogSpan::bold),
+    json::defaulted("dim", &api::records::CheckLogSpan::dim),
+    json::defaulted("italic", &api::records::CheckLogSpan::italic),
+    json::defaulted("underline", &api::records::CheckLogSpan::underline));
+
+template <>
+inline constexpr auto json::description<api::records::CheckLogLine> = json::record(
+    "CheckLogLine",
+    json::required("n", &api::records::CheckLogLine::n),
+    json::required("kind", &api::records::CheckLogLine::kind),
+    json::required("text", &api::records::CheckLogLine::text),
+    json::defaulted("spans", &api::records::CheckLogLine::spans),
+    json::required("depth", &api::records::CheckLogLine::depth),
+    json::defaulted("group", &api::records::CheckLogLine::group));
+
+template <>
+inline constexpr auto json::description<api::records::CheckLogStep> = json::record(
+    "CheckLogStep",
+    json::required("number", &api::records::CheckLogStep::number),
+    json::required("name", &api::records::CheckLogStep::name),
+    json::required("lines", &api::records::CheckLogStep::lines),
+    json::required("dropped", &api::records::CheckLogStep::dropped));
+
+template <>
+inline constexpr auto json::description<api::records::CheckJobLog> = json::record(
+    "CheckJobLog",
+    json::required("jobId", &api::records::CheckJobLog::job_id),
+    json::required("complete", &api::records::CheckJobLog::complete),
+    json::required("available", &api::records::CheckJobLog::available),
+    json::required("steps", &api::records::CheckJobLog::steps));

@@ -3,11 +3,12 @@
 // A space's source files: the flat listing, the files of the codebase graph with their import
 // links, one file's detail, file search matches, and the text of the file a pane shows.
 
-#include <array>
+#include <utility>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -32,7 +33,7 @@ struct CodebaseMapFile {
 
 // [a, b]: the file at position a of `files` imports the file at position b. Any position is
 // read; users skip a pair with a position outside the file list.
-using CodebaseLink = std::array<std::uint64_t, 2>;
+using CodebaseLink = std::pair<std::uint64_t, std::uint64_t>;
 
 struct CodebaseFiles {
   std::string folder;
@@ -73,3 +74,58 @@ struct FileSource {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::CodebaseListing> = json::record(
+    "CodebaseListing",
+    json::defaulted("folder", &api::records::CodebaseListing::folder),
+    json::defaulted("files", &api::records::CodebaseListing::files),
+    json::defaulted("capped", &api::records::CodebaseListing::capped));
+
+template <>
+inline constexpr auto json::description<api::records::CodebaseMapFile> = json::record(
+    "CodebaseMapFile",
+    json::defaulted("path", &api::records::CodebaseMapFile::path),
+    json::defaulted("language", &api::records::CodebaseMapFile::language),
+    json::defaulted("lines", &api::records::CodebaseMapFile::lines),
+    json::defaulted("written", &api::records::CodebaseMapFile::written),
+    json::defaulted("changed", &api::records::CodebaseMapFile::changed),
+    json::defaulted("importers", &api::records::CodebaseMapFile::importers),
+    json::defaulted("imports", &api::records::CodebaseMapFile::imports));
+
+template <>
+inline constexpr auto json::description<api::records::CodebaseFiles> = json::record(
+    "CodebaseFiles",
+    json::defaulted("folder", &api::records::CodebaseFiles::folder),
+    json::defaulted("commit", &api::records::CodebaseFiles::commit),
+    json::defaulted("truncated", &api::records::CodebaseFiles::truncated),
+    json::defaulted("files", &api::records::CodebaseFiles::files),
+    json::defaulted("links", &api::records::CodebaseFiles::links));
+
+template <>
+inline constexpr auto json::description<api::records::CodebaseFileMatch> = json::record(
+    "CodebaseFileMatch",
+    json::defaulted("path", &api::records::CodebaseFileMatch::path),
+    json::defaulted("importers", &api::records::CodebaseFileMatch::importers),
+    json::defaulted("imports", &api::records::CodebaseFileMatch::imports));
+
+template <>
+inline constexpr auto json::description<api::records::CodebaseFile> = json::record(
+    "CodebaseFile",
+    json::defaulted("path", &api::records::CodebaseFile::path),
+    json::defaulted("language", &api::records::CodebaseFile::language),
+    json::defaulted("lines", &api::records::CodebaseFile::lines),
+    json::defaulted("importers", &api::records::CodebaseFile::importers),
+    json::defaulted("imports", &api::records::CodebaseFile::imports),
+    json::defaulted("nearby", &api::records::CodebaseFile::nearby));
+
+template <>
+inline constexpr auto json::description<api::records::FileSource> = json::record(
+    "FileSource",
+    json::defaulted("path", &api::records::FileSource::path),
+    json::defaulted("editable", &api::records::FileSource::editable),
+    json::defaulted("reason", &api::records::FileSource::reason),
+    json::defaulted("text", &api::records::FileSource::text),
+    json::defaulted("mtimeMs", &api::records::FileSource::mtime_ms),
+    json::defaulted("size", &api::records::FileSource::size),
+    json::defaulted("eol", &api::records::FileSource::eol));

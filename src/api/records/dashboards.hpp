@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -47,3 +48,35 @@ struct AgentTokens {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::Mentionable> = json::record(
+    "Mentionable",
+    json::required("kind", &api::records::Mentionable::kind),
+    json::required("id", &api::records::Mentionable::id),
+    json::defaulted("identifier", &api::records::Mentionable::identifier),
+    json::required("title", &api::records::Mentionable::title),
+    json::defaulted("path", &api::records::Mentionable::path),
+    json::required("workspaceId", &api::records::Mentionable::workspace_id),
+    json::required("workspaceName", &api::records::Mentionable::workspace_name));
+
+template <>
+inline constexpr auto json::description<api::records::Dashboard> = json::record(
+    "Dashboard",
+    json::required("id", &api::records::Dashboard::id),
+    json::required("workspaceId", &api::records::Dashboard::workspace_id),
+    json::required("title", &api::records::Dashboard::title),
+    json::defaulted("icon", &api::records::Dashboard::icon),
+    json::defaulted("conversationId", &api::records::Dashboard::conversation_id),
+    json::defaulted("sourcePath", &api::records::Dashboard::source_path),
+    json::defaulted("refreshRequestedAt", &api::records::Dashboard::refresh_requested_at),
+    json::required("createdAt", &api::records::Dashboard::created_at),
+    json::required("updatedAt", &api::records::Dashboard::updated_at));
+
+template <>
+inline constexpr auto json::description<api::records::AgentTokens> = json::record(
+    "AgentTokens",
+    json::defaulted("input", &api::records::AgentTokens::input),
+    json::defaulted("output", &api::records::AgentTokens::output),
+    json::defaulted("cacheRead", &api::records::AgentTokens::cache_read),
+    json::defaulted("cacheWrite", &api::records::AgentTokens::cache_write));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -140,3 +141,74 @@ std::optional<ImageFormat> image_format_for(const std::optional<std::string>& me
                                             std::span<const std::uint8_t> bytes);
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::DiffToken> = json::record(
+    "DiffToken",
+    json::required("text", &api::records::DiffToken::text),
+    json::required("color", &api::records::DiffToken::color));
+
+template <>
+inline constexpr auto json::description<api::records::PullRequestFileEntry> = json::record(
+    "PullRequestFileEntry",
+    json::required("path", &api::records::PullRequestFileEntry::path),
+    json::optional("oldPath", &api::records::PullRequestFileEntry::old_path),
+    json::required("status", &api::records::PullRequestFileEntry::status),
+    json::required("binary", &api::records::PullRequestFileEntry::binary),
+    json::required("additions", &api::records::PullRequestFileEntry::additions),
+    json::required("deletions", &api::records::PullRequestFileEntry::deletions),
+    json::required("viewed", &api::records::PullRequestFileEntry::viewed));
+
+template <>
+inline constexpr auto json::description<api::records::PullRequestFileList> = json::record(
+    "PullRequestFileList",
+    json::required("baseSha", &api::records::PullRequestFileList::base_sha),
+    json::required("headSha", &api::records::PullRequestFileList::head_sha),
+    json::optional("commit", &api::records::PullRequestFileList::commit),
+    json::required("files", &api::records::PullRequestFileList::files));
+
+template <>
+inline constexpr auto json::description<api::records::DiffLine> = json::record(
+    "DiffLine",
+    json::required("kind", &api::records::DiffLine::kind),
+    json::optional("oldLine", &api::records::DiffLine::old_line),
+    json::optional("newLine", &api::records::DiffLine::new_line),
+    json::required("noNewline", &api::records::DiffLine::no_newline),
+    json::required("tokens", &api::records::DiffLine::tokens));
+
+template <>
+inline constexpr auto json::description<api::records::DiffHunk> = json::record(
+    "DiffHunk",
+    json::required("oldStart", &api::records::DiffHunk::old_start),
+    json::required("oldLines", &api::records::DiffHunk::old_lines),
+    json::required("newStart", &api::records::DiffHunk::new_start),
+    json::required("newLines", &api::records::DiffHunk::new_lines),
+    json::required("section", &api::records::DiffHunk::section),
+    json::required("lines", &api::records::DiffHunk::lines));
+
+template <>
+inline constexpr auto json::description<api::records::PullRequestDiffLines> = json::record(
+    "PullRequestDiffLines",
+    json::required("path", &api::records::PullRequestDiffLines::path),
+    json::required("foreground", &api::records::PullRequestDiffLines::foreground),
+    json::required("hunks", &api::records::PullRequestDiffLines::hunks));
+
+template <>
+inline constexpr auto json::description<api::records::HighlightedCode> = json::record(
+    "HighlightedCode",
+    json::required("foreground", &api::records::HighlightedCode::foreground),
+    json::required("lines", &api::records::HighlightedCode::lines));
+
+template <>
+inline constexpr auto json::description<api::records::FilePreview> = json::record(
+    "FilePreview",
+    json::required("path", &api::records::FilePreview::path),
+    json::required("name", &api::records::FilePreview::name),
+    json::required("kind", &api::records::FilePreview::kind),
+    json::defaulted("size", &api::records::FilePreview::size),
+    json::defaulted("mtimeMs", &api::records::FilePreview::mtime_ms),
+    json::defaulted("lines", &api::records::FilePreview::lines),
+    json::defaulted("foreground", &api::records::FilePreview::foreground),
+    json::defaulted("highlighted", &api::records::FilePreview::highlighted),
+    json::defaulted("text", &api::records::FilePreview::text),
+    json::defaulted("mediaType", &api::records::FilePreview::media_type));

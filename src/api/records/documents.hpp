@@ -10,6 +10,7 @@
 #include "api/records/issues.hpp"
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -59,3 +60,40 @@ struct DocumentAttachment {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::DocumentLink> = json::record(
+    "DocumentLink",
+    json::required("kind", &api::records::DocumentLink::kind),
+    json::required("id", &api::records::DocumentLink::id));
+
+template <>
+inline constexpr auto json::description<api::records::DocumentEntry> = json::record(
+    "DocumentEntry",
+    json::required("id", &api::records::DocumentEntry::id),
+    json::required("workspaceId", &api::records::DocumentEntry::workspace_id),
+    json::optional("parentId", &api::records::DocumentEntry::parent_id),
+    json::required("kind", &api::records::DocumentEntry::kind),
+    json::required("title", &api::records::DocumentEntry::title),
+    json::required("links", &api::records::DocumentEntry::links),
+    json::required("position", &api::records::DocumentEntry::position),
+    json::required("createdAt", &api::records::DocumentEntry::created_at),
+    json::required("updatedAt", &api::records::DocumentEntry::updated_at));
+
+template <>
+inline constexpr auto json::description<api::records::DocumentBacklinks> = json::record(
+    "DocumentBacklinks",
+    json::required("documents", &api::records::DocumentBacklinks::documents),
+    json::required("issues", &api::records::DocumentBacklinks::issues));
+
+template <>
+inline constexpr auto json::description<api::records::DocumentAttachment> = json::record(
+    "DocumentAttachment",
+    json::required("id", &api::records::DocumentAttachment::id),
+    json::required("documentId", &api::records::DocumentAttachment::document_id),
+    json::required("name", &api::records::DocumentAttachment::name),
+    json::required("size", &api::records::DocumentAttachment::size),
+    json::required("mime", &api::records::DocumentAttachment::mime),
+    json::required("kind", &api::records::DocumentAttachment::kind),
+    json::required("url", &api::records::DocumentAttachment::url),
+    json::required("embed", &api::records::DocumentAttachment::embed));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -36,3 +37,26 @@ struct WorkspaceGraph {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::WorkspaceGraphNode> = json::record(
+    "WorkspaceGraphNode",
+    json::required("id", &api::records::WorkspaceGraphNode::id),
+    json::required("kind", &api::records::WorkspaceGraphNode::kind),
+    json::required("label", &api::records::WorkspaceGraphNode::label),
+    json::required("workspaceId", &api::records::WorkspaceGraphNode::workspace_id),
+    json::required("degree", &api::records::WorkspaceGraphNode::degree),
+    json::defaulted("status", &api::records::WorkspaceGraphNode::status));
+
+template <>
+inline constexpr auto json::description<api::records::WorkspaceGraphEdge> = json::record(
+    "WorkspaceGraphEdge",
+    json::required("source", &api::records::WorkspaceGraphEdge::source),
+    json::required("target", &api::records::WorkspaceGraphEdge::target),
+    json::required("kind", &api::records::WorkspaceGraphEdge::kind));
+
+template <>
+inline constexpr auto json::description<api::records::WorkspaceGraph> = json::record(
+    "WorkspaceGraph",
+    json::required("nodes", &api::records::WorkspaceGraph::nodes),
+    json::required("edges", &api::records::WorkspaceGraph::edges));

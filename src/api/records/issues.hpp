@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -178,3 +179,113 @@ struct NewIssue {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Document> = json::record(
+    "Document",
+    json::required("id", &api::records::issue_link::Document::id));
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Group> = json::record(
+    "Group",
+    json::required("id", &api::records::issue_link::Group::id));
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Space> = json::record(
+    "Space",
+    json::required("id", &api::records::issue_link::Space::id));
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Conversation> = json::record(
+    "Conversation",
+    json::required("id", &api::records::issue_link::Conversation::id));
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Branch> = json::record(
+    "Branch",
+    json::required("spaceId", &api::records::issue_link::Branch::space_id),
+    json::required("name", &api::records::issue_link::Branch::name));
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Pr> = json::record(
+    "Pr",
+    json::required("spaceId", &api::records::issue_link::Pr::space_id),
+    json::required("number", &api::records::issue_link::Pr::number),
+    json::required("url", &api::records::issue_link::Pr::url));
+
+template <>
+inline constexpr auto json::description<api::records::issue_link::Url> = json::record(
+    "Url",
+    json::required("url", &api::records::issue_link::Url::url),
+    json::defaulted("title", &api::records::issue_link::Url::title));
+
+template <>
+inline constexpr auto json::description<api::records::IssueEntry> = json::record(
+    "IssueEntry",
+    json::required("id", &api::records::IssueEntry::id),
+    json::required("identifier", &api::records::IssueEntry::identifier),
+    json::required("workspaceId", &api::records::IssueEntry::workspace_id),
+    json::required("number", &api::records::IssueEntry::number),
+    json::required("title", &api::records::IssueEntry::title),
+    json::required("status", &api::records::IssueEntry::status),
+    json::required("priority", &api::records::IssueEntry::priority),
+    json::required("labelIds", &api::records::IssueEntry::label_ids),
+    json::optional("parentId", &api::records::IssueEntry::parent_id),
+    json::required("links", &api::records::IssueEntry::links),
+    json::required("position", &api::records::IssueEntry::position),
+    json::optional("dueDate", &api::records::IssueEntry::due_date),
+    json::optional("estimate", &api::records::IssueEntry::estimate),
+    json::required("createdBy", &api::records::IssueEntry::created_by),
+    json::optional("reviewedAt", &api::records::IssueEntry::reviewed_at),
+    json::required("createdAt", &api::records::IssueEntry::created_at),
+    json::required("updatedAt", &api::records::IssueEntry::updated_at),
+    json::optional("completedAt", &api::records::IssueEntry::completed_at),
+    json::optional("archivedAt", &api::records::IssueEntry::archived_at));
+
+template <>
+inline constexpr auto json::description<api::records::IssueComment> = json::record(
+    "IssueComment",
+    json::required("id", &api::records::IssueComment::id),
+    json::required("issueId", &api::records::IssueComment::issue_id),
+    json::required("author", &api::records::IssueComment::author),
+    json::required("content", &api::records::IssueComment::content),
+    json::required("createdAt", &api::records::IssueComment::created_at),
+    json::optional("editedAt", &api::records::IssueComment::edited_at));
+
+template <>
+inline constexpr auto json::description<api::records::IssueActivity> = json::record(
+    "IssueActivity",
+    json::required("id", &api::records::IssueActivity::id),
+    json::required("issueId", &api::records::IssueActivity::issue_id),
+    json::required("actor", &api::records::IssueActivity::actor),
+    json::required("type", &api::records::IssueActivity::type),
+    json::optional("from", &api::records::IssueActivity::from),
+    json::optional("to", &api::records::IssueActivity::to),
+    json::required("at", &api::records::IssueActivity::at));
+
+template <>
+inline constexpr auto json::description<api::records::IssueLabel> = json::record(
+    "IssueLabel",
+    json::required("id", &api::records::IssueLabel::id),
+    json::required("workspaceId", &api::records::IssueLabel::workspace_id),
+    json::required("name", &api::records::IssueLabel::name),
+    json::required("color", &api::records::IssueLabel::color),
+    json::required("isGroup", &api::records::IssueLabel::is_group),
+    json::optional("groupId", &api::records::IssueLabel::group_id));
+
+template <>
+inline constexpr auto json::description<api::records::IssueSearchHit> = json::record(
+    "IssueSearchHit",
+    json::required("id", &api::records::IssueSearchHit::id));
+
+template <>
+inline constexpr auto json::description<api::records::StartedIssue> = json::record(
+    "StartedIssue",
+    json::required("issue", &api::records::StartedIssue::issue),
+    json::required("spaceId", &api::records::StartedIssue::space_id),
+    json::required("tabId", &api::records::StartedIssue::tab_id),
+    json::required("conversationId", &api::records::StartedIssue::conversation_id));
+
+template <>
+inline constexpr auto json::description<api::records::IssueLink> = json::tagged<api::records::IssueLink>(
+    "IssueLink", "kind", "document", "group", "space", "conversation", "branch", "pr", "url");

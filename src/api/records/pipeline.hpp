@@ -11,6 +11,7 @@
 #include "api/records/pulls.hpp"
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -70,3 +71,48 @@ struct PipelineView {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::PipelineIssue> = json::record(
+    "PipelineIssue",
+    json::required("id", &api::records::PipelineIssue::id),
+    json::required("identifier", &api::records::PipelineIssue::identifier),
+    json::required("title", &api::records::PipelineIssue::title));
+
+template <>
+inline constexpr auto json::description<api::records::PipelinePullRequest> = json::record(
+    "PipelinePullRequest",
+    json::required("number", &api::records::PipelinePullRequest::number),
+    json::required("url", &api::records::PipelinePullRequest::url),
+    json::required("state", &api::records::PipelinePullRequest::state),
+    json::defaulted("isDraft", &api::records::PipelinePullRequest::is_draft),
+    json::defaulted("checks", &api::records::PipelinePullRequest::checks));
+
+template <>
+inline constexpr auto json::description<api::records::PipelineItem> = json::record(
+    "PipelineItem",
+    json::required("issue", &api::records::PipelineItem::issue),
+    json::required("stage", &api::records::PipelineItem::stage),
+    json::defaulted("waiting", &api::records::PipelineItem::waiting),
+    json::defaulted("branch", &api::records::PipelineItem::branch),
+    json::defaulted("pullRequest", &api::records::PipelineItem::pull_request),
+    json::defaulted("conversationId", &api::records::PipelineItem::conversation_id),
+    json::defaulted("batchId", &api::records::PipelineItem::batch_id));
+
+template <>
+inline constexpr auto json::description<api::records::IntegrationBatch> = json::record(
+    "IntegrationBatch",
+    json::required("id", &api::records::IntegrationBatch::id),
+    json::defaulted("spaceId", &api::records::IntegrationBatch::space_id),
+    json::required("version", &api::records::IntegrationBatch::version),
+    json::required("branch", &api::records::IntegrationBatch::branch),
+    json::defaulted("prNumbers", &api::records::IntegrationBatch::pr_numbers),
+    json::defaulted("agentConversationId", &api::records::IntegrationBatch::agent_conversation_id),
+    json::defaulted("batchPr", &api::records::IntegrationBatch::batch_pr),
+    json::required("state", &api::records::IntegrationBatch::state));
+
+template <>
+inline constexpr auto json::description<api::records::PipelineView> = json::record(
+    "PipelineView",
+    json::defaulted("items", &api::records::PipelineView::items),
+    json::defaulted("batches", &api::records::PipelineView::batches));

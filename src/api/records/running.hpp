@@ -11,6 +11,7 @@
 
 #include "api/records/enums_common.hpp"
 #include "core/error.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -169,3 +170,119 @@ struct ShellAgent {
 std::string_view agent_tool_display_name(std::string_view tool);
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::RunningWorker> = json::record(
+    "RunningWorker",
+    json::required("pid", &api::records::RunningWorker::pid),
+    json::defaulted("name", &api::records::RunningWorker::name),
+    json::defaulted("command", &api::records::RunningWorker::command),
+    json::defaulted("label", &api::records::RunningWorker::label),
+    json::defaulted("processes", &api::records::RunningWorker::processes),
+    json::defaulted("cpuPercent", &api::records::RunningWorker::cpu_percent),
+    json::defaulted("memoryBytes", &api::records::RunningWorker::memory_bytes));
+
+template <>
+inline constexpr auto json::description<api::records::RunningProcess> = json::record(
+    "RunningProcess",
+    json::required("pid", &api::records::RunningProcess::pid),
+    json::required("name", &api::records::RunningProcess::name),
+    json::required("command", &api::records::RunningProcess::command),
+    json::optional("cwd", &api::records::RunningProcess::cwd),
+    json::required("ports", &api::records::RunningProcess::ports),
+    json::optional("startedAt", &api::records::RunningProcess::started_at),
+    json::defaulted("canStop", &api::records::RunningProcess::can_stop),
+    json::defaulted("label", &api::records::RunningProcess::label),
+    json::defaulted("cpuPercent", &api::records::RunningProcess::cpu_percent),
+    json::defaulted("memoryBytes", &api::records::RunningProcess::memory_bytes),
+    json::defaulted("children", &api::records::RunningProcess::children),
+    json::defaulted("agentId", &api::records::RunningProcess::agent_id),
+    json::defaulted("vasdel", &api::records::RunningProcess::vasdel));
+
+template <>
+inline constexpr auto json::description<api::records::PublishedPort> = json::record(
+    "PublishedPort",
+    json::required("host", &api::records::PublishedPort::host),
+    json::required("container", &api::records::PublishedPort::container),
+    json::required("protocol", &api::records::PublishedPort::protocol));
+
+template <>
+inline constexpr auto json::description<api::records::RunningContainer> = json::record(
+    "RunningContainer",
+    json::required("id", &api::records::RunningContainer::id),
+    json::required("name", &api::records::RunningContainer::name),
+    json::required("image", &api::records::RunningContainer::image),
+    json::required("state", &api::records::RunningContainer::state),
+    json::optional("health", &api::records::RunningContainer::health),
+    json::optional("composeProject", &api::records::RunningContainer::compose_project),
+    json::optional("composeService", &api::records::RunningContainer::compose_service),
+    json::required("ports", &api::records::RunningContainer::ports),
+    json::optional("startedAt", &api::records::RunningContainer::started_at));
+
+template <>
+inline constexpr auto json::description<api::records::RunningBuild> = json::record(
+    "RunningBuild",
+    json::required("id", &api::records::RunningBuild::id),
+    json::required("pid", &api::records::RunningBuild::pid),
+    json::required("command", &api::records::RunningBuild::command),
+    json::required("cwd", &api::records::RunningBuild::cwd),
+    json::required("state", &api::records::RunningBuild::state),
+    json::optional("position", &api::records::RunningBuild::position),
+    json::optional("queuedAt", &api::records::RunningBuild::queued_at),
+    json::optional("startedAt", &api::records::RunningBuild::started_at),
+    json::defaulted("processes", &api::records::RunningBuild::processes),
+    json::optional("cpuPercent", &api::records::RunningBuild::cpu_percent),
+    json::defaulted("memoryBytes", &api::records::RunningBuild::memory_bytes),
+    json::defaulted("canStop", &api::records::RunningBuild::can_stop),
+    json::defaulted("agentId", &api::records::RunningBuild::agent_id),
+    json::defaulted("label", &api::records::RunningBuild::label));
+
+template <>
+inline constexpr auto json::description<api::records::SpaceRunning> = json::record(
+    "SpaceRunning",
+    json::required("spaceId", &api::records::SpaceRunning::space_id),
+    json::required("processes", &api::records::SpaceRunning::processes),
+    json::required("containers", &api::records::SpaceRunning::containers),
+    json::defaulted("builds", &api::records::SpaceRunning::builds));
+
+template <>
+inline constexpr auto json::description<api::records::RunningListing> = json::record(
+    "RunningListing",
+    json::required("spaces", &api::records::RunningListing::spaces),
+    json::optional("processError", &api::records::RunningListing::process_error),
+    json::optional("containerError", &api::records::RunningListing::container_error),
+    json::defaulted("buildError", &api::records::RunningListing::build_error));
+
+template <>
+inline constexpr auto json::description<api::records::HeavyCommand> = json::record(
+    "HeavyCommand",
+    json::required("id", &api::records::HeavyCommand::id),
+    json::required("pid", &api::records::HeavyCommand::pid),
+    json::required("command", &api::records::HeavyCommand::command),
+    json::required("cwd", &api::records::HeavyCommand::cwd),
+    json::defaulted("conversationId", &api::records::HeavyCommand::conversation_id),
+    json::required("queuedAt", &api::records::HeavyCommand::queued_at),
+    json::optional("startedAt", &api::records::HeavyCommand::started_at),
+    json::required("state", &api::records::HeavyCommand::state),
+    json::defaulted("priority", &api::records::HeavyCommand::priority));
+
+template <>
+inline constexpr auto json::description<api::records::HeavyQueue> = json::record(
+    "HeavyQueue",
+    json::required("slots", &api::records::HeavyQueue::slots),
+    json::defaulted("commands", &api::records::HeavyQueue::commands));
+
+template <>
+inline constexpr auto json::description<api::records::ShellAgent> = json::record(
+    "ShellAgent",
+    json::required("spaceId", &api::records::ShellAgent::space_id),
+    json::required("tabId", &api::records::ShellAgent::tab_id),
+    json::required("paneId", &api::records::ShellAgent::pane_id),
+    json::required("location", &api::records::ShellAgent::location),
+    json::required("tool", &api::records::ShellAgent::tool),
+    json::required("activity", &api::records::ShellAgent::activity),
+    json::optional("title", &api::records::ShellAgent::title),
+    json::defaulted("tabNumber", &api::records::ShellAgent::tab_number),
+    json::defaulted("pane", &api::records::ShellAgent::pane),
+    json::defaulted("tabName", &api::records::ShellAgent::tab_name),
+    json::defaulted("numbered", &api::records::ShellAgent::numbered));

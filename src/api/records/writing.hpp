@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "api/records/enums_common.hpp"
+#include "json/describe.hpp"
 
 namespace api::records {
 
@@ -82,3 +83,66 @@ struct WritingStatus {
 };
 
 }  // namespace api::records
+
+template <>
+inline constexpr auto json::description<api::records::WritingSettings> = json::record(
+    "WritingSettings",
+    json::required("provider", &api::records::WritingSettings::provider),
+    json::defaulted("agentSeat", &api::records::WritingSettings::agent_seat),
+    json::defaulted("agentModel", &api::records::WritingSettings::agent_model),
+    json::defaulted("anthropicModel", &api::records::WritingSettings::anthropic_model),
+    json::defaulted("openaiModel", &api::records::WritingSettings::openai_model),
+    json::defaulted("ollamaModel", &api::records::WritingSettings::ollama_model),
+    json::defaulted("ollamaUrl", &api::records::WritingSettings::ollama_url),
+    json::defaulted("monthlyCapUsd", &api::records::WritingSettings::monthly_cap_usd));
+
+template <>
+inline constexpr auto json::description<api::records::WritingKey> = json::record(
+    "WritingKey",
+    json::required("configured", &api::records::WritingKey::configured),
+    json::defaulted("hint", &api::records::WritingKey::hint));
+
+template <>
+inline constexpr auto json::description<api::records::WritingAgentTool> = json::record(
+    "WritingAgentTool",
+    json::required("tool", &api::records::WritingAgentTool::tool),
+    json::required("available", &api::records::WritingAgentTool::available),
+    json::defaulted("seats", &api::records::WritingAgentTool::seats));
+
+template <>
+inline constexpr auto json::description<api::records::WritingAgent> = json::record(
+    "WritingAgent",
+    json::required("available", &api::records::WritingAgent::available),
+    json::required("defaultSeat", &api::records::WritingAgent::default_seat),
+    json::defaulted("tools", &api::records::WritingAgent::tools));
+
+template <>
+inline constexpr auto json::description<api::records::WritingUsageEntry> = json::record(
+    "WritingUsageEntry",
+    json::required("at", &api::records::WritingUsageEntry::at),
+    json::required("provider", &api::records::WritingUsageEntry::provider),
+    json::required("model", &api::records::WritingUsageEntry::model),
+    json::required("action", &api::records::WritingUsageEntry::action),
+    json::defaulted("inputTokens", &api::records::WritingUsageEntry::input_tokens),
+    json::defaulted("outputTokens", &api::records::WritingUsageEntry::output_tokens),
+    json::defaulted("costUsd", &api::records::WritingUsageEntry::cost_usd));
+
+template <>
+inline constexpr auto json::description<api::records::WritingUsage> = json::record(
+    "WritingUsage",
+    json::required("month", &api::records::WritingUsage::month),
+    json::required("spentUsd", &api::records::WritingUsage::spent_usd),
+    json::required("requests", &api::records::WritingUsage::requests),
+    json::defaulted("recent", &api::records::WritingUsage::recent));
+
+template <>
+inline constexpr auto json::description<api::records::WritingStatus> = json::record(
+    "WritingStatus",
+    json::required("settings", &api::records::WritingStatus::settings),
+    json::defaulted("billing", &api::records::WritingStatus::billing),
+    json::defaulted("keys", &api::records::WritingStatus::keys),
+    json::defaulted("keyConfigured", &api::records::WritingStatus::key_configured),
+    json::defaulted("keyHint", &api::records::WritingStatus::key_hint),
+    json::defaulted("agent", &api::records::WritingStatus::agent),
+    json::required("usage", &api::records::WritingStatus::usage),
+    json::defaulted("blocked", &api::records::WritingStatus::blocked));
