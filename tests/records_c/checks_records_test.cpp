@@ -47,8 +47,7 @@ TEST(CheckLogSpan, Quirks) {
   });
 }
 
-// Enabled once the JSON layer reads untagged choices (see the codec in checks.hpp).
-TEST(CheckLogColor, DISABLED_UntaggedIndexThenText) {
+TEST(CheckLogColor, UntaggedIndexThenText) {
   expect_cases<CheckLogSpan>({
       {R"({"text":"a","fg":0,"bg":255})", "ok"},
       {R"({"text":"a","fg":"31","bg":""})", "ok"},

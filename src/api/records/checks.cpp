@@ -77,13 +77,13 @@ std::size_t char_floor(std::string_view text, std::size_t at) {
 }  // namespace
 
 std::optional<LogRgba> resolve_log_color(const CheckLogColor& color) {
-  if (const auto* index = std::get_if<std::uint8_t>(&color.value)) {
+  if (const auto* index = std::get_if<std::uint8_t>(&color)) {
     if (*index >= kLogPalette.size()) return std::nullopt;
     const std::uint32_t rgb = kLogPalette[*index];
     return LogRgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
                    static_cast<std::uint8_t>(rgb), 1.0f};
   }
-  const auto parsed = parse_color_text(std::get<std::string>(color.value));
+  const auto parsed = parse_color_text(std::get<std::string>(color));
   if (!parsed) return std::nullopt;
   return LogRgba{parsed->r, parsed->g, parsed->b, 1.0f};
 }

@@ -86,9 +86,8 @@ std::optional<std::string> format_check_duration(std::optional<std::int64_t> sta
                                                  std::int64_t now_ms);
 
 // A palette index (0 to 255) or a colour text; the value is read untagged, index first.
-struct CheckLogColor {
-  std::variant<std::uint8_t, std::string> value;
-  bool operator==(const CheckLogColor&) const = default;
+struct CheckLogColor : std::variant<std::uint8_t, std::string> {
+  using variant::variant;
 };
 
 struct CheckLogSpan {
@@ -173,48 +172,6 @@ std::size_t log_gutter_digits(const std::vector<CheckLogLine>& lines);
 
 }  // namespace api::records
 
-// A log colour is an untagged choice: a palette index when the value is an integer from 0 to
-// 255, else a text when it is a string. The JSON layer has no untagged choices yet, so this
-// codec buffers the value and picks the alternative itself; a value that fits neither is read
-// as no colour instead of failing the answer.
-namespace json::detail {
-template <>
-struct Codec<api::records::CheckLogColor> {
-  using C = api::records::CheckLogColor;
-  static void settle(Value& v, C& out) {
-    if (v.kind() == Value::Kind::Unsigned && v.as_unsigned() <= 255) {
-      out.value = static_cast<std::uint8_t>(v.as_unsigned());
-    } else if (v.is_string()) {
-      out.value = std::move(v.as_string());
-    } else {
-      out.value = std::string();
-    }
-  }
-  static bool read_text(TextIn& in, void* out) {
-    Value v;
-    if (!kValueOps.read_text(in, &v)) return false;
-    settle(v, *static_cast<C*>(out));
-    return true;
-  }
-  static bool read_value(ValueIn& in, Value& value, void* out) {
-    Value v;
-    if (!kValueOps.read_value(in, value, &v)) return false;
-    settle(v, *static_cast<C*>(out));
-    return true;
-  }
-  static void write(Writer& w, const void* in) {
-    const auto& c = *static_cast<const C*>(in);
-    if (const auto* index = std::get_if<std::uint8_t>(&c.value)) {
-      kU8Ops.write(w, index);
-    } else {
-      kStringOps.write(w, &std::get<std::string>(c.value));
-    }
-  }
-  static bool never(const void*) { return false; }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &never, &never};
-};
-}  // namespace json::detail
-
 template <>
 inline constexpr auto json::description<api::records::CheckStep> = json::record(
     "CheckStep",
@@ -257,6 +214,10 @@ inline constexpr auto json::description<api::records::ChecksView> = json::record
     json::required("runs", &api::records::ChecksView::runs),
     json::required("others", &api::records::ChecksView::others),
     json::required("canRerun", &api::records::ChecksView::can_rerun));
+
+template <>
+inline constexpr auto json::description<api::records::CheckLogColor> =
+    json::untagged<api::records::CheckLogColor>("CheckLogColor");
 
 template <>
 inline constexpr auto json::description<api::records::CheckLogSpan> = json::record(

@@ -97,3 +97,9 @@ inline constexpr auto json::description<api::records::DocumentAttachment> = json
     json::required("kind", &api::records::DocumentAttachment::kind),
     json::required("url", &api::records::DocumentAttachment::url),
     json::required("embed", &api::records::DocumentAttachment::embed));
+
+template <>
+inline constexpr auto json::description<api::records::DocumentDetail> = json::record(
+    "DocumentDetail",
+    json::flatten(&api::records::DocumentDetail::document),
+    json::required("content", &api::records::DocumentDetail::content));

@@ -146,13 +146,6 @@ struct StartedIssue {
   bool operator==(const StartedIssue&) const = default;
 };
 
-// A member of a patch that can also be cleared (sent as null).
-template <typename T>
-struct Clearable {
-  std::optional<T> value;  // none: cleared
-  bool operator==(const Clearable&) const = default;
-};
-
 // The changes to one issue; members left empty are unchanged and not sent.
 struct IssuePatch {
   std::optional<std::string> title;
@@ -160,9 +153,10 @@ struct IssuePatch {
   std::optional<IssueStatus> status;
   std::optional<IssuePriority> priority;
   std::optional<std::vector<std::string>> label_ids;
-  std::optional<Clearable<std::string>> parent_id;
+  // Outer none: unchanged; inner none: cleared (sent as null).
+  std::optional<std::optional<std::string>> parent_id;
   std::optional<std::vector<IssueLink>> links;
-  std::optional<Clearable<std::string>> due_date;
+  std::optional<std::optional<std::string>> due_date;
   std::optional<bool> archived;
   bool operator==(const IssuePatch&) const = default;
 };
@@ -217,7 +211,7 @@ template <>
 inline constexpr auto json::description<api::records::issue_link::Url> = json::record(
     "Url",
     json::required("url", &api::records::issue_link::Url::url),
-    json::defaulted("title", &api::records::issue_link::Url::title));
+    json::defaulted("title", &api::records::issue_link::Url::title).omit_none());
 
 template <>
 inline constexpr auto json::description<api::records::IssueEntry> = json::record(
@@ -289,3 +283,34 @@ inline constexpr auto json::description<api::records::StartedIssue> = json::reco
 template <>
 inline constexpr auto json::description<api::records::IssueLink> = json::tagged<api::records::IssueLink>(
     "IssueLink", "kind", "document", "group", "space", "conversation", "branch", "pr", "url");
+
+template <>
+inline constexpr auto json::description<api::records::IssueDetail> = json::record(
+    "IssueDetail",
+    json::flatten(&api::records::IssueDetail::issue),
+    json::required("content", &api::records::IssueDetail::content),
+    json::required("comments", &api::records::IssueDetail::comments),
+    json::required("activity", &api::records::IssueDetail::activity));
+
+template <>
+inline constexpr auto json::description<api::records::IssuePatch> = json::record(
+    "IssuePatch",
+    json::optional("title", &api::records::IssuePatch::title).omit_none(),
+    json::optional("content", &api::records::IssuePatch::content).omit_none(),
+    json::optional("status", &api::records::IssuePatch::status).omit_none(),
+    json::optional("priority", &api::records::IssuePatch::priority).omit_none(),
+    json::optional("labelIds", &api::records::IssuePatch::label_ids).omit_none(),
+    json::optional("parentId", &api::records::IssuePatch::parent_id).omit_none(),
+    json::optional("links", &api::records::IssuePatch::links).omit_none(),
+    json::optional("dueDate", &api::records::IssuePatch::due_date).omit_none(),
+    json::optional("archived", &api::records::IssuePatch::archived).omit_none());
+
+template <>
+inline constexpr auto json::description<api::records::NewIssue> = json::record(
+    "NewIssue",
+    json::required("workspaceId", &api::records::NewIssue::workspace_id),
+    json::required("title", &api::records::NewIssue::title),
+    json::required("status", &api::records::NewIssue::status),
+    json::required("priority", &api::records::NewIssue::priority),
+    json::optional("content", &api::records::NewIssue::content).omit_none(),
+    json::optional("parentId", &api::records::NewIssue::parent_id).omit_none());
