@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/records/sound_prefs.hpp"
+
+// The sound preferences ("sounds.json", snake_case keys) and the notification preferences
+// ("notifications.json", camelCase keys).
+namespace state::alerts {
+
+using api::records::SoundPrefs;
+
+std::filesystem::path sound_prefs_path();
+// Never fails; the volumes and quiet-hour times are repaired after reading.
+SoundPrefs load_sound_prefs(const std::filesystem::path& path);
+std::string sound_prefs_text(const SoundPrefs& prefs);
+void save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path);
+// The folder of the custom sound copies: the sounds file's path without its last extension.
+std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
+
+// "H:MM" or "HH:MM" as minutes after midnight.
+std::optional<int> parse_clock_time(std::string_view text);
+// Whether alerts are held back at `minute` (minutes after midnight, local time).
+bool in_quiet_hours(const api::records::QuietHours& quiet, int minute);
+
+using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+// The audio of the "needs_you" alert (`needs_you` true) or the "finished" one: the custom file
+// when chosen and readable, else the built-in sound.
+Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
+                        const std::filesystem::path& sounds_folder);
+// The four built-in sounds, WAV data in the order chime, pluck, drop, knock.
+const std::vector<std::uint8_t>& builtin_sound(api::records::AlertSound sound);
+
+struct NotifyPrefs {
+  bool on = true;
+  bool cards = true;
+  std::uint32_t cards_on_screen = 3;
+  bool needs_you = true;
+  bool finished = true;
+  bool pull_ready = true;
+  bool checks_failed = true;
+  bool owner_gate = true;
+  bool operator==(const NotifyPrefs&) const = default;
+
+  static std::filesystem::path resolve_file_path();
+  static NotifyPrefs load(const std::filesystem::path& path);
+  std::string to_text() const;
+  void save_to(const std::filesystem::path& path) const;
+};
+
+// A card count from the settings slider: rounded (halves away from zero), held to 1..10; a value
+// that is not finite gives 3.
+std::uint32_t cards_from_slider(double value);
+
+}  // namespace state::alerts

@@ -1,0 +1,99 @@
+#include "state/app_tabs.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/text.hpp"
+
+namespace state {
+namespace {
+
+std::size_t pinned_count(const std::vector<AppTab>& tabs) {
+  return static_cast<std::size_t>(
+      std::count_if(tabs.begin(), tabs.end(), [](const AppTab& t) { return t.pinned; }));
+}
+
+std::optional<std::size_t> find_tab(const std::vector<AppTab>& tabs, std::string_view id) {
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    if (tabs[i].id == id) return i;
+  }
+  return std::nullopt;
+}
+
+void trim_name(std::optional<std::string>& name) {
+  if (!name) return;
+  std::string trimmed(core::trim(*name));
+  if (trimmed.empty()) name.reset();
+  else *name = std::move(trimmed);
+}
+
+}  // namespace
+
+bool AppTabs::toggle_pin(std::string_view id, bool shown_pinned) {
+  const auto at = find_tab(tabs, id);
+  if (!at) return false;
+  const bool pinned = !shown_pinned;
+  if (tabs[*at].pinned == pinned) return false;
+  AppTab tab = std::move(tabs[*at]);
+  tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(*at));
+  tab.pinned = pinned;
+  const std::size_t place = pinned_count(tabs);
+  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(place), std::move(tab));
+  return true;
+}
+
+bool AppTabs::move_tab(std::string_view id, std::size_t target) {
+  const auto at = find_tab(tabs, id);
+  if (!at) return false;
+  AppTab tab = std::move(tabs[*at]);
+  tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(*at));
+  const std::size_t p = pinned_count(tabs);
+  const std::size_t n = tabs.size();
+  const std::size_t place = tab.pinned ? std::min(target, p) : std::clamp(target, p, n);
+  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(place), std::move(tab));
+  return place != *at;
+}
+
+bool AppTabs::close(std::string_view id) {
+  const auto at = find_tab(tabs, id);
+  if (!at || tabs.size() == 1) return false;
+  const bool was_current = tabs[*at].id == active;
+  closed.push_back({std::move(tabs[*at]), *at});
+  tabs.erase(tabs.begin() + static_cast<std::ptrdiff_t>(*at));
+  if (closed.size() > kMaxClosedAppTabs) closed.erase(closed.begin());
+  if (was_current) active = tabs[std::min(*at, tabs.size() - 1)].id;
+  return true;
+}
+
+bool AppTabs::reopen_last_closed() {
+  if (tabs.size() >= kMaxOpenAppTabs || closed.empty()) return false;
+  ClosedAppTab entry = std::move(closed.back());
+  closed.pop_back();
+  const std::size_t p = pinned_count(tabs);
+  const std::size_t n = tabs.size();
+  const auto index = static_cast<std::size_t>(std::min<std::uint64_t>(entry.index, n));
+  const std::size_t place = entry.tab.pinned ? std::min(p, index) : std::min(n, std::max(index, p));
+  active = entry.tab.id;
+  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(place), std::move(entry.tab));
+  return true;
+}
+
+void AppTabs::normalise() {
+  std::unordered_set<std::string> seen;
+  std::vector<AppTab> kept;
+  for (auto& tab : tabs) {
+    if (tab.id.empty() || !seen.insert(tab.id).second) continue;
+    kept.push_back(std::move(tab));
+    if (kept.size() == kMaxOpenAppTabs) break;
+  }
+  std::stable_partition(kept.begin(), kept.end(), [](const AppTab& t) { return t.pinned; });
+  for (auto& tab : kept) trim_name(tab.name);
+  for (auto& entry : closed) trim_name(entry.tab.name);
+  tabs = std::move(kept);
+  if (!find_tab(tabs, active)) active = tabs.empty() ? std::string() : tabs.front().id;
+  if (closed.size() > kMaxClosedAppTabs) {
+    closed.erase(closed.begin(), closed.end() - static_cast<std::ptrdiff_t>(kMaxClosedAppTabs));
+  }
+}
+
+}  // namespace state

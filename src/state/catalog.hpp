@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "core/error.hpp"
+#include "json/describe.hpp"
+
+namespace state::catalog {
+
+// Reads a document compiled into the program. It is valid by construction, so a failure is a
+// broken invariant: the program ends with "<name> is valid" and the reader's error.
+template <typename T>
+T read_or_die(std::string_view text, std::string_view name) {
+  auto record = json::read<T>(text);
+  if (!record) core::fatal(fmt::format("{} is valid: {}", name, record.error().text()));
+  return std::move(*record);
+}
+
+}  // namespace state::catalog

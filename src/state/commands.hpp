@@ -1,0 +1,100 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/describe.hpp"
+
+// The program's named commands (the embedded command registry) and the user's key overrides
+// ("keys.json"), which replace a command's registry keys as a whole.
+namespace state {
+
+struct CommandSpec {
+  std::string id;
+  std::string title;
+  std::string group;
+  std::string icon;
+  std::vector<std::string> keys;
+  std::string context;
+  std::vector<std::string> clients;
+  bool palette = true;
+  bool operator==(const CommandSpec&) const = default;
+};
+
+struct Registry {
+  std::vector<CommandSpec> commands;
+};
+
+struct KeyFile {
+  std::map<std::string, std::vector<std::string>> overrides;
+  bool operator==(const KeyFile&) const = default;
+};
+
+namespace vasdel_command {
+// The commands whose clients hold "desktop", in order.
+std::vector<CommandSpec> keep_desktop_commands(std::vector<CommandSpec> commands);
+// The embedded registry's commands; none when it does not read.
+std::vector<CommandSpec> read_registry();
+}  // namespace vasdel_command
+
+namespace keymap {
+
+struct Binding {
+  std::string id;
+  std::vector<std::string> keys;
+  std::string context;
+  bool operator==(const Binding&) const = default;
+};
+
+using KeyOverrides = std::map<std::string, std::vector<std::string>>;
+
+Binding binding_from_command(const CommandSpec& command);
+
+// The key overrides file of the current app id.
+std::filesystem::path key_overrides_path();
+
+// Writes a binding text back in its normal form; none when it does not parse. The key notation
+// belongs to the key map's parser, which start-up hands in.
+using NormaliseKeys = std::function<std::optional<std::string>(std::string_view)>;
+
+// Start-up: reads the overrides file (any failure: no overrides), drops entries of ids that no
+// desktop command has and key texts that do not parse, and makes the result, with the path, the
+// process-wide overrides.
+void load_key_overrides(const std::filesystem::path& path, const NormaliseKeys& normalise);
+
+// A copy of the process-wide overrides; empty when never set up.
+KeyOverrides current_key_overrides();
+// Replaces the process-wide overrides and writes the file; drops the map when never set up.
+void save_key_overrides(KeyOverrides overrides);
+// The text the overrides file holds.
+std::string key_file_text(const KeyOverrides& overrides);
+
+// From command id to binding of every desktop command, the overrides applied.
+std::map<std::string, Binding> build_effective_bindings();
+
+}  // namespace keymap
+}  // namespace state
+
+template <>
+inline constexpr auto json::description<state::CommandSpec> = json::record(
+    "CommandSpec", json::required("id", &state::CommandSpec::id),
+    json::required("title", &state::CommandSpec::title),
+    json::required("group", &state::CommandSpec::group),
+    json::required("icon", &state::CommandSpec::icon),
+    json::defaulted("keys", &state::CommandSpec::keys),
+    json::required("context", &state::CommandSpec::context),
+    json::defaulted("clients", &state::CommandSpec::clients),
+    json::defaulted("palette", &state::CommandSpec::palette));
+
+template <>
+inline constexpr auto json::description<state::Registry> =
+    json::record("Registry", json::required("commands", &state::Registry::commands));
+
+template <>
+inline constexpr auto json::description<state::KeyFile> =
+    json::record("KeyFile", json::defaulted("overrides", &state::KeyFile::overrides));

@@ -1,0 +1,190 @@
+#include "state/details_prefs.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <mutex>
+
+#include "state/paths.hpp"
+#include "state/store.hpp"
+
+namespace state {
+
+namespace details_prefs {
+namespace {
+bool DetailsPrefs::*flag_of(DetailsSection section) {
+  static constexpr std::array<bool DetailsPrefs::*, 7> kFlags{
+      &DetailsPrefs::summary_open, &DetailsPrefs::steps_open, &DetailsPrefs::in_progress_open,
+      &DetailsPrefs::todo_open,    &DetailsPrefs::done_open,  &DetailsPrefs::files_open,
+      &DetailsPrefs::quote_open};
+  return kFlags[static_cast<std::size_t>(section)];
+}
+}  // namespace
+
+std::filesystem::path resolve_details_path() { return app_state_file("details.json"); }
+
+DetailsPrefs load_details_prefs(const std::filesystem::path& path) {
+  return store::load_or_default<DetailsPrefs>(path);
+}
+
+void save_details_prefs(const DetailsPrefs& prefs, const std::filesystem::path& path) {
+  store::save_record(path, prefs);
+}
+
+bool is_section_open(const DetailsPrefs& prefs, DetailsSection section) {
+  return prefs.*flag_of(section);
+}
+
+void toggle_section(DetailsPrefs& prefs, DetailsSection section) {
+  prefs.*flag_of(section) = !(prefs.*flag_of(section));
+}
+
+void toggle_library_closed(DetailsPrefs& prefs, std::string_view name) {
+  auto& list = prefs.library_closed;
+  auto it = std::find(list.begin(), list.end(), name);
+  if (it != list.end()) list.erase(it);
+  else list.emplace_back(name);
+}
+}  // namespace details_prefs
+
+std::filesystem::path TerminalPrefs::resolve_path() { return app_state_file("terminal.json"); }
+
+float TerminalPrefs::load_font_points(const std::filesystem::path& path) {
+  const float size = store::load_or_default<TerminalPrefs>(path).font_points;
+  return size >= 6.0f && size <= 36.0f ? size : 11.0f;
+}
+
+void TerminalPrefs::save(float font_points, const std::filesystem::path& path) {
+  store::save_record(path, TerminalPrefs{font_points});
+}
+
+float TerminalPrefs::zoomed(float current, Zoom zoom) {
+  const float rounded = std::round(current);
+  switch (zoom) {
+    case Zoom::in:
+      return std::min(rounded + 1.0f, 36.0f);
+    case Zoom::out:
+      return std::max(rounded - 1.0f, 6.0f);
+    case Zoom::reset:
+      break;
+  }
+  return 11.0f;
+}
+
+std::filesystem::path CodeViewPrefs::resolve_path() { return app_state_file("code-view.json"); }
+
+CodeViewPrefs CodeViewPrefs::load(const std::filesystem::path& path) {
+  CodeViewPrefs prefs = store::load_or_default<CodeViewPrefs>(path);
+  prefs.font_step = std::clamp(prefs.font_step, -3, 8);
+  return prefs;
+}
+
+void CodeViewPrefs::save(const std::filesystem::path& path) const {
+  store::save_record(path, *this);
+}
+
+void CodeViewPrefs::step_font(std::int32_t delta) {
+  const std::int64_t sum = std::int64_t(font_step) + delta;
+  font_step = static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, -3, 8));
+}
+
+namespace code_view {
+namespace {
+struct Global {
+  std::mutex lock;
+  std::optional<std::filesystem::path> path;
+  CodeViewPrefs prefs;
+};
+
+Global& global() {
+  static Global g;
+  return g;
+}
+
+template <typename F>
+CodeViewPrefs change(F f) {
+  auto& g = global();
+  std::lock_guard guard(g.lock);
+  if (!g.path) {
+    g.path = CodeViewPrefs::resolve_path();
+    g.prefs = CodeViewPrefs::load(*g.path);
+  }
+  f(g.prefs);
+  g.prefs.save(*g.path);
+  return g.prefs;
+}
+}  // namespace
+
+CodeViewPrefs ensure_global() {
+  auto& g = global();
+  std::lock_guard guard(g.lock);
+  if (!g.path) {
+    g.path = CodeViewPrefs::resolve_path();
+    g.prefs = CodeViewPrefs::load(*g.path);
+  }
+  return g.prefs;
+}
+
+CodeViewPrefs step_font(std::int32_t delta) {
+  return change([&](CodeViewPrefs& p) { p.step_font(delta); });
+}
+
+CodeViewPrefs reset_font() {
+  return change([](CodeViewPrefs& p) { p.font_step = 0; });
+}
+
+CodeViewPrefs flip(Flag flag) {
+  return change([&](CodeViewPrefs& p) {
+    bool* field = nullptr;
+    switch (flag) {
+      case Flag::wrap: field = &p.wrap; break;
+      case Flag::whitespace: field = &p.whitespace; break;
+      case Flag::line_numbers: field = &p.line_numbers; break;
+      case Flag::hide_whitespace_changes: field = &p.hide_whitespace_changes; break;
+      case Flag::hide_viewed: field = &p.hide_viewed; break;
+    }
+    *field = !*field;
+    p.step_font(0);
+  });
+}
+}  // namespace code_view
+
+namespace {
+constexpr std::array<std::string_view, 4> kSidebarTabs{"spaces", "agents", "pulls", "running"};
+}
+
+std::filesystem::path SidebarPrefs::resolve_path() { return app_state_file("sidebar.json"); }
+
+std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
+  auto names = store::load_or_default<SidebarPrefs>(path).hidden_tabs;
+  std::erase_if(names, [](const std::string& n) {
+    return std::find(kSidebarTabs.begin(), kSidebarTabs.end(), n) == kSidebarTabs.end();
+  });
+  if (names.size() > 2) names.resize(2);
+  return names;
+}
+
+void SidebarPrefs::save(const std::vector<std::string>& hidden_tabs,
+                        const std::filesystem::path& path) {
+  store::save_record(path, SidebarPrefs{hidden_tabs});
+}
+
+bool SidebarPrefs::toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name) {
+  if (std::find(hidden_tabs.begin(), hidden_tabs.end(), name) != hidden_tabs.end()) {
+    std::erase(hidden_tabs, name);
+    return true;
+  }
+  if (hidden_tabs.size() >= 2) return false;
+  hidden_tabs.emplace_back(name);
+  return true;
+}
+
+std::optional<ScopeWord> parse_scope_word(std::string_view word) {
+  if (word == "agent") return ScopeWord::agent;
+  if (word == "worktree") return ScopeWord::worktree;
+  if (word == "space") return ScopeWord::space;
+  if (word == "workspace") return ScopeWord::workspace;
+  return std::nullopt;
+}
+
+}  // namespace state

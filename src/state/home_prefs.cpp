@@ -1,0 +1,33 @@
+#include "state/home_prefs.hpp"
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "state/paths.hpp"
+#include "state/store.hpp"
+
+namespace state {
+
+std::filesystem::path HomePrefs::resolve_file_path() { return app_state_file("home.json"); }
+
+HomePrefs HomePrefs::load(const std::filesystem::path& path) {
+  return store::load_or_default<HomePrefs>(path);
+}
+
+core::Result<std::string> HomePrefs::to_text() const {
+  for (const auto& p : attachments) {
+    if (!core::is_valid_utf8(p.native())) {
+      return core::fail("path contains invalid UTF-8 characters");
+    }
+  }
+  return json::write_indented(*this);
+}
+
+core::Result<void> HomePrefs::save_to(const std::filesystem::path& path) const {
+  auto text = to_text();
+  if (!text) return std::unexpected(text.error());
+  std::error_code ec;
+  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
+  return core::write_atomic(path, *text);
+}
+
+}  // namespace state

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "json/describe.hpp"
+
+// The unsent state of the home page's composer ("home.json"): draft, space, attachments, the
+// background switch and the chosen agent.
+namespace state {
+
+struct AgentPick {
+  std::string tool;
+  std::optional<std::string> seat;
+  std::optional<std::string> model;
+  std::optional<std::string> effort;
+  std::optional<std::string> mode;
+  std::optional<std::string> caveman;
+  std::optional<bool> follows_default;
+  bool operator==(const AgentPick&) const = default;
+};
+
+struct HomePrefs {
+  std::optional<std::string> target;
+  std::string draft;
+  std::vector<std::filesystem::path> attachments;
+  bool background = false;
+  std::optional<AgentPick> agent;
+  bool operator==(const HomePrefs&) const = default;
+
+  static std::filesystem::path resolve_file_path();
+  static HomePrefs load(const std::filesystem::path& path);
+  // Fails, writing nothing, when an attachment path is not valid UTF-8.
+  core::Result<std::string> to_text() const;
+  core::Result<void> save_to(const std::filesystem::path& path) const;
+};
+
+}  // namespace state
+
+template <>
+inline constexpr auto json::description<state::AgentPick> = json::record(
+    "AgentPick", json::defaulted("tool", &state::AgentPick::tool),
+    json::defaulted("seat", &state::AgentPick::seat),
+    json::defaulted("model", &state::AgentPick::model),
+    json::defaulted("effort", &state::AgentPick::effort),
+    json::defaulted("mode", &state::AgentPick::mode),
+    json::defaulted("caveman", &state::AgentPick::caveman),
+    json::defaulted("follows_default", &state::AgentPick::follows_default));
+
+template <>
+inline constexpr auto json::description<state::HomePrefs> = json::record(
+    "HomePrefs", json::defaulted("target", &state::HomePrefs::target),
+    json::defaulted("draft", &state::HomePrefs::draft),
+    json::defaulted("attachments", &state::HomePrefs::attachments),
+    json::defaulted("background", &state::HomePrefs::background),
+    json::defaulted("agent", &state::HomePrefs::agent));

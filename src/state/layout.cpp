@@ -1,0 +1,77 @@
+#include "state/layout.hpp"
+
+#include <array>
+#include <string_view>
+
+#include "json/describe.hpp"
+#include "state/store.hpp"
+
+namespace state::layout {
+namespace {
+
+constexpr std::array<std::string_view, 13> kLayoutKeys{
+    "sidebar_width",   "sidebar_collapsed", "context_open",  "context_width",   "details_open",
+    "zoom_percent",    "run_by_kind",       "run_show_vasdel", "details_width", "agent_panel_tab",
+    "library_scope",   "library_workspace", "pulls_by_space"};
+
+// The older form: only an object, whose members other than the layout's are ignored.
+std::optional<ClientLayout> read_legacy(std::string_view text) {
+  auto value = json::parse(text);
+  if (!value || !value->is_object()) return std::nullopt;
+  json::Object layout_members;
+  for (auto& member : value->as_object().members()) {
+    for (auto key : kLayoutKeys) {
+      if (member.key == key) {
+        // Appended as they stand, so a key given twice still reaches the reader twice.
+        layout_members.members().push_back(std::move(member));
+        break;
+      }
+    }
+  }
+  auto layout = json::read<ClientLayout>(json::Value(std::move(layout_members)));
+  if (!layout) return std::nullopt;
+  return std::move(*layout);
+}
+
+}  // namespace
+
+ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
+                             const std::filesystem::path& legacy_path) {
+  auto text = store::read_text(layout_path);
+  if (text) {
+    auto layout = json::read<ClientLayout>(*text);
+    return layout ? std::move(*layout) : ClientLayout{};
+  }
+  if (text.error() != store::ReadFailure::missing) return ClientLayout{};
+  ClientLayout migrated;
+  if (auto legacy = store::read_text(legacy_path)) {
+    if (auto layout = read_legacy(*legacy)) migrated = std::move(*layout);
+  }
+  save(migrated, layout_path);
+  return migrated;
+}
+
+std::string to_text(const ClientLayout& l) {
+  json::Writer w(json::Writer::Style::Indented);
+  w.begin_object();
+  json::write_member(w, "sidebar_width", l.sidebar_width);
+  json::write_member(w, "sidebar_collapsed", l.sidebar_collapsed);
+  json::write_member(w, "context_open", l.context_open);
+  json::write_member(w, "context_width", l.context_width);
+  json::write_member(w, "details_open", l.details_open);
+  json::write_member(w, "zoom_percent", l.zoom_percent);
+  json::write_member(w, "run_by_kind", l.run_by_kind);
+  json::write_member(w, "run_show_vasdel", l.run_show_vasdel);
+  json::write_member(w, "details_width", l.details_width);
+  json::write_member(w, "agent_panel_tab", l.agent_panel_tab);
+  json::write_member(w, "library_scope", l.library_scope);
+  json::write_member(w, "pulls_by_space", l.pulls_by_space);
+  w.end_object();
+  return w.take();
+}
+
+void save(const ClientLayout& layout, const std::filesystem::path& path) {
+  store::save_text(path, to_text(layout));
+}
+
+}  // namespace state::layout

@@ -1,0 +1,174 @@
+#include "state/page_prefs.hpp"
+
+#include <algorithm>
+
+#include "state/paths.hpp"
+#include "state/store.hpp"
+
+namespace state::page_prefs {
+
+using store::TempName;
+
+std::filesystem::path pull_request_path() { return app_state_file("pull-request.json"); }
+
+DiffLayout load_diff_layout(const std::filesystem::path& path) {
+  return store::load_or_default<PullRequestPrefs>(path).layout;
+}
+
+void save_diff_layout(DiffLayout layout, const std::filesystem::path& path) {
+  store::save_record(path, PullRequestPrefs{layout});
+}
+
+std::filesystem::path overview_path() { return app_state_file("overview.json"); }
+std::filesystem::path agents_view_path() { return app_state_file("agents-view.json"); }
+
+OverviewPrefs load_overview_prefs(const std::filesystem::path& path) {
+  const auto stored = store::load_or_default<StoredOverviewPrefs>(path);
+  OverviewPrefs prefs;
+  prefs.view = stored.graph ? OverviewView::Graph
+               : stored.canvas ? OverviewView::Canvas
+                               : OverviewView::List;
+  if (stored.view) {
+    constexpr std::array<std::pair<std::string_view, OverviewView>, 4> kViews{{
+        {"list", OverviewView::List},
+        {"kanban", OverviewView::Kanban},
+        {"canvas", OverviewView::Canvas},
+        {"graph", OverviewView::Graph},
+    }};
+    for (const auto& [word, view] : kViews) {
+      if (*stored.view == word) prefs.view = view;
+    }
+  }
+  prefs.history = stored.history;
+  prefs.ended_open = stored.ended_open;
+  prefs.lanes = stored.lanes;
+  prefs.idle_open = stored.idle_open;
+  return prefs;
+}
+
+std::string overview_prefs_text(const OverviewPrefs& prefs) {
+  json::Writer w(json::Writer::Style::Indented);
+  w.begin_object();
+  json::write_member(w, "view", prefs.view);
+  json::write_member(w, "history", prefs.history);
+  json::write_member(w, "ended_open", prefs.ended_open);
+  json::write_member(w, "lanes", prefs.lanes);
+  json::write_member(w, "idle_open", prefs.idle_open);
+  w.end_object();
+  return w.take();
+}
+
+void save_overview_prefs(const OverviewPrefs& prefs, const std::filesystem::path& path) {
+  store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);
+}
+
+std::filesystem::path documents_graph_path() { return app_state_file("graph.json"); }
+
+std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path) {
+  const auto prefs = store::load_or_default<DocumentsGraphPrefs>(path);
+  std::array<bool, 5> hidden{};
+  for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
+    hidden[i] = std::find(prefs.hidden.begin(), prefs.hidden.end(), kGraphKindWords[i]) !=
+                prefs.hidden.end();
+  }
+  return hidden;
+}
+
+void save_hidden_graph_kinds(const std::array<bool, 5>& hidden, const std::filesystem::path& path) {
+  DocumentsGraphPrefs prefs;
+  for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
+    if (hidden[i]) prefs.hidden.emplace_back(kGraphKindWords[i]);
+  }
+  store::save_record(path, prefs);
+}
+
+std::filesystem::path codebase_graph_path() { return app_state_file("codebase-graph.json"); }
+
+CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path) {
+  return store::load_or_default<CodebaseGraphPrefs>(path);
+}
+
+void save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs, const std::filesystem::path& path) {
+  store::save_record(path, prefs);
+}
+
+std::filesystem::path canvas_path() { return app_state_file("canvas.json"); }
+
+CanvasPrefs CanvasPrefs::load(const std::filesystem::path& path) {
+  return store::load_or_default<CanvasPrefs>(path);
+}
+
+void CanvasPrefs::save(const std::filesystem::path& path) const {
+  store::save_record(path, *this, TempName::replace_ext);
+}
+
+void CanvasPrefs::store_canvas(const std::string& key, bool expert_mode,
+                               std::vector<std::string> collapsed_ids,
+                               std::map<std::string, FloatPair> card_sizes,
+                               std::map<std::string, std::map<std::string, FloatPair>> card_positions,
+                               std::optional<std::string> layout_word) {
+  expert = expert_mode;
+  std::sort(collapsed_ids.begin(), collapsed_ids.end());
+  if (collapsed_ids.empty()) collapsed.erase(key);
+  else collapsed[key] = std::move(collapsed_ids);
+  if (card_sizes.empty()) sizes.erase(key);
+  else sizes[key] = std::move(card_sizes);
+  if (card_positions.empty()) positions.erase(key);
+  else positions[key] = std::move(card_positions);
+  if (!layout_word || *layout_word == "grid") layouts.erase(key);
+  else layouts[key] = std::move(*layout_word);
+}
+
+bool is_canvas_space(const std::string& space_key, const std::filesystem::path& path) {
+  return CanvasPrefs::load(path).canvas_spaces.contains(space_key);
+}
+
+void set_canvas_space(const std::string& space_key, bool on, const std::filesystem::path& path) {
+  CanvasPrefs prefs = CanvasPrefs::load(path);
+  const bool changed = on ? prefs.canvas_spaces.insert(space_key).second
+                          : prefs.canvas_spaces.erase(space_key) > 0;
+  if (changed) prefs.save(path);
+}
+
+std::filesystem::path mode_path() { return app_state_file("mode.json"); }
+
+AppMode load_app_mode(const std::filesystem::path& path) {
+  return store::load_or_default<StoredMode>(path).mode;
+}
+
+void save_app_mode(AppMode mode, const std::filesystem::path& path) {
+  store::save_record(path, StoredMode{mode});
+}
+
+std::filesystem::path agent_ask_path() { return app_state_file("agent-ask.json"); }
+
+bool load_agent_ask_flag(const std::filesystem::path& path) {
+  return store::load_or_default<AgentAsk>(path).ask;
+}
+
+void save_agent_ask_flag(bool ask, const std::filesystem::path& path) {
+  store::save_record(path, AgentAsk{ask});
+}
+
+std::filesystem::path pins_path() { return app_state_file("pins.json"); }
+std::filesystem::path dashboard_pins_path() { return app_state_file("dashboard-pins.json"); }
+
+ConversationPins ConversationPins::load(const std::filesystem::path& path) {
+  return store::load_or_default<ConversationPins>(path);
+}
+
+void ConversationPins::save(const std::filesystem::path& path) const {
+  store::save_record(path, *this);
+}
+
+void ConversationPins::toggle_pin(const std::string& host_id, const std::string& item_id) {
+  auto& list = hosts[host_id];
+  if (std::find(list.begin(), list.end(), item_id) != list.end()) {
+    std::erase(list, item_id);
+    if (list.empty()) hosts.erase(host_id);
+  } else {
+    list.push_back(item_id);
+  }
+}
+
+}  // namespace state::page_prefs

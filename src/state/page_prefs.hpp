@@ -1,0 +1,178 @@
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "api/records/pref_docs.hpp"
+#include "json/describe.hpp"
+
+// How pages and views were last shown, and two app-wide choices: one small file each.
+namespace state::page_prefs {
+
+using api::records::AppMode;
+using api::records::CodebaseGraphMode;
+using api::records::CodebaseGraphPaint;
+using api::records::DiffLayout;
+using api::records::OverviewView;
+
+// "pull-request.json"
+struct PullRequestPrefs {
+  DiffLayout layout = DiffLayout::Split;
+  bool operator==(const PullRequestPrefs&) const = default;
+};
+std::filesystem::path pull_request_path();
+DiffLayout load_diff_layout(const std::filesystem::path& path);
+void save_diff_layout(DiffLayout layout, const std::filesystem::path& path);
+
+// "overview.json" and "agents-view.json", as stored: "canvas" and "graph" are the older form of
+// the view, read and never written.
+struct StoredOverviewPrefs {
+  std::optional<std::string> view;
+  bool canvas = false;
+  bool graph = false;
+  bool history = false;
+  bool ended_open = false;
+  bool lanes = false;
+  bool idle_open = false;
+};
+struct OverviewPrefs {
+  OverviewView view = OverviewView::List;
+  bool history = false;
+  bool ended_open = false;
+  bool lanes = false;
+  bool idle_open = false;
+  bool operator==(const OverviewPrefs&) const = default;
+};
+std::filesystem::path overview_path();
+std::filesystem::path agents_view_path();
+OverviewPrefs load_overview_prefs(const std::filesystem::path& path);
+std::string overview_prefs_text(const OverviewPrefs& prefs);
+void save_overview_prefs(const OverviewPrefs& prefs, const std::filesystem::path& path);
+
+// "graph.json": the node kinds hidden in the documents graph.
+struct DocumentsGraphPrefs {
+  std::vector<std::string> hidden;
+};
+inline constexpr std::array<std::string_view, 5> kGraphKindWords{"document", "folder", "group",
+                                                                  "space", "issue"};
+std::filesystem::path documents_graph_path();
+// Whether each of the five kinds (in the order of kGraphKindWords) is hidden.
+std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path);
+// Writes the hidden kinds' words in the fixed kind order.
+void save_hidden_graph_kinds(const std::array<bool, 5>& hidden, const std::filesystem::path& path);
+
+// "codebase-graph.json"
+struct CodebaseGraphPrefs {
+  CodebaseGraphMode mode = CodebaseGraphMode::Treemap;
+  CodebaseGraphPaint paint = CodebaseGraphPaint::Changes;
+  bool operator==(const CodebaseGraphPrefs&) const = default;
+};
+std::filesystem::path codebase_graph_path();
+CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path);
+void save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs, const std::filesystem::path& path);
+
+// "canvas.json"
+using FloatPair = std::pair<float, float>;
+struct CanvasPrefs {
+  bool expert = false;
+  std::map<std::string, std::vector<std::string>> collapsed;
+  std::set<std::string> canvas_spaces;
+  std::map<std::string, std::map<std::string, FloatPair>> sizes;
+  std::map<std::string, std::map<std::string, std::map<std::string, FloatPair>>> positions;
+  std::map<std::string, std::string> layouts;
+  bool operator==(const CanvasPrefs&) const = default;
+
+  static CanvasPrefs load(const std::filesystem::path& path);
+  void save(const std::filesystem::path& path) const;
+  // Stores one canvas under its key; empty parts, and the grid layout, remove the key.
+  void store_canvas(const std::string& key, bool expert_mode, std::vector<std::string> collapsed_ids,
+                    std::map<std::string, FloatPair> card_sizes,
+                    std::map<std::string, std::map<std::string, FloatPair>> card_positions,
+                    std::optional<std::string> layout_word);
+};
+std::filesystem::path canvas_path();
+bool is_canvas_space(const std::string& space_key, const std::filesystem::path& path);
+// Adds or removes the space; writes only when the set changed.
+void set_canvas_space(const std::string& space_key, bool on, const std::filesystem::path& path);
+
+// "mode.json"
+struct StoredMode {
+  AppMode mode = AppMode::Dev;
+};
+std::filesystem::path mode_path();
+AppMode load_app_mode(const std::filesystem::path& path);
+void save_app_mode(AppMode mode, const std::filesystem::path& path);
+
+// "agent-ask.json"
+struct AgentAsk {
+  bool ask = false;
+};
+std::filesystem::path agent_ask_path();
+bool load_agent_ask_flag(const std::filesystem::path& path);
+void save_agent_ask_flag(bool ask, const std::filesystem::path& path);
+
+// "pins.json" and "dashboard-pins.json"
+struct ConversationPins {
+  std::map<std::string, std::vector<std::string>> hosts;
+  bool operator==(const ConversationPins&) const = default;
+
+  static ConversationPins load(const std::filesystem::path& path);
+  void save(const std::filesystem::path& path) const;
+  // Unpins every copy of the id (dropping a host left without pins), or pins it at the end.
+  void toggle_pin(const std::string& host_id, const std::string& item_id);
+};
+std::filesystem::path pins_path();
+std::filesystem::path dashboard_pins_path();
+
+}  // namespace state::page_prefs
+
+template <>
+inline constexpr auto json::description<state::page_prefs::PullRequestPrefs> = json::record(
+    "PullRequestPrefs", json::defaulted("layout", &state::page_prefs::PullRequestPrefs::layout));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::StoredOverviewPrefs> = json::record(
+    "StoredOverviewPrefs", json::defaulted("view", &state::page_prefs::StoredOverviewPrefs::view),
+    json::defaulted("canvas", &state::page_prefs::StoredOverviewPrefs::canvas),
+    json::defaulted("graph", &state::page_prefs::StoredOverviewPrefs::graph),
+    json::defaulted("history", &state::page_prefs::StoredOverviewPrefs::history),
+    json::defaulted("ended_open", &state::page_prefs::StoredOverviewPrefs::ended_open),
+    json::defaulted("lanes", &state::page_prefs::StoredOverviewPrefs::lanes),
+    json::defaulted("idle_open", &state::page_prefs::StoredOverviewPrefs::idle_open));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::DocumentsGraphPrefs> = json::record(
+    "GraphPrefs", json::defaulted("hidden", &state::page_prefs::DocumentsGraphPrefs::hidden));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::CodebaseGraphPrefs> = json::record(
+    "GraphPrefs", json::defaulted("mode", &state::page_prefs::CodebaseGraphPrefs::mode),
+    json::defaulted("paint", &state::page_prefs::CodebaseGraphPrefs::paint));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::CanvasPrefs> = json::record(
+    "CanvasPrefs", json::defaulted("expert", &state::page_prefs::CanvasPrefs::expert),
+    json::defaulted("collapsed", &state::page_prefs::CanvasPrefs::collapsed),
+    json::defaulted("canvas_spaces", &state::page_prefs::CanvasPrefs::canvas_spaces),
+    json::defaulted("sizes", &state::page_prefs::CanvasPrefs::sizes),
+    json::defaulted("positions", &state::page_prefs::CanvasPrefs::positions),
+    json::defaulted("layouts", &state::page_prefs::CanvasPrefs::layouts));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::StoredMode> =
+    json::record("Stored", json::defaulted("mode", &state::page_prefs::StoredMode::mode));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::AgentAsk> =
+    json::record("AgentAsk", json::defaulted("ask", &state::page_prefs::AgentAsk::ask));
+
+template <>
+inline constexpr auto json::description<state::page_prefs::ConversationPins> = json::record(
+    "ConversationPins", json::defaulted("hosts", &state::page_prefs::ConversationPins::hosts));

@@ -1,0 +1,39 @@
+#include "state/session.hpp"
+
+#include "state/store.hpp"
+
+namespace state {
+
+Session Session::load(const std::filesystem::path& path) {
+  return store::load_or_default<Session>(path);
+}
+
+std::string Session::to_text() const {
+  json::Writer w(json::Writer::Style::Indented);
+  w.begin_object();
+  json::write_member(w, "workspace", workspace);
+  json::write_member(w, "pages", pages);
+  json::write_member(w, "folds", folds);
+  if (!issue_views.empty()) json::write_member(w, "issue_views", issue_views);
+  if (!muted_agents.empty()) json::write_member(w, "muted_agents", muted_agents);
+  if (!closed_tabs.empty()) json::write_member(w, "closed_tabs", closed_tabs);
+  if (app_tabs.has_content()) json::write_member(w, "app_tabs", app_tabs);
+  w.end_object();
+  return w.take();
+}
+
+void Session::save_to(const std::filesystem::path& path) const {
+  store::save_text(path, to_text());
+}
+
+bool Session::set_workspace_page(std::string_view workspace_id, api::records::SavedPage page) {
+  std::string id(workspace_id);
+  const bool same_workspace = workspace == id;
+  auto it = pages.find(id);
+  const bool same_page = it != pages.end() && it->second == page;
+  workspace = id;
+  pages.insert_or_assign(std::move(id), std::move(page));
+  return !(same_workspace && same_page);
+}
+
+}  // namespace state

@@ -1,0 +1,32 @@
+#include "state/store.hpp"
+
+#include <system_error>
+
+#include <sys/stat.h>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+
+namespace state::store {
+namespace fs = std::filesystem;
+
+std::expected<std::string, ReadFailure> read_text(const fs::path& path) {
+  std::error_code ec;
+  const auto status = fs::status(path, ec);
+  if (status.type() == fs::file_type::not_found) return std::unexpected(ReadFailure::missing);
+  auto text = core::read_file(path, kMaxFileBytes);
+  if (!text || !core::is_valid_utf8(*text)) return std::unexpected(ReadFailure::unusable);
+  return std::move(*text);
+}
+
+bool save_text(const fs::path& path, std::string_view text, TempName temp) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  std::optional<std::string> temp_name;
+  if (temp == TempName::replace_ext) {
+    temp_name = fs::path(path.filename()).replace_extension("tmp").string();
+  }
+  return core::write_atomic(path, text, temp_name).has_value();
+}
+
+}  // namespace state::store

@@ -1,0 +1,118 @@
+#include "state/theme_file.hpp"
+
+#include "core/error.hpp"
+#include "state/catalog.hpp"
+#include "state/embedded.hpp"
+#include "state/paths.hpp"
+#include "state/store.hpp"
+
+namespace state::theme {
+namespace {
+
+// Reads the theme file; "mode" is taken as any value and judged against the gallery afterwards.
+// "base" is taken as any value too: it reads the older word "vesper" as the dark base.
+struct StoredCustomTheme {
+  std::optional<std::optional<json::Value>> base;  // absent, null, or a value
+  std::map<std::string, std::string> colors;
+};
+struct StoredThemeSetting {
+  json::Value mode;
+  StoredCustomTheme custom;
+  AccentSource accent = AccentSource::Vasdel;
+};
+
+// "dark" and "vesper" are the dark base, "light" the light one, also as a one-member object
+// whose value is null; anything else fails the file.
+std::optional<ThemeBase> read_base(const std::optional<std::optional<json::Value>>& given) {
+  if (!given) return ThemeBase::Dark;
+  if (!*given) return std::nullopt;
+  const json::Value& v = **given;
+  const std::string* word = nullptr;
+  if (v.is_string()) {
+    word = &v.as_string();
+  } else if (v.is_object() && v.as_object().size() == 1 &&
+             v.as_object().members().front().value.is_null()) {
+    word = &v.as_object().members().front().key;
+  }
+  if (word == nullptr) return std::nullopt;
+  if (*word == "dark" || *word == "vesper") return ThemeBase::Dark;
+  if (*word == "light") return ThemeBase::Light;
+  return std::nullopt;
+}
+
+}  // namespace
+}  // namespace state::theme
+
+template <>
+inline constexpr auto json::description<state::theme::StoredCustomTheme> = json::record(
+    "CustomTheme", json::defaulted("base", &state::theme::StoredCustomTheme::base),
+    json::defaulted("colors", &state::theme::StoredCustomTheme::colors));
+
+template <>
+inline constexpr auto json::description<state::theme::StoredThemeSetting> = json::record(
+    "ThemeSetting", json::defaulted("mode", &state::theme::StoredThemeSetting::mode),
+    json::defaulted("custom", &state::theme::StoredThemeSetting::custom),
+    json::defaulted("accent", &state::theme::StoredThemeSetting::accent));
+
+namespace state::theme {
+
+const GalleryFile& gallery_file() {
+  static const GalleryFile gallery =
+      catalog::read_or_die<GalleryFile>(embedded::theme_gallery(), "packages/contracts/src/themes.json");
+  return gallery;
+}
+
+std::span<const std::string> gallery_ids() {
+  static const std::vector<std::string> ids = [] {
+    std::vector<std::string> out;
+    for (const auto& t : gallery_file().themes) out.push_back(t.id);
+    return out;
+  }();
+  return ids;
+}
+
+std::vector<const GalleryTheme*> themes_in(const GallerySection& section, const GalleryGroup& group) {
+  std::vector<const GalleryTheme*> out;
+  for (const auto& t : gallery_file().themes) {
+    if (t.section == section.id && t.scheme == group.id) out.push_back(&t);
+  }
+  return out;
+}
+
+std::filesystem::path resolve_theme_file_path() { return app_state_file("theme.json"); }
+
+ThemeSetting load_theme_file(const std::filesystem::path& path) {
+  auto stored = store::try_load<StoredThemeSetting>(path);
+  if (!stored) return ThemeSetting{};
+  // The gallery is loaded only for a word that is not one of the fixed ones.
+  ThemeMode mode = ThemeMode::read_lenient(stored->mode, {});
+  if (mode.kind == ThemeMode::Kind::System && stored->mode.is_string()) {
+    mode = ThemeMode::read_lenient(stored->mode, gallery_ids());
+  }
+  auto custom_base = read_base(stored->custom.base);
+  if (!custom_base) return ThemeSetting{};
+  return ThemeSetting{mode, CustomTheme{*custom_base, std::move(stored->custom.colors)},
+                      stored->accent};
+}
+
+std::string theme_file_text(const ThemeSetting& setting) {
+  json::Writer w(json::Writer::Style::Indented);
+  w.begin_object();
+  const bool gallery = setting.mode.kind == ThemeMode::Kind::Gallery;
+  json::write_member(w, "mode", setting.mode.word(gallery ? gallery_ids() : std::span<const std::string>{}));
+  w.key("custom");
+  w.begin_object();
+  w.key("base");
+  w.string(setting.custom.base == ThemeBase::Light ? "light" : "dark");
+  json::write_member(w, "colors", setting.custom.colors);
+  w.end_object();
+  json::write_member(w, "accent", setting.accent);
+  w.end_object();
+  return w.take();
+}
+
+void save_theme_file(const ThemeSetting& setting, const std::filesystem::path& path) {
+  store::save_text(path, theme_file_text(setting), store::TempName::replace_ext);
+}
+
+}  // namespace state::theme

@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "state/commands.hpp"
+#include "state/embedded.hpp"
+#include "state/icon_catalog.hpp"
+#include "state/saved_page_check.hpp"
+#include "state/settings_nav.hpp"
+#include "state/theme_file.hpp"
+#include "state_test_support.hpp"
+
+namespace {
+
+TEST(Catalogs, EveryEmbeddedCatalogReads) {
+  const auto& icons = state::icon_catalog::get_catalog();
+  EXPECT_EQ(icons.glyphs.size(), 47u);
+  EXPECT_EQ(icons.colors.size(), 11u);
+  EXPECT_EQ(icons.emoji.size(), 112u);
+  EXPECT_EQ(icons.glyphs.front().id, "box");
+  EXPECT_EQ(icons.glyphs.back().id, "palette");
+  EXPECT_EQ(icons.emoji.front().emoji, "\U0001F680");
+  EXPECT_EQ(icons.emoji.back().emoji, "\U0001F44B");
+  ASSERT_TRUE(icons.find_glyph("zap"));
+  EXPECT_EQ(icons.find_glyph("zap")->label, "Bolt");
+  EXPECT_EQ(icons.find_glyph("zap")->paths, std::vector<std::string>{"M13 2 3 14h9l-1 8 10-12h-9l1-8z"});
+  EXPECT_FALSE(icons.find_glyph("Zap") || icons.find_glyph("bolt"));
+  EXPECT_TRUE(icons.find_emoji("\u2699\uFE0F"));
+  EXPECT_FALSE(icons.find_emoji("\u2699"));
+  EXPECT_EQ(state::icon_catalog::glyph_svg(*icons.find_glyph("terminal")),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"24\" viewBox=\"0 0 24 "
+            "24\" fill=\"none\" stroke=\"#000000\" stroke-width=\"2\" stroke-linecap=\"round\" "
+            "stroke-linejoin=\"round\"><path d=\"m4 17 6-6-6-6\"/><path d=\"M12 19h8\"/></svg>");
+
+  const auto& nav = state::settings_nav::get_nav();
+  EXPECT_EQ(nav.groups.size(), 4u);
+  EXPECT_EQ(nav.pages.size(), 18u);
+  EXPECT_EQ(nav.settings.size(), 39u);
+  std::size_t desktop_pages = 0, desktop_settings = 0, targets = 0;
+  for (const auto& p : nav.pages) desktop_pages += p.offered_to("desktop");
+  for (const auto& s : nav.settings) {
+    desktop_settings += s.offered_to("desktop");
+    targets += s.target.has_value();
+  }
+  EXPECT_EQ(desktop_pages, 14u);
+  EXPECT_EQ(desktop_settings, 34u);
+  EXPECT_EQ(targets, 5u);
+  std::vector<std::string> host;
+  for (const auto* p : state::settings_nav::group_pages_for_client(nav, "host", "desktop")) {
+    host.push_back(p->label);
+  }
+  EXPECT_EQ(host, (std::vector<std::string>{"Basics", "Updates", "Hosts", "Runners", "Import"}));
+  EXPECT_EQ(nav.groups.front().id, "host");
+
+  const auto& gallery = state::theme::gallery_file();
+  ASSERT_EQ(gallery.themes.size(), 106u);
+  std::set<std::string> ids;
+  for (const auto& t : gallery.themes) {
+    ids.insert(t.id);
+    EXPECT_EQ(t.colors.size(), 14u) << t.id;
+    EXPECT_EQ(t.extras.size(), 10u) << t.id;
+    EXPECT_EQ(t.terminal.ansi.size(), 16u) << t.id;
+    for (auto fixed : {"dark", "light", "system", "custom", "default"}) EXPECT_NE(t.id, fixed);
+  }
+  EXPECT_EQ(ids.size(), 106u);
+  EXPECT_EQ(gallery.themes.front().id, "andromeda");
+  EXPECT_EQ(gallery.themes.front().colors.at("accent"), "#00e8c6");
+  ASSERT_EQ(gallery.sections.size(), 2u);
+  EXPECT_EQ(state::theme::themes_in(gallery.sections[0], gallery.sections[0].groups[0]).size(), 45u);
+  EXPECT_EQ(state::theme::themes_in(gallery.sections[1], gallery.sections[1].groups[1]).size(), 21u);
+
+  const auto commands = state::vasdel_command::read_registry();
+  ASSERT_EQ(commands.size(), 21u);
+  EXPECT_EQ(state::vasdel_command::keep_desktop_commands(commands).size(), 21u);
+  EXPECT_FALSE(commands.front().palette);
+  EXPECT_EQ(commands.front().keys, (std::vector<std::string>{"mod+k", "ctrl+shift+k"}));
+  EXPECT_TRUE(commands[1].palette);
+  EXPECT_EQ(state::embedded::command_registry().size(), 3851u);
+}
+
+TEST(Catalogs, RecordRulesOfTheCatalogs) {
+  using state::icon_catalog::CatalogGlyph;
+  EXPECT_FALSE(json::read<CatalogGlyph>(R"(["a", "A"])"));
+  EXPECT_EQ(json::read<CatalogGlyph>(R"({"id": "a", "paths": []})").error().message,
+            "missing field `label`");
+  EXPECT_TRUE(json::read<CatalogGlyph>(R"({"id": "a", "label": "A", "paths": [], "version": 2})"));
+
+  using state::settings_nav::Entry;
+  using state::settings_nav::Page;
+  EXPECT_FALSE(json::read<Page>(R"({"id": "p", "group": "g", "label": "l", "icon": "i",
+      "scope": "planet", "description": "d", "keywords": "", "clients": []})"));
+  EXPECT_TRUE(json::read<Page>(R"({"id": "p", "group": "g", "label": "l", "icon": "i",
+      "scope": "computer", "description": "d", "keywords": "", "clients": []})"));
+  EXPECT_FALSE(json::read<Page>(R"({"id": "p", "group": "g", "label": "l", "icon": "i",
+      "scope": "computer", "keywords": "", "clients": []})"));
+  auto entry = json::read<Entry>(R"({"id": "e", "page": "p", "section": "s", "label": "l",
+      "target": null, "keywords": "", "clients": []})");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->target, std::nullopt);
+
+  auto spec = json::read<state::CommandSpec>(R"({"id": "x", "title": "X", "group": "G", "icon": "i"})");
+  ASSERT_FALSE(spec);
+  EXPECT_EQ(spec.error().message, "missing field `context`");
+  spec = json::read<state::CommandSpec>(R"({"id": "x", "title": "X", "group": "G", "icon": "i", "context": "global"})");
+  ASSERT_TRUE(spec);
+  EXPECT_TRUE(spec->keys.empty() && spec->clients.empty() && spec->palette);
+}
+
+TEST(KeyOverrides, LoadFilterSave) {
+  state_test::TempDir dir;
+  const auto path = dir / "a.keys.json";
+  // Before start-up sets the value up, saving drops the map.
+  state::keymap::save_key_overrides({{"nav.home", {}}});
+  EXPECT_FALSE(std::filesystem::exists(path));
+
+  state_test::put(path, R"({"overrides": {"space.new": ["ctrl+alt+s"], "nav.home": [],
+      "no.such": ["x"], "settings.open": ["mod+k", "a b c"], "nav.home": ["g x"]}})");
+  // A stand-in for the key map's parser: "mod" is ctrl, three chords do not parse.
+  state::keymap::load_key_overrides(path, [](std::string_view t) -> std::optional<std::string> {
+    if (t == "a b c") return std::nullopt;
+    std::string s(t);
+    if (s.starts_with("mod+")) s = "ctrl+" + s.substr(4);
+    return s;
+  });
+  const auto overrides = state::keymap::current_key_overrides();
+  EXPECT_EQ(overrides.size(), 3u);
+  EXPECT_EQ(overrides.at("nav.home"), std::vector<std::string>{"g x"});
+  EXPECT_EQ(overrides.at("settings.open"), std::vector<std::string>{"ctrl+k"});
+
+  const auto bindings = state::keymap::build_effective_bindings();
+  EXPECT_EQ(bindings.size(), 21u);
+  EXPECT_EQ(bindings.at("space.new").keys, std::vector<std::string>{"ctrl+alt+s"});
+  EXPECT_EQ(bindings.at("help.shortcuts").keys, std::vector<std::string>{"?"});
+  EXPECT_EQ(bindings.at("help.shortcuts").context, "global");
+
+  state::keymap::save_key_overrides({{"z.last", {}}, {"a.first", {"g s"}}});
+  EXPECT_EQ(state_test::get(path),
+            "{\n  \"overrides\": {\n    \"a.first\": [\n      \"g s\"\n    ],\n    \"z.last\": []\n  }\n}");
+  state::keymap::save_key_overrides({});
+  EXPECT_EQ(state_test::get(path), "{\n  \"overrides\": {}\n}");
+}
+
+TEST(SavedPageCheck, KeepsWhatIsStillThere) {
+  using api::records::SavedPage;
+  using state::Presence;
+  using state::SavedPageCheck;
+  const SavedPage issue = SavedPage::Issue{"i"};
+  EXPECT_FALSE(state::keep_if_still_there(issue, {std::nullopt, Presence::present, Presence::gone}));
+  EXPECT_TRUE(state::keep_if_still_there(issue, {std::nullopt, Presence::gone, Presence::unknown}));
+  const SavedPage pr = SavedPage::PullRequest{"s", 3};
+  EXPECT_FALSE(state::keep_if_still_there(pr, {std::nullopt, Presence::gone, Presence::present}));
+  for (SavedPage page : {SavedPage(SavedPage::Home{}), SavedPage(SavedPage::Graph{}),
+                         SavedPage(SavedPage::Canvas{}), SavedPage(SavedPage::Settings{"w"})}) {
+    EXPECT_EQ(state::keep_if_still_there(page, {std::nullopt, Presence::gone, Presence::gone}), page);
+  }
+
+  const SavedPage space = SavedPage::Space{"s", "T", "P"};
+  using Tabs = std::vector<std::pair<std::string, std::vector<std::string>>>;
+  SavedPageCheck check{Tabs{{"T", {"Q"}}}, Presence::present, Presence::unknown};
+  EXPECT_EQ(state::keep_if_still_there(space, check), SavedPage(SavedPage::Space{"s", "T", std::nullopt}));
+  check.tabs = Tabs{{"T", {"P"}}};
+  EXPECT_EQ(state::keep_if_still_there(space, check), space);
+  check.tabs = Tabs{{"U", {"P"}}};
+  EXPECT_EQ(state::keep_if_still_there(space, check),
+            SavedPage(SavedPage::Space{"s", std::nullopt, std::nullopt}));
+  check.tabs.reset();
+  EXPECT_EQ(state::keep_if_still_there(space, check), space);
+  check.space = Presence::gone;
+  EXPECT_FALSE(state::keep_if_still_there(space, check));
+}
+
+TEST(SavedPageCheck, IssueStatusWords) {
+  using api::records::IssueStatus;
+  EXPECT_EQ(state::parse_issue_status_word("in_review"), IssueStatus::InReview);
+  EXPECT_EQ(state::parse_issue_status_word("canceled"), IssueStatus::Canceled);
+  for (const char* bad : {"In review", "in-review", "", " todo"}) {
+    EXPECT_EQ(state::parse_issue_status_word(bad), std::nullopt) << bad;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <random>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "state/alert_prefs.hpp"
+#include "state/details_prefs.hpp"
+#include "state/home_prefs.hpp"
+#include "state/layout.hpp"
+#include "state/listing_filters.hpp"
+#include "state/page_prefs.hpp"
+#include "state/session.hpp"
+#include "state/theme_file.hpp"
+#include "state_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using state_test::TempDir;
+
+state::HomePrefs record_of(char fill) {
+  state::HomePrefs p;
+  // Large enough that a write takes a while, so kills land inside it.
+  p.draft.assign(64 * 1024, fill);
+  p.attachments = {fs::path(std::string("/tmp/") + fill)};
+  return p;
+}
+
+// A child rewrites the file with two records in turn until it is killed at a random moment;
+// afterwards the file must read as one of the two, whole.
+TEST(Durability, KilledWriterLeavesOldOrNewRecord) {
+  TempDir dir;
+  const auto path = dir / "a.home.json";
+  const state::HomePrefs a = record_of('a');
+  const state::HomePrefs b = record_of('b');
+  ASSERT_TRUE(a.save_to(path));
+  std::mt19937 rng(1234);
+  std::uniform_int_distribution<int> delay_us(0, 8000);
+  for (int round = 0; round < 200; ++round) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (bool flip = true;; flip = !flip) (void)(flip ? b : a).save_to(path);
+    }
+    ::usleep(static_cast<useconds_t>(delay_us(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const state::HomePrefs read = state::HomePrefs::load(path);
+    ASSERT_TRUE(read == a || read == b) << "round " << round;
+  }
+  // Nothing but the file and at most one temporary file beside it.
+  std::size_t entries = 0;
+  for (const auto& e : fs::directory_iterator(dir.path)) {
+    ++entries;
+    EXPECT_TRUE(e.path() == path || e.path() == dir / "a.home.json.tmp") << e.path();
+  }
+  EXPECT_LE(entries, 2u);
+}
+
+// Every loader meets truncated, binary, wrong-typed and huge files: each gives its default, and
+// neither the bad file nor the user's other files change.
+TEST(Durability, BadFilesReadAsDefaults) {
+  TempDir dir;
+  const auto other = dir / "a.keys.json";
+  state_test::put(other, "{\"overrides\": {}}");
+
+  std::string huge(50u << 20, ' ');
+  huge.front() = '{';
+  huge.back() = '}';
+  std::string binary;
+  for (int i = 0; i < 4096; ++i) binary.push_back(static_cast<char>((i * 131) & 0xff));
+  const std::vector<std::pair<std::string, std::string>> bad_files = {
+      {"truncated", "{\"draft\": \"abc"},
+      {"binary", binary},
+      {"wrong-typed", "{\"draft\": 5, \"workspace\": 7, \"sidebar_width\": \"x\", \"font_points\": "
+                      "[], \"mode\": {\"a\": 1}, \"accent\": 3, \"hidden_tabs\": {}, \"on\": 1, "
+                      "\"finished\": [], \"processes\": 1, \"layout\": 2, \"expert\": \"\"}"},
+      {"deep", std::string(200000, '[')},
+      {"huge", huge},
+  };
+  for (const auto& [what, text] : bad_files) {
+    const auto f = dir / "a.bad.json";
+    {
+      std::ofstream out(f, std::ios::binary);
+      out << text;
+    }
+    EXPECT_EQ(state::HomePrefs::load(f), state::HomePrefs{}) << what;
+    EXPECT_EQ(state::Session::load(f), state::Session{}) << what;
+    EXPECT_EQ(state::alerts::load_sound_prefs(f), state::alerts::SoundPrefs{}) << what;
+    EXPECT_EQ(state::alerts::NotifyPrefs::load(f), state::alerts::NotifyPrefs{}) << what;
+    EXPECT_EQ(state::theme::load_theme_file(f), state::theme::ThemeSetting{}) << what;
+    EXPECT_EQ(state::listing::load_list_filters(f), state::ListingFilters{}) << what;
+    EXPECT_EQ(state::details_prefs::load_details_prefs(f), state::details_prefs::DetailsPrefs{}) << what;
+    EXPECT_EQ(state::TerminalPrefs::load_font_points(f), 11.0f) << what;
+    EXPECT_EQ(state::CodeViewPrefs::load(f), state::CodeViewPrefs{}) << what;
+    EXPECT_TRUE(state::SidebarPrefs::load(f).empty()) << what;
+    EXPECT_EQ(state::page_prefs::CanvasPrefs::load(f), state::page_prefs::CanvasPrefs{}) << what;
+    EXPECT_EQ(state::page_prefs::load_overview_prefs(f), state::page_prefs::OverviewPrefs{}) << what;
+    EXPECT_EQ(state::layout::load_or_migrate(f, other), state::layout::ClientLayout{}) << what;
+    EXPECT_EQ(fs::file_size(f), text.size()) << what;  // left as it was
+    EXPECT_EQ(state_test::get(other), "{\"overrides\": {}}") << what;
+  }
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST(Durability, SaveCreatesFolderAndSurvivesLockedTarget) {
+  TempDir dir;
+  const auto path = dir.path / "vasdel" / "a.terminal.json";
+  state::TerminalPrefs::save(12.0f, path);
+  EXPECT_EQ(state::TerminalPrefs::load_font_points(path), 12.0f);
+  // A folder in the temporary file's place makes every save fail; the old file stays whole.
+  fs::create_directories(dir.path / "vasdel" / "a.terminal.json.tmp" / "x");
+  state::TerminalPrefs::save(20.0f, path);
+  EXPECT_EQ(state::TerminalPrefs::load_font_points(path), 12.0f);
+}
+
+}  // namespace

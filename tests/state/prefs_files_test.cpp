@@ -1,0 +1,430 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "state/alert_prefs.hpp"
+#include "state/details_prefs.hpp"
+#include "state/home_prefs.hpp"
+#include "state/layout.hpp"
+#include "state/listing_filters.hpp"
+#include "state/page_prefs.hpp"
+#include "state/theme_file.hpp"
+#include "state_test_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using state_test::get;
+using state_test::put;
+using state_test::TempDir;
+
+TEST(LayoutFile, FirstStartWritesDefaults) {
+  TempDir dir;
+  const auto layout = dir / "a.layout.json";
+  const auto legacy = dir / "a.json";
+  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(get(layout),
+            "{\n  \"sidebar_width\": null,\n  \"sidebar_collapsed\": false,\n  \"context_open\": "
+            "false,\n  \"context_width\": null,\n  \"details_open\": null,\n  \"zoom_percent\": "
+            "null,\n  \"run_by_kind\": false,\n  \"run_show_vasdel\": false,\n  \"details_width\": "
+            "null,\n  \"agent_panel_tab\": null,\n  \"library_scope\": null,\n  \"pulls_by_space\": "
+            "false\n}");
+}
+
+TEST(LayoutFile, MigratesTheOlderFormOnce) {
+  TempDir dir;
+  const auto layout = dir / "a.layout.json";
+  const auto legacy = dir / "a.json";
+  const std::string old = R"({"workspace": "w", "sidebar_width": 300, "zoom_percent": 110,
+    "library_workspace": true, "pages": {}})";
+  put(legacy, old);
+  const auto l = state::layout::load_or_migrate(layout, legacy);
+  EXPECT_EQ(l.sidebar_width, 300.0f);
+  EXPECT_EQ(l.zoom_percent, 110u);
+  EXPECT_TRUE(l.library_workspace);
+  const std::string written = get(layout);
+  EXPECT_NE(written.find("\"sidebar_width\": 300.0"), std::string::npos);
+  EXPECT_NE(written.find("\"zoom_percent\": 110"), std::string::npos);
+  EXPECT_EQ(written.find("library_workspace"), std::string::npos);
+  EXPECT_EQ(get(legacy), old);
+
+  // A broken layout file gives the default, is not migrated again and stays as it is.
+  put(layout, "{broken");
+  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(get(layout), "{broken");
+  put(layout, "[]");
+  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_EQ(get(layout), "[]");
+
+  // An older file that is no object, or broken, migrates the default.
+  fs::remove(layout);
+  put(legacy, "[300]");
+  EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
+  EXPECT_TRUE(fs::exists(layout));
+}
+
+TEST(SoundFile, DefaultsRepairsAndFailures) {
+  TempDir dir;
+  const auto path = dir / "a.sounds.json";
+  const auto defaults = state::alerts::load_sound_prefs(path);
+  EXPECT_EQ(defaults, state::alerts::SoundPrefs{});
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(state::alerts::sound_prefs_text(defaults),
+            "{\n  \"finished\": {\n    \"on\": true,\n    \"sound\": \"chime\",\n    \"volume\": "
+            "0.6,\n    \"custom\": null\n  },\n  \"needs_you\": {\n    \"on\": true,\n    "
+            "\"sound\": \"knock\",\n    \"volume\": 0.8,\n    \"custom\": null\n  },\n  \"when\": "
+            "\"not_on_screen\",\n  \"muted\": false,\n  \"quiet\": {\n    \"on\": false,\n    "
+            "\"start\": \"22:00\",\n    \"end\": \"08:00\"\n  }\n}");
+
+  put(path, R"({"needs_you": {}, "finished": {"volume": 5}})");
+  auto p = state::alerts::load_sound_prefs(path);
+  EXPECT_EQ(p.needs_you.sound, api::records::AlertSound::Chime);
+  EXPECT_FLOAT_EQ(p.needs_you.volume, 0.6f);
+  EXPECT_FLOAT_EQ(p.finished.volume, 1.0f);
+  put(path, R"({"finished": {"volume": -1}, "needs_you": {"volume": 1e39}})");
+  p = state::alerts::load_sound_prefs(path);
+  EXPECT_FLOAT_EQ(p.finished.volume, 0.0f);
+  EXPECT_FLOAT_EQ(p.needs_you.volume, 0.8f);
+  put(path, R"({"quiet": {"on": true, "start": "7pm"}})");
+  p = state::alerts::load_sound_prefs(path);
+  EXPECT_TRUE(p.quiet.on);
+  EXPECT_EQ(p.quiet.start, "22:00");
+  EXPECT_EQ(p.quiet.end, "08:00");
+
+  for (const char* bad : {R"({"quiet": {"start": null}, "muted": true})",
+                          R"({"muted": true, "finished": {"sound": "bell"}})",
+                          R"({"muted": true, "when": "never"})",
+                          R"({"muted": true, "finished": {"custom": {"name": "x"}}})",
+                          R"({"muted": true, "muted": true})"}) {
+    put(path, bad);
+    EXPECT_EQ(state::alerts::load_sound_prefs(path), state::alerts::SoundPrefs{}) << bad;
+  }
+}
+
+TEST(SoundFile, QuietHoursAndAudio) {
+  api::records::QuietHours q{true, "22:00", "08:00"};
+  const std::pair<int, bool> minutes[] = {{23 * 60 + 30, true}, {7 * 60 + 59, true},
+                                          {8 * 60, false}, {21 * 60 + 59, false}};
+  for (const auto& [m, quiet] : minutes) EXPECT_EQ(state::alerts::in_quiet_hours(q, m), quiet) << m;
+  q.end = "22:00";
+  EXPECT_FALSE(state::alerts::in_quiet_hours(q, 22 * 60));
+  EXPECT_EQ(state::alerts::parse_clock_time("7:05"), 425);
+  EXPECT_EQ(state::alerts::parse_clock_time("+7:05"), 425);
+  EXPECT_EQ(state::alerts::parse_clock_time("24:00"), std::nullopt);
+  EXPECT_EQ(state::alerts::parse_clock_time("7:5"), std::nullopt);
+
+  using api::records::AlertSound;
+  const std::pair<AlertSound, std::size_t> sizes[] = {{AlertSound::Chime, 66194},
+                                                      {AlertSound::Pluck, 52964},
+                                                      {AlertSound::Drop, 35324},
+                                                      {AlertSound::Knock, 39734}};
+  for (const auto& [sound, size] : sizes) EXPECT_EQ(state::alerts::builtin_sound(sound).size(), size);
+
+  TempDir dir;
+  state::alerts::SoundPrefs prefs;
+  prefs.needs_you.sound = AlertSound::Custom;
+  EXPECT_EQ(*state::alerts::alert_sound_bytes(prefs, true, dir.path),
+            state::alerts::builtin_sound(AlertSound::Knock));
+  prefs.needs_you.custom = api::records::CustomSound{"mine.wav", "needs-you.wav"};
+  EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 39734u);  // missing
+  put(dir / "needs-you.wav", "RIFF");
+  EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 4u);
+  EXPECT_EQ(state::alerts::sounds_folder("/d/vasdel-desktop.sounds.json"),
+            fs::path("/d/vasdel-desktop.sounds"));
+}
+
+TEST(NotifyFile, CardsAndKeys) {
+  using state::alerts::NotifyPrefs;
+  TempDir dir;
+  const auto path = dir / "a.notifications.json";
+  EXPECT_EQ(NotifyPrefs::load(path), NotifyPrefs{});
+  const std::pair<const char*, std::uint32_t> cards[] = {
+      {"2.5", 3}, {"0", 1}, {"25", 10}, {"-4", 1}, {"\"5\"", 3}, {"null", 3}, {"[]", 3}};
+  for (const auto& [value, count] : cards) {
+    put(path, std::string("{\"cardsOnScreen\": ") + value + ", \"on\": false}");
+    const auto p = NotifyPrefs::load(path);
+    EXPECT_EQ(p.cards_on_screen, count) << value;
+    EXPECT_FALSE(p.on) << value;
+  }
+  put(path, R"({"needs_you": false})");
+  EXPECT_TRUE(NotifyPrefs::load(path).needs_you);
+  put(path, "");
+  EXPECT_EQ(NotifyPrefs::load(path), NotifyPrefs{});
+  NotifyPrefs{}.save_to(path);
+  EXPECT_EQ(get(path),
+            "{\n  \"on\": true,\n  \"cards\": true,\n  \"cardsOnScreen\": 3,\n  \"needsYou\": "
+            "true,\n  \"finished\": true,\n  \"pullReady\": true,\n  \"checksFailed\": true,\n  "
+            "\"ownerGate\": true\n}");
+  EXPECT_EQ(state::alerts::cards_from_slider(2.5), 3u);
+  EXPECT_EQ(state::alerts::cards_from_slider(0.2), 1u);
+  EXPECT_EQ(state::alerts::cards_from_slider(std::nan("")), 3u);
+}
+
+TEST(ThemeFile, LenientModeAndDefaults) {
+  using namespace state::theme;
+  using Kind = ThemeMode::Kind;
+  TempDir dir;
+  const auto path = dir / "a.theme.json";
+  EXPECT_EQ(load_theme_file(path), ThemeSetting{});
+  EXPECT_EQ(theme_file_text(ThemeSetting{}),
+            "{\n  \"mode\": \"system\",\n  \"custom\": {\n    \"base\": \"dark\",\n    \"colors\": "
+            "{}\n  },\n  \"accent\": \"vasdel\"\n}");
+
+  const std::pair<const char*, Kind> modes[] = {
+      {"\"default\"", Kind::Dark}, {"\"Dark\"", Kind::System}, {"3", Kind::System},
+      {"null", Kind::System},      {"{}", Kind::System},       {"\"custom\"", Kind::Custom},
+      {"\"nord\"", Kind::Gallery}, {"\"vesper\"", Kind::Gallery}};
+  for (const auto& [mode, kind] : modes) {
+    put(path, std::string("{\"mode\": ") + mode + ", \"accent\": \"system\"}");
+    const auto s = load_theme_file(path);
+    EXPECT_EQ(s.mode.kind, kind) << mode;
+    EXPECT_EQ(s.accent, AccentSource::System) << mode;
+  }
+  put(path, R"({"mode": "vesper", "custom": {"base": "vesper", "colors": {"accent": "#111", "accent": "#222", "app": "#000"}}})");
+  auto s = load_theme_file(path);
+  EXPECT_EQ(gallery_file().themes[s.mode.gallery].id, "vesper");
+  EXPECT_EQ(s.custom.base, ThemeBase::Dark);
+  EXPECT_EQ(s.custom.colors.at("accent"), "#222");
+  save_theme_file(s, path);
+  const std::string written = get(path);
+  EXPECT_NE(written.find("\"mode\": \"vesper\""), std::string::npos);
+  EXPECT_LT(written.find("\"accent\": \"#222\""), written.find("\"app\""));
+  EXPECT_FALSE(fs::exists(dir / "a.theme.tmp"));
+
+  put(path, R"({"mode": "dark", "accent": "System"})");
+  EXPECT_EQ(load_theme_file(path), ThemeSetting{});
+  put(path, R"({"mode": "default"})");
+  save_theme_file(load_theme_file(path), path);
+  EXPECT_NE(get(path).find("\"mode\": \"dark\""), std::string::npos);
+}
+
+TEST(HomeFile, WrittenFormAndFailures) {
+  TempDir dir;
+  const auto path = dir / "a.home.json";
+  EXPECT_EQ(state::HomePrefs::load(path), state::HomePrefs{});
+  ASSERT_TRUE(state::HomePrefs{}.save_to(path));
+  EXPECT_EQ(get(path),
+            "{\n  \"target\": null,\n  \"draft\": \"\",\n  \"attachments\": [],\n  \"background\": "
+            "false,\n  \"agent\": null\n}");
+
+  put(path, R"({"draft": "hello"})");
+  EXPECT_EQ(state::HomePrefs::load(path).draft, "hello");
+  for (const char* bad : {R"({"draft": "x", "attachments": null})", R"({"draft": "x", "background": "yes"})"}) {
+    put(path, bad);
+    EXPECT_EQ(state::HomePrefs::load(path), state::HomePrefs{}) << bad;
+  }
+  put(path, R"({"agent": {}, "target": null})");
+  const auto prefs = state::HomePrefs::load(path);
+  ASSERT_TRUE(prefs.agent);
+  EXPECT_EQ(prefs.agent->tool, "");
+  ASSERT_TRUE(prefs.save_to(path));
+  EXPECT_NE(get(path).find("\"agent\": {\n    \"tool\": \"\",\n    \"seat\": null,"), std::string::npos);
+  EXPECT_NE(get(path).find("\"follows_default\": null\n  }"), std::string::npos);
+
+  state::HomePrefs bad_path;
+  bad_path.attachments.push_back(fs::path("/tmp/\xff.png"));
+  auto r = bad_path.save_to(path);
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.error().message(), "path contains invalid UTF-8 characters");
+  EXPECT_EQ(state::HomePrefs::load(path), prefs);
+}
+
+TEST(FiltersFile, DefaultsAndPartialSaves) {
+  using namespace state::listing;
+  TempDir dir;
+  const auto path = dir / "a.filters.json";
+  put(path, "{}");
+  EXPECT_EQ(load_list_filters(path), state::ListingFilters{});
+  put(path, R"({"pulls": {"mine": true}})");
+  EXPECT_TRUE(load_list_filters(path).pulls.mine);
+  for (const char* bad : {R"({"agents": null})", R"({"pulls": {"query": null}})"}) {
+    put(path, bad);
+    EXPECT_EQ(load_list_filters(path), state::ListingFilters{}) << bad;
+  }
+  put(path, R"({"pulls": {"state": null}, "processes": {"kind": "weird"}})");
+  auto f = load_list_filters(path);
+  EXPECT_EQ(f.pulls.state, std::nullopt);
+  EXPECT_EQ(process_kind_from_word(f.processes.kind), std::nullopt);
+
+  state::AgentFilter agents;
+  agents.query = "fix";
+  save_list_filters(path, agents);
+  f = load_list_filters(path);
+  EXPECT_EQ(f.agents.query, "fix");
+  EXPECT_EQ(f.processes.kind, "weird");  // kept until the processes page saves its own
+  save_list_filters(path, make_saved_filter("q", std::nullopt, std::nullopt, true));
+  EXPECT_EQ(load_list_filters(path).processes.kind, std::nullopt);
+  EXPECT_EQ(make_saved_filter("", ProcessKind::containers, "t", false).kind, "containers");
+
+  const std::string text = get(path);
+  std::size_t keys = 0;
+  for (std::size_t at = text.find("\n    \""); at != std::string::npos; at = text.find("\n    \"", at + 1)) ++keys;
+  EXPECT_EQ(keys, 16u);
+  EXPECT_NE(text.find("\"workspace_id\": null"), std::string::npos);
+
+  const std::pair<const char*, std::optional<int>> codes[] = {
+      {"open", 0}, {"changes-requested", 3}, {"merged", 5}, {"Merged", std::nullopt}};
+  for (const auto& [word, code] : codes) {
+    state::PullFilter p;
+    p.state = word;
+    EXPECT_EQ(read_pull_state_filter(p), code) << word;
+  }
+}
+
+TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
+  using namespace state::page_prefs;
+  TempDir dir;
+  const auto pr = dir / "a.pull-request.json";
+  put(pr, R"({"layout": "Unified"})");
+  EXPECT_EQ(load_diff_layout(pr), DiffLayout::Split);
+  save_diff_layout(DiffLayout::Unified, pr);
+  EXPECT_EQ(load_diff_layout(pr), DiffLayout::Unified);
+
+  const auto ov = dir / "a.overview.json";
+  const std::pair<const char*, OverviewView> views[] = {
+      {R"({"graph": true, "canvas": true})", OverviewView::Graph},
+      {R"({"view": "list", "graph": true})", OverviewView::List},
+      {R"({"view": "table", "canvas": true})", OverviewView::Canvas},
+      {R"({"view": null})", OverviewView::List}};
+  for (const auto& [text, view] : views) {
+    put(ov, text);
+    EXPECT_EQ(load_overview_prefs(ov).view, view) << text;
+  }
+  save_overview_prefs(load_overview_prefs(ov), ov);
+  EXPECT_EQ(get(ov), "{\n  \"view\": \"list\",\n  \"history\": false,\n  \"ended_open\": false,\n  "
+                     "\"lanes\": false,\n  \"idle_open\": false\n}");
+
+  const auto graph = dir / "a.graph.json";
+  put(graph, R"({"hidden": ["issue", "document", "chart"]})");
+  auto hidden = load_hidden_graph_kinds(graph);
+  EXPECT_EQ(hidden, (std::array<bool, 5>{true, false, false, false, true}));
+  hidden[1] = true;
+  save_hidden_graph_kinds(hidden, graph);
+  EXPECT_EQ(get(graph), "{\n  \"hidden\": [\n    \"document\",\n    \"folder\",\n    \"issue\"\n  ]\n}");
+
+  const auto cb = dir / "a.codebase-graph.json";
+  put(cb, R"({"mode": "architecture"})");
+  EXPECT_EQ(load_codebase_graph_prefs(cb), (CodebaseGraphPrefs{CodebaseGraphMode::Architecture, CodebaseGraphPaint::Changes}));
+  put(cb, R"({"mode": "architecture", "paint": "size"})");
+  EXPECT_EQ(load_codebase_graph_prefs(cb), CodebaseGraphPrefs{});
+
+  const auto mode = dir / "a.mode.json";
+  put(mode, R"({"mode": "studio"})");
+  EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
+  put(mode, R"({"mode": null})");
+  EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
+  const auto ask = dir / "a.agent-ask.json";
+  EXPECT_FALSE(load_agent_ask_flag(ask));
+  save_agent_ask_flag(true, ask);
+  EXPECT_EQ(get(ask), "{\n  \"ask\": true\n}");
+}
+
+TEST(PageViewFiles, CanvasAndPins) {
+  using namespace state::page_prefs;
+  TempDir dir;
+  const auto path = dir / "a.canvas.json";
+  put(path, R"({"expert": true, "sizes": {"c": {"card": [120]}}})");
+  EXPECT_EQ(CanvasPrefs::load(path), CanvasPrefs{});
+
+  CanvasPrefs prefs;
+  prefs.store_canvas("one", true, {"b", "a"}, {{"card", {120.0f, 80.5f}}},
+                     {{"simple", {{"card", {1.0f, 2.0f}}}}}, "tree");
+  prefs.store_canvas("two", true, {"x"}, {}, {}, "free");
+  prefs.save(path);
+  EXPECT_FALSE(fs::exists(dir / "a.canvas.tmp"));
+  auto loaded = CanvasPrefs::load(path);
+  EXPECT_EQ(loaded, prefs);
+  EXPECT_EQ(loaded.collapsed.at("one"), (std::vector<std::string>{"a", "b"}));
+  loaded.store_canvas("one", false, {}, {}, {}, "grid");
+  EXPECT_FALSE(loaded.collapsed.contains("one") || loaded.sizes.contains("one") ||
+               loaded.positions.contains("one") || loaded.layouts.contains("one"));
+  EXPECT_TRUE(loaded.layouts.contains("two"));
+
+  set_canvas_space("s1", true, path);
+  EXPECT_TRUE(is_canvas_space("s1", path));
+  const auto before = fs::last_write_time(path);
+  fs::last_write_time(path, before - std::chrono::hours(1));
+  set_canvas_space("s1", true, path);  // already there: nothing written
+  EXPECT_EQ(fs::last_write_time(path), before - std::chrono::hours(1));
+  set_canvas_space("s1", false, path);
+  EXPECT_FALSE(is_canvas_space("s1", path));
+
+  ConversationPins pins;
+  pins.hosts["h"] = {"a", "b", "a"};
+  pins.toggle_pin("h", "a");
+  EXPECT_EQ(pins.hosts.at("h"), std::vector<std::string>{"b"});
+  pins.toggle_pin("h", "b");
+  EXPECT_FALSE(pins.hosts.contains("h"));
+  pins.toggle_pin("g", "z");
+  const auto pins_path = dir / "a.pins.json";
+  pins.save(pins_path);
+  EXPECT_EQ(ConversationPins::load(pins_path), pins);
+}
+
+TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
+  using namespace state;
+  using namespace state::details_prefs;
+  TempDir dir;
+  const auto details = dir / "a.details.json";
+  put(details, "{}");
+  auto d = load_details_prefs(details);
+  EXPECT_TRUE(is_section_open(d, DetailsSection::files_written));
+  EXPECT_FALSE(is_section_open(d, DetailsSection::done));
+  put(details, "[false]");
+  d = load_details_prefs(details);
+  EXPECT_FALSE(is_section_open(d, DetailsSection::summary));
+  EXPECT_TRUE(is_section_open(d, DetailsSection::steps));
+  toggle_library_closed(d, "A");
+  toggle_library_closed(d, "B");
+  toggle_library_closed(d, "A");
+  EXPECT_EQ(d.library_closed, std::vector<std::string>{"B"});
+
+  const auto term = dir / "a.terminal.json";
+  const std::pair<const char*, float> sizes[] = {
+      {R"({"font_points": 40})", 11.0f}, {R"({"font_points": 6})", 6.0f},
+      {R"({"font_points": 36})", 36.0f}, {R"({"font_points": "12"})", 11.0f}};
+  for (const auto& [text, size] : sizes) {
+    put(term, text);
+    EXPECT_EQ(TerminalPrefs::load_font_points(term), size) << text;
+  }
+  TerminalPrefs::save(12.0f, term);
+  EXPECT_EQ(get(term), "{\n  \"font_points\": 12.0\n}");
+  using Z = TerminalPrefs::Zoom;
+  EXPECT_EQ(TerminalPrefs::zoomed(35.6f, Z::in), 36.0f);
+  EXPECT_EQ(TerminalPrefs::zoomed(36.0f, Z::in), 36.0f);
+  EXPECT_EQ(TerminalPrefs::zoomed(6.4f, Z::out), 6.0f);
+  EXPECT_EQ(TerminalPrefs::zoomed(20.0f, Z::reset), 11.0f);
+
+  const auto code = dir / "a.code-view.json";
+  put(code, R"({"fontStep": 12})");
+  auto c = CodeViewPrefs::load(code);
+  EXPECT_EQ(c.font_step, 8);
+  c.step_font(1);
+  EXPECT_EQ(c.font_step, 8);
+  put(code, R"({"fontStep": -7})");
+  EXPECT_EQ(CodeViewPrefs::load(code).font_step, -3);
+  put(code, R"({"fontStep": 1.5, "wrap": true})");
+  EXPECT_EQ(CodeViewPrefs::load(code), CodeViewPrefs{});
+  CodeViewPrefs{}.save(code);
+  EXPECT_EQ(get(code), "{\n  \"wrap\": false,\n  \"whitespace\": false,\n  \"lineNumbers\": true,\n  "
+                       "\"fontStep\": 0,\n  \"hideWhitespaceChanges\": false,\n  \"hideViewed\": false\n}");
+
+  const auto side = dir / "a.sidebar.json";
+  put(side, R"({"hidden_tabs": ["running", "files", "spaces", "agents"]})");
+  EXPECT_EQ(SidebarPrefs::load(side), (std::vector<std::string>{"running", "spaces"}));
+  std::vector<std::string> hidden{"pulls", "agents"};
+  EXPECT_FALSE(SidebarPrefs::toggle_hidden_tab(hidden, "spaces"));
+  EXPECT_TRUE(SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
+  EXPECT_EQ(hidden, std::vector<std::string>{"agents"});
+  hidden = {"pulls", "pulls"};
+  EXPECT_TRUE(SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
+  EXPECT_TRUE(hidden.empty());
+  SidebarPrefs::save({}, side);
+  EXPECT_EQ(get(side), "{\n  \"hidden_tabs\": []\n}");
+
+  EXPECT_EQ(parse_scope_word("space"), ScopeWord::space);
+  EXPECT_EQ(parse_scope_word("Agent"), std::nullopt);
+  EXPECT_EQ(parse_scope_word("spaces"), std::nullopt);
+}
+
+}  // namespace

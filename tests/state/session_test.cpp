@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "state/app_tabs.hpp"
+#include "state/session.hpp"
+#include "state_test_support.hpp"
+
+namespace {
+
+using api::records::SavedPage;
+using state::AppTab;
+using state::AppTabs;
+using state::Session;
+using state_test::TempDir;
+
+AppTab tab(std::string id, bool pinned = false) {
+  AppTab t;
+  t.id = std::move(id);
+  t.location.workspace = "general";
+  t.location.page = SavedPage::Home{};
+  t.pinned = pinned;
+  return t;
+}
+
+std::vector<std::string> ids(const AppTabs& tabs) {
+  std::vector<std::string> out;
+  for (const auto& t : tabs.tabs) out.push_back(t.id + (t.pinned ? "*" : ""));
+  return out;
+}
+
+using V = std::vector<std::string>;
+
+TEST(AppTabs, PinAndMove) {
+  AppTabs tabs;
+  tabs.tabs = {tab("A", true), tab("B", true), tab("C")};
+  EXPECT_TRUE(tabs.toggle_pin("C", false));
+  EXPECT_EQ(ids(tabs), (V{"A*", "B*", "C*"}));
+  EXPECT_FALSE(tabs.toggle_pin("C", false));  // already pinned
+  EXPECT_FALSE(tabs.toggle_pin("nope", false));
+
+  tabs.tabs = {tab("A", true), tab("B", true), tab("C")};
+  EXPECT_TRUE(tabs.toggle_pin("A", true));
+  EXPECT_EQ(ids(tabs), (V{"B*", "A", "C"}));
+
+  tabs.tabs = {tab("A", true), tab("B", true), tab("C"), tab("D")};
+  EXPECT_TRUE(tabs.move_tab("D", 0));
+  EXPECT_EQ(ids(tabs), (V{"A*", "B*", "D", "C"}));
+  EXPECT_TRUE(tabs.move_tab("A", 10));
+  EXPECT_EQ(ids(tabs), (V{"B*", "A*", "D", "C"}));
+  EXPECT_FALSE(tabs.move_tab("C", 3));  // where it already is
+  EXPECT_FALSE(tabs.move_tab("nope", 0));
+}
+
+TEST(AppTabs, CloseAndReopen) {
+  AppTabs tabs;
+  tabs.tabs = {tab("A", true), tab("B"), tab("C")};
+  tabs.active = "C";
+  EXPECT_TRUE(tabs.close("C"));
+  EXPECT_EQ(tabs.active, "B");
+  EXPECT_TRUE(tabs.close("A"));
+  EXPECT_FALSE(tabs.close("B"));  // the last open tab stays
+  EXPECT_TRUE(tabs.reopen_last_closed());
+  EXPECT_EQ(ids(tabs), (V{"A*", "B"}));
+  EXPECT_EQ(tabs.active, "A");
+  EXPECT_TRUE(tabs.reopen_last_closed());
+  EXPECT_EQ(ids(tabs), (V{"A*", "B", "C"}));
+  EXPECT_FALSE(tabs.reopen_last_closed());
+
+  for (int i = 0; i < 25; ++i) {
+    tabs.tabs.push_back(tab("x" + std::to_string(i)));
+    ASSERT_TRUE(tabs.close("x" + std::to_string(i)));
+  }
+  EXPECT_EQ(tabs.closed.size(), state::kMaxClosedAppTabs);
+  EXPECT_EQ(tabs.closed.front().tab.id, "x5");
+}
+
+TEST(AppTabs, NormaliseLoadedSet) {
+  AppTabs tabs;
+  tabs.tabs = {tab("A"), tab(""), tab("B", true), tab("A", true), tab("C")};
+  tabs.tabs[4].name = "  ";
+  tabs.tabs[0].name = " mine ";
+  tabs.active = "gone";
+  for (int i = 0; i < 22; ++i) tabs.closed.push_back({tab("c" + std::to_string(i)), 0});
+  tabs.normalise();
+  EXPECT_EQ(ids(tabs), (V{"B*", "A", "C"}));
+  EXPECT_EQ(tabs.tabs[1].name, "mine");
+  EXPECT_EQ(tabs.tabs[2].name, std::nullopt);
+  EXPECT_EQ(tabs.active, "B");
+  ASSERT_EQ(tabs.closed.size(), 20u);
+  EXPECT_EQ(tabs.closed.front().tab.id, "c2");
+}
+
+TEST(SessionFile, WrittenForm) {
+  Session s;
+  s.workspace = "w1";
+  EXPECT_EQ(s.to_text(), "{\n  \"workspace\": \"w1\",\n  \"pages\": {},\n  \"folds\": {}\n}");
+
+  // An app tab set holding only an "active" id is not written.
+  s.app_tabs.active = "t";
+  EXPECT_EQ(s.to_text().find("app_tabs"), std::string::npos);
+
+  api::records::Folds folds;
+  folds.tab_pins["b"] = {{"s", "t"}};
+  folds.tab_pins["a"] = {};
+  s.folds["w1"] = folds;
+  const std::string text = s.to_text();
+  EXPECT_LT(text.find("\"a\": []"), text.find("\"b\": ["));
+
+  s.app_tabs.tabs = {tab("A")};
+  s.app_tabs.tabs[0].name = "named";
+  const std::string with_tabs = s.to_text();
+  EXPECT_LT(with_tabs.find("\"pinned\": false"), with_tabs.find("\"name\": \"named\""));
+  s.app_tabs.tabs[0].name.reset();
+  EXPECT_EQ(s.to_text().find("\"name\""), std::string::npos);
+}
+
+TEST(SessionFile, RoundTripAndFailures) {
+  TempDir dir;
+  const auto path = dir / "vasdel-desktop.json";
+  EXPECT_EQ(Session::load(path), Session{});  // first start: no file
+
+  Session s;
+  s.workspace = "general";
+  s.pages["general"] = SavedPage::Issue{"i1"};
+  s.muted_agents = {"a1"};
+  s.app_tabs.tabs = {tab("A", true)};
+  s.app_tabs.active = "A";
+  api::records::closed_entry::Tab closed;
+  closed.label = "Build";
+  json::Object body;
+  body.insert("spaceId", "s1");
+  body.insert("id", "t9");
+  closed.closed = json::Value(std::move(body));
+  s.closed_tabs.push_back(closed);
+  s.save_to(path);
+  EXPECT_EQ(Session::load(path), s);
+  EXPECT_LT(state_test::get(path).find("spaceId"), state_test::get(path).find("\"id\": \"t9\""));
+  EXPECT_FALSE(std::filesystem::exists(dir / "vasdel-desktop.json.tmp"));
+
+  struct Case {
+    const char* text;
+    bool is_default;
+  };
+  const Case cases[] = {
+      {"{\"workspace\": \"w\", \"sidebar_width\": 300, \"zoom_percent\": 110}", false},
+      {"[]", true},
+      {"[null]", true},
+      {"{\"app_tabs\": {\"tabs\": [{\"id\": \"A\"}]}}", true},  // a tab without "location"
+      {"{\"closed_tabs\": [{\"kind\": \"folder\", \"label\": \"x\"}]}", true},
+      {"{} x", true},
+      {"{}\n", true},
+      {"", true},
+  };
+  for (const auto& c : cases) {
+    state_test::put(path, c.text);
+    EXPECT_EQ(Session::load(path) == Session{}, c.is_default) << c.text;
+  }
+  state_test::put(path, "{\"workspace\": \"w\", \"sidebar_width\": 300}");
+  Session::load(path).save_to(path);
+  EXPECT_EQ(state_test::get(path).find("sidebar_width"), std::string::npos);
+}
+
+TEST(SessionFile, SetWorkspacePage) {
+  Session s;
+  EXPECT_TRUE(s.set_workspace_page("w", SavedPage::Home{}));
+  EXPECT_FALSE(s.set_workspace_page("w", SavedPage::Home{}));
+  EXPECT_TRUE(s.set_workspace_page("w", SavedPage::Issue{"1"}));
+  EXPECT_TRUE(s.set_workspace_page("w", SavedPage::Issue{"2"}));
+  EXPECT_TRUE(s.set_workspace_page("v", SavedPage::Issue{"2"}));
+  EXPECT_EQ(s.workspace, "v");
+  EXPECT_EQ(s.pages.size(), 2u);
+}
+
+}  // namespace
