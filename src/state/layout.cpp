@@ -1,6 +1,8 @@
 #include "state/layout.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <string_view>
 
 #include "json/describe.hpp"
@@ -72,6 +74,40 @@ std::string to_text(const ClientLayout& l) {
 
 void save(const ClientLayout& layout, const std::filesystem::path& path) {
   store::save_text(path, to_text(layout));
+}
+
+float panel_width(std::optional<float> stored) {
+  if (!stored || !std::isfinite(*stored)) return kDefaultPanelWidth;
+  return std::clamp(*stored, kDefaultPanelWidth, 560.0f);
+}
+
+std::optional<float> stored_panel_width(float width) {
+  if (width == kDefaultPanelWidth) return std::nullopt;
+  return width;
+}
+
+std::uint32_t ui_zoom(std::optional<std::uint32_t> stored) {
+  if (!stored) return 100;
+  const std::uint64_t rounded = (std::uint64_t{*stored} + 5) / 10 * 10;
+  return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(rounded, 50, 150));
+}
+
+std::optional<std::uint32_t> stored_zoom(std::uint32_t zoom) {
+  if (zoom == 100) return std::nullopt;
+  return zoom;
+}
+
+bool shows_codebase_tab(const ClientLayout& layout) {
+  return layout.agent_panel_tab == "codebase";
+}
+
+std::string library_scope(const ClientLayout& layout) {
+  if (layout.library_scope) {
+    for (std::string_view word : {"agent", "worktree", "space", "workspace"}) {
+      if (*layout.library_scope == word) return std::string(word);
+    }
+  }
+  return layout.library_workspace ? "workspace" : "agent";
 }
 
 }  // namespace state::layout

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "api/records/layout_keys.hpp"
@@ -20,5 +22,20 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
 // Every member but "library_workspace", nulls and falses included.
 std::string to_text(const ClientLayout& layout);
 void save(const ClientLayout& layout, const std::filesystem::path& path);
+
+// How the root view takes the stored values, and what it stores back.
+inline constexpr float kDefaultPanelWidth = 264.0f;
+// None or not finite: 264; then held to 264..560.
+float panel_width(std::optional<float> stored);
+// None when the width is the default, else the width.
+std::optional<float> stored_panel_width(float width);
+// None: 100; else rounded to the nearest ten (a value ending in 5 rounds up), held to 50..150.
+std::uint32_t ui_zoom(std::optional<std::uint32_t> stored);
+std::optional<std::uint32_t> stored_zoom(std::uint32_t zoom);
+// "codebase" selects the codebase tab; anything else the library.
+bool shows_codebase_tab(const ClientLayout& layout);
+// "agent", "worktree", "space" or "workspace" by "library_scope"; otherwise "workspace" when the
+// older "library_workspace" is set, else "agent".
+std::string library_scope(const ClientLayout& layout);
 
 }  // namespace state::layout

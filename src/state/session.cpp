@@ -26,6 +26,19 @@ void Session::save_to(const std::filesystem::path& path) const {
   store::save_text(path, to_text());
 }
 
+issue_view::IssueViews Session::issue_views_of(std::string_view workspace_id) const {
+  auto it = issue_views.find(std::string(workspace_id));
+  if (it == issue_views.end()) return {};
+  return issue_view::read_issue_views_value(it->second);
+}
+
+void Session::set_issue_views(std::string_view workspace_id, const issue_view::IssueViews& views) {
+  json::Writer w(json::Writer::Style::Compact);
+  issue_view::write_issue_views(w, views);
+  // The writer's own text always parses back.
+  issue_views.insert_or_assign(std::string(workspace_id), json::parse(w.text()).value());
+}
+
 bool Session::set_workspace_page(std::string_view workspace_id, api::records::SavedPage page) {
   std::string id(workspace_id);
   const bool same_workspace = workspace == id;

@@ -12,6 +12,7 @@
 #include "api/records/session.hpp"
 #include "json/value.hpp"
 #include "state/app_tabs.hpp"
+#include "state/issue_view.hpp"
 
 // The per-host session file: the current workspace, the page last shown in each workspace, the
 // sidebar's folds, the issues page's saved views, the muted agents, the closed host tabs and
@@ -35,6 +36,10 @@ struct Session {
   void save_to(const std::filesystem::path& path) const;
   // The text `save_to` writes.
   std::string to_text() const;
+
+  // The issues page's saved views of a workspace, read leniently from what the file holds.
+  issue_view::IssueViews issue_views_of(std::string_view workspace_id) const;
+  void set_issue_views(std::string_view workspace_id, const issue_view::IssueViews& views);
 
   // Makes `workspace_id` current and records `page` as shown in it; gives whether either
   // changed (the caller then saves).

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "state/alert_prefs.hpp"
 #include "state/details_prefs.hpp"
@@ -61,6 +62,35 @@ TEST(LayoutFile, MigratesTheOlderFormOnce) {
   put(legacy, "[300]");
   EXPECT_EQ(state::layout::load_or_migrate(layout, legacy), state::layout::ClientLayout{});
   EXPECT_TRUE(fs::exists(layout));
+}
+
+TEST(LayoutFile, HowTheRootViewTakesTheValues) {
+  using namespace state::layout;
+  const std::pair<std::optional<std::uint32_t>, std::uint32_t> zooms[] = {
+      {std::nullopt, 100}, {104, 100}, {105, 110}, {20, 50}, {500, 150}, {0, 50}};
+  for (const auto& [stored, zoom] : zooms) EXPECT_EQ(ui_zoom(stored), zoom);
+  EXPECT_EQ(stored_zoom(100), std::nullopt);
+  EXPECT_EQ(stored_zoom(110), 110u);
+  const std::pair<std::optional<float>, float> widths[] = {
+      {std::nullopt, 264.0f}, {100.0f, 264.0f}, {900.0f, 560.0f}, {300.0f, 300.0f},
+      {std::numeric_limits<float>::infinity(), 264.0f}};
+  for (const auto& [stored, width] : widths) EXPECT_EQ(panel_width(stored), width);
+  EXPECT_EQ(stored_panel_width(264.0f), std::nullopt);
+
+  ClientLayout l;
+  l.library_workspace = true;
+  EXPECT_EQ(library_scope(l), "workspace");
+  l.library_scope = "space";
+  EXPECT_EQ(library_scope(l), "space");
+  l.library_scope = "other";
+  l.library_workspace = false;
+  EXPECT_EQ(library_scope(l), "agent");
+  for (const char* tab : {"library", "other"}) {
+    l.agent_panel_tab = tab;
+    EXPECT_FALSE(shows_codebase_tab(l));
+  }
+  l.agent_panel_tab = "codebase";
+  EXPECT_TRUE(shows_codebase_tab(l));
 }
 
 TEST(SoundFile, DefaultsRepairsAndFailures) {

@@ -159,6 +159,20 @@ TEST(SessionFile, RoundTripAndFailures) {
   EXPECT_EQ(state_test::get(path).find("sidebar_width"), std::string::npos);
 }
 
+TEST(SessionFile, IssueViewsKeptPerWorkspace) {
+  TempDir dir;
+  const auto path = dir / "s.json";
+  Session s;
+  EXPECT_EQ(s.issue_views_of("w"), state::issue_view::IssueViews{});
+  state::issue_view::IssueViews views;
+  views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
+  s.set_issue_views("w", views);
+  s.save_to(path);
+  const Session back = Session::load(path);
+  EXPECT_EQ(back.issue_views_of("w"), views);
+  EXPECT_NE(state_test::get(path).find("\"issue_views\""), std::string::npos);
+}
+
 TEST(SessionFile, SetWorkspacePage) {
   Session s;
   EXPECT_TRUE(s.set_workspace_page("w", SavedPage::Home{}));
