@@ -1,11 +1,14 @@
 // The value entry points of records whose fields other files declare: what the array form must
 // hold and what the defaults are, as the answers of host operations arrive.
 
+#include "api/records/diffs.hpp"
 #include "api/records/discovery.hpp"
 #include "api/records/hosts.hpp"
+#include "api/records/issues.hpp"
 #include "api/records/preferences.hpp"
 #include "api/records/tabs.hpp"
 #include "api/records/updates.hpp"
+#include "api/records/writing.hpp"
 #include "support.hpp"
 
 namespace {
@@ -119,6 +122,30 @@ TEST(EntryPoints, HostConnectionReport) {
             "missing field `paths`");
   // A nested record's error passes up unchanged.
   EXPECT_EQ(value_error<HostConnectionReport>(R"({"paths":[{"kind":"lan"}]})"), "missing field `status`");
+}
+
+TEST(EntryPoints, AnswersHoldingDiffTokensAndIssues) {
+  const auto code = value_read<HighlightedCode>(
+      R"({"foreground":"#fff","lines":[[{"text":"fn","color":"#f00"},["main","#0f0"]],[]]})");
+  ASSERT_EQ(code.lines.size(), 2u);
+  EXPECT_EQ(code.lines[0][1].text, "main");
+  EXPECT_EQ(code.lines[0][1].color, "#0f0");
+  EXPECT_TRUE(code.lines[1].empty());
+  EXPECT_EQ(value_error<HighlightedCode>(R"({"foreground":"#fff","lines":[{"text":"x"}]})"),
+            "invalid type: map, expected a sequence");
+  EXPECT_EQ(value_error<StartedIssue>(R"({"issue":{"id":"i"},"spaceId":"s","tabId":"t",
+                                          "conversationId":"c"})"),
+            "missing field `identifier`");
+  EXPECT_EQ(value_error<StartedIssue>(R"([])"),
+            "invalid length 0, expected struct StartedIssue with 4 elements");
+}
+
+TEST(EntryPoints, WritingUsageEntryNumbers) {
+  const auto entry = value_read<WritingUsageEntry>(R"([7,"openai","m","fix"])");
+  EXPECT_EQ(entry.at, 7.0);
+  EXPECT_EQ(entry.input_tokens, 0u);
+  EXPECT_EQ(entry.output_tokens, 0u);
+  EXPECT_EQ(entry.cost_usd, 0.0);
 }
 
 }  // namespace
