@@ -7,6 +7,7 @@
 
 #include "api/records/pref_docs.hpp"
 #include "core/fs.hpp"
+#include "core/text.hpp"
 #include "json/describe.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
@@ -233,6 +234,33 @@ Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
   AlertSound sound = alert.sound;
   if (sound == AlertSound::Custom) sound = needs_you ? AlertSound::Knock : AlertSound::Chime;
   return std::make_shared<const std::vector<std::uint8_t>>(builtin_sound(sound));
+}
+
+float volume_from_slider(double percent) {
+  if (!std::isfinite(percent)) return 0.0f;
+  return static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0));
+}
+
+bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesystem::path& chosen,
+                         const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const std::string alert = needs_you ? "needs-you" : "finished";
+  std::string ext = core::to_lower_ascii(chosen.extension().string());
+  if (!ext.empty()) ext.erase(0, 1);
+  if (ext.empty()) ext = "wav";
+  const std::string copy_name = alert + "." + ext;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  auto bytes = core::read_file(chosen);
+  if (!bytes || !core::write_atomic(folder / copy_name, *bytes)) return false;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
+  }
+  AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
+  setting.custom = api::records::CustomSound{chosen.filename().string(), copy_name};
+  setting.sound = AlertSound::Custom;
+  return true;
 }
 
 std::filesystem::path NotifyPrefs::resolve_file_path() {

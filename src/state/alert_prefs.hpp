@@ -37,6 +37,15 @@ Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
 // The four built-in sounds, WAV data in the order chime, pluck, drop, knock.
 const std::vector<std::uint8_t>& builtin_sound(api::records::AlertSound sound);
 
+// A volume from the settings slider's percentage, held to 0..1.
+float volume_from_slider(double percent);
+
+// Copies a chosen sound file into the sounds folder as "finished.<ext>" or "needs-you.<ext>"
+// (the extension in lower case, "wav" without one), removes that alert's older copies, and makes
+// the copy the alert's custom sound. Nothing changes when the copy fails.
+bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesystem::path& chosen,
+                         const std::filesystem::path& sounds_folder);
+
 struct NotifyPrefs {
   bool on = true;
   bool cards = true;

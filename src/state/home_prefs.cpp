@@ -13,6 +13,10 @@ HomePrefs HomePrefs::load(const std::filesystem::path& path) {
   return store::load_or_default<HomePrefs>(path);
 }
 
+std::filesystem::path HomePrefs::pasted_folder(const std::filesystem::path& path) {
+  return replace_extension(path, "pasted");
+}
+
 core::Result<std::string> HomePrefs::to_text() const {
   for (const auto& p : attachments) {
     if (!core::is_valid_utf8(p.native())) {

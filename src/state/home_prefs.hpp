@@ -33,6 +33,8 @@ struct HomePrefs {
 
   static std::filesystem::path resolve_file_path();
   static HomePrefs load(const std::filesystem::path& path);
+  // Where pasted images are kept: the file's path with its extension replaced by "pasted".
+  static std::filesystem::path pasted_folder(const std::filesystem::path& path);
   // Fails, writing nothing, when an attachment path is not valid UTF-8.
   core::Result<std::string> to_text() const;
   core::Result<void> save_to(const std::filesystem::path& path) const;

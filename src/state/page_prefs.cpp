@@ -1,6 +1,7 @@
 #include "state/page_prefs.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "state/paths.hpp"
 #include "state/store.hpp"
@@ -138,6 +139,25 @@ AppMode load_app_mode(const std::filesystem::path& path) {
 
 void save_app_mode(AppMode mode, const std::filesystem::path& path) {
   store::save_record(path, StoredMode{mode});
+}
+
+namespace {
+std::atomic<AppMode>& app_mode_value() {
+  static std::atomic<AppMode> mode{AppMode::Dev};
+  return mode;
+}
+}  // namespace
+
+AppMode current_app_mode() { return app_mode_value().load(); }
+
+void load_app_mode_at_start(const std::filesystem::path& path) {
+  app_mode_value().store(load_app_mode(path));
+}
+
+AppMode exchange_app_mode(AppMode mode, const std::filesystem::path& path) {
+  const AppMode previous = app_mode_value().exchange(mode);
+  save_app_mode(mode, path);
+  return previous;
 }
 
 std::filesystem::path agent_ask_path() { return app_state_file("agent-ask.json"); }

@@ -109,6 +109,12 @@ struct StoredMode {
 std::filesystem::path mode_path();
 AppMode load_app_mode(const std::filesystem::path& path);
 void save_app_mode(AppMode mode, const std::filesystem::path& path);
+// The process-wide app mode: read from the file at start-up (dev when it can't be used).
+AppMode current_app_mode();
+void load_app_mode_at_start(const std::filesystem::path& path);
+// Swaps in `mode`, writes the file and gives the previous mode (the caller tells the app when
+// they differ).
+AppMode exchange_app_mode(AppMode mode, const std::filesystem::path& path);
 
 // "agent-ask.json"
 struct AgentAsk {

@@ -159,6 +159,22 @@ TEST(SoundFile, QuietHoursAndAudio) {
   EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 39734u);  // missing
   put(dir / "needs-you.wav", "RIFF");
   EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 4u);
+  const auto chosen = dir / "My Bell.MP3";
+  put(chosen, "ID3");
+  fs::create_directories(dir.path / "sounds");
+  put(dir.path / "sounds" / "needs-you.wav", "old");
+  put(dir.path / "sounds" / "finished.wav", "keep");
+  state::alerts::SoundPrefs picked;
+  ASSERT_TRUE(state::alerts::choose_custom_sound(picked, true, chosen, dir.path / "sounds"));
+  EXPECT_EQ(picked.needs_you.sound, AlertSound::Custom);
+  EXPECT_EQ(picked.needs_you.custom, (api::records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
+  EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");
+  EXPECT_FALSE(fs::exists(dir.path / "sounds" / "needs-you.wav"));
+  EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.wav"));
+  EXPECT_FALSE(state::alerts::choose_custom_sound(picked, false, dir / "gone.wav", dir.path / "sounds"));
+  EXPECT_EQ(picked.finished, api::records::AlertSetting{});
+  EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(150), 1.0f);
+  EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(45), 0.45f);
   EXPECT_EQ(state::alerts::sounds_folder("/d/vasdel-desktop.sounds.json"),
             fs::path("/d/vasdel-desktop.sounds"));
 }
@@ -343,6 +359,11 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
   put(mode, R"({"mode": null})");
   EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
+  load_app_mode_at_start(mode);
+  EXPECT_EQ(current_app_mode(), AppMode::Dev);
+  EXPECT_EQ(exchange_app_mode(AppMode::Studio, mode), AppMode::Dev);
+  EXPECT_EQ(current_app_mode(), AppMode::Studio);
+  EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
   const auto ask = dir / "a.agent-ask.json";
   EXPECT_FALSE(load_agent_ask_flag(ask));
   save_agent_ask_flag(true, ask);
