@@ -1,48 +1,97 @@
 #include "remote/encoding.hpp"
 
-#include <sodium.h>
+#include <fmt/format.h>
+
+#include <cstdint>
 
 #include <optional>
 
 namespace remote {
 
+
+// Table-driven: bodies of many megabytes go through here on their way through the relay.
 namespace {
-int sodium_variant(Base64 v) {
-  return v == Base64::Standard ? sodium_base64_VARIANT_ORIGINAL
-                               : sodium_base64_VARIANT_URLSAFE_NO_PADDING;
-}
-void ensure_sodium() {
-  static const int ready = sodium_init();
-  if (ready < 0) core::fatal("libsodium could not be initialised");
-}
+constexpr char kStd[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kUrl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+struct DecodeTable {
+  signed char v[256];
+  constexpr explicit DecodeTable(const char* alphabet) : v{} {
+    for (int i = 0; i < 256; ++i) v[i] = -1;
+    for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  }
+};
+constexpr DecodeTable kStdDecode(kStd);
+constexpr DecodeTable kUrlDecode(kUrl);
 }  // namespace
 
 std::string base64_encode(std::string_view bytes, Base64 variant) {
-  ensure_sodium();
-  const int v = sodium_variant(variant);
-  std::string out(sodium_base64_encoded_len(bytes.size(), v), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
-                    bytes.size(), v);
-  out.resize(out.size() - 1);  // the terminating NUL
+  const char* a = variant == Base64::Standard ? kStd : kUrl;
+  const std::size_t full = bytes.size() / 3 * 3;
+  std::string out;
+  out.resize((bytes.size() + 2) / 3 * 4);
+  char* o = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < full; i += 3) {
+    const std::uint32_t n = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
+    *o++ = a[n >> 18];
+    *o++ = a[(n >> 12) & 63];
+    *o++ = a[(n >> 6) & 63];
+    *o++ = a[n & 63];
+  }
+  const std::size_t rest = bytes.size() - full;
+  if (rest) {
+    std::uint32_t n = std::uint32_t(in[full]) << 16;
+    if (rest == 2) n |= std::uint32_t(in[full + 1]) << 8;
+    *o++ = a[n >> 18];
+    *o++ = a[(n >> 12) & 63];
+    *o++ = rest == 2 ? a[(n >> 6) & 63] : '=';
+    *o++ = '=';
+  }
+  if (variant == Base64::UrlNoPadding) out.resize(static_cast<std::size_t>(o - out.data()) - (rest ? 3 - rest : 0));
   return out;
 }
 
 core::Result<std::string> base64_decode(std::string_view text, Base64 variant) {
-  ensure_sodium();
-  if (variant == Base64::Standard && text.size() % 4 != 0)
-    return core::fail("invalid Base64: the padding is missing");
-  if (variant == Base64::UrlNoPadding && text.find('=') != std::string_view::npos)
-    return core::fail("invalid Base64: unexpected padding");
-  std::string out(text.size() / 4 * 3 + 3, '\0');
-  std::size_t len = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(),
-                        text.size(), nullptr, &len, &end, sodium_variant(variant)) != 0 ||
-      end != text.data() + text.size()) {
-    const std::size_t at = end ? static_cast<std::size_t>(end - text.data()) : 0;
-    return core::fail("invalid Base64 at offset " + std::to_string(at));
+  const DecodeTable& t = variant == Base64::Standard ? kStdDecode : kUrlDecode;
+  std::size_t len = text.size();
+  std::size_t pad = 0;
+  if (variant == Base64::Standard) {
+    if (len % 4 != 0) return core::fail("invalid Base64: the padding is missing");
+    while (pad < 2 && len > 0 && text[len - 1] == '=') {
+      --len;
+      ++pad;
+    }
+  } else if (len % 4 == 1) {
+    return core::fail("invalid Base64 length");
   }
-  out.resize(len);
+  std::string out;
+  out.resize(len / 4 * 3 + (len % 4 ? len % 4 - 1 : 0));
+  char* o = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (; i + 4 <= len; i += 4) {
+    const int a = t.v[in[i]], b = t.v[in[i + 1]], c = t.v[in[i + 2]], d = t.v[in[i + 3]];
+    if ((a | b | c | d) < 0) return core::fail(fmt::format("invalid Base64 at offset {}", i));
+    const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+    *o++ = static_cast<char>(n >> 16);
+    *o++ = static_cast<char>(n >> 8);
+    *o++ = static_cast<char>(n);
+  }
+  const std::size_t rest = len - i;
+  if (rest) {
+    const int a = t.v[in[i]], b = t.v[in[i + 1]], c = rest == 3 ? t.v[in[i + 2]] : 0;
+    if ((a | b | c) < 0) return core::fail(fmt::format("invalid Base64 at offset {}", i));
+    // The bits past the last whole byte must be zero (canonical form).
+    if ((rest == 2 && (b & 15)) || (rest == 3 && (c & 3)))
+      return core::fail(fmt::format("invalid Base64 at offset {}", i));
+    const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+    *o++ = static_cast<char>(n >> 16);
+    if (rest == 3) *o++ = static_cast<char>(n >> 8);
+  }
+  if (variant == Base64::Standard && rest != 0 && 4 - rest != pad) return core::fail("invalid Base64: bad padding");
+  if (variant == Base64::Standard && rest == 0 && pad != 0) return core::fail("invalid Base64: bad padding");
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 

@@ -35,7 +35,11 @@ core::Result<std::vector<TunnelMessage>> feed(TunnelBuffer& buffer, std::string_
                             (std::uint32_t(static_cast<unsigned char>(b[at + 2])) << 8) |
                             std::uint32_t(static_cast<unsigned char>(b[at + 3]));
     if (n > kMaxMessage) return core::fail("the host sent a tunnel message over 16 MiB");
-    if (b.size() - at - 4 < n) break;
+    if (b.size() - at - 4 < n) {
+      // One allocation for a long frame instead of one per piece.
+      if (at == 0) buffer.pending.reserve(4 + std::size_t(n));
+      break;
+    }
     auto value = json::parse(std::string_view(b).substr(at + 4, n));
     if (!value) return core::fail(value.error().text());
     if (auto message = json::read<TunnelMessage>(std::move(*value))) out.push_back(std::move(*message));
