@@ -26,6 +26,8 @@ inline constexpr std::string_view kPairingAlphabet = "0123456789ABCDEFGHJKMNPQRS
 
 core::Result<PairLink> parse_pairing_link(std::string_view text);
 core::Result<std::string> normalize_host_url(std::string_view text);
+// Unicode white space removed at both ends.
+std::string_view trim_white_space(std::string_view text);
 // White space and "-" removed, a-z upper-cased, I and L read as 1, O as 0.
 std::string canonicalize_pairing_code(std::string_view text);
 core::Result<std::string> normalize_pairing_code(std::string_view text);

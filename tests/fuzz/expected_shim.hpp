@@ -68,5 +68,31 @@ class expected {
   std::variant<T, E> v_;
 };
 
+// The void form, for operations that only succeed or fail.
+template <class E>
+class expected<void, E> {
+ public:
+  using value_type = void;
+  using error_type = E;
+
+  constexpr expected() = default;
+  template <class G>
+  constexpr expected(const unexpected<G>& u) : e_(u.error()), ok_(false) {}  // NOLINT
+  template <class G>
+  constexpr expected(unexpected<G>&& u) : e_(std::move(u.error())), ok_(false) {}  // NOLINT
+
+  constexpr bool has_value() const { return ok_; }
+  constexpr explicit operator bool() const { return ok_; }
+  constexpr void operator*() const {}
+  constexpr void value() const {}
+  constexpr E& error() & { return e_; }
+  constexpr const E& error() const& { return e_; }
+  constexpr E&& error() && { return std::move(e_); }
+
+ private:
+  E e_{};
+  bool ok_ = true;
+};
+
 }  // namespace std
 #endif
