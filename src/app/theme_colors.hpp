@@ -66,6 +66,7 @@ inline constexpr std::size_t kFirstAnsi = static_cast<std::size_t>(Entry::ansi0)
 struct ThemeColors {
   std::array<Color, kEntryCount> entries{};
   bool is_dark = true;
+  bool operator==(const ThemeColors&) const = default;
 
   const Color& operator[](Entry e) const { return entries[static_cast<std::size_t>(e)]; }
   Color& operator[](Entry e) { return entries[static_cast<std::size_t>(e)]; }
