@@ -1,15 +1,18 @@
 // vasdel-test-host: the fake host as a program, for `make run` and the end-to-end tests. It
-// prints its address on the first line and serves until it is stopped.
+// prints its address on the first line and serves until it is stopped. --seed names a JSON
+// object of record collections (each answers GET "/api/<name>").
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "core/fs.hpp"
 #include "support/fake_host.hpp"
 
 int main(int argc, char** argv) {
   test_support::FakeHostOptions options;
+  std::string seed;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -20,8 +23,10 @@ int main(int argc, char** argv) {
       options.name = argv[++i];
     } else if (arg == "--token" && i + 1 < argc) {
       options.token = argv[++i];
+    } else if (arg == "--seed" && i + 1 < argc) {
+      seed = argv[++i];
     } else {
-      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T]\n");
+      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE]\n");
       return 2;
     }
   }
@@ -31,6 +36,13 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   test_support::FakeHost host(options);
+  if (!seed.empty()) {
+    auto text = core::read_file(seed);
+    if (!text || !host.seed(*text)) {
+      std::fprintf(stderr, "vasdel-test-host: cannot seed from %s\n", seed.c_str());
+      return 2;
+    }
+  }
   std::printf("%s\n", host.url().c_str());
   std::fflush(stdout);
   int sig = 0;
