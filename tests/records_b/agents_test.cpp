@@ -94,6 +94,40 @@ TEST(ConversationRecords, Members) {
   EXPECT_TRUE(summary_paragraphs(c).empty());
 }
 
+TEST(AgentRecords, ContextWithThreeStateOptimizations) {
+  for (std::string_view empty : {"{}", "[]"}) {
+    const auto ctx = read_ok<AgentContext>(empty);
+    EXPECT_EQ(ctx, AgentContext{});
+    EXPECT_EQ(ctx.optimizations, std::nullopt);
+  }
+  const auto stated_none = read_ok<AgentContext>(R"({"optimizations":null})");
+  ASSERT_TRUE(stated_none.optimizations.has_value());
+  EXPECT_EQ(*stated_none.optimizations, std::nullopt);
+  const auto given = read_ok<AgentContext>(R"({"optimizations":{}})");
+  ASSERT_TRUE(given.optimizations && *given.optimizations);
+  EXPECT_EQ(**given.optimizations, LaunchOptimizations{});
+
+  expect_errors<AgentContext>({
+      {R"({"limits":null})", "invalid type: null, expected struct Limits"},
+      {R"({"limits":{"weekly":null}})", ""},
+      {R"({"conversationId":null})", "invalid type: null, expected a string"},
+      {R"({"cwd":null})", ""},
+      {R"({"costUsd":"3"})", "invalid type: string \"3\", expected f64"},
+      {R"({"tool":"a","tool":"b"})", "duplicate field `tool`"},
+      {R"({"plan":null,"plan":"p"})", "duplicate field `plan`"},
+      {R"({"deep":[[[{"a":[1]}]]],"seat":"s"})", ""},
+  });
+  EXPECT_EQ(read_ok<AgentContext>(R"({"account":{}})").account, Account{});
+  EXPECT_EQ(read_ok<AgentContext>(R"({"costUsd":3})").cost_usd, 3.0);
+  EXPECT_EQ(read_ok<AgentContext>(R"(["c","t"])").tool, "t");
+  EXPECT_EQ(read_ok<LimitWindow>(R"({"resetsAt":100})").resets_at, 100.0);
+  expect_errors<LimitWindow>({
+      {"[1,2,3]", "trailing characters"},
+      {"[1,2,]", "trailing comma"},
+      {R"({"usedPercent":null})", "invalid type: null, expected f64"},
+  });
+}
+
 TEST(AgentRecords, OptionsCatalogueAndCliStatus) {
   for (std::string_view empty : {"{}", "[]"}) {
     EXPECT_EQ(read_ok<AgentOptionsCatalog>(empty), AgentOptionsCatalog{});

@@ -184,6 +184,28 @@ inline constexpr auto json::description<api::records::Limits> = json::record(
     json::defaulted("weekly", &api::records::Limits::weekly));
 
 template <>
+inline constexpr auto json::description<api::records::AgentContext> = json::record(
+    "AgentContext",
+    json::defaulted("conversationId", &api::records::AgentContext::conversation_id),
+    json::defaulted("tool", &api::records::AgentContext::tool),
+    json::defaulted("seat", &api::records::AgentContext::seat),
+    json::defaulted("agentLauncher", &api::records::AgentContext::agent_launcher),
+    json::defaulted("plan", &api::records::AgentContext::plan),
+    json::defaulted("account", &api::records::AgentContext::account),
+    json::defaulted("model", &api::records::AgentContext::model),
+    json::defaulted("effort", &api::records::AgentContext::effort),
+    json::defaulted("context", &api::records::AgentContext::context),
+    json::defaulted("limits", &api::records::AgentContext::limits),
+    json::defaulted("costUsd", &api::records::AgentContext::cost_usd),
+    json::defaulted("tokens", &api::records::AgentContext::tokens),
+    json::defaulted("cwd", &api::records::AgentContext::cwd),
+    json::defaulted("reportedAt", &api::records::AgentContext::reported_at),
+    json::defaulted("historySeat", &api::records::AgentContext::history_seat),
+    json::defaulted("pendingSeat", &api::records::AgentContext::pending_seat),
+    json::defaulted("options", &api::records::AgentContext::options),
+    json::defaulted("optimizations", &api::records::AgentContext::optimizations));
+
+template <>
 inline constexpr auto json::description<api::records::SeatAccount> = json::record(
     "SeatAccount",
     json::defaulted("tool", &api::records::SeatAccount::tool),
