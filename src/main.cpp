@@ -1,10 +1,9 @@
-#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "core/log.hpp"
+#include "app/program.hpp"
 
-int main(int /*argc*/, char** /*argv*/) {
-  core::init_logger();
-  spdlog::info("vasdel starting");
-  std::puts("vasdel 0.1.0");
-  return 0;
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  return app::program_main(args);
 }
