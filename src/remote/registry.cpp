@@ -33,12 +33,11 @@ const api::records::TokenSeal& seal_for(const std::filesystem::path& hosts_file)
   return *seal;
 }
 
+// Edits run one at a time, so two never undo each other, and a file that does not read is kept
+// aside before an edit replaces it.
 template <class Change>
 core::Result<HostFile> change_file(const std::filesystem::path& path, Change change) {
-  HostFile file = load_host_list(path);
-  change(file);
-  if (auto saved = save_host_list(path, file); !saved) return std::unexpected(saved.error());
-  return file;
+  return HostFile::edit(path, seal_for(path), change);
 }
 
 bool is_success(std::uint16_t status) { return status >= 200 && status <= 299; }
