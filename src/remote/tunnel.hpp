@@ -109,14 +109,14 @@ inline constexpr auto json::description<remote::tunnel::Req> = json::record(
     json::required("method", &remote::tunnel::Req::method),
     json::required("path", &remote::tunnel::Req::path),
     json::required("headers", &remote::tunnel::Req::headers),
-    json::optional("body", &remote::tunnel::Req::body).omit_none());
+    json::defaulted("body", &remote::tunnel::Req::body).omit_none());
 template <>
 inline constexpr auto json::description<remote::tunnel::Res> = json::record(
     "Res", json::required("id", &remote::tunnel::Res::id),
     json::required("status", &remote::tunnel::Res::status),
-    json::required("headers", &remote::tunnel::Res::headers),
-    json::optional("body", &remote::tunnel::Res::body).omit_none(),
-    json::optional("stream", &remote::tunnel::Res::stream).omit_none());
+    json::defaulted("headers", &remote::tunnel::Res::headers),
+    json::defaulted("body", &remote::tunnel::Res::body).omit_none(),
+    json::defaulted("stream", &remote::tunnel::Res::stream).omit_none());
 template <>
 inline constexpr auto json::description<remote::tunnel::ResBody> =
     json::record("ResBody", json::required("id", &remote::tunnel::ResBody::id),
@@ -124,7 +124,7 @@ inline constexpr auto json::description<remote::tunnel::ResBody> =
 template <>
 inline constexpr auto json::description<remote::tunnel::ResEnd> =
     json::record("ResEnd", json::required("id", &remote::tunnel::ResEnd::id),
-                 json::optional("error", &remote::tunnel::ResEnd::error).omit_none());
+                 json::defaulted("error", &remote::tunnel::ResEnd::error).omit_none());
 template <>
 inline constexpr auto json::description<remote::tunnel::ReqCancel> =
     json::record("ReqCancel", json::required("id", &remote::tunnel::ReqCancel::id));
@@ -143,13 +143,13 @@ inline constexpr auto json::description<remote::tunnel::WsError> =
 template <>
 inline constexpr auto json::description<remote::tunnel::WsMsg> =
     json::record("WsMsg", json::required("id", &remote::tunnel::WsMsg::id),
-                 json::optional("data", &remote::tunnel::WsMsg::data).omit_none(),
-                 json::optional("b64", &remote::tunnel::WsMsg::b64).omit_none());
+                 json::defaulted("data", &remote::tunnel::WsMsg::data).omit_none(),
+                 json::defaulted("b64", &remote::tunnel::WsMsg::b64).omit_none());
 template <>
 inline constexpr auto json::description<remote::tunnel::WsClose> =
     json::record("WsClose", json::required("id", &remote::tunnel::WsClose::id),
-                 json::optional("code", &remote::tunnel::WsClose::code).omit_none(),
-                 json::optional("reason", &remote::tunnel::WsClose::reason).omit_none());
+                 json::defaulted("code", &remote::tunnel::WsClose::code).omit_none(),
+                 json::defaulted("reason", &remote::tunnel::WsClose::reason).omit_none());
 template <>
 inline constexpr auto json::description<remote::tunnel::TunnelMessage> =
     json::tagged<remote::tunnel::TunnelMessage>("TunnelMessage", "t", "req", "res", "res-body",

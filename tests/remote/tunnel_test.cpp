@@ -100,3 +100,20 @@ TEST(Base64, StrictInBothAlphabets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Tunnel, ArrayFormsMayEndBeforeOptionalMembers) {
+  using remote::tunnel::TunnelMessage;
+  auto end = json::read<TunnelMessage>(R"(["res-end",1])");
+  ASSERT_TRUE(end) << end.error().text();
+  EXPECT_EQ(*end, TunnelMessage(remote::tunnel::ResEnd{1, std::nullopt}));
+  auto req = json::read<TunnelMessage>(R"(["req",1,"GET","/p",{}])");
+  ASSERT_TRUE(req) << req.error().text();
+  EXPECT_EQ(std::get<remote::tunnel::Req>(*req).body, std::nullopt);
+  auto res = json::read<TunnelMessage>(R"({"t":"res","id":2,"status":204})");
+  ASSERT_TRUE(res) << res.error().text();
+  EXPECT_EQ(remote::tunnel::content_type_of(std::get<remote::tunnel::Res>(*res).headers), "");
+}
+
+}  // namespace
