@@ -8,6 +8,7 @@
 #include "app/single_instance.hpp"
 #include "app/start_options.hpp"
 #include "app/theme.hpp"
+#include "app/tray.hpp"
 #include "core/log.hpp"
 #include "remote/registry.hpp"
 #include "state/commands.hpp"
@@ -82,15 +83,63 @@ core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions
   });
 }
 
-void start_application(ui::App& app, const StartOptions& options, bool tray) {
+void show_main_window(ui::App& app, const StartOptions& options) {
+  const auto windows = app.windows();
+  if (!windows.empty()) {
+    if (auto* w = app.window(windows.front())) {
+      w->activate();
+      return;
+    }
+  }
+  (void)open_main_window(app, options);
+}
+
+// Acts on instance messages (a second copy's request, the tray menu) on the UI thread. The
+// waiting happens on a thread of its own; every message is handed to the UI thread to act on.
+void start_handoff(ui::App& app, core::Receiver<InstanceMessage> rx, const StartOptions& options) {
+  auto* platform = &app.platform();
+  std::thread([rx = std::move(rx), platform, &app, options]() mutable {
+    while (auto message = rx.recv()) {
+      const bool quit = message->kind == InstanceMessage::Kind::Quit;
+      platform->post([&app, options, message = std::move(*message)] {
+        switch (message.kind) {
+          case InstanceMessage::Kind::Show:
+            show_main_window(app, options);
+            break;
+          case InstanceMessage::Kind::Pair:
+            (void)deep_link_channel().tx.send(message.link);
+            show_main_window(app, options);
+            break;
+          case InstanceMessage::Kind::Quit:
+            app.quit();
+            break;
+        }
+      });
+      if (quit) break;
+    }
+  }).detach();
+}
+
+// The tray icon is kept by `icon_holder`, which outlives the event loop but not the application.
+void start_application(ui::App& app, const StartOptions& options, bool tray,
+                       core::Sender<InstanceMessage>& handoff_tx, core::Receiver<InstanceMessage>& handoff_rx,
+                       std::unique_ptr<tray::TrayIcon>& icon_holder) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   theme::load_at_start(theme_host(app));
   if (tray) {
-    // The tray lives in a service of its own that this build does not have yet; without it
-    // the program behaves as the tray-less copy: closing the window ends it.
-    std::fputs("no tray icon: no system tray service\n", stderr);
+    auto icon = tray::create(handoff_tx);
+    if (icon) {
+      app.set_quit_on_last_window_closed(false);
+      icon_holder = std::move(*icon);
+      start_handoff(app, std::move(handoff_rx), options);
+    } else {
+      std::fprintf(stderr, "no tray icon: %s\n", icon.error().message().c_str());
+    }
   }
+  handoff_tx = {};
   if (!open_main_window(app, options)) core::fatal("the window opens");
+  // Without a hand-off task nobody would read the channel: close it so senders fail at once.
+  handoff_rx = {};
 }
 
 }  // namespace
@@ -101,7 +150,9 @@ int program_main(std::span<const std::string> args) {
   const state::EnvLookup env = [](const char* name) { return state::process_env(name); };
   const StartOptions options = read_start_options(env, start);
   const bool tray = tray_flag(env);
-  auto [handoff_tx, handoff_rx] = core::channel<InstanceMessage>();
+  auto handoff = core::channel<InstanceMessage>();
+  core::Sender<InstanceMessage>& handoff_tx = handoff.first;
+  core::Receiver<InstanceMessage>& handoff_rx = handoff.second;
   const std::string app_id = state::app_id(env);
 
   remote::registry::set_host_registry(remote::registry::setup(
@@ -121,14 +172,14 @@ int program_main(std::span<const std::string> args) {
   }
   if (link) (void)deep_link_channel().tx.send(*link);
 
-  // Nothing receives instance messages until the tray service exists; drop both ends so the
-  // listener's sends fail fast instead of queueing.
-  handoff_tx = {};
-  handoff_rx = {};
-
   ui::App app(ui::make_platform(ui::PlatformKind::Windowed));
   app.set_quit_on_last_window_closed(true);
-  return app.run([&](ui::App& a) { start_application(a, options, tray); });
+  std::unique_ptr<tray::TrayIcon> tray_icon;
+  const int status = app.run([&](ui::App& a) {
+    start_application(a, options, tray, handoff_tx, handoff_rx, tray_icon);
+  });
+  tray_icon.reset();
+  return status;
 }
 
 }  // namespace app

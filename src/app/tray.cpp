@@ -1,0 +1,103 @@
+#include "app/tray.hpp"
+
+#include <QtGui/QAction>
+#include <QtGui/QIcon>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPixmap>
+#include <QtSvg/QSvgRenderer>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QSystemTrayIcon>
+
+namespace app_icon {
+
+std::string_view logo_svg() {
+  return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="125" height="125" viewBox="0 0 125 125"><path d="M28 6h69a22 22 0 0 1 22 22v69a22 22 0 0 1-22 22H28A22 22 0 0 1 6 97V28A22 22 0 0 1 28 6z" fill="#db2777"/><rect x="36" y="44" width="16" height="30" rx="8" fill="#ffffff"/><rect x="73" y="44" width="16" height="30" rx="8" fill="#ffffff"/></svg>)svg";
+}
+
+std::vector<unsigned char> render_logo_pixels(int side) {
+  side = std::max(side, 1);
+  const auto count = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
+  std::vector<unsigned char> out(count, 0);
+  const std::string_view svg = logo_svg();
+  QSvgRenderer renderer(QByteArray(svg.data(), static_cast<qsizetype>(svg.size())));
+  if (!renderer.isValid() || side > 536870911) return out;
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF doc = renderer.viewBoxF().size();
+    const double scale = std::min(side / doc.width(), side / doc.height());
+    renderer.render(&painter, QRectF(0, 0, doc.width() * scale, doc.height() * scale));
+  }
+  for (int y = 0; y < side; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = 0; x < side; ++x) {
+      const QRgb p = line[x];
+      const int a = qAlpha(p);
+      auto straight = [a](int c) {
+        if (a == 255) return c;
+        return std::clamp(static_cast<int>(c / (a / 255.0) + 0.5), 0, 255);
+      };
+      unsigned char* px = &out[(static_cast<std::size_t>(y) * side + x) * 4];
+      if (a == 0) continue;
+      px[0] = static_cast<unsigned char>(a);
+      px[1] = static_cast<unsigned char>(straight(qRed(p)));
+      px[2] = static_cast<unsigned char>(straight(qGreen(p)));
+      px[3] = static_cast<unsigned char>(straight(qBlue(p)));
+    }
+  }
+  return out;
+}
+
+}  // namespace app_icon
+
+namespace tray {
+namespace {
+
+class QtTrayIcon final : public TrayIcon {
+ public:
+  QtTrayIcon(const QIcon& icon, core::Sender<app::InstanceMessage> tx) : tx_(std::move(tx)) {
+    auto* show = menu_.addAction("Open vasdel");
+    menu_.addSeparator();
+    auto* quit = menu_.addAction("Quit");
+    QObject::connect(show, &QAction::triggered, [this] { (void)tx_.send(app::InstanceMessage::show()); });
+    QObject::connect(quit, &QAction::triggered, [this] { (void)tx_.send(app::InstanceMessage::quit()); });
+    // The menu opens on a right click; a left click shows the window.
+    QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
+      if (r == QSystemTrayIcon::Trigger) (void)tx_.send(app::InstanceMessage::show());
+    });
+    icon_.setIcon(icon);
+    icon_.setToolTip("vasdel");
+    icon_.setContextMenu(&menu_);
+    icon_.show();
+  }
+
+ private:
+  core::Sender<app::InstanceMessage> tx_;
+  QMenu menu_;
+  QSystemTrayIcon icon_;
+};
+
+}  // namespace
+
+core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<app::InstanceMessage> tx) {
+  if (!QSystemTrayIcon::isSystemTrayAvailable()) return core::fail("the system has no tray");
+  constexpr int kSide = 32;
+  const auto argb = app_icon::render_logo_pixels(kSide);
+  if (argb.size() != kSide * kSide * 4) return core::fail("the icon is not 32 x 32 pixels");
+  // Each pixel comes as alpha, red, green, blue: rotate it to red, green, blue, alpha.
+  std::vector<unsigned char> rgba(argb.size());
+  for (std::size_t i = 0; i < argb.size(); i += 4) {
+    rgba[i] = argb[i + 1];
+    rgba[i + 1] = argb[i + 2];
+    rgba[i + 2] = argb[i + 3];
+    rgba[i + 3] = argb[i];
+  }
+  QImage image(rgba.data(), kSide, kSide, kSide * 4, QImage::Format_RGBA8888);
+  const QIcon icon(QPixmap::fromImage(image.copy()));
+  return std::unique_ptr<TrayIcon>(new QtTrayIcon(icon, std::move(tx)));
+}
+
+}  // namespace tray

@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "app/brand.hpp"
+#include "app/tray.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+TEST(AppIcon, LogoPixelsAreStraightArgbOfTheAskedSide) {
+  // The SVG renderer needs the application object the program always has.
+  auto platform = ui::make_platform(ui::PlatformKind::Headless);
+  EXPECT_EQ(app_icon::render_logo_pixels(0).size(), 4u);
+  const auto px = app_icon::render_logo_pixels(32);
+  ASSERT_EQ(px.size(), 4096u);
+  // The centre of the mark is the accent, fully opaque: alpha first, then red, green, blue.
+  const std::size_t centre = (16 * 32 + 4) * 4;
+  EXPECT_EQ(px[centre], 255);
+  EXPECT_EQ(px[centre + 1], 0xdb);
+  EXPECT_EQ(px[centre + 2], 0x27);
+  EXPECT_EQ(px[centre + 3], 0x77);
+  // A corner outside the rounded square stays fully transparent.
+  EXPECT_EQ(px[0], 0);
+  EXPECT_EQ(px[1], 0);
+}
+
+TEST(AppIcon, TheMarkSplitsIntoItsLayers) {
+  auto layers = assets::split_brand_mark(app_icon::logo_svg());
+  ASSERT_TRUE(layers);
+  EXPECT_NE(layers->first.find("<path"), std::string::npos);
+  EXPECT_EQ(layers->second.find("<path"), std::string::npos);
+  EXPECT_NE(layers->second.find("<rect"), std::string::npos);
+}
+
+}  // namespace
