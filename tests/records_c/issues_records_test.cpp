@@ -124,10 +124,24 @@ TEST(IssueDetail, FlattenedIssue) {
   EXPECT_EQ(outcome<IssueDetail>(with(kIssue, R"("content":"","comments":[],"activity":[],"id":"again")")),
             "duplicate field `id`");
   // The flattened issue is read from buffered members, where a link's tag may be its index.
-  EXPECT_EQ(outcome<IssueDetail>(with(kIssue, R"("content":"","comments":[],"activity":[])")
-                                     .replace(std::string(kIssue).find("\"links\":[]"), 10,
-                                              R"("links":[{"kind":3,"id":"c"}])")),
-            "ok");
+  const std::string base = with(kIssue, R"("content":"","comments":[],"activity":[])");
+  auto with_links = [&](std::string_view links) {
+    std::string text = base;
+    text.replace(text.find(R"("links":[])"), 10, std::string(R"("links":)") + std::string(links));
+    return text;
+  };
+  const auto indexed = read_ok<IssueDetail>(with_links(R"([{"kind":3,"id":"c"},["space","s"],{"id":"p","kind":4,"spaceId":"s","name":"b"}])"));
+  EXPECT_EQ(indexed.issue.links,
+            (std::vector<IssueLink>{IssueLink::Conversation{"c"}, IssueLink::Space{"s"}, IssueLink::Branch{"s", "b"}}));
+  expect_cases<IssueDetail>({
+      {with_links(R"([{"kind":7,"id":"c"}])"), "invalid value: integer `7`, expected variant index 0 <= i < 7"},
+      {with_links(R"([{"kind":-1,"id":"c"}])"), "invalid type: integer `-1`, expected variant identifier"},
+      {with_links(R"([{"kind":2.0,"id":"c"}])"), "invalid type: floating point `2.0`, expected variant identifier"},
+      {with_links(R"([{"kind":"space","kind":"space","id":"a"}])"), "duplicate field `kind`"},
+      {with_links(R"([[]])"), "missing field `kind`"},
+      {with_links(R"(["document"])"), "invalid type: string \"document\", expected internally tagged enum IssueLink"},
+      {with_links(R"({})"), "invalid type: map, expected a sequence"},
+  });
 }
 
 TEST(IssueRecords, CommentsActivityLabelsAndHits) {
