@@ -1864,6 +1864,25 @@ void write_untagged(Writer& w, const UntaggedInfo& info, const void* in) {
   info.alternatives()[info.index(in)]->write(w, info.get(in));
 }
 
+// ---- Types with readers of their own ----------------------------------------------------------
+
+bool read_custom_text(TextIn& in, CustomRead read, void* out) {
+  Value v;
+  if (!in.read_any(v, false)) return false;
+  std::string problem;
+  if (read(std::move(v), out, problem)) return true;
+  in.fail(std::move(problem));
+  in.fix();
+  return false;
+}
+
+bool read_custom_value(ValueIn& in, Value& value, CustomRead read, void* out) {
+  Value v = in.mode == ValueIn::Mode::Buffered ? unbuffer(std::move(value)) : std::move(value);
+  std::string problem;
+  if (read(std::move(v), out, problem)) return true;
+  return in.fail(std::move(problem));
+}
+
 // ---- Enumerations ------------------------------------------------------------------------------
 
 namespace {

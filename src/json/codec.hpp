@@ -107,6 +107,10 @@ void write_tagged(Writer& out, const TaggedInfo& info, const void* in);
 bool read_untagged_text(TextIn& in, const UntaggedInfo& info, void* out);
 bool read_untagged_value(ValueIn& in, Value& value, const UntaggedInfo& info, void* out);
 void write_untagged(Writer& out, const UntaggedInfo& info, const void* in);
+// Types with a reader of their own: the value is read whole as a generic value first.
+using CustomRead = bool (*)(Value&& value, void* out, std::string& problem);
+bool read_custom_text(TextIn& in, CustomRead read, void* out);
+bool read_custom_value(ValueIn& in, Value& value, CustomRead read, void* out);
 bool read_enum_text(TextIn& in, const EnumInfo& info, void* out);
 bool read_enum_value(ValueIn& in, Value& value, const EnumInfo& info, void* out);
 void write_enum(Writer& out, const EnumInfo& info, const void* in);

@@ -33,6 +33,7 @@ struct NoDescription {};
 struct RecordTag {};
 struct TaggedTag {};
 struct UntaggedTag {};
+struct CustomTag {};
 struct EnumTag {};
 }  // namespace detail
 
@@ -173,6 +174,21 @@ constexpr UntaggedDescription<V> untagged(std::string_view name) {
   return {{}, name};
 }
 
+template <typename T>
+struct CustomDescription : detail::CustomTag {
+  Result<T> (*read)(Value&& value);
+  void (*write)(Writer& out, const T& value);
+};
+
+// A type with readers of its own (a lenient member that never fails, a hand-built form): the
+// JSON value is read whole (strictly, within the nesting budget) and handed to `read`, whose
+// error message becomes the read's failure (with the position after the value).
+template <typename T>
+constexpr CustomDescription<T> custom(Result<T> (*read)(Value&& value),
+                                      void (*write)(Writer& out, const T& value)) {
+  return {{}, read, write};
+}
+
 template <typename E, std::size_t N>
 struct EnumDescription : detail::EnumTag {
   std::array<std::string_view, N> words;
@@ -237,6 +253,9 @@ constexpr bool kIsTagged = std::is_base_of_v<TaggedTag, std::remove_cvref_t<decl
 template <typename T>
 constexpr bool kIsUntagged =
     std::is_base_of_v<UntaggedTag, std::remove_cvref_t<decltype(description<T>)>>;
+template <typename T>
+constexpr bool kIsCustom =
+    std::is_base_of_v<CustomTag, std::remove_cvref_t<decltype(description<T>)>>;
 template <typename T>
 constexpr bool kIsEnum = std::is_base_of_v<EnumTag, std::remove_cvref_t<decltype(description<T>)>>;
 
@@ -367,7 +386,7 @@ const EnumInfo* enum_info() {
 // Described types: records, tagged records, enumerations.
 template <typename T>
 struct Codec {
-  static_assert(kIsRecord<T> || kIsTagged<T> || kIsUntagged<T> || kIsEnum<T>,
+  static_assert(kIsRecord<T> || kIsTagged<T> || kIsUntagged<T> || kIsCustom<T> || kIsEnum<T>,
                 "no JSON description for this type: specialise json::description<T>");
   static bool read_text(TextIn& in, void* out) {
     if constexpr (kIsRecord<T>) {
@@ -376,6 +395,8 @@ struct Codec {
       return read_tagged_text(in, *tagged_info<T>(), out);
     } else if constexpr (kIsUntagged<T>) {
       return read_untagged_text(in, *untagged_info<T>(), out);
+    } else if constexpr (kIsCustom<T>) {
+      return read_custom_text(in, &custom_read, out);
     } else {
       return read_enum_text(in, *enum_info<T>(), out);
     }
@@ -387,6 +408,8 @@ struct Codec {
       return read_tagged_value(in, v, *tagged_info<T>(), out);
     } else if constexpr (kIsUntagged<T>) {
       return read_untagged_value(in, v, *untagged_info<T>(), out);
+    } else if constexpr (kIsCustom<T>) {
+      return read_custom_value(in, v, &custom_read, out);
     } else {
       return read_enum_value(in, v, *enum_info<T>(), out);
     }
@@ -398,8 +421,23 @@ struct Codec {
       write_tagged(w, *tagged_info<T>(), in);
     } else if constexpr (kIsUntagged<T>) {
       write_untagged(w, *untagged_info<T>(), in);
+    } else if constexpr (kIsCustom<T>) {
+      description<T>.write(w, *static_cast<const T*>(in));
     } else {
       write_enum(w, *enum_info<T>(), in);
+    }
+  }
+  static bool custom_read(Value&& v, void* out, std::string& problem) {
+    if constexpr (kIsCustom<T>) {
+      auto r = description<T>.read(std::move(v));
+      if (!r) {
+        problem = std::move(r.error().message);
+        return false;
+      }
+      *static_cast<T*>(out) = std::move(*r);
+      return true;
+    } else {
+      return false;
     }
   }
   static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<T>, &never_none<T>};

@@ -117,6 +117,7 @@ void append_parts(std::string& out, const std::array<std::string_view, N>& parts
   out.resize_and_overwrite(old + n, [&](char* data, std::size_t) {
     char* at = data + old;
     for (const auto& p : parts) {
+      if (p.empty()) continue;  // an empty view may have no data at all
       std::memcpy(at, p.data(), p.size());
       at += p.size();
     }

@@ -246,3 +246,43 @@ inline constexpr auto json::description<jt::Detail> =
     json::record("Detail", json::flatten(&jt::Detail::entry),
                  json::defaulted("comments", &jt::Detail::comments),
                  json::defaulted("due", &jt::Detail::due).omit_none());
+
+namespace jt {
+
+// A lenient member with a reader of its own: "dark" and "default" are dark, "light" light,
+// anything else (a value that is no text included) the system's choice.
+enum class ThemeMode { System, Dark, Light };
+inline json::Result<ThemeMode> read_theme_mode(json::Value&& v) {
+  if (v.is_string() && (v.as_string() == "dark" || v.as_string() == "default")) return ThemeMode::Dark;
+  if (v.is_string() && v.as_string() == "light") return ThemeMode::Light;
+  return ThemeMode::System;
+}
+inline void write_theme_mode(json::Writer& w, const ThemeMode& m) {
+  w.string(m == ThemeMode::Dark ? "dark" : m == ThemeMode::Light ? "light" : "system");
+}
+// A strict one: an even number.
+struct Even {
+  std::uint64_t n = 0;
+};
+inline json::Result<Even> read_even(json::Value&& v) {
+  if (v.kind() == json::Value::Kind::Unsigned && v.as_unsigned() % 2 == 0) return Even{v.as_unsigned()};
+  return std::unexpected(json::Error{"expected an even number"});
+}
+inline void write_even(json::Writer& w, const Even& e) { w.number(e.n); }
+
+struct Theme {
+  ThemeMode mode = ThemeMode::System;
+  std::vector<Even> evens;
+};
+
+}  // namespace jt
+
+template <>
+inline constexpr auto json::description<jt::ThemeMode> =
+    json::custom<jt::ThemeMode>(&jt::read_theme_mode, &jt::write_theme_mode);
+template <>
+inline constexpr auto json::description<jt::Even> = json::custom<jt::Even>(&jt::read_even, &jt::write_even);
+template <>
+inline constexpr auto json::description<jt::Theme> =
+    json::record("Theme", json::defaulted("mode", &jt::Theme::mode),
+                 json::defaulted("evens", &jt::Theme::evens));

@@ -136,3 +136,24 @@ TEST(JsonShapes, CopiesAreDeep) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonShapes, TypesWithReadersOfTheirOwn) {
+  EXPECT_EQ(jt::ThemeMode::Dark, json::read<jt::Theme>(R"({"mode": "default"})")->mode);
+  EXPECT_EQ(jt::ThemeMode::System, json::read<jt::Theme>(R"({"mode": ["x"]})")->mode);
+  EXPECT_EQ(jt::ThemeMode::System, json::read<jt::Theme>(R"({"mode": null})")->mode);
+  auto ok = json::read<jt::Theme>(R"({"mode": "light", "evens": [2, 4]})");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(json::write_compact(*ok), R"({"mode":"light","evens":[2,4]})");
+  auto bad = json::read<jt::Theme>(R"({"evens": [2, 3]})");
+  ASSERT_FALSE(bad);
+  EXPECT_EQ(bad.error().text(), "expected an even number at line 1 column 15");
+  auto from_value = json::read<jt::Theme>(json::parse(R"({"evens": [2, 3]})").value());
+  EXPECT_EQ(from_value.error().text(), "expected an even number");
+  // Still the strict reader underneath: the value must be well-formed.
+  EXPECT_EQ(json::read<jt::Theme>(R"({"mode": tru})").error().text(),
+            "expected ident at line 1 column 13");
+}
+
+}  // namespace
