@@ -164,6 +164,9 @@ class App {
   // Runs a task to completion on the UI thread.
   template <typename R>
   void spawn_detached(Task<R> task) { task.detach(); }
+  // Starts `f(AsyncApp) -> Task<R>` on a later loop turn, keeping the closure alive.
+  template <typename F>
+  auto spawn(F f);
 
   bool reduced_motion() const { return reduced_motion_; }
   void set_reduced_motion(bool on);
@@ -490,10 +493,34 @@ void Context<T>::defer(F f) {
   });
 }
 
+namespace detail {
+// Runs a coroutine closure while owning it: a coroutine lambda's captures live in the closure
+// object, so the closure must outlive every suspension of the task.
+template <typename R, typename F, typename... Args>
+Task<R> run_owned(F f, Args... args) {
+  if constexpr (std::is_void_v<R>) {
+    co_await f(std::move(args)...);
+  } else {
+    co_return co_await f(std::move(args)...);
+  }
+}
+template <typename F, typename... Args>
+using TaskResult = decltype(std::declval<std::invoke_result_t<F&, Args...>&>().take_result());
+}  // namespace detail
+
 template <typename T>
 template <typename F>
 auto Context<T>::spawn(F f) {
-  auto task = f(weak_view(), AsyncApp(app_));
+  using R = detail::TaskResult<F, WeakView<T>, AsyncApp>;
+  auto task = detail::run_owned<R>(std::move(f), weak_view(), AsyncApp(app_));
+  task.schedule_start();
+  return task;
+}
+
+template <typename F>
+auto App::spawn(F f) {
+  using R = detail::TaskResult<F, AsyncApp>;
+  auto task = detail::run_owned<R>(std::move(f), AsyncApp(*this));
   task.schedule_start();
   return task;
 }

@@ -71,7 +71,9 @@ struct Promise<void> : PromiseBase {
 
 }  // namespace detail
 
-// A coroutine running on the UI thread. The handle owns the coroutine: dropping it destroys the
+// A coroutine running on the UI thread. Beware coroutine lambdas: their captures live in the
+// closure object, which must outlive the task (`Context::spawn` and `App::spawn` keep it alive;
+// elsewhere keep the lambda in a variable or pass values as parameters). The handle owns the coroutine: dropping it destroys the
 // coroutine where it waits, which cancels it (background work it awaited finishes unobserved).
 // `detach()` lets it run to its end. A task starts when it is awaited or spawned; a spawned task
 // starts on a later turn of the event loop, never inside the code that spawned it.

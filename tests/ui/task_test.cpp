@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+using namespace std::chrono_literals;
+
+struct Page {
+  std::vector<std::string> log;
+  std::optional<Task<>> slot;
+  std::thread::id applied_on;
+};
+
+TEST(Tasks, BackgroundWorkResumesOnTheUiThreadAfterTheSpawnReturns) {
+  harness::TestApp t;
+  App& app = t.app();
+  auto page = app.new_model<Page>([](Context<Page>&) { return Page{}; });
+  const auto ui_thread = std::this_thread::get_id();
+  std::atomic<bool> ran_elsewhere{false};
+  page.update(app, [&](Page& p, Context<Page>& cx) {
+    cx.spawn([&](WeakView<Page> weak, AsyncApp async) -> Task<> {
+        int v = co_await async.background([&] {
+          ran_elsewhere = std::this_thread::get_id() != ui_thread;
+          return 42;
+        });
+        (void)weak.update(async.app(), [&](Page& p, Context<Page>&) {
+          p.log.push_back("got " + std::to_string(v));
+          p.applied_on = std::this_thread::get_id();
+        });
+      }).detach();
+    p.log.push_back("spawned");
+  });
+  // Not polled inside the handler that spawned it.
+  EXPECT_EQ(page.read(app).log, std::vector<std::string>{"spawned"});
+  t.run_until_idle();
+  EXPECT_EQ(page.read(app).log, (std::vector<std::string>{"spawned", "got 42"}));
+  EXPECT_TRUE(ran_elsewhere);
+  EXPECT_EQ(page.read(app).applied_on, ui_thread);
+}
+
+TEST(Tasks, DroppingATaskCancelsIt) {
+  harness::TestApp t;
+  App& app = t.app();
+  auto page = app.new_model<Page>([](Context<Page>&) { return Page{}; });
+  std::atomic<bool> release{false};
+  page.update(app, [&](Page& p, Context<Page>& cx) {
+    p.slot = cx.spawn([&](WeakView<Page> weak, AsyncApp async) -> Task<> {
+      co_await async.background([&] {
+        while (!release) std::this_thread::sleep_for(1ms);
+      });
+      (void)weak.update(async.app(), [](Page& p, Context<Page>&) { p.log.push_back("finished"); });
+    });
+  });
+  t.run_until_idle(50ms);
+  page.update(app, [](Page& p, Context<Page>&) { p.slot.reset(); });
+  release = true;
+  t.run_until_idle();
+  EXPECT_TRUE(page.read(app).log.empty());
+}
+
+TEST(Tasks, TimersOnBothExecutors) {
+  harness::TestApp t;
+  std::vector<std::string> log;
+  auto body = [&]() -> Task<> {
+    co_await timer(5ms);
+    log.push_back("ui");
+    co_await background_timer(5ms);
+    log.push_back("background");
+  };
+  auto task = body();
+  task.schedule_start();
+  t.run_until_idle();
+  EXPECT_TRUE(task.is_ready());
+  EXPECT_EQ(log, (std::vector<std::string>{"ui", "background"}));
+}
+
+TEST(Tasks, ChannelsDeliverAcrossThreadsAndEndWhenSendersGo) {
+  harness::TestApp t;
+  auto [tx, rx] = channel<int>();
+  std::vector<int> got;
+  bool ended = false;
+  auto task = [](Receiver<int> rx, std::vector<int>& got, bool& ended) -> Task<> {
+    while (auto v = co_await rx.recv()) got.push_back(*v);
+    ended = true;
+  }(std::move(rx), got, ended);
+  task.schedule_start();
+  std::thread producer([tx = std::move(tx)] {
+    for (int i = 0; i < 100; ++i) EXPECT_FALSE(tx.send(i));
+  });
+  producer.join();
+  t.run_until_idle();
+  ASSERT_EQ(got.size(), 100u);
+  EXPECT_EQ(got[99], 99);
+  EXPECT_TRUE(ended);
+}
+
+TEST(Tasks, SendFailsOnlyWhenClosed) {
+  harness::TestApp t;
+  auto [tx, rx] = channel<std::string>();
+  EXPECT_FALSE(tx.send("a"));
+  rx.close();
+  auto back = tx.send("b");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, "b");
+}
+
+TEST(Tasks, RaceGivesTheFirstAndDropsTheOther) {
+  harness::TestApp t;
+  bool slow_finished = false;
+  auto fast = [](int v) -> Task<int> {
+    co_await timer(1ms);
+    co_return v;
+  };
+  auto slow = [&]() -> Task<std::string> {
+    co_await timer(200ms);
+    slow_finished = true;
+    co_return "slow";
+  };
+  std::optional<std::variant<int, std::string>> result;
+  auto body = [&]() -> Task<> { result = co_await race(fast(7), slow()); };
+  auto task = body();
+  task.schedule_start();
+  t.run_until_idle(100ms);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->index(), 0u);
+  EXPECT_EQ(std::get<0>(*result), 7);
+  t.run_for(250ms);
+  EXPECT_FALSE(slow_finished);
+}
+
+}  // namespace
