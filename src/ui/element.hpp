@@ -370,9 +370,13 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
       if (e) children_.push_back(std::move(e));
     return std::move(*this);
   }
+  // Applies `f(Div) -> Div` when `cond` holds.
   template <typename F>
   Div&& when(bool cond, F&& f) {
-    if (cond) return std::forward<F>(f)(std::move(*this));
+    if (cond) {
+      Div next = std::forward<F>(f)(std::move(*this));
+      *this = std::move(next);
+    }
     return std::move(*this);
   }
 

@@ -4,6 +4,7 @@
 
 #include "ui/app.hpp"
 #include "ui/element.hpp"
+#include "ui/element_internal.hpp"
 #include "ui/image.hpp"
 #include "ui/window.hpp"
 
@@ -51,6 +52,9 @@ bool wants_hitbox(const Interactivity* ia, const Style& s) {
          !ia->click.empty() || !ia->modifiers_changed.empty() || ia->tooltip || ia->scroll;
 }
 
+}  // namespace
+
+namespace detail {
 // Registers the mouse listeners of an interactive element against its hitbox.
 void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::string& state_key,
                     std::shared_ptr<ScrollState> scroll, bool scroll_x, bool scroll_y) {
@@ -136,7 +140,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
     }
   });
 }
+}  // namespace detail
 
+namespace {
+using detail::register_mouse;
 }  // namespace
 
 // ---- AnyElement ----

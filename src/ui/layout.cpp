@@ -102,6 +102,14 @@ void LayoutEngine::compute(LayoutId root, Size available) {
   nodes_[root].bounds = {{0, 0}, s};
 }
 
+void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
+  if (root >= nodes_.size()) return;
+  Size s = compute_node(root, known, {AvailableSpace::definite(available.width),
+                                      AvailableSpace::definite(available.height)},
+                        KnownSize{available.width, available.height}, true);
+  nodes_[root].bounds = {{0, 0}, s};
+}
+
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
                                 KnownSize parent_inner, bool perform) {
   Node& n = nodes_[id];

@@ -54,6 +54,8 @@ class LayoutEngine {
   LayoutId add(const Style& style, std::span<const LayoutId> children);
   LayoutId add_measured(const Style& style, MeasureFn measure);
   void compute(LayoutId root, Size available);
+  // Lays out a separate root (a list row, say) with some dimensions fixed.
+  void compute(LayoutId root, KnownSize known, Size available);
 
   Bounds bounds(LayoutId id) const { return nodes_[id].bounds; }
   // The extent of the node's in-flow and absolute children plus its end padding (what a scroll

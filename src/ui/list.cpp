@@ -1,0 +1,312 @@
+#include "ui/list.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ui/app.hpp"
+#include "ui/element_internal.hpp"
+
+namespace ui {
+
+namespace {
+constexpr float kFarBelow = 1e6f;
+}
+
+UniformList uniform_list(std::string id, std::size_t count, UniformList::RenderFn render) {
+  return UniformList(std::move(id), count, std::move(render));
+}
+
+LayoutId UniformList::request_layout(Window& w) { return w.layout_engine().add(style_, {}); }
+
+void UniformList::prepaint(Bounds bounds, Window& w) {
+  w.push_element_id(id_);
+  state_ = handle_ ? handle_->state()
+                   : w.element_state_ptr<UniformListScrollHandle::State>(w.global_id("#ulist"));
+  auto& st = *state_;
+  st.item_count = count_;
+  items_.clear();
+  range_ = {};
+  const bool visible = !bounds.intersect(w.content_mask()).empty();
+  if (visible) hitbox_ = w.insert_hitbox(bounds, false);
+  LayoutEngine& layout = w.layout_engine();
+  float h = st.item_height;
+  if (count_ > 0) {
+    // The first row gives the height of all rows.
+    auto first = render_({0, 1}, w, w.app());
+    if (!first.empty() && first.front()) {
+      const LayoutId id = first.front().request_layout(w);
+      layout.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
+      h = layout.bounds(id).size.height;
+    }
+  }
+  st.item_height = h;
+  const float content = h * static_cast<float>(count_);
+  st.scroll.viewport = bounds;
+  st.scroll.max_offset = {0, std::max(0.0f, content - bounds.size.height)};
+  if (st.scroll_to && h > 0) {
+    const auto [ix, strategy] = *st.scroll_to;
+    const float top = h * static_cast<float>(std::min(ix, count_ ? count_ - 1 : 0));
+    const float vh = bounds.size.height;
+    float off = -st.scroll.offset.y;
+    switch (strategy) {
+      case ScrollStrategy::Top: off = top; break;
+      case ScrollStrategy::Center: off = top - (vh - h) / 2; break;
+      case ScrollStrategy::Nearest:
+        if (top < off) off = top;
+        else if (top + h > off + vh) off = top + h - vh;
+        break;
+    }
+    st.scroll.offset.y = -off;
+  }
+  st.scroll_to.reset();
+  st.scroll.offset.x = 0;
+  st.scroll.offset.y = std::clamp(st.scroll.offset.y, -st.scroll.max_offset.y, 0.0f);
+  if (h > 0 && count_ > 0 && visible) {
+    const float top = -st.scroll.offset.y;
+    const auto first = static_cast<std::size_t>(std::floor(top / h));
+    const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((top + bounds.size.height) / h)));
+    if (first < last) {
+      range_ = {first, last};
+      items_ = render_(range_, w, w.app());
+    }
+  }
+  w.push_content_mask(bounds);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i]) continue;
+    const LayoutId id = items_[i].request_layout(w);
+    layout.compute(id, KnownSize{bounds.size.width, h}, {bounds.size.width, h});
+    const float y = bounds.top() + st.scroll.offset.y + h * static_cast<float>(range_.start + i);
+    items_[i].prepaint({bounds.left(), y}, w);
+  }
+  w.pop_content_mask();
+  if (visible)
+    detail::register_mouse(w, nullptr, hitbox_, w.global_id(""),
+                           std::shared_ptr<ScrollState>(state_, &state_->scroll), false, true);
+  w.pop_element_id();
+}
+
+void UniformList::paint(Bounds bounds, Window& w) {
+  w.push_content_mask(bounds);
+  w.scene_push_clip(bounds, {});
+  for (auto& item : items_)
+    if (item) item.paint(w);
+  w.scene_pop_clip();
+  w.pop_content_mask();
+}
+
+// ---- variable-height list ----
+
+struct ListState::Impl {
+  std::size_t count = 0;
+  ListAlignment alignment = ListAlignment::Top;
+  float overdraw = 0;
+  std::vector<float> heights;  // negative: not measured yet
+  ListOffset top;
+  bool follow_end = false;
+  float hint = 0;
+  float viewport = 0;
+  std::vector<std::pair<std::size_t, Bounds>> laid_out;
+  std::function<void(const ListScrollEvent&, Window&, App&)> handler;
+  ItemRange visible;
+
+  float estimate() const {
+    float sum = 0;
+    std::size_t n = 0;
+    for (float h : heights)
+      if (h >= 0) {
+        sum += h;
+        ++n;
+      }
+    if (n) return sum / static_cast<float>(n);
+    return hint > 0 ? hint : 24.0f;
+  }
+  float height(std::size_t i, float est) const { return heights[i] >= 0 ? heights[i] : est; }
+  float total() const {
+    const float est = estimate();
+    float t = 0;
+    for (std::size_t i = 0; i < count; ++i) t += height(i, est);
+    return t;
+  }
+  float offset_of(ListOffset o) const {
+    const float est = estimate();
+    float y = 0;
+    for (std::size_t i = 0; i < std::min(o.item_ix, count); ++i) y += height(i, est);
+    return y + o.offset_in_item;
+  }
+  ListOffset at(float y) const {
+    const float est = estimate();
+    float acc = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const float h = height(i, est);
+      if (acc + h > y) return {i, y - acc};
+      acc += h;
+    }
+    return {count, 0};
+  }
+  float max_offset() const { return std::max(0.0f, total() - viewport); }
+  void clamp_top() {
+    const float y = std::clamp(offset_of(top), 0.0f, max_offset());
+    top = at(y);
+    if (top.item_ix >= count && count > 0) top = at(std::max(0.0f, y - 0.01f));
+  }
+};
+
+ListState::ListState(std::size_t count, ListAlignment alignment, float overdraw)
+    : impl_(std::make_shared<Impl>()) {
+  impl_->count = count;
+  impl_->alignment = alignment;
+  impl_->overdraw = overdraw;
+  impl_->heights.assign(count, -1.0f);
+  impl_->follow_end = alignment == ListAlignment::Bottom;
+}
+
+std::size_t ListState::item_count() const { return impl_->count; }
+
+void ListState::splice(ItemRange old_range, std::size_t count) {
+  auto& s = *impl_;
+  old_range.end = std::min(old_range.end, s.count);
+  old_range.start = std::min(old_range.start, old_range.end);
+  s.heights.erase(s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.start),
+                  s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.end));
+  s.heights.insert(s.heights.begin() + static_cast<std::ptrdiff_t>(old_range.start), count, -1.0f);
+  s.count = s.heights.size();
+  // Keep the item at the top in place when items change above it.
+  if (s.top.item_ix >= old_range.end) s.top.item_ix = s.top.item_ix - old_range.size() + count;
+  else if (s.top.item_ix >= old_range.start) s.top = {old_range.start, 0};
+}
+
+void ListState::reset(std::size_t count) {
+  auto& s = *impl_;
+  s.count = count;
+  s.heights.assign(count, -1.0f);
+  s.top = {};
+  s.follow_end = s.alignment == ListAlignment::Bottom;
+}
+
+void ListState::remeasure() { std::fill(impl_->heights.begin(), impl_->heights.end(), -1.0f); }
+ListOffset ListState::logical_scroll_top() const { return impl_->top; }
+
+void ListState::scroll_to(ListOffset offset) {
+  auto& s = *impl_;
+  s.top = offset;
+  if (s.top.item_ix >= s.count) s.top = {s.count ? s.count - 1 : 0, 0};
+  s.follow_end = false;
+}
+
+void ListState::scroll_by(float pixels) {
+  auto& s = *impl_;
+  const float y = std::clamp(s.offset_of(s.top) + pixels, 0.0f, s.max_offset());
+  s.top = s.at(y);
+  s.follow_end = s.alignment == ListAlignment::Bottom && y >= s.max_offset() - 0.5f;
+}
+
+bool ListState::is_at_end() const {
+  const auto& s = *impl_;
+  return s.follow_end || s.offset_of(s.top) >= s.max_offset() - 0.5f;
+}
+void ListState::scroll_to_end() {
+  impl_->top = impl_->at(impl_->max_offset());
+  impl_->follow_end = true;
+}
+
+std::optional<Bounds> ListState::bounds_for_item(std::size_t index) const {
+  for (const auto& [ix, b] : impl_->laid_out)
+    if (ix == index) return b;
+  return std::nullopt;
+}
+
+void ListState::set_row_height_hint(float height) { impl_->hint = height; }
+void ListState::set_scroll_handler(std::function<void(const ListScrollEvent&, Window&, App&)> handler) {
+  impl_->handler = std::move(handler);
+}
+float ListState::max_offset() const { return impl_->max_offset(); }
+
+List list(ListState state, List::RenderFn render) { return List(std::move(state), std::move(render)); }
+
+LayoutId List::request_layout(Window& w) { return w.layout_engine().add(style_, {}); }
+
+void List::prepaint(Bounds bounds, Window& w) {
+  auto& s = *state_.impl();
+  items_.clear();
+  s.laid_out.clear();
+  s.viewport = bounds.size.height;
+  const bool visible = !bounds.intersect(w.content_mask()).empty();
+  if (!visible) return;
+  hitbox_ = w.insert_hitbox(bounds, false);
+  LayoutEngine& layout = w.layout_engine();
+  auto measure = [&](std::size_t ix) {
+    AnyElement el = render_(ix, w, w.app());
+    if (!el) el = AnyElement(div());
+    const LayoutId id = el.request_layout(w);
+    layout.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
+    s.heights[ix] = layout.bounds(id).size.height;
+    return el;
+  };
+  const float vh = bounds.size.height;
+  std::vector<std::pair<std::size_t, float>> placed;  // item, y relative to the list top
+  if (s.count > 0) {
+    if (s.follow_end) {
+      // Fill from the last item upwards.
+      float y = vh;
+      for (std::size_t ix = s.count; ix-- > 0;) {
+        AnyElement el = measure(ix);
+        y -= s.heights[ix];
+        items_.emplace_back(ix, std::move(el));
+        placed.emplace_back(ix, y);
+        if (y <= -s.overdraw) break;
+      }
+      std::reverse(items_.begin(), items_.end());
+      std::reverse(placed.begin(), placed.end());
+      if (!placed.empty() && placed.front().second > 0 && s.alignment == ListAlignment::Top) {
+        const float shift = placed.front().second;
+        for (auto& p : placed) p.second -= shift;
+      }
+      s.top = s.at(std::max(0.0f, s.total() - vh));
+    } else {
+      s.clamp_top();
+      float y = -s.top.offset_in_item;
+      for (std::size_t ix = s.top.item_ix; ix < s.count && y < vh + s.overdraw; ++ix) {
+        AnyElement el = measure(ix);
+        placed.emplace_back(ix, y);
+        y += s.heights[ix];
+        items_.emplace_back(ix, std::move(el));
+      }
+      // Items grew or vanished: a list scrolled past its end moves back.
+      if (y < vh && s.top.item_ix > 0) {
+        s.clamp_top();
+      }
+    }
+  }
+  w.push_content_mask(bounds);
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    const float y = bounds.top() + placed[i].second;
+    items_[i].second.prepaint({bounds.left(), y}, w);
+    s.laid_out.emplace_back(items_[i].first, items_[i].second.bounds());
+  }
+  w.pop_content_mask();
+  s.visible = items_.empty() ? ItemRange{} : ItemRange{items_.front().first, items_.back().first + 1};
+  const std::shared_ptr<ListState::Impl> impl = state_.impl();
+  w.on_mouse_event([impl, hb = hitbox_](const PlatformInput& input, DispatchPhase phase, Window& w, App& app) {
+    const auto* wheel = std::get_if<ScrollWheelEvent>(&input);
+    if (!wheel || phase != DispatchPhase::Bubble || !w.is_hovered(hb) || !w.propagating()) return;
+    const float dy = wheel->delta.pixels(20.0f * w.rem_size() / 16.0f).y;
+    const float before = impl->offset_of(impl->top);
+    const float y = std::clamp(before - dy, 0.0f, impl->max_offset());
+    if (y == before) return;
+    impl->top = impl->at(y);
+    impl->follow_end = impl->alignment == ListAlignment::Bottom && y >= impl->max_offset() - 0.5f;
+    w.stop_propagation();
+    w.refresh();
+    if (impl->handler) impl->handler({impl->visible, impl->count, y > 0}, w, app);
+  });
+}
+
+void List::paint(Bounds bounds, Window& w) {
+  w.push_content_mask(bounds);
+  w.scene_push_clip(bounds, {});
+  for (auto& [ix, el] : items_) el.paint(w);
+  w.scene_pop_clip();
+  w.pop_content_mask();
+}
+
+}  // namespace ui

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+
+struct Rows {
+  UniformListScrollHandle handle;
+  ListState state{1000, ListAlignment::Top, 0};
+  bool variable = false;
+  int rendered = 0;
+  AnyElement render(Window&, Context<Rows>&) {
+    if (variable)
+      return div().size_full().flex_col().child(
+          list(state, [this](std::size_t ix, Window&, App&) -> AnyElement {
+            ++rendered;
+            // Every third row is twice as tall.
+            return div().id(element_id("v-", ix)).h(px(ix % 3 == 0 ? 40.0f : 20.0f)).child(text("item " + std::to_string(ix)));
+          }).id("vlist").flex_1());
+    return div().size_full().flex_col().child(
+        uniform_list("ulist", 5000, [this](ItemRange r, Window&, App&) {
+          std::vector<AnyElement> out;
+          for (std::size_t i = r.start; i < r.end; ++i) {
+            ++rendered;
+            out.push_back(div().id(element_id("row-", i)).h(px(28)).px(px(8)).child(text("row " + std::to_string(i))));
+          }
+          return out;
+        }).track_scroll(handle).flex_1());
+  }
+};
+
+TEST(Lists, UniformListRendersOnlyVisibleRowsAndScrollsToItems) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Rows>({200, 280}, [](Context<Rows>&) { return Rows{}; });
+  EXPECT_LE(view.read(t.app()).rendered, 12);  // the first row (height probe) plus ten in view
+  EXPECT_TRUE(w.find("row-9"));
+  EXPECT_FALSE(w.find("row-10"));
+  EXPECT_EQ(view.read(t.app()).handle.item_height(), 28);
+  w.scroll_pixels({100, 100}, {0, -56});
+  EXPECT_TRUE(w.find("row-2"));
+  EXPECT_EQ(w.bounds("row-2")->origin.y, 0);
+  view.update(t.app(), [](Rows& r, Context<Rows>& cx) {
+    r.handle.scroll_to_item(4000, ScrollStrategy::Top);
+    cx.notify();
+  });
+  t.run_until_idle();
+  EXPECT_EQ(w.bounds("row-4000")->origin.y, 0);
+  // Nearest: an item below the view comes up to the bottom edge.
+  view.update(t.app(), [](Rows& r, Context<Rows>& cx) {
+    r.handle.scroll_to_item(4015, ScrollStrategy::Nearest);
+    cx.notify();
+  });
+  t.run_until_idle();
+  EXPECT_EQ(w.bounds("row-4015")->bottom(), 280);
+  // The end clamps.
+  w.scroll_pixels({100, 100}, {0, -1e7f});
+  EXPECT_EQ(view.read(t.app()).handle.offset().y, -(5000 * 28 - 280));
+}
+
+TEST(Lists, VariableListMeasuresItemsAndKeepsPositionOnSplice) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Rows>({200, 200}, [](Context<Rows>&) {
+    Rows r;
+    r.variable = true;
+    return r;
+  });
+  ASSERT_TRUE(w.find("v-0"));
+  EXPECT_EQ(w.bounds("v-0")->size.height, 40);
+  EXPECT_EQ(w.bounds("v-1")->origin.y, 40);
+  ListState state = view.read(t.app()).state;
+  state.scroll_to({10, 5});
+  w.window().refresh();
+  t.run_until_idle();
+  EXPECT_EQ(w.bounds("v-10")->origin.y, -5);
+  // Ten new items above the top keep the same item in view.
+  state.splice({0, 0}, 10);
+  w.window().refresh();
+  t.run_until_idle();
+  EXPECT_EQ(state.logical_scroll_top().item_ix, 20u);
+  EXPECT_TRUE(state.bounds_for_item(20));
+}
+
+TEST(Lists, BottomAlignedListFollowsTheEnd) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Rows>({200, 200}, [](Context<Rows>&) {
+    Rows r;
+    r.variable = true;
+    r.state = ListState(50, ListAlignment::Bottom, 0);
+    return r;
+  });
+  ASSERT_TRUE(w.find("v-49"));
+  EXPECT_EQ(w.bounds("v-49")->bottom(), 200);
+  ListState state = view.read(t.app()).state;
+  state.splice({50, 50}, 1);
+  w.window().refresh();
+  t.run_until_idle();
+  EXPECT_EQ(w.bounds("v-50")->bottom(), 200);
+}
+
+}  // namespace
