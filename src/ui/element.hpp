@@ -423,6 +423,7 @@ class Text : public Element, public Styled<Text>, public InteractiveMixin<Text> 
   std::string text_;
   std::vector<TextRun> runs_;
   TextStyle resolved_;
+  std::vector<std::pair<std::optional<float>, Size>> measured_;
   std::shared_ptr<const TextLayout> layout_;
   std::uint32_t hitbox_ = 0;
   bool has_hitbox_ = false;

@@ -373,20 +373,26 @@ LayoutId Text::request_layout(Window& w) {
   resolved_ = w.text_style();
   if (!style_.text.empty()) resolved_.refine(style_.text, w.rem_size());
   TextSystem* ts = &w.app().text_system();
+  measured_.clear();
   return w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     std::optional<float> width = known.width;
     if (!width) {
       if (avail.width.is_definite()) width = avail.width.value;
       else if (avail.width.kind == AvailableSpace::Kind::MinContent) width = 0.0f;
     }
-    const bool clips = resolved_.truncate;
-    if (clips && width && !known.width) {
+    // Layout asks the same questions several times per frame; answer from the element.
+    for (const auto& [w, size] : measured_)
+      if (w == width) return size;
+    Size result;
+    if (resolved_.truncate && width && !known.width) {
       // A truncating text can shrink to nothing; its natural width is the whole line.
       auto full = ts->layout(make_request(std::nullopt));
-      return Size{std::min(full->width, *width), resolved_.resolved_line_height()};
+      result = Size{std::min(full->width, *width), resolved_.resolved_line_height()};
+    } else {
+      result = ts->layout(make_request(width))->size();
     }
-    auto layout = ts->layout(make_request(width));
-    return layout->size();
+    if (measured_.size() < 4) measured_.emplace_back(width, result);
+    return result;
   });
 }
 
