@@ -390,6 +390,9 @@ struct Codec {
                 "no JSON description for this type: specialise json::description<T>");
   static bool read_text(TextIn& in, void* out) {
     if constexpr (kIsRecord<T>) {
+      // A record that is present starts from its own defaults, not from whatever its holder's
+      // initialiser put in the member.
+      *static_cast<T*>(out) = T{};
       return read_record_text(in, *record_info<T>(), out);
     } else if constexpr (kIsTagged<T>) {
       return read_tagged_text(in, *tagged_info<T>(), out);
@@ -403,6 +406,7 @@ struct Codec {
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
     if constexpr (kIsRecord<T>) {
+      *static_cast<T*>(out) = T{};
       return read_record_value(in, v, *record_info<T>(), out);
     } else if constexpr (kIsTagged<T>) {
       return read_tagged_value(in, v, *tagged_info<T>(), out);

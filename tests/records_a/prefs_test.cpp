@@ -40,7 +40,7 @@ TEST(SoundPrefs, DefaultsOfTheFile) {
 
 // Off until a nested record that is present is read from its own defaults: the reader now fills
 // it over the defaults of the record that holds it.
-TEST(SoundPrefs, DISABLED_PresentAlertTakesItsOwnDefaults) {
+TEST(SoundPrefs, PresentAlertTakesItsOwnDefaults) {
   EXPECT_EQ(text_read<SoundPrefs>(R"({"needs_you":{}})").needs_you,
             (AlertSetting{true, AlertSound::Chime, 0.6f, std::nullopt}));
 }
