@@ -56,7 +56,7 @@ void Row::fill(std::size_t from, std::size_t to, const Cell& c) {
   }
 }
 
-void Row::reset(const Cell& blank) {
+void Row::reset_slow(const Cell& blank) {
   if (blank.is_default_blank()) {
     std::fill(cells.begin(), cells.begin() + occ, blank);
     occ = 0;
@@ -94,6 +94,13 @@ Grid::Grid(std::size_t cols, std::size_t lines, std::size_t max_history)
   for (std::size_t i = 0; i < lines_; ++i) ring_.emplace_back(cols_);
 }
 
+void Grid::grow_history(const Cell& blank) {
+  linearize();
+  ring_.emplace_back(cols_);
+  ++hist_;
+  if (!blank.is_default_blank()) ring_.back().reset(blank);
+}
+
 void Grid::swap_lines(int a, int b) { std::swap(ring_[physical(a)], ring_[physical(b)]); }
 
 void Grid::linearize() {
@@ -108,12 +115,10 @@ void Grid::scroll_up(std::size_t top, std::size_t bottom, std::size_t n, const C
   n = std::min(n, bottom - top);
   const int bot = static_cast<int>(bottom);
   const int last = static_cast<int>(lines_) - 1;
-  if (top == 0 && ((to_history && max_history_ > 0) || (bottom == lines_ && ring_.size() == lines_))) {
+  if (top == 0 && ((to_history && max_history_ > 0) || (bottom == lines_ && hist_ == 0))) {
     for (std::size_t k = 0; k < n; ++k) {
-      if (to_history && ring_.size() < lines_ + max_history_) {
-        linearize();
-        ring_.emplace_back(cols_);
-        if (!blank.is_default_blank()) ring_.back().reset(blank);
+      if (to_history && hist_ < max_history_) {
+        grow_history(blank);
       } else {
         start_ = start_ + 1 == ring_.size() ? 0 : start_ + 1;
         (*this)[last].reset(blank);
@@ -141,8 +146,8 @@ void Grid::scroll_down(std::size_t top, std::size_t bottom, std::size_t n, const
 
 void Grid::clear_history() {
   linearize();
-  const std::size_t hist = history_size();
-  ring_.erase(ring_.begin(), ring_.begin() + static_cast<long>(hist));
+  ring_.erase(ring_.begin(), ring_.begin() + static_cast<long>(hist_));
+  hist_ = 0;
 }
 
 void Grid::clear_screen(const Cell& blank) {
@@ -186,11 +191,13 @@ void Grid::resize_plain(std::size_t cols, std::size_t lines, Cursor& cur) {
     // Lines pushed off the top become scrollback when it is kept.
     const std::size_t hist = ring_.size() - lines_;
     if (hist > max_history_) ring_.erase(ring_.begin(), ring_.begin() + static_cast<long>(hist - max_history_));
+    hist_ = ring_.size() - lines_;
     cur.point.line -= static_cast<int>(from_top);
   } else if (lines > lines_) {
     for (std::size_t i = lines_; i < lines; ++i) ring_.emplace_back(cols_);
     lines_ = lines;
   }
+  hist_ = ring_.size() - lines_;
 }
 
 void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
@@ -298,6 +305,7 @@ void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
   start_ = 0;
   cols_ = cols;
   lines_ = lines;
+  hist_ = ring_.size() - lines_;
   cur.point.line = static_cast<int>(cur_row) - static_cast<int>(ring_.size() - lines_);
   cur.point.column = cur_col;
   cur.input_needs_wrap = cur_wrap;

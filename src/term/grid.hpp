@@ -39,7 +39,17 @@ struct Row {
   // Sets the cells [from, to) to `c`, keeping `occ` and the extras right.
   void fill(std::size_t from, std::size_t to, const Cell& c);
   // Clears the whole row to `blank`.
-  void reset(const Cell& blank);
+  void reset(const Cell& blank) {
+    if (blank.is_default_blank() && extras.empty()) {
+      Cell* c = cells.data();
+      for (std::size_t i = 0, n = occ; i < n; ++i) c[i] = blank;
+      occ = 0;
+      wrapped = false;
+    } else {
+      reset_slow(blank);
+    }
+  }
+  void reset_slow(const Cell& blank);
   // Truncates or extends the row to `cols` cells.
   void resize(std::size_t cols);
   // Number of cells up to the last one that is not a default blank.
@@ -72,9 +82,9 @@ class Grid {
 
   std::size_t columns() const { return cols_; }
   std::size_t screen_lines() const { return lines_; }
-  std::size_t history_size() const { return ring_.size() - lines_; }
+  std::size_t history_size() const { return hist_; }
   std::size_t max_history() const { return max_history_; }
-  std::size_t total_lines() const { return ring_.size(); }
+  std::size_t total_lines() const { return lines_ + hist_; }
 
   // line in [-history_size, screen_lines)
   Row& operator[](int line) { return ring_[physical(line)]; }
@@ -85,6 +95,16 @@ class Grid {
   void scroll_up(std::size_t top, std::size_t bottom, std::size_t n, const Cell& blank, bool to_history);
   void scroll_down(std::size_t top, std::size_t bottom, std::size_t n, const Cell& blank);
   void clear_history();
+  // A line feed at the bottom of a full-screen region: the top line goes to the scrollback
+  // (or away when none is kept) and a blank line appears at the bottom.
+  void push_line(const Cell& blank) {
+    if (hist_ < max_history_) {
+      grow_history(blank);
+    } else {
+      start_ = start_ + 1 == ring_.size() ? 0 : start_ + 1;
+      (*this)[static_cast<int>(lines_) - 1].reset(blank);
+    }
+  }
   // Clears the screen lines to `blank` (history stays).
   void clear_screen(const Cell& blank);
 
@@ -97,9 +117,11 @@ class Grid {
 
  private:
   std::size_t physical(int line) const {
-    std::size_t idx = start_ + static_cast<std::size_t>(static_cast<long>(ring_.size() - lines_) + line);
-    return idx >= ring_.size() ? idx - ring_.size() : idx;
+    const std::size_t idx = start_ + static_cast<std::size_t>(static_cast<long>(hist_) + line);
+    const std::size_t total = lines_ + hist_;
+    return idx >= total ? idx - total : idx;
   }
+  void grow_history(const Cell& blank);
   void swap_lines(int a, int b);
   void linearize();
   void resize_plain(std::size_t cols, std::size_t lines, Cursor& cursor);
@@ -107,6 +129,7 @@ class Grid {
 
   std::vector<Row> ring_;
   std::size_t start_ = 0;  // physical index of the oldest line
+  std::size_t hist_ = 0;   // ring_.size() - lines_
   std::size_t cols_;
   std::size_t lines_;
   std::size_t max_history_;

@@ -124,19 +124,113 @@ class Parser {
     const std::size_t n = in.size();
     std::size_t i = 0;
     while (i < n) {
+      const std::uint8_t b = static_cast<std::uint8_t>(p[i]);
       if (state_ == State::Ground && utf8_need_ == 0) {
-        const std::size_t run = printable_run(p + i, n - i);
-        if (run > 0) {
+        if (static_cast<std::uint8_t>(b - 0x20) < 0x5F) {
+          const std::size_t run = printable_run(p + i, n - i);
           h.print_ascii(p + i, run);
           i += run;
           continue;
         }
+        if (b < 0x18) {
+          h.execute(b);
+          ++i;
+          continue;
+        }
+        if (b == 0x1B && i + 1 < n && p[i + 1] == '[') {
+          // Most sequences arrive whole: read them in one tight loop.
+          bool began_sync = false;
+          const std::size_t used = fast_csi(h, p + i + 2, n - i - 2, began_sync);
+          if (used > 0) {
+            i += 2 + used;
+            if (began_sync) return i;
+            continue;
+          }
+        }
       }
-      const std::uint8_t b = static_cast<std::uint8_t>(p[i]);
       ++i;
       if (step(h, b)) return i;  // a synchronized update began; the rest is held back
     }
     return n;
+  }
+
+  // Reads a whole control sequence after "ESC [" when it is complete in the buffer and made of
+  // ordinary bytes; returns the bytes used, or 0 to leave it to the state machine.
+  // The run of decimal digits at p (8 readable bytes): its length (8 when all are digits) and,
+  // for fewer than 8, its value. Branch-free, since parameter lengths vary unpredictably.
+  static std::uint32_t swar_digits(const char* p, std::size_t& len) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t high = 0x8080808080808080ull;
+    const std::uint64_t above = x + 0x4646464646464646ull;   // high bit: byte >= ':'
+    const std::uint64_t below = x - 0x3030303030303030ull;   // high bit: byte < '0'
+    const std::uint64_t nondigit = (above | below) & high;
+    if (nondigit == 0) {
+      len = 8;
+      return 0;
+    }
+    len = static_cast<std::size_t>(__builtin_ctzll(nondigit)) / 8;
+    if (len == 0) return 0;
+    std::uint64_t v = (below & ((1ull << (8 * len)) - 1)) << (8 * (8 - len));
+    v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
+    v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+    v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+    return static_cast<std::uint32_t>(v);
+  }
+
+  template <class H>
+  std::size_t fast_csi(H& h, const char* p, std::size_t n, bool& began_sync) {
+    inter_ = Intermediates{};
+    std::size_t j = 0;
+    if (j < n && static_cast<std::uint8_t>(p[j] - 0x3C) <= 3) inter_.prefix = p[j++];
+    std::size_t count = 0;
+    std::uint32_t sub_mask = 0;
+    bool sub = false;
+    for (;;) {
+      // One parameter: its digits, then what ends it.
+      std::uint32_t value = 0;
+      bool digits = false;
+      if (j + 8 <= n) {
+        std::size_t len;
+        value = swar_digits(p + j, len);
+        if (len > 5) break;  // too long for the fast path (saturation is the state machine's)
+        digits = len > 0;
+        j += len;
+      } else {
+        while (j < n && static_cast<std::uint8_t>(p[j] - '0') <= 9) {
+          value = std::min<std::uint32_t>(value * 10 + static_cast<std::uint8_t>(p[j] - '0'), 0xFFFF);
+          digits = true;
+          ++j;
+        }
+      }
+      if (j >= n) break;
+      const std::uint8_t b = static_cast<std::uint8_t>(p[j++]);
+      const bool separator = b == ';' || b == ':';
+      if (separator || digits || count > 0) {
+        if (count < Params::kMax) {
+          params_.values[count] = static_cast<std::uint16_t>(std::min<std::uint32_t>(value, 0xFFFF));
+          if (sub) sub_mask |= 1u << count;
+          ++count;
+        }
+      }
+      if (separator) {
+        sub = b == ':';
+        continue;
+      }
+      std::uint8_t final = b;
+      if (b >= 0x20 && b < 0x30) {
+        collect(b);
+        if (j >= n) break;
+        final = static_cast<std::uint8_t>(p[j++]);
+      }
+      if (final < 0x40 || final >= 0x7F) break;
+      params_.count = count;
+      params_.sub_mask = sub_mask;
+      began_sync = dispatch_csi(h, final);
+      return j;
+    }
+    clear_sequence();
+    return 0;
   }
 
   template <class H>
@@ -173,9 +267,10 @@ class Parser {
   }
 
   void clear_sequence() {
-    params_ = Params{};
+    params_.count = 0;
+    params_.sub_mask = 0;
+    params_.values[0] = 0;
     inter_ = Intermediates{};
-    param_started_ = false;
   }
 
   void param_digit(std::uint8_t b) {
@@ -409,7 +504,6 @@ class Parser {
   State state_ = State::Ground;
   Params params_;
   Intermediates inter_;
-  bool param_started_ = false;
   std::string osc_;
   bool osc_overflow_ = false;
   std::uint32_t utf8_cp_ = 0;

@@ -40,8 +40,7 @@ void Term::reply(std::string text) { emit(PtyWrite{std::move(text)}); }
 
 // ---- damage
 
-void Term::damage_line(int line, std::size_t left, std::size_t right) {
-  if (full_damage_) return;
+void Term::damage_line_slow(int line, std::size_t left, std::size_t right) {
   const long row = line + static_cast<long>(display_offset_);
   if (row < 0 || row >= static_cast<long>(line_damage_.size())) return;
   auto& d = line_damage_[static_cast<std::size_t>(row)];
@@ -150,12 +149,6 @@ char32_t Term::map_charset(char32_t c) const {
   return c;
 }
 
-Cell Term::erase_template() const {
-  Cell c;
-  c.bg = grid().cursor.tmpl.bg;
-  return c;
-}
-
 void Term::clear_wide_boundaries(Row& row, std::size_t from, std::size_t to) {
   const std::size_t cols = row.size();
   if (from < cols && from > 0 && row.cells[from].has(flags::kWideCharSpacer)) {
@@ -250,6 +243,41 @@ void Term::print(char32_t c) {
 }
 
 void Term::print_ascii(const char* p, std::size_t n) {
+  Grid& g = active();
+  Cursor& cur = g.cursor;
+  const std::size_t col = cur.point.column;
+  const std::size_t cols = g.columns();
+  const bool plain = cur.charsets[cur.active_charset] == Charset::Ascii &&
+                     (mode_ & (mode::kInsert | mode::kLineWrap)) == mode::kLineWrap && !extras_active();
+  if (!plain || cur.input_needs_wrap || n > cols - col) [[unlikely]] {
+    print_ascii_slow(p, n);
+    return;
+  }
+  // The run fits on the cursor's line: the usual case, kept short.
+  Row& row = g[cur.point.line];
+  Cell* dst = row.cells.data() + col;
+  if (((dst[0].flags & flags::kWideCharSpacer) | (dst[n - 1].flags & flags::kWideChar)) != 0) [[unlikely]] {
+    clear_wide_boundaries(row, col, col + n);
+  }
+  if (!row.extras.empty()) [[unlikely]] row.drop_extras(col, col + n);
+  Cell t = cur.tmpl;
+  t.flags &= flags::kSgrMask;
+  for (std::size_t i = 0; i < n; ++i) {
+    dst[i] = t;
+    dst[i].ch = static_cast<unsigned char>(p[i]);
+  }
+  row.note_written(col + n);
+  damage_line(cur.point.line, col, col + n - 1);
+  last_char_ = static_cast<unsigned char>(p[n - 1]);
+  if (col + n == cols) {
+    cur.point.column = cols - 1;
+    cur.input_needs_wrap = true;
+  } else {
+    cur.point.column = col + n;
+  }
+}
+
+void Term::print_ascii_slow(const char* p, std::size_t n) {
   Cursor& cur = cursor();
   if (cur.charsets[cur.active_charset] != Charset::Ascii || (mode_ & (mode::kInsert | mode::kLineWrap)) != mode::kLineWrap ||
       extras_active()) {
@@ -260,30 +288,11 @@ void Term::print_ascii(const char* p, std::size_t n) {
   const std::size_t cols = g.columns();
   while (n > 0) {
     if (cur.input_needs_wrap) wrap_line();
-    Row& row = g[cur.point.line];
-    const std::size_t col = cur.point.column;
-    const std::size_t k = std::min(n, cols - col);
-    clear_wide_boundaries(row, col, col + k);
-    if (!row.extras.empty()) row.drop_extras(col, col + k);
-    Cell t = cur.tmpl;
-    t.flags &= flags::kSgrMask;
-    Cell* dst = row.cells.data() + col;
-    for (std::size_t i = 0; i < k; ++i) {
-      t.ch = static_cast<unsigned char>(p[i]);
-      dst[i] = t;
-    }
-    row.note_written(col + k);
-    damage_line(cur.point.line, col, col + k - 1);
+    const std::size_t k = std::min(n, cols - cur.point.column);
+    print_ascii(p, k);
     p += k;
     n -= k;
-    if (col + k == cols) {
-      cur.point.column = cols - 1;
-      cur.input_needs_wrap = true;
-    } else {
-      cur.point.column = col + k;
-    }
   }
-  last_char_ = static_cast<unsigned char>(p[-1]);
 }
 
 // ---- cursor movement and scrolling
@@ -362,10 +371,17 @@ void Term::scroll_down_region(std::size_t top, std::size_t bottom, std::size_t n
 }
 
 void Term::linefeed() {
-  Cursor& cur = cursor();
+  Grid& g = active();
+  Cursor& cur = g.cursor;
   const std::size_t line = static_cast<std::size_t>(cur.point.line);
   cur.input_needs_wrap = false;
   if (line + 1 == scroll_bottom_) {
+    if (scroll_top_ == 0 && scroll_bottom_ == g.screen_lines() && !selection && display_offset_ == 0) {
+      // The common case of output running down a plain screen.
+      g.push_line(erase_template());
+      full_damage_ = true;
+      return;
+    }
     scroll_up_region(scroll_top_, scroll_bottom_, 1, true);
   } else if (line + 1 < screen_lines()) {
     damage_cursor();

@@ -159,6 +159,7 @@ class Term {
   // Parser handler interface.
   void print(char32_t c);
   void print_ascii(const char* p, std::size_t n);
+  void print_ascii_slow(const char* p, std::size_t n);
   void execute(std::uint8_t b);
   void esc_dispatch(const Intermediates& inter, std::uint8_t final);
   void csi_dispatch(const Params& params, const Intermediates& inter, std::uint8_t final);
@@ -208,9 +209,17 @@ class Term {
   void osc_clipboard(std::string_view rest);
   void write_cell(Row& row, std::size_t col, char32_t c, int width);
   void clear_wide_boundaries(Row& row, std::size_t from, std::size_t to);
-  Cell erase_template() const;
+  // Erased cells take the current background (and nothing else of the attributes).
+  Cell erase_template() const {
+    Cell c;
+    c.bg = grid().cursor.tmpl.bg;
+    return c;
+  }
   char32_t map_charset(char32_t c) const;
-  void damage_line(int line, std::size_t left, std::size_t right);
+  void damage_line(int line, std::size_t left, std::size_t right) {
+    if (!full_damage_) damage_line_slow(line, left, right);
+  }
+  void damage_line_slow(int line, std::size_t left, std::size_t right);
   void damage_cursor() {
     const Cursor& c = grid().cursor;
     damage_line(c.point.line, c.point.column, c.point.column);
