@@ -78,6 +78,9 @@ void Row::resize(std::size_t cols) {
     cells.resize(cols);
     occ = static_cast<std::uint16_t>(std::min<std::size_t>(occ, cols));
   } else if (cols > cells.size()) {
+    // The wrap marker belongs on the last column only.
+    Cell& last = cells.back();
+    if (last.has(flags::kLeadingWideCharSpacer)) last.flags &= static_cast<std::uint16_t>(~flags::kLeadingWideCharSpacer);
     cells.resize(cols);
   }
 }

@@ -11,6 +11,7 @@ namespace term {
 namespace {
 
 constexpr std::size_t kTabWidth = 8;
+constexpr std::pair<std::size_t, std::size_t> kClean{static_cast<std::size_t>(-1), 0};
 // Zero-width characters kept per cell; more are dropped so hostile output cannot grow a cell.
 constexpr std::size_t kMaxZerowidth = 16;
 
@@ -29,7 +30,7 @@ Term::Term(Config config, std::size_t cols, std::size_t lines, std::shared_ptr<L
       alt_(cols, lines, 0) {
   scroll_bottom_ = primary_.screen_lines();
   tabs_ = default_tabs(primary_.columns());
-  line_damage_.assign(primary_.screen_lines(), {1, 0});
+  line_damage_.assign(primary_.screen_lines(), kClean);
 }
 
 void Term::emit(Event event) {
@@ -51,11 +52,19 @@ void Term::damage_line_slow(int line, std::size_t left, std::size_t right) {
 std::vector<LineDamage> Term::damage() const {
   std::vector<LineDamage> out;
   const std::size_t cols = columns();
+  // The cursor's cell is drawn differently, so it counts as changed wherever it is now.
+  const Point cur = grid().cursor.point;
+  const long cursor_row = cur.line + static_cast<long>(display_offset_);
   for (std::size_t i = 0; i < line_damage_.size(); ++i) {
+    auto range = line_damage_[i];
+    if (static_cast<long>(i) == cursor_row) {
+      range.first = std::min(range.first, cur.column);
+      range.second = std::max(range.second, cur.column);
+    }
     if (full_damage_) {
       out.push_back({i, 0, cols - 1});
-    } else if (line_damage_[i].first <= line_damage_[i].second) {
-      out.push_back({i, line_damage_[i].first, std::min(line_damage_[i].second, cols - 1)});
+    } else if (range.first <= range.second) {
+      out.push_back({i, range.first, std::min(range.second, cols - 1)});
     }
   }
   return out;
@@ -63,7 +72,7 @@ std::vector<LineDamage> Term::damage() const {
 
 void Term::reset_damage() {
   full_damage_ = false;
-  std::fill(line_damage_.begin(), line_damage_.end(), std::pair<std::size_t, std::size_t>{1, 0});
+  std::fill(line_damage_.begin(), line_damage_.end(), kClean);
   // The cursor's cell is repainted every frame, so it moves without stale pixels.
   damage_cursor();
 }
@@ -83,7 +92,7 @@ void Term::resize(std::size_t cols, std::size_t lines) {
   std::vector<bool> tabs = default_tabs(cols);
   for (std::size_t i = 0; i < std::min(cols, tabs_.size()); ++i) tabs[i] = tabs_[i];
   tabs_ = std::move(tabs);
-  line_damage_.assign(lines, {1, 0});
+  line_damage_.assign(lines, kClean);
   full_damage_ = true;
 }
 
@@ -392,7 +401,6 @@ void Term::linefeed() {
 
 void Term::reverse_index() {
   Cursor& cur = cursor();
-  cur.input_needs_wrap = false;
   if (static_cast<std::size_t>(cur.point.line) == scroll_top_) {
     scroll_down_region(scroll_top_, scroll_bottom_, 1);
   } else if (cur.point.line > 0) {
@@ -477,6 +485,9 @@ void Term::delete_chars(std::size_t n) {
   cur.input_needs_wrap = false;
   clear_wide_boundaries(row, col, col + n);
   row.drop_extras(col, col + n);
+  // The wrap marker belongs on the last column only.
+  Cell& last = row.cells[cols - 1];
+  if (last.has(flags::kLeadingWideCharSpacer)) last.flags &= static_cast<std::uint16_t>(~flags::kLeadingWideCharSpacer);
   std::move(row.cells.begin() + static_cast<long>(col + n), row.cells.end(), row.cells.begin() + static_cast<long>(col));
   for (auto& e : row.extras) {
     if (e.column >= col + n) e.column = static_cast<std::uint16_t>(e.column - n);
@@ -558,14 +569,12 @@ void Term::insert_lines(std::size_t n) {
   const std::size_t line = static_cast<std::size_t>(cursor().point.line);
   if (line < scroll_top_ || line >= scroll_bottom_) return;
   scroll_down_region(line, scroll_bottom_, n);
-  carriage_return();
 }
 
 void Term::delete_lines(std::size_t n) {
   const std::size_t line = static_cast<std::size_t>(cursor().point.line);
   if (line < scroll_top_ || line >= scroll_bottom_) return;
   scroll_up_region(line, scroll_bottom_, n, false);
-  carriage_return();
 }
 
 void Term::set_scrolling_region(std::size_t top, std::size_t bottom) {
@@ -590,7 +599,16 @@ void Term::restore_cursor() {
 }
 
 void Term::swap_alt(bool enter, bool clear, bool save) {
-  if (enter == alt_active_) return;
+  if (enter == alt_active_) {
+    // Repeating the switch still saves, clears or restores, as programs that restart expect.
+    if (enter && save) save_cursor();
+    if (enter && clear) {
+      alt_.clear_screen(erase_template());
+      full_damage_ = true;
+    }
+    if (!enter && save) restore_cursor();
+    return;
+  }
   if (enter) {
     if (save) save_cursor();
     alt_.cursor = primary_.cursor;

@@ -155,6 +155,9 @@ class Term {
 
   // Text of one grid line with trailing blanks removed (tests, diagnostics).
   std::string line_text(int line) const;
+  // The first broken storage rule found (cursor and region bounds, row sizes, blank tails,
+  // wide-character pairs, extras), or an empty text. For tests and the fuzzer.
+  std::string check_invariants() const;
 
   // Parser handler interface.
   void print(char32_t c);

@@ -88,8 +88,8 @@ TEST(Screen, InsertDelete) {
       {"ich", fill + "\x1b[2@", "abcdefgh\n12  3456\nABCDEFGH", 1, 2},
       {"dch", fill + "\x1b[2P", "abcdefgh\n125678\nABCDEFGH", 1, 2},
       {"dch past end", fill + "\x1b[20P", "abcdefgh\n12\nABCDEFGH", 1, 2},
-      {"il", fill + "\x1b[L", "abcdefgh\n\n12345678", 1, 0},
-      {"dl", fill + "\x1b[M", "abcdefgh\nABCDEFGH", 1, 0},
+      {"il", fill + "\x1b[L", "abcdefgh\n\n12345678", 1, 2},
+      {"dl", fill + "\x1b[M", "abcdefgh\nABCDEFGH", 1, 2},
       {"il outside region does nothing", fill + "\x1b[1;2r\x1b[3;1H\x1b[L", "abcdefgh\n12345678\nABCDEFGH", 2, 0},
   });
 }
