@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -167,6 +169,24 @@ TEST(Differential, RandomStreams) {
       for (unsigned char ch : bytes) shown += ch == 0x1b ? std::string("\\e") : std::string(1, static_cast<char>(ch));
       ADD_FAILURE() << "stream: " << shown;
       break;
+    }
+  }
+}
+
+// Recorded streams (a shell session, a full-screen editor, a colour test) agree with libvterm
+// along the way, not only at the end.
+TEST(Differential, RecordedStreams) {
+  const std::pair<const char*, bool> fixtures[] = {
+      {"shell_session.vt", false}, {"vim_session.vt", false}, {"colour_test.vt", true}};
+  for (const auto& [file, attrs] : fixtures) {
+    std::ifstream in(std::string(VASDEL_FIXTURES_DIR) + "/term/" + file, std::ios::binary);
+    ASSERT_TRUE(in) << file;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 1000u) << file;
+    for (std::size_t end = 256; end < bytes.size() + 256; end += 256) {
+      const std::size_t n = std::min(end, bytes.size());
+      expect_same(fmt::format("{} up to byte {}", file, n), std::string_view(bytes).substr(0, n), 80, 24, attrs);
+      if (HasFailure()) return;
     }
   }
 }

@@ -103,7 +103,9 @@ TEST(Reflow, ExtrasTravelWithTheirCells) {
       ++found;
       EXPECT_EQ(c.point.line, 1);
     }
-    if (!c.zerowidth().empty()) EXPECT_EQ(c.point, (Point{1, 1}));
+    if (!c.zerowidth().empty()) {
+      EXPECT_EQ(c.point, (Point{1, 1}));
+    }
   }
   EXPECT_EQ(found, 2);
 }
