@@ -1,0 +1,228 @@
+#include "api/client.hpp"
+
+#include <cerrno>
+#include <cstring>
+#include "api/icon.hpp"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <spdlog/spdlog.h>
+
+#include "json/describe.hpp"
+#include "json/writer.hpp"
+
+namespace api::client {
+
+namespace conn = remote::connection;
+
+std::string percent_encode(std::string_view text) {
+  static constexpr char hex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '-' || c == '.' || c == '_' || c == '~';
+    if (keep) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out.push_back('%');
+      out.push_back(hex[c >> 4]);
+      out.push_back(hex[c & 15]);
+    }
+  }
+  return out;
+}
+
+std::string optional_query(char lead, std::string_view key, const std::optional<std::string>& value) {
+  if (!value) return {};
+  return fmt::format("{}{}={}", lead, key, percent_encode(*value));
+}
+
+json::Value to_value(const std::optional<std::string>& text) {
+  if (!text) return nullptr;
+  return *text;
+}
+
+json::Value body(std::initializer_list<Member> members) {
+  json::Object object;
+  for (const auto& m : members) object.insert(m.key, m.value);
+  return object;
+}
+
+core::AppError answered_nothing(std::string_view method, std::string_view path) {
+  return core::AppError(fmt::format("{} {} answered nothing", method, path));
+}
+
+core::Result<HostAnswer> check_status(const Client& client, std::string_view method,
+                                      std::string_view path, HostAnswer answer) {
+  if (answer.status >= 200 && answer.status <= 299) return answer;
+  if (answer.status == 401 && !conn::is_local_host(*client))
+    return std::unexpected(core::AppError(core::HostApiError::unauthorized()));
+  std::string message;
+  bool found = false;
+  if (auto value = json::parse(answer.body); value && value->is_object()) {
+    if (const json::Value* error = value->find("error"); error && error->is_string()) {
+      message = error->as_string();
+      found = true;
+    }
+  }
+  if (!found) message = fmt::format("{} {} failed with {}", method, path, answer.status);
+  return std::unexpected(core::AppError(core::HostApiError::status(answer.status, std::move(message))));
+}
+
+namespace {
+
+core::Result<HostAnswer> perform(const Client& client, std::string_view method, std::string_view path,
+                                 const std::optional<std::string>& bytes,
+                                 const std::optional<std::string>& content_type) {
+  auto answer = conn::perform_request(*client, method, path, bytes, content_type);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return check_status(client, method, path, std::move(*answer));
+}
+
+}  // namespace
+
+core::Result<std::optional<json::Value>> send_json(const Client& client, std::string_view method,
+                                                   std::string_view path,
+                                                   std::optional<json::Value> body) {
+  std::optional<std::string> bytes;
+  std::optional<std::string> content_type;
+  if (body) {
+    bytes = json::write_compact(*body);
+    content_type = "application/json";
+  }
+  auto answer = perform(client, method, path, bytes, content_type);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (answer->status == 204 || answer->body.empty()) return std::optional<json::Value>{};
+  auto value = json::parse(answer->body);
+  if (!value) return std::unexpected(value.error().to_app_error());
+  return std::optional<json::Value>(std::move(*value));
+}
+
+core::Result<std::string> read_body(const Client& client, std::string_view path) {
+  const auto started = std::chrono::steady_clock::now();
+  auto answer = conn::perform_request(*client, "GET", path, std::nullopt, std::nullopt);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  // Request-time trace of reads, for finding slow host calls behind a slow screen switch.
+  const auto elapsed =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  spdlog::trace("api GET {} took {:.1f} ms", path, static_cast<double>(elapsed.count()) / 1000.0);
+  auto checked = check_status(client, "GET", path, std::move(*answer));
+  if (!checked) return std::unexpected(std::move(checked.error()));
+  return std::move(checked->body);
+}
+
+core::Result<void> send_unread(const Client& client, std::string_view method, std::string_view path,
+                               std::optional<json::Value> body) {
+  auto value = send_json(client, method, path, std::move(body));
+  if (!value) return std::unexpected(std::move(value.error()));
+  return {};
+}
+
+core::Result<void> empty_on_404(core::Result<void> result) {
+  if (result) return result;
+  const core::HostApiError* host = result.error().host_error();
+  if (host && host->http_status() == 404) return {};
+  return result;
+}
+
+core::Result<records::TabSummary> request_tab_summary(const Client& client, std::string_view method,
+                                                      std::string_view path,
+                                                      std::optional<json::Value> body) {
+  return send_read<records::TabSummary>(client, method, path, std::move(body));
+}
+
+core::Result<std::vector<records::TabSummary>> send_for_tab_list(const Client& client,
+                                                                 std::string_view method,
+                                                                 std::string_view path,
+                                                                 std::optional<json::Value> body) {
+  return send_read<std::vector<records::TabSummary>>(client, method, path, std::move(body));
+}
+
+core::Result<records::Created> post_for_created(const Client& client, std::string_view path,
+                                                std::optional<json::Value> body) {
+  return send_read<records::Created>(client, "POST", path, std::move(body));
+}
+
+core::Result<Picture> fetch_image(const Client& client, std::string_view path) {
+  auto answer = perform(client, "GET", path, std::nullopt, std::nullopt);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (answer->content_type == "image/x-icon" || answer->content_type == "image/vnd.microsoft.icon") {
+    auto png = icon_to_png(answer->body);
+    if (!png) return std::unexpected(std::move(png.error()));
+    return Picture{"image/png", std::move(*png)};
+  }
+  return Picture{std::move(answer->content_type), std::move(answer->body)};
+}
+
+core::Result<std::string> get_bytes(const Client& client, std::string_view path) {
+  auto answer = perform(client, "GET", path, std::nullopt, std::nullopt);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return std::move(answer->body);
+}
+
+core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::string_view method,
+                                                    std::string_view path, std::string_view content_type,
+                                                    std::string bytes) {
+  auto answer = perform(client, method, path, std::move(bytes), std::string(content_type));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (answer->status == 204 || answer->body.empty()) return std::optional<json::Value>{};
+  auto value = json::parse(answer->body);
+  if (!value) return std::unexpected(value.error().to_app_error());
+  return std::optional<json::Value>(std::move(*value));
+}
+
+core::Result<void> download_to_file(const Client& client, std::string_view path,
+                                    const std::filesystem::path& destination) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (destination.has_parent_path()) {
+    fs::create_directories(destination.parent_path(), ec);
+    if (ec) return core::fail(fmt::format("{}: {}", destination.parent_path().string(), ec.message()));
+  }
+  const fs::path temp = destination.parent_path() / fmt::format(".{}.part", destination.filename().string());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return core::fail(fmt::format("{}: {}", temp.string(), std::strerror(errno)));
+  std::optional<std::string> write_error;
+  auto sink = [&](std::string_view chunk) {
+    if (write_error) return;
+    while (!chunk.empty()) {
+      const ssize_t n = ::write(fd, chunk.data(), chunk.size());
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        write_error = fmt::format("{}: {}", temp.string(), std::strerror(errno));
+        return;
+      }
+      chunk.remove_prefix(static_cast<std::size_t>(n));
+    }
+  };
+  auto discard = [&] {
+    ::close(fd);
+    fs::remove(temp, ec);
+  };
+  auto sent = conn::send_get(*client, path, [] { return false; }, sink);
+  if (!sent) {
+    discard();
+    return std::unexpected(std::move(sent.error()));
+  }
+  if (write_error) {
+    discard();
+    return core::fail(*write_error);
+  }
+  if (::fsync(fd) != 0) {
+    std::string message = fmt::format("{}: {}", temp.string(), std::strerror(errno));
+    discard();
+    return core::fail(std::move(message));
+  }
+  fs::rename(temp, destination, ec);
+  ::close(fd);
+  if (ec) {
+    fs::remove(temp, ec);
+    return core::fail(fmt::format("{}: {}", destination.string(), ec.message()));
+  }
+  return {};
+}
+
+}  // namespace api::client

@@ -1,0 +1,34 @@
+#include "api_test_support.hpp"
+
+#include "remote/connection.hpp"
+
+namespace api_test {
+
+void HostFixture::SetUp() {
+  host = std::make_unique<test_support::FakeHost>();
+  api::records::Host remote;
+  remote.id = "fake-host";
+  remote.name = "Remote";
+  remote.urls = {host->url()};
+  client = remote::connection::build_api_client(std::nullopt, remote);
+  local_client = remote::connection::build_api_client(std::nullopt, api::records::Host::new_local(host->url()));
+}
+
+void HostFixture::run(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    log->clear();
+    const std::string raw_path = c.target.substr(0, c.target.find('?'));
+    test_support::answer(*host, log, c.method, raw_path, c.answer);
+    const std::string got = c.call(client);
+    const auto seen = log->all();
+    ASSERT_EQ(seen.size(), 1u) << got;
+    EXPECT_EQ(seen[0].method, c.method);
+    EXPECT_EQ(seen[0].target, c.target);
+    EXPECT_EQ(seen[0].body, c.body.value_or(""));
+    EXPECT_EQ(seen[0].content_type, c.body ? "application/json" : "");
+    EXPECT_EQ(got, c.expected.empty() ? c.answer.body : c.expected);
+  }
+}
+
+}  // namespace api_test

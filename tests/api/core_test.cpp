@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "api/client.hpp"
+#include "api/icon.hpp"
+#include "api_test_support.hpp"
+
+namespace {
+
+using namespace api::client;
+using api_test::HostFixture;
+using test_support::Response;
+
+TEST(PercentEncode, KeepsUnreservedAndEncodesEveryOtherByte) {
+  EXPECT_EQ(percent_encode("a b/c"), "a%20b%2Fc");
+  EXPECT_EQ(percent_encode("x-y_z.1~"), "x-y_z.1~");
+  EXPECT_EQ(percent_encode("\xC3\xA9"), "%C3%A9");
+  EXPECT_EQ(percent_encode(""), "");
+  EXPECT_EQ(path("/api/x/{}/{}/{}", std::string("a/b 1"), Word{"light/dark"}, 42), "/api/x/a%2Fb%201/light/dark/42");
+  EXPECT_EQ(optional_query('?', "workspace", std::nullopt), "");
+  EXPECT_EQ(optional_query('&', "workspace", "w 1"), "&workspace=w%201");
+}
+
+using CoreTest = HostFixture;
+
+struct StatusCase {
+  const char* name;
+  Response answer;
+  bool local;
+  std::string expected;  // shown result
+  int status;            // 0: no host error; -1: Unauthorized
+};
+
+TEST_F(CoreTest, StatusCheckAndAnswerReading) {
+  const std::vector<StatusCase> cases = {
+      {"401 local with error text", Response::error(401, "nope"), true, "error: nope", 401},
+      {"401 remote", Response::error(401, "nope"), false,
+       "error: This device was revoked or is not paired with this host: pair again with \"Add host\xE2\x80\xA6\"", -1},
+      {"500 not json", Response::text("boom", 500), false, "error: POST /api/t failed with 500", 500},
+      {"500 error is a number", Response::json(R"({"error":5})", 500), false, "error: POST /api/t failed with 500", 500},
+      {"500 no error member", Response::json(R"({"x":"y"})", 500), false, "error: POST /api/t failed with 500", 500},
+      {"400 empty error", Response::json(R"({"error":""})", 400), false, "error: ", 400},
+      {"200 with error member passes", Response::json(R"({"error":"fine"})"), false, R"({"error":"fine"})", 0},
+      {"204 with a body is no value", Response::json(R"({"a":1})", 204), false, "none", 0},
+      {"200 empty is no value", Response::json(""), false, "none", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test_support::answer(*host, log, "POST", "/api/t", c.answer);
+    auto r = send_json(c.local ? local_client : client, "POST", "/api/t", json::Value(json::Object{}));
+    EXPECT_EQ(api_test::shown(r), c.expected);
+    if (!r) {
+      const core::HostApiError* e = r.error().host_error();
+      ASSERT_NE(e, nullptr);
+      if (c.status == -1) {
+        EXPECT_TRUE(e->is_unauthorized());
+      } else {
+        EXPECT_EQ(e->http_status(), c.status);
+      }
+    }
+  }
+}
+
+TEST_F(CoreTest, ReadAndNotReadShapes) {
+  test_support::answer(*host, log, "GET", "/api/empty", Response::json(""));
+  EXPECT_TRUE(read<api::records::Created>(client, "/api/empty").error().message().size() > 0)
+      << "an empty body is a reader error in the read shape";
+  test_support::answer(*host, log, "POST", "/api/notjson", Response::text("hello"));
+  EXPECT_FALSE(send_unread(client, "POST", "/api/notjson")) << "a body that is not JSON fails even unread";
+  test_support::answer(*host, log, "POST", "/api/nothing", Response::empty());
+  EXPECT_EQ(api_test::shown(send_read<api::records::Created>(client, "POST", "/api/nothing")),
+            "error: POST /api/nothing answered nothing");
+  // An error answer never reaches the record's reader.
+  test_support::answer(*host, log, "GET", "/api/missing", Response::error(404, "gone"));
+  EXPECT_EQ(api_test::shown(read<api::records::Created>(client, "/api/missing")), "error: gone");
+  EXPECT_EQ(api_test::shown(empty_on_404(read<std::vector<api::records::Created>>(client, "/api/missing"))), "[]");
+  test_support::answer(*host, log, "GET", "/api/broken", Response::error(500, "broken"));
+  EXPECT_EQ(api_test::shown(empty_on_404(read<std::vector<api::records::Created>>(client, "/api/broken"))),
+            "error: broken");
+}
+
+// A 2x1 icon in bitmap form: one red and one half-transparent blue pixel.
+std::string tiny_icon() {
+  std::string dib(40, '\0');
+  auto put = [&](std::size_t at, std::uint32_t v, int n) {
+    for (int i = 0; i < n; ++i) dib[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  };
+  put(0, 40, 4);
+  put(4, 2, 4);
+  put(8, 2, 4);
+  put(12, 1, 2);
+  put(14, 32, 2);
+  dib += std::string("\x00\x00\xFF\xFF\xFF\x00\x00\x80", 8);
+  std::string ico("\x00\x00\x01\x00\x01\x00", 6);
+  std::string entry(16, '\0');
+  entry[0] = 2;
+  entry[1] = 1;
+  for (int i = 0; i < 4; ++i) entry[8 + i] = static_cast<char>((dib.size() >> (8 * i)) & 0xFF);
+  entry[12] = 22;
+  return ico + entry + dib;
+}
+
+TEST_F(CoreTest, PicturesAndBytes) {
+  test_support::answer(*host, log, "GET", "/api/icon", api_test::picture("image/vnd.microsoft.icon", tiny_icon()));
+  auto icon = fetch_image(client, "/api/icon");
+  ASSERT_TRUE(icon) << icon.error().message();
+  EXPECT_EQ(icon->content_type, "image/png");
+  EXPECT_TRUE(icon->bytes.starts_with("\x89PNG\r\n\x1a\n"));
+  test_support::answer(*host, log, "GET", "/api/pic", api_test::picture("image/png", "PNGDATA"));
+  EXPECT_EQ(fetch_image(client, "/api/pic"), (Picture{"image/png", "PNGDATA"}));
+  test_support::answer(*host, log, "GET", "/api/badicon", api_test::picture("image/x-icon", "junk"));
+  EXPECT_FALSE(fetch_image(client, "/api/badicon"));
+  test_support::answer(*host, log, "GET", "/api/page", Response::text("<html>not json"));
+  EXPECT_EQ(get_bytes(client, "/api/page").value(), "<html>not json");
+  EXPECT_FALSE(icon_to_png(std::string("\x00\x00\x01\x00\x05\x00", 6)));
+}
+
+TEST_F(CoreTest, DownloadLeavesNoPartFileOnFailure) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vasdel-api-dl-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  const auto dest = dir / "sub" / "report.pdf";
+  test_support::answer(*host, log, "GET", "/api/files/a", Response::text("file bytes"));
+  ASSERT_TRUE(download_to_file(client, "/api/files/a", dest));
+  std::ifstream in(dest);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "file bytes");
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / ".report.pdf.part"));
+
+  test_support::answer(*host, log, "GET", "/api/files/b", Response::error(500, "no"));
+  EXPECT_FALSE(download_to_file(client, "/api/files/b", dest));
+  EXPECT_FALSE(std::filesystem::exists(dir / "sub" / ".report.pdf.part"));
+  std::ifstream again(dest);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "file bytes") << "destination unchanged";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "api/client_files.hpp"
+#include "api_test_support.hpp"
+
+namespace {
+
+using namespace api::client;
+using api_test::HostFixture;
+using api_test::op;
+using test_support::Response;
+
+template <typename T>
+Response record(T value = {}) {
+  return Response::json(json::write_compact(value));
+}
+
+using FileOperations = HostFixture;
+
+TEST_F(FileOperations, EveryOperation) {
+  FreeTerminal term;
+  term.id = "f1";
+  term.folder = "/srv/a";
+  term.title = "a";
+  const Response picture = api_test::picture("image/png", "PNG");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  run({
+      {"preview", op([](auto& c) { return get_pane_file(c, "a/b", "dark"); }), "GET", "/api/panes/a%2Fb/file?scheme=dark",
+       std::nullopt, record<FilePreview>(), ""},
+      {"source", op([](auto& c) { return get_pane_file_source(c, "p1"); }), "GET", "/api/panes/p1/file/source",
+       std::nullopt, record<FileSource>(), ""},
+      {"save", op([](auto& c) { return save_pane_file(c, "p1", "x\n", "a.md", 1700.5, false); }), "PUT",
+       "/api/panes/p1/file", R"({"text":"x\n","path":"a.md","baseMtimeMs":1700.5,"force":false})",
+       record<FileSaveResult>(), ""},
+      {"save NaN base", op([&](auto& c) { return save_pane_file(c, "p1", "", "a.md", nan, true); }), "PUT",
+       "/api/panes/p1/file", R"({"text":"","path":"a.md","baseMtimeMs":null,"force":true})", Response::empty(),
+       "error: PUT /api/panes/p1/file answered nothing"},
+      {"save conflict", op([](auto& c) { return save_pane_file(c, "p1", "", "a.md", 1.0, false); }), "PUT",
+       "/api/panes/p1/file", R"({"text":"","path":"a.md","baseMtimeMs":1.0,"force":false})",
+       Response::error(409, "changed on disk"), "error: changed on disk"},
+      {"raw", op([](auto& c) { return fetch_pane_file_raw(c, "p1"); }), "GET",
+       "/api/panes/p1/file/raw", std::nullopt, picture, "image/png PNG"},
+      {"asset", op([](auto& c) { return fetch_pane_file_asset(c, "p1", "img/a b.png"); }),
+       "GET", "/api/panes/p1/file/asset?path=img%2Fa%20b.png", std::nullopt, picture, "image/png PNG"},
+      {"path image", op([](auto& c) { return fetch_path_image(c, "p1", "/x.png"); }),
+       "GET", "/api/panes/p1/path-image?path=%2Fx.png", std::nullopt, picture, "image/png PNG"},
+      {"paths", op([](auto& c) { return find_pane_paths(c, "p1", {"a.cpp", "b c"}); }), "POST", "/api/panes/p1/paths",
+       R"({"paths":["a.cpp","b c"]})", Response::json("[]"), ""},
+      {"free terminals", op([](auto& c) { return list_free_terminals(c); }), "GET", "/api/terminals", std::nullopt,
+       Response::json("[" + json::write_compact(term) + "]"), ""},
+      {"free terminals 404", op([](auto& c) { return list_free_terminals(c); }), "GET", "/api/terminals", std::nullopt,
+       Response::error(404, "none"), "error: none"},
+      {"start terminal", op([](auto& c) { return start_free_terminal(c, "/srv/a"); }), "POST", "/api/terminals",
+       R"({"folder":"/srv/a"})", record(term), ""},
+  });
+}
+
+}  // namespace
