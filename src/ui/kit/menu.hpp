@@ -1,0 +1,125 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/kit/component.hpp"
+#include "ui/kit/theme.hpp"
+
+namespace ui::kit {
+
+// Emitted by a popup menu when it wants to close (an entry was taken, Escape, a press outside).
+struct DismissEvent {};
+
+class PopupMenu;
+using MenuBuilder = std::function<void(PopupMenu&, Window&, Context<PopupMenu>&)>;
+
+// A menu of entries with keyboard navigation in the "PopupMenu" context.
+class PopupMenu {
+ public:
+  struct Item {
+    enum class Kind : std::uint8_t { Separator, Label, Entry, Element } kind = Kind::Entry;
+    std::string label;
+    std::optional<std::string> note;  // quieter text at the right (labels, entries)
+    std::optional<std::string> icon;
+    bool checked = false;
+    bool disabled = false;
+    bool danger = false;
+    std::function<AnyElement(Window&, App&)> render;  // element items
+    std::function<void(Window&, App&)> handler;
+    MenuBuilder submenu;
+    bool selectable() const {
+      return !disabled && (kind == Kind::Entry || (kind == Kind::Element && (handler || submenu)));
+    }
+  };
+
+  // Builds a menu view; `builder` adds the entries.
+  static View<PopupMenu> build(Window& window, App& app, MenuBuilder builder);
+
+  PopupMenu& separator();
+  PopupMenu& label(std::string text, std::optional<std::string> note = {});
+  PopupMenu& entry(std::string label, std::function<void(Window&, App&)> handler);
+  PopupMenu& checked_entry(std::string label, bool checked, std::function<void(Window&, App&)> handler);
+  PopupMenu& element_item(std::function<AnyElement(Window&, App&)> render,
+                          std::function<void(Window&, App&)> handler = {});
+  PopupMenu& submenu(std::string label, MenuBuilder builder);
+  // Modifies the last item added.
+  PopupMenu& note(std::string text);
+  PopupMenu& icon(std::string asset_path);
+  PopupMenu& disabled(bool d = true);
+  PopupMenu& danger(bool d = true);
+  PopupMenu& min_w(float px_width) { min_width_ = px_width; return *this; }
+  PopupMenu& max_w(float px_width) { max_width_ = px_width; return *this; }
+  // Called besides the dismiss event, for owners that do not subscribe.
+  PopupMenu& on_dismiss(std::function<void(Window&, App&)> f) { on_dismiss_ = std::move(f); return *this; }
+
+  const std::vector<Item>& items() const { return items_; }
+  std::optional<std::size_t> selected() const { return selected_; }
+  const FocusHandle& focus_handle() const { return focus_; }
+  void select_next(int dir, Context<PopupMenu>& cx);
+  void confirm(Window& window, Context<PopupMenu>& cx);
+  void dismiss(Window& window, Context<PopupMenu>& cx);
+
+  AnyElement render(Window& window, Context<PopupMenu>& cx);
+
+ private:
+  void open_submenu(std::size_t index, Window& window, Context<PopupMenu>& cx);
+
+  std::vector<Item> items_;
+  std::optional<std::size_t> selected_;
+  float min_width_ = 0, max_width_ = 0;
+  FocusHandle focus_;
+  std::function<void(Window&, App&)> on_dismiss_;
+  std::optional<std::size_t> submenu_index_;
+  std::optional<View<PopupMenu>> submenu_;
+  std::shared_ptr<std::vector<Bounds>> row_bounds_ = std::make_shared<std::vector<Bounds>>();
+};
+
+// Wraps an element (with an id) so a right click opens a menu built at that moment; the menu's
+// own id is "context-menu-" + the element's id.
+class ContextMenu : public Component {
+ public:
+  ContextMenu(std::string element_id, AnyElement child, MenuBuilder builder)
+      : id_(std::move(element_id)), child_el_(std::move(child)), builder_(std::move(builder)) {}
+  const std::string* element_id() const override { return &menu_id_; }
+
+ protected:
+  AnyElement build(Window& window) override;
+
+ private:
+  std::string id_;
+  std::string menu_id_ = "context-menu-" + id_;
+  AnyElement child_el_;
+  MenuBuilder builder_;
+};
+inline ContextMenu context_menu(std::string element_id, AnyElement child, MenuBuilder builder) {
+  return ContextMenu(std::move(element_id), std::move(child), std::move(builder));
+}
+
+// A select button: the label, an optional leading element, a chevron, and a menu below it.
+class Dropdown : public Component {
+ public:
+  Dropdown(std::string id, std::string label, MenuBuilder builder)
+      : id_(std::move(id)), label_(std::move(label)), builder_(std::move(builder)) {}
+  Dropdown&& leading(AnyElement e) { leading_ = std::move(e); return std::move(*this); }
+  Dropdown&& min_w(float w) { min_width_ = w; return std::move(*this); }
+
+ protected:
+  AnyElement build(Window& window) override;
+
+ private:
+  std::string id_, label_;
+  MenuBuilder builder_;
+  AnyElement leading_;
+  float min_width_ = 0;
+};
+inline Dropdown dropdown(std::string id, std::string label, MenuBuilder builder) {
+  return Dropdown(std::move(id), std::move(label), std::move(builder));
+}
+
+// Paints a chevron pointing down (or right when `right`).
+AnyElement chevron(float size, Hsla color, bool right = false);
+
+}  // namespace ui::kit

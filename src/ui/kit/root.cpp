@@ -1,0 +1,250 @@
+#include "ui/kit/root.hpp"
+
+#include <map>
+
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+
+namespace ui::kit {
+
+namespace {
+struct Roots {
+  std::map<WindowHandle, WeakView<Root>> by_window;
+};
+
+Hsla kind_color(const Theme& t, NotificationKind k) {
+  switch (k) {
+    case NotificationKind::Success: return t.colors.success;
+    case NotificationKind::Warning: return t.colors.warning;
+    case NotificationKind::Error: return t.colors.danger;
+    case NotificationKind::Info: break;
+  }
+  return t.colors.info;
+}
+}  // namespace
+
+View<Root> make_root(Window& window, App& app, AnyView child) {
+  init(app);
+  auto v = app.new_view<Root>([&](Context<Root>&) { return Root(std::move(child)); });
+  app.global<Roots>().by_window[window.handle()] = v.downgrade();
+  return v;
+}
+
+std::optional<View<Root>> root_of(Window& window) {
+  auto& roots = window.app().global<Roots>().by_window;
+  auto it = roots.find(window.handle());
+  if (it == roots.end()) return std::nullopt;
+  auto v = it->second.upgrade();
+  if (!v) return std::nullopt;
+  return *v;
+}
+
+void push_notification(Window& window, Notification n) {
+  if (auto r = root_of(window))
+    window.app().update(*r, [&](Root& root, Context<Root>& cx) { root.push_notification(std::move(n), cx); });
+}
+void open_dialog(Window& window, DialogBuilder builder) {
+  if (auto r = root_of(window))
+    window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.open_dialog(std::move(builder), cx); });
+}
+void close_dialog(Window& window) {
+  if (auto r = root_of(window))
+    window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.close_dialog(cx); });
+}
+
+void Root::push_notification(Notification n, Context<Root>& cx) {
+  if (n.id.empty()) n.id = "notification-" + std::to_string(++next_id_);
+  if (n.identity) {
+    for (auto& shown : notifications_)
+      if (shown.identity == n.identity) {
+        shown = std::move(n);
+        cx.notify();
+        return;
+      }
+  }
+  notifications_.push_back(std::move(n));
+  cx.notify();
+}
+
+void Root::dismiss_notification(const std::string& id, Context<Root>& cx) {
+  std::erase_if(notifications_, [&](const Notification& n) { return n.id == id; });
+  cx.notify();
+}
+
+void Root::open_dialog(DialogBuilder builder, Context<Root>& cx) {
+  OpenDialog d{std::move(builder), FocusHandle{}, std::nullopt};
+  if (auto* w = cx.window()) {
+    d.focus_before = w->focused();
+    d.focus.focus(*w);
+  }
+  dialogs_.push_back(std::move(d));
+  cx.notify();
+}
+
+void Root::close_dialog(Context<Root>& cx) {
+  if (dialogs_.empty()) return;
+  dialogs_.pop_back();
+  if (auto* w = cx.window()) {
+    // Focus goes back into the dialog below, if any; otherwise the window keeps no focus
+    // until the view that had it takes it again.
+    if (!dialogs_.empty()) dialogs_.back().focus.focus(*w);
+    else w->blur();
+  }
+  cx.notify();
+}
+
+void Root::dismiss_top(Window& window, Context<Root>& cx) {
+  if (dialogs_.empty()) return;
+  Dialog d;
+  dialogs_.back().builder(d, window, window.app());
+  close_dialog(cx);
+  if (d.on_dismiss) d.on_dismiss(window, window.app());
+}
+
+void Root::show_image_preview(ImagePreview preview, Context<Root>& cx) {
+  preview_ = std::move(preview);
+  cx.notify();
+}
+void Root::close_image_preview(Context<Root>& cx) {
+  preview_.reset();
+  cx.notify();
+}
+
+AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>& cx) {
+  const Theme& t = theme(window.app());
+  Dialog d;
+  dialogs_[index].builder(d, window, window.app());
+  const bool top = index + 1 == dialogs_.size();
+  const std::string id = "dialog-" + std::to_string(index);
+  auto header = div().flex_row().items_center().gap(px(t.rem(0.5f)));
+  if (d.title) header = std::move(header).child(div().flex_1().font_semibold().text_size(px(t.rem(1))).child(std::move(d.title)));
+  else header = std::move(header).child(div().flex_1());
+  if (d.close_button)
+    header = std::move(header).child(Button(id + "-close").label("✕").ghost().size(ButtonSize::Small).on_click(
+        cx.listener([](Root& r, const ClickEvent&, Window& w, Context<Root>& cx) { r.dismiss_top(w, cx); })));
+  auto box = div()
+                 .id(id)
+                 .flex_col()
+                 .gap(px(t.rem(0.75f)))
+                 .w(px(d.width > 0 ? d.width : t.rem(28)))
+                 .max_h(relative(0.9f))
+                 .p(px(t.rem(1)))
+                 .rounded(px(t.radius_lg))
+                 .bg(t.colors.popover)
+                 .border_1()
+                 .border_color(t.colors.popover_border)
+                 .shadow_lg()
+                 .text_color(t.colors.popover_foreground)
+                 .text_size(px(t.rem(0.875f)))
+                 .occlude()
+                 .track_focus(dialogs_[index].focus)
+                 .child(std::move(header))
+                 .children(std::move(d.content));
+  if (d.footer) box = std::move(box).child(div().flex_row().justify_end().gap(px(t.rem(0.5f))).child(std::move(d.footer)));
+  box = with_key_context(std::move(box), "Dialog");
+  auto confirm = d.on_confirm;
+  box = std::move(box)
+            .on_action<dialog::Cancel>(cx.listener([](Root& r, const dialog::Cancel&, Window& w, Context<Root>& cx) { r.dismiss_top(w, cx); }))
+            .on_action<dialog::Confirm>([confirm](const dialog::Confirm&, Window& w, App& a) {
+              if (confirm) confirm(w, a);
+            });
+  auto backdrop = div()
+                      .id(id + "-backdrop")
+                      .absolute()
+                      .inset(px(0))
+                      .flex()
+                      .items_center()
+                      .justify_center()
+                      .bg(top ? t.colors.overlay : t.colors.transparent)
+                      .occlude()
+                      .child(std::move(box));
+  if (top && d.dismiss_on_backdrop)
+    backdrop = std::move(backdrop).on_mouse_down(MouseButton::Left, cx.listener([](Root& r, const MouseDownEvent& ev, Window& w, Context<Root>& cx) {
+      // Presses inside the box are occluded from the backdrop only for hover; check the point.
+      (void)ev;
+      r.dismiss_top(w, cx);
+    }));
+  return deferred(std::move(backdrop)).priority(100 + static_cast<int>(index));
+}
+
+AnyElement Root::render(Window& window, Context<Root>& cx) {
+  const Theme& t = theme(window.app());
+  if (window.rem_size() != t.text_size) window.set_rem_size(t.text_size);
+  auto root = div()
+                  .id("kit-root")
+                  .relative()
+                  .size_full()
+                  .flex_col()
+                  .bg(t.colors.background)
+                  .text_color(t.colors.foreground)
+                  .font_family(t.font_family)
+                  .text_size(px(t.text_size))
+                  .child(div().flex_1().flex_col().child(child_));
+  for (std::size_t i = 0; i < dialogs_.size(); ++i) root = std::move(root).child(render_dialog(i, window, cx));
+  if (preview_) {
+    auto& p = *preview_;
+    auto box = div()
+                   .id("image-preview")
+                   .flex_col()
+                   .gap(px(t.rem(0.5f)))
+                   .p(px(t.rem(0.5f)))
+                   .rounded(px(t.radius_lg))
+                   .bg(t.colors.popover)
+                   .shadow_lg()
+                   .occlude()
+                   .child(img(p.source).w(px(p.size.width)).h(px(p.size.height)).rounded(px(t.radius / 2)))
+                   .child(div()
+                              .flex_row()
+                              .items_center()
+                              .gap(px(t.rem(0.5f)))
+                              .text_size(px(t.rem(0.8125f)))
+                              .child(text(p.file_name).font_medium())
+                              .child(div().flex_1().child(text(p.caption).text_color(t.colors.muted_foreground))));
+    if (p.action_label) {
+      auto act = p.on_action;
+      box = std::move(box).child(Button("image-preview-action").label(*p.action_label).size(ButtonSize::Small).on_click(
+          [act](const ClickEvent&, Window& w, App& a) { if (act) act(w, a); }));
+    }
+    root = std::move(root).child(deferred(div()
+                                              .id("image-preview-backdrop")
+                                              .absolute()
+                                              .inset(px(0))
+                                              .flex()
+                                              .items_center()
+                                              .justify_center()
+                                              .bg(t.colors.overlay)
+                                              .on_mouse_down(MouseButton::Left, cx.listener([](Root& r, const MouseDownEvent&, Window&, Context<Root>& cx) { r.close_image_preview(cx); }))
+                                              .child(std::move(box)))
+                                     .priority(90));
+  }
+  if (!notifications_.empty()) {
+    auto list = div().id("notifications").absolute().top(px(t.rem(1))).right(px(t.rem(1))).flex_col().gap(px(t.rem(0.5f)));
+    for (const auto& n : notifications_) {
+      const std::string nid = n.id;
+      list = std::move(list).child(
+          div()
+              .id(nid)
+              .flex_row()
+              .items_center()
+              .gap(px(t.rem(0.5f)))
+              .w(px(t.rem(20)))
+              .px(px(t.rem(0.75f)))
+              .py(px(t.rem(0.5f)))
+              .rounded(px(t.radius))
+              .bg(t.colors.popover)
+              .border_1()
+              .border_color(t.colors.popover_border)
+              .shadow_md()
+              .text_size(px(t.rem(0.875f)))
+              .occlude()
+              .child(div().flex_none().size(px(t.rem(0.5f))).rounded_full().bg(kind_color(t, n.kind)))
+              .child(div().flex_1().child(text(n.message)))
+              .child(Button(nid + "-close").label("✕").ghost().size(ButtonSize::XSmall).on_click(
+                  cx.listener([nid](Root& r, const ClickEvent&, Window&, Context<Root>& cx) { r.dismiss_notification(nid, cx); }))));
+    }
+    root = std::move(root).child(deferred(std::move(list)).priority(200));
+  }
+  return root;
+}
+
+}  // namespace ui::kit

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/kit/theme.hpp"
+
+namespace ui::kit {
+
+enum class NotificationKind : std::uint8_t { Info, Success, Warning, Error };
+
+struct Notification {
+  std::string id;  // fresh and unique unless `identity` names a shown one to replace
+  std::string message;
+  NotificationKind kind = NotificationKind::Info;
+  std::optional<std::string> identity;
+};
+
+// One dialog as its builder fills it in each frame.
+struct Dialog {
+  float width = 0;  // px; 0: 28 rem
+  AnyElement title;
+  std::vector<AnyElement> content;
+  AnyElement footer;
+  bool close_button = true;
+  // Enter in the dialog (outside inputs that take Enter themselves); nothing: Enter does nothing.
+  std::function<void(Window&, App&)> on_confirm;
+  // Runs when the dialog is dismissed (Escape, the close button, a press on the backdrop).
+  std::function<void(Window&, App&)> on_dismiss;
+  bool dismiss_on_backdrop = true;
+};
+using DialogBuilder = std::function<void(Dialog&, Window&, App&)>;
+
+struct ImagePreview {
+  ImageSource source;
+  Size size;  // shown size in px
+  std::string file_name;
+  std::string caption;
+  std::optional<std::string> action_label;
+  std::function<void(Window&, App&)> on_action;
+};
+
+// Wraps a window's root view: notifications above it, the dialog stack and the image preview.
+class Root {
+ public:
+  explicit Root(AnyView child) : child_(std::move(child)) {}
+  AnyElement render(Window& window, Context<Root>& cx);
+
+  // Shows a notification; one with the identity of a shown notification replaces it in place.
+  void push_notification(Notification n, Context<Root>& cx);
+  void dismiss_notification(const std::string& id, Context<Root>& cx);
+  const std::vector<Notification>& notifications() const { return notifications_; }
+
+  void open_dialog(DialogBuilder builder, Context<Root>& cx);
+  // Closes the top dialog without its dismiss handler.
+  void close_dialog(Context<Root>& cx);
+  std::size_t dialog_count() const { return dialogs_.size(); }
+
+  void show_image_preview(ImagePreview preview, Context<Root>& cx);
+  void close_image_preview(Context<Root>& cx);
+  bool has_image_preview() const { return preview_.has_value(); }
+
+ private:
+  struct OpenDialog {
+    DialogBuilder builder;
+    FocusHandle focus;
+    std::optional<std::uint64_t> focus_before;
+  };
+  void dismiss_top(Window& window, Context<Root>& cx);
+  AnyElement render_dialog(std::size_t index, Window& window, Context<Root>& cx);
+
+  AnyView child_;
+  std::vector<Notification> notifications_;
+  std::vector<OpenDialog> dialogs_;
+  std::optional<ImagePreview> preview_;
+  std::uint64_t next_id_ = 0;
+};
+
+// Makes a root container for a window's view and registers it as the window's.
+View<Root> make_root(Window& window, App& app, AnyView child);
+// The root container of a window, if it has one.
+std::optional<View<Root>> root_of(Window& window);
+
+void push_notification(Window& window, Notification n);
+void open_dialog(Window& window, DialogBuilder builder);
+void close_dialog(Window& window);
+
+}  // namespace ui::kit

@@ -1,0 +1,462 @@
+#include "ui/kit/text_input.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "core/text.hpp"
+#include "ui/kit/keys.hpp"
+
+namespace ui::kit {
+
+namespace {
+bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
+std::size_t char_len(unsigned char c) {
+  if (c < 0x80) return 1;
+  if ((c >> 5) == 6) return 2;
+  if ((c >> 4) == 14) return 3;
+  return 4;
+}
+bool is_word(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
+constexpr std::size_t kUndoLimit = 200;
+}  // namespace
+
+std::size_t utf16_to_utf8(std::string_view s, std::size_t u16) {
+  std::size_t i = 0, units = 0;
+  while (i < s.size()) {
+    const std::size_t n = std::min(char_len(static_cast<unsigned char>(s[i])), s.size() - i);
+    const std::size_t w = n == 4 ? 2 : 1;
+    if (units + w > u16) break;
+    units += w;
+    i += n;
+  }
+  return i;
+}
+
+std::size_t utf8_to_utf16(std::string_view s, std::size_t byte) {
+  std::size_t i = 0, units = 0;
+  byte = std::min(byte, s.size());
+  while (i < byte) {
+    const std::size_t n = std::min(char_len(static_cast<unsigned char>(s[i])), s.size() - i);
+    units += n == 4 ? 2 : 1;
+    i += n;
+  }
+  return units;
+}
+
+std::size_t prev_boundary(std::string_view s, std::size_t i) {
+  i = std::min(i, s.size());
+  if (i == 0) return 0;
+  --i;
+  while (i > 0 && is_cont(static_cast<unsigned char>(s[i]))) --i;
+  return i;
+}
+
+std::size_t next_boundary(std::string_view s, std::size_t i) {
+  if (i >= s.size()) return s.size();
+  ++i;
+  while (i < s.size() && is_cont(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+std::size_t prev_word(std::string_view s, std::size_t i) {
+  i = std::min(i, s.size());
+  while (i > 0 && std::isspace(static_cast<unsigned char>(s[i - 1]))) --i;
+  if (i == 0) return 0;
+  const bool word = is_word(static_cast<unsigned char>(s[i - 1]));
+  while (i > 0 && !std::isspace(static_cast<unsigned char>(s[i - 1])) && is_word(static_cast<unsigned char>(s[i - 1])) == word) --i;
+  while (i > 0 && i < s.size() && is_cont(static_cast<unsigned char>(s[i]))) --i;
+  return i;
+}
+
+std::size_t next_word(std::string_view s, std::size_t i) {
+  while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+  if (i >= s.size()) return s.size();
+  const bool word = is_word(static_cast<unsigned char>(s[i]));
+  while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i])) && is_word(static_cast<unsigned char>(s[i])) == word) ++i;
+  while (i < s.size() && is_cont(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+void InputState::set_text(std::string text, Context<InputState>& cx) {
+  if (text == text_) return;
+  text_ = std::move(text);
+  sel_ = {text_.size(), text_.size()};
+  reversed_ = false;
+  marked_.reset();
+  restart_blink();
+  cx.notify();
+}
+
+void InputState::replace_text(std::string text, TextRange selection, Context<InputState>& cx) {
+  text_ = std::move(text);
+  marked_.reset();
+  const std::size_t a = std::min(selection.start, text_.size()), b = std::min(selection.end, text_.size());
+  sel_ = {std::min(a, b), std::max(a, b)};
+  reversed_ = false;
+  restart_blink();
+  cx.notify();
+}
+
+void InputState::select_all(Context<InputState>& cx) {
+  sel_ = {0, text_.size()};
+  reversed_ = false;
+  cx.notify();
+}
+
+void InputState::select(TextRange r, bool reversed, Context<InputState>& cx) {
+  const std::size_t a = std::min(r.start, text_.size()), b = std::min(r.end, text_.size());
+  sel_ = {std::min(a, b), std::max(a, b)};
+  reversed_ = reversed;
+  restart_blink();
+  cx.notify();
+}
+
+void InputState::focus(Window& window, Context<InputState>& cx) {
+  const bool was = focus_.is_focused(window);
+  focus_.focus(window);
+  restart_blink();
+  if (!was) cx.emit(InputFocusEvent{});
+  cx.notify();
+}
+
+void InputState::edit(TextRange r, std::string_view s, Context<InputState>& cx) {
+  undo_.push_back({text_, sel_});
+  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  redo_.clear();
+  std::string piece(s);
+  if (!multiline_) std::replace(piece.begin(), piece.end(), '\n', ' ');
+  text_.replace(r.start, r.len(), piece);
+  sel_ = {r.start + piece.size(), r.start + piece.size()};
+  reversed_ = false;
+  marked_.reset();
+  restart_blink();
+  cx.emit(InputChangeEvent{text_});
+  cx.notify();
+}
+
+void InputState::insert(std::string_view s, Context<InputState>& cx) {
+  if (disabled_) return;
+  edit(marked_ ? *marked_ : sel_, s, cx);
+}
+
+void InputState::backspace(Context<InputState>& cx) {
+  if (disabled_) return;
+  if (!sel_.empty()) return edit(sel_, "", cx);
+  if (sel_.start == 0) return;
+  edit({prev_boundary(text_, sel_.start), sel_.start}, "", cx);
+}
+
+void InputState::delete_forward(Context<InputState>& cx) {
+  if (disabled_) return;
+  if (!sel_.empty()) return edit(sel_, "", cx);
+  if (sel_.end >= text_.size()) return;
+  edit({sel_.end, next_boundary(text_, sel_.end)}, "", cx);
+}
+
+void InputState::move_to(std::size_t index, bool extend, Context<InputState>& cx) {
+  index = std::min(index, text_.size());
+  if (extend) {
+    const std::size_t anchor = reversed_ ? sel_.end : sel_.start;
+    sel_ = {std::min(anchor, index), std::max(anchor, index)};
+    reversed_ = index < anchor;
+  } else {
+    sel_ = {index, index};
+    reversed_ = false;
+  }
+  restart_blink();
+  cx.notify();
+}
+
+void InputState::undo(Context<InputState>& cx) {
+  if (undo_.empty()) return;
+  redo_.push_back({text_, sel_});
+  auto s = std::move(undo_.back());
+  undo_.pop_back();
+  text_ = std::move(s.text);
+  sel_ = s.sel;
+  marked_.reset();
+  cx.emit(InputChangeEvent{text_});
+  cx.notify();
+}
+
+void InputState::redo(Context<InputState>& cx) {
+  if (redo_.empty()) return;
+  undo_.push_back({text_, sel_});
+  auto s = std::move(redo_.back());
+  redo_.pop_back();
+  text_ = std::move(s.text);
+  sel_ = s.sel;
+  marked_.reset();
+  cx.emit(InputChangeEvent{text_});
+  cx.notify();
+}
+
+std::string InputState::text_for_range_utf16(TextRange r) const {
+  const std::size_t a = utf16_to_utf8(text_, r.start), b = utf16_to_utf8(text_, r.end);
+  return b > a ? text_.substr(a, b - a) : std::string();
+}
+TextRange InputState::selected_range_utf16() const {
+  return {utf8_to_utf16(text_, sel_.start), utf8_to_utf16(text_, sel_.end)};
+}
+std::optional<TextRange> InputState::marked_range_utf16() const {
+  if (!marked_) return std::nullopt;
+  return TextRange{utf8_to_utf16(text_, marked_->start), utf8_to_utf16(text_, marked_->end)};
+}
+
+void InputState::replace_text_in_range_utf16(std::optional<TextRange> r, std::string_view s, Context<InputState>& cx) {
+  if (disabled_) return;
+  TextRange bytes = marked_ ? *marked_ : sel_;
+  if (r) bytes = {utf16_to_utf8(text_, std::min(r->start, r->end)), utf16_to_utf8(text_, std::max(r->start, r->end))};
+  edit(bytes, s, cx);
+}
+
+void InputState::replace_and_mark_text_in_range_utf16(std::optional<TextRange> r, std::string_view s,
+                                                      std::optional<TextRange> selected, Context<InputState>& cx) {
+  if (disabled_) return;
+  TextRange bytes = marked_ ? *marked_ : sel_;
+  if (r) bytes = {utf16_to_utf8(text_, std::min(r->start, r->end)), utf16_to_utf8(text_, std::max(r->start, r->end))};
+  // A composition is not an edit of its own: undo goes back to before it began.
+  text_.replace(bytes.start, bytes.len(), s);
+  if (s.empty()) {
+    marked_.reset();
+    sel_ = {bytes.start, bytes.start};
+  } else {
+    marked_ = TextRange{bytes.start, bytes.start + s.size()};
+    if (selected) {
+      const std::size_t a = utf16_to_utf8(s, std::min(selected->start, selected->end));
+      const std::size_t b = utf16_to_utf8(s, std::max(selected->start, selected->end));
+      sel_ = {bytes.start + a, bytes.start + b};
+    } else {
+      sel_ = {marked_->end, marked_->end};
+    }
+  }
+  reversed_ = false;
+  restart_blink();
+  cx.notify();
+}
+
+void InputState::unmark_text(Context<InputState>& cx) {
+  marked_.reset();
+  cx.notify();
+}
+
+AnyElement InputState::render(Window&, Context<InputState>& cx) { return TextInput(cx.view()); }
+
+namespace {
+struct PaintState {
+  std::shared_ptr<const TextLayout> layout;
+  Point origin;
+};
+}  // namespace
+
+AnyElement TextInput::build(Window& window) {
+  App& app = window.app();
+  const Theme& t = theme(app);
+  const InputState& st = app.read(state_);
+  // The state's notifies redraw this window, as for a view rendered here.
+  window.note_rendered(state_.id());
+  const float fs = text_size_ > 0 ? text_size_ : t.rem(0.875f);
+  const float lh = line_height_ > 0 ? line_height_ : fs * 1.5f;
+  const bool focused = st.focus_.is_focused(window);
+  std::size_t rows = 1;
+  if (st.multiline_) {
+    rows = static_cast<std::size_t>(std::count(st.text_.begin(), st.text_.end(), '\n')) + 1;
+    rows = std::clamp(rows, st.min_rows_, st.max_rows_);
+  }
+  const float padx = framed_ ? t.rem(0.625f) : 0, pady = framed_ ? t.rem(0.25f) : 0;
+  const auto& c = t.colors;
+  const bool empty = st.text_.empty();
+  auto view = state_;
+
+  // The text, selection, composition underline and caret, painted from one layout.
+  std::string shown = st.masked_ ? std::string(core::utf8_char_count(st.text_) * 3, '\0') : st.text_;
+  if (st.masked_) {
+    shown.clear();
+    for (std::size_t i = 0; i < core::utf8_char_count(st.text_); ++i) shown += "•";
+  }
+  const bool multiline = st.multiline_;
+  const std::string family = t.font_family;
+  const Hsla fg = c.foreground, ph = c.placeholder, selc = c.selection, caret = c.caret;
+  const std::string placeholder = st.placeholder_;
+  const TextRange sel = st.sel_;
+  const std::size_t cursor = st.cursor();
+  const std::optional<TextRange> marked = st.marked_;
+  const bool masked = st.masked_;
+  const std::string source = st.text_;
+  const auto epoch = st.blink_epoch_;
+  auto paint_fn = [=](Bounds b, Window& w, App& a) {
+    TextLayoutRequest req;
+    req.text = empty ? placeholder : shown;
+    req.runs = {TextRun{req.text.size(), Font{family, {}, FontStyle::Normal}, empty ? ph : fg, {}, {}, {}}};
+    req.font_size = fs;
+    req.line_height = lh;
+    if (multiline) req.wrap_width = b.size.width;
+    auto layout = a.text_system().layout(req);
+    // Map source bytes to shown bytes (masked text shows one bullet per character).
+    auto map = [&](std::size_t i) {
+      if (!masked) return i;
+      return core::utf8_char_count(std::string_view(source).substr(0, i)) * std::string_view("•").size();
+    };
+    Point origin = b.origin;
+    if (!multiline) {
+      // Keep the caret in view on long single lines.
+      const float cx = layout->position_for_index(map(cursor)).x;
+      if (cx > b.size.width - 2) origin.x -= cx - (b.size.width - 2);
+    }
+    w.push_content_mask(b);
+    if (!empty && !sel.empty()) {
+      for (const auto& line : layout->lines) {
+        const std::size_t s0 = std::max(map(sel.start), line.start), s1 = std::min(map(sel.end), line.end);
+        if (s0 > s1 || (s0 == s1 && sel.len() > 0 && s1 != line.end)) continue;
+        const float x0 = layout->position_for_index(s0).x, x1 = layout->position_for_index(s1).x;
+        w.paint_quad(draw::Quad{Bounds{{origin.x + x0, origin.y + line.y}, {std::max(x1 - x0, 2.0f), lh}}, {}, Fill(selc), {}, {}, BorderStyle::Solid});
+      }
+    }
+    w.paint_text(origin, layout);
+    if (marked && !empty) {
+      const Point p0 = layout->position_for_index(map(marked->start)), p1 = layout->position_for_index(map(marked->end));
+      w.paint_quad(draw::Quad{Bounds{{origin.x + p0.x, origin.y + p0.y + lh - 2}, {std::max(p1.x - p0.x, 1.0f), 1}}, {}, Fill(fg), {}, {}, BorderStyle::Solid});
+    }
+    if (focused) {
+      using namespace std::chrono;
+      const auto since = duration_cast<milliseconds>(steady_clock::now() - epoch).count();
+      // Solid for half a second after each move, then on and off every 500 ms.
+      const bool on = since < 500 || ((since - 500) / 500) % 2 == 1;
+      if (on) {
+        const Point p = empty ? Point{} : layout->position_for_index(map(cursor));
+        w.paint_quad(draw::Quad{Bounds{{origin.x + p.x, origin.y + p.y + (lh - fs * 1.25f) / 2}, {1.5f, fs * 1.25f}}, {}, Fill(caret), {}, {}, BorderStyle::Solid});
+      }
+    }
+    w.pop_content_mask();
+    a.update_in(view, &w, [&](InputState& s, Context<InputState>&) {
+      s.last_layout_ = layout;
+      s.last_origin_ = origin;
+    });
+  };
+
+  auto d = div()
+               .flex_row()
+               .items_start()
+               .w_full()
+               .h(px(lh * static_cast<float>(rows) + 2 * pady + (framed_ ? 2 : 0)))
+               .px(px(padx))
+               .py(px(pady))
+               .cursor(Cursor::IBeam)
+               .track_focus(st.focus_)
+               .child(canvas(paint_fn).flex_1().h(px(lh * static_cast<float>(rows))));
+  if (!id_.empty()) d = std::move(d).id(id_);
+  if (framed_)
+    d = std::move(d).rounded(px(std::min(t.radius, t.rem(1)))).border_1().border_color(focused ? c.ring : c.input_border).bg(c.background);
+  if (st.disabled_) return std::move(d).opacity(0.5f).cursor(Cursor::NotAllowed);
+
+  auto place = [view](Point p, bool extend, Window& w, App& a) {
+    a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) {
+      if (!s.last_layout_) return;
+      std::size_t i = s.last_layout_->index_for_point(p - s.last_origin_);
+      if (s.masked_) {
+        const std::size_t chars = i / std::string_view("•").size();
+        i = core::utf8_prefix_bytes(s.text_, chars);
+      }
+      s.move_to(i, extend, cx);
+    });
+  };
+  d = with_key_context(std::move(d), "Input");
+  d = std::move(d)
+          .on_mouse_down(MouseButton::Left, [view, place](const MouseDownEvent& ev, Window& w, App& a) {
+            a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) { s.focus(w, cx); });
+            place(ev.position, ev.modifiers.shift, w, a);
+            if (ev.click_count >= 2)
+              a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) {
+                if (ev.click_count >= 3) return s.select_all(cx);
+                const std::size_t c = s.cursor();
+                s.select({prev_word(s.text_, next_boundary(s.text_, c) == c ? c : c + 0), next_word(s.text_, c)}, false, cx);
+              });
+          })
+          .on_mouse_move([place](const MouseMoveEvent& ev, Window& w, App& a) {
+            if (ev.pressed_button == MouseButton::Left) place(ev.position, true, w, a);
+          })
+          .on_key_down([view](const KeyDownEvent& ev, Window& w, App& a) {
+            // Typed characters (no command modifier) insert themselves.
+            const auto& k = ev.keystroke;
+            if (!k.key_char || k.key_char->empty() || k.modifiers.control || k.modifiers.platform) return;
+            if (static_cast<unsigned char>((*k.key_char)[0]) < 0x20) return;
+            a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) { s.insert(*k.key_char, cx); });
+            w.stop_propagation();
+          });
+  if (focused)
+    d = std::move(d).on_mouse_down_out(MouseButton::Left, [view](const MouseDownEvent&, Window& w, App& a) {
+      a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) {
+        if (!s.focus_.is_focused(w)) return;
+        w.blur();
+        cx.emit(InputBlurEvent{});
+        cx.notify();
+      });
+    });
+  auto act = [view]<typename A>(auto f) {
+    return [view, f](const A& a, Window& w, App& app) {
+      app.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) { f(s, a, w, cx); });
+    };
+  };
+  using Cx = Context<InputState>;
+  d = std::move(d)
+          .on_action<input::Backspace>(act.operator()<input::Backspace>([](InputState& s, const input::Backspace&, Window&, Cx& cx) { s.backspace(cx); }))
+          .on_action<input::Delete>(act.operator()<input::Delete>([](InputState& s, const input::Delete&, Window&, Cx& cx) { s.delete_forward(cx); }))
+          .on_action<input::Left>(act.operator()<input::Left>([](InputState& s, const input::Left& a, Window&, Cx& cx) {
+            if (!a.select && !s.sel_.empty()) return s.move_to(s.sel_.start, false, cx);
+            s.move_to(a.word ? prev_word(s.text_, s.cursor()) : prev_boundary(s.text_, s.cursor()), a.select, cx);
+          }))
+          .on_action<input::Right>(act.operator()<input::Right>([](InputState& s, const input::Right& a, Window&, Cx& cx) {
+            if (!a.select && !s.sel_.empty()) return s.move_to(s.sel_.end, false, cx);
+            s.move_to(a.word ? next_word(s.text_, s.cursor()) : next_boundary(s.text_, s.cursor()), a.select, cx);
+          }))
+          .on_action<input::Home>(act.operator()<input::Home>([](InputState& s, const input::Home& a, Window&, Cx& cx) {
+            const std::size_t c = s.cursor();
+            const std::size_t nl = s.multiline_ && c > 0 ? s.text_.rfind('\n', c - 1) : std::string::npos;
+            s.move_to(nl == std::string::npos ? 0 : nl + 1, a.select, cx);
+          }))
+          .on_action<input::End>(act.operator()<input::End>([](InputState& s, const input::End& a, Window&, Cx& cx) {
+            const std::size_t nl = s.multiline_ ? s.text_.find('\n', s.cursor()) : std::string::npos;
+            s.move_to(nl == std::string::npos ? s.text_.size() : nl, a.select, cx);
+          }))
+          .on_action<input::SelectAll>(act.operator()<input::SelectAll>([](InputState& s, const input::SelectAll&, Window&, Cx& cx) { s.select_all(cx); }))
+          .on_action<input::Copy>(act.operator()<input::Copy>([](InputState& s, const input::Copy&, Window& w, Cx&) {
+            if (!s.sel_.empty() && !s.masked_) write_clipboard(w.app(), s.selected_text());
+          }))
+          .on_action<input::Cut>(act.operator()<input::Cut>([](InputState& s, const input::Cut&, Window& w, Cx& cx) {
+            if (s.sel_.empty() || s.masked_) return;
+            write_clipboard(w.app(), s.selected_text());
+            s.backspace(cx);
+          }))
+          .on_action<input::Paste>(act.operator()<input::Paste>([](InputState& s, const input::Paste&, Window& w, Cx& cx) {
+            const std::string clip = read_clipboard(w.app());
+            if (!clip.empty()) s.insert(clip, cx);
+          }))
+          .on_action<input::Undo>(act.operator()<input::Undo>([](InputState& s, const input::Undo&, Window&, Cx& cx) { s.undo(cx); }))
+          .on_action<input::Redo>(act.operator()<input::Redo>([](InputState& s, const input::Redo&, Window&, Cx& cx) { s.redo(cx); }))
+          .on_action<input::Enter>(act.operator()<input::Enter>([](InputState&, const input::Enter& a, Window&, Cx& cx) {
+            cx.emit(InputEnterEvent{a.secondary});
+          }))
+          .on_action<input::Newline>(act.operator()<input::Newline>([](InputState& s, const input::Newline&, Window&, Cx& cx) {
+            if (s.multiline_) s.insert("\n", cx);
+          }));
+  // Keeps the caret blinking while focused in an active window: one timer at a time redraws at
+  // the next change of the caret's phase.
+  if (focused && window.is_active() && !st.blink_scheduled_) {
+    using namespace std::chrono;
+    const auto since = duration_cast<milliseconds>(steady_clock::now() - st.blink_epoch_).count();
+    const auto wait = since < 500 ? 500 - since : 500 - (since - 500) % 500;
+    app.update_in(view, &window, [](InputState& s, Context<InputState>&) { s.blink_scheduled_ = true; });
+    const WindowHandle handle = window.handle();
+    std::weak_ptr<bool> alive = app.alive_token();
+    App* ap = &app;
+    auto weak = view.downgrade();
+    app.foreground_executor().post_after(milliseconds(wait), [alive, ap, handle, weak] {
+      if (alive.expired()) return;
+      if (auto v = weak.upgrade()) ap->update(*v, [](InputState& s, Context<InputState>&) { s.blink_scheduled_ = false; });
+      if (auto* w = ap->window(handle)) w->refresh();
+    });
+  }
+  return d;
+}
+
+}  // namespace ui::kit

@@ -1,0 +1,463 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/menu.hpp"
+#include "ui/kit/root.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+namespace kit = ui::kit;
+
+std::filesystem::path png_dir() {
+  auto d = std::filesystem::path(VASDEL_BINARY_DIR) / "kit-screens";
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+// A window whose root is a kit root around a view built by `render`.
+struct Host {
+  std::function<AnyElement(Window&, App&)> render;
+  AnyElement draw(Window& w, Context<Host>&) { return render(w, w.app()); }
+};
+struct HostView {
+  std::function<AnyElement(Window&, App&)> fn;
+  AnyElement render(Window& w, Context<HostView>&) { return fn(w, w.app()); }
+};
+
+struct Fixture {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  View<kit::Root> root;
+  std::function<AnyElement(Window&, App&)> content = [](Window&, App&) { return AnyElement(div()); };
+
+  explicit Fixture(Size size = {480, 320}) {
+    kit::init(t.app());
+    w.emplace(t.open_any(size, [this](Window& win, App& app) {
+      auto inner = app.new_view<HostView>([this](Context<HostView>&) {
+        return HostView{[this](Window& ww, App& aa) { return content(ww, aa); }};
+      });
+      root = kit::make_root(win, app, AnyView(inner));
+      return AnyView(root);
+    }));
+  }
+  Window& win() { return w->window(); }
+  void redraw() {
+    win().refresh();
+    w->draw();
+  }
+};
+
+TEST(KitTheme, SlotsDeriveTheKitColoursAndRemFollowsTextSize) {
+  harness::TestApp t;
+  kit::ThemeSettings s;
+  s.slots = kit::default_dark_slots();
+  s.text_size = 16 * 1.25f;
+  s.radius = s.radius_lg = 12 * 1.25f;
+  kit::set_theme(t.app(), s);
+  const auto& th = kit::theme(t.app());
+  EXPECT_EQ(th.colors.primary, s.slots.accent);
+  EXPECT_EQ(th.colors.danger_hover, s.slots.danger_85);
+  EXPECT_EQ(th.colors.overlay, s.slots.black_30);
+  EXPECT_EQ(th.colors.selection, s.slots.accent_30);
+  EXPECT_FLOAT_EQ(th.rem(2), 40);
+  // The kit root makes one rem of the window equal the kit's text size.
+  Fixture f;
+  kit::set_theme(f.t.app(), s);
+  f.redraw();
+  f.w->draw();
+  EXPECT_FLOAT_EQ(f.win().rem_size(), 20);
+}
+
+TEST(KitInit, BindsTheKitContextsOnce) {
+  harness::TestApp t;
+  kit::init(t.app());
+  const auto n = kit::bindings(t.app()).size();
+  kit::init(t.app());
+  EXPECT_EQ(kit::bindings(t.app()).size(), n);
+  auto has = [&](std::string keys, std::string ctx) {
+    for (const auto& b : kit::bindings(t.app()))
+      if (b.keystroke.unparse() == keys && b.context == ctx) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("escape", "Dialog"));
+  EXPECT_TRUE(has("enter", "Dialog"));
+  EXPECT_TRUE(has("down", "PopupMenu"));
+  EXPECT_TRUE(has("ctrl-v", "Input"));
+}
+
+TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {
+  Fixture f;
+  kit::push_notification(f.win(), {"", "Saved", kit::NotificationKind::Success, std::nullopt});
+  kit::push_notification(f.win(), {"", "Zoom 110%", kit::NotificationKind::Info, "zoom"});
+  kit::push_notification(f.win(), {"", "Zoom 120%", kit::NotificationKind::Info, "zoom"});
+  f.w->draw();
+  const auto& shown = f.t.app().read(f.root).notifications();
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NE(shown[0].id, shown[1].id);
+  EXPECT_EQ(shown[1].message, "Zoom 120%");
+  EXPECT_FALSE(f.w->find_text("Zoom 110%"));
+  auto n = f.w->find_text("Zoom 120%");
+  ASSERT_TRUE(n);
+  // Stacked at the top right.
+  auto list = f.w->bounds("notifications");
+  ASSERT_TRUE(list);
+  EXPECT_NEAR(list->right(), 480 - 16, 1);
+  EXPECT_LT(n->bounds.origin.y, 80);
+  ASSERT_TRUE(f.w->click(shown[0].id + "-close"));
+  ASSERT_EQ(f.t.app().read(f.root).notifications().size(), 1u);
+  EXPECT_EQ(f.t.app().read(f.root).notifications()[0].message, "Zoom 120%");
+}
+
+TEST(KitRoot, DialogsStackAndAnswerEscapeEnterAndTheBackdrop) {
+  Fixture f;
+  int builds = 0, confirmed = 0, dismissed = 0;
+  kit::open_dialog(f.win(), [&](kit::Dialog& d, Window&, App&) {
+    ++builds;
+    d.title = "First";
+    d.content.push_back("Body of the first");
+    d.on_confirm = [&](Window&, App&) { ++confirmed; };
+    d.on_dismiss = [&](Window&, App&) { ++dismissed; };
+  });
+  f.w->draw();
+  const int after_first = builds;
+  f.redraw();
+  EXPECT_GT(builds, after_first) << "the builder runs every frame";
+  ASSERT_TRUE(f.w->find_text("Body of the first"));
+  auto box = f.w->bounds("dialog-0");
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->center().x, 240, 1);
+  EXPECT_NEAR(box->center().y, 160, 1);
+
+  kit::open_dialog(f.win(), [&](kit::Dialog& d, Window&, App&) {
+    d.title = "Second";
+    d.close_button = true;
+  });
+  f.w->draw();
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 2u);
+  EXPECT_TRUE(f.w->key("escape"));
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 1u);
+  EXPECT_FALSE(f.w->find_text("Second"));
+  // Focus went back into the first dialog: Enter confirms it, Escape dismisses it.
+  EXPECT_TRUE(f.w->key("enter"));
+  EXPECT_EQ(confirmed, 1);
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 1u);
+  ASSERT_TRUE(f.w->save_png(png_dir() / "dialog.png"));
+  // A press inside the box keeps it; a press on the backdrop dismisses it.
+  f.w->click(box->center());
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 1u);
+  f.w->click(Point{5, 5});
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 0u);
+  EXPECT_EQ(dismissed, 1);
+}
+
+TEST(KitRoot, CloseButtonAndCloseTopDialog) {
+  Fixture f;
+  kit::open_dialog(f.win(), [](kit::Dialog& d, Window&, App&) { d.title = "A"; });
+  kit::open_dialog(f.win(), [](kit::Dialog& d, Window&, App&) { d.title = "B"; d.dismiss_on_backdrop = false; });
+  f.w->draw();
+  f.w->click(Point{5, 5});
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 2u) << "B keeps its backdrop press";
+  ASSERT_TRUE(f.w->click("dialog-1-close"));
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 1u);
+  kit::close_dialog(f.win());
+  f.w->draw();
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 0u);
+  EXPECT_FALSE(f.w->find("dialog-0"));
+}
+
+TEST(KitRoot, ImagePreviewShowsCaptionAndAction) {
+  Fixture f;
+  int opened = 0;
+  f.t.app().update_in(f.root, &f.win(), [&](kit::Root& r, Context<kit::Root>& cx) {
+    r.show_image_preview({ImageSource::file("/nonexistent.png"), {120, 80}, "shot.png", "2 minutes ago", "Open beside",
+                          [&](Window&, App&) { ++opened; }},
+                         cx);
+  });
+  f.w->draw();
+  ASSERT_TRUE(f.w->find_text("shot.png"));
+  ASSERT_TRUE(f.w->click("image-preview-action"));
+  EXPECT_EQ(opened, 1);
+  f.w->click(Point{3, 3});
+  EXPECT_FALSE(f.t.app().read(f.root).has_image_preview());
+}
+
+TEST(KitButton, ClicksUnlessDisabledOrLoading) {
+  Fixture f;
+  int a = 0, b = 0, c = 0;
+  f.content = [&](Window&, App&) {
+    return AnyElement(div()
+                          .flex_row()
+                          .gap(px(8))
+                          .p(px(16))
+                          .child(kit::button("ok", "Save").primary().on_click([&](const ClickEvent&, Window&, App&) { ++a; }))
+                          .child(kit::button("off", "Off").disabled().on_click([&](const ClickEvent&, Window&, App&) { ++b; }))
+                          .child(kit::button("busy", "Busy").loading().on_click([&](const ClickEvent&, Window&, App&) { ++c; }))
+                          .child(kit::button("del", "Delete").danger())
+                          .child(kit::button("link", "Link").variant(kit::ButtonVariant::Link))
+                          .child(kit::button("big", "Big").size(kit::ButtonSize::Large)));
+  };
+  f.redraw();
+  EXPECT_TRUE(f.w->click("ok"));
+  EXPECT_TRUE(f.w->click("off"));
+  EXPECT_TRUE(f.w->click("busy"));
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 0);
+  EXPECT_EQ(c, 0);
+  const auto& th = kit::theme(f.t.app());
+  auto ok = f.w->find("ok");
+  ASSERT_TRUE(ok && ok->style && ok->style->background);
+  EXPECT_EQ(ok->style->background->color, th.colors.primary);
+  EXPECT_GT(f.w->bounds("big")->size.height, f.w->bounds("ok")->size.height);
+  ASSERT_TRUE(f.w->save_png(png_dir() / "buttons.png"));
+}
+
+TEST(KitSmallControls, SwitchAndCheckboxReportTheNewState) {
+  Fixture f;
+  bool on = false, checked = true;
+  f.content = [&](Window&, App&) {
+    return AnyElement(div()
+                          .flex_col()
+                          .gap(px(8))
+                          .p(px(16))
+                          .child(kit::switch_control("sw").checked(on).label("Sounds").on_toggle([&](bool v, Window& w, App&) { on = v; w.refresh(); }))
+                          .child(kit::checkbox("cb").checked(checked).label("Background").on_change([&](bool v, Window& w, App&) { checked = v; w.refresh(); })));
+  };
+  f.redraw();
+  f.w->click("sw");
+  EXPECT_TRUE(on);
+  f.w->click("sw");
+  EXPECT_FALSE(on);
+  f.w->click("cb");
+  EXPECT_FALSE(checked);
+  f.w->click("cb");
+  EXPECT_TRUE(checked);
+  ASSERT_TRUE(f.w->save_png(png_dir() / "controls.png"));
+}
+
+TEST(KitMenu, KeyboardNavigatesSkipsInertRowsAndConfirms) {
+  Fixture f;
+  std::vector<std::string> taken;
+  int dismissed = 0;
+  View<kit::PopupMenu> menu = kit::PopupMenu::build(f.win(), f.t.app(), [&](kit::PopupMenu& m, Window&, Context<kit::PopupMenu>&) {
+    m.label("Sort", "by name")
+        .entry("Name", [&](Window&, App&) { taken.push_back("Name"); })
+        .separator()
+        .entry("Hidden", [&](Window&, App&) { taken.push_back("Hidden"); })
+        .disabled()
+        .checked_entry("Date", true, [&](Window&, App&) { taken.push_back("Date"); })
+        .note("ctrl-d")
+        .min_w(200)
+        .on_dismiss([&](Window&, App&) { ++dismissed; });
+  });
+  f.content = [&](Window&, App&) { return AnyElement(div().p(px(10)).child(AnyView(menu))); };
+  f.t.app().update_in(menu, &f.win(), [&](kit::PopupMenu& m, Context<kit::PopupMenu>&) { m.focus_handle().focus(f.win()); });
+  f.redraw();
+  EXPECT_GE(f.w->bounds("popup-menu")->size.width, 200);
+  f.w->key("down");
+  EXPECT_EQ(f.t.app().read(menu).selected(), 1u);
+  f.w->key("down");
+  EXPECT_EQ(f.t.app().read(menu).selected(), 4u) << "separator, label and disabled rows are skipped";
+  f.w->key("down");
+  EXPECT_EQ(f.t.app().read(menu).selected(), 1u) << "wraps around";
+  f.w->key("up");
+  ASSERT_TRUE(f.w->save_png(png_dir() / "menu.png"));
+  f.w->key("enter");
+  EXPECT_EQ(taken, std::vector<std::string>{"Date"});
+  EXPECT_EQ(dismissed, 1);
+  f.w->key("escape");
+  EXPECT_EQ(dismissed, 2);
+}
+
+TEST(KitMenu, ContextMenuOpensAtThePointerAndClosesOutside) {
+  Fixture f;
+  int renamed = 0;
+  f.content = [&](Window&, App&) {
+    return AnyElement(div().size_full().child(kit::context_menu(
+        "row-7", div().w(px(200)).h(px(40)).child("Row 7"),
+        [&](kit::PopupMenu& m, Window&, Context<kit::PopupMenu>&) {
+          m.entry("Rename", [&](Window&, App&) { ++renamed; }).submenu("More", [](kit::PopupMenu& s, Window&, Context<kit::PopupMenu>&) {
+            s.entry("Deep", {});
+          });
+        })));
+  };
+  f.redraw();
+  EXPECT_FALSE(f.w->find("popup-menu"));
+  f.w->click({50, 20}, MouseButton::Right);
+  auto m = f.w->bounds("popup-menu");
+  ASSERT_TRUE(m);
+  EXPECT_NEAR(m->origin.x, 50, 1);
+  EXPECT_NEAR(m->origin.y, 20, 1);
+  // Hovering a nested entry opens its menu beside it.
+  f.w->mouse_move(f.w->bounds("menu-item-1")->center());
+  f.w->draw();
+  ASSERT_TRUE(f.w->find_text("Deep"));
+  EXPECT_GT(f.w->find_text("Deep")->bounds.origin.x, m->right() - 1);
+  f.w->click(Point{400, 300});
+  EXPECT_FALSE(f.w->find("popup-menu"));
+  f.w->click({50, 20}, MouseButton::Right);
+  ASSERT_TRUE(f.w->click("menu-item-0"));
+  EXPECT_EQ(renamed, 1);
+  EXPECT_FALSE(f.w->find("popup-menu"));
+}
+
+TEST(KitMenu, DropdownOpensBelowItsButtonAtLeastAsWide) {
+  Fixture f;
+  std::string picked = "Light";
+  f.content = [&](Window&, App&) {
+    return AnyElement(div().p(px(20)).child(kit::dropdown("mode", picked, [&](kit::PopupMenu& m, Window&, Context<kit::PopupMenu>&) {
+      for (std::string s : {"Light", "Dark"}) m.checked_entry(s, s == picked, [&picked, s](Window&, App&) { picked = s; });
+    }).min_w(160)));
+  };
+  f.redraw();
+  ASSERT_TRUE(f.w->click("mode"));
+  auto btn = *f.w->bounds("mode");
+  auto m = f.w->bounds("popup-menu");
+  ASSERT_TRUE(m);
+  EXPECT_NEAR(m->origin.y, btn.bottom() + 4, 1);
+  EXPECT_GE(m->size.width, 160);
+  f.w->click("menu-item-1");
+  EXPECT_EQ(picked, "Dark");
+}
+
+struct InputHarness {
+  Fixture f;
+  View<kit::InputState> input;
+  std::vector<std::string> changes;
+  int enters = 0, secondary_enters = 0;
+  std::vector<Subscription> subs;
+  explicit InputHarness(bool multi = false) {
+    input = f.t.app().new_view<kit::InputState>([&](Context<kit::InputState>&) {
+      kit::InputState s;
+      s.placeholder("Search");
+      if (multi) s.multi_line(1, 4);
+      return s;
+    });
+    subs.push_back(f.t.app().add_subscriber(input.id(), typeid(kit::InputChangeEvent), [this](const void* e, App&) {
+      changes.push_back(static_cast<const kit::InputChangeEvent*>(e)->text);
+    }));
+    subs.push_back(f.t.app().add_subscriber(input.id(), typeid(kit::InputEnterEvent), [this](const void* e, App&) {
+      (static_cast<const kit::InputEnterEvent*>(e)->secondary ? secondary_enters : enters)++;
+    }));
+    f.content = [this](Window&, App&) { return AnyElement(div().p(px(16)).w(px(300)).child(kit::text_input(input).id("field"))); };
+    f.redraw();
+  }
+  const kit::InputState& st() { return f.t.app().read(input); }
+  void type(const std::string& s) {
+    for (char ch : s) {
+      Keystroke k;
+      k.key = std::string(1, ch);
+      k.key_char = std::string(1, ch);
+      f.win().dispatch_input(KeyDownEvent{k, false, false});
+      f.w->draw_if_dirty();
+    }
+  }
+  template <typename F>
+  void with(F fn) {
+    f.t.app().update_in(input, &f.win(), [&](kit::InputState& s, Context<kit::InputState>& cx) { fn(s, cx); });
+    f.w->draw_if_dirty();
+  }
+};
+
+TEST(KitTextInput, TypingEditingSelectionAndEvents) {
+  InputHarness h;
+  EXPECT_EQ(h.st().placeholder_text(), "Search");
+  h.f.w->click("field");
+  h.type("hello world");
+  EXPECT_EQ(h.st().text(), "hello world");
+  EXPECT_EQ(h.changes.size(), 11u);
+  h.f.w->key("ctrl-shift-left");
+  EXPECT_EQ(h.st().selected_text(), "world");
+  h.type("there");
+  EXPECT_EQ(h.st().text(), "hello there");
+  h.f.w->key("home");
+  h.f.w->key("shift-right");
+  h.f.w->key("shift-right");
+  EXPECT_EQ(h.st().selected_text(), "he");
+  h.f.w->key("backspace");
+  EXPECT_EQ(h.st().text(), "llo there");
+  h.f.w->key("enter");
+  h.f.w->key("ctrl-enter");
+  EXPECT_EQ(h.enters, 1);
+  EXPECT_EQ(h.secondary_enters, 1);
+  EXPECT_EQ(h.st().text(), "llo there") << "a single-line input takes no newline";
+  ASSERT_TRUE(h.f.w->save_png(png_dir() / "input.png"));
+}
+
+TEST(KitTextInput, ClipboardUndoAndRedo) {
+  InputHarness h;
+  h.f.w->click("field");
+  h.type("abc");
+  h.f.w->key("ctrl-a");
+  h.f.w->key("ctrl-x");
+  EXPECT_EQ(h.st().text(), "");
+  EXPECT_EQ(kit::read_clipboard(h.f.t.app()), "abc");
+  h.f.w->key("ctrl-v");
+  h.f.w->key("ctrl-v");
+  EXPECT_EQ(h.st().text(), "abcabc");
+  h.f.w->key("ctrl-z");
+  EXPECT_EQ(h.st().text(), "abc");
+  h.f.w->key("ctrl-z");
+  EXPECT_EQ(h.st().text(), "");
+  h.f.w->key("ctrl-shift-z");
+  EXPECT_EQ(h.st().text(), "abc");
+  // Clicking places the caret: at the far left it goes before the first character.
+  auto b = *h.f.w->bounds("field");
+  h.f.w->click(Point{b.left() + 11, b.center().y});
+  EXPECT_EQ(h.st().cursor(), 0u);
+  h.f.w->click(Point{b.right() - 4, b.center().y});
+  EXPECT_EQ(h.st().cursor(), 3u);
+}
+
+TEST(KitTextInput, ImeCompositionCountsUtf16UnitsOutsideTheBmp) {
+  InputHarness h;
+  h.f.w->click("field");
+  h.type("a");
+  // "😀" is two UTF-16 units and four UTF-8 bytes.
+  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_and_mark_text_in_range_utf16(std::nullopt, "😀x", kit::TextRange{3, 3}, cx); });
+  EXPECT_EQ(h.st().text(), "a😀x");
+  ASSERT_TRUE(h.st().marked_range_utf16());
+  EXPECT_EQ(*h.st().marked_range_utf16(), (kit::TextRange{1, 4}));
+  EXPECT_EQ(h.st().selected_range_utf16(), (kit::TextRange{4, 4}));
+  EXPECT_EQ(h.st().text_for_range_utf16({1, 3}), "😀");
+  // The composition is replaced by the next pre-edit, then committed.
+  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_and_mark_text_in_range_utf16(std::nullopt, "日本", std::nullopt, cx); });
+  EXPECT_EQ(h.st().text(), "a日本");
+  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_text_in_range_utf16(std::nullopt, "日本語", cx); });
+  EXPECT_EQ(h.st().text(), "a日本語");
+  EXPECT_FALSE(h.st().marked());
+  EXPECT_EQ(h.st().selected_range_utf16(), (kit::TextRange{4, 4}));
+  // Backspace removes a whole non-BMP character; a range inside a surrogate pair rounds down.
+  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_text_in_range_utf16(kit::TextRange{0, 0}, "𝄞", cx); });
+  EXPECT_EQ(h.st().text(), "𝄞a日本語");
+  EXPECT_EQ(kit::utf16_to_utf8(h.st().text(), 1), 0u);
+  h.f.w->key("home");
+  h.f.w->key("right");
+  h.f.w->key("backspace");
+  EXPECT_EQ(h.st().text(), "a日本語");
+}
+
+TEST(KitTextInput, TextAreaGrowsAndTakesShiftEnter) {
+  InputHarness h(true);
+  h.f.w->click("field");
+  const float one = h.f.w->bounds("field")->size.height;
+  h.type("a");
+  h.f.w->key("shift-enter");
+  h.type("b");
+  h.f.w->key("shift-enter");
+  h.type("c");
+  EXPECT_EQ(h.st().text(), "a\nb\nc");
+  EXPECT_GT(h.f.w->bounds("field")->size.height, one * 2);
+  h.f.w->key("enter");
+  EXPECT_EQ(h.enters, 1);
+  EXPECT_EQ(h.st().text(), "a\nb\nc");
+}
+
+}  // namespace
