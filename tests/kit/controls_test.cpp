@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include "ui/kit/controls.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+namespace kit = ui::kit;
+
+struct Panel {
+  std::function<AnyElement(Window&, App&)> fn;
+  AnyElement render(Window& w, Context<Panel>&) { return fn(w, w.app()); }
+};
+
+struct Screen {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  std::function<AnyElement(Window&, App&)> content;
+  explicit Screen(std::function<AnyElement(Window&, App&)> c, Size size = {400, 300}) : content(std::move(c)) {
+    kit::init(t.app());
+    w.emplace(t.open_any(size, [this](Window& win, App& app) {
+      auto inner = app.new_view<Panel>([this](Context<Panel>&) { return Panel{[this](Window& ww, App& aa) { return content(ww, aa); }}; });
+      return AnyView(kit::make_root(win, app, AnyView(inner)));
+    }));
+  }
+};
+
+TEST(KitSlider, ValuesFollowScaleAndStep) {
+  struct Case {
+    float fraction, min, max, step;
+    kit::SliderScale scale;
+    float expected;
+  };
+  const Case cases[] = {
+      {0.5f, 0, 100, 0, kit::SliderScale::Linear, 50},
+      {0.333f, 0, 100, 10, kit::SliderScale::Linear, 30},
+      {1.7f, 0, 100, 0, kit::SliderScale::Linear, 100},
+      {-1, 10, 20, 0, kit::SliderScale::Linear, 10},
+      {0.5f, 1, 10000, 0, kit::SliderScale::Logarithmic, 100},
+      {0.25f, 1, 10000, 1, kit::SliderScale::Logarithmic, 10},
+      {1, 0.5f, 2, 0.25f, kit::SliderScale::Linear, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_NEAR(kit::slider_value(c.fraction, c.min, c.max, c.step, c.scale), c.expected, 0.01f) << c.fraction;
+    if (c.fraction >= 0 && c.fraction <= 1 && c.step == 0) {
+      EXPECT_NEAR(kit::slider_fraction(c.expected, c.min, c.max, c.scale), c.fraction, 0.001f);
+    }
+  }
+}
+
+TEST(KitSlider, PressDragAndReleaseOutside) {
+  float value = 0, released = -1;
+  int moves = 0;
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(20)).w(px(240)).child(kit::slider("vol").range(0, 100).step(1).value(value)
+        .on_move([&](float v, Window& w, App&) { value = v; ++moves; w.refresh(); })
+        .on_release([&](float v, Window&, App&) { released = v; })));
+  });
+  auto b = *s.w->bounds("vol");
+  s.w->drag(Point{b.left() + 8, b.center().y}, Point{b.right() + 50, b.center().y + 60});
+  EXPECT_GT(moves, 2);
+  EXPECT_EQ(value, 100) << "moves beyond the track clamp to the maximum";
+  EXPECT_EQ(released, 100);
+  s.w->click(Point{b.center().x, b.center().y});
+  EXPECT_NEAR(value, 50, 1);
+}
+
+TEST(KitSegmented, ClickChoosesASegment) {
+  std::size_t chosen = 0;
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(20)).child(kit::SegmentedChoice("mode", {"List", "Board", "Graph"}, chosen)
+        .on_select([&](std::size_t i, Window& w, App&) { chosen = i; w.refresh(); })));
+  });
+  ASSERT_TRUE(s.w->click("mode-2"));
+  EXPECT_EQ(chosen, 2u);
+  ASSERT_TRUE(s.w->click("mode-0"));
+  EXPECT_EQ(chosen, 0u);
+}
+
+TEST(KitScrollbar, ThumbFollowsTheHandleAndDragsIt) {
+  ScrollHandle handle;
+  Screen s([&](Window&, App&) {
+    auto rows = div().flex_col();
+    for (int i = 0; i < 40; ++i) rows = std::move(rows).child(div().h(px(25)).flex_none().child("Row " + std::to_string(i)));
+    return AnyElement(div().h(px(200)).w(px(300)).child(kit::scroll_area("list", handle, std::move(rows))));
+  });
+  s.w->draw();
+  EXPECT_NEAR(handle.max_offset().y, 1000 - 200, 1);
+  auto bar = *s.w->bounds("list-scrollbar");
+  EXPECT_NEAR(bar.right(), 300, 1);
+  // Dragging the thumb to the bottom scrolls to the end.
+  s.w->drag(Point{bar.center().x, bar.top() + 5}, Point{bar.center().x, bar.bottom() + 40});
+  EXPECT_NEAR(handle.offset().y, -800, 1);
+  // The wheel moves the content and the bar follows it: a press on the track top goes back.
+  s.w->scroll_pixels(Point{100, 100}, Point{0, 300});
+  EXPECT_NEAR(handle.offset().y, -500, 1);
+  s.w->click(Point{bar.center().x, bar.top() + 1});
+  EXPECT_NEAR(handle.offset().y, 0, 1);
+}
+
+TEST(KitColor, HexFormsAndPickerEvents) {
+  EXPECT_EQ(kit::to_hex(rgb(0x3366cc)), "#3366CC");
+  EXPECT_EQ(kit::to_hex(rgba(0x3366cc80)), "#3366CC80");
+  ASSERT_TRUE(kit::from_hex("#3366CC"));
+  EXPECT_EQ(kit::to_hex(*kit::from_hex("3366cc")), "#3366CC");
+  EXPECT_FALSE(kit::from_hex("#33G6CC"));
+  EXPECT_FALSE(kit::from_hex("#123"));
+
+  harness::TestApp t;
+  kit::init(t.app());
+  View<kit::ColorPicker> picker;
+  std::vector<Hsla> changes;
+  auto w = t.open_any({300, 300}, [&](Window&, App& app) {
+    picker = app.new_view<kit::ColorPicker>([](Context<kit::ColorPicker>&) { return kit::ColorPicker(hsla(0.5f, 0.5f, 0.5f, 1)); });
+    return AnyView(picker);
+  });
+  auto sub = t.app().add_subscriber(picker.id(), typeid(kit::ColorChangeEvent), [&](const void* e, App&) {
+    changes.push_back(static_cast<const kit::ColorChangeEvent*>(e)->color);
+  });
+  auto field = *w.bounds("color-field");
+  w.click(Point{field.left() + 1, field.top() + 1});
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_NEAR(changes[0].s, 0, 0.02f);
+  EXPECT_NEAR(changes[0].l, 1, 0.02f);
+  EXPECT_NEAR(changes[0].h, 0.5f, 0.001f) << "the hue stays";
+  auto alpha = *w.bounds("color-alpha");
+  w.click(alpha.center());
+  EXPECT_NEAR(t.app().read(picker).color().a, 0.5f, 0.02f);
+  t.app().update(picker, [](kit::ColorPicker& p, Context<kit::ColorPicker>& cx) { p.set_rgb(Rgba{1, 0, 0, 1}, cx); });
+  w.draw();
+  ASSERT_TRUE(w.find("color-hex"));
+  EXPECT_EQ(w.find("color-hex")->text, "#FF0000");
+}
+
+}  // namespace
