@@ -48,6 +48,12 @@ void init(App& app) {
   add_binding(b, "enter", "Input", input::Enter{});
   add_binding(b, "ctrl-enter", "Input", input::Enter{true});
   add_binding(b, "shift-enter", "Input", input::Newline{});
+  add_binding(b, "up", "Input", input::Up{});
+  add_binding(b, "down", "Input", input::Down{});
+  add_binding(b, "shift-up", "Input", input::Up{true});
+  add_binding(b, "shift-down", "Input", input::Down{true});
+  add_binding(b, "pageup", "Input", input::PageUp{});
+  add_binding(b, "pagedown", "Input", input::PageDown{});
   add_binding(b, "escape", "Dialog", dialog::Cancel{});
   add_binding(b, "enter", "Dialog", dialog::Confirm{});
   add_binding(b, "up", "PopupMenu", menu::SelectPrev{});

@@ -25,6 +25,10 @@ struct Paste { static constexpr std::string_view kName = "input::Paste"; };
 struct Undo { static constexpr std::string_view kName = "input::Undo"; };
 struct Redo { static constexpr std::string_view kName = "input::Redo"; };
 struct Enter { bool secondary = false; static constexpr std::string_view kName = "input::Enter"; };
+struct Up { bool select = false; static constexpr std::string_view kName = "input::Up"; };
+struct Down { bool select = false; static constexpr std::string_view kName = "input::Down"; };
+struct PageUp { static constexpr std::string_view kName = "input::PageUp"; };
+struct PageDown { static constexpr std::string_view kName = "input::PageDown"; };
 struct Newline { static constexpr std::string_view kName = "input::Newline"; };
 }  // namespace input
 

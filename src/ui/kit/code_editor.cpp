@@ -1,0 +1,270 @@
+#include "ui/kit/code_editor.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/text.hpp"
+#include "ui/kit/keys.hpp"
+
+namespace ui::kit {
+
+namespace {
+constexpr std::size_t kUndoLimit = 1000;
+}
+
+void CodeEditor::set_text(std::string_view text, Context<CodeEditor>& cx) {
+  rope_.assign(text);
+  cursor_ = anchor_ = 0;
+  scroll_top_ = 0;
+  undo_.clear();
+  redo_.clear();
+  cx.notify();
+}
+
+std::size_t CodeEditor::first_visible_line() const {
+  return static_cast<std::size_t>(std::max(0.0f, scroll_top_) / line_height_);
+}
+
+void CodeEditor::apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx) {
+  undo_.push_back({offset, rope_.substr(offset, len), std::string(text), cursor_});
+  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  redo_.clear();
+  rope_.replace(offset, len, text);
+  cursor_ = anchor_ = offset + text.size();
+  goal_x_.reset();
+  reveal_cursor();
+  cx.emit(InputChangeEvent{});
+  cx.notify();
+}
+
+void CodeEditor::insert(std::string_view s, Context<CodeEditor>& cx) {
+  if (disabled_) return;
+  const auto sel = selection();
+  apply(sel.start, sel.len(), s, cx);
+}
+
+void CodeEditor::backspace(Context<CodeEditor>& cx) {
+  if (disabled_) return;
+  const auto sel = selection();
+  if (!sel.empty()) return apply(sel.start, sel.len(), "", cx);
+  if (cursor_ == 0) return;
+  std::size_t start = cursor_ - 1;
+  while (start > 0 && (static_cast<unsigned char>(rope_.at(start)) & 0xC0) == 0x80) --start;
+  apply(start, cursor_ - start, "", cx);
+}
+
+void CodeEditor::delete_forward(Context<CodeEditor>& cx) {
+  if (disabled_) return;
+  const auto sel = selection();
+  if (!sel.empty()) return apply(sel.start, sel.len(), "", cx);
+  if (cursor_ >= rope_.size()) return;
+  std::size_t end = cursor_ + 1;
+  while (end < rope_.size() && (static_cast<unsigned char>(rope_.at(end)) & 0xC0) == 0x80) ++end;
+  apply(cursor_, end - cursor_, "", cx);
+}
+
+void CodeEditor::move_to(std::size_t offset, bool select, Context<CodeEditor>& cx) {
+  cursor_ = std::min(offset, rope_.size());
+  if (!select) anchor_ = cursor_;
+  goal_x_.reset();
+  reveal_cursor();
+  cx.notify();
+}
+
+void CodeEditor::move_lines(long delta, bool select, Context<CodeEditor>& cx) {
+  const std::size_t line = rope_.line_of(cursor_);
+  const std::size_t col = goal_x_ ? static_cast<std::size_t>(*goal_x_)
+                                  : core::utf8_char_count(rope_.substr(rope_.line_start(line), cursor_ - rope_.line_start(line)));
+  const long target = std::clamp(static_cast<long>(line) + delta, 0L, static_cast<long>(rope_.line_count()) - 1);
+  const std::string text = rope_.line(static_cast<std::size_t>(target));
+  cursor_ = rope_.line_start(static_cast<std::size_t>(target)) + core::utf8_prefix_bytes(text, col);
+  if (!select) anchor_ = cursor_;
+  goal_x_ = static_cast<float>(col);
+  reveal_cursor();
+  cx.notify();
+}
+
+void CodeEditor::scroll_by(float dy, Context<CodeEditor>& cx) {
+  const float max = std::max(0.0f, static_cast<float>(rope_.line_count()) * line_height_ - viewport_height_);
+  scroll_top_ = std::clamp(scroll_top_ + dy, 0.0f, max);
+  cx.notify();
+}
+
+void CodeEditor::reveal_cursor() {
+  const float y = static_cast<float>(rope_.line_of(cursor_)) * line_height_;
+  if (y < scroll_top_) scroll_top_ = y;
+  else if (y + line_height_ > scroll_top_ + viewport_height_) scroll_top_ = y + line_height_ - viewport_height_;
+  scroll_top_ = std::max(0.0f, scroll_top_);
+}
+
+void CodeEditor::undo(Context<CodeEditor>& cx) {
+  if (undo_.empty()) return;
+  Edit e = std::move(undo_.back());
+  undo_.pop_back();
+  rope_.replace(e.offset, e.inserted.size(), e.removed);
+  cursor_ = anchor_ = e.cursor_before;
+  redo_.push_back(std::move(e));
+  reveal_cursor();
+  cx.emit(InputChangeEvent{});
+  cx.notify();
+}
+
+void CodeEditor::redo(Context<CodeEditor>& cx) {
+  if (redo_.empty()) return;
+  Edit e = std::move(redo_.back());
+  redo_.pop_back();
+  rope_.replace(e.offset, e.removed.size(), e.inserted);
+  cursor_ = anchor_ = e.offset + e.inserted.size();
+  undo_.push_back(std::move(e));
+  reveal_cursor();
+  cx.emit(InputChangeEvent{});
+  cx.notify();
+}
+
+AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
+  App& app = window.app();
+  const Theme& t = theme(app);
+  const float fs = font_size_ > 0 ? font_size_ : t.rem(0.875f);
+  line_height_ = std::round(fs * 1.5f);
+  const bool focused = focus_.is_focused(window);
+  const auto& c = t.colors;
+  const std::string family = t.mono_font_family;
+  const std::size_t first = first_visible_line();
+  const std::size_t count = static_cast<std::size_t>(viewport_height_ / line_height_) + 2;
+  const std::size_t last = std::min(rope_.line_count(), first + count);
+  // Only the visible lines are copied out of the rope.
+  struct Line {
+    std::size_t start;
+    std::string text;
+  };
+  auto lines = std::make_shared<std::vector<Line>>();
+  for (std::size_t l = first; l < last; ++l) lines->push_back({rope_.line_start(l), rope_.line(l)});
+  const float gutter = line_numbers_ ? fs * 0.6f * static_cast<float>(std::to_string(rope_.line_count()).size() + 2) : 0;
+  const float lh = line_height_, top = scroll_top_;
+  const TextRange sel = selection();
+  const std::size_t cursor = cursor_;
+  const bool numbers = line_numbers_;
+  auto weak = cx.weak_view();
+  auto paint = [=](Bounds b, Window& w, App& a) {
+    (void)weak.update(a, [&](CodeEditor& e, Context<CodeEditor>&) {
+      e.viewport_height_ = b.size.height;
+      e.text_bounds_ = b;
+    });
+    w.push_content_mask(b);
+    const float y0 = b.top() - std::fmod(top, lh);
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      const Line& ln = (*lines)[i];
+      const float y = y0 + static_cast<float>(i) * lh;
+      if (numbers) {
+        TextLayoutRequest nr;
+        nr.text = std::to_string(first + i + 1);
+        nr.runs = {TextRun{nr.text.size(), Font{family, {}, FontStyle::Normal}, c.faint_foreground, {}, {}, {}}};
+        nr.font_size = fs;
+        nr.line_height = lh;
+        auto nl = a.text_system().layout(nr);
+        w.paint_text({b.left() + gutter - fs * 0.6f - nl->width, y}, nl);
+      }
+      TextLayoutRequest req;
+      req.text = ln.text;
+      req.runs = {TextRun{req.text.size(), Font{family, {}, FontStyle::Normal}, c.foreground, {}, {}, {}}};
+      req.font_size = fs;
+      req.line_height = lh;
+      auto layout = a.text_system().layout(req);
+      const float x = b.left() + gutter;
+      const std::size_t end = ln.start + ln.text.size();
+      if (!sel.empty() && sel.start <= end && sel.end >= ln.start) {
+        const std::size_t s0 = std::max(sel.start, ln.start) - ln.start, s1 = std::min(sel.end, end) - ln.start;
+        const float x0 = layout->position_for_index(s0).x, x1 = layout->position_for_index(s1).x + (sel.end > end ? fs * 0.3f : 0);
+        w.paint_quad(draw::Quad{Bounds{{x + x0, y}, {std::max(1.0f, x1 - x0), lh}}, {}, Fill(c.selection), {}, {}, BorderStyle::Solid});
+      }
+      w.paint_text({x, y}, layout);
+      if (focused && cursor >= ln.start && cursor <= end) {
+        const float cx0 = layout->position_for_index(cursor - ln.start).x;
+        w.paint_quad(draw::Quad{Bounds{{x + cx0, y + 2}, {1.5f, lh - 4}}, {}, Fill(c.caret), {}, {}, BorderStyle::Solid});
+      }
+    }
+    w.pop_content_mask();
+  };
+  using Cx = Context<CodeEditor>;
+  auto d = div()
+               .id("code-editor")
+               .size_full()
+               .flex_col()
+               .bg(c.background)
+               .cursor(Cursor::IBeam)
+               .track_focus(focus_)
+               .child(canvas(paint).flex_1());
+  d = with_key_context(std::move(d), "Input");
+  d = std::move(d)
+          .on_mouse_down(MouseButton::Left, cx.listener([gutter](CodeEditor& e, const MouseDownEvent& ev, Window& w, Cx& cx) {
+            e.focus_.focus(w);
+            const float y = ev.position.y - e.text_bounds_.top() + e.scroll_top_;
+            const std::size_t line = std::min(static_cast<std::size_t>(std::max(0.0f, y) / e.line_height_), e.rope_.line_count() - 1);
+            const std::string text = e.rope_.line(line);
+            // Monospace: the column is the distance over the advance of one cell.
+            const float cell = e.font_size_ > 0 ? e.font_size_ * 0.6f : theme(w.app()).rem(0.875f) * 0.6f;
+            const auto col = static_cast<std::size_t>(std::max(0.0f, std::round((ev.position.x - e.text_bounds_.left() - gutter) / cell)));
+            e.move_to(e.rope_.line_start(line) + core::utf8_prefix_bytes(text, col), ev.modifiers.shift, cx);
+          }))
+          .on_scroll_wheel(cx.listener([](CodeEditor& e, const ScrollWheelEvent& ev, Window&, Cx& cx) { e.scroll_by(-ev.delta.pixels(e.line_height_).y, cx); }))
+          .on_key_down(cx.listener([](CodeEditor& e, const KeyDownEvent& ev, Window& w, Cx& cx) {
+            const auto& k = ev.keystroke;
+            if (!k.key_char || k.key_char->empty() || k.modifiers.control || k.modifiers.platform) return;
+            if (static_cast<unsigned char>((*k.key_char)[0]) < 0x20 && *k.key_char != "\t") return;
+            e.insert(*k.key_char, cx);
+            w.stop_propagation();
+          }))
+          .on_action<input::Backspace>(cx.listener([](CodeEditor& e, const input::Backspace&, Window&, Cx& cx) { e.backspace(cx); }))
+          .on_action<input::Delete>(cx.listener([](CodeEditor& e, const input::Delete&, Window&, Cx& cx) { e.delete_forward(cx); }))
+          .on_action<input::Enter>(cx.listener([](CodeEditor& e, const input::Enter&, Window&, Cx& cx) { e.insert("\n", cx); }))
+          .on_action<input::Newline>(cx.listener([](CodeEditor& e, const input::Newline&, Window&, Cx& cx) { e.insert("\n", cx); }))
+          .on_action<input::Left>(cx.listener([](CodeEditor& e, const input::Left& a, Window&, Cx& cx) {
+            std::size_t p = e.cursor_;
+            if (p > 0) --p;
+            while (p > 0 && (static_cast<unsigned char>(e.rope_.at(p)) & 0xC0) == 0x80) --p;
+            e.move_to(p, a.select, cx);
+          }))
+          .on_action<input::Right>(cx.listener([](CodeEditor& e, const input::Right& a, Window&, Cx& cx) {
+            std::size_t p = std::min(e.cursor_ + 1, e.rope_.size());
+            while (p < e.rope_.size() && (static_cast<unsigned char>(e.rope_.at(p)) & 0xC0) == 0x80) ++p;
+            e.move_to(p, a.select, cx);
+          }))
+          .on_action<input::Up>(cx.listener([](CodeEditor& e, const input::Up& a, Window&, Cx& cx) { e.move_lines(-1, a.select, cx); }))
+          .on_action<input::Down>(cx.listener([](CodeEditor& e, const input::Down& a, Window&, Cx& cx) { e.move_lines(1, a.select, cx); }))
+          .on_action<input::PageUp>(cx.listener([](CodeEditor& e, const input::PageUp&, Window&, Cx& cx) {
+            e.move_lines(-static_cast<long>(e.viewport_height_ / e.line_height_), false, cx);
+          }))
+          .on_action<input::PageDown>(cx.listener([](CodeEditor& e, const input::PageDown&, Window&, Cx& cx) {
+            e.move_lines(static_cast<long>(e.viewport_height_ / e.line_height_), false, cx);
+          }))
+          .on_action<input::Home>(cx.listener([](CodeEditor& e, const input::Home& a, Window&, Cx& cx) {
+            e.move_to(e.rope_.line_start(e.rope_.line_of(e.cursor_)), a.select, cx);
+          }))
+          .on_action<input::End>(cx.listener([](CodeEditor& e, const input::End& a, Window&, Cx& cx) {
+            e.move_to(e.rope_.line_end(e.rope_.line_of(e.cursor_)), a.select, cx);
+          }))
+          .on_action<input::SelectAll>(cx.listener([](CodeEditor& e, const input::SelectAll&, Window&, Cx& cx) {
+            e.anchor_ = 0;
+            e.cursor_ = e.rope_.size();
+            cx.notify();
+          }))
+          .on_action<input::Copy>(cx.listener([](CodeEditor& e, const input::Copy&, Window& w, Cx&) {
+            const auto s = e.selection();
+            if (!s.empty()) write_clipboard(w.app(), e.rope_.substr(s.start, s.len()));
+          }))
+          .on_action<input::Cut>(cx.listener([](CodeEditor& e, const input::Cut&, Window& w, Cx& cx) {
+            const auto s = e.selection();
+            if (s.empty()) return;
+            write_clipboard(w.app(), e.rope_.substr(s.start, s.len()));
+            e.backspace(cx);
+          }))
+          .on_action<input::Paste>(cx.listener([](CodeEditor& e, const input::Paste&, Window& w, Cx& cx) {
+            const std::string clip = read_clipboard(w.app());
+            if (!clip.empty()) e.insert(clip, cx);
+          }))
+          .on_action<input::Undo>(cx.listener([](CodeEditor& e, const input::Undo&, Window&, Cx& cx) { e.undo(cx); }))
+          .on_action<input::Redo>(cx.listener([](CodeEditor& e, const input::Redo&, Window&, Cx& cx) { e.redo(cx); }));
+  return d;
+}
+
+}  // namespace ui::kit
