@@ -66,7 +66,7 @@ class Color {
 inline constexpr Color kDefaultForeground = Color::named(named::kForeground);
 inline constexpr Color kDefaultBackground = Color::named(named::kBackground);
 
-// Reads an X11 colour specification as programs send it: "rgb:r/g/b" with 1 to 4 hex digits
+// Reads an X11 colour name as programs send it: "rgb:r/g/b" with 1 to 4 hex digits
 // per component, or "#rgb", "#rrggbb", "#rrrgggbbb", "#rrrrggggbbbb".
 std::optional<Rgb> parse_color_spec(std::string_view spec);
 
