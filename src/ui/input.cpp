@@ -22,7 +22,9 @@ core::Result<Keystroke> Keystroke::parse(std::string_view text) {
     else return core::fail("invalid keystroke \"" + std::string(text) + "\": unknown modifier \"" + std::string(word) + "\"");
     rest.remove_prefix(dash + 1);
   }
-  if (rest.empty()) return core::fail("invalid keystroke \"" + std::string(text) + "\"");
+  // A dash that ends a longer word is a modifier with no key ("ctrl-").
+  if (rest.empty() || (rest.size() > 1 && rest.back() == '-'))
+    return core::fail("invalid keystroke \"" + std::string(text) + "\"");
   k.key = core::utf8_char_count(rest) == 1 ? std::string(rest) : core::to_lower_ascii(rest);
   return k;
 }

@@ -1,5 +1,8 @@
 #include "ui/window.hpp"
 
+#include "core/log.hpp"
+#include "ui/keymap.hpp"
+
 #include <algorithm>
 
 #include "core/clock.hpp"
@@ -15,7 +18,7 @@ void FocusHandle::focus(Window& window) const { window.focus(*this); }
 bool FocusHandle::is_focused(const Window& window) const { return window.focused() == id(); }
 bool FocusHandle::contains_focused(const Window& window) const {
   // Part of the focus path when an element tracking this handle is an ancestor of the focused one.
-  return window.focused() == id();
+  return window.focus_path_contains(id());
 }
 
 std::optional<Bounds> ScrollHandle::bounds_for_item(std::size_t index) const {
@@ -253,9 +256,14 @@ std::optional<HitboxId> Window::group_hitbox(const std::string& name) const {
   return it->second.back();
 }
 
-void Window::push_dispatch_node(const Interactivity* ia, const std::string*) {
+void Window::push_dispatch_node(const Interactivity* ia, const std::string* context) {
   DispatchNode n;
   n.ia = ia;
+  if (context) {
+    // A bad context is a programming slip in one view; the rest of the window keeps working.
+    if (auto parsed = KeyContext::parse(*context)) n.context = std::move(*parsed);
+    else spdlog::warn("{}", parsed.error().message());
+  }
   n.parent = dispatch_stack_.empty() ? -1 : dispatch_stack_.back();
   dispatch_nodes_.push_back(n);
   const auto index = static_cast<std::int32_t>(dispatch_nodes_.size() - 1);
@@ -345,14 +353,60 @@ std::vector<std::int32_t> Window::dispatch_path() const {
 
 void Window::focus(const FocusHandle& handle) {
   if (focused_ == handle.id()) return;
+  const auto before = focused_;
   focused_ = handle.id();
-  refresh();
+  focus_changed(before);
 }
 
 void Window::blur() {
   if (!focused_) return;
+  const auto before = focused_;
   focused_.reset();
+  focus_changed(before);
+}
+
+bool Window::focus_path_contains(std::uint64_t focus_id) const {
+  if (!focused_) return false;
+  if (*focused_ == focus_id) return true;
+  auto it = focus_nodes_.find(*focused_);
+  if (it == focus_nodes_.end()) return false;
+  for (std::int32_t n = it->second; n >= 0; n = dispatch_nodes_[n].parent) {
+    const auto* ia = dispatch_nodes_[n].ia;
+    if (ia && ia->focus && ia->focus->id == focus_id) return true;
+  }
+  return false;
+}
+
+std::vector<KeyContext> Window::context_stack() const {
+  std::vector<KeyContext> out;
+  for (std::int32_t n : dispatch_path())
+    if (dispatch_nodes_[n].context) out.push_back(*dispatch_nodes_[n].context);
+  return out;
+}
+
+Subscription Window::observe_focus(const FocusHandle& handle, std::function<void(bool, Window&, App&)> fn) {
+  auto alive = std::make_shared<bool>(true);
+  focus_observers_.push_back({alive, handle.id(), std::move(fn)});
+  return Subscription(alive);
+}
+
+void Window::focus_changed(std::optional<std::uint64_t> before_focus) {
+  pending_keystrokes_.clear();
+  // Whether each observed handle held the focus path before and after the move.
+  std::erase_if(focus_observers_, [](const FocusObserver& o) { return !*o.alive; });
+  auto observers = focus_observers_;
+  std::vector<bool> before;
+  const auto now_focus = focused_;
+  focused_ = before_focus;
+  for (const auto& o : observers) before.push_back(focus_path_contains(o.focus_id));
+  focused_ = now_focus;
+  app_.begin_update();
+  for (std::size_t i = 0; i < observers.size(); ++i) {
+    const bool after = focus_path_contains(observers[i].focus_id);
+    if (after != before[i] && *observers[i].alive) observers[i].fn(after, *this, app_);
+  }
   refresh();
+  app_.end_update();
 }
 
 bool Window::dispatch_mouse(const PlatformInput& input) {
@@ -425,7 +479,30 @@ bool Window::dispatch_keystroke(const Keystroke& keystroke) {
         if (!propagate_) return true;
       }
   }
-  // Key bindings are matched here, between the capture and bubble listeners (key map).
+  // Key bindings: the deepest context wins, then the binding added last. A keystroke that
+  // starts a longer chord waits for the next one; a chord that goes nowhere is dropped and the
+  // keystroke is tried on its own.
+  if (app_.has_global<Keymap>()) {
+    const auto& keymap = app_.global<Keymap>();
+    const auto stack = context_stack();
+    auto typed = pending_keystrokes_;
+    typed.push_back(keystroke);
+    auto match = keymap.match(typed, stack);
+    if (match.bindings.empty() && !match.pending && typed.size() > 1) {
+      typed = {keystroke};
+      match = keymap.match(typed, stack);
+    }
+    pending_keystrokes_.clear();
+    if (match.pending) {
+      pending_keystrokes_ = std::move(typed);
+      return true;
+    }
+    for (const auto* binding : match.bindings) {
+      const AnyAction action = binding->action;  // the key map may change in the handler
+      if (dispatch_action(action)) return true;
+    }
+    propagate_ = true;
+  }
   for (auto it = path.rbegin(); it != path.rend(); ++it) {
     if (auto* ia = dispatch_nodes_[*it].ia)
       for (auto& l : ia->key_down) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <concepts>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "ui/element.hpp"
 #include "ui/entity.hpp"
 #include "ui/input.hpp"
+#include "ui/key_context.hpp"
 #include "ui/layout.hpp"
 #include "ui/platform.hpp"
 #include "ui/scene.hpp"
@@ -78,11 +80,15 @@ struct AnyAction {
   std::type_index type = typeid(void);
   std::string name;
   std::shared_ptr<const void> data;
+  bool (*equal)(const void*, const void*) = nullptr;  // set for types with ==
   template <typename A>
   static AnyAction of(A a) {
     std::string n;
     if constexpr (requires { A::kName; }) n = std::string(A::kName);
-    return {typeid(A), std::move(n), std::make_shared<A>(std::move(a))};
+    AnyAction out{typeid(A), std::move(n), std::make_shared<A>(std::move(a))};
+    if constexpr (std::equality_comparable<A>)
+      out.equal = [](const void* x, const void* y) { return *static_cast<const A*>(x) == *static_cast<const A*>(y); };
+    return out;
   }
 };
 
@@ -149,6 +155,15 @@ class Window {
   std::optional<std::uint64_t> focused() const { return focused_; }
   void focus(const FocusHandle& handle);
   void blur();
+  // Runs `fn(true)` when the focus enters the handle's element or its descendants and `fn(false)`
+  // when it leaves them.
+  Subscription observe_focus(const FocusHandle& handle, std::function<void(bool, Window&, App&)> fn);
+  // Whether the element tracking `focus_id` is the focused element or one of its ancestors.
+  bool focus_path_contains(std::uint64_t focus_id) const;
+  // The key contexts along the focus path, root first.
+  std::vector<KeyContext> context_stack() const;
+  // The keystrokes of a chord typed so far ("g" of "g s").
+  const std::vector<Keystroke>& pending_keystrokes() const { return pending_keystrokes_; }
 
   // The frame: render the root view, lay out, prepaint, paint.
   void draw();
@@ -229,7 +244,14 @@ class Window {
   struct DispatchNode {
     const Interactivity* ia = nullptr;
     std::int32_t parent = -1;
+    std::optional<KeyContext> context;
   };
+  struct FocusObserver {
+    std::shared_ptr<bool> alive;
+    std::uint64_t focus_id;
+    std::function<void(bool, Window&, App&)> fn;
+  };
+  void focus_changed(std::optional<std::uint64_t> before_focus);
   struct StateEntry {
     std::type_index type = typeid(void);
     std::shared_ptr<void> value;
@@ -279,6 +301,9 @@ class Window {
   Modifiers modifiers_;
   std::optional<std::uint64_t> focused_;
   bool propagate_ = true;
+  std::vector<Keystroke> pending_keystrokes_;
+  std::vector<FocusObserver> focus_observers_;
+  std::vector<std::uint64_t> focus_path_ids_;  // focus ids along the focus path of the last frame
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> activation_observers_;
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> appearance_observers_;
   std::optional<std::string> pending_click_id_;  // element pressed, awaiting release
