@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "ui/actions.hpp"
+#include "ui/keymap.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/menu.hpp"
@@ -76,21 +78,55 @@ TEST(KitTheme, SlotsDeriveTheKitColoursAndRemFollowsTextSize) {
   EXPECT_FLOAT_EQ(f.win().rem_size(), 20);
 }
 
-TEST(KitInit, BindsTheKitContextsOnce) {
+TEST(KitInit, BindsTheKitContextsOnceInTheKeyMap) {
   harness::TestApp t;
   kit::init(t.app());
-  const auto n = kit::bindings(t.app()).size();
+  const auto& km = t.app().global<Keymap>();
+  const auto n = km.bindings().size();
   kit::init(t.app());
-  EXPECT_EQ(kit::bindings(t.app()).size(), n);
-  auto has = [&](std::string keys, std::string ctx) {
-    for (const auto& b : kit::bindings(t.app()))
-      if (b.keystroke.unparse() == keys && b.context == ctx) return true;
+  EXPECT_EQ(km.bindings().size(), n);
+  auto has = [&](std::string keys, std::string ctx, std::string_view action) {
+    for (const auto& b : km.bindings())
+      if (unparse_keystrokes(b.keystrokes) == keys && b.context && b.context->text() == ctx && b.action.name == action)
+        return true;
     return false;
   };
-  EXPECT_TRUE(has("escape", "Dialog"));
-  EXPECT_TRUE(has("enter", "Dialog"));
-  EXPECT_TRUE(has("down", "PopupMenu"));
-  EXPECT_TRUE(has("ctrl-v", "Input"));
+  EXPECT_TRUE(has("escape", "Dialog", "dialog::Cancel"));
+  EXPECT_TRUE(has("enter", "Dialog", "dialog::Confirm"));
+  EXPECT_TRUE(has("down", "PopupMenu", "menu::SelectNext"));
+  EXPECT_TRUE(has("ctrl-v", "Input", "input::Paste"));
+  // Unit actions can be named in key maps; actions with data cannot.
+  const auto& reg = t.app().global<ActionRegistry>();
+  EXPECT_TRUE(reg.build("input::Paste"));
+  EXPECT_FALSE(reg.build("input::Left"));
+}
+
+// A program binding added after the kit's wins in the same context; a no-op binding lets the key
+// through to key-down listeners.
+TEST(KitInit, ProgramBindingsAddedLaterWinAndNoActionMasks) {
+  Fixture f;
+  auto st = f.t.app().new_view<kit::InputState>([](Context<kit::InputState>&) { return kit::InputState(); });
+  int keydowns = 0;
+  f.content = [&](Window&, App&) {
+    return AnyElement(div()
+                          .on_key_down([&](const KeyDownEvent&, Window&, App&) { ++keydowns; })
+                          .child(kit::text_input(st).id("field")));
+  };
+  f.redraw();
+  ASSERT_TRUE(f.w->click("field"));
+  f.win().dispatch_input(KeyDownEvent{Keystroke{"a", {}, "a"}, false, false});
+  EXPECT_EQ(f.t.app().read(st).text(), "a");
+  kit::write_clipboard(f.t.app(), "b");
+  f.w->key("ctrl-v");
+  EXPECT_EQ(f.t.app().read(st).text(), "ab");
+  auto& km = f.t.app().global<Keymap>();
+  km.add(*KeyBinding::load("ctrl-v", AnyAction::of(NoAction{}), "Input"));
+  f.w->key("ctrl-v");
+  EXPECT_EQ(keydowns, 1);
+  EXPECT_EQ(f.t.app().read(st).text(), "ab");
+  km.add(*KeyBinding::load("ctrl-v", AnyAction::of(kit::input::Paste{}), "Input"));
+  f.w->key("ctrl-v");
+  EXPECT_EQ(f.t.app().read(st).text(), "abb");
 }
 
 TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {

@@ -194,7 +194,7 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
                .cursor(Cursor::IBeam)
                .track_focus(focus_)
                .child(canvas(paint).flex_1());
-  d = with_key_context(std::move(d), "Input");
+  d = std::move(d).key_context("Input");
   d = std::move(d)
           .on_mouse_down(MouseButton::Left, cx.listener([gutter](CodeEditor& e, const MouseDownEvent& ev, Window& w, Cx& cx) {
             e.focus_.focus(w);

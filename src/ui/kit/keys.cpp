@@ -1,5 +1,6 @@
 #include "ui/kit/keys.hpp"
 
+#include "ui/actions.hpp"
 #include "ui/kit/theme.hpp"
 
 namespace ui::kit {
@@ -7,14 +8,43 @@ namespace ui::kit {
 namespace {
 struct KitState {
   bool initialized = false;
-  std::vector<KeyBinding> bindings;
 };
 
 template <typename A>
-void add_binding(std::vector<KeyBinding>& out, std::string_view keys, std::string ctx, A action) {
-  auto ks = Keystroke::parse(keys);
-  if (!ks) core::fatal("bad kit binding " + std::string(keys));
-  out.push_back({*ks, std::move(ctx), [action] { return AnyAction::of(action); }});
+void add_binding(std::vector<ui::KeyBinding>& out, std::string_view keys, std::string_view ctx, A action) {
+  auto b = ui::KeyBinding::load(keys, AnyAction::of(std::move(action)), ctx);
+  if (!b) core::fatal("bad kit binding " + std::string(keys) + ": " + b.error().message());
+  out.push_back(std::move(*b));
+}
+
+// Actions without data can be named in key maps; the others carry their data from the binding.
+void register_actions(ActionRegistry& r) {
+  r.add<input::Backspace>();
+  r.add<input::Delete>();
+  r.add_data<input::Left>();
+  r.add_data<input::Right>();
+  r.add_data<input::Home>();
+  r.add_data<input::End>();
+  r.add<input::SelectAll>();
+  r.add<input::Copy>();
+  r.add<input::Cut>();
+  r.add<input::Paste>();
+  r.add<input::Undo>();
+  r.add<input::Redo>();
+  r.add_data<input::Enter>();
+  r.add_data<input::Up>();
+  r.add_data<input::Down>();
+  r.add<input::PageUp>();
+  r.add<input::PageDown>();
+  r.add<input::Newline>();
+  r.add<dialog::Cancel>();
+  r.add<dialog::Confirm>();
+  r.add<menu::SelectPrev>();
+  r.add<menu::SelectNext>();
+  r.add<menu::SelectFirst>();
+  r.add<menu::SelectLast>();
+  r.add<menu::Confirm>();
+  r.add<menu::Cancel>();
 }
 }  // namespace
 
@@ -23,7 +53,8 @@ void init(App& app) {
   if (st.initialized) return;
   st.initialized = true;
   (void)theme(app);
-  auto& b = st.bindings;
+  register_actions(app.global<ActionRegistry>());
+  std::vector<ui::KeyBinding> b;
   add_binding(b, "backspace", "Input", input::Backspace{});
   add_binding(b, "delete", "Input", input::Delete{});
   add_binding(b, "left", "Input", input::Left{});
@@ -62,20 +93,10 @@ void init(App& app) {
   add_binding(b, "end", "PopupMenu", menu::SelectLast{});
   add_binding(b, "enter", "PopupMenu", menu::Confirm{});
   add_binding(b, "escape", "PopupMenu", menu::Cancel{});
+  app.global<Keymap>().add(std::move(b));
 }
 
 bool initialized(App& app) { return app.global<KitState>().initialized; }
-const std::vector<KeyBinding>& bindings(App& app) { return app.global<KitState>().bindings; }
-
-bool dispatch_binding(const std::string& context, const Keystroke& keystroke, Window& window, App& app) {
-  Keystroke bare = keystroke;
-  bare.key_char.reset();
-  for (const auto& b : app.global<KitState>().bindings) {
-    if (b.context != context || b.keystroke.key != bare.key || b.keystroke.modifiers != bare.modifiers) continue;
-    return window.dispatch_action(b.action());
-  }
-  return false;
-}
 
 void write_clipboard(App& app, std::string text) { app.global<Clipboard>().text = std::move(text); }
 std::string read_clipboard(App& app) { return app.global<Clipboard>().text; }

@@ -225,7 +225,7 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
     }
     list = std::move(list).child(std::move(row));
   }
-  list = with_key_context(std::move(list), "PopupMenu");
+  list = std::move(list).key_context("PopupMenu");
   list = std::move(list)
              .on_action<menu::SelectNext>(cx.listener([](PopupMenu& m, const menu::SelectNext&, Window&, Context<PopupMenu>& cx) { m.select_next(1, cx); }))
              .on_action<menu::SelectPrev>(cx.listener([](PopupMenu& m, const menu::SelectPrev&, Window&, Context<PopupMenu>& cx) { m.select_next(-1, cx); }))

@@ -141,7 +141,7 @@ AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>&
                  .child(std::move(header))
                  .children(std::move(d.content));
   if (d.footer) box = std::move(box).child(div().flex_row().justify_end().gap(px(t.rem(0.5f))).child(std::move(d.footer)));
-  box = with_key_context(std::move(box), "Dialog");
+  box = std::move(box).key_context("Dialog");
   auto confirm = d.on_confirm;
   box = std::move(box)
             .on_action<dialog::Cancel>(cx.listener([](Root& r, const dialog::Cancel&, Window& w, Context<Root>& cx) { r.dismiss_top(w, cx); }))

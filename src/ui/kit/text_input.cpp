@@ -360,7 +360,7 @@ AnyElement TextInput::build(Window& window) {
       s.move_to(i, extend, cx);
     });
   };
-  d = with_key_context(std::move(d), "Input");
+  d = std::move(d).key_context("Input");
   d = std::move(d)
           .on_mouse_down(MouseButton::Left, [view, place](const MouseDownEvent& ev, Window& w, App& a) {
             a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) { s.focus(w, cx); });
