@@ -149,7 +149,7 @@ core::Result<records::Created> post_for_created(const Client& client, std::strin
 core::Result<Picture> fetch_image(const Client& client, std::string_view path) {
   auto answer = perform(client, "GET", path, std::nullopt, std::nullopt);
   if (!answer) return std::unexpected(std::move(answer.error()));
-  if (answer->content_type == "image/x-icon" || answer->content_type == "image/vnd.microsoft.icon") {
+  if (is_icon_type(answer->content_type)) {
     auto png = icon_to_png(answer->body);
     if (!png) return std::unexpected(std::move(png.error()));
     return Picture{"image/png", std::move(*png)};

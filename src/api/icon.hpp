@@ -1,13 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
-
-#include "core/error.hpp"
+#include "remote/icon.hpp"
 
 namespace api::client {
 
-// Decodes an ICO file (its largest picture; PNG or bitmap form) and encodes it as PNG.
-core::Result<std::string> icon_to_png(std::string_view ico);
+using remote::icon::icon_to_png;
+using remote::icon::is_icon_type;
 
 }  // namespace api::client

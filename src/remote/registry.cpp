@@ -12,6 +12,7 @@
 #include "json/json.hpp"
 #include "remote/connection.hpp"
 #include "remote/encoding.hpp"
+#include "remote/icon.hpp"
 
 namespace remote::registry {
 
@@ -107,7 +108,15 @@ Host host_from_hub_host(const HubHost& entry, std::string_view local_address, co
       picture = cached->icon;
     } else if (c) {
       auto r = connection::perform_request(*c, "GET", *entry.icon, std::nullopt, std::nullopt);
-      if (r && is_success(r->status)) picture = encode_host_picture(r->body);
+      if (r && is_success(r->status)) {
+        // An icon file is kept as the PNG of its largest picture; one that does not decode is
+        // no picture, like any other unrecognised answer.
+        if (icon::is_icon_type(r->content_type)) {
+          if (auto png = icon::icon_to_png(r->body)) picture = encode_host_picture(*png);
+        } else {
+          picture = encode_host_picture(r->body);
+        }
+      }
     }
   }
   Host host = api::records::hub_entry_from_hub_host(entry, local_address, picture);

@@ -49,11 +49,9 @@ core::Result<std::vector<TunnelMessage>> feed(TunnelBuffer& buffer, std::string_
   return out;
 }
 
-std::string content_type_of(const json::Value& headers) {
-  if (!headers.is_object()) return {};
-  for (const auto& member : headers.as_object())
-    if (core::iequals_ascii(member.key, "content-type") && member.value.is_string())
-      return member.value.as_string();
+std::string content_type_of(const AnswerHeaders& headers) {
+  for (const auto& [name, value] : headers)
+    if (core::iequals_ascii(name, "content-type") && value.is_string()) return value.as_string();
   return {};
 }
 

@@ -19,6 +19,9 @@ namespace remote::tunnel {
 inline constexpr std::size_t kMaxMessage = std::size_t(16) << 20;  // 16 MiB of JSON
 
 using HeaderMap = std::map<std::string, std::string>;
+// An answer's headers: any JSON value per name (only "content-type" is read). Absent reads as
+// empty; anything but an object (null included) makes the message unreadable.
+using AnswerHeaders = std::map<std::string, json::Value>;
 
 struct Req {
   std::uint64_t id = 0;
@@ -31,7 +34,7 @@ struct Req {
 struct Res {
   std::uint64_t id = 0;
   std::uint16_t status = 0;
-  json::Value headers;              // an object; only "content-type" is read
+  AnswerHeaders headers;
   std::optional<std::string> body;  // Base64
   std::optional<bool> stream;
   bool operator==(const Res&) const = default;
@@ -99,7 +102,7 @@ struct TunnelBuffer {
 core::Result<std::vector<TunnelMessage>> feed(TunnelBuffer& buffer, std::string_view bytes);
 
 // The "content-type" of an answer's headers, matched without regard to case; empty when none.
-std::string content_type_of(const json::Value& headers);
+std::string content_type_of(const AnswerHeaders& headers);
 
 }  // namespace remote::tunnel
 

@@ -5,6 +5,7 @@
 #include <atomic>
 
 #include "core/fs.hpp"
+#include "remote/encoding.hpp"
 #include "remote/pair.hpp"
 #include "support/fake_host.hpp"
 
@@ -184,6 +185,57 @@ TEST(Pairing, ThroughTheLocalHub) {
 
   ASSERT_TRUE(remote::pair::post_pair_request(reg, "10.3.3.3:4780 ABCDE12345"));
   EXPECT_EQ(body, R"({"url":"http://10.3.3.3:4780","code":"ABCDE12345"})");
+}
+
+}  // namespace
+
+namespace {
+
+// An icon file holding one PNG picture (icon files may carry PNG data as it is).
+std::string icon_file(const std::string& png) {
+  std::string ico("\0\0\1\0\1\0", 6);
+  std::string entry(16, '\0');
+  entry[0] = 16;
+  entry[1] = 16;
+  for (int i = 0; i < 4; ++i) entry[8 + i] = static_cast<char>((png.size() >> (8 * i)) & 0xFF);
+  entry[12] = 22;
+  return ico + entry + png;
+}
+
+TEST(Registry, HubPicturesAreStoredAsPngWhenTheHubAnswersWithAnIconFile) {
+  FakeHost hub;
+  hub.set_records("hosts", R"([{"id":"hub-self","name":"Hub","local":true,"urls":[]},
+      {"id":"ico","name":"Ico","local":false,"urls":[],"icon":"/api/hosts/ico/icon"},
+      {"id":"msico","name":"MsIco","local":false,"urls":[],"icon":"/api/hosts/msico/icon"},
+      {"id":"broken","name":"Broken","local":false,"urls":[],"icon":"/api/hosts/broken/icon"},
+      {"id":"plain","name":"Plain","local":false,"urls":[],"icon":"/api/hosts/plain/icon"}])");
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "rest of the picture";
+  auto picture = [](std::string type, std::string bytes) {
+    Response r = Response::text(std::move(bytes));
+    r.content_type = std::move(type);
+    return r;
+  };
+  hub.route("GET", "/api/hosts/ico/icon", [&](const auto&) { return picture("image/x-icon", icon_file(png)); });
+  hub.route("GET", "/api/hosts/msico/icon",
+            [&](const auto&) { return picture("image/vnd.microsoft.icon", icon_file(png)); });
+  hub.route("GET", "/api/hosts/broken/icon", [&](const auto&) { return picture("image/x-icon", "not an icon"); });
+  // Only the two icon types are converted: a PNG answer is kept byte for byte.
+  hub.route("GET", "/api/hosts/plain/icon", [&](const auto&) { return picture("image/png", png); });
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
+  ASSERT_TRUE(sync_hub(reg));
+  const auto file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hub.size(), 4u);
+  const std::string stored = "png:" + remote::base64_encode(png);
+  for (const auto& h : file.hub) {
+    if (h.id == "broken") {
+      EXPECT_FALSE(h.icon) << "an icon file that does not decode is no picture";
+      EXPECT_FALSE(h.icon_url);
+    } else {
+      EXPECT_EQ(h.icon, std::optional<std::string>(stored)) << h.id;
+      EXPECT_EQ(h.icon_url, std::optional<std::string>("/api/hosts/" + h.id + "/icon")) << h.id;
+    }
+  }
 }
 
 }  // namespace

@@ -199,8 +199,8 @@ TEST(Relay, RoutingMatchesAnswersToWaiters) {
   link.pending.emplace(2, PendingEntry{std::move(tx2)});
   namespace t = remote::tunnel;
   // Answers in the opposite order reach the right waiters.
-  EXPECT_FALSE(route_incoming(link, t::Res{2, 200, json::Value(), std::string("Mg=="), std::nullopt}));
-  EXPECT_FALSE(route_incoming(link, t::Res{1, 500, json::Value(), std::string("MQ=="), std::nullopt}));
+  EXPECT_FALSE(route_incoming(link, t::Res{2, 200, {}, std::string("Mg=="), std::nullopt}));
+  EXPECT_FALSE(route_incoming(link, t::Res{1, 500, {}, std::string("MQ=="), std::nullopt}));
   EXPECT_EQ(std::get<ResponseEvent::Head>(rx2.try_recv()->event).body, "2");
   EXPECT_EQ(std::get<ResponseEvent::Head>(rx1.try_recv()->event).status, 500);
   EXPECT_TRUE(link.pending.empty());
@@ -210,10 +210,10 @@ TEST(Relay, RoutingMatchesAnswersToWaiters) {
     auto [tx, rx] = core::channel<ResponseEvent>();
     link.pending.emplace(3, PendingEntry{std::move(tx)});
   }
-  auto reply = route_incoming(link, t::Res{3, 200, json::Value(), std::nullopt, true});
+  auto reply = route_incoming(link, t::Res{3, 200, {}, std::nullopt, true});
   ASSERT_TRUE(reply);
   EXPECT_EQ(*reply, t::TunnelMessage(t::ReqCancel{3}));
-  EXPECT_FALSE(route_incoming(link, t::Res{9, 200, json::Value(), std::nullopt, true})) << "nobody waits: dropped";
+  EXPECT_FALSE(route_incoming(link, t::Res{9, 200, {}, std::nullopt, true})) << "nobody waits: dropped";
 
   // ws-msg with both keys gives the text; with neither, nothing.
   auto [stx, srx] = core::channel<SocketEvent>();

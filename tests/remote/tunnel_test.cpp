@@ -71,10 +71,40 @@ TEST(Tunnel, LengthLimitsAndBrokenFrames) {
 }
 
 TEST(Tunnel, ContentTypeIgnoresCase) {
-  auto v = json::parse(R"({"Content-Type":"text/event-stream","x":1})");
+  auto v = json::read<AnswerHeaders>(R"({"Content-Type":"text/event-stream","x":1})");
+  ASSERT_TRUE(v);
   EXPECT_EQ(content_type_of(*v), "text/event-stream");
-  EXPECT_EQ(content_type_of(*json::parse(R"({"content-type":5})")), "");
-  EXPECT_EQ(content_type_of(json::Value()), "");
+  EXPECT_EQ(content_type_of(*json::read<AnswerHeaders>(R"({"content-type":5})")), "");
+  EXPECT_EQ(content_type_of(AnswerHeaders{}), "");
+}
+
+TEST(Tunnel, AnswerHeadersMustBeAnObjectWhenPresent) {
+  // Each case is one frame followed by a good one: an unreadable message is skipped, the next
+  // is still read.
+  const struct {
+    const char* json;
+    bool read;
+  } cases[] = {
+      {R"({"t":"res","id":1,"status":200,"headers":null})", false},
+      {R"({"t":"res","id":1,"status":200,"headers":[]})", false},
+      {R"({"t":"res","id":1,"status":200,"headers":"text/plain"})", false},
+      {R"({"t":"res","id":1,"status":200})", true},
+      {R"({"t":"res","id":1,"status":200,"headers":{"x":[1],"n":null,"content-type":"a/b"}})", true},
+      {R"({"t":"req","id":1,"method":"GET","path":"/","headers":{"x":1}})", false},
+      {R"({"t":"ws-open","id":1,"path":"/","headers":null})", false},
+  };
+  for (const auto& c : cases) {
+    TunnelBuffer buffer;
+    auto got = feed(buffer, frame(c.json) + frame(R"({"t":"ws-opened","id":2})"));
+    ASSERT_TRUE(got) << c.json;
+    ASSERT_EQ(got->size(), c.read ? 2u : 1u) << c.json;
+    EXPECT_EQ(id_of(got->back()), 2u);
+  }
+  TunnelBuffer buffer;
+  auto got = feed(buffer, frame(R"({"t":"res","id":1,"status":200,"headers":{"Content-TYPE":"a/b","x":[1]}})"));
+  ASSERT_TRUE(got);
+  ASSERT_EQ(got->size(), 1u);
+  EXPECT_EQ(content_type_of(std::get<Res>(got->front()).headers), "a/b");
 }
 
 }  // namespace

@@ -152,9 +152,7 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
       const std::uint64_t id = req->id;
       if (r.method == "GET" && r.path == "/api/events") {
         host().note("relay GET " + r.target);
-        json::Object headers;
-        headers.insert("content-type", "text/event-stream");
-        send(Res{id, 200, json::Value(std::move(headers)), std::nullopt, true});
+        send(Res{id, 200, {{"content-type", "text/event-stream"}}, std::nullopt, true});
         std::weak_ptr<bool> alive = state_->alive;
         state_->streams[id] = host().add_listener([this, alive, id, send](const std::string& data) {
           if (alive.expired()) return false;
@@ -165,15 +163,15 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
       }
       Response res = host().dispatch(r);
       if (res.never) continue;
-      json::Object headers;
-      if (!res.content_type.empty()) headers.insert("content-type", res.content_type);
+      AnswerHeaders headers;
+      if (!res.content_type.empty()) headers.emplace("content-type", res.content_type);
       std::optional<std::string> body;
       if (!res.body.empty()) body = remote::base64_encode(res.body);
       if (res.pieces.empty() && !res.end_error) {
-        send(Res{id, res.status, json::Value(std::move(headers)), std::move(body), std::nullopt});
+        send(Res{id, res.status, std::move(headers), std::move(body), std::nullopt});
         continue;
       }
-      send(Res{id, res.status, json::Value(std::move(headers)), std::move(body), true});
+      send(Res{id, res.status, std::move(headers), std::move(body), true});
       for (const auto& piece : res.pieces) send(ResBody{id, remote::base64_encode(piece)});
       send(ResEnd{id, res.end_error});
     } else if (auto* cancel = std::get_if<ReqCancel>(&message)) {

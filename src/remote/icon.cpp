@@ -1,10 +1,10 @@
-#include "api/icon.hpp"
+#include "remote/icon.hpp"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-namespace api::client {
+namespace remote::icon {
 
 namespace {
 
@@ -144,6 +144,10 @@ core::Result<std::string> decode_bitmap(std::string_view dib) {
 
 }  // namespace
 
+bool is_icon_type(std::string_view content_type) {
+  return content_type == "image/x-icon" || content_type == "image/vnd.microsoft.icon";
+}
+
 core::Result<std::string> icon_to_png(std::string_view ico) {
   if (ico.size() < 6 || le16(ico, 0) != 0 || le16(ico, 2) != 1) return core::fail("not an icon file");
   const std::uint32_t count = le16(ico, 4);
@@ -168,4 +172,4 @@ core::Result<std::string> icon_to_png(std::string_view ico) {
   return decode_bitmap(data);
 }
 
-}  // namespace api::client
+}  // namespace remote::icon
