@@ -1,0 +1,34 @@
+#include "api/host_call.hpp"
+
+namespace api::client {
+
+core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& c, std::string_view path) {
+  return read<std::vector<ConversationSummary>>(c, path);
+}
+
+core::Result<IssueEntry> request_issue_entry(const Client& c, std::string_view method, std::string_view path,
+                                             std::optional<json::Value> body) {
+  return send_read<IssueEntry>(c, method, path, std::move(body));
+}
+
+core::Result<UpdateStatus> post_for_update_status(const Client& c, std::string_view path,
+                                                  std::optional<json::Value> body) {
+  return send_read<UpdateStatus>(c, "POST", path, std::move(body));
+}
+
+core::Result<WritingStatus> request_writing_status(const Client& c, std::string_view method, std::string_view path,
+                                                   std::optional<json::Value> body) {
+  return send_read<WritingStatus>(c, method, path, std::move(body));
+}
+
+core::Result<DocumentDetail> request_document_detail(const Client& c, std::string_view method,
+                                                     std::string_view path, std::optional<json::Value> body) {
+  return send_read<DocumentDetail>(c, method, path, std::move(body));
+}
+
+core::Result<Dashboard> request_dashboard(const Client& c, std::string_view method, std::string_view path,
+                                          std::optional<json::Value> body) {
+  return send_read<Dashboard>(c, method, path, std::move(body));
+}
+
+}  // namespace api::client

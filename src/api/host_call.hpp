@@ -1,0 +1,47 @@
+#pragma once
+
+// Send-and-read wrappers, one per answer record, for the operations whose callers build the
+// method, path and body themselves. Each sends through `send_json`, fails with "{method} {path}
+// answered nothing" on an empty answer, and reads the answer value into its record. (The tab,
+// tab-list, created, preference, free-terminal and discovery wrappers live beside their
+// operations.)
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "api/client.hpp"
+#include "api/records/conversations.hpp"
+#include "api/records/dashboards.hpp"
+#include "api/records/documents.hpp"
+#include "api/records/issues.hpp"
+#include "api/records/updates.hpp"
+#include "api/records/writing.hpp"
+
+namespace api::client {
+
+using records::ConversationSummary;
+using records::Dashboard;
+using records::DocumentDetail;
+using records::IssueEntry;
+using records::UpdateStatus;
+using records::WritingStatus;
+
+// GET with the trace line, the list read from the answer text.
+core::Result<std::vector<ConversationSummary>> list_conversations_at(const Client& client, std::string_view path);
+
+core::Result<IssueEntry> request_issue_entry(const Client& client, std::string_view method, std::string_view path,
+                                             std::optional<json::Value> body = std::nullopt);
+core::Result<UpdateStatus> post_for_update_status(const Client& client, std::string_view path,
+                                                  std::optional<json::Value> body = std::nullopt);
+core::Result<WritingStatus> request_writing_status(const Client& client, std::string_view method,
+                                                   std::string_view path,
+                                                   std::optional<json::Value> body = std::nullopt);
+// Object form only: the document's own members stand beside "content".
+core::Result<DocumentDetail> request_document_detail(const Client& client, std::string_view method,
+                                                     std::string_view path,
+                                                     std::optional<json::Value> body = std::nullopt);
+core::Result<Dashboard> request_dashboard(const Client& client, std::string_view method, std::string_view path,
+                                          std::optional<json::Value> body = std::nullopt);
+
+}  // namespace api::client
