@@ -17,15 +17,8 @@ class DirectHalves final : public SocketHalves {
     while (!stopped_) {
       auto item = stream_->recv(kPoll);
       if (!item) continue;
-      switch (item->kind) {
-        case ws::Incoming::Kind::Text: return relay::SocketEvent{relay::SocketEvent::Text{std::move(item->data)}};
-        case ws::Incoming::Kind::Binary: return relay::SocketEvent{relay::SocketEvent::Binary{std::move(item->data)}};
-        case ws::Incoming::Kind::Close:
-          return relay::SocketEvent{relay::SocketEvent::Closed{item->code.value_or(1005), std::move(item->data)}};
-        case ws::Incoming::Kind::Error:
-          return relay::SocketEvent{relay::SocketEvent::Closed{1006, std::move(item->data)}};
-        case ws::Incoming::Kind::End: return std::nullopt;
-      }
+      if (item->kind == ws::Incoming::Kind::End) return std::nullopt;
+      if (auto event = map_ws_message(std::move(*item))) return event;
     }
     return std::nullopt;
   }
@@ -61,6 +54,18 @@ class RelayHalves final : public SocketHalves {
 
 }  // namespace
 
+std::optional<relay::SocketEvent> map_ws_message(ws::Incoming item) {
+  switch (item.kind) {
+    case ws::Incoming::Kind::Text: return relay::SocketEvent{relay::SocketEvent::Text{std::move(item.data)}};
+    case ws::Incoming::Kind::Binary: return relay::SocketEvent{relay::SocketEvent::Binary{std::move(item.data)}};
+    case ws::Incoming::Kind::Close:
+      return relay::SocketEvent{relay::SocketEvent::Closed{item.code.value_or(1005), std::move(item.data)}};
+    case ws::Incoming::Kind::Error: return relay::SocketEvent{relay::SocketEvent::Closed{1006, std::move(item.data)}};
+    case ws::Incoming::Kind::End: break;
+  }
+  return std::nullopt;
+}
+
 std::unique_ptr<SocketHalves> direct_halves(std::unique_ptr<ws::WsStream> stream) {
   return std::make_unique<DirectHalves>(std::move(stream));
 }
@@ -69,6 +74,16 @@ std::unique_ptr<SocketHalves> relay_halves(relay::RelaySocket socket) {
 }
 
 void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sender<ShellSocketEvent> incoming) {
+  run(halves, std::move(outgoing),
+      Delivery{[&](std::string bytes) {
+                 return !incoming.send(ShellSocketEvent{ShellSocketEvent::Message{std::move(bytes)}});
+               },
+               [&](std::string reason, bool clean) {
+                 incoming.send(ShellSocketEvent{ShellSocketEvent::Closed{std::move(reason), clean}});
+               }});
+}
+
+void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Delivery& delivery) {
   std::atomic<bool> receive_done{false};
   std::atomic<bool> send_done{false};
   std::thread send_pump([&] {
@@ -95,12 +110,12 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sende
     }
     if (!event) break;
     if (auto* t = std::get_if<relay::SocketEvent::Text>(&event->event)) {
-      if (incoming.send(ShellSocketEvent{ShellSocketEvent::Message{std::move(t->text)}})) {
+      if (!delivery.message(std::move(t->text))) {
         report = false;
         break;
       }
     } else if (auto* b = std::get_if<relay::SocketEvent::Binary>(&event->event)) {
-      if (incoming.send(ShellSocketEvent{ShellSocketEvent::Message{std::move(b->bytes)}})) {
+      if (!delivery.message(std::move(b->bytes))) {
         report = false;
         break;
       }
@@ -110,7 +125,7 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sende
       break;
     }
   }
-  if (report && !send_done) incoming.send(ShellSocketEvent{ShellSocketEvent::Closed{reason, clean}});
+  if (report && !send_done) delivery.closed(std::move(reason), clean);
   receive_done = true;
   send_pump.join();
 }

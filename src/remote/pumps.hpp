@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,19 @@ std::unique_ptr<SocketHalves> direct_halves(std::unique_ptr<ws::WsStream> stream
 // A websocket through the relay.
 std::unique_ptr<SocketHalves> relay_halves(relay::RelaySocket socket);
 
+// One item read from a direct websocket as a socket event: a close without a code is 1005, a
+// read failure Closed 1006 with its text; the end of the stream is none.
+std::optional<relay::SocketEvent> map_ws_message(ws::Incoming item);
+
+// Where the receive pump puts what it reads: each message's bytes (false once nobody takes
+// them), then at most one end with its reason and whether it is final.
+struct Delivery {
+  std::function<bool(std::string bytes)> message;
+  std::function<void(std::string reason, bool clean)> closed;
+};
+
 // Runs both pumps until the first of them ends.
+void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Delivery& delivery);
 void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sender<ShellSocketEvent> incoming);
 
 }  // namespace remote::pumps

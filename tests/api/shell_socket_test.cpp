@@ -1,0 +1,236 @@
+#include "api/shell_socket.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "support/scripted_server.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using api::shell_socket::ShellEvent;
+using api::shell_socket::ShellRequest;
+using test_support::FakeHost;
+using test_support::FakeHostOptions;
+
+const std::string kDeviceText =
+    "This device was revoked or is not paired with this host: pair again with \"Add host\xE2\x80\xA6\"";
+
+// Runs each socket task on a thread the test joins, so no task outlives the host it talks to.
+class Tasks {
+ public:
+  ~Tasks() {
+    for (auto& t : threads_) t.join();
+  }
+  api::shell_socket::Executor executor() {
+    return [this](std::function<void()> task) {
+      std::lock_guard lock(mutex_);
+      threads_.emplace_back(std::move(task));
+    };
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> threads_;
+};
+
+api::records::Host remote_host(const FakeHost& host, bool direct, std::optional<std::string> token = {}) {
+  api::records::Host h;
+  h.id = host.options().id;
+  h.name = "Remote";
+  if (direct) {
+    h.urls = {host.url()};
+  } else {
+    h.relay_url = host.relay_url();
+    h.public_key = host.public_key();
+  }
+  h.token = std::move(token);
+  return h;
+}
+
+api::client::Client client_for(api::records::Host host) {
+  return remote::connection::build_api_client(std::nullopt, std::move(host));
+}
+
+struct Seen {
+  std::string data;  // every Data payload, joined
+  std::optional<ShellEvent::Ended> ended;
+  bool channel_closed = false;
+};
+
+// Reads events until `until` is met by the data, the socket ends, or time runs out.
+Seen read_events(core::Receiver<ShellEvent>& rx, std::string_view until = {}, std::chrono::seconds limit = 10s) {
+  Seen seen;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto e = rx.recv_for(50ms);
+    if (!e) {
+      if (rx.is_finished()) {
+        seen.channel_closed = true;
+        break;
+      }
+      continue;
+    }
+    if (auto* d = std::get_if<ShellEvent::Data>(&e->event)) {
+      seen.data += d->bytes;
+      if (!until.empty() && seen.data.find(until) != std::string::npos) break;
+    } else {
+      seen.ended = std::get<ShellEvent::Ended>(e->event);
+      EXPECT_FALSE(rx.recv_for(100ms)) << "nothing follows the end";
+      seen.channel_closed = rx.is_finished();
+      break;
+    }
+  }
+  return seen;
+}
+
+TEST(ShellSocket, AttachPathsAndSocketAddresses) {
+  auto client = client_for(api::records::Host::new_local("http://127.0.0.1:4780"));
+  EXPECT_EQ(api::client::pane_shell_attach_path(client, "p/1", 0, 65535).path,
+            "/api/panes/p%2F1/shell?cols=0&rows=65535");
+  const auto request = api::client::terminal_attach_path(client, "c 1", 80, 24);
+  EXPECT_EQ(request.path, "/api/conversations/c%201/terminal?cols=80&rows=24");
+  EXPECT_EQ(request.client, client) << "the same shared client";
+
+  const struct {
+    const char* base;
+    const char* url;
+  } cases[] = {
+      {"http://127.0.0.1:4780", "ws://127.0.0.1:4780/api/panes/p1/shell?cols=80&rows=24"},
+      {"https://box.example", "wss://box.example/api/panes/p1/shell?cols=80&rows=24"},
+      {"http://myhttp.box:8080", "ws://myhttp.box:8080/api/panes/p1/shell?cols=80&rows=24"},
+      {"http://10.0.0.2/h/http", "ws://10.0.0.2/h/http/api/panes/p1/shell?cols=80&rows=24"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(api::shell_socket::socket_url(c.base, "/api/panes/p1/shell?cols=80&rows=24"), c.url) << c.base;
+}
+
+// The same behaviour whichever way the host is reached.
+class ShellSocketRoutes : public ::testing::TestWithParam<bool> {
+ protected:
+  bool direct() const { return GetParam(); }
+};
+
+TEST_P(ShellSocketRoutes, CarriesTextsBothWaysAndEndsAsTheHostCloses) {
+  FakeHost host;
+  Tasks tasks;
+  auto client = client_for(remote_host(host, direct()));
+  {
+    auto [tx, rx] = api::shell_socket::open(ShellRequest{"/ws/echo", client}, tasks.executor());
+    tx.send("hello");
+    tx.send(R"({"type":"input","data":"\u001b[A"})");
+    auto seen = read_events(rx, "\\u001b[A\"}");
+    EXPECT_EQ(seen.data, std::string("hello") + R"({"type":"input","data":"\u001b[A"})");
+    tx.send("close-me");  // the echo host closes with 4000 and no reason
+    seen = read_events(rx);
+    ASSERT_TRUE(seen.ended);
+    EXPECT_EQ(*seen.ended, (ShellEvent::Ended{"disconnected", true}));
+    EXPECT_TRUE(seen.channel_closed);
+  }
+  {  // A real shell on the host: typed input comes back as output; its end closes with 1000.
+    auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "p1", 80, 24),
+                                            tasks.executor());
+    tx.send(R"({"type":"input","data":"echo mark-$((6*7))\n"})");
+    auto seen = read_events(rx, "mark-42");
+    EXPECT_NE(seen.data.find("mark-42"), std::string::npos) << seen.data;
+    tx.send(R"({"type":"input","data":"exit\n"})");
+    seen = read_events(rx);
+    ASSERT_TRUE(seen.ended);
+    EXPECT_EQ(*seen.ended, (ShellEvent::Ended{"the shell ended", true}));
+  }
+  const auto log = host.requests();
+  const std::string prefix = direct() ? "WS " : "relay WS ";
+  EXPECT_NE(std::find(log.begin(), log.end(), prefix + "/api/panes/p1/shell?cols=80&rows=24"), log.end());
+}
+
+TEST_P(ShellSocketRoutes, DroppingTheInputEndsTheSocketWithoutAnEnd) {
+  FakeHost host;
+  Tasks tasks;
+  auto client = client_for(remote_host(host, direct()));
+  auto [tx, rx] = api::shell_socket::open(ShellRequest{"/ws/echo", client}, tasks.executor());
+  tx.send("a");
+  EXPECT_EQ(read_events(rx, "a").data, "a");
+  tx = {};
+  auto seen = read_events(rx);
+  EXPECT_FALSE(seen.ended);
+  EXPECT_TRUE(seen.channel_closed);
+}
+
+TEST_P(ShellSocketRoutes, ARevokedDeviceEndsForGood) {
+  FakeHostOptions options;
+  options.token = "right";
+  FakeHost host(options);
+  Tasks tasks;
+  auto client = client_for(remote_host(host, direct(), "wrong"));
+  auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "p1", 80, 24),
+                                          tasks.executor());
+  auto seen = read_events(rx);
+  ASSERT_TRUE(seen.ended);
+  EXPECT_EQ(*seen.ended, (ShellEvent::Ended{kDeviceText, true}));
+  EXPECT_TRUE(remote::connection::is_unauthorized(*client));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, ShellSocketRoutes, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Direct" : "Relay"; });
+
+TEST(ShellSocket, FailedOpensEndWithTheirReason) {
+  FakeHostOptions options;
+  options.token = "right";
+  FakeHost host(options);
+  Tasks tasks;
+  auto end_of = [&](ShellRequest request) {
+    auto [tx, rx] = api::shell_socket::open(std::move(request), tasks.executor());
+    auto seen = read_events(rx);
+    EXPECT_TRUE(seen.channel_closed);
+    return seen.ended.value_or(ShellEvent::Ended{"(no end)", false});
+  };
+
+  // The relay answers the open with a status other than 401: the device stays trusted.
+  auto relayed = client_for(remote_host(host, false, "right"));
+  EXPECT_EQ(end_of(ShellRequest{"/api/nowhere", relayed}),
+            (ShellEvent::Ended{"the host refused the terminal (404)", false}));
+  EXPECT_FALSE(remote::connection::is_unauthorized(*relayed));
+
+  // The local host refusing with 401 is an ordinary failure: the flag is not touched.
+  auto local = client_for(api::records::Host::new_local(host.url()));
+  auto ended = end_of(api::client::pane_shell_attach_path(local, "p1", 80, 24));
+  EXPECT_NE(ended.reason.find("401"), std::string::npos) << ended.reason;
+  EXPECT_FALSE(ended.final);
+  EXPECT_FALSE(remote::connection::is_unauthorized(*local));
+
+  // No route at all.
+  api::records::Host gone;
+  gone.id = "gone";
+  gone.name = "Gone";
+  gone.urls = {"http://127.0.0.1:1"};
+  ended = end_of(ShellRequest{"/api/panes/p1/shell?cols=80&rows=24", client_for(gone)});
+  EXPECT_TRUE(ended.reason.starts_with("Gone is unreachable")) << ended.reason;
+  EXPECT_FALSE(ended.final);
+}
+
+TEST(ShellSocket, SendsAuthorizationOnlyWhenTheHostHasAToken) {
+  for (const std::optional<std::string>& token : {std::optional<std::string>("t0k"), std::optional<std::string>()}) {
+    std::string head;
+    test_support::ScriptedServer server([&](int fd) { head = test_support::ScriptedServer::read_head(fd); });
+    auto local = api::records::Host::new_local(server.url());
+    local.token = token;
+    Tasks tasks;
+    {
+      auto [tx, rx] = api::shell_socket::open(ShellRequest{"/api/panes/p1/shell?cols=1&rows=2", client_for(local)},
+                                              tasks.executor());
+      EXPECT_TRUE(read_events(rx).ended) << "the server hangs up instead of upgrading";
+    }
+    EXPECT_NE(head.find("GET /api/panes/p1/shell?cols=1&rows=2 HTTP/1.1"), std::string::npos) << head;
+    const bool sent = head.find("authorization: Bearer t0k") != std::string::npos ||
+                      head.find("Authorization: Bearer t0k") != std::string::npos;
+    EXPECT_EQ(sent, token.has_value()) << head;
+    EXPECT_EQ(head.find("uthorization"), token ? head.find("uthorization") : std::string::npos) << head;
+  }
+}
+
+}  // namespace
