@@ -35,14 +35,16 @@ Opened open_direct(conn::HostConnection& c, const conn::Direct& route, std::stri
   return {nullptr, std::move(text)};
 }
 
+// `abandoned` tells that the view has let go of the socket while the host keeps it waiting.
 Opened open_relayed(conn::HostConnection& c, const conn::Relay& route, std::string_view path,
-                    const std::optional<std::string>& token) {
+                    const std::optional<std::string>& token, const std::function<bool()>& abandoned) {
   remote::tunnel::HeaderMap headers;
   if (token) headers["authorization"] = *token;
   auto socket = remote::relay::open_websocket(route.session, path, headers);
   if (!socket) return {nullptr, socket.error().message()};
   std::optional<ShellFrame> first;
   while (!first) {
+    if (abandoned()) return {nullptr, std::nullopt};
     first = socket->next(kFirstFramePoll);
     if (!first && route.session.is_closed()) {
       first = socket->next(0ms);
@@ -105,7 +107,7 @@ void connect(ShellRequest request, core::Sender<ShellEvent> output, core::Receiv
     if (auto* direct = std::get_if<conn::Direct>(&*route)) {
       opened = open_direct(c, *direct, request.path, token);
     } else if (auto* relayed = std::get_if<conn::Relay>(&*route)) {
-      opened = open_relayed(c, *relayed, request.path, token);
+      opened = open_relayed(c, *relayed, request.path, token, [&] { return input.is_finished(); });
     } else {
       opened.error = "the host has no route";
     }
@@ -118,6 +120,7 @@ void connect(ShellRequest request, core::Sender<ShellEvent> output, core::Receiv
     output.send(ShellEvent{ShellEvent::Ended{std::move(reason), refused}});
     return;
   }
+  if (!opened.halves) return;  // the view went away before the host answered
   pump(*opened.halves, std::move(input), std::move(output));
 }
 
