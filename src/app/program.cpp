@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/driver.hpp"
+#include "app/main_window.hpp"
 #include "app/process_values.hpp"
 #include "app/single_instance.hpp"
 #include "app/start_options.hpp"
@@ -14,85 +16,12 @@
 #include "state/commands.hpp"
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
+#include "ui/kit/keys.hpp"
 #include "ui/ui.hpp"
+#include "views/app_keys.hpp"
 
 namespace app {
 namespace {
-
-ui::Hsla hsla_of(const theme::Color& c) { return ui::hsla(c.x, c.y, c.z, c.a); }
-
-// The main window's content until the workbench and pages arrive: the program's name and the
-// host it will talk to, in the installed theme.
-struct RootView {
-  StartOptions options;
-  std::string host_address;
-
-  ui::AnyElement render(ui::Window&, ui::Context<RootView>&) {
-    const auto colors = theme::get_or_build_current();
-    return ui::div()
-        .id("root")
-        .size_full()
-        .flex_col()
-        .items_center()
-        .justify_center()
-        .gap(ui::px(8))
-        .bg(hsla_of(colors->app()))
-        .text_color(hsla_of(colors->fg()))
-        .text_size(ui::px(14))
-        .child(ui::div()
-                   .id("brand")
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::px(10))
-                   .child(ui::div().size(ui::px(18)).rounded(ui::px(5)).bg(hsla_of(colors->accent())))
-                   .child(ui::text("vasdel").text_size(ui::px(22))))
-        .child(ui::div()
-                   .id("host")
-                   .text_color(hsla_of(colors->fg_subtle()))
-                   .child(ui::text(host_address)));
-  }
-};
-
-theme::ThemeHost theme_host(ui::App& app) {
-  theme::ThemeHost host;
-  host.system_is_dark = [&app] {
-    const auto a = app.platform().appearance();
-    return a == ui::WindowAppearance::Dark || a == ui::WindowAppearance::VibrantDark;
-  };
-  host.refresh_windows = [&app] {
-    for (auto handle : app.windows()) {
-      if (auto* w = app.window(handle)) w->refresh();
-    }
-  };
-  return host;
-}
-
-constexpr float kMainWidth = 1440;
-constexpr float kMainHeight = 900;
-
-core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions& options) {
-  ui::WindowOptions o;
-  o.size = ui::Size{kMainWidth, kMainHeight};
-  o.title = "vasdel";
-  o.app_id = "vasdel";
-  const auto& registry = remote::registry::host_registry();
-  const auto host = remote::registry::selected_host(registry);
-  std::string address = host.urls.empty() ? registry.local_address : host.urls.front();
-  return app.open_window(o, [options, address](ui::Window&, ui::App& app) -> ui::AnyView {
-    return app.new_view<RootView>([&](ui::Context<RootView>&) { return RootView{options, address}; });
-  });
-}
-
-void show_main_window(ui::App& app, const StartOptions& options) {
-  const auto windows = app.windows();
-  if (!windows.empty()) {
-    if (auto* w = app.window(windows.front())) {
-      w->activate();
-      return;
-    }
-  }
-  (void)open_main_window(app, options);
-}
 
 // Acts on instance messages (a second copy's request, the tray menu) on the UI thread. The
 // waiting happens on a thread of its own; every message is handed to the UI thread to act on.
@@ -125,7 +54,10 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        core::Sender<InstanceMessage>& handoff_tx, core::Receiver<InstanceMessage>& handoff_rx,
                        std::unique_ptr<tray::TrayIcon>& icon_holder) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
+  ui::kit::init(app);
   theme::load_at_start(theme_host(app));
+  views::app::bind_app_keys(app);
+  register_app_handlers(app, options);
   if (tray) {
     auto icon = tray::create(handoff_tx);
     if (icon) {
@@ -137,7 +69,11 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
     }
   }
   handoff_tx = {};
-  if (!open_main_window(app, options)) core::fatal("the window opens");
+  auto window = open_main_window(app, options);
+  if (!window) core::fatal("the window opens");
+  if (auto path = env_text([](const char* n) { return state::process_env(n); }, "KT_DRIVER")) {
+    driver::start(*path, *window, app);
+  }
   // Without a hand-off task nobody would read the channel: close it so senders fail at once.
   handoff_rx = {};
 }

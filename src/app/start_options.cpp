@@ -14,6 +14,8 @@ std::optional<std::string> unicode_env(const state::EnvLookup& env, const char* 
 
 }  // namespace
 
+std::optional<std::string> env_text(const state::EnvLookup& env, const char* name) { return unicode_env(env, name); }
+
 bool env_switch(const state::EnvLookup& env, const char* name) {
   auto v = unicode_env(env, name);
   return v && *v == "1";

@@ -39,6 +39,9 @@ bool tray_flag(const state::EnvLookup& env);
 // typed; later arguments are not looked at.
 std::optional<std::string> find_deep_link(std::span<const std::string> args);
 
+// The variable's value when it is set and valid UTF-8.
+std::optional<std::string> env_text(const state::EnvLookup& env, const char* name);
+
 // True when the variable is set to exactly "1".
 bool env_switch(const state::EnvLookup& env, const char* name);
 

@@ -1,0 +1,281 @@
+#include "app/driver.hpp"
+
+#include <QtCore/QChar>
+#include <QtCore/QList>
+#include <QtCore/QString>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+#include "core/error.hpp"
+#include "core/text.hpp"
+#include "ui/keymap.hpp"
+
+namespace driver {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The line's code points; the reader passes valid UTF-8 only.
+std::u32string code_points(std::string_view text) {
+  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  std::u32string out;
+  for (char32_t c : s.toUcs4()) out.push_back(c);
+  return out;
+}
+
+std::string to_utf8(std::u32string_view cps) {
+  std::string out;
+  for (char32_t c : cps) core::append_utf8(out, c);
+  return out;
+}
+
+// Words split at Unicode white space, empty pieces dropped.
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::u32string current;
+  for (char32_t c : code_points(line)) {
+    if (QChar::isSpace(c)) {
+      if (!current.empty()) words.push_back(to_utf8(current));
+      current.clear();
+    } else {
+      current.push_back(c);
+    }
+  }
+  if (!current.empty()) words.push_back(to_utf8(current));
+  return words;
+}
+
+// The raw line after its first U+0020, kept exactly.
+std::string_view rest_of_line(std::string_view line) {
+  const auto space = line.find(' ');
+  return space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
+}
+
+void add_click(std::vector<DriverStep>& out, ui::MouseButton button, float x, float y, std::uint64_t clicks) {
+  out.push_back(Move{x, y, false});
+  out.push_back(Press{button, x, y, clicks});
+  out.push_back(Release{button, x, y, clicks});
+}
+
+}  // namespace
+
+void write_mark_to_stderr(std::string_view text) {
+  std::string line = "MARK ";
+  line += text;
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+float parse_number(std::string_view word) {
+  if (word.empty()) return 0;
+  std::string_view digits = word;
+  // from_chars takes a leading "-" but not a "+".
+  if (digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty() || digits.front() == '-' || digits.front() == '+') return 0;
+  }
+  float value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (ec != std::errc{} || end != digits.data() + digits.size()) return 0;
+  return value;
+}
+
+std::uint64_t wait_millis(float ms) {
+  if (std::isnan(ms) || ms <= 0) return 0;
+  constexpr auto kMax = std::numeric_limits<std::uint64_t>::max();
+  // 2^64 is exactly representable as a float; anything at or above it saturates.
+  if (ms >= 18446744073709551616.0f) return kMax;
+  return static_cast<std::uint64_t>(ms);
+}
+
+std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) {
+  const auto words = split_words(line);
+  std::vector<DriverStep> out;
+  if (words.empty()) return out;
+  const std::string& command = words.front();
+  auto arg = [&](std::size_t k) { return k < words.size() ? parse_number(words[k]) : 0.0f; };
+  const float x = arg(1), y = arg(2);
+
+  if (command == "move") {
+    out.push_back(Move{x, y, false});
+  } else if (command == "hold") {
+    out.push_back(Move{x, y, true});
+  } else if (command == "press") {
+    out.push_back(Move{x, y, false});
+    out.push_back(Press{ui::MouseButton::Left, x, y, 1});
+  } else if (command == "release") {
+    out.push_back(Release{ui::MouseButton::Left, x, y, 1});
+  } else if (command == "click") {
+    add_click(out, ui::MouseButton::Left, x, y, 1);
+  } else if (command == "dclick") {
+    add_click(out, ui::MouseButton::Left, x, y, 1);
+    add_click(out, ui::MouseButton::Left, x, y, 2);
+  } else if (command == "rclick") {
+    add_click(out, ui::MouseButton::Right, x, y, 1);
+  } else if (command == "mclick") {
+    add_click(out, ui::MouseButton::Middle, x, y, 1);
+  } else if (command == "back") {
+    add_click(out, ui::MouseButton::Back, x, y, 1);
+  } else if (command == "forward") {
+    add_click(out, ui::MouseButton::Forward, x, y, 1);
+  } else if (command == "drag") {
+    const float x2 = arg(3), y2 = arg(4);
+    out.push_back(Move{x, y, false});
+    out.push_back(Press{ui::MouseButton::Left, x, y, 1});
+    for (int i = 1; i <= 12; ++i) {
+      out.push_back(Move{x + (x2 - x) * static_cast<float>(i) / 12.0f, y + (y2 - y) * static_cast<float>(i) / 12.0f,
+                         true});
+      out.push_back(Wait{16});
+    }
+    out.push_back(Release{ui::MouseButton::Left, x2, y2, 1});
+  } else if (command == "scroll" || command == "cscroll") {
+    out.push_back(Move{x, y, false});
+    out.push_back(ScrollLines{x, y, arg(3), command == "cscroll"});
+  } else if (command == "pscroll") {
+    out.push_back(Move{x, y, false});
+    out.push_back(ScrollPixels{x, y, arg(3)});
+  } else if (command == "key") {
+    if (words.size() > 1) out.push_back(Keystroke{words[1]});
+  } else if (command == "type") {
+    for (char32_t c : code_points(rest_of_line(line))) out.push_back(Char{c});
+  } else if (command == "wait") {
+    out.push_back(Wait{wait_millis(arg(1))});
+  } else if (command == "mark") {
+    if (mark) mark(rest_of_line(line));
+  } else if (command == "resize") {
+    out.push_back(Resize{x, y});
+  }
+  return out;
+}
+
+ui::Keystroke char_keystroke(char32_t c) {
+  ui::Keystroke k;
+  std::string text;
+  core::append_utf8(text, c);
+  k.key_char = text;
+  if (c == U' ') {
+    k.key = "space";
+  } else if (c >= U'A' && c <= U'Z') {
+    k.key = std::string(1, static_cast<char>(c - U'A' + U'a'));
+    k.modifiers.shift = true;
+  } else if (c >= 0xC0) {
+    QString s;
+    if (QChar::requiresSurrogates(c)) {
+      s.append(QChar(QChar::highSurrogate(c)));
+      s.append(QChar(QChar::lowSurrogate(c)));
+    } else {
+      s.append(QChar(static_cast<char16_t>(c)));
+    }
+    const QByteArray lower = s.toLower().toUtf8();
+    k.key = std::string(lower.constData(), static_cast<std::size_t>(lower.size()));
+    k.modifiers.shift = QChar::isUpper(c);
+  } else {
+    k.key = text;
+  }
+  return k;
+}
+
+void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
+  std::visit(
+      [&](const auto& s) {
+        using S = std::decay_t<decltype(s)>;
+        if constexpr (std::is_same_v<S, Move>) {
+          ui::MouseMoveEvent ev;
+          ev.position = {s.x, s.y};
+          if (s.left_held) ev.pressed_button = ui::MouseButton::Left;
+          window.dispatch_input(ev);
+        } else if constexpr (std::is_same_v<S, Press>) {
+          ui::MouseDownEvent ev;
+          ev.button = s.button;
+          ev.position = {s.x, s.y};
+          ev.click_count = static_cast<int>(std::min<std::uint64_t>(s.clicks, std::numeric_limits<int>::max()));
+          ev.first_mouse = false;
+          window.dispatch_input(ev);
+        } else if constexpr (std::is_same_v<S, Release>) {
+          ui::MouseUpEvent ev;
+          ev.button = s.button;
+          ev.position = {s.x, s.y};
+          ev.click_count = static_cast<int>(std::min<std::uint64_t>(s.clicks, std::numeric_limits<int>::max()));
+          window.dispatch_input(ev);
+        } else if constexpr (std::is_same_v<S, ScrollLines>) {
+          ui::ScrollWheelEvent ev;
+          ev.position = {s.x, s.y};
+          ev.delta = {ui::ScrollDelta::Unit::Lines, {0, s.delta}};
+          ev.modifiers.control = s.control;
+          ev.touch_phase = ui::TouchPhase::Moved;
+          window.dispatch_input(ev);
+        } else if constexpr (std::is_same_v<S, ScrollPixels>) {
+          ui::ScrollWheelEvent ev;
+          ev.position = {s.x, s.y};
+          ev.delta = {ui::ScrollDelta::Unit::Pixels, {0, s.delta}};
+          ev.touch_phase = ui::TouchPhase::Moved;
+          window.dispatch_input(ev);
+        } else if constexpr (std::is_same_v<S, Keystroke>) {
+          if (auto k = ui::Keystroke::parse(s.text)) window.dispatch_keystroke(*k);
+        } else if constexpr (std::is_same_v<S, Char>) {
+          window.dispatch_keystroke(char_keystroke(s.c));
+        } else if constexpr (std::is_same_v<S, Resize>) {
+          window.resize(ui::Size{s.width, s.height});
+        }
+      },
+      step);
+}
+
+void read_command_lines(const std::filesystem::path& path, ui::Sender<std::string> tx) {
+  for (;;) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;
+    std::string line;
+    // A pipe's writer may come and go: at its end (or on a bad line) open the path again.
+    while (std::getline(in, line)) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!core::is_valid_utf8(line)) break;
+      if (tx.send(std::move(line))) return;
+      line.clear();
+    }
+  }
+}
+
+ui::Task<void> run(ui::Receiver<std::string> rx, ui::WindowHandle window, ui::AsyncApp app, MarkSink mark) {
+  for (;;) {
+    std::optional<std::string> line = co_await rx.recv();
+    if (!line) co_return;
+    const auto steps = parse_line(*line, mark);
+    for (const auto& step : steps) {
+      if (const auto* wait = std::get_if<Wait>(&step)) {
+        // Timers take at most about 24 days at once; longer waits go in pieces.
+        constexpr std::uint64_t kPiece = 86'400'000;
+        for (std::uint64_t left = wait->ms;;) {
+          const std::uint64_t piece = std::min(left, kPiece);
+          co_await ui::timer(std::chrono::milliseconds(static_cast<std::int64_t>(piece)));
+          left -= piece;
+          if (left == 0) break;
+        }
+        continue;
+      }
+      if (!app.is_alive()) co_return;
+      (void)app.update_window(window, [&](ui::Window& w, ui::App& a) { dispatch_step(step, w, a); });
+      co_await ui::timer(8ms);
+    }
+  }
+}
+
+void start(const std::string& path, ui::WindowHandle window, ui::App& app) {
+  auto [tx, rx] = ui::channel<std::string>();
+  try {
+    std::thread([path = std::filesystem::path(path), tx = std::move(tx)]() mutable {
+      read_command_lines(path, std::move(tx));
+    }).detach();
+  } catch (const std::system_error&) {
+    core::fatal("failed to spawn thread");
+  }
+  run(std::move(rx), window, ui::AsyncApp(app), write_mark_to_stderr).detach();
+}
+
+}  // namespace driver

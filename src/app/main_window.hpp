@@ -1,0 +1,29 @@
+#pragma once
+
+#include "app/start_options.hpp"
+#include "app/theme.hpp"
+#include "core/error.hpp"
+#include "ui/app.hpp"
+
+// The main window and the application-wide handlers that start-up registers.
+namespace app {
+
+// The main window's content size at a UI zoom (the platform centres it and keeps it within the
+// primary display).
+ui::Size main_window_size(int zoom_percent);
+
+// Opens a main window whose root shows the program, with its appearance observer.
+core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions& options);
+// Brings the first open window forward, or opens a main window when none is open.
+void show_main_window(ui::App& app, const StartOptions& options);
+
+// `vasdel::Quit` quits, `vasdel::ShowWindow` shows the main window: both work without a window.
+void register_app_handlers(ui::App& app, const StartOptions& options);
+
+// The theme's link to this application: the system appearance, the widget kit and repainting.
+theme::ThemeHost theme_host(ui::App& app);
+
+// True when KT_FRAMES is exactly "1" (read once).
+bool frame_timing_enabled();
+
+}  // namespace app

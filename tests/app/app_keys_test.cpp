@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "core/fs.hpp"
+#include "state/commands.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+#include "views/actions.hpp"
+#include "views/app_keys.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace ui;
+
+// The registry's notation for the texts these tests use; the program installs the key map's own.
+std::optional<std::string> to_framework(std::string_view text) {
+  static const std::map<std::string, std::string, std::less<>> known = {
+      {"mod+k", "ctrl-k"},   {"ctrl+shift+k", "ctrl-shift-k"}, {"g s", "g s"},       {"?", "?"},
+      {"mod+=", "ctrl-="},   {"mod++", "ctrl-+"},              {"mod+-", "ctrl--"},  {"mod+0", "ctrl-0"},
+      {"mod+alt+n", "ctrl-alt-n"}, {"c", "c"},                 {"g i", "g i"},       {"g h", "g h"},
+      {"g g", "g g"},        {"ctrl+t", "ctrl-t"},             {"mod+w", "ctrl-w"},  {"ctrl+tab", "ctrl-tab"},
+      {"ctrl+shift+tab", "ctrl-shift-tab"}, {"mod+shift+t", "ctrl-shift-t"}, {"mod+alt+d", "ctrl-alt-d"},
+      {"ctrl+j", "ctrl-j"},  {"shift+a", "shift-a"},           {"alt+a", "alt-a"}};
+  auto it = known.find(text);
+  if (it == known.end()) return std::nullopt;
+  return it->second;
+}
+
+struct KeysEnv : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vasdel-keys-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::setenv("KT_APP_ID", "keys-test", 1);
+    views::app::set_command_key_translation(to_framework);
+    load_overrides("{}");
+  }
+  void TearDown() override {
+    views::app::set_command_key_translation({});
+    ::unsetenv("KT_APP_ID");
+    ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(dir);
+  }
+  void load_overrides(const std::string& text) {
+    const auto path = state::keymap::key_overrides_path();
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(core::write_atomic(path, text));
+    state::keymap::load_key_overrides(path, [](std::string_view k) { return std::optional<std::string>(k); });
+  }
+};
+
+// Bindings whose action is `vasdel::RunCommand` with `id`, as (keys, context) texts.
+std::vector<std::pair<std::string, std::string>> command_bindings(App& app, const std::string& id) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& b : views::app::keymap(app).bindings()) {
+    if (b.action.type != typeid(vasdel::RunCommand)) continue;
+    if (static_cast<const vasdel::RunCommand*>(b.action.data.get())->id != id) continue;
+    out.emplace_back(unparse_keystrokes(b.keystrokes), b.context ? b.context->text() : "");
+  }
+  return out;
+}
+
+std::size_t count_if_name(App& app, std::string_view name, std::optional<std::string> context = {}) {
+  std::size_t n = 0;
+  for (const auto& b : views::app::keymap(app).bindings())
+    if (b.action.name == name && (!context || (b.context && b.context->text() == *context))) ++n;
+  return n;
+}
+
+TEST(AppActions, RegistryBuildsUnitActionsFromAnyJsonAndRefusesDataActions) {
+  harness::TestApp t;
+  views::app::register_actions(t.app());
+  const auto& r = views::app::action_registry(t.app());
+  auto quit = r.build("vasdel::Quit", "42");
+  ASSERT_TRUE(quit);
+  EXPECT_EQ(quit->type, std::type_index(typeid(vasdel::Quit)));
+  for (const char* name : {"vasdel::RunCommand", "vasdel::OpenChecks", "vasdel::OpenPullRequest"}) {
+    auto a = r.build(name, "{}");
+    ASSERT_FALSE(a) << name;
+    EXPECT_EQ(a.error().message(), std::string(name) + " cannot be built from JSON");
+  }
+  // The twenty window-level actions come first, in their order; five carry documentation.
+  const auto names = r.names();
+  ASSERT_GE(names.size(), 21u);
+  EXPECT_EQ(names[1], "vasdel::ToggleFullScreen");
+  EXPECT_EQ(names[20], "vasdel::OpenAppSettings");
+  int documented = 0;
+  for (std::size_t i = 1; i <= 20; ++i) documented += r.find(names[i])->documentation.has_value();
+  EXPECT_EQ(documented, 5);
+  EXPECT_TRUE(r.find("rich_field::WriteWithAi"));
+  EXPECT_TRUE(r.find("terminal::ZoomReset"));
+}
+
+TEST(AppActions, DataActionsCompareByTheirData) {
+  using vasdel::CheckRef;
+  using vasdel::OpenChecks;
+  const OpenChecks a{"s1", 4, CheckRef{7, 1}};
+  EXPECT_NE(a, (OpenChecks{"s1", 4, CheckRef{7, 2}}));
+  EXPECT_NE(a, (OpenChecks{"s1", 4, CheckRef{7, std::nullopt}}));
+  EXPECT_EQ(a, (OpenChecks{"s1", 4, CheckRef{7, 1}}));
+  EXPECT_EQ((OpenChecks{"s1", 4, std::nullopt}), (OpenChecks{"s1", 4, std::nullopt}));
+  EXPECT_FALSE(same_action(AnyAction::of(vasdel::RunCommand{"a"}), AnyAction::of(vasdel::RunCommand{"b"})));
+  EXPECT_TRUE(same_action(AnyAction::of(vasdel::Quit{}), AnyAction::of(vasdel::Quit{})));
+}
+
+TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
+  harness::TestApp t;
+  views::app::bind_app_keys(t.app());
+  const auto& bindings = views::app::keymap(t.app()).bindings();
+  ASSERT_FALSE(bindings.empty());
+  EXPECT_EQ(bindings.front().action.name, "sidebar::SettingsChord");
+  EXPECT_EQ(bindings.front().context->text(), "PopupMenu");
+  EXPECT_EQ(bindings.back().action.name, "terminal::ZoomReset");
+  EXPECT_EQ(count_if_name(t.app(), "rich_field::Redo", "RichField"), 2u);
+  EXPECT_EQ(count_if_name(t.app(), "terminal::ZoomIn", "Terminal"), 3u);
+
+  EXPECT_EQ(command_bindings(t.app(), "app.palette"),
+            (std::vector<std::pair<std::string, std::string>>{{"ctrl-k", ""}, {"ctrl-shift-k", ""}}));
+  const std::string window(views::app::kWindowTypingFree);
+  EXPECT_EQ(command_bindings(t.app(), "settings.open"), (std::vector<std::pair<std::string, std::string>>{{"g s", window}}));
+  EXPECT_EQ(command_bindings(t.app(), "help.shortcuts"), (std::vector<std::pair<std::string, std::string>>{{"?", window}}));
+  EXPECT_TRUE(command_bindings(t.app(), "terminal.new").empty());
+
+  // Terminal pass-through: single keystrokes bound elsewhere, but not ctrl with shift or super.
+  std::vector<std::string> masked;
+  for (const auto& b : bindings)
+    if (b.is_no_action() && b.context && b.context->text() == "Terminal") masked.push_back(unparse_keystrokes(b.keystrokes));
+  auto has = [&](const char* k) { return std::find(masked.begin(), masked.end(), k) != masked.end(); };
+  EXPECT_TRUE(has("ctrl-t"));
+  EXPECT_TRUE(has("escape"));
+  EXPECT_TRUE(has("ctrl-="));
+  EXPECT_FALSE(has("ctrl-shift-t"));
+  EXPECT_FALSE(has("ctrl-shift-k"));
+  EXPECT_FALSE(has("ctrl-alt-shift-super-left"));
+  EXPECT_FALSE(has("g s"));
+  EXPECT_EQ(std::count(masked.begin(), masked.end(), "escape"), 1);
+}
+
+TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
+  load_overrides(R"({"overrides": {"app.palette": ["ctrl+j"], "issue.new": ["shift+a", "alt+a"],
+                                  "nav.home": [], "nav.graph": ["g g x"]}})");
+  harness::TestApp t;
+  views::app::bind_app_keys(t.app());
+  const std::string window(views::app::kWindowTypingFree);
+  EXPECT_EQ(command_bindings(t.app(), "app.palette"), (std::vector<std::pair<std::string, std::string>>{{"ctrl-j", ""}}));
+  EXPECT_EQ(command_bindings(t.app(), "issue.new"),
+            (std::vector<std::pair<std::string, std::string>>{{"shift-a", window}, {"alt-a", ""}}));
+  EXPECT_TRUE(command_bindings(t.app(), "nav.home").empty());
+  EXPECT_TRUE(command_bindings(t.app(), "nav.graph").empty());
+
+  const auto before = views::app::keymap(t.app()).bindings().size();
+  const auto zoom_before = count_if_name(t.app(), "terminal::ZoomIn");
+  const auto fixed_before = count_if_name(t.app(), "rich_field::Backspace");
+  for (int i = 0; i < 3; ++i) views::app::rebind_command_keys(t.app());
+  EXPECT_EQ(views::app::keymap(t.app()).bindings().size(), before);
+  EXPECT_EQ(count_if_name(t.app(), "terminal::ZoomIn"), zoom_before);
+  EXPECT_EQ(count_if_name(t.app(), "rich_field::Backspace"), fixed_before);
+  EXPECT_EQ(command_bindings(t.app(), "app.palette").size(), 1u);
+
+  // A changed override shows after the rebuild; the fixed bindings keep their place in front.
+  load_overrides(R"({"overrides": {"app.palette": []}})");
+  views::app::rebind_command_keys(t.app());
+  EXPECT_TRUE(command_bindings(t.app(), "app.palette").empty());
+  EXPECT_EQ(views::app::keymap(t.app()).bindings().front().action.name, "sidebar::SettingsChord");
+}
+
+// A window with the program's contexts: the root declares "VasdelWindow"; inside it a terminal,
+// a text input and a popup menu can take the focus.
+struct Shell {
+  FocusHandle terminal, input, menu;
+  std::vector<std::string> log;
+
+  AnyElement render(Window&, Context<Shell>& cx) {
+    auto record = [&cx](const char* what) {
+      return cx.listener([what](Shell& s, const auto& a, Window&, Context<Shell>&) {
+        std::string entry = what;
+        if constexpr (requires { a.id; }) entry += " " + a.id;
+        s.log.push_back(entry);
+      });
+    };
+    return div()
+        .id("root")
+        .size_full()
+        .key_context("VasdelWindow")
+        .on_action<vasdel::RunCommand>(record("run"))
+        .on_action<vasdel::LeaveSettings>(record("leave"))
+        .on_action<sidebar::SettingsChord>(record("settings chord"))
+        .on_action<terminal::ZoomIn>(record("terminal zoom"))
+        .child(div().id("terminal").key_context("Terminal").track_focus(terminal).size(px(20)))
+        .child(div().id("input").key_context("Input").track_focus(input).size(px(20)))
+        .child(div().id("menu").key_context("PopupMenu").track_focus(menu).size(px(20)));
+  }
+};
+
+TEST_F(KeysEnv, KeysReachTheirActionsOnlyWhereTheirContextHolds) {
+  harness::TestApp t;
+  views::app::bind_app_keys(t.app());
+  auto [w, view] = t.open<Shell>({300, 200}, [](Context<Shell>&) { return Shell{}; });
+  auto& shell = const_cast<Shell&>(t.app().read(view));
+  Window& win = w.window();
+  auto press = [&](const char* keys) {
+    shell.log.clear();
+    const auto strokes = parse_keystrokes(keys);
+    for (const auto& k : *strokes) win.dispatch_keystroke(k);
+    return shell.log;
+  };
+  using Log = std::vector<std::string>;
+
+  // Nothing focused: the window's bindings.
+  EXPECT_EQ(press("ctrl-k"), (Log{"run app.palette"}));
+  EXPECT_EQ(press("g s"), (Log{"run settings.open"}));
+  EXPECT_EQ(press("escape"), (Log{"leave"}));
+  EXPECT_EQ(press("ctrl-="), (Log{"run view.zoom-in"}));
+
+  shell.input.focus(win);
+  w.draw();
+  EXPECT_EQ(press("c"), (Log{}));
+  EXPECT_EQ(press("escape"), (Log{}));
+  EXPECT_EQ(press("ctrl-k"), (Log{"run app.palette"}));
+
+  shell.menu.focus(win);
+  w.draw();
+  EXPECT_EQ(press("g s"), (Log{"settings chord"}));
+
+  shell.terminal.focus(win);
+  w.draw();
+  EXPECT_EQ(press("ctrl-t"), (Log{}));
+  EXPECT_EQ(press("ctrl-shift-t"), (Log{"run tab.reopen-closed"}));
+  EXPECT_EQ(press("ctrl-shift-k"), (Log{"run app.palette"}));
+  EXPECT_EQ(press("ctrl-="), (Log{"terminal zoom"}));
+}
+
+}  // namespace
