@@ -110,7 +110,7 @@ core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions
   const auto host = remote::registry::selected_host(registry);
   std::string address = host.urls.empty() ? registry.local_address : host.urls.front();
   auto handle = app.open_window(o, [options, address](ui::Window&, ui::App& app) -> ui::AnyView {
-    return app.new_view<RootView>([&](ui::Context<RootView>&) { return RootView{options, address, {}}; });
+    return app.new_view<RootView>([&](ui::Context<RootView>&) { return RootView{options, address}; });
   });
   if (!handle) return handle;
   // The observer stays for the window's whole life.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts the sample host and the client on a virtual display, takes a screenshot and checks that
-# the window painted something, then stops the client.
+# Starts the sample host and the client on a virtual display, checks that the window painted
+# something, then drives it through the automation driver: the marks come back on standard error
+# in order around the synthetic input, and the client keeps running through all of it.
 set -euo pipefail
 if [ "${1:-}" != "--inside" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
@@ -8,30 +9,71 @@ fi
 shift
 client=$1 host=$2 seed=$3 out=$4
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-run() {
-  "$host" --seed "$seed" >"$work/host.txt" &
-  local host_pid=$!
-  for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
-  local url
-  url=$(head -n 1 "$work/host.txt")
-  XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e VASDEL_URL="$url" \
-    "$client" >"$work/client.log" 2>&1 &
-  local client_pid=$!
-  local ok=1
-  for _ in $(seq 1 40); do
-    sleep 0.25
-    kill -0 "$client_pid" 2>/dev/null || { echo "the client ended early"; cat "$work/client.log"; ok=0; break; }
-    import -window root "$out/window.png" 2>/dev/null || continue
-    local spread
-    spread=$(convert "$out/window.png" -format "%[fx:standard_deviation]" info:)
-    if awk "BEGIN{exit !($spread > 0.01)}"; then ok=2; break; fi
-  done
-  kill "$client_pid" 2>/dev/null || true
-  wait "$client_pid" 2>/dev/null || true
-  kill "$host_pid" 2>/dev/null || true
-  [ "$ok" = 2 ] || { echo "no window was painted"; return 1; }
-  echo "window painted: $out/window.png"
+host_pid="" client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
 }
-run
+trap cleanup EXIT
+
+fail() {
+  echo "$1"
+  echo "--- client log"
+  cat "$work/client.log"
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+url=$(head -n 1 "$work/host.txt")
+
+mkfifo "$work/driver"
+XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e VASDEL_URL="$url" \
+  KT_DRIVER="$work/driver" KT_TIMING=1 KT_FRAMES=1 \
+  "$client" >"$work/client.log" 2>&1 &
+client_pid=$!
+
+painted=0
+for _ in $(seq 1 40); do
+  sleep 0.25
+  kill -0 "$client_pid" 2>/dev/null || fail "the client ended early"
+  import -window root "$out/window.png" 2>/dev/null || continue
+  spread=$(convert "$out/window.png" -format "%[fx:standard_deviation]" info:)
+  if awk "BEGIN{exit !($spread > 0.01)}"; then painted=1; break; fi
+done
+[ "$painted" = 1 ] || fail "no window was painted"
+echo "window painted: $out/window.png"
+grep -q '^TIMING first_frame_ms=[0-9]' "$work/client.log" || fail "no start-up timing line"
+grep -q '^FRAME [0-9.]* page=' "$work/client.log" || fail "no frame timing line"
+
+# The driver reads the pipe line by line; a line is taken only after the last one's steps ran.
+exec 3>"$work/driver"
+cat >&3 <<'EOF'
+mark begin
+move 700 450
+click 720 450
+dclick 300 300
+scroll 700 450 -3
+key ctrl-k
+key g
+key s
+type hello world
+drag 100 100 400 300
+resize 1200 800
+wait 50
+mark end
+EOF
+exec 3>&-
+
+for _ in $(seq 1 40); do
+  grep -q '^MARK end$' "$work/client.log" && break
+  kill -0 "$client_pid" 2>/dev/null || fail "the client ended while driven"
+  sleep 0.1
+done
+marks=$(grep '^MARK ' "$work/client.log" | tr '\n' '|')
+[ "$marks" = "MARK begin|MARK end|" ] || fail "marks out of order: $marks"
+kill -0 "$client_pid" 2>/dev/null || fail "the client ended while driven"
+echo "driven: $marks"
