@@ -1,0 +1,207 @@
+// Start-up of the client: the time from exec to its first painted frame, beside the smallest Qt
+// program that opens an empty window, started the same way in the same run; and the memory the
+// running client holds once idle. Runs under a virtual display of its own (xvfb-run).
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// A started program whose standard error is read line by line.
+class Child {
+ public:
+  Child(const std::string& path, const std::vector<std::string>& extra_env) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return;
+    std::vector<std::string> env_text;
+    for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+    for (const auto& e : extra_env) env_text.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env_text) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string arg0 = path;
+    char* argv[] = {arg0.data(), nullptr};
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    started_ = Clock::now();
+    if (posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    read_fd_ = fds[0];
+  }
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  ~Child() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (read_fd_ >= 0) close(read_fd_);
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // Milliseconds from the spawn to the first line that begins with `prefix`; none when the
+  // program ends or stays silent for `limit`.
+  std::optional<double> wait_for_line(std::string_view prefix, std::chrono::milliseconds limit) {
+    const auto deadline = Clock::now() + limit;
+    for (;;) {
+      for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
+        const std::string line = buffer_.substr(0, nl);
+        buffer_.erase(0, nl + 1);
+        if (line.starts_with(prefix)) return std::chrono::duration<double, std::milli>(seen_ - started_).count();
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0 || pid_ <= 0) return std::nullopt;
+      pollfd p{read_fd_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      char chunk[4096];
+      const ssize_t n = read(read_fd_, chunk, sizeof chunk);
+      seen_ = Clock::now();
+      if (n <= 0) return std::nullopt;
+      buffer_.append(chunk, static_cast<std::size_t>(n));
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int read_fd_ = -1;
+  Clock::time_point started_, seen_;
+  std::string buffer_;
+};
+
+// A data folder of its own, so the client starts as on a fresh machine every time.
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("vasdel-startup-bench-" + std::to_string(getpid()));
+  Scratch() { fs::create_directories(dir); }
+  ~Scratch() { fs::remove_all(dir); }
+  std::vector<std::string> client_env() const {
+    return {"KT_APP_ID=vasdel-bench", "KT_TIMING=1", "XDG_DATA_HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()};
+  }
+};
+
+constexpr auto kLimit = std::chrono::milliseconds(20000);
+
+std::optional<double> client_first_frame(const Scratch& scratch) {
+  Child c(VASDEL_CLIENT, scratch.client_env());
+  return c.wait_for_line("TIMING first_frame_ms=", kLimit);
+}
+
+std::optional<double> empty_window_first_frame() {
+  Child c(VASDEL_EMPTY_WINDOW, {});
+  return c.wait_for_line("PAINTED", kLimit);
+}
+
+void BM_EmptyQtWindowFirstFrame(benchmark::State& state) {
+  for (auto _ : state) {
+    const auto ms = empty_window_first_frame();
+    if (!ms) {
+      state.SkipWithError("the empty window painted nothing");
+      return;
+    }
+    state.SetIterationTime(*ms / 1000.0);
+  }
+}
+
+// Each repetition starts the client and the baseline back to back, so the ratio compares two
+// starts under the same load.
+void BM_ClientFirstFrame(benchmark::State& state) {
+  Scratch scratch;
+  double client_total = 0, baseline_total = 0;
+  for (auto _ : state) {
+    const auto client = client_first_frame(scratch);
+    const auto baseline = empty_window_first_frame();
+    if (!client || !baseline) {
+      state.SkipWithError("no first frame");
+      return;
+    }
+    client_total += *client;
+    baseline_total += *baseline;
+    state.SetIterationTime(*client / 1000.0);
+  }
+  state.counters["vs_empty_qt"] = client_total / baseline_total;
+  state.counters["goal_ms"] = 250;
+}
+
+// The resident and proportional set of a process, in MiB, from the kernel's summary.
+std::pair<double, double> rss_pss_mib(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  double rss = 0, pss = 0;
+  // After a header line naming the range: "Rss:   123456 kB", "Pss:  ...".
+  for (std::string line; std::getline(in, line);) {
+    const double kb = std::atof(line.c_str() + std::min(line.size(), line.find(':') + 1));
+    if (line.starts_with("Rss:")) rss = kb / 1024.0;
+    if (line.starts_with("Pss:")) pss = kb / 1024.0;
+  }
+  return {rss, pss};
+}
+
+// What the client holds once it has painted and gone idle, beside the empty window.
+void BM_IdleMemory(benchmark::State& state) {
+  Scratch scratch;
+  for (auto _ : state) {
+    Child client(VASDEL_CLIENT, scratch.client_env());
+    Child baseline(VASDEL_EMPTY_WINDOW, {});
+    if (!client.wait_for_line("TIMING first_frame_ms=", kLimit) || !baseline.wait_for_line("PAINTED", kLimit)) {
+      state.SkipWithError("no first frame");
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const auto [rss, pss] = rss_pss_mib(client.pid());
+    const auto [qt_rss, qt_pss] = rss_pss_mib(baseline.pid());
+    state.counters["client_rss_MiB"] = rss;
+    state.counters["client_pss_MiB"] = pss;
+    state.counters["empty_qt_rss_MiB"] = qt_rss;
+    state.counters["empty_qt_pss_MiB"] = qt_pss;
+    state.SetIterationTime(1);
+  }
+}
+
+BENCHMARK(BM_EmptyQtWindowFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ClientFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_IdleMemory)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Every run gets a virtual display of its own, so the numbers do not depend on the desktop.
+  if (!std::getenv("VASDEL_STARTUP_BENCH_XVFB")) {
+    setenv("VASDEL_STARTUP_BENCH_XVFB", "1", 1);
+    std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+                               const_cast<char*>("-screen 0 1600x1000x24")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    args.push_back(nullptr);
+    execvp("xvfb-run", args.data());
+    std::fprintf(stderr, "bench_startup: xvfb-run is needed: %s\n", std::strerror(errno));
+    return 1;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
