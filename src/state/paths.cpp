@@ -1,7 +1,10 @@
 #include "state/paths.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
+#include "core/fs.hpp"
 #include "core/text.hpp"
 
 namespace state {
@@ -91,5 +94,27 @@ fs::path host_session_path(std::string_view app, std::string_view host_id,
 }
 
 fs::path host_list_path(std::string_view app) { return app_data_dir(std::string(app) + "-hosts"); }
+
+fs::path resolve_current_program_path(const fs::path& program) {
+  const fs::path folder = program.parent_path();
+  if (folder.empty() || !folder.has_filename()) return program;
+  const std::string name = folder.filename().string();
+  if (!core::is_valid_utf8(name) || !name.starts_with("app-")) return program;
+  const fs::path root = folder.parent_path();
+  if (root.empty()) return program;
+  const auto text = core::read_file(root / "current.txt", 64 * 1024);
+  if (!text) return program;
+  const std::string_view version = core::trim(*text);
+  const bool valid = version.size() > 4 && version.starts_with("app-") &&
+                     std::all_of(version.begin(), version.end(), [](char c) {
+                       return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';
+                     });
+  if (!valid) return program;
+  const fs::path candidate = root / std::string(version) / program.filename();
+  std::error_code ec;
+  (void)fs::status(candidate, ec);
+  if (ec || !fs::exists(candidate, ec)) return program;
+  return candidate;
+}
 
 }  // namespace state

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <unistd.h>
 
 #include "state/paths.hpp"
 
@@ -93,6 +95,38 @@ TEST(DataFolder, HostKeysAndSessionFiles) {
   EXPECT_EQ(state::host_session_path("demo", "local", std::nullopt), folder / "demo.json");
   EXPECT_EQ(state::host_session_path("demo", "10.0.0.5", std::nullopt), folder / "demo-host-10_0_0_5.json");
   EXPECT_EQ(state::host_list_path("demo"), folder / "demo-hosts.json");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgramPath, FollowsTheCurrentVersionOfAnInstallRoot) {
+  const fs::path root = fs::temp_directory_path() / ("vasdel-install-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "app-1.4.0");
+  fs::create_directories(root / "app-1.5.0");
+  fs::create_directories(root / "plain");
+  const fs::path old_prog = root / "app-1.4.0" / "prog";
+  const fs::path new_prog = root / "app-1.5.0" / "prog";
+  std::ofstream(old_prog) << "x";
+  std::ofstream(new_prog) << "x";
+  auto current = [&](const std::string& text) { std::ofstream(root / "current.txt", std::ios::trunc) << text; };
+
+  current("app-1.5.0\n");
+  EXPECT_EQ(state::resolve_current_program_path(old_prog), new_prog);
+  current("  app-1.5.0+build.7 ");
+  EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);  // no such folder
+  for (const char* bad : {"app-1.5.0/x", "app-", "../app-1.5.0", "release-1.5.0"}) {
+    current(bad);
+    EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog) << bad;
+  }
+  current("app-1.5.0");
+  EXPECT_EQ(state::resolve_current_program_path(root / "plain" / "prog"), root / "plain" / "prog");
+  fs::remove(root / "current.txt");
+  EXPECT_EQ(state::resolve_current_program_path(old_prog), old_prog);
+  EXPECT_EQ(state::resolve_current_program_path("prog"), fs::path("prog"));
+  fs::remove_all(root);
 }
 
 }  // namespace

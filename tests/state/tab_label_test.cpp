@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "state/tab_label.hpp"
+
+namespace {
+
+using api::records::AppMode;
+using api::records::LabelSource;
+using api::records::PaneSummary;
+using api::records::SavedPage;
+using api::records::SpaceSummary;
+using api::records::TabSummary;
+using state::TabLabel;
+namespace label = state::tab_label;
+
+PaneSummary pane(std::string id, std::optional<std::string> tool = {}, std::optional<std::string> title = {}) {
+  PaneSummary p;
+  p.id = std::move(id);
+  p.tool = std::move(tool);
+  p.title = std::move(title);
+  return p;
+}
+
+TabSummary tab(std::string id, std::string label, LabelSource source, std::vector<PaneSummary> panes) {
+  TabSummary t;
+  t.id = std::move(id);
+  t.label = std::move(label);
+  t.label_source = source;
+  t.panes = std::move(panes);
+  return t;
+}
+
+struct Loaded {
+  std::vector<SpaceSummary> spaces;
+  state::LoadedPages pages(AppMode mode = AppMode::Dev) const {
+    state::LoadedPages l;
+    l.mode = mode;
+    l.find_space = [this](std::string_view id) -> const SpaceSummary* {
+      for (const auto& s : spaces)
+        if (s.id == id) return &s;
+      return nullptr;
+    };
+    l.loaded_issue = [](std::string_view id) -> std::optional<std::pair<std::string, std::string>> {
+      if (id == "i1") return std::pair<std::string, std::string>{"ENG-4", "Fix login"};
+      return std::nullopt;
+    };
+    l.loaded_pull_request_title = [](std::string_view space, std::uint32_t n) -> std::optional<std::string> {
+      if (space == "s1" && n == 7) return "Faster start";
+      return std::nullopt;
+    };
+    l.loaded_document_title = [](std::string_view id) -> std::optional<std::string> {
+      if (id == "d1") return "Plans";
+      if (id == "d2") return "";
+      return std::nullopt;
+    };
+    return l;
+  }
+};
+
+TEST(TabLabel, SpacePagesFallBackToWhatStillExists) {
+  Loaded loaded;
+  SpaceSummary s;
+  s.id = "s1";
+  s.name = "web";
+  s.tabs = {tab("t1", "build", LabelSource::Name, {pane("p1"), pane("p2", "claude", "fixing tests")}),
+            tab("t2", "3", LabelSource::Number, {pane("p3", "codex", "")}),
+            tab("t3", "4", LabelSource::Number, {})};
+  loaded.spaces = {s};
+  const auto l = loaded.pages();
+  auto page = [](std::optional<std::string> tab, std::optional<std::string> pane) {
+    return SavedPage(SavedPage::Space{"s1", std::move(tab), std::move(pane)});
+  };
+  // A closed tab falls back to the first one; its first pane runs no agent.
+  EXPECT_EQ(state::saved_page_tab_label(page("gone", std::nullopt), l), TabLabel(label::Space{"build", "s1"}));
+  // A closed pane falls back to the tab's first pane.
+  EXPECT_EQ(state::saved_page_tab_label(page("t1", "gone"), l), TabLabel(label::Space{"build", "s1"}));
+  auto agent = state::saved_page_tab_label(page("t1", "p2"), l);
+  ASSERT_TRUE(std::holds_alternative<label::SpacePane>(agent));
+  EXPECT_EQ(std::get<label::SpacePane>(agent).title, "build");
+  EXPECT_EQ(std::get<label::SpacePane>(agent).pane.id, "p2");
+  // Labelled by number, an agent with an empty title: the space's name.
+  EXPECT_EQ(agent.title(), "build");
+  EXPECT_EQ(state::saved_page_tab_label(page("t2", std::nullopt), l).title(), "web");
+  EXPECT_EQ(state::saved_page_tab_label(page("t3", std::nullopt), l), TabLabel(label::Space{"web", "s1"}));
+  EXPECT_EQ(state::saved_page_tab_label(SavedPage(SavedPage::Space{"nope", std::nullopt, std::nullopt}), l),
+            TabLabel(label::Plain{"space", std::nullopt}));
+  EXPECT_EQ(state::saved_page_tab_label(SavedPage(SavedPage::Overview{"s1"}), l),
+            TabLabel(label::Space{"web · Overview", "s1"}));
+}
+
+TEST(TabLabel, PageKindsByIconAndTitle) {
+  Loaded loaded;
+  const auto l = loaded.pages();
+  struct Case {
+    SavedPage page;
+    const char* icon;
+    std::optional<std::string> title;
+  };
+  const Case cases[] = {
+      {SavedPage::Home{}, "home", "Home"},
+      {SavedPage::Doc{"notes/ideas.md"}, "brain", "ideas.md"},
+      {SavedPage::Doc{"notes/"}, "brain", "Brain"},
+      {SavedPage::List{"processes"}, "container", "Processes"},
+      {SavedPage::List{"Pulls"}, "list", "Documents"},
+      {SavedPage::List{"pulls"}, "pull-request", "Pull & merge requests"},
+      {SavedPage::Document{"d1"}, "document", "Plans"},
+      {SavedPage::Document{"d2"}, "document", std::nullopt},
+      {SavedPage::Folder{"missing"}, "folder", std::nullopt},
+      {SavedPage::Issue{"i1"}, "issues", "ENG-4 Fix login"},
+      {SavedPage::Issue{"i2"}, "issues", std::nullopt},
+      {SavedPage::PullRequest{"s1", 7}, "pull-request", "#7 Faster start"},
+      {SavedPage::PullRequest{"s1", 8}, "pull-request", std::nullopt},
+      {SavedPage::AppSettings{}, "settings", "Settings"},
+      {SavedPage::Settings{"w"}, "settings", "Workspace settings"},
+      {SavedPage::Pipeline{}, "pipeline", "Shipping"},
+  };
+  for (const auto& c : cases) {
+    const auto got = state::saved_page_tab_label(c.page, l);
+    ASSERT_TRUE(std::holds_alternative<label::Plain>(got)) << c.icon;
+    EXPECT_EQ(std::get<label::Plain>(got).icon, c.icon);
+    EXPECT_EQ(got.title(), c.title) << c.icon;
+  }
+  const auto studio = loaded.pages(AppMode::Studio);
+  EXPECT_EQ(state::saved_page_tab_label(SavedPage::Pipeline{}, studio).title(), "Progress");
+  EXPECT_EQ(state::default_page_title(SavedPage::Issues{"all"}, AppMode::Studio), "Requests");
+  EXPECT_EQ(state::default_page_title(SavedPage::PullRequest{"s", 12}, AppMode::Dev), "#12");
+  EXPECT_EQ(state::default_page_title(SavedPage::Issue{""}, AppMode::Dev), "");
+}
+
+}  // namespace
