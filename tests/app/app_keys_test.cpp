@@ -6,6 +6,7 @@
 
 #include "core/fs.hpp"
 #include "state/commands.hpp"
+#include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 #include "views/actions.hpp"
@@ -111,11 +112,14 @@ TEST(AppActions, DataActionsCompareByTheirData) {
 
 TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
   harness::TestApp t;
+  ui::kit::init(t.app());
+  const auto kit_count = views::app::keymap(t.app()).bindings().size();
   views::app::bind_app_keys(t.app());
   const auto& bindings = views::app::keymap(t.app()).bindings();
-  ASSERT_FALSE(bindings.empty());
-  EXPECT_EQ(bindings.front().action.name, "sidebar::SettingsChord");
-  EXPECT_EQ(bindings.front().context->text(), "PopupMenu");
+  ASSERT_GT(bindings.size(), kit_count);
+  // The program's bindings follow the kit's.
+  EXPECT_EQ(bindings[kit_count].action.name, "sidebar::SettingsChord");
+  EXPECT_EQ(bindings[kit_count].context->text(), "PopupMenu");
   EXPECT_EQ(bindings.back().action.name, "terminal::ZoomReset");
   EXPECT_EQ(count_if_name(t.app(), "rich_field::Redo", "RichField"), 2u);
   EXPECT_EQ(count_if_name(t.app(), "terminal::ZoomIn", "Terminal"), 3u);
@@ -140,6 +144,9 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
   EXPECT_FALSE(has("ctrl-alt-shift-super-left"));
   EXPECT_FALSE(has("g s"));
   EXPECT_EQ(std::count(masked.begin(), masked.end(), "escape"), 1);
+  // The kit's own single keys reach a terminal too; its ctrl-shift ones keep their meaning.
+  EXPECT_TRUE(has("ctrl-c"));
+  EXPECT_FALSE(has("ctrl-shift-z"));
 }
 
 TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
