@@ -91,7 +91,7 @@ AnyElement Button::build(Window& window) {
     d = std::move(d).cursor_pointer().hover(std::move(hs));
     if (on_click_) d = std::move(d).on_click(on_click_);
   }
-  if (tooltip_) d = std::move(d).tooltip(text_tooltip(*tooltip_));
+  if (tooltip_) return with_tooltip(id_ + "-tooltip", std::move(d), text_tooltip(*tooltip_));
   return d;
 }
 

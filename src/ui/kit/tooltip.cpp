@@ -25,12 +25,103 @@ struct TextTooltip {
     return d;
   }
 };
+
+using Clock = std::chrono::steady_clock;
+
+struct TooltipState {
+  bool over_trigger = false;
+  bool over_tip = false;
+  bool suppressed = false;  // pressed: no tooltip until the pointer leaves
+  Clock::time_point entered{};
+  Clock::time_point left{};
+  std::optional<AnyView> view;  // open while set
+  Bounds trigger;
+};
+
+// Redraws the window after `d`, when the tooltip may have to open or close.
+void redraw_after(Window& window, std::chrono::milliseconds d) {
+  App& app = window.app();
+  std::weak_ptr<bool> alive = app.alive_token();
+  App* ap = &app;
+  const WindowHandle handle = window.handle();
+  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle] {
+    if (alive.expired()) return;
+    if (auto* w = ap->window(handle)) w->refresh();
+  });
+}
+
+std::string state_key(Window& window, const std::string& id) { return window.global_id(id + "#tooltip"); }
 }  // namespace
 
-std::function<AnyView(Window&, App&)> text_tooltip(std::string title, std::optional<std::string> meta) {
+TooltipBuilder text_tooltip(std::string title, std::optional<std::string> meta) {
   return [title = std::move(title), meta = std::move(meta)](Window&, App& app) {
     return AnyView(app.new_view<TextTooltip>([&](Context<TextTooltip>&) { return TextTooltip{title, meta}; }));
   };
+}
+
+bool tooltip_open(Window& window, const std::string& id) {
+  return window.element_state<TooltipState>(state_key(window, id)).view.has_value();
+}
+
+AnyElement Tooltip::build(Window& window) {
+  auto st = window.element_state_ptr<TooltipState>(state_key(window, id_));
+  const auto now = Clock::now();
+  const bool hoverable = hoverable_;
+  const auto delay = delay_;
+  // Open after the delay; close once the pointer is neither on the element nor (for hoverable
+  // tooltips) on the tooltip, after the grace period.
+  if (!st->view && st->over_trigger && !st->suppressed && now - st->entered >= delay) {
+    AnyView v = build_ ? build_(window, window.app()) : AnyView();
+    if (v) st->view = std::move(v);
+  }
+  if (st->view && !st->over_trigger && !st->over_tip) {
+    if (!hoverable || now - st->left >= kGrace) st->view.reset();
+    else redraw_after(window, kGrace);
+  }
+  auto trigger = div()
+                     .id(id_)
+                     .relative()
+                     .child(std::move(child_el_))
+                     .child(canvas([st](Bounds b, Window&, App&) { st->trigger = b; }).absolute().inset(px(0)))
+                     .on_hover([st, delay](bool h, Window& w, App&) {
+                       st->over_trigger = h;
+                       if (h) {
+                         st->entered = Clock::now();
+                         redraw_after(w, delay);
+                       } else {
+                         st->left = Clock::now();
+                         st->suppressed = false;
+                         w.refresh();
+                       }
+                     })
+                     .capture_mouse_down(MouseButton::Left, [st](const MouseDownEvent&, Window& w, App&) {
+                       st->suppressed = true;
+                       if (st->view) {
+                         st->view.reset();
+                         w.refresh();
+                       }
+                     });
+  if (!st->view) return trigger;
+  const Theme& t = theme(window.app());
+  const Bounds b = st->trigger;
+  const float gap = t.rem(0.25f);
+  // Below the element, or above it when it sits in the lower part of the window.
+  const bool above = b.bottom() > window.viewport_size().height * 0.7f;
+  auto tip = div().child(AnyElement(*st->view));
+  if (hoverable)
+    tip = std::move(tip).occlude().on_hover([st](bool h, Window& w, App&) {
+      st->over_tip = h;
+      if (!h) {
+        st->left = Clock::now();
+        redraw_after(w, kGrace);
+      }
+    });
+  auto overlay = anchored()
+                     .position(above ? Point{b.left(), b.top() - gap} : Point{b.left(), b.bottom() + gap})
+                     .anchor(above ? Corner::BottomLeft : Corner::TopLeft)
+                     .snap_to_window_with_margin(8)
+                     .child(std::move(tip));
+  return std::move(trigger).child(deferred(std::move(overlay)).priority(400));
 }
 
 }  // namespace ui::kit

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+namespace kit = ui::kit;
+using namespace std::chrono_literals;
+
+struct Panel {
+  std::function<AnyElement(Window&, App&)> fn;
+  AnyElement render(Window& w, Context<Panel>&) { return fn(w, w.app()); }
+};
+
+struct Screen {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  std::function<AnyElement(Window&, App&)> content;
+  explicit Screen(std::function<AnyElement(Window&, App&)> c, Size size = {400, 300}) : content(std::move(c)) {
+    kit::init(t.app());
+    w.emplace(t.open_any(size, [this](Window& win, App& app) {
+      auto inner = app.new_view<Panel>([this](Context<Panel>&) { return Panel{[this](Window& ww, App& aa) { return content(ww, aa); }}; });
+      return AnyView(kit::make_root(win, app, AnyView(inner)));
+    }));
+  }
+  void settle(std::chrono::milliseconds d) {
+    t.run_for(d);
+    w->draw_if_dirty();
+  }
+};
+
+struct Card {
+  std::function<void()> on_open;
+  AnyElement render(Window&, Context<Card>&) {
+    auto f = on_open;
+    return div().id("card").p(px(12)).bg(rgb(0x333333)).child(
+        kit::Button("card-open").label("Open").on_click([f](const ClickEvent&, Window&, App&) { f(); }));
+  }
+};
+
+TEST(KitTooltip, OpensAfterTheDelayBelowTheElementAndClosesOnLeave) {
+  int built = 0;
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(40)).child(
+        kit::with_tooltip("tip", div().id("target").w(px(80)).h(px(24)),
+                          [&](Window& w, App& a) { ++built; return kit::text_tooltip("Close tab", "ctrl-w")(w, a); })
+            .delay(40ms)));
+  });
+  auto target = *s.w->bounds("target");
+  s.w->mouse_move(target.center());
+  s.w->draw();
+  EXPECT_FALSE(s.w->find_text("Close tab")) << "not before the delay";
+  s.settle(80ms);
+  auto title = s.w->find_text("Close tab");
+  ASSERT_TRUE(title);
+  EXPECT_TRUE(s.w->find_text("ctrl-w"));
+  EXPECT_GE(title->bounds.top(), target.bottom());
+  EXPECT_NEAR(title->bounds.left(), target.left() + 8, 8);
+  s.w->mouse_move(target.center() + Point{1, 0});
+  s.settle(10ms);
+  EXPECT_EQ(built, 1) << "built once per opening";
+  s.w->mouse_move({380, 280});
+  s.w->draw();
+  EXPECT_FALSE(s.w->find_text("Close tab"));
+  EXPECT_FALSE(kit::tooltip_open(s.w->window(), "tip"));
+}
+
+TEST(KitTooltip, PressHidesItAndAnEmptyViewShowsNothing) {
+  bool suppress = false;
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(40)).flex_col().gap(px(20))
+        .child(kit::with_tooltip("a", div().id("a-el").w(px(80)).h(px(24)), kit::text_tooltip("Alpha")).delay(20ms))
+        .child(kit::with_tooltip("b", div().id("b-el").w(px(80)).h(px(24)),
+                                 [&](Window& w, App& app) { return suppress ? AnyView() : kit::text_tooltip("Beta")(w, app); })
+                   .delay(20ms)));
+  }, {400, 300});
+  auto a = *s.w->bounds("a-el");
+  s.w->mouse_move(a.center());
+  s.settle(50ms);
+  ASSERT_TRUE(s.w->find_text("Alpha"));
+  s.w->mouse_down(a.center());
+  s.w->mouse_up(a.center());
+  s.settle(50ms);
+  EXPECT_FALSE(s.w->find_text("Alpha")) << "a press closes it until the pointer leaves";
+  suppress = true;
+  auto b = *s.w->bounds("b-el");
+  s.w->mouse_move(b.center());
+  s.settle(50ms);
+  EXPECT_FALSE(s.w->find_text("Beta"));
+  EXPECT_FALSE(kit::tooltip_open(s.w->window(), "b"));
+}
+
+TEST(KitTooltip, HoverableCardsStayOpenUnderThePointerAndTakeClicks) {
+  int opened = 0;
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(20)).child(
+        kit::with_tooltip("row", div().id("row-el").w(px(120)).h(px(20)),
+                          [&](Window&, App& app) {
+                            return AnyView(app.new_view<Card>([&](Context<Card>&) { return Card{[&] { ++opened; }}; }));
+                          })
+            .hoverable()
+            .delay(20ms)));
+  });
+  auto row = *s.w->bounds("row-el");
+  s.w->mouse_move(row.center());
+  s.settle(50ms);
+  auto card = s.w->bounds("card");
+  ASSERT_TRUE(card);
+  // Crossing the gap and resting on the card keeps it open past the grace period.
+  s.w->mouse_move({card->center().x, row.bottom() + 1});
+  s.w->mouse_move(card->center());
+  s.settle(kit::Tooltip::kGrace + 50ms);
+  ASSERT_TRUE(s.w->bounds("card"));
+  ASSERT_TRUE(s.w->click("card-open"));
+  EXPECT_EQ(opened, 1);
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "kit-screens";
+  std::filesystem::create_directories(dir);
+  ASSERT_TRUE(s.w->save_png(dir / "hover-card.png"));
+  s.w->mouse_move({390, 290});
+  s.settle(kit::Tooltip::kGrace + 50ms);
+  EXPECT_FALSE(s.w->bounds("card"));
+}
+
+TEST(KitTooltip, ButtonsShowTheirTextTooltip) {
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(20)).child(kit::Button("save").label("Save").tooltip("Save the file")));
+  });
+  s.w->mouse_move(s.w->bounds("save")->center());
+  s.settle(kit::Tooltip::kDelay + 60ms);
+  EXPECT_TRUE(s.w->find_text("Save the file"));
+}
+
+}  // namespace
