@@ -185,6 +185,9 @@ void ListState::reset(std::size_t count) {
 
 void ListState::remeasure() { std::fill(impl_->heights.begin(), impl_->heights.end(), -1.0f); }
 ListOffset ListState::logical_scroll_top() const { return impl_->top; }
+float ListState::scroll_top_px() const { return impl_->offset_of(impl_->top); }
+float ListState::viewport_height() const { return impl_->viewport; }
+void ListState::scroll_to_px(float y) { scroll_by(y - scroll_top_px()); }
 
 void ListState::scroll_to(ListOffset offset) {
   auto& s = *impl_;

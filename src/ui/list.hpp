@@ -110,6 +110,11 @@ class ListState {
   // Forgets every measured height; all items are measured again when shown.
   void remeasure();
   ListOffset logical_scroll_top() const;
+  // The position in pixels from the top (items not measured yet count at the average height) and
+  // the list's height in the last frame, for scrollbars.
+  float scroll_top_px() const;
+  float viewport_height() const;
+  void scroll_to_px(float y);
   // Scrolls to a position (clamped to the items).
   void scroll_to(ListOffset offset);
   void scroll_by(float pixels);

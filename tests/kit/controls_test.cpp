@@ -102,6 +102,49 @@ TEST(KitScrollbar, ThumbFollowsTheHandleAndDragsIt) {
   EXPECT_NEAR(handle.offset().y, 0, 1);
 }
 
+// Scrollbars bound to the framework's virtual lists read and move their positions.
+TEST(KitScrollbar, FollowsAndMovesUniformAndVariableLists) {
+  UniformListScrollHandle uniform;
+  ListState variable(100);
+  Screen s([&](Window&, App&) {
+    auto u = uniform_list("rows", 100, [](ItemRange r, Window&, App&) {
+      std::vector<AnyElement> out;
+      for (auto i = r.start; i < r.end; ++i) out.push_back(div().h(px(20)).child("Row " + std::to_string(i)));
+      return out;
+    }).track_scroll(uniform);
+    auto v = list(variable, [](std::size_t i, Window&, App&) {
+      return AnyElement(div().h(px(i % 2 ? 30.0f : 10.0f)).child("Item " + std::to_string(i)));
+    });
+    return AnyElement(div().flex_row().h(px(200)).w(px(400))
+        .child(div().flex_1().flex_row().child(std::move(u).flex_1()).child(kit::Scrollbar("u-bar", kit::ScrollSource::uniform_list(uniform))))
+        .child(div().flex_1().flex_row().child(std::move(v).flex_1()).child(kit::Scrollbar("v-bar", kit::ScrollSource::list(variable)))));
+  });
+  s.w->draw();
+  s.w->draw();
+  EXPECT_NEAR(uniform.max_offset().y, 2000 - 200, 1);
+  auto ub = *s.w->bounds("u-bar");
+  s.w->click(Point{ub.center().x, ub.bottom() - 1});
+  s.w->draw();
+  EXPECT_NEAR(uniform.offset().y, -1800, 1);
+  EXPECT_TRUE(s.w->find_text("Row 99"));
+  // The variable list: a press on the middle of the track goes about half way; the wheel moves
+  // the list and the thumb with it.
+  auto vb = *s.w->bounds("v-bar");
+  s.w->click(vb.center());
+  s.w->draw();
+  const float max = variable.max_offset();
+  EXPECT_GT(max, 1000);
+  EXPECT_NEAR(variable.scroll_top_px(), max / 2, max * 0.1f);
+  EXPECT_GT(variable.logical_scroll_top().item_ix, 30u);
+  s.w->scroll_pixels(Point{vb.left() - 50, vb.center().y}, Point{0, 100000});
+  s.w->draw();
+  EXPECT_NEAR(variable.scroll_top_px(), 0, 0.5f);
+  s.w->drag(Point{vb.center().x, vb.top() + 2}, Point{vb.center().x, vb.bottom() + 50});
+  s.w->draw();
+  EXPECT_TRUE(variable.is_at_end());
+  EXPECT_TRUE(s.w->find_text("Item 99"));
+}
+
 TEST(KitColor, HexFormsAndPickerEvents) {
   EXPECT_EQ(kit::to_hex(rgb(0x3366cc)), "#3366CC");
   EXPECT_EQ(kit::to_hex(rgba(0x3366cc80)), "#3366CC80");

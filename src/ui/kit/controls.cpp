@@ -133,6 +133,15 @@ ScrollSource ScrollSource::horizontal(const ScrollHandle& h) {
           [h](float v) { h.set_offset({-std::clamp(v, 0.0f, h.max_offset().x), h.offset().y}); }};
 }
 
+ScrollSource ScrollSource::uniform_list(const UniformListScrollHandle& h) {
+  return {[h] { return -h.offset().y; }, [h] { return h.max_offset().y; }, [h] { return h.viewport().size.height; },
+          [h](float v) { h.set_offset({h.offset().x, -std::clamp(v, 0.0f, h.max_offset().y)}); }};
+}
+ScrollSource ScrollSource::list(const ListState& s) {
+  return {[s] { return s.scroll_top_px(); }, [s] { return s.max_offset(); }, [s] { return s.viewport_height(); },
+          [st = ListState(s)](float v) mutable { st.scroll_to_px(v); }};
+}
+
 namespace {
 struct ThumbGeometry {
   float start = 0, length = 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/kit/component.hpp"
+#include "ui/list.hpp"
 #include "ui/kit/theme.hpp"
 
 namespace ui::kit {
@@ -67,6 +68,9 @@ struct ScrollSource {
   std::function<void(float)> set_offset;
   static ScrollSource vertical(const ScrollHandle& handle);
   static ScrollSource horizontal(const ScrollHandle& handle);
+  // The framework's virtual lists: rows of one height, or rows measured as they are shown.
+  static ScrollSource uniform_list(const UniformListScrollHandle& handle);
+  static ScrollSource list(const ListState& state);
 };
 
 // A thin bar with a thumb; dragging the thumb or pressing the track moves the content.
