@@ -1,0 +1,148 @@
+#include "api/client_spaces.hpp"
+
+namespace api::client {
+
+namespace {
+json::Value texts(const std::vector<std::string>& items) {
+  json::Array a;
+  for (const auto& i : items) a.push_back(i);
+  return a;
+}
+template <typename T>
+core::Result<std::optional<T>> optional_read(const Client& c, const std::string& p) {
+  auto r = read<T>(c, p);
+  if (!r) return empty_on_404<std::optional<T>>(std::unexpected(std::move(r.error())));
+  return std::optional<T>(std::move(*r));
+}
+}  // namespace
+
+json::Value SpaceGroupTarget::to_json_value() const {
+  struct Visit {
+    json::Value operator()(const Group& g) const { return body({{"groupId", to_value(g.group_id)}}); }
+    json::Value operator()(const GroupAt& g) const {
+      return body({{"groupId", to_value(g.group_id)}, {"index", g.index}});
+    }
+    json::Value operator()(const GroupNamed& g) const { return body({{"groupName", g.name}}); }
+    json::Value operator()(const Workspace& w) const { return body({{"workspaceId", w.workspace_id}}); }
+  };
+  return std::visit(Visit{}, target);
+}
+
+json::Value WorktreeSource::to_json_value() const {
+  struct Visit {
+    json::Value operator()(const Local& l) const { return body({{"kind", "local"}, {"branch", l.branch}}); }
+    json::Value operator()(const Remote& r) const {
+      return body({{"kind", "remote"}, {"remote", r.remote}, {"branch", r.branch}});
+    }
+    json::Value operator()(const New& n) const { return body({{"kind", "new"}, {"branch", n.branch}, {"base", n.base}}); }
+  };
+  return std::visit(Visit{}, source);
+}
+
+core::Result<SpaceListing> list_spaces(const Client& c, const std::string& ws) {
+  return read<SpaceListing>(c, path("/api/spaces?workspace={}", ws));
+}
+core::Result<Created> add_space(const Client& c, const std::string& folder, const std::optional<std::string>& ws,
+                                bool create) {
+  return post_for_created(c, "/api/spaces", body({{"path", folder}, {"workspaceId", to_value(ws)}, {"create", create}}));
+}
+core::Result<void> rename_space(const Client& c, const std::string& space, const std::string& name) {
+  return send_unread(c, "PATCH", path("/api/spaces/{}", space), body({{"name", name}}));
+}
+core::Result<void> move_space_to_group(const Client& c, const std::string& space, const SpaceGroupTarget& t) {
+  return send_unread(c, "POST", path("/api/spaces/{}/group", space), t.to_json_value());
+}
+core::Result<Created> add_worktree(const Client& c, const std::string& space, const WorktreeSource& s) {
+  return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", s.to_json_value()}}));
+}
+core::Result<TabSummary> add_space_file(const Client& c, const std::string& space, const std::string& file,
+                                        const std::optional<std::string>& conv) {
+  return request_tab_summary(c, "POST", path("/api/spaces/{}/files", space),
+                             body({{"path", file}, {"conversationId", to_value(conv)}}));
+}
+core::Result<std::optional<Located>> locate_item(const Client& c, std::string_view kind, const std::string& id) {
+  return optional_read<Located>(c, path("/api/locate/{}/{}", Word{kind}, id));
+}
+core::Result<Created> create_group(const Client& c, const std::string& name, const std::vector<std::string>& spaces,
+                                   const std::optional<std::string>& ws) {
+  return post_for_created(c, "/api/groups",
+                          body({{"name", name}, {"spaceIds", texts(spaces)}, {"workspaceId", to_value(ws)}}));
+}
+core::Result<void> rename_group(const Client& c, const std::string& g, const std::string& name) {
+  return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"name", name}}));
+}
+core::Result<void> set_group_index(const Client& c, const std::string& g, std::uint64_t index) {
+  return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"index", index}}));
+}
+core::Result<void> move_group_to_workspace(const Client& c, const std::string& g, const std::string& ws) {
+  return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"workspaceId", ws}}));
+}
+core::Result<std::vector<WorkspaceSummary>> list_workspaces(const Client& c) {
+  return read<std::vector<WorkspaceSummary>>(c, "/api/workspaces");
+}
+core::Result<Created> create_workspace(const Client& c, const std::string& name) {
+  return post_for_created(c, "/api/workspaces", body({{"name", name}}));
+}
+core::Result<void> rename_workspace(const Client& c, const std::string& ws, const std::string& name) {
+  return send_unread(c, "PATCH", path("/api/workspaces/{}", ws), body({{"name", name}}));
+}
+core::Result<void> set_workspace_index(const Client& c, const std::string& ws, std::uint64_t index) {
+  return send_unread(c, "PATCH", path("/api/workspaces/{}", ws), body({{"index", index}}));
+}
+core::Result<void> delete_workspace(const Client& c, const std::string& ws) {
+  return send_unread(c, "DELETE", path("/api/workspaces/{}", ws));
+}
+
+core::Result<void> set_icon(const Client& c, std::string_view kind, const std::string& id, const json::Value& icon) {
+  return send_unread(c, "PATCH", path("/api/{}/{}/icon", Word{kind}, id), icon);
+}
+core::Result<void> set_icon_url(const Client& c, std::string_view kind, const std::string& id, const std::string& url) {
+  return send_unread(c, "POST", path("/api/{}/{}/icon/url", Word{kind}, id), body({{"url", url}}));
+}
+core::Result<void> put_icon_bytes(const Client& c, std::string_view p, std::string bytes) {
+  auto answer = upload_raw(c, "PUT", p, "image/x-icon", std::move(bytes));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return {};
+}
+core::Result<void> upload_icon(const Client& c, std::string_view kind, const std::string& id, std::string bytes) {
+  return put_icon_bytes(c, path("/api/{}/{}/icon", Word{kind}, id), std::move(bytes));
+}
+core::Result<void> delete_icon(const Client& c, std::string_view kind, const std::string& id) {
+  return send_unread(c, "DELETE", path("/api/{}/{}/icon", Word{kind}, id));
+}
+
+core::Result<DiscoveryListing> fetch_discovery(const Client& c, const std::string& ws, bool fresh) {
+  return read<DiscoveryListing>(c, path("/api/discovery?workspace={}", ws) + (fresh ? "&fresh=1" : ""));
+}
+core::Result<DiscoveryConfig> request_discovery_config(const Client& c, std::string_view method, std::string_view p,
+                                                      json::Value b) {
+  return send_read<DiscoveryConfig>(c, method, p, std::move(b));
+}
+core::Result<DiscoveryConfig> save_discovery(const Client& c, const std::string& ws, const json::Value& change) {
+  return request_discovery_config(c, "PUT", path("/api/discovery?workspace={}", ws), change);
+}
+core::Result<SetupStatus> get_setup(const Client& c) { return read<SetupStatus>(c, "/api/setup"); }
+core::Result<std::vector<FolderSuggestion>> list_setup_folders(const Client& c) {
+  return read<std::vector<FolderSuggestion>>(c, "/api/setup/folders");
+}
+core::Result<SetupImports> get_setup_imports(const Client& c) { return read<SetupImports>(c, "/api/setup/imports"); }
+core::Result<ImportResult> import_projects(const Client& c, const std::vector<std::string>& paths,
+                                           const std::optional<std::string>& ws, bool open, bool resume) {
+  return send_read<ImportResult>(c, "POST", "/api/setup/imports",
+                                 body({{"paths", texts(paths)},
+                                       {"workspaceId", to_value(ws)},
+                                       {"openSessions", open},
+                                       {"resumeAgents", resume}}));
+}
+core::Result<std::vector<VaultEntry>> list_vault(const Client& c, const std::optional<std::string>& ws) {
+  return read<std::vector<VaultEntry>>(c, "/api/vault/tree" + optional_query('?', "workspace", ws));
+}
+core::Result<std::optional<VaultDocument>> get_vault_document(const Client& c, const std::string& doc,
+                                                              const std::optional<std::string>& ws) {
+  return optional_read<VaultDocument>(c, path("/api/vault/document?path={}", doc) + optional_query('&', "workspace", ws));
+}
+core::Result<Picture> fetch_vault_image(const Client& c, const std::string& image, const std::optional<std::string>& ws) {
+  return fetch_image(c, path("/api/vault/raw?path={}", image) + optional_query('&', "workspace", ws));
+}
+
+}  // namespace api::client

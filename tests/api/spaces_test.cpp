@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "api/client_spaces.hpp"
+#include "api_test_support.hpp"
+
+namespace {
+
+using namespace api::client;
+using api_test::HostFixture;
+using api_test::op;
+using test_support::Response;
+
+template <typename T>
+Response record(T value = {}) {
+  return Response::json(json::write_compact(value));
+}
+
+using SpaceOperations = HostFixture;
+
+TEST_F(SpaceOperations, EveryOperation) {
+  const Response created = Response::json(R"({"id":"n1"})");
+  const Response none = Response::empty();
+  TabSummary tab;
+  tab.id = "t1";
+  tab.space_id = "s1";
+  tab.label = "1";
+  run({
+      {"list spaces", op([](auto& c) { return list_spaces(c, "w 1"); }), "GET", "/api/spaces?workspace=w%201",
+       std::nullopt, record<SpaceListing>(), ""},
+      {"add space", op([](auto& c) { return add_space(c, "/srv/a", std::nullopt, true); }), "POST", "/api/spaces",
+       R"({"path":"/srv/a","workspaceId":null,"create":true})", created, ""},
+      {"rename space", op([](auto& c) { return rename_space(c, "s1", "A"); }), "PATCH", "/api/spaces/s1",
+       R"({"name":"A"})", none, "ok"},
+      {"out of group", op([](auto& c) { return move_space_to_group(c, "s1", {SpaceGroupTarget::Group{}}); }), "POST",
+       "/api/spaces/s1/group", R"({"groupId":null})", none, "ok"},
+      {"group at", op([](auto& c) { return move_space_to_group(c, "s1", {SpaceGroupTarget::GroupAt{"g1", 2}}); }),
+       "POST", "/api/spaces/s1/group", R"({"groupId":"g1","index":2})", none, "ok"},
+      {"group named", op([](auto& c) { return move_space_to_group(c, "s1", {SpaceGroupTarget::GroupNamed{"G"}}); }),
+       "POST", "/api/spaces/s1/group", R"({"groupName":"G"})", none, "ok"},
+      {"to workspace", op([](auto& c) { return move_space_to_group(c, "s1", {SpaceGroupTarget::Workspace{"w2"}}); }),
+       "POST", "/api/spaces/s1/group", R"({"workspaceId":"w2"})", none, "ok"},
+      {"worktree", op([](auto& c) { return add_worktree(c, "s1", {WorktreeSource::New{"b", "main"}}); }), "POST",
+       "/api/spaces/s1/worktrees", R"({"source":{"kind":"new","branch":"b","base":"main"}})", created, ""},
+      {"space file", op([](auto& c) { return add_space_file(c, "s1", "a.md", "c1"); }), "POST", "/api/spaces/s1/files",
+       R"({"path":"a.md","conversationId":"c1"})", record(tab), ""},
+      {"locate", op([](auto& c) { return locate_item(c, "space", "a/b"); }), "GET", "/api/locate/space/a%2Fb",
+       std::nullopt, Response::json(R"({"workspaceId":"w1"})"), ""},
+      {"locate 404", op([](auto& c) { return locate_item(c, "space", "x"); }), "GET", "/api/locate/space/x",
+       std::nullopt, Response::error(404, "gone"), "null"},
+      {"locate 500", op([](auto& c) { return locate_item(c, "space", "x"); }), "GET", "/api/locate/space/x",
+       std::nullopt, Response::error(500, "bad"), "error: bad"},
+      {"create group", op([](auto& c) { return create_group(c, "G", {}, "w1"); }), "POST", "/api/groups",
+       R"({"name":"G","spaceIds":[],"workspaceId":"w1"})", created, ""},
+      {"rename group", op([](auto& c) { return rename_group(c, "g1", "H"); }), "PATCH", "/api/groups/g1",
+       R"({"name":"H"})", none, "ok"},
+      {"group index", op([](auto& c) { return set_group_index(c, "g1", 0); }), "PATCH", "/api/groups/g1",
+       R"({"index":0})", none, "ok"},
+      {"group workspace", op([](auto& c) { return move_group_to_workspace(c, "g1", "w2"); }), "PATCH",
+       "/api/groups/g1", R"({"workspaceId":"w2"})", none, "ok"},
+      {"workspaces", op([](auto& c) { return list_workspaces(c); }), "GET", "/api/workspaces", std::nullopt,
+       Response::json("[]"), ""},
+      {"create workspace", op([](auto& c) { return create_workspace(c, "W"); }), "POST", "/api/workspaces",
+       R"({"name":"W"})", created, ""},
+      {"rename workspace", op([](auto& c) { return rename_workspace(c, "w1", "V"); }), "PATCH", "/api/workspaces/w1",
+       R"({"name":"V"})", none, "ok"},
+      {"workspace index", op([](auto& c) { return set_workspace_index(c, "w1", 3); }), "PATCH", "/api/workspaces/w1",
+       R"({"index":3})", none, "ok"},
+      {"delete workspace", op([](auto& c) { return delete_workspace(c, "w1"); }), "DELETE", "/api/workspaces/w1",
+       std::nullopt, none, "ok"},
+      {"set icon", op([](auto& c) { return set_icon(c, "workspaces", "a/b", json::parse(R"({"shape":"x"})").value()); }),
+       "PATCH", "/api/workspaces/a%2Fb/icon", R"({"shape":"x"})", none, "ok"},
+      {"icon url", op([](auto& c) { return set_icon_url(c, "groups", "g1", "https://x/i.png"); }), "POST",
+       "/api/groups/g1/icon/url", R"({"url":"https://x/i.png"})", none, "ok"},
+      {"delete icon", op([](auto& c) { return delete_icon(c, "spaces", "s1"); }), "DELETE", "/api/spaces/s1/icon",
+       std::nullopt, none, "ok"},
+      {"discovery", op([](auto& c) { return fetch_discovery(c, "w1", true); }), "GET",
+       "/api/discovery?workspace=w1&fresh=1", std::nullopt, record<DiscoveryListing>(), ""},
+      {"save discovery", op([](auto& c) { return save_discovery(c, "w1", json::parse(R"({"depth":2})").value()); }),
+       "PUT", "/api/discovery?workspace=w1", R"({"depth":2})", record<DiscoveryConfig>(), ""},
+      {"setup", op([](auto& c) { return get_setup(c); }), "GET", "/api/setup", std::nullopt, record<SetupStatus>(), ""},
+      {"setup folders", op([](auto& c) { return list_setup_folders(c); }), "GET", "/api/setup/folders", std::nullopt,
+       Response::json("[]"), ""},
+      {"setup imports", op([](auto& c) { return get_setup_imports(c); }), "GET", "/api/setup/imports", std::nullopt,
+       record<SetupImports>(), ""},
+      {"import", op([](auto& c) { return import_projects(c, {"/a"}, std::nullopt, true, false); }), "POST",
+       "/api/setup/imports", R"({"paths":["/a"],"workspaceId":null,"openSessions":true,"resumeAgents":false})",
+       record<ImportResult>(), ""},
+      {"vault", op([](auto& c) { return list_vault(c, std::nullopt); }), "GET", "/api/vault/tree", std::nullopt,
+       Response::json("[]"), ""},
+      {"vault in workspace", op([](auto& c) { return list_vault(c, "w 1"); }), "GET", "/api/vault/tree?workspace=w%201",
+       std::nullopt, Response::json("[]"), ""},
+      {"vault document 404", op([](auto& c) { return get_vault_document(c, "a/b.md", "w1"); }), "GET",
+       "/api/vault/document?path=a%2Fb.md&workspace=w1", std::nullopt, Response::error(404, "x"), "null"},
+      {"vault image", op([](auto& c) { return fetch_vault_image(c, "i.png", std::nullopt); }), "GET",
+       "/api/vault/raw?path=i.png", std::nullopt, api_test::picture("image/png", "P"), "image/png P"},
+  });
+}
+
+TEST_F(SpaceOperations, IconUploadIsRawBytes) {
+  test_support::answer(*host, log, "PUT", "/api/hosts/h1/icon", Response::empty());
+  ASSERT_TRUE(upload_icon(client, "hosts", "h1", std::string("\x00\x01", 2)));
+  auto seen = log->last().value();
+  EXPECT_EQ(seen.body, std::string("\x00\x01", 2));
+  EXPECT_EQ(seen.content_type, "image/x-icon");
+}
+
+}  // namespace
