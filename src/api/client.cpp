@@ -45,6 +45,12 @@ json::Value to_value(const std::optional<std::string>& text) {
   return *text;
 }
 
+json::Value text_array(const std::vector<std::string>& texts) {
+  json::Array array;
+  for (const auto& t : texts) array.push_back(t);
+  return array;
+}
+
 json::Value body(std::initializer_list<Member> members) {
   json::Object object;
   for (const auto& m : members) object.insert(m.key, m.value);
@@ -163,10 +169,15 @@ core::Result<std::string> get_bytes(const Client& client, std::string_view path)
   return std::move(answer->body);
 }
 
+core::Result<HostAnswer> upload_bytes(const Client& client, std::string_view method, std::string_view path,
+                                      std::string_view content_type, std::string bytes) {
+  return perform(client, method, path, std::move(bytes), std::string(content_type));
+}
+
 core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::string_view method,
                                                     std::string_view path, std::string_view content_type,
                                                     std::string bytes) {
-  auto answer = perform(client, method, path, std::move(bytes), std::string(content_type));
+  auto answer = upload_bytes(client, method, path, content_type, std::move(bytes));
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status == 204 || answer->body.empty()) return std::optional<json::Value>{};
   auto value = json::parse(answer->body);

@@ -71,6 +71,14 @@ struct Member {
   json::Value value;
 };
 json::Value to_value(const std::optional<std::string>& text);
+// A JSON array of strings, in the given order.
+json::Value text_array(const std::vector<std::string>& texts);
+// A described record as a body member, written by the record's own writer (member order, tags
+// and the members it leaves out stay as the record describes them).
+template <typename T>
+json::Value record_value(const T& record) {
+  return json::parse(json::write_compact(record)).value();
+}
 // The body object, members in the given order.
 json::Value body(std::initializer_list<Member> members);
 
@@ -142,8 +150,11 @@ struct Picture {
 core::Result<Picture> fetch_image(const Client& client, std::string_view path);
 // GET without a trace line; the body unparsed.
 core::Result<std::string> get_bytes(const Client& client, std::string_view path);
-// The caller's bytes as the body with their own content type; the answer checked, then parsed
-// (none when empty).
+// Raw upload: the caller's bytes as the body with their own content type; the checked answer,
+// unread.
+core::Result<HostAnswer> upload_bytes(const Client& client, std::string_view method, std::string_view path,
+                                      std::string_view content_type, std::string bytes);
+// A raw upload whose answer is parsed (none when empty).
 core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::string_view method,
                                                     std::string_view path, std::string_view content_type,
                                                     std::string bytes);

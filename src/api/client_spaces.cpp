@@ -3,11 +3,6 @@
 namespace api::client {
 
 namespace {
-json::Value texts(const std::vector<std::string>& items) {
-  json::Array a;
-  for (const auto& i : items) a.push_back(i);
-  return a;
-}
 template <typename T>
 core::Result<std::optional<T>> optional_read(const Client& c, const std::string& p) {
   auto r = read<T>(c, p);
@@ -28,17 +23,6 @@ json::Value SpaceGroupTarget::to_json_value() const {
   return std::visit(Visit{}, target);
 }
 
-json::Value WorktreeSource::to_json_value() const {
-  struct Visit {
-    json::Value operator()(const Local& l) const { return body({{"kind", "local"}, {"branch", l.branch}}); }
-    json::Value operator()(const Remote& r) const {
-      return body({{"kind", "remote"}, {"remote", r.remote}, {"branch", r.branch}});
-    }
-    json::Value operator()(const New& n) const { return body({{"kind", "new"}, {"branch", n.branch}, {"base", n.base}}); }
-  };
-  return std::visit(Visit{}, source);
-}
-
 core::Result<SpaceListing> list_spaces(const Client& c, const std::string& ws) {
   return read<SpaceListing>(c, path("/api/spaces?workspace={}", ws));
 }
@@ -53,7 +37,7 @@ core::Result<void> move_space_to_group(const Client& c, const std::string& space
   return send_unread(c, "POST", path("/api/spaces/{}/group", space), t.to_json_value());
 }
 core::Result<Created> add_worktree(const Client& c, const std::string& space, const WorktreeSource& s) {
-  return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", s.to_json_value()}}));
+  return post_for_created(c, path("/api/spaces/{}/worktrees", space), body({{"source", record_value(s)}}));
 }
 core::Result<TabSummary> add_space_file(const Client& c, const std::string& space, const std::string& file,
                                         const std::optional<std::string>& conv) {
@@ -66,7 +50,7 @@ core::Result<std::optional<Located>> locate_item(const Client& c, std::string_vi
 core::Result<Created> create_group(const Client& c, const std::string& name, const std::vector<std::string>& spaces,
                                    const std::optional<std::string>& ws) {
   return post_for_created(c, "/api/groups",
-                          body({{"name", name}, {"spaceIds", texts(spaces)}, {"workspaceId", to_value(ws)}}));
+                          body({{"name", name}, {"spaceIds", text_array(spaces)}, {"workspaceId", to_value(ws)}}));
 }
 core::Result<void> rename_group(const Client& c, const std::string& g, const std::string& name) {
   return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"name", name}}));
@@ -100,7 +84,8 @@ core::Result<void> set_icon_url(const Client& c, std::string_view kind, const st
   return send_unread(c, "POST", path("/api/{}/{}/icon/url", Word{kind}, id), body({{"url", url}}));
 }
 core::Result<void> put_icon_bytes(const Client& c, std::string_view p, std::string bytes) {
-  auto answer = upload_raw(c, "PUT", p, "image/x-icon", std::move(bytes));
+  // The same content type whatever the picture's format; the answer is dropped unread.
+  auto answer = upload_bytes(c, "PUT", p, "image/x-icon", std::move(bytes));
   if (!answer) return std::unexpected(std::move(answer.error()));
   return {};
 }
@@ -129,7 +114,7 @@ core::Result<SetupImports> get_setup_imports(const Client& c) { return read<Setu
 core::Result<ImportResult> import_projects(const Client& c, const std::vector<std::string>& paths,
                                            const std::optional<std::string>& ws, bool open, bool resume) {
   return send_read<ImportResult>(c, "POST", "/api/setup/imports",
-                                 body({{"paths", texts(paths)},
+                                 body({{"paths", text_array(paths)},
                                        {"workspaceId", to_value(ws)},
                                        {"openSessions", open},
                                        {"resumeAgents", resume}}));

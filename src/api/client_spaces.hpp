@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/records/branches.hpp"
 #include "api/records/discovery.hpp"
 #include "api/records/imports.hpp"
 #include "api/records/setup.hpp"
@@ -18,6 +19,7 @@
 
 namespace api::client {
 
+using records::Created;
 using records::DiscoveryConfig;
 using records::DiscoveryListing;
 using records::FolderSuggestion;
@@ -26,6 +28,7 @@ using records::Located;
 using records::SetupImports;
 using records::SetupStatus;
 using records::SpaceListing;
+using records::TabSummary;
 using records::VaultDocument;
 using records::VaultEntry;
 using records::WorkspaceSummary;
@@ -50,22 +53,8 @@ struct SpaceGroupTarget {
   json::Value to_json_value() const;
 };
 
-// Where a new worktree comes from, tagged by "kind".
-struct WorktreeSource {
-  struct Local {
-    std::string branch;
-  };
-  struct Remote {
-    std::string remote;
-    std::string branch;
-  };
-  struct New {
-    std::string branch;
-    std::string base;
-  };
-  std::variant<Local, Remote, New> source;
-  json::Value to_json_value() const;
-};
+// Where a new worktree (or a branch switch) starts from, written tagged by "kind".
+using WorktreeSource = records::BranchSource;
 
 core::Result<SpaceListing> list_spaces(const Client& client, const std::string& workspace_id);
 core::Result<Created> add_space(const Client& client, const std::string& folder,

@@ -91,17 +91,46 @@ TEST_F(SpaceOperations, EveryOperation) {
        std::nullopt, Response::json("[]"), ""},
       {"vault document 404", op([](auto& c) { return get_vault_document(c, "a/b.md", "w1"); }), "GET",
        "/api/vault/document?path=a%2Fb.md&workspace=w1", std::nullopt, Response::error(404, "x"), "null"},
+      {"vault document", op([](auto& c) { return get_vault_document(c, "notes/a b.md", std::nullopt); }), "GET",
+       "/api/vault/document?path=notes%2Fa%20b.md", std::nullopt, record<VaultDocument>(), ""},
       {"vault image", op([](auto& c) { return fetch_vault_image(c, "i.png", std::nullopt); }), "GET",
        "/api/vault/raw?path=i.png", std::nullopt, api_test::picture("image/png", "P"), "image/png P"},
   });
 }
 
-TEST_F(SpaceOperations, IconUploadIsRawBytes) {
-  test_support::answer(*host, log, "PUT", "/api/hosts/h1/icon", Response::empty());
-  ASSERT_TRUE(upload_icon(client, "hosts", "h1", std::string("\x00\x01", 2)));
+TEST_F(SpaceOperations, FailingAnswers) {
+  run({
+      {"import answered 204", op([](auto& c) { return import_projects(c, {}, "w1", false, true); }), "POST",
+       "/api/setup/imports", R"({"paths":[],"workspaceId":"w1","openSessions":false,"resumeAgents":true})",
+       Response::empty(), "error: POST /api/setup/imports answered nothing"},
+      {"add space answered empty 200", op([](auto& c) { return add_space(c, "/a", "w1", false); }), "POST",
+       "/api/spaces", R"({"path":"/a","workspaceId":"w1","create":false})", Response::text(""),
+       "error: POST /api/spaces answered nothing"},
+      {"local worktree", op([](auto& c) { return add_worktree(c, "s 1", {WorktreeSource::Local{"main"}}); }), "POST",
+       "/api/spaces/s%201/worktrees", R"({"source":{"kind":"local","branch":"main"}})", Response::json("{}"),
+       "error: missing field `id`"},
+      {"workspaces 404", op([](auto& c) { return list_workspaces(c); }), "GET", "/api/workspaces", std::nullopt,
+       Response::error(404, "gone"), "error: gone"},
+      {"workspaces not a list", op([](auto& c) { return list_workspaces(c); }), "GET", "/api/workspaces",
+       std::nullopt, Response::json("{}"), "error: invalid type: map, expected a sequence at line 1 column 0"},
+      {"rename answered text", op([](auto& c) { return rename_space(c, "s1", "A"); }), "PATCH", "/api/spaces/s1",
+       R"({"name":"A"})", Response::text("done"), "error: expected value at line 1 column 1"},
+      {"vault document 500", op([](auto& c) { return get_vault_document(c, "a", std::nullopt); }), "GET",
+       "/api/vault/document?path=a", std::nullopt, Response::text("boom", 500),
+       "error: GET /api/vault/document?path=a failed with 500"},
+  });
+}
+
+TEST_F(SpaceOperations, IconUploadIsRawBytesAndDropsTheAnswer) {
+  // PNG bytes still go as "image/x-icon"; an answer that is not JSON is not read.
+  test_support::answer(*host, log, "PUT", "/api/hosts/h1/icon", Response::text("stored"));
+  const std::string png("\x89PNG\x00\x01", 6);
+  ASSERT_TRUE(upload_icon(client, "hosts", "h1", png));
   auto seen = log->last().value();
-  EXPECT_EQ(seen.body, std::string("\x00\x01", 2));
+  EXPECT_EQ(seen.body, png);
   EXPECT_EQ(seen.content_type, "image/x-icon");
+  test_support::answer(*host, log, "PUT", "/api/hosts/h1/icon", Response::error(413, "too big"));
+  EXPECT_EQ(api_test::shown(upload_icon(client, "hosts", "h1", png)), "error: too big");
 }
 
 }  // namespace
