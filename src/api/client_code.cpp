@@ -1,0 +1,39 @@
+#include "api/client_code.hpp"
+
+namespace api::client {
+
+core::Result<CodebaseFiles> get_codebase_graph_files(const Client& c, const std::string& space) {
+  return read<CodebaseFiles>(c, path("/api/spaces/{}/codebase-graph/files", space));
+}
+core::Result<CodebaseFile> get_codebase_graph_file(const Client& c, const std::string& space, const std::string& file) {
+  return read<CodebaseFile>(c, path("/api/spaces/{}/codebase-graph/file?path={}", space, file));
+}
+core::Result<std::vector<CodebaseFileMatch>> search_codebase_graph(const Client& c, const std::string& space,
+                                                                   const std::string& text, std::uint64_t limit) {
+  return read<std::vector<CodebaseFileMatch>>(
+      c, path("/api/spaces/{}/codebase-graph/search?q={}&limit={}", space, text, limit));
+}
+core::Result<CodebaseListing> list_codebase_files(const Client& c, const std::string& space) {
+  return read<CodebaseListing>(c, path("/api/spaces/{}/codebase/files", space));
+}
+core::Result<WorkspaceGraph> get_workspace_graph(const Client& c, const std::string& ws) {
+  return read<WorkspaceGraph>(c, path("/api/graph?workspace={}", ws));
+}
+
+core::Result<RunningListing> get_running(const Client& c, const std::optional<std::string>& ws) {
+  return read<RunningListing>(c, "/api/running" + optional_query('?', "workspace", ws));
+}
+core::Result<void> stop_heavy_command(const Client& c, const std::string& id) {
+  return send_unread(c, "POST", path("/api/heavy/{}/stop", id));
+}
+
+core::Result<PipelineView> get_pipeline(const Client& c, const std::string& ws) {
+  return read<PipelineView>(c, path("/api/pipeline?workspace={}", ws));
+}
+core::Result<void> create_pipeline_batch(const Client& c, const std::string& ws, const std::vector<std::string>& issues,
+                                         const std::string& version) {
+  return send_unread(c, "POST", "/api/pipeline/batches",
+                     body({{"workspaceId", ws}, {"issues", text_array(issues)}, {"version", version}}));
+}
+
+}  // namespace api::client

@@ -1,0 +1,99 @@
+#include "api/client_documents.hpp"
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+
+namespace api::client {
+
+namespace {
+
+// A file name as text: bytes that are not UTF-8 become U+FFFD.
+std::string lossy_text(std::string_view s) {
+  if (core::is_valid_utf8(s)) return std::string(s);
+  std::string out;
+  for (std::size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (len && i + len <= s.size() && core::is_valid_utf8(s.substr(i, len))) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+core::Result<std::vector<DocumentEntry>> list_documents(const Client& c, const std::string& ws) {
+  return read<std::vector<DocumentEntry>>(c, path("/api/documents?workspace={}", ws));
+}
+core::Result<DocumentDetail> get_document(const Client& c, const std::string& doc) {
+  return read<DocumentDetail>(c, path("/api/documents/{}", doc));
+}
+core::Result<DocumentDetail> request_document_detail(const Client& c, std::string_view method, std::string_view p,
+                                                     std::optional<json::Value> b) {
+  // The detail's record reads objects only, so an array answer is refused as a type error.
+  return send_read<DocumentDetail>(c, method, p, std::move(b));
+}
+core::Result<DocumentDetail> create_document(const Client& c, const std::string& ws,
+                                             const std::optional<std::string>& parent, bool folder,
+                                             const std::string& title, const std::optional<std::string>& before) {
+  return request_document_detail(c, "POST", "/api/documents",
+                                 body({{"workspaceId", ws},
+                                       {"parentId", to_value(parent)},
+                                       {"kind", folder ? "folder" : "document"},
+                                       {"title", title},
+                                       {"beforeId", to_value(before)}}));
+}
+core::Result<DocumentDetail> update_document(const Client& c, const std::string& doc,
+                                             const std::optional<std::string>& title,
+                                             const std::optional<std::string>& content,
+                                             const std::optional<std::vector<DocumentLink>>& links) {
+  json::Object b;
+  if (title) b.insert("title", *title);
+  if (content) b.insert("content", *content);
+  if (links) b.insert("links", record_value(*links));
+  return request_document_detail(c, "PATCH", path("/api/documents/{}", doc), json::Value(std::move(b)));
+}
+core::Result<void> move_document(const Client& c, const std::string& doc, const std::optional<std::string>& parent,
+                                 const std::optional<std::string>& before) {
+  return send_unread(c, "POST", path("/api/documents/{}/move", doc),
+                     body({{"parentId", to_value(parent)}, {"beforeId", to_value(before)}}));
+}
+core::Result<DocumentBacklinks> get_document_backlinks(const Client& c, const std::string& doc) {
+  return read<DocumentBacklinks>(c, path("/api/documents/{}/backlinks", doc));
+}
+core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Client& c, const std::string& doc) {
+  return read<std::vector<DocumentAttachment>>(c, path("/api/documents/{}/attachments", doc));
+}
+
+std::string attachment_name(const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  return name.empty() ? std::string("attachment") : lossy_text(name);
+}
+
+core::Result<DocumentAttachment> upload_attachment(const Client& c, const std::string& doc,
+                                                   const std::filesystem::path& file) {
+  const std::string p = path("/api/documents/{}/attachments?name={}", doc, attachment_name(file));
+  auto bytes = core::read_file(file);
+  if (!bytes) return std::unexpected(std::move(bytes.error()));
+  auto answer = upload_bytes(c, "POST", p, "application/octet-stream", std::move(*bytes));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  return records::read_answer<DocumentAttachment>(std::string_view(answer->body));
+}
+
+core::Result<std::string> put_attachment(const Client& c, const std::string& name, std::string bytes) {
+  const std::string p = path("/api/attachments/{}", name);
+  auto answer = upload_bytes(c, "PUT", p, "application/octet-stream", std::move(bytes));
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  auto value = json::parse(answer->body);
+  if (!value) return std::unexpected(value.error().to_app_error());
+  const json::Value* stored = value->find("path");
+  if (!stored || !stored->is_string()) return core::fail(fmt::format("PUT {} answered no path", p));
+  return stored->as_string();
+}
+
+}  // namespace api::client

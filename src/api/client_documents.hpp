@@ -1,0 +1,52 @@
+#pragma once
+
+// A workspace's documents and folders (list, read, create, change, move, backlinks) and the
+// files attached to documents or to chat messages.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "api/records/documents.hpp"
+
+namespace api::client {
+
+using records::DocumentAttachment;
+using records::DocumentBacklinks;
+using records::DocumentDetail;
+using records::DocumentEntry;
+using records::DocumentLink;
+
+core::Result<std::vector<DocumentEntry>> list_documents(const Client& client, const std::string& workspace_id);
+core::Result<DocumentDetail> get_document(const Client& client, const std::string& document_id);
+// Sends the request; the answer must be an object carrying the document with its content.
+core::Result<DocumentDetail> request_document_detail(const Client& client, std::string_view method,
+                                                     std::string_view path,
+                                                     std::optional<json::Value> body = std::nullopt);
+core::Result<DocumentDetail> create_document(const Client& client, const std::string& workspace_id,
+                                             const std::optional<std::string>& parent_id, bool folder,
+                                             const std::string& title, const std::optional<std::string>& before_id);
+// Only what is given is sent; nothing given sends the empty object.
+core::Result<DocumentDetail> update_document(const Client& client, const std::string& document_id,
+                                             const std::optional<std::string>& title,
+                                             const std::optional<std::string>& content,
+                                             const std::optional<std::vector<DocumentLink>>& links);
+core::Result<void> move_document(const Client& client, const std::string& document_id,
+                                 const std::optional<std::string>& parent_id,
+                                 const std::optional<std::string>& before_id);
+core::Result<DocumentBacklinks> get_document_backlinks(const Client& client, const std::string& document_id);
+core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Client& client,
+                                                                        const std::string& document_id);
+
+// The name an attachment goes by: the file's last path component (invalid UTF-8 replaced),
+// "attachment" when the path has none.
+std::string attachment_name(const std::filesystem::path& file);
+// Sends the whole local file; nothing is sent when it cannot be read.
+core::Result<DocumentAttachment> upload_attachment(const Client& client, const std::string& document_id,
+                                                   const std::filesystem::path& file);
+// Stores bytes for a chat message; the host's path of the stored file.
+core::Result<std::string> put_attachment(const Client& client, const std::string& file_name, std::string bytes);
+
+}  // namespace api::client

@@ -1,0 +1,55 @@
+#include "api/client_issues.hpp"
+
+namespace api::client {
+
+core::Result<std::vector<IssueEntry>> list_issues(const Client& c, const std::string& ws) {
+  return read<std::vector<IssueEntry>>(c, path("/api/issues?workspace={}", ws));
+}
+core::Result<std::vector<IssueSearchHit>> search_issues(const Client& c, const std::string& ws, const std::string& q) {
+  return read<std::vector<IssueSearchHit>>(c, path("/api/issues/search?workspace={}&q={}", ws, q));
+}
+core::Result<IssueDetail> get_issue(const Client& c, const std::string& issue) {
+  return read<IssueDetail>(c, path("/api/issues/{}", issue));
+}
+core::Result<IssueEntry> request_issue_entry(const Client& c, std::string_view method, std::string_view p,
+                                             json::Value b) {
+  return send_read<IssueEntry>(c, method, p, std::move(b));
+}
+core::Result<IssueEntry> create_issue(const Client& c, const NewIssue& issue) {
+  return request_issue_entry(c, "POST", "/api/issues", record_value(issue));
+}
+core::Result<IssueEntry> update_issue(const Client& c, const std::string& issue, const IssuePatch& patch) {
+  return request_issue_entry(c, "PATCH", path("/api/issues/{}", issue), record_value(patch));
+}
+core::Result<IssueEntry> move_issue(const Client& c, const std::string& issue, const std::optional<std::string>& before,
+                                    const std::optional<IssueStatus>& status) {
+  json::Value b = body({{"beforeId", to_value(before)}});
+  if (status) b.as_object().insert("status", record_value(*status));
+  return request_issue_entry(c, "POST", path("/api/issues/{}/move", issue), std::move(b));
+}
+core::Result<StartedIssue> start_issue(const Client& c, const std::string& issue, const std::string& space,
+                                       const std::string& branch, const std::optional<json::Value>& agent) {
+  json::Value b = body({{"spaceId", space}, {"branch", branch}});
+  if (agent) b.as_object().insert("agent", records::copy_value(*agent));
+  return send_read<StartedIssue>(c, "POST", path("/api/issues/{}/start", issue), std::move(b));
+}
+core::Result<void> request_issue_review(const Client& c, const std::string& issue) {
+  return send_unread(c, "POST", path("/api/issues/{}/review", issue));
+}
+core::Result<void> add_issue_comment(const Client& c, const std::string& issue, const std::string& content) {
+  return send_unread(c, "POST", path("/api/issues/{}/comments", issue), body({{"content", content}}));
+}
+
+core::Result<std::vector<IssueLabel>> list_issue_labels(const Client& c, const std::string& ws) {
+  return read<std::vector<IssueLabel>>(c, path("/api/issue-labels?workspace={}", ws));
+}
+core::Result<IssueLabel> create_issue_label(const Client& c, const std::string& ws, const std::string& name,
+                                            const std::string& color) {
+  return send_read<IssueLabel>(c, "POST", "/api/issue-labels",
+                               body({{"workspaceId", ws}, {"name", name}, {"color", color}}));
+}
+core::Result<std::vector<Mentionable>> list_mentionables(const Client& c) {
+  return read<std::vector<Mentionable>>(c, "/api/mentionables");
+}
+
+}  // namespace api::client

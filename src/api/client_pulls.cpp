@@ -1,0 +1,75 @@
+#include "api/client_pulls.hpp"
+
+namespace api::client {
+
+namespace {
+// Every operation on one request starts from this base.
+std::string pull_path(const std::string& space, std::uint32_t number, std::string_view tail = {}) {
+  return path("/api/spaces/{}/pull-requests/{}", space, number) + std::string(tail);
+}
+}  // namespace
+
+core::Result<std::vector<PullRequestGroup>> list_pull_request_groups(const Client& c,
+                                                                     const std::optional<std::string>& ws) {
+  return read<std::vector<PullRequestGroup>>(c, "/api/pull-requests" + optional_query('?', "workspace", ws));
+}
+core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& c,
+                                                                  const std::optional<std::string>& ws) {
+  return send_read<std::vector<PullRequestGroup>>(
+      c, "POST", "/api/pull-requests/refresh" + optional_query('?', "workspace", ws));
+}
+core::Result<PullRequestSet> get_pull_request_set(const Client& c, const std::string& issue) {
+  return read<PullRequestSet>(c, path("/api/pull-requests/set?issue={}", issue));
+}
+core::Result<PullRequestView> get_pull_request(const Client& c, const std::string& space, std::uint32_t n) {
+  return read<PullRequestView>(c, pull_path(space, n));
+}
+core::Result<PullRequestFileList> list_pull_request_files(const Client& c, const std::string& space, std::uint32_t n,
+                                                          const std::optional<std::string>& commit) {
+  return read<PullRequestFileList>(c, pull_path(space, n, "/files") + optional_query('?', "commit", commit));
+}
+core::Result<PullRequestDiffLines> get_pull_request_diff_lines(const Client& c, const std::string& space,
+                                                               std::uint32_t n, const std::string& file,
+                                                               std::string_view scheme,
+                                                               const std::optional<std::string>& commit) {
+  return read<PullRequestDiffLines>(c, pull_path(space, n, path("/lines?path={}&scheme={}", file, Word{scheme})) +
+                                           optional_query('&', "commit", commit));
+}
+core::Result<ChecksView> get_pull_request_checks(const Client& c, const std::string& space, std::uint32_t n) {
+  return read<ChecksView>(c, pull_path(space, n, "/checks"));
+}
+core::Result<CheckJobLog> get_check_job_log(const Client& c, const std::string& space, std::uint32_t n,
+                                            std::uint64_t job) {
+  return read<CheckJobLog>(c, pull_path(space, n, path("/checks/jobs/{}/log", job)));
+}
+core::Result<void> rerun_failed_checks(const Client& c, const std::string& space, std::uint32_t n,
+                                       std::uint64_t run) {
+  return send_unread(c, "POST", pull_path(space, n, path("/checks/runs/{}/rerun-failed", run)));
+}
+core::Result<std::vector<PullRequestCommitEntry>> list_pull_request_commits(const Client& c, const std::string& space,
+                                                                            std::uint32_t n) {
+  return read<std::vector<PullRequestCommitEntry>>(c, pull_path(space, n, "/commits"));
+}
+core::Result<std::vector<PullRequestThread>> list_pull_request_threads(const Client& c, const std::string& space,
+                                                                       std::uint32_t n) {
+  return read<std::vector<PullRequestThread>>(c, pull_path(space, n, "/threads"));
+}
+core::Result<void> set_file_viewed(const Client& c, const std::string& space, std::uint32_t n,
+                                   const std::string& file, bool viewed) {
+  return send_unread(c, "PUT", pull_path(space, n, "/viewed"), body({{"path", file}, {"viewed", viewed}}));
+}
+
+core::Result<BranchListing> list_branches(const Client& c, const std::string& space) {
+  return read<BranchListing>(c, path("/api/spaces/{}/branches", space));
+}
+core::Result<void> rename_branch(const Client& c, const std::string& space, const std::string& name) {
+  return send_unread(c, "PATCH", path("/api/spaces/{}/branch", space), body({{"name", name}}));
+}
+core::Result<void> switch_branch(const Client& c, const std::string& space, const WorktreeSource& source) {
+  return send_unread(c, "POST", path("/api/spaces/{}/branch/switch", space), body({{"source", record_value(source)}}));
+}
+core::Result<void> fetch_remote(const Client& c, const std::string& space, const std::string& remote) {
+  return send_unread(c, "POST", path("/api/spaces/{}/remotes/{}/fetch", space, remote));
+}
+
+}  // namespace api::client
