@@ -5,10 +5,6 @@ namespace api::client {
 core::Result<std::vector<Dashboard>> list_dashboards(const Client& c, const std::string& ws) {
   return empty_on_404(read<std::vector<Dashboard>>(c, path("/api/dashboards?workspace={}", ws)));
 }
-core::Result<Dashboard> request_dashboard(const Client& c, std::string_view method, std::string_view p,
-                                          std::optional<json::Value> b) {
-  return send_read<Dashboard>(c, method, p, std::move(b));
-}
 core::Result<Dashboard> create_dashboard(const Client& c, const std::string& conversation, const std::string& source) {
   return request_dashboard(c, "POST", "/api/dashboards", body({{"conversationId", conversation}, {"path", source}}));
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/host_call.hpp"
 #include "api/records/dashboards.hpp"
 
 namespace api::client {
@@ -17,9 +18,6 @@ using records::Dashboard;
 
 // Empty when the host has no dashboards at all (it answers 404).
 core::Result<std::vector<Dashboard>> list_dashboards(const Client& client, const std::string& workspace_id);
-// Sends the request; the answer must carry the dashboard.
-core::Result<Dashboard> request_dashboard(const Client& client, std::string_view method, std::string_view path,
-                                          std::optional<json::Value> body = std::nullopt);
 core::Result<Dashboard> create_dashboard(const Client& client, const std::string& conversation_id,
                                          const std::string& source_path);
 core::Result<Dashboard> get_dashboard(const Client& client, const std::string& dashboard_id);

@@ -33,11 +33,6 @@ core::Result<std::vector<DocumentEntry>> list_documents(const Client& c, const s
 core::Result<DocumentDetail> get_document(const Client& c, const std::string& doc) {
   return read<DocumentDetail>(c, path("/api/documents/{}", doc));
 }
-core::Result<DocumentDetail> request_document_detail(const Client& c, std::string_view method, std::string_view p,
-                                                     std::optional<json::Value> b) {
-  // The detail's record reads objects only, so an array answer is refused as a type error.
-  return send_read<DocumentDetail>(c, method, p, std::move(b));
-}
 core::Result<DocumentDetail> create_document(const Client& c, const std::string& ws,
                                              const std::optional<std::string>& parent, bool folder,
                                              const std::string& title, const std::optional<std::string>& before) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/host_call.hpp"
 #include "api/records/documents.hpp"
 
 namespace api::client {
@@ -21,10 +22,6 @@ using records::DocumentLink;
 
 core::Result<std::vector<DocumentEntry>> list_documents(const Client& client, const std::string& workspace_id);
 core::Result<DocumentDetail> get_document(const Client& client, const std::string& document_id);
-// Sends the request; the answer must be an object carrying the document with its content.
-core::Result<DocumentDetail> request_document_detail(const Client& client, std::string_view method,
-                                                     std::string_view path,
-                                                     std::optional<json::Value> body = std::nullopt);
 core::Result<DocumentDetail> create_document(const Client& client, const std::string& workspace_id,
                                              const std::optional<std::string>& parent_id, bool folder,
                                              const std::string& title, const std::optional<std::string>& before_id);

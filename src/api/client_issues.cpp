@@ -11,10 +11,6 @@ core::Result<std::vector<IssueSearchHit>> search_issues(const Client& c, const s
 core::Result<IssueDetail> get_issue(const Client& c, const std::string& issue) {
   return read<IssueDetail>(c, path("/api/issues/{}", issue));
 }
-core::Result<IssueEntry> request_issue_entry(const Client& c, std::string_view method, std::string_view p,
-                                             json::Value b) {
-  return send_read<IssueEntry>(c, method, p, std::move(b));
-}
 core::Result<IssueEntry> create_issue(const Client& c, const NewIssue& issue) {
   return request_issue_entry(c, "POST", "/api/issues", record_value(issue));
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/host_call.hpp"
 #include "api/records/dashboards.hpp"
 #include "api/records/issues.hpp"
 
@@ -27,9 +28,6 @@ core::Result<std::vector<IssueEntry>> list_issues(const Client& client, const st
 core::Result<std::vector<IssueSearchHit>> search_issues(const Client& client, const std::string& workspace_id,
                                                         const std::string& query);
 core::Result<IssueDetail> get_issue(const Client& client, const std::string& issue_id);
-// Sends the request; the answer must carry the issue.
-core::Result<IssueEntry> request_issue_entry(const Client& client, std::string_view method, std::string_view path,
-                                             json::Value body);
 core::Result<IssueEntry> create_issue(const Client& client, const NewIssue& issue);
 core::Result<IssueEntry> update_issue(const Client& client, const std::string& issue_id, const IssuePatch& patch);
 // Places the issue before `before_id` (none: at the end), in `status` when given.
