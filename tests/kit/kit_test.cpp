@@ -129,6 +129,25 @@ TEST(KitInit, ProgramBindingsAddedLaterWinAndNoActionMasks) {
   EXPECT_EQ(f.t.app().read(st).text(), "abb");
 }
 
+// A view that draws a whole dialog becomes the window's open dialog: centred over the backdrop,
+// in the "Dialog" context, closed by Escape.
+TEST(KitRoot, AViewShownAsTheWindowsOpenDialog) {
+  Fixture f;
+  auto search = f.t.app().new_view<HostView>([](Context<HostView>&) {
+    return HostView{[](Window&, App&) { return AnyElement(div().id("library-search").w(px(200)).h(px(100)).child("Search the library")); }};
+  });
+  kit::open_view_dialog(f.win(), AnyView(search));
+  f.w->draw();
+  ASSERT_TRUE(f.t.app().read(f.root).open_view());
+  EXPECT_EQ(*f.t.app().read(f.root).open_view(), AnyView(search));
+  auto b = f.w->bounds("library-search");
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(b->center().x, 240, 1);
+  EXPECT_TRUE(f.w->key("escape"));
+  EXPECT_FALSE(f.w->find("library-search"));
+  EXPECT_EQ(f.t.app().read(f.root).dialog_count(), 0u);
+}
+
 TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {
   Fixture f;
   kit::push_notification(f.win(), {"", "Saved", kit::NotificationKind::Success, std::nullopt});

@@ -47,6 +47,10 @@ void open_dialog(Window& window, DialogBuilder builder) {
   if (auto r = root_of(window))
     window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.open_dialog(std::move(builder), cx); });
 }
+void open_view_dialog(Window& window, AnyView view) {
+  if (auto r = root_of(window))
+    window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.open_view_dialog(std::move(view), cx); });
+}
 void close_dialog(Window& window) {
   if (auto r = root_of(window))
     window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.close_dialog(cx); });
@@ -72,13 +76,23 @@ void Root::dismiss_notification(const std::string& id, Context<Root>& cx) {
 }
 
 void Root::open_dialog(DialogBuilder builder, Context<Root>& cx) {
-  OpenDialog d{std::move(builder), FocusHandle{}, std::nullopt};
+  OpenDialog d{std::move(builder), std::nullopt, FocusHandle{}, std::nullopt};
   if (auto* w = cx.window()) {
     d.focus_before = w->focused();
     d.focus.focus(*w);
   }
   dialogs_.push_back(std::move(d));
   cx.notify();
+}
+
+void Root::open_view_dialog(AnyView view, Context<Root>& cx) {
+  open_dialog([](Dialog&, Window&, App&) {}, cx);
+  dialogs_.back().view = std::move(view);
+}
+
+std::optional<AnyView> Root::open_view() const {
+  if (dialogs_.empty()) return std::nullopt;
+  return dialogs_.back().view;
 }
 
 void Root::close_dialog(Context<Root>& cx) {
@@ -122,25 +136,31 @@ AnyElement Root::render_dialog(std::size_t index, Window& window, Context<Root>&
   if (d.close_button)
     header = std::move(header).child(Button(id + "-close").label("✕").ghost().size(ButtonSize::Small).on_click(
         cx.listener([](Root& r, const ClickEvent&, Window& w, Context<Root>& cx) { r.dismiss_top(w, cx); })));
-  auto box = div()
-                 .id(id)
-                 .flex_col()
-                 .gap(px(t.rem(0.75f)))
-                 .w(px(d.width > 0 ? d.width : t.rem(28)))
-                 .max_h(relative(0.9f))
-                 .p(px(t.rem(1)))
-                 .rounded(px(t.radius_lg))
-                 .bg(t.colors.popover)
-                 .border_1()
-                 .border_color(t.colors.popover_border)
-                 .shadow_lg()
-                 .text_color(t.colors.popover_foreground)
-                 .text_size(px(t.rem(0.875f)))
-                 .occlude()
-                 .track_focus(dialogs_[index].focus)
-                 .child(std::move(header))
-                 .children(std::move(d.content));
-  if (d.footer) box = std::move(box).child(div().flex_row().justify_end().gap(px(t.rem(0.5f))).child(std::move(d.footer)));
+  Div box;
+  if (dialogs_[index].view) {
+    // The view draws the whole dialog; the layer gives it focus, its context and dismissal.
+    box = div().id(id).occlude().track_focus(dialogs_[index].focus).child(AnyElement(*dialogs_[index].view));
+  } else {
+    box = div()
+               .id(id)
+               .flex_col()
+               .gap(px(t.rem(0.75f)))
+               .w(px(d.width > 0 ? d.width : t.rem(28)))
+               .max_h(relative(0.9f))
+               .p(px(t.rem(1)))
+               .rounded(px(t.radius_lg))
+               .bg(t.colors.popover)
+               .border_1()
+               .border_color(t.colors.popover_border)
+               .shadow_lg()
+               .text_color(t.colors.popover_foreground)
+               .text_size(px(t.rem(0.875f)))
+               .occlude()
+               .track_focus(dialogs_[index].focus)
+               .child(std::move(header))
+               .children(std::move(d.content));
+    if (d.footer) box = std::move(box).child(div().flex_row().justify_end().gap(px(t.rem(0.5f))).child(std::move(d.footer)));
+  }
   box = std::move(box).key_context("Dialog");
   auto confirm = d.on_confirm;
   box = std::move(box)

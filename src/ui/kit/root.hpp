@@ -54,6 +54,11 @@ class Root {
   const std::vector<Notification>& notifications() const { return notifications_; }
 
   void open_dialog(DialogBuilder builder, Context<Root>& cx);
+  // Shows a view that draws a whole dialog itself as the window's open dialog, on the dialog
+  // stack with the same backdrop, key context and dismissal.
+  void open_view_dialog(AnyView view, Context<Root>& cx);
+  // The view shown as the top dialog, if the top dialog is one.
+  std::optional<AnyView> open_view() const;
   // Closes the top dialog without its dismiss handler.
   void close_dialog(Context<Root>& cx);
   std::size_t dialog_count() const { return dialogs_.size(); }
@@ -65,6 +70,7 @@ class Root {
  private:
   struct OpenDialog {
     DialogBuilder builder;
+    std::optional<AnyView> view;
     FocusHandle focus;
     std::optional<std::uint64_t> focus_before;
   };
@@ -85,6 +91,7 @@ std::optional<View<Root>> root_of(Window& window);
 
 void push_notification(Window& window, Notification n);
 void open_dialog(Window& window, DialogBuilder builder);
+void open_view_dialog(Window& window, AnyView view);
 void close_dialog(Window& window);
 
 }  // namespace ui::kit
