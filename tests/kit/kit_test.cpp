@@ -515,4 +515,52 @@ TEST(KitTextInput, TextAreaGrowsAndTakesShiftEnter) {
   EXPECT_EQ(h.st().text(), "a\nb\nc");
 }
 
+// Past its largest row count a text area scrolls: the caret stays in view, the wheel moves the
+// text, and a line's top can be brought to a place (scroll to a heading).
+TEST(KitTextInput, TextAreaScrollsPastItsRowsAndKeepsTheCaretInView) {
+  InputHarness h(true);
+  h.f.w->click("field");
+  for (int i = 0; i < 8; ++i) {
+    if (i) h.f.w->key("shift-enter");
+    h.type("line " + std::to_string(i));
+  }
+  h.f.w->draw_if_dirty();
+  const Bounds vis = h.st().visible_bounds();
+  EXPECT_LT(h.st().scroll_offset(), 0);
+  auto last = h.st().line_top(7);
+  ASSERT_TRUE(last);
+  EXPECT_GE(*last, vis.top() - 0.5f);
+  EXPECT_LE(*last, vis.bottom());
+  // The wheel scrolls back to the top, then passes on.
+  h.f.w->scroll_pixels(vis.center(), {0, 1000});
+  h.f.w->draw_if_dirty();
+  EXPECT_FLOAT_EQ(h.st().scroll_offset(), 0);
+  EXPECT_NEAR(*h.st().line_top(0), vis.top(), 0.5f);
+  // Line 3 to 4 px below the visible top, as an outline click does; past the end it clamps.
+  auto scroll_line_to = [&](std::size_t line) {
+    const float top = *h.st().line_top(line);
+    h.f.t.app().update(h.input, [&](kit::InputState& s, Context<kit::InputState>& cx) {
+      s.set_scroll_offset(s.scroll_offset() - (top - vis.top()) + 4, cx);
+    });
+    h.f.w->draw_if_dirty();
+  };
+  scroll_line_to(3);
+  EXPECT_NEAR(*h.st().line_top(3), vis.top() + 4, 0.5f);
+  scroll_line_to(7);
+  EXPECT_FLOAT_EQ(h.st().scroll_offset(), -h.st().max_scroll());
+  ASSERT_TRUE(h.f.w->save_png(png_dir() / "text-area.png"));
+  EXPECT_FALSE(h.st().line_top(8));
+}
+
+TEST(KitTextInput, TextAreaRowsFollowWrappedLines) {
+  InputHarness h(true);
+  const float one = h.f.w->bounds("field")->size.height;
+  h.f.t.app().update(h.input, [&](kit::InputState& s, Context<kit::InputState>& cx) {
+    s.set_text("a long line of words that wraps at the width of the three hundred pixel wide area", cx);
+  });
+  h.f.w->draw_if_dirty();
+  h.f.w->draw_if_dirty();
+  EXPECT_GT(h.f.w->bounds("field")->size.height, one * 1.5f);
+}
+
 }  // namespace

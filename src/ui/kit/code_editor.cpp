@@ -151,6 +151,7 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
       e.text_bounds_ = b;
     });
     w.push_content_mask(b);
+    w.scene_push_clip(b, {});
     const float y0 = b.top() - std::fmod(top, lh);
     for (std::size_t i = 0; i < lines->size(); ++i) {
       const Line& ln = (*lines)[i];
@@ -183,6 +184,7 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
         w.paint_quad(draw::Quad{Bounds{{x + cx0, y + 2}, {1.5f, lh - 4}}, {}, Fill(c.caret), {}, {}, BorderStyle::Solid});
       }
     }
+    w.scene_pop_clip();
     w.pop_content_mask();
   };
   using Cx = Context<CodeEditor>;

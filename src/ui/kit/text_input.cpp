@@ -242,6 +242,23 @@ void InputState::unmark_text(Context<InputState>& cx) {
 
 AnyElement InputState::render(Window&, Context<InputState>& cx) { return TextInput(cx.view()); }
 
+void InputState::set_scroll_offset(float offset, Context<InputState>& cx) {
+  scroll_y_ = std::clamp(-offset, 0.0f, max_scroll_);
+  reveal_caret_ = false;
+  cx.notify();
+}
+
+std::optional<float> InputState::line_top(std::size_t line) const {
+  if (!last_layout_) return std::nullopt;
+  std::size_t at = 0;
+  for (std::size_t l = 0; l < line; ++l) {
+    const std::size_t nl = text_.find('\n', at);
+    if (nl == std::string::npos) return std::nullopt;
+    at = nl + 1;
+  }
+  return last_origin_.y + last_layout_->position_for_index(at).y;
+}
+
 namespace {
 struct PaintState {
   std::shared_ptr<const TextLayout> layout;
@@ -260,7 +277,17 @@ AnyElement TextInput::build(Window& window) {
   const bool focused = st.focus_.is_focused(window);
   std::size_t rows = 1;
   if (st.multiline_) {
+    // Rows follow the wrapped lines at the width of the last frame.
     rows = static_cast<std::size_t>(std::count(st.text_.begin(), st.text_.end(), '\n')) + 1;
+    if (st.last_width_ > 0 && !st.text_.empty()) {
+      TextLayoutRequest req;
+      req.text = st.text_;
+      req.runs = {TextRun{req.text.size(), Font{t.font_family, {}, FontStyle::Normal}, t.colors.foreground, {}, {}, {}}};
+      req.font_size = fs;
+      req.line_height = lh;
+      req.wrap_width = st.last_width_;
+      rows = app.text_system().layout(req)->lines.size();
+    }
     rows = std::clamp(rows, st.min_rows_, st.max_rows_);
   }
   const float padx = framed_ ? t.rem(0.625f) : 0, pady = framed_ ? t.rem(0.25f) : 0;
@@ -284,6 +311,8 @@ AnyElement TextInput::build(Window& window) {
   const bool masked = st.masked_;
   const std::string source = st.text_;
   const auto epoch = st.blink_epoch_;
+  const float scroll0 = st.scroll_y_;
+  const bool reveal = st.reveal_caret_;
   auto paint_fn = [=](Bounds b, Window& w, App& a) {
     TextLayoutRequest req;
     req.text = empty ? placeholder : shown;
@@ -298,12 +327,26 @@ AnyElement TextInput::build(Window& window) {
       return core::utf8_char_count(std::string_view(source).substr(0, i)) * std::string_view("•").size();
     };
     Point origin = b.origin;
+    float scroll = 0, max_scroll = 0;
+    if (multiline) {
+      // Scroll vertically within the rows; a moved caret is brought into view.
+      max_scroll = std::max(0.0f, layout->size().height - b.size.height);
+      scroll = std::clamp(scroll0, 0.0f, max_scroll);
+      if (reveal && !empty) {
+        const float cy = layout->position_for_index(map(cursor)).y;
+        if (cy < scroll) scroll = cy;
+        else if (cy + lh > scroll + b.size.height) scroll = cy + lh - b.size.height;
+        scroll = std::clamp(scroll, 0.0f, max_scroll);
+      }
+      origin.y -= scroll;
+    }
     if (!multiline) {
       // Keep the caret in view on long single lines.
       const float cx = layout->position_for_index(map(cursor)).x;
       if (cx > b.size.width - 2) origin.x -= cx - (b.size.width - 2);
     }
     w.push_content_mask(b);
+    w.scene_push_clip(b, {});
     if (!empty && !sel.empty()) {
       for (const auto& line : layout->lines) {
         const std::size_t s0 = std::max(map(sel.start), line.start), s1 = std::min(map(sel.end), line.end);
@@ -327,10 +370,19 @@ AnyElement TextInput::build(Window& window) {
         w.paint_quad(draw::Quad{Bounds{{origin.x + p.x, origin.y + p.y + (lh - fs * 1.25f) / 2}, {1.5f, fs * 1.25f}}, {}, Fill(caret), {}, {}, BorderStyle::Solid});
       }
     }
+    w.scene_pop_clip();
     w.pop_content_mask();
     a.update_in(view, &w, [&](InputState& s, Context<InputState>&) {
       s.last_layout_ = layout;
       s.last_origin_ = origin;
+      s.last_bounds_ = b;
+      s.scroll_y_ = scroll;
+      s.max_scroll_ = max_scroll;
+      s.reveal_caret_ = false;
+      if (multiline && s.last_width_ != b.size.width) {
+        s.last_width_ = b.size.width;
+        w.refresh();  // rows depend on the width
+      }
     });
   };
 
@@ -383,6 +435,19 @@ AnyElement TextInput::build(Window& window) {
             a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) { s.insert(*k.key_char, cx); });
             w.stop_propagation();
           });
+  if (st.multiline_)
+    d = std::move(d).on_scroll_wheel([view, lh](const ScrollWheelEvent& ev, Window& w, App& a) {
+      a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) {
+        const float dy = ev.delta.pixels(lh).y;
+        const float next = std::clamp(s.scroll_y_ - dy, 0.0f, s.max_scroll_);
+        // At either end the wheel goes on to the scroll container around the area.
+        if (next == s.scroll_y_) return;
+        s.scroll_y_ = next;
+        s.reveal_caret_ = false;
+        w.stop_propagation();
+        cx.notify();
+      });
+    });
   if (focused)
     d = std::move(d).on_mouse_down_out(MouseButton::Left, [view](const MouseDownEvent&, Window& w, App& a) {
       a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) {

@@ -94,6 +94,16 @@ class InputState {
                                             std::optional<TextRange> selected, Context<InputState>& cx);
   void unmark_text(Context<InputState>& cx);
 
+  // A text area taller than its rows scrolls: the offset is 0 at the top and negative when
+  // scrolled down (as scroll handles count); the caret is kept in view as it moves.
+  float scroll_offset() const { return -scroll_y_; }
+  float max_scroll() const { return max_scroll_; }
+  void set_scroll_offset(float offset, Context<InputState>& cx);
+  // The top of a line (0-based, lines end at "\n") in window coordinates as last drawn, and the
+  // visible area of the text.
+  std::optional<float> line_top(std::size_t line) const;
+  Bounds visible_bounds() const { return last_bounds_; }
+
   // When the caret last moved; it shows solid for a while, then blinks.
   std::chrono::steady_clock::time_point blink_epoch() const { return blink_epoch_; }
   bool was_focused = false;  // focus seen in the last frame, for focus/blur events
@@ -107,7 +117,10 @@ class InputState {
     TextRange sel;
   };
   void edit(TextRange r, std::string_view s, Context<InputState>& cx);
-  void restart_blink() { blink_epoch_ = std::chrono::steady_clock::now(); }
+  void restart_blink() {
+    blink_epoch_ = std::chrono::steady_clock::now();
+    reveal_caret_ = true;
+  }
 
   std::string text_, placeholder_;
   TextRange sel_;
@@ -121,6 +134,9 @@ class InputState {
   // Filled while painting: where the text was laid out, for clicks.
   std::shared_ptr<const TextLayout> last_layout_;
   Point last_origin_;
+  Bounds last_bounds_;
+  float scroll_y_ = 0, max_scroll_ = 0, last_width_ = 0;
+  bool reveal_caret_ = false;
   bool blink_scheduled_ = false;
 };
 

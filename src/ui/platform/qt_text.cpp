@@ -70,6 +70,8 @@ struct OffsetMap {
   QString text;
   explicit OffsetMap(const std::string& s) {
     text = QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    // "\n" breaks the line; the layout breaks at the line separator (one UTF-16 unit too).
+    text.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
     byte_to_u16.assign(s.size() + 1, 0);
     u16_to_byte.assign(static_cast<std::size_t>(text.size()) + 1, s.size());
     std::size_t b = 0;
