@@ -14,6 +14,7 @@ constexpr std::size_t kUndoLimit = 1000;
 
 void CodeEditor::set_text(std::string_view text, Context<CodeEditor>& cx) {
   rope_.assign(text);
+  ++version_;
   cursor_ = anchor_ = 0;
   scroll_top_ = 0;
   undo_.clear();
@@ -21,8 +22,68 @@ void CodeEditor::set_text(std::string_view text, Context<CodeEditor>& cx) {
   cx.notify();
 }
 
+void CodeEditor::ensure_rows() const {
+  const std::size_t cols = wrap_cols();
+  if (cols == 0) return;
+  if (rows_.version == version_ && rows_.cols == cols) return;
+  rows_.version = version_;
+  rows_.cols = cols;
+  rows_.start.clear();
+  rows_.start.reserve(rope_.line_count() + 1);
+  rows_.start.push_back(0);
+  std::size_t row = 0, chars = 0;
+  auto end_line = [&] {
+    row += std::max<std::size_t>(1, (chars + cols - 1) / cols);
+    rows_.start.push_back(row);
+    chars = 0;
+  };
+  // One pass over the chunks: characters per line (UTF-8 lead bytes), no copies.
+  rope_.for_each_chunk([&](std::string_view c) {
+    for (char ch : c) {
+      if (ch == '\n') end_line();
+      else if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++chars;
+    }
+  });
+  end_line();
+}
+
+std::size_t CodeEditor::row_count() const {
+  if (wrap_cols() == 0) return rope_.line_count();
+  ensure_rows();
+  return rows_.start.back();
+}
+
+std::pair<std::size_t, std::size_t> CodeEditor::row_to_line(std::size_t row) const {
+  if (wrap_cols() == 0) return {std::min(row, rope_.line_count() - 1), 0};
+  ensure_rows();
+  row = std::min(row, rows_.start.back() - 1);
+  const auto it = std::upper_bound(rows_.start.begin(), rows_.start.end(), row);
+  const std::size_t line = static_cast<std::size_t>(it - rows_.start.begin()) - 1;
+  return {line, row - rows_.start[line]};
+}
+
+std::size_t CodeEditor::row_of(std::size_t offset) const {
+  const std::size_t line = rope_.line_of(offset);
+  const std::size_t cols = wrap_cols();
+  if (cols == 0) return line;
+  ensure_rows();
+  const std::size_t ls = rope_.line_start(line);
+  const std::size_t col = core::utf8_char_count(rope_.substr(ls, offset - ls));
+  const std::size_t rows_in_line = rows_.start[line + 1] - rows_.start[line];
+  return rows_.start[line] + std::min(col / cols, rows_in_line - 1);
+}
+
+std::pair<std::size_t, std::size_t> CodeEditor::row_span(const std::string& line, std::size_t sub,
+                                                         std::size_t sub_count) const {
+  const std::size_t cols = wrap_cols();
+  if (cols == 0) return {0, line.size()};
+  const std::size_t a = core::utf8_prefix_bytes(line, sub * cols);
+  const std::size_t b = sub + 1 >= sub_count ? line.size() : core::utf8_prefix_bytes(line, (sub + 1) * cols);
+  return {a, b};
+}
+
 std::size_t CodeEditor::first_visible_line() const {
-  return static_cast<std::size_t>(std::max(0.0f, scroll_top_) / line_height_);
+  return row_to_line(static_cast<std::size_t>(std::max(0.0f, scroll_top_) / line_height_)).first;
 }
 
 void CodeEditor::apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx) {
@@ -30,6 +91,7 @@ void CodeEditor::apply(std::size_t offset, std::size_t len, std::string_view tex
   if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
   redo_.clear();
   rope_.replace(offset, len, text);
+  ++version_;
   cursor_ = anchor_ = offset + text.size();
   goal_x_.reset();
   reveal_cursor();
@@ -85,13 +147,13 @@ void CodeEditor::move_lines(long delta, bool select, Context<CodeEditor>& cx) {
 }
 
 void CodeEditor::scroll_by(float dy, Context<CodeEditor>& cx) {
-  const float max = std::max(0.0f, static_cast<float>(rope_.line_count()) * line_height_ - viewport_height_);
+  const float max = std::max(0.0f, static_cast<float>(row_count()) * line_height_ - viewport_height_);
   scroll_top_ = std::clamp(scroll_top_ + dy, 0.0f, max);
   cx.notify();
 }
 
 void CodeEditor::reveal_cursor() {
-  const float y = static_cast<float>(rope_.line_of(cursor_)) * line_height_;
+  const float y = static_cast<float>(row_of(cursor_)) * line_height_;
   if (y < scroll_top_) scroll_top_ = y;
   else if (y + line_height_ > scroll_top_ + viewport_height_) scroll_top_ = y + line_height_ - viewport_height_;
   scroll_top_ = std::max(0.0f, scroll_top_);
@@ -102,6 +164,7 @@ void CodeEditor::undo(Context<CodeEditor>& cx) {
   Edit e = std::move(undo_.back());
   undo_.pop_back();
   rope_.replace(e.offset, e.inserted.size(), e.removed);
+  ++version_;
   cursor_ = anchor_ = e.cursor_before;
   redo_.push_back(std::move(e));
   reveal_cursor();
@@ -114,6 +177,7 @@ void CodeEditor::redo(Context<CodeEditor>& cx) {
   Edit e = std::move(redo_.back());
   redo_.pop_back();
   rope_.replace(e.offset, e.removed.size(), e.inserted);
+  ++version_;
   cursor_ = anchor_ = e.offset + e.inserted.size();
   undo_.push_back(std::move(e));
   reveal_cursor();
@@ -125,45 +189,65 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
   App& app = window.app();
   const Theme& t = theme(app);
   const float fs = font_size_ > 0 ? font_size_ : t.rem(0.875f);
-  line_height_ = std::round(fs * 1.5f);
+  line_height_ = line_height_set_ > 0 ? line_height_set_ : std::round(fs * 1.5f);
   const bool focused = focus_.is_focused(window);
   const auto& c = t.colors;
-  const std::string family = t.mono_font_family;
-  const std::size_t first = first_visible_line();
+  const std::string family = font_family_.empty() ? t.mono_font_family : font_family_;
+  char_width_ = std::max(1.0f, app.text_system().text_width("M", Font{family, {}, FontStyle::Normal}, fs));
+  const std::size_t first_row = static_cast<std::size_t>(std::max(0.0f, scroll_top_) / line_height_);
   const std::size_t count = static_cast<std::size_t>(viewport_height_ / line_height_) + 2;
-  const std::size_t last = std::min(rope_.line_count(), first + count);
-  // Only the visible lines are copied out of the rope.
-  struct Line {
-    std::size_t start;
+  const std::size_t total_rows = row_count();
+  const std::size_t last_row = std::min(total_rows, first_row + count);
+  // Only the visible rows are copied out of the rope.
+  struct Row {
+    std::size_t start;  // byte offset of the row in the text
     std::string text;
+    std::size_t line;
+    bool first, last;   // the first / last row of its line
   };
-  auto lines = std::make_shared<std::vector<Line>>();
-  for (std::size_t l = first; l < last; ++l) lines->push_back({rope_.line_start(l), rope_.line(l)});
-  const float gutter = line_numbers_ ? fs * 0.6f * static_cast<float>(std::to_string(rope_.line_count()).size() + 2) : 0;
-  const float lh = line_height_, top = scroll_top_;
+  auto rows = std::make_shared<std::vector<Row>>();
+  for (std::size_t r = first_row; r < last_row;) {
+    const auto [line, sub] = row_to_line(r);
+    const std::string text = rope_.line(line);
+    const std::size_t ls = rope_.line_start(line);
+    const std::size_t subs = wrap_cols() ? rows_.start[line + 1] - rows_.start[line] : 1;
+    for (std::size_t k = sub; k < subs && r < last_row; ++k, ++r) {
+      const auto [a, b] = row_span(text, k, subs);
+      rows->push_back({ls + a, text.substr(a, b - a), line, k == 0, k + 1 == subs});
+    }
+  }
+  const float gutter = line_numbers_ ? char_width_ * static_cast<float>(std::to_string(rope_.line_count()).size() + 2) : 0;
+  const float lh = line_height_, top = scroll_top_, cw = char_width_;
   const TextRange sel = selection();
   const std::size_t cursor = cursor_;
   const bool numbers = line_numbers_;
+  const std::optional<Hsla> ws = whitespace_;
+  const bool wrap = wrap_;
   auto weak = cx.weak_view();
   auto paint = [=](Bounds b, Window& w, App& a) {
+    const auto cols = static_cast<std::size_t>(std::max(0.0f, b.size.width - gutter - cw) / cw);
     (void)weak.update(a, [&](CodeEditor& e, Context<CodeEditor>&) {
       e.viewport_height_ = b.size.height;
       e.text_bounds_ = b;
+      if (wrap && cols != e.wrap_cols_) {
+        e.wrap_cols_ = std::max<std::size_t>(1, cols);
+        w.refresh();  // rows depend on the width
+      }
     });
     w.push_content_mask(b);
     w.scene_push_clip(b, {});
     const float y0 = b.top() - std::fmod(top, lh);
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-      const Line& ln = (*lines)[i];
+    for (std::size_t i = 0; i < rows->size(); ++i) {
+      const Row& ln = (*rows)[i];
       const float y = y0 + static_cast<float>(i) * lh;
-      if (numbers) {
+      if (numbers && ln.first) {
         TextLayoutRequest nr;
-        nr.text = std::to_string(first + i + 1);
+        nr.text = std::to_string(ln.line + 1);
         nr.runs = {TextRun{nr.text.size(), Font{family, {}, FontStyle::Normal}, c.faint_foreground, {}, {}, {}}};
         nr.font_size = fs;
         nr.line_height = lh;
         auto nl = a.text_system().layout(nr);
-        w.paint_text({b.left() + gutter - fs * 0.6f - nl->width, y}, nl);
+        w.paint_text({b.left() + gutter - cw - nl->width, y}, nl);
       }
       TextLayoutRequest req;
       req.text = ln.text;
@@ -175,11 +259,34 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
       const std::size_t end = ln.start + ln.text.size();
       if (!sel.empty() && sel.start <= end && sel.end >= ln.start) {
         const std::size_t s0 = std::max(sel.start, ln.start) - ln.start, s1 = std::min(sel.end, end) - ln.start;
-        const float x0 = layout->position_for_index(s0).x, x1 = layout->position_for_index(s1).x + (sel.end > end ? fs * 0.3f : 0);
+        const float x0 = layout->position_for_index(s0).x,
+                    x1 = layout->position_for_index(s1).x + (sel.end > end && ln.last ? fs * 0.3f : 0);
         w.paint_quad(draw::Quad{Bounds{{x + x0, y}, {std::max(1.0f, x1 - x0), lh}}, {}, Fill(c.selection), {}, {}, BorderStyle::Solid});
       }
+      if (ws) {
+        // A dot in the middle of each space's cell, an arrow across each tab.
+        for (std::size_t k = 0; k < ln.text.size(); ++k) {
+          if (ln.text[k] != ' ' && ln.text[k] != '\t') continue;
+          const float x0 = x + layout->position_for_index(k).x, x1 = x + layout->position_for_index(k + 1).x;
+          const float my = y + lh / 2;
+          if (ln.text[k] == ' ') {
+            const float d = std::max(1.5f, fs * 0.12f);
+            w.paint_quad(draw::Quad{Bounds{{(x0 + x1) / 2 - d / 2, my - d / 2}, {d, d}}, Corners<float>::all(d / 2), Fill(*ws), {}, {}, BorderStyle::Solid});
+          } else {
+            const float r = std::min(x1 - x0, cw) - 2, h = fs * 0.2f;
+            Path p;
+            p.move_to({x0 + 1, my});
+            p.line_to({x0 + 1 + r, my});
+            p.move_to({x0 + 1 + r - h, my - h});
+            p.line_to({x0 + 1 + r, my});
+            p.line_to({x0 + 1 + r - h, my + h});
+            w.paint_stroke(std::move(p), PathStroke{1, {}}, *ws);
+          }
+        }
+      }
       w.paint_text({x, y}, layout);
-      if (focused && cursor >= ln.start && cursor <= end) {
+      const bool here = cursor >= ln.start && (cursor < end || (cursor == end && ln.last));
+      if (focused && here) {
         const float cx0 = layout->position_for_index(cursor - ln.start).x;
         w.paint_quad(draw::Quad{Bounds{{x + cx0, y + 2}, {1.5f, lh - 4}}, {}, Fill(c.caret), {}, {}, BorderStyle::Solid});
       }
@@ -196,17 +303,20 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
                .cursor(Cursor::IBeam)
                .track_focus(focus_)
                .child(canvas(paint).flex_1());
+  if (disabled_) d = std::move(d).opacity(0.6f).cursor(Cursor::Arrow);
   d = std::move(d).key_context("Input");
   d = std::move(d)
           .on_mouse_down(MouseButton::Left, cx.listener([gutter](CodeEditor& e, const MouseDownEvent& ev, Window& w, Cx& cx) {
             e.focus_.focus(w);
             const float y = ev.position.y - e.text_bounds_.top() + e.scroll_top_;
-            const std::size_t line = std::min(static_cast<std::size_t>(std::max(0.0f, y) / e.line_height_), e.rope_.line_count() - 1);
+            const auto [line, sub] = e.row_to_line(static_cast<std::size_t>(std::max(0.0f, y) / e.line_height_));
             const std::string text = e.rope_.line(line);
+            const std::size_t subs = e.wrap_cols() ? e.rows_.start[line + 1] - e.rows_.start[line] : 1;
+            const auto [a, b] = e.row_span(text, sub, subs);
             // Monospace: the column is the distance over the advance of one cell.
-            const float cell = e.font_size_ > 0 ? e.font_size_ * 0.6f : theme(w.app()).rem(0.875f) * 0.6f;
-            const auto col = static_cast<std::size_t>(std::max(0.0f, std::round((ev.position.x - e.text_bounds_.left() - gutter) / cell)));
-            e.move_to(e.rope_.line_start(line) + core::utf8_prefix_bytes(text, col), ev.modifiers.shift, cx);
+            const auto col = static_cast<std::size_t>(std::max(0.0f, std::round((ev.position.x - e.text_bounds_.left() - gutter) / e.char_width_)));
+            const std::string_view row = std::string_view(text).substr(a, b - a);
+            e.move_to(e.rope_.line_start(line) + a + core::utf8_prefix_bytes(row, col), ev.modifiers.shift, cx);
           }))
           .on_scroll_wheel(cx.listener([](CodeEditor& e, const ScrollWheelEvent& ev, Window&, Cx& cx) { e.scroll_by(-ev.delta.pixels(e.line_height_).y, cx); }))
           .on_key_down(cx.listener([](CodeEditor& e, const KeyDownEvent& ev, Window& w, Cx& cx) {

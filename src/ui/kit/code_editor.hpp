@@ -20,7 +20,16 @@ class CodeEditor {
   void set_text(std::string_view text, Context<CodeEditor>& cx);
   CodeEditor& line_numbers(bool on) { line_numbers_ = on; return *this; }
   CodeEditor& font_size(float px_size) { font_size_ = px_size; return *this; }
+  CodeEditor& font_family(std::string family) { font_family_ = std::move(family); return *this; }
+  CodeEditor& line_height(float px_height) { line_height_set_ = px_height; return *this; }
+  // Long lines continue on the next rows at the editor's width.
+  CodeEditor& soft_wrap(bool on) { wrap_ = on; return *this; }
+  // Spaces show as dots and tabs as arrows in `color`; nothing: not shown.
+  CodeEditor& whitespace(std::optional<Hsla> color) { whitespace_ = color; return *this; }
   CodeEditor& set_disabled(bool d) { disabled_ = d; return *this; }
+  bool disabled() const { return disabled_; }
+  // Rows as drawn: one per line, more for wrapped lines.
+  std::size_t row_count() const;
 
   std::size_t cursor() const { return cursor_; }
   TextRange selection() const { return {std::min(anchor_, cursor_), std::max(anchor_, cursor_)}; }
@@ -47,7 +56,13 @@ class CodeEditor {
   };
   void apply(std::size_t offset, std::size_t len, std::string_view text, Context<CodeEditor>& cx);
   void reveal_cursor();
-  float line_height() const { return line_height_; }
+  // Wrapped rows: which row a line starts on, rebuilt when the text or the width changes.
+  std::size_t wrap_cols() const { return wrap_ ? wrap_cols_ : 0; }
+  void ensure_rows() const;
+  std::pair<std::size_t, std::size_t> row_to_line(std::size_t row) const;  // line, row within it
+  std::size_t row_of(std::size_t offset) const;
+  // Byte range of a row within its line's text.
+  std::pair<std::size_t, std::size_t> row_span(const std::string& line, std::size_t sub, std::size_t sub_count) const;
 
   Rope rope_;
   std::size_t cursor_ = 0, anchor_ = 0;
@@ -56,8 +71,19 @@ class CodeEditor {
   float viewport_height_ = 400;
   float line_height_ = 20;
   float font_size_ = 0;
+  float line_height_set_ = 0;
   float char_width_ = 8;
-  bool line_numbers_ = true, disabled_ = false;
+  std::string font_family_;
+  bool line_numbers_ = true, disabled_ = false, wrap_ = false;
+  std::optional<Hsla> whitespace_;
+  std::size_t wrap_cols_ = 0;
+  std::uint64_t version_ = 0;  // bumped by every change of the text
+  struct RowIndex {
+    std::uint64_t version = ~std::uint64_t{0};
+    std::size_t cols = 0;
+    std::vector<std::size_t> start;  // first row of each line, then the total
+  };
+  mutable RowIndex rows_;
   std::vector<Edit> undo_, redo_;
   FocusHandle focus_;
   Bounds text_bounds_;
