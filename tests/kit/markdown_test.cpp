@@ -214,6 +214,46 @@ TEST(KitMarkdown, ImagesGoThroughTheImageSourceAndTextStyleSetsTheBody) {
   EXPECT_FALSE(rt->runs().empty());
 }
 
+// A caller's markdown style: heading sizes by level, the block styles in their order, the gap.
+TEST(KitMarkdown, TheMarkdownStyleSetsHeadingsBlocksAndGaps) {
+  Screen s([](Window&, App& app) {
+    auto ms = kit::MarkdownStyle::defaults(app);
+    ms.paragraph_gap = 0.5f;
+    ms.heading_size = [](int level) {
+      static constexpr float kSizes[] = {30, 20, 18, 16, 15};
+      return level >= 1 && level <= 5 ? kSizes[level - 1] : 14.0f;
+    };
+    ms.code_block.background = Fill(rgb(0x202830));
+    ms.code_block.padding = Edges<float>{12, 16, 12, 16};
+    ms.scroll_block.corner_radius = 12;
+    ms.scroll_block.scroll_x = true;
+    ms.table_header.background = Fill(rgb(0x202830));
+    ms.table_header.text_color = rgb(0xffffff);
+    ms.table_header.font_weight = FontWeight{600};
+    TextStyleRefinement ts;
+    ts.font_size = px(15);
+    ts.line_height = px(28);
+    ts.color = kit::theme(app).colors.muted_foreground;
+    return AnyElement(div().p(px(24)).w_full().child(kit::markdown_view("forge", kDocument).text_style(ts).markdown_style(ms)
+        .on_link_click([](const std::string&, Window&, App&) {})));
+  }, {640, 1000});
+  s.redraw();
+  ASSERT_TRUE(s.w->save_png(png_dir() / "markdown-forge.png"));
+  EXPECT_FLOAT_EQ(s.w->find_text("Release notes")->bounds.size.height, 39);  // 30 × 1.3
+  EXPECT_FLOAT_EQ(s.w->find_text("Steps")->bounds.size.height, 26);
+  auto* name = s.rich("Name");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->runs().front().font.weight.value, 600);
+  EXPECT_EQ(name->runs().front().color, rgb(0xffffff));
+  // Blocks are half a rem (8 px) apart; a second-level heading adds 8 px above itself.
+  auto para = s.w->find_text("The new build brings faster start-up, \u2009inline code\u2009, old flags and a changelog. See https://example.com/auto for more.");
+  ASSERT_TRUE(para);
+  EXPECT_NEAR(s.w->find_text("Steps")->bounds.top() - para->bounds.bottom(), 16, 0.5f);
+  auto code = s.w->find_text("fn main() {");
+  ASSERT_TRUE(code);
+  EXPECT_GE(code->bounds.left(), 24 + 16 - 0.5f) << "the code block's padding";
+}
+
 TEST(KitMarkdown, MalformedAndEmptyInputStillLaysOut) {
   Screen s([&](Window&, App&) {
     return AnyElement(div().w(px(300)).flex_col()

@@ -88,7 +88,7 @@ AnyElement Button::build(Window& window) {
       hs.text_color(t.colors.link_hover);
       hs.text.underline = Decoration{};
     }
-    d = std::move(d).cursor_pointer().hover(std::move(hs));
+    d = std::move(d).cursor(cursor_).hover(std::move(hs));
     if (on_click_) d = std::move(d).on_click(on_click_);
   }
   if (tooltip_) return with_tooltip(id_ + "-tooltip", std::move(d), text_tooltip(*tooltip_));

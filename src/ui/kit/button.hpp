@@ -36,6 +36,8 @@ class Button : public Component {
   Button&& tooltip(std::string text) { tooltip_ = std::move(text); return std::move(*this); }
   Button&& on_click(Handler<ClickEvent> f) { on_click_ = std::move(f); return std::move(*this); }
   Button&& full_width() { full_width_ = true; return std::move(*this); }
+  // The pointer over a clickable button (a pointing hand unless told otherwise).
+  Button&& cursor(Cursor c) { cursor_ = c; return std::move(*this); }
 
  protected:
   AnyElement build(Window& window) override;
@@ -46,6 +48,7 @@ class Button : public Component {
   ButtonVariant variant_ = ButtonVariant::Default;
   ButtonSize size_ = ButtonSize::Medium;
   bool disabled_ = false, loading_ = false, full_width_ = false;
+  Cursor cursor_ = Cursor::PointingHand;
   Handler<ClickEvent> on_click_;
 };
 
