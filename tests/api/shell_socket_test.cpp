@@ -196,6 +196,13 @@ TEST(ShellSocket, FailedOpensEndWithTheirReason) {
             (ShellEvent::Ended{"the host refused the terminal (404)", false}));
   EXPECT_FALSE(remote::connection::is_unauthorized(*relayed));
 
+  // A relay answer of 2xx means the host knows this device: the flag is cleared.
+  remote::connection::mark_unauthorized(*relayed, true);
+  EXPECT_EQ(end_of(ShellRequest{"/ws/refuse/200", relayed}),
+            (ShellEvent::Ended{"the host refused the terminal (200)", false}));
+  EXPECT_FALSE(remote::connection::is_unauthorized(*relayed));
+  EXPECT_EQ(end_of(ShellRequest{"/ws/early", relayed}), (ShellEvent::Ended{"the relay connection closed", false}));
+
   // The local host refusing with 401 is an ordinary failure: the flag is not touched.
   auto local = client_for(api::records::Host::new_local(host.url()));
   auto ended = end_of(api::client::pane_shell_attach_path(local, "p1", 80, 24));

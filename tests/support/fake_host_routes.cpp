@@ -195,6 +195,13 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
       if (r.path == "/ws/echo") {
         state_->echoes[id] = true;
         send(WsOpened{id});
+      } else if (match_pattern("/ws/refuse/{status}", r.path, params)) {
+        // Any answer status a test wants, 2xx included.
+        send(WsError{id, static_cast<std::uint16_t>(std::stoi(params.at("status")))});
+      } else if (r.path == "/ws/early") {
+        // Output before the open answer, which a host must not send.
+        send(WsMsg{id, std::string("too soon"), std::nullopt});
+        send(WsOpened{id});
       } else if (match_pattern("/api/panes/{pane}/shell", r.path, params) ||
                  match_pattern("/api/conversations/{id}/terminal", r.path, params)) {
         if (!authorised) {
