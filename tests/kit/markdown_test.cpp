@@ -264,6 +264,16 @@ TEST(KitMarkdown, MalformedAndEmptyInputStillLaysOut) {
   EXPECT_TRUE(s.w->find("empty"));
   EXPECT_TRUE(s.w->find("bad"));
   EXPECT_TRUE(s.w->find_text("raw html"));
+  // Hostile nesting is drawn flat past a depth instead of exhausting the stack.
+  s.content = [](Window&, App&) {
+    std::string deep(20000, '>');
+    deep += " deep quote\n\n";
+    for (int i = 0; i < 3000; ++i) deep += std::string(static_cast<std::size_t>(i % 40), ' ') + "- item\n";
+    deep += std::string(5000, '*') + "x" + std::string(5000, '*') + " " + std::string(3000, '[') + "y";
+    return AnyElement(div().w(px(300)).child(kit::markdown_view("deep", deep)));
+  };
+  s.redraw();
+  EXPECT_TRUE(s.w->find("deep"));
 }
 
 }  // namespace

@@ -63,13 +63,20 @@ TextLayoutRequest RichText::request(std::optional<float> width) const {
 
 LayoutId RichText::request_layout(Window& w) {
   TextSystem* ts = &w.app().text_system();
+  measured_.clear();
   return w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     std::optional<float> width = known.width;
     if (!width) {
       if (avail.width.is_definite()) width = avail.width.value;
       else if (avail.width.kind == AvailableSpace::Kind::MinContent) width = 0.0f;
     }
-    return ts->layout(request(width))->size();
+    if (nowrap_) width.reset();
+    // Nested containers ask the same questions many times per frame; answer from here.
+    for (const auto& [w, size] : measured_)
+      if (w == width) return size;
+    const Size size = ts->layout(request(width))->size();
+    if (measured_.size() < 6) measured_.emplace_back(width, size);
+    return size;
   });
 }
 
@@ -221,14 +228,42 @@ class Builder {
 
   std::vector<AnyElement> blocks(cmark_node* parent, const TextSpec& spec) {
     std::vector<AnyElement> out;
+    // Hostile nesting (thousands of quote or list levels) is shown flat past a depth.
+    if (++block_depth_ > kMaxDepth) {
+      --block_depth_;
+      Inlines in;
+      append(in, flat_text(parent), spec, {});
+      if (!blank(in)) out.push_back(rich(std::move(in), spec));
+      return out;
+    }
     for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
       AnyElement e = block(n, spec);
       if (e) out.push_back(std::move(e));
     }
+    --block_depth_;
     return out;
   }
 
  private:
+  static constexpr int kMaxDepth = 8;
+  static constexpr int kMaxListDepth = 24;
+
+  // The text of a subtree, walked without recursion.
+  static std::string flat_text(cmark_node* root) {
+    std::string out;
+    std::unique_ptr<cmark_iter, void (*)(cmark_iter*)> it(cmark_iter_new(root), cmark_iter_free);
+    cmark_event_type ev;
+    while ((ev = cmark_iter_next(it.get())) != CMARK_EVENT_DONE) {
+      cmark_node* n = cmark_iter_get_node(it.get());
+      if (ev != CMARK_EVENT_ENTER) continue;
+      const auto type = cmark_node_get_type(n);
+      if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE) out += literal(n);
+      else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) out += ' ';
+      else if (type == CMARK_NODE_PARAGRAPH && !out.empty()) out += ' ';
+    }
+    return out;
+  }
+
   std::string next_id(std::string_view what) { return id_ + "-" + std::string(what) + std::to_string(counter_++); }
   float rem(float r) const { return w_.rem_size() * r; }
 
@@ -298,6 +333,7 @@ class Builder {
   }
 
   struct Marks {
+    int depth = 0;
     bool bold = false, italic = false, strike = false, code = false;
     std::optional<std::string> link;
   };
@@ -328,6 +364,11 @@ class Builder {
   }
 
   void inlines(cmark_node* parent, const TextSpec& spec, Marks m, std::vector<Segment>& out) {
+    if (m.depth > kMaxDepth) {
+      append(out.back().text, flat_text(parent), spec, m);
+      return;
+    }
+    ++m.depth;
     for (cmark_node* n = cmark_node_first_child(parent); n; n = cmark_node_next(n)) {
       Inlines& cur = out.back().text;
       switch (cmark_node_get_type(n)) {
@@ -535,7 +576,16 @@ class Builder {
     return std::move(box).border(1.5f).border_color(muted);
   }
 
+  // A list and the lists nested in it become one column of rows, each indented by its depth:
+  // nesting adds no containers, so deep lists lay out as cheaply as flat ones.
   AnyElement list(cmark_node* n, const TextSpec& spec) {
+    const bool tight = cmark_node_get_list_tight(n) != 0;
+    std::vector<AnyElement> rows;
+    list_rows(n, spec, 0, rows);
+    return div().id(next_id("list")).flex_col().gap(px(tight ? rem(0.25f) : rem(ms_.paragraph_gap))).children(std::move(rows));
+  }
+
+  void list_rows(cmark_node* n, const TextSpec& spec, float indent, std::vector<AnyElement>& rows) {
     const bool ordered = cmark_node_get_list_type(n) == CMARK_ORDERED_LIST;
     const bool tight = cmark_node_get_list_tight(n) != 0;
     const int start = cmark_node_get_list_start(n);
@@ -546,7 +596,7 @@ class Builder {
     const std::string widest = std::to_string(start + std::max(0, count - 1)) + ".";
     const float marker_w = ordered ? std::max(rem(1.25f), app_.text_system().text_width(widest, Font{spec.family, spec.weight, FontStyle::Normal}, spec.size) + rem(0.5f)) : rem(1.25f);
     ++depth_;
-    auto d = div().id(next_id("list")).flex_col().gap(px(gap));
+    const TextSpec muted{spec.family, spec.weight, ms_.muted_color, spec.size, spec.line_height};
     int index = 0;
     for (cmark_node* it = cmark_node_first_child(n); it; it = cmark_node_next(it), ++index) {
       auto node = describe(it);
@@ -554,7 +604,7 @@ class Builder {
         if (auto custom = on_node_(*node)) {
           auto r = renderers_.find(custom->name);
           if (r != renderers_.end() && r->second) {
-            d = std::move(d).child(r->second(*custom, w_, app_));
+            rows.push_back(div().pl(px(indent)).child(r->second(*custom, w_, app_)));
             continue;
           }
         }
@@ -564,21 +614,38 @@ class Builder {
         const bool checked = cmark_gfm_extensions_get_tasklist_item_checked(it);
         marker = std::move(marker).child(task_box(checked, std::round(spec.size * 0.9f)));
       } else if (ordered) {
-        std::string label = std::to_string(start + index) + (paren ? ")" : ".");
         Inlines in;
-        append(in, label, TextSpec{spec.family, spec.weight, ms_.muted_color, spec.size, spec.line_height}, {});
+        append(in, std::to_string(start + index) + (paren ? ")" : "."), muted, {});
         marker = std::move(marker).justify_end().pr(px(rem(0.5f))).child(rich(std::move(in), spec));
       } else {
         static constexpr const char* kBullets[] = {"\u2022", "\u25E6", "\u25AA"};
         Inlines in;
-        append(in, kBullets[(depth_ - 1) % 3], TextSpec{spec.family, spec.weight, ms_.muted_color, spec.size, spec.line_height}, {});
+        append(in, kBullets[(depth_ - 1) % 3], muted, {});
         marker = std::move(marker).justify_center().child(rich(std::move(in), spec));
       }
-      auto body = div().flex_1().min_w(px(0)).flex_col().gap(px(gap)).children(blocks(it, spec));
-      d = std::move(d).child(div().flex_row().items_start().child(std::move(marker)).child(std::move(body)));
+      // The item's blocks; a nested list ends the current row and adds its own rows below.
+      std::optional<Div> mark = std::move(marker);
+      std::vector<AnyElement> pending;
+      auto flush = [&] {
+        if (pending.empty() && !mark) return;
+        auto lead = mark ? std::move(*mark) : div().flex_none().w(px(marker_w));
+        mark.reset();
+        auto body = div().flex_1().min_w(px(0)).flex_col().gap(px(gap)).children(std::move(pending));
+        pending.clear();
+        rows.push_back(div().flex_row().items_start().pl(px(indent)).child(std::move(lead)).child(std::move(body)));
+      };
+      for (cmark_node* c = cmark_node_first_child(it); c; c = cmark_node_next(c)) {
+        if (cmark_node_get_type(c) == CMARK_NODE_LIST && depth_ < kMaxListDepth) {
+          flush();
+          list_rows(c, spec, indent + marker_w, rows);
+          continue;
+        }
+        AnyElement e = block(c, spec);
+        if (e) pending.push_back(std::move(e));
+      }
+      flush();
     }
     --depth_;
-    return d;
   }
 
   AnyElement table(cmark_node* n, const TextSpec& spec) {
@@ -661,7 +728,8 @@ class Builder {
   const MarkdownImageSource& image_source_;
   const MarkdownLinkHandler& on_link_;
   int counter_ = 0;
-  int depth_ = 0;
+  int depth_ = 0;        // list nesting, for bullets
+  int block_depth_ = 0;  // any block nesting
 };
 
 }  // namespace

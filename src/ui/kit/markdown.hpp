@@ -147,6 +147,7 @@ class RichText : public Element {
   MarkdownLinkHandler on_link_;
   Style style_;
   std::shared_ptr<const TextLayout> layout_;
+  std::vector<std::pair<std::optional<float>, Size>> measured_;
   std::vector<std::pair<std::size_t, Bounds>> fragments_;  // link index, bounds
   std::vector<HitboxId> hitboxes_;
 };
