@@ -29,9 +29,10 @@ Opened open_direct(conn::HostConnection& c, const conn::Direct& route, std::stri
   auto ws = remote::ws::connect(socket_url(route.base, path), headers);
   if (ws) return {remote::pumps::direct_halves(std::move(*ws)), std::nullopt};
   std::string text = ws.error().message();
-  // The upgrade error carries the answer's status: a remote host that answers 401 no longer
-  // knows this device.
-  if (text.find("401") != std::string::npos && !conn::is_local_host(c)) conn::mark_unauthorized(c, true);
+  // A remote host that refuses the upgrade with 401 no longer knows this device. Only the
+  // refusal's own status counts: other failure texts carry the address and the attach path,
+  // whose ids and sizes may hold the same digits.
+  if (remote::ws::refused_status(text) == 401 && !conn::is_local_host(c)) conn::mark_unauthorized(c, true);
   return {nullptr, std::move(text)};
 }
 

@@ -36,6 +36,7 @@ namespace {
 constexpr std::chrono::seconds kWriteLimit{30};
 constexpr std::chrono::seconds kCloseLimit{2};
 constexpr std::size_t kMessageMax = std::size_t(64) << 20;
+constexpr std::string_view kRefusedPrefix = "HTTP error: ";
 
 // One TLS client set-up per process, shared read-only by every connection.
 ssl::context& tls_context() {
@@ -240,7 +241,7 @@ class Stream final : public WsStream {
     co_await ws_.async_handshake(answer, target.host_header, target.resource, token);
     if (ec) {
       if (ec == websocket::error::upgrade_declined)
-        co_return core::fail(fmt::format("HTTP error: {} {}", answer.result_int(),
+        co_return core::fail(fmt::format("{}{} {}", kRefusedPrefix, answer.result_int(),
                                          std::string(answer.reason())));
       co_return core::fail(ec.message());
     }
@@ -346,6 +347,16 @@ class Stream final : public WsStream {
 };
 
 }  // namespace
+
+std::optional<std::uint16_t> refused_status(std::string_view error_text) {
+  if (!error_text.starts_with(kRefusedPrefix)) return std::nullopt;
+  const std::string_view rest = error_text.substr(kRefusedPrefix.size());
+  std::size_t n = 0;
+  std::uint32_t status = 0;
+  while (n < rest.size() && n < 3 && rest[n] >= '0' && rest[n] <= '9') status = status * 10 + (rest[n++] - '0');
+  if (n != 3 || (rest.size() > 3 && rest[3] != ' ')) return std::nullopt;
+  return static_cast<std::uint16_t>(status);
+}
 
 bool valid_header_name(std::string_view name) {
   if (name.empty()) return false;

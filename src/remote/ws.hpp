@@ -62,6 +62,11 @@ core::Result<std::unique_ptr<WsStream>> connect(std::string_view url, const Head
                                                 Sink sink = {},
                                                 std::chrono::milliseconds limit = kConnectLimit);
 
+// The status of a refused opening handshake, read back from connect's error text ("HTTP error:
+// {status} {reason}"); none for every other failure, whatever digits its text holds (addresses
+// and paths appear in time-out texts).
+std::optional<std::uint16_t> refused_status(std::string_view error_text);
+
 // Whether `name` is an HTTP token and `value` has no control character but tab.
 bool valid_header_name(std::string_view name);
 bool valid_header_value(std::string_view value);

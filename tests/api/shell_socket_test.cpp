@@ -220,6 +220,36 @@ TEST(ShellSocket, FailedOpensEndWithTheirReason) {
   EXPECT_FALSE(ended.final);
 }
 
+TEST(ShellSocket, OnlyAnUpgradeRefusedWith401MarksTheDevice) {
+  using test_support::ScriptedServer;
+  // A remote host that answers its identity, then refuses the upgrade with a reason phrase
+  // that happens to hold the digits 401, for a pane whose id and size hold them too.
+  ScriptedServer server(
+      [](int fd) {
+        const std::string head = ScriptedServer::read_head(fd);
+        if (head.starts_with("GET /api/server ")) {
+          const std::string body = R"({"id":"box","name":"Box"})";
+          ScriptedServer::write(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\n"
+                                    "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body);
+        } else {
+          ScriptedServer::write(fd, "HTTP/1.1 403 Not 401\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        }
+      },
+      2);
+  api::records::Host box;
+  box.id = "box";
+  box.name = "Box";
+  box.urls = {server.url()};
+  auto client = client_for(box);
+  Tasks tasks;
+  auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "p401", 401, 24),
+                                          tasks.executor());
+  auto seen = read_events(rx);
+  ASSERT_TRUE(seen.ended);
+  EXPECT_EQ(*seen.ended, (ShellEvent::Ended{"HTTP error: 403 Not 401", false}));
+  EXPECT_FALSE(remote::connection::is_unauthorized(*client));
+}
+
 TEST(ShellSocket, SendsAuthorizationOnlyWhenTheHostHasAToken) {
   for (const std::optional<std::string>& token : {std::optional<std::string>("t0k"), std::optional<std::string>()}) {
     std::string head;

@@ -95,7 +95,12 @@ TEST(Websocket, FailuresGiveOneTextWithinTheLimit) {
     auto ws = remote::ws::connect(host.relay_url() + "/api/panes/p1/shell?cols=80&rows=24", {});
     ASSERT_FALSE(ws);
     EXPECT_NE(ws.error().message().find("401"), std::string::npos) << ws.error().message();
+    EXPECT_EQ(remote::ws::refused_status(ws.error().message()), std::optional<std::uint16_t>(401));
   }
+  for (const char* other : {"ws://127.0.0.1:4017/api/panes/p401/shell?cols=401&rows=24 did not answer",
+                            "Connection refused", "HTTP error: 40", "HTTP error: 4011 x", "http error: 401 x"})
+    EXPECT_EQ(remote::ws::refused_status(other), std::nullopt) << other;
+  EXPECT_EQ(remote::ws::refused_status("HTTP error: 403 Forbidden"), std::optional<std::uint16_t>(403));
   {  // A server that closes during the TLS handshake.
     ScriptedServer server([](int fd) {
       char hello[4096];
