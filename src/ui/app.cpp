@@ -27,6 +27,7 @@ App::App(std::unique_ptr<Platform> platform) : platform_(std::move(platform)) {
   background_ = std::make_unique<BackgroundExecutor>();
   detail::set_executors(foreground_.get(), background_.get());
   reduced_motion_ = platform_->reduced_motion();
+  services_ = platform_->make_services();
 }
 
 App::~App() {

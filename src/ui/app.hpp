@@ -114,6 +114,10 @@ class App {
   BackgroundExecutor& background_executor() { return *background_; }
   AsyncApp to_async();
 
+  // The system's clipboard, path prompts, openers, notifications and look (tests replace them).
+  PlatformServices& services() { return services_; }
+  Clipboard& clipboard() { return *services_.clipboard; }
+
   // Entities.
   template <typename T, typename F>
   View<T> new_view(F&& build);  // build(Context<T>&) -> T
@@ -213,6 +217,7 @@ class App {
   std::unique_ptr<BackgroundExecutor> background_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   std::shared_ptr<AssetSource> assets_;
+  PlatformServices services_;
   std::unordered_map<std::string, std::shared_ptr<const std::string>> asset_cache_;
 
   std::uint64_t next_entity_ = 0;

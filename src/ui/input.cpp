@@ -1,6 +1,7 @@
 #include "ui/input.hpp"
 
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 
 namespace ui {
 
@@ -26,6 +27,25 @@ core::Result<Keystroke> Keystroke::parse(std::string_view text) {
   if (rest.empty() || (rest.size() > 1 && rest.back() == '-'))
     return core::fail("invalid keystroke \"" + std::string(text) + "\"");
   k.key = core::utf8_char_count(rest) == 1 ? std::string(rest) : core::to_lower_ascii(rest);
+  return k;
+}
+
+Keystroke keystroke_for_char(char32_t c) {
+  Keystroke k;
+  std::string ch;
+  core::append_utf8(ch, c);
+  k.key_char = ch;
+  if (c == U' ') {
+    k.key = "space";
+  } else if (c >= U'A' && c <= U'Z') {
+    k.key = std::string(1, static_cast<char>(c - U'A' + U'a'));
+    k.modifiers.shift = true;
+  } else if (c >= 0xC0) {
+    k.key = core::to_lower_unicode(ch);
+    k.modifiers.shift = core::is_upper_char(c);
+  } else {
+    k.key = ch;
+  }
   return k;
 }
 

@@ -38,6 +38,11 @@ struct Keystroke {
   std::string unparse() const;
 };
 
+// The keystroke that types one character, as automation sends it: a space is "space"; A-Z are
+// the lower-case key with shift; from U+00C0 on, the key is the lower-case form, with shift for
+// upper-case letters; any other character is its own key. The character rides along as text.
+Keystroke keystroke_for_char(char32_t c);
+
 enum class TouchPhase : std::uint8_t { Started, Moved, Ended };
 
 struct ScrollDelta {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/geometry.hpp"
+#include "ui/services.hpp"
 #include "ui/style.hpp"
 
 namespace ui {
@@ -48,6 +49,8 @@ class PlatformWindow {
   virtual void zoom() = 0;
   virtual void toggle_fullscreen() = 0;
   virtual void close() = 0;
+  // The focused text input changed or moved: the input method should ask again.
+  virtual void input_state_changed() {}
 };
 
 // The event loop, windows and system queries. One implementation runs on Qt with real windows;
@@ -68,6 +71,8 @@ class Platform {
   // Handles what is queued, waiting at most `max_wait` for something to arrive (tests).
   virtual void run_pending(std::chrono::milliseconds max_wait) = 0;
   virtual bool is_headless() const = 0;
+  // The system services; in-memory ones unless the platform has real ones.
+  virtual PlatformServices make_services() { return PlatformServices::fakes(); }
 };
 
 enum class PlatformKind : std::uint8_t { Windowed, Headless };

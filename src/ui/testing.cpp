@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/clock.hpp"
+#include "core/unicode_case.hpp"
 #include "ui/platform/headless.hpp"
 #include "ui/platform/qt_paint.hpp"
 
@@ -182,6 +183,16 @@ bool TestWindow::key(const std::string& keystroke) {
   const bool handled = window().dispatch_input(KeyDownEvent{*k, false, false});
   app_->draw_dirty_windows();
   return handled;
+}
+void TestWindow::type(std::string_view text) {
+  for (char32_t c : core::utf8_to_u32(text)) {
+    window().dispatch_input(KeyDownEvent{keystroke_for_char(c), false, false});
+    app_->draw_dirty_windows();
+  }
+}
+void TestWindow::drop_files(Point p, std::vector<std::string> paths) {
+  window().dispatch_input(FileDropEvent{p, std::move(paths)});
+  app_->draw_dirty_windows();
 }
 void TestWindow::resize(Size size) {
   window().resize(size);

@@ -62,6 +62,10 @@ class TestWindow {
   void scroll_lines(Point p, Point lines, Modifiers m = {});
   // A keystroke in binding notation ("ctrl-s", "escape").
   bool key(const std::string& keystroke);
+  // Types each character as its own keystroke carrying the character (as automation does).
+  void type(std::string_view text);
+  // Files from another program dropped at `p`.
+  void drop_files(Point p, std::vector<std::string> paths);
   void resize(Size size);
   void set_scale(float scale);
   void set_active(bool active);

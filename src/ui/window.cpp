@@ -7,6 +7,7 @@
 
 #include "core/clock.hpp"
 #include "ui/app.hpp"
+#include "ui/input_handler.hpp"
 
 namespace ui {
 
@@ -148,6 +149,8 @@ void Window::draw() {
   deferred_.clear();
   rendered_views_.clear();
   cursor_.reset();
+  const auto before_input = input_handler_;
+  input_handler_.reset();
   id_stack_.clear();
   TextStyle base;
   base.font_size = rem_size_;
@@ -185,7 +188,10 @@ void Window::draw() {
   }
   app_.text_system().end_frame();
   ++frame_count_;
-  if (platform_) platform_->set_cursor(cursor_.value_or(Cursor::Arrow));
+  if (platform_) {
+    platform_->set_cursor(cursor_.value_or(Cursor::Arrow));
+    if (input_handler_ || before_input) platform_->input_state_changed();
+  }
   drawing_ = false;
   auto callbacks = std::move(next_frame_);
   next_frame_.clear();
@@ -510,8 +516,27 @@ bool Window::dispatch_keystroke(const Keystroke& keystroke) {
         if (!propagate_) return true;
       }
   }
-  // Unhandled keystrokes with a character go to the focused text input (text input handler).
+  // What no one took and types a character goes to the focused text input. Keys held with
+  // control or the system key are commands, not text.
+  if (keystroke.key_char && !keystroke.key_char->empty() && !keystroke.modifiers.control &&
+      !keystroke.modifiers.platform) {
+    if (auto* handler = input_handler()) {
+      handler->replace_text_in_range(std::nullopt, *keystroke.key_char, *this, app_);
+      return true;
+    }
+  }
   return false;
+}
+
+void Window::handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler) {
+  if (focused_ != focus.id()) return;
+  input_handler_ = std::move(handler);
+  input_focus_ = focus.id();
+}
+
+InputHandler* Window::input_handler() const {
+  if (!input_handler_ || focused_ != input_focus_) return nullptr;
+  return input_handler_.get();
 }
 
 bool Window::dispatch_action(const AnyAction& action) {

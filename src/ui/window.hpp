@@ -22,6 +22,7 @@
 namespace ui {
 
 class App;
+class InputHandler;
 
 using HitboxId = std::uint32_t;
 
@@ -149,6 +150,12 @@ class Window {
     return dispatch_action(AnyAction::of(std::move(action)));
   }
   void stop_propagation() { propagate_ = false; }
+
+  // Text input: the focused view registers its handler while it paints; typed text and the
+  // input method go to it while `focus` holds the focus.
+  void handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler);
+  // The handler of the focused view, if it registered one in the last frame.
+  InputHandler* input_handler() const;
   bool propagating() const { return propagate_; }
 
   // Focus.
@@ -307,6 +314,8 @@ class Window {
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> activation_observers_;
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> appearance_observers_;
   std::optional<std::string> pending_click_id_;  // element pressed, awaiting release
+  std::shared_ptr<InputHandler> input_handler_;
+  std::uint64_t input_focus_ = 0;
 };
 
 template <typename S>

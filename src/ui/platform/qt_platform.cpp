@@ -5,6 +5,10 @@
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
+#include <QtCore/QMimeData>
+#include <QtGui/QDropEvent>
+#include <QtGui/QInputMethod>
+#include <QtGui/QInputMethodEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -19,8 +23,11 @@
 #include "core/text.hpp"
 #include "ui/platform.hpp"
 #include "ui/platform/headless.hpp"
+#include "ui/platform/qt_input.hpp"
 #include "ui/platform/qt_paint.hpp"
+#include "ui/platform/qt_services.hpp"
 #include "ui/app.hpp"
+#include "ui/input_handler.hpp"
 #include "ui/window.hpp"
 
 namespace ui {
@@ -35,77 +42,6 @@ QGuiApplication* ensure_qt_app(bool headless) {
   if (headless && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   // One application object for the life of the process (tray and file dialogs need widgets).
   return new QApplication(argc, argv);
-}
-
-Modifiers from_qt(Qt::KeyboardModifiers m) {
-  Modifiers out;
-  out.control = m.testFlag(Qt::ControlModifier);
-  out.alt = m.testFlag(Qt::AltModifier);
-  out.shift = m.testFlag(Qt::ShiftModifier);
-  out.platform = m.testFlag(Qt::MetaModifier);
-  return out;
-}
-
-std::optional<MouseButton> from_qt(Qt::MouseButton b) {
-  switch (b) {
-    case Qt::LeftButton: return MouseButton::Left;
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    case Qt::BackButton: return MouseButton::Back;
-    case Qt::ForwardButton: return MouseButton::Forward;
-    default: return std::nullopt;
-  }
-}
-
-std::optional<std::string> key_name(int key) {
-  if (key >= Qt::Key_A && key <= Qt::Key_Z) return std::string(1, static_cast<char>('a' + (key - Qt::Key_A)));
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return std::string(1, static_cast<char>('0' + (key - Qt::Key_0)));
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return "f" + std::to_string(key - Qt::Key_F1 + 1);
-  switch (key) {
-    case Qt::Key_Space: return "space";
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return "enter";
-    case Qt::Key_Escape: return "escape";
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return "tab";
-    case Qt::Key_Backspace: return "backspace";
-    case Qt::Key_Delete: return "delete";
-    case Qt::Key_Insert: return "insert";
-    case Qt::Key_Home: return "home";
-    case Qt::Key_End: return "end";
-    case Qt::Key_PageUp: return "pageup";
-    case Qt::Key_PageDown: return "pagedown";
-    case Qt::Key_Up: return "up";
-    case Qt::Key_Down: return "down";
-    case Qt::Key_Left: return "left";
-    case Qt::Key_Right: return "right";
-    case Qt::Key_Control: return "control";
-    case Qt::Key_Alt: return "alt";
-    case Qt::Key_Shift: return "shift";
-    case Qt::Key_Meta: return "platform";
-    default: return std::nullopt;
-  }
-}
-
-// A key event as a keystroke; single non-alphanumeric characters carry no shift ("?" not
-// "shift-/").
-std::optional<Keystroke> keystroke_from(const QKeyEvent& e) {
-  Keystroke k;
-  k.modifiers = from_qt(e.modifiers());
-  const QString text = e.text();
-  const bool printable = !text.isEmpty() && text.at(0).isPrint();
-  if (printable) k.key_char = text.toStdString();
-  if (auto name = key_name(e.key())) {
-    k.key = *name;
-    if (e.key() == Qt::Key_Backtab) k.modifiers.shift = true;
-  } else if (printable) {
-    const QString lower = text.toLower();
-    k.key = lower.toStdString();
-    if (core::utf8_char_count(k.key) == 1 && !text.at(0).isLetterOrNumber()) k.modifiers.shift = false;
-  } else {
-    return std::nullopt;
-  }
-  return k;
 }
 
 class QtRasterWindow final : public QRasterWindow {
@@ -129,7 +65,6 @@ class QtRasterWindow final : public QRasterWindow {
   bool event(QEvent* e) override {
     if (owner_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
       owner_->on_active_changed(e->type() == QEvent::WindowActivate);
-    if (owner_ && e->type() == QEvent::Leave) owner_->dispatch_input(MouseExitEvent{{-1, -1}, {}});
     if (owner_ && e->type() == QEvent::Close) {
       ui::Window* w = owner_;
       owner_ = nullptr;
@@ -139,73 +74,62 @@ class QtRasterWindow final : public QRasterWindow {
       });
       return true;
     }
-    return QRasterWindow::event(e);
-  }
-  void mousePressEvent(QMouseEvent* e) override {
-    auto b = from_qt(e->button());
-    if (!owner_ || !b) return;
-    const Point p{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
-    last_mouse = p;
-    click_count_ = (b == last_button_ && click_timer_.isValid() && click_timer_.elapsed() < 500 &&
-                    std::abs(p.x - last_press_.x) < 4 && std::abs(p.y - last_press_.y) < 4)
-                       ? click_count_ + 1
-                       : 1;
-    click_timer_.restart();
-    last_button_ = b;
-    last_press_ = p;
-    owner_->dispatch_input(MouseDownEvent{*b, p, from_qt(e->modifiers()), click_count_, false});
-  }
-  void mouseDoubleClickEvent(QMouseEvent* e) override { mousePressEvent(e); }
-  void mouseReleaseEvent(QMouseEvent* e) override {
-    auto b = from_qt(e->button());
-    if (!owner_ || !b) return;
-    const Point p{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
-    owner_->dispatch_input(MouseUpEvent{*b, p, from_qt(e->modifiers()), click_count_});
-  }
-  void mouseMoveEvent(QMouseEvent* e) override {
-    if (!owner_) return;
-    const Point p{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
-    last_mouse = p;
-    std::optional<MouseButton> held;
-    if (e->buttons().testFlag(Qt::LeftButton)) held = MouseButton::Left;
-    else if (e->buttons().testFlag(Qt::RightButton)) held = MouseButton::Right;
-    else if (e->buttons().testFlag(Qt::MiddleButton)) held = MouseButton::Middle;
-    owner_->dispatch_input(MouseMoveEvent{p, held, from_qt(e->modifiers())});
-  }
-  void wheelEvent(QWheelEvent* e) override {
-    if (!owner_) return;
-    const Point p{static_cast<float>(e->position().x()), static_cast<float>(e->position().y())};
-    ScrollWheelEvent ev;
-    ev.position = p;
-    ev.modifiers = from_qt(e->modifiers());
-    if (!e->pixelDelta().isNull()) {
-      ev.delta = {ScrollDelta::Unit::Pixels, {static_cast<float>(e->pixelDelta().x()), static_cast<float>(e->pixelDelta().y())}};
-    } else {
-      const float lines_per_notch = static_cast<float>(QApplication::wheelScrollLines());
-      ev.delta = {ScrollDelta::Unit::Lines,
-                  {static_cast<float>(e->angleDelta().x()) / 120.0f * lines_per_notch,
-                   static_cast<float>(e->angleDelta().y()) / 120.0f * lines_per_notch}};
+    if (!owner_) return QRasterWindow::event(e);
+    switch (e->type()) {
+      case QEvent::InputMethodQuery: {
+        auto* q = static_cast<QInputMethodQueryEvent*>(e);
+        for (int bit = 0; bit < 32; ++bit) {
+          const auto query = static_cast<Qt::InputMethodQuery>(1u << bit);
+          if (q->queries().testFlag(query)) q->setValue(query, platform::answer_input_method_query(query, *owner_));
+        }
+        q->accept();
+        return true;
+      }
+      case QEvent::InputMethod: {
+        auto* im = static_cast<QInputMethodEvent*>(e);
+        if (InputHandler* h = owner_->input_handler()) {
+          owner_->app().begin_update();
+          apply_ime_update(*h, platform::ime_update_from(*im), *owner_, owner_->app());
+          owner_->app().end_update();
+        }
+        im->accept();
+        return true;
+      }
+      case QEvent::DragEnter:
+      case QEvent::DragMove: {
+        // Files from other programs can be dropped; what takes them is decided at the drop.
+        auto* d = static_cast<QDropEvent*>(e);
+        if (d->mimeData() && d->mimeData()->hasUrls()) d->acceptProposedAction();
+        else d->ignore();
+        return true;
+      }
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseMove:
+      case QEvent::Leave:
+      case QEvent::Wheel:
+      case QEvent::NativeGesture:
+      case QEvent::KeyPress:
+      case QEvent::KeyRelease:
+      case QEvent::Drop: {
+        auto inputs = translator_.translate(*e);
+        last_mouse = translator_.last_mouse();
+        for (auto& input : inputs) {
+          if (!owner_) break;
+          owner_->dispatch_input(input);
+        }
+        if (e->type() == QEvent::Drop) static_cast<QDropEvent*>(e)->acceptProposedAction();
+        e->accept();
+        return true;
+      }
+      default: return QRasterWindow::event(e);
     }
-    ev.touch_phase = e->phase() == Qt::ScrollBegin ? TouchPhase::Started
-                     : e->phase() == Qt::ScrollEnd ? TouchPhase::Ended
-                                                   : TouchPhase::Moved;
-    owner_->dispatch_input(ev);
-  }
-  void keyPressEvent(QKeyEvent* e) override {
-    if (!owner_) return;
-    if (auto k = keystroke_from(*e)) owner_->dispatch_input(KeyDownEvent{*k, e->isAutoRepeat(), false});
-  }
-  void keyReleaseEvent(QKeyEvent* e) override {
-    if (!owner_) return;
-    if (auto k = keystroke_from(*e)) owner_->dispatch_input(KeyUpEvent{*k});
   }
 
  private:
   ui::Window* owner_;
-  int click_count_ = 1;
-  std::optional<MouseButton> last_button_;
-  Point last_press_;
-  QElapsedTimer click_timer_;
+  platform::QtInputTranslator translator_;
 };
 
 class QtPlatformWindow final : public PlatformWindow {
@@ -283,6 +207,9 @@ class QtPlatformWindow final : public PlatformWindow {
   void close() override {
     if (window_) window_->close();
   }
+  void input_state_changed() override {
+    if (window_ && window_->isActive()) QGuiApplication::inputMethod()->update(Qt::ImQueryAll);
+  }
 
  private:
   QPointer<QtRasterWindow> window_;
@@ -346,6 +273,10 @@ class QtPlatform final : public Platform {
     }
   }
   bool is_headless() const override { return headless_; }
+  PlatformServices make_services() override {
+    if (headless_) return PlatformServices::fakes();
+    return platform::qt_services("vasdel");
+  }
 
  private:
   bool headless_;

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Unicode case mapping of UTF-8 texts, one code point at a time (the system's C.UTF-8 tables;
+// ASCII rules when those are missing). Malformed bytes pass through unchanged.
+namespace core {
+
+std::string to_lower_unicode(std::string_view s);
+std::string to_upper_unicode(std::string_view s);
+char32_t to_lower_char(char32_t c);
+bool is_upper_char(char32_t c);
+// Unicode white space (the White_Space property).
+bool is_unicode_space(char32_t c);
+// Trims Unicode white space from both ends.
+std::string_view trim_unicode(std::string_view s);
+// The code points of a UTF-8 text (a malformed byte becomes U+FFFD).
+std::u32string utf8_to_u32(std::string_view s);
+
+}  // namespace core

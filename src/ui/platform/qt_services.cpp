@@ -1,0 +1,240 @@
+#include <QtCore/QBuffer>
+#include <QtCore/QMimeData>
+#include <QtCore/QObject>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtDBus/QDBusArgument>
+#include <QtDBus/QDBusConnection>
+#include <QtDBus/QDBusInterface>
+#include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusReply>
+#include <QtDBus/QDBusVariant>
+#include <QtGui/QClipboard>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPalette>
+#include <QtWidgets/QFileDialog>
+#include <map>
+
+#include "ui/platform/qt_services.hpp"
+
+namespace ui::platform {
+
+namespace {
+
+class QtClipboard final : public Clipboard {
+ public:
+  void write(ClipboardItem item) override {
+    auto* mime = new QMimeData();
+    if (auto text = item.text()) mime->setText(QString::fromStdString(*text));
+    if (const auto* image = item.image()) {
+      QImage decoded;
+      if (decoded.loadFromData(reinterpret_cast<const uchar*>(image->bytes.data()),
+                               static_cast<int>(image->bytes.size())))
+        mime->setImageData(decoded);
+    }
+    const auto paths = item.paths();
+    if (!paths.empty()) {
+      QList<QUrl> urls;
+      for (const auto& p : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p.string())));
+      mime->setUrls(urls);
+    }
+    QGuiApplication::clipboard()->setMimeData(mime);
+  }
+  std::optional<ClipboardItem> read() const override {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime) return std::nullopt;
+    ClipboardItem item;
+    if (mime->hasUrls()) {
+      std::vector<std::filesystem::path> paths;
+      for (const QUrl& u : mime->urls())
+        if (u.isLocalFile()) paths.emplace_back(u.toLocalFile().toStdString());
+      if (!paths.empty()) item.entries.emplace_back(std::move(paths));
+    }
+    if (mime->hasImage()) {
+      const QImage image = qvariant_cast<QImage>(mime->imageData());
+      QByteArray bytes;
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::WriteOnly);
+      if (!image.isNull() && image.save(&buffer, "PNG"))
+        item.entries.emplace_back(ClipboardImage{"png", std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()))});
+    }
+    if (mime->hasText()) item.entries.emplace_back(mime->text().toStdString());
+    if (item.entries.empty()) return std::nullopt;
+    return item;
+  }
+};
+
+class QtPathPrompts final : public PathPrompts {
+ public:
+  void prompt_for_paths(const PathPromptOptions& o, PathPromptAnswer answer) override {
+    auto* dialog = new QFileDialog();
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (o.directories && !o.files) {
+      dialog->setFileMode(QFileDialog::Directory);
+      dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+      dialog->setFileMode(o.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    }
+    if (o.prompt) dialog->setLabelText(QFileDialog::Accept, QString::fromStdString(*o.prompt));
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [dialog, answer = std::move(answer)](int result) {
+      if (result != QDialog::Accepted) return answer(std::nullopt);
+      std::vector<std::filesystem::path> paths;
+      for (const QString& f : dialog->selectedFiles()) paths.emplace_back(f.toStdString());
+      answer(std::move(paths));
+    });
+    dialog->open();
+  }
+};
+
+class QtOpener final : public Opener {
+ public:
+  core::Result<void> open_url(const std::string& url) override {
+    const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+    if (!u.isValid() || u.scheme().isEmpty()) return core::fail("not a valid address: " + url);
+    if (!QDesktopServices::openUrl(u)) return core::fail("could not open " + url);
+    return {};
+  }
+  core::Result<void> open_path(const std::filesystem::path& p) override {
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(p.string()))))
+      return core::fail("could not open " + p.string());
+    return {};
+  }
+  core::Result<void> reveal_path(const std::filesystem::path& p) override {
+    // The file managers' shared interface selects the file; without one, the folder opens.
+    auto bus = QDBusConnection::sessionBus();
+    if (bus.isConnected()) {
+      QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                                                         "org.freedesktop.FileManager1", "ShowItems");
+      call << QStringList{QUrl::fromLocalFile(QString::fromStdString(p.string())).toString()} << QString();
+      const QDBusMessage reply = bus.call(call, QDBus::Block, 2000);
+      if (reply.type() == QDBusMessage::ReplyMessage) return {};
+    }
+    return open_path(p.has_parent_path() ? p.parent_path() : p);
+  }
+};
+
+}  // namespace
+
+// Notifications through the desktop's notification service on the session bus.
+class DBusNotifier final : public QObject, public Notifier {
+  Q_OBJECT
+
+ public:
+  explicit DBusNotifier(std::string app_name) : app_name_(std::move(app_name)) {
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return;
+    bus.connect(kService, kPath, kInterface, "ActionInvoked", this, SLOT(on_action(uint, QString)));
+    bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(on_closed(uint, uint)));
+  }
+
+  core::Result<void> show(const SystemNotification& n) override {
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return core::fail("no session bus for notifications");
+    QStringList actions{"default", ""};
+    for (const auto& a : n.actions) actions << QString::fromStdString(a.id) << QString::fromStdString(a.label);
+    const auto old = ids_.find(n.tag);
+    const uint replaces = old == ids_.end() ? 0 : old->second;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
+    call << QString::fromStdString(app_name_) << replaces << QString() << QString::fromStdString(n.title)
+         << QString::fromStdString(n.body) << actions << QVariantMap() << -1;
+    const QDBusReply<uint> reply = bus.call(call, QDBus::Block, 2000);
+    if (!reply.isValid()) return core::fail("notification not shown: " + reply.error().message().toStdString());
+    ids_[n.tag] = reply.value();
+    return {};
+  }
+
+  void withdraw(const std::string& tag) override {
+    auto it = ids_.find(tag);
+    if (it == ids_.end()) return;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification");
+    call << it->second;
+    ids_.erase(it);
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+  }
+
+ private Q_SLOTS:
+  void on_action(uint id, const QString& key) {
+    for (const auto& [tag, nid] : ids_)
+      if (nid == id) {
+        const std::string t = tag;
+        std::optional<std::string> action;
+        if (key != "default") action = key.toStdString();
+        activated({t, action});
+        return;
+      }
+  }
+  void on_closed(uint id, uint) {
+    std::erase_if(ids_, [id](const auto& e) { return e.second == id; });
+  }
+
+ private:
+  static constexpr const char* kService = "org.freedesktop.Notifications";
+  static constexpr const char* kPath = "/org/freedesktop/Notifications";
+  static constexpr const char* kInterface = "org.freedesktop.Notifications";
+  std::string app_name_;
+  std::map<std::string, uint> ids_;
+};
+
+namespace {
+
+// The desktop portal's appearance settings when a portal answers; the palette otherwise.
+class QtSystemLook final : public SystemLook {
+ public:
+  bool dark() const override {
+    load();
+    if (scheme_ == 1) return true;
+    if (scheme_ == 2) return false;
+    return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5;
+  }
+  std::optional<Hsla> accent_color() const override {
+    load();
+    return accent_;
+  }
+
+ private:
+  static std::optional<QVariant> read_setting(const QString& key) {
+    auto bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) return std::nullopt;
+    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                       "org.freedesktop.portal.Settings", "Read");
+    call << QString("org.freedesktop.appearance") << key;
+    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+    // The value comes wrapped in a variant (twice by older portals).
+    QVariant v = reply.arguments().front();
+    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+      v = qvariant_cast<QDBusVariant>(v).variant();
+    return v;
+  }
+  void load() const {
+    if (loaded_) return;
+    loaded_ = true;
+    if (auto v = read_setting("color-scheme")) scheme_ = v->toUInt();
+    if (auto v = read_setting("accent-color"); v && v->userType() == qMetaTypeId<QDBusArgument>()) {
+      const QDBusArgument arg = qvariant_cast<QDBusArgument>(*v);
+      double r = -1, g = -1, b = -1;
+      arg.beginStructure();
+      arg >> r >> g >> b;
+      arg.endStructure();
+      // Values outside 0..1 mean the user set no accent.
+      if (r >= 0 && r <= 1 && g >= 0 && g <= 1 && b >= 0 && b <= 1)
+        accent_ = to_hsla(Rgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1});
+    }
+  }
+  mutable bool loaded_ = false;
+  mutable uint scheme_ = 0;
+  mutable std::optional<Hsla> accent_;
+};
+
+}  // namespace
+
+PlatformServices qt_services(const std::string& app_name) {
+  return {std::make_shared<QtClipboard>(), std::make_shared<QtPathPrompts>(), std::make_shared<QtOpener>(),
+          std::make_shared<DBusNotifier>(app_name), std::make_shared<QtSystemLook>()};
+}
+
+}  // namespace ui::platform
+
+#include "qt_services.moc"
