@@ -107,6 +107,21 @@ std::string_view trim_unicode(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+std::vector<std::string_view> split_unicode_space(std::string_view s) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0, start = 0;
+  bool in_word = false;
+  while (i < s.size()) {
+    const std::size_t at = i;
+    const bool space = is_unicode_space(decode(s, i));
+    if (space && in_word) out.push_back(s.substr(start, at - start));
+    if (!space && !in_word) start = at;
+    in_word = !space;
+  }
+  if (in_word) out.push_back(s.substr(start));
+  return out;
+}
+
 std::u32string utf8_to_u32(std::string_view s) {
   std::u32string out;
   std::size_t i = 0;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Unicode case mapping of UTF-8 texts, one code point at a time (the system's C.UTF-8 tables;
 // ASCII rules when those are missing). Malformed bytes pass through unchanged.
@@ -15,6 +16,8 @@ bool is_upper_char(char32_t c);
 bool is_unicode_space(char32_t c);
 // Trims Unicode white space from both ends.
 std::string_view trim_unicode(std::string_view s);
+// The pieces between runs of Unicode white space (no empty pieces).
+std::vector<std::string_view> split_unicode_space(std::string_view s);
 // The code points of a UTF-8 text (a malformed byte becomes U+FFFD).
 std::u32string utf8_to_u32(std::string_view s);
 

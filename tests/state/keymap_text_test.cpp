@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "state/keymap.hpp"
+
+namespace {
+
+using namespace state::keymap;
+
+struct ParseCase {
+  const char* text;
+  bool style;
+  std::optional<Keystroke> want;
+};
+
+TEST(KeystrokeText, ParsesTheGrammar) {
+  const ParseCase cases[] = {
+      {"ctrl+shift+p", true, Keystroke{"p", true, false, true, false}},
+      {"Ctrl+K", true, Keystroke{"k", true, false, false, false}},
+      {"CTRL+k", true, Keystroke{"k", true, false, false, false}},
+      {"+", true, Keystroke{"+", false, false, false, false}},
+      {"++", true, Keystroke{"+", false, false, false, false}},
+      {"ctrl++", true, Keystroke{"+", true, false, false, false}},
+      {"ctrl+shift++", true, Keystroke{"+", true, false, false, false}},
+      {"shift+/", true, Keystroke{"/", false, false, false, false}},
+      {"shift+a", true, Keystroke{"a", false, false, true, false}},
+      {"shift+tab", true, Keystroke{"tab", false, false, true, false}},
+      {"+a", true, Keystroke{"a", false, false, false, false}},
+      {"mod+s", true, Keystroke{"s", true, false, false, false}},
+      {"mod+s", false, Keystroke{"s", false, false, false, true}},
+      {"cmd+meta+super+x", true, Keystroke{"x", false, false, false, true}},
+      {"option+alt+x", true, Keystroke{"x", false, true, false, false}},
+      {"Esc", true, Keystroke{"escape", false, false, false, false}},
+      {"Return", true, Keystroke{"enter", false, false, false, false}},
+      {"ArrowUp", true, Keystroke{"up", false, false, false, false}},
+      {"\u3000 ctrl+del\t", true, Keystroke{"delete", true, false, false, false}},
+      {"shift+\u00C9", true, Keystroke{"\u00E9", false, false, false, false}},
+      {"ctrl+", true, std::nullopt},
+      {"ctrl++k", true, std::nullopt},
+      {"ctrl + k", true, std::nullopt},
+      {"a++", true, std::nullopt},
+      {"fn+f1", true, std::nullopt},
+      {"ctrl", true, std::nullopt},
+      {"shift", true, std::nullopt},
+      {"option", true, std::nullopt},
+      {"control", true, std::nullopt},
+      {"ctrl+mod", true, std::nullopt},
+      {"   ", true, std::nullopt},
+      {"", true, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_keystroke(c.text, c.style), c.want) << c.text << " " << c.style;
+}
+
+TEST(KeystrokeText, ListsAreAllOrNone) {
+  EXPECT_EQ(parse_keystrokes({"ctrl+k", "bogus+x"}, true), std::nullopt);
+  auto two = parse_keystrokes({"ctrl+k", "ctrl+s"}, true);
+  ASSERT_TRUE(two);
+  ASSERT_EQ(two->size(), 2u);
+  EXPECT_EQ((*two)[1].key, "s");
+  EXPECT_EQ(parse_keystrokes({}, true), std::vector<Keystroke>{});
+
+  EXPECT_EQ(parse_key_sequence("g s", true)->size(), 2u);
+  EXPECT_EQ(parse_key_sequence("  ctrl+k\u00A0 ctrl+s ", true)->size(), 2u);
+  EXPECT_FALSE(parse_key_sequence("a b c", true));
+  EXPECT_FALSE(parse_key_sequence("  ", true));
+}
+
+TEST(KeystrokeText, DisplayTexts) {
+  const auto k = *parse_keystroke("ctrl+shift+p", true);
+  EXPECT_EQ(format_keystroke(k, true), "Ctrl+Shift+P");
+  EXPECT_EQ(format_keystroke(k, false), "\u2303\u21E7P");
+  EXPECT_EQ(format_keystroke(*parse_keystroke("alt+super+f5", true), true), "Alt+Super+F5");
+  EXPECT_EQ(format_keystroke(*parse_keystroke("alt+super+f5", true), false), "\u2325\u2318F5");
+  EXPECT_EQ(format_keystrokes(*parse_keystrokes({"esc", "return", "arrowup", "/", "space", "tab"}, true), true),
+            (std::vector<std::string>{"Esc", "Enter", "\u2191", "/", "Space", "Tab"}));
+  EXPECT_EQ(key_display_name("\u00E9"), "\u00C9");
+  EXPECT_EQ(format_binding_texts({"ctrl+k ctrl+s", "a b c", "ctrl+"}, true),
+            (std::vector<std::string>{"Ctrl+K then Ctrl+S", "a b c", "ctrl+"}));
+  EXPECT_EQ(format_binding_text("mod+k", false), "\u2318K");
+}
+
+TEST(KeystrokeText, KeysCollideOnEqualityOrAChordPrefix) {
+  EXPECT_TRUE(keys_collide("ctrl+k", "ctrl+k"));
+  EXPECT_TRUE(keys_collide("ctrl+k", "ctrl+k ctrl+s"));
+  EXPECT_TRUE(keys_collide("g s", "g"));
+  EXPECT_FALSE(keys_collide("ctrl+k", "ctrl+kx"));
+  EXPECT_FALSE(keys_collide("g s", "g t"));
+}
+
+}  // namespace
