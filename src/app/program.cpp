@@ -14,6 +14,7 @@
 #include "core/log.hpp"
 #include "remote/registry.hpp"
 #include "state/commands.hpp"
+#include "state/key_binding_text.hpp"
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
 #include "ui/kit/keys.hpp"
@@ -93,9 +94,10 @@ int program_main(std::span<const std::string> args) {
 
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::app_data_dir(app_id).parent_path(), state::process_env("VASDEL_URL")));
-  // The key notation is the key map's; until it exists, key texts are kept as written.
-  state::keymap::load_key_overrides(state::keymap::key_overrides_path(),
-                                    [](std::string_view keys) { return std::optional<std::string>(keys); });
+  // Override texts are kept in their normal form; those that do not parse are dropped.
+  state::keymap::load_key_overrides(state::keymap::key_overrides_path(), state::keymap::normalise_binding_text);
+  views::app::set_command_key_translation(
+      [](std::string_view text) { return state::keymap::to_framework_keys(text, true); });
   load_palette_store(state::app_state_file("palette.json"));
   set_first_run_flag(!std::filesystem::exists(state::app_state_file("onboarded")) &&
                      !std::filesystem::exists(state::app_data_dir(app_id)));

@@ -6,6 +6,7 @@
 
 #include "core/fs.hpp"
 #include "state/commands.hpp"
+#include "state/key_binding_text.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -17,19 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ui;
 
-// The registry's notation for the texts these tests use; the program installs the key map's own.
-std::optional<std::string> to_framework(std::string_view text) {
-  static const std::map<std::string, std::string, std::less<>> known = {
-      {"mod+k", "ctrl-k"},   {"ctrl+shift+k", "ctrl-shift-k"}, {"g s", "g s"},       {"?", "?"},
-      {"mod+=", "ctrl-="},   {"mod++", "ctrl-+"},              {"mod+-", "ctrl--"},  {"mod+0", "ctrl-0"},
-      {"mod+alt+n", "ctrl-alt-n"}, {"c", "c"},                 {"g i", "g i"},       {"g h", "g h"},
-      {"g g", "g g"},        {"ctrl+t", "ctrl-t"},             {"mod+w", "ctrl-w"},  {"ctrl+tab", "ctrl-tab"},
-      {"ctrl+shift+tab", "ctrl-shift-tab"}, {"mod+shift+t", "ctrl-shift-t"}, {"mod+alt+d", "ctrl-alt-d"},
-      {"ctrl+j", "ctrl-j"},  {"shift+a", "shift-a"},           {"alt+a", "alt-a"}};
-  auto it = known.find(text);
-  if (it == known.end()) return std::nullopt;
-  return it->second;
-}
+std::optional<std::string> to_framework(std::string_view text) { return state::keymap::to_framework_keys(text, true); }
 
 struct KeysEnv : ::testing::Test {
   fs::path dir;
@@ -52,7 +41,7 @@ struct KeysEnv : ::testing::Test {
     const auto path = state::keymap::key_overrides_path();
     fs::create_directories(path.parent_path());
     ASSERT_TRUE(core::write_atomic(path, text));
-    state::keymap::load_key_overrides(path, [](std::string_view k) { return std::optional<std::string>(k); });
+    state::keymap::load_key_overrides(path, state::keymap::normalise_binding_text);
   }
 };
 
@@ -150,8 +139,10 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
 }
 
 TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
-  load_overrides(R"({"overrides": {"app.palette": ["ctrl+j"], "issue.new": ["shift+a", "alt+a"],
+  load_overrides(R"({"overrides": {"app.palette": ["CTRL+J", "a b c d"], "issue.new": ["shift+a", "alt+a"],
                                   "nav.home": [], "nav.graph": ["g g x"]}})");
+  // Overrides are kept in their normal form, without the texts that do not parse.
+  EXPECT_EQ(state::keymap::current_key_overrides().at("app.palette"), std::vector<std::string>{"ctrl+j"});
   harness::TestApp t;
   views::app::bind_app_keys(t.app());
   const std::string window(views::app::kWindowTypingFree);
