@@ -1,9 +1,5 @@
 #include "app/driver.hpp"
 
-#include <QtCore/QChar>
-#include <QtCore/QList>
-#include <QtCore/QString>
-
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +9,7 @@
 
 #include "core/error.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "ui/keymap.hpp"
 
 namespace driver {
@@ -20,33 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The line's code points; the reader passes valid UTF-8 only.
-std::u32string code_points(std::string_view text) {
-  const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-  std::u32string out;
-  for (char32_t c : s.toUcs4()) out.push_back(c);
-  return out;
-}
-
-std::string to_utf8(std::u32string_view cps) {
-  std::string out;
-  for (char32_t c : cps) core::append_utf8(out, c);
-  return out;
-}
-
 // Words split at Unicode white space, empty pieces dropped.
 std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> words;
-  std::u32string current;
-  for (char32_t c : code_points(line)) {
-    if (QChar::isSpace(c)) {
-      if (!current.empty()) words.push_back(to_utf8(current));
-      current.clear();
-    } else {
-      current.push_back(c);
-    }
-  }
-  if (!current.empty()) words.push_back(to_utf8(current));
+  for (auto w : core::split_unicode_space(line)) words.emplace_back(w);
   return words;
 }
 
@@ -143,7 +117,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
   } else if (command == "key") {
     if (words.size() > 1) out.push_back(Keystroke{words[1]});
   } else if (command == "type") {
-    for (char32_t c : code_points(rest_of_line(line))) out.push_back(Char{c});
+    for (char32_t c : core::utf8_to_u32(rest_of_line(line))) out.push_back(Char{c});
   } else if (command == "wait") {
     out.push_back(Wait{wait_millis(arg(1))});
   } else if (command == "mark") {
@@ -154,32 +128,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
   return out;
 }
 
-ui::Keystroke char_keystroke(char32_t c) {
-  ui::Keystroke k;
-  std::string text;
-  core::append_utf8(text, c);
-  k.key_char = text;
-  if (c == U' ') {
-    k.key = "space";
-  } else if (c >= U'A' && c <= U'Z') {
-    k.key = std::string(1, static_cast<char>(c - U'A' + U'a'));
-    k.modifiers.shift = true;
-  } else if (c >= 0xC0) {
-    QString s;
-    if (QChar::requiresSurrogates(c)) {
-      s.append(QChar(QChar::highSurrogate(c)));
-      s.append(QChar(QChar::lowSurrogate(c)));
-    } else {
-      s.append(QChar(static_cast<char16_t>(c)));
-    }
-    const QByteArray lower = s.toLower().toUtf8();
-    k.key = std::string(lower.constData(), static_cast<std::size_t>(lower.size()));
-    k.modifiers.shift = QChar::isUpper(c);
-  } else {
-    k.key = text;
-  }
-  return k;
-}
+ui::Keystroke char_keystroke(char32_t c) { return ui::keystroke_for_char(c); }
 
 void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
   std::visit(
