@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -79,9 +80,12 @@ class Child {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || pid_ <= 0) return std::nullopt;
       pollfd p{read_fd_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) return std::nullopt;
+      const int ready = poll(&p, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return std::nullopt;
       char chunk[4096];
       const ssize_t n = read(read_fd_, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
       seen_ = Clock::now();
       if (n <= 0) return std::nullopt;
       buffer_.append(chunk, static_cast<std::size_t>(n));
@@ -167,8 +171,12 @@ void BM_IdleMemory(benchmark::State& state) {
   for (auto _ : state) {
     Child client(VASDEL_CLIENT, scratch.client_env());
     Child baseline(VASDEL_EMPTY_WINDOW, {});
-    if (!client.wait_for_line("TIMING first_frame_ms=", kLimit) || !baseline.wait_for_line("PAINTED", kLimit)) {
-      state.SkipWithError("no first frame");
+    if (!client.wait_for_line("TIMING first_frame_ms=", kLimit)) {
+      state.SkipWithError("the client painted nothing");
+      return;
+    }
+    if (!baseline.wait_for_line("PAINTED", kLimit)) {
+      state.SkipWithError("the empty window painted nothing");
       return;
     }
     std::this_thread::sleep_for(std::chrono::seconds(2));
