@@ -249,6 +249,16 @@ class Styled {
 };
 
 using MouseListener = std::function<void(const PlatformInput&, DispatchPhase, Window&, App&)>;
+
+// The pointer moved while a payload of type T is dragged: every element listening for T hears
+// it with its own bounds and decides itself whether the pointer is inside.
+template <typename T>
+struct DragMoveEvent {
+  Point position;
+  Bounds bounds;
+  const T* payload = nullptr;
+  const T& drag() const { return *payload; }
+};
 template <typename E>
 using Handler = std::function<void(const E&, Window&, App&)>;
 
@@ -274,6 +284,23 @@ struct Interactivity {
     std::function<bool(const void*, Window&, App&)> fn;
   };
   std::vector<ActionListener> actions;
+  // Drag and drop: a typed payload with the view that follows the pointer; listeners by type.
+  struct DragSource {
+    std::type_index type;
+    std::shared_ptr<const void> payload;
+    std::function<AnyView(const void*, Point, Window&, App&)> preview;
+  };
+  std::optional<DragSource> drag;
+  struct DragMoveListener {
+    std::type_index type;
+    std::function<void(Point, Bounds, const void*, Window&, App&)> fn;
+  };
+  std::vector<DragMoveListener> drag_move;
+  struct DropListener {
+    std::type_index type;
+    std::function<void(const void*, Window&, App&)> fn;
+  };
+  std::vector<DropListener> drop;
   std::optional<std::string> key_context;
   std::shared_ptr<FocusState> focus;
   std::shared_ptr<ScrollState> scroll;
@@ -318,6 +345,32 @@ class InteractiveMixin {
                               f(*static_cast<const A*>(a), w, app);
                               return true;
                             }});
+    return self();
+  }
+  // Pressing and moving the pointer a few px drags `payload`; `preview(payload, offset)` builds,
+  // once, the view that follows the pointer (`offset`: the press inside this element).
+  template <typename T>
+  D&& on_drag(T payload, std::function<AnyView(const T&, Point, Window&, App&)> preview) {
+    ia().drag = Interactivity::DragSource{
+        typeid(T), std::make_shared<const T>(std::move(payload)),
+        [preview = std::move(preview)](const void* p, Point offset, Window& w, App& app) {
+          return preview ? preview(*static_cast<const T*>(p), offset, w, app) : AnyView();
+        }};
+    return self();
+  }
+  template <typename T>
+  D&& on_drag_move(std::function<void(const DragMoveEvent<T>&, Window&, App&)> f) {
+    ia().drag_move.push_back({typeid(T), [f = std::move(f)](Point p, Bounds b, const void* payload, Window& w, App& app) {
+                                f(DragMoveEvent<T>{p, b, static_cast<const T*>(payload)}, w, app);
+                              }});
+    return self();
+  }
+  // A T released over this element (the topmost such element takes it).
+  template <typename T>
+  D&& on_drop(std::function<void(const T&, Window&, App&)> f) {
+    ia().drop.push_back({typeid(T), [f = std::move(f)](const void* p, Window& w, App& app) {
+                           f(*static_cast<const T*>(p), w, app);
+                         }});
     return self();
   }
   D&& key_context(std::string context) { ia().key_context = std::move(context); return self(); }

@@ -41,6 +41,10 @@ struct ClickState {
 struct HoverState {
   bool hovered = false;
 };
+struct PressState {
+  bool pressed = false;  // pressed here and not yet released: moves outside still come here
+  std::optional<Point> drag_from;  // a press on a draggable element, until it moves far enough
+};
 
 bool wants_hitbox(const Interactivity* ia, const Style& s) {
   if (s.cursor || s.overflow_x == Overflow::Scroll || s.overflow_y == Overflow::Scroll) return true;
@@ -49,7 +53,8 @@ bool wants_hitbox(const Interactivity* ia, const Style& s) {
          !ia->mouse_down.empty() || !ia->mouse_down_capture.empty() || !ia->mouse_down_out.empty() ||
          !ia->mouse_up.empty() || !ia->mouse_up_capture.empty() || !ia->mouse_up_out.empty() ||
          !ia->mouse_move.empty() || !ia->scroll_wheel.empty() || !ia->pinch.empty() ||
-         !ia->click.empty() || !ia->modifiers_changed.empty() || ia->tooltip || ia->scroll;
+         !ia->click.empty() || !ia->modifiers_changed.empty() || ia->tooltip || ia->scroll || ia->drag ||
+         !ia->drag_move.empty() || !ia->drop.empty();
 }
 
 }  // namespace
@@ -62,11 +67,60 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
   if (ia && !ia->click.empty()) click = w.element_state_ptr<ClickState>(state_key + "#click");
   std::shared_ptr<HoverState> hover;
   if (ia && ia->hover) hover = w.element_state_ptr<HoverState>(state_key + "#hover");
+  std::shared_ptr<PressState> press;
+  if (ia && (!ia->mouse_move.empty() || ia->drag)) {
+    press = w.element_state_ptr<PressState>(state_key + "#press");
+    if (press->pressed) w.note_captured(hb);
+  }
   const bool any = ia || scroll;
   if (!any) return;
-  w.on_mouse_event([ia, hb, click, hover, scroll, scroll_x, scroll_y](
+  w.on_mouse_event([ia, hb, click, hover, press, scroll, scroll_x, scroll_y](
                        const PlatformInput& input, DispatchPhase phase, Window& w, App& app) {
     const bool hovered = w.is_hovered(hb);
+    if (ia && phase == DispatchPhase::Bubble) {
+      if (const auto* up = std::get_if<MouseUpEvent>(&input); up && press) {
+        // The element lets go of the pointer (and of its cursor).
+        if (press->pressed) w.refresh();
+        press->pressed = false;
+        press->drag_from.reset();
+      }
+      if (const auto* move = std::get_if<MouseMoveEvent>(&input)) {
+        if (press && press->drag_from && ia->drag && move->pressed_button == MouseButton::Left &&
+            !w.has_active_drag()) {
+          const Point d = move->position - *press->drag_from;
+          if (std::abs(d.x) >= Window::kDragThreshold || std::abs(d.y) >= Window::kDragThreshold) {
+            const Point offset = *press->drag_from - w.hitbox_bounds(hb).origin;
+            press->drag_from.reset();
+            if (click) click->pending.reset();  // a drag is not a click
+            AnyView preview = ia->drag->preview(ia->drag->payload.get(), offset, w, app);
+            w.start_drag(ia->drag->type, ia->drag->payload, std::move(preview), offset);
+          }
+        }
+        if (w.has_active_drag())
+          for (auto& l : ia->drag_move)
+            if (l.type == *w.active_drag_type()) l.fn(move->position, w.hitbox_bounds(hb), w.active_drag_payload(), w, app);
+      }
+      // The topmost element that takes the payload's type gets the drop.
+      if (hovered && w.propagating() && !ia->drop.empty()) {
+        if (const auto* up = std::get_if<MouseUpEvent>(&input);
+            up && up->button == MouseButton::Left && w.has_active_drag()) {
+          for (auto& l : ia->drop)
+            if (l.type == *w.active_drag_type()) {
+              l.fn(w.active_drag_payload(), w, app);
+              w.stop_propagation();
+              return;
+            }
+        } else if (const auto* files = std::get_if<FileDropEvent>(&input)) {
+          for (auto& l : ia->drop)
+            if (l.type == typeid(ExternalPaths)) {
+              const ExternalPaths paths{files->paths};
+              l.fn(&paths, w, app);
+              w.stop_propagation();
+              return;
+            }
+        }
+      }
+    }
     if (hover && phase == DispatchPhase::Bubble && hover->hovered != hovered &&
         !std::holds_alternative<KeyDownEvent>(input) && !std::holds_alternative<KeyUpEvent>(input) &&
         !std::holds_alternative<ModifiersChangedEvent>(input)) {
@@ -85,6 +139,10 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
         return;
       }
       if (!hovered) return;
+      if (press && w.propagating()) {
+        press->pressed = true;
+        if (ia->drag && down->button == MouseButton::Left) press->drag_from = down->position;
+      }
       for (auto& [b, f] : ia->mouse_down)
         if (b == down->button && w.propagating()) f(*down, w, app);
       if (click && down->button == MouseButton::Left) click->pending = *down;
@@ -110,7 +168,8 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
         }
       }
     } else if (const auto* move = std::get_if<MouseMoveEvent>(&input)) {
-      if (ia && phase == DispatchPhase::Bubble && hovered)
+      const bool captured = press && press->pressed && move->pressed_button;
+      if (ia && phase == DispatchPhase::Bubble && (hovered || captured))
         for (auto& f : ia->mouse_move) f(*move, w, app);
     } else if (const auto* wheel = std::get_if<ScrollWheelEvent>(&input)) {
       if (phase != DispatchPhase::Bubble || !hovered) return;
@@ -208,6 +267,7 @@ void Div::prepaint(Bounds bounds, Window& w) {
     key = id_ ? w.global_id("") : w.anonymous_id(bounds);
   }
   if (ia && ia->group && has_hitbox_) w.push_group(*ia->group, hitbox_);
+  if (ia && ia->focus && id_) w.note_focus_element(w.global_id(""), ia->focus);
   group_hitboxes_.clear();
   if (ia)
     for (auto& [name, _] : ia->group_hover) {
@@ -288,7 +348,10 @@ void Div::paint(Bounds bounds, Window& w) {
   if (s->cursor && has_hitbox_) w.set_cursor_style(*s->cursor, hitbox_);
   const bool text = !s->text.empty();
   if (text) w.push_text_style(s->text);
-  if (ia) w.push_dispatch_node(ia, ia->key_context ? &*ia->key_context : nullptr);
+  if (ia) {
+    w.push_dispatch_node(ia, ia->key_context ? &*ia->key_context : nullptr);
+    w.push_dispatch_bounds(bounds);
+  }
 
   const bool visible = bounds.intersects(w.content_mask());
   if (visible) {

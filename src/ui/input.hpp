@@ -101,6 +101,12 @@ struct FileDropEvent {
   std::vector<std::string> paths;
 };
 
+// Paths of files dragged in from another program, in the system's order; dropped like any
+// typed payload (`on_drop<ExternalPaths>`).
+struct ExternalPaths {
+  std::vector<std::string> paths;
+};
+
 // A click: a press and a release of the left button over the same element, or a keyboard click
 // (Enter/Space on a focused control), which has no position.
 struct ClickEvent {

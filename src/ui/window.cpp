@@ -149,6 +149,10 @@ void Window::draw() {
   deferred_.clear();
   rendered_views_.clear();
   cursor_.reset();
+  focus_elements_.clear();
+  captured_.clear();
+  drag_preview_bounds_.reset();
+  AnyElement drag_preview;
   const auto before_input = input_handler_;
   input_handler_.reset();
   id_stack_.clear();
@@ -163,8 +167,14 @@ void Window::draw() {
   if (root_) {
     root_element_ = AnyElement(root_);
     const LayoutId root_id = root_element_.request_layout(*this);
+    LayoutId preview_id = 0;
+    if (active_drag_ && active_drag_->preview) {
+      drag_preview = AnyElement(active_drag_->preview);
+      preview_id = drag_preview.request_layout(*this);
+    }
     const auto t1 = core::now();
     layout_.compute(root_id, size);
+    if (drag_preview) layout_.compute(preview_id, size);
     const auto t2 = core::now();
     root_element_.prepaint({0, 0}, *this);
     // Deferred elements go above everything, lowest priority first, then in tree order.
@@ -174,6 +184,15 @@ void Window::draw() {
       masks_.assign(1, Bounds{{0, 0}, size});
       d.element->child_.prepaint_as(d.bounds, *this);
     }
+    if (drag_preview) {
+      // The preview follows the pointer and never stands between it and the drop targets.
+      masks_.assign(1, Bounds{{0, 0}, size});
+      const Bounds b{mouse_position_ - active_drag_->offset, layout_.bounds(preview_id).size};
+      suppress_hitboxes_ = true;
+      drag_preview.prepaint_as(b, *this);
+      suppress_hitboxes_ = false;
+      drag_preview_bounds_ = b;
+    }
     update_hover(false);
     const auto t3 = core::now();
     masks_.assign(1, Bounds{{0, 0}, size});
@@ -181,6 +200,10 @@ void Window::draw() {
     for (auto& d : deferred_) {
       masks_.assign(1, Bounds{{0, 0}, size});
       d.element->child_.paint(*this);
+    }
+    if (drag_preview) {
+      masks_.assign(1, Bounds{{0, 0}, size});
+      drag_preview.paint(*this);
     }
     const auto t4 = core::now();
     frame_times_ = {core::elapsed_ms(t0, t1), core::elapsed_ms(t1, t2), core::elapsed_ms(t2, t3),
@@ -228,6 +251,7 @@ void Window::pop_opacity() {
 }
 
 HitboxId Window::insert_hitbox(Bounds b, bool occlude) {
+  if (suppress_hitboxes_) b = {};
   hitboxes_.push_back({b.intersect(masks_.back()), occlude});
   return static_cast<HitboxId>(hitboxes_.size() - 1);
 }
@@ -237,7 +261,44 @@ bool Window::is_hovered(HitboxId id) const {
 }
 
 void Window::set_cursor_style(Cursor c, HitboxId hitbox) {
+  // While something holds the pointer, only its cursor shows.
+  if (!captured_.empty()) {
+    if (std::find(captured_.begin(), captured_.end(), hitbox) != captured_.end()) cursor_ = c;
+    return;
+  }
   if (is_hovered(hitbox)) cursor_ = c;
+}
+
+void Window::push_dispatch_bounds(Bounds b) {
+  if (!dispatch_stack_.empty()) dispatch_nodes_[dispatch_stack_.back()].bounds = b;
+}
+
+void Window::start_drag(std::type_index type, std::shared_ptr<const void> payload, AnyView preview, Point offset) {
+  active_drag_ = ActiveDrag{type, std::move(payload), std::move(preview), offset};
+  refresh();
+}
+
+void Window::cancel_drag() {
+  if (!active_drag_) return;
+  active_drag_.reset();
+  refresh();
+}
+
+void Window::note_focus_element(const std::string& global_id, const std::shared_ptr<FocusState>& focus) {
+  std::string id = global_id;
+  if (!id.empty() && id.back() == '/') id.pop_back();
+  focus_elements_.emplace_back(std::move(id), focus);
+}
+
+std::optional<FocusHandle> Window::focus_handle_for(std::string_view element_id) const {
+  // The id, or the end of the id path on a "/" boundary ("list/row-3").
+  for (const auto& [gid, state] : focus_elements_) {
+    const std::string_view g(gid);
+    if (g == element_id || (g.size() > element_id.size() && g.ends_with(element_id) &&
+                            g[g.size() - element_id.size() - 1] == '/'))
+      return FocusHandle(state);
+  }
+  return std::nullopt;
 }
 
 void Window::update_hover(bool) {
@@ -458,6 +519,20 @@ bool Window::dispatch_input(const PlatformInput& input) {
         } else if constexpr (std::is_same_v<E, FileDropEvent>) {
           mouse_position_ = ev.position;
           handled = dispatch_mouse(input);
+        } else if constexpr (std::is_same_v<E, MouseUpEvent>) {
+          mouse_position_ = ev.position;
+          modifiers_ = ev.modifiers;
+          handled = dispatch_mouse(input);
+          // The release ends a drag whether or not anything took the payload.
+          if (active_drag_ && ev.button == MouseButton::Left) {
+            active_drag_.reset();
+            refresh();
+          }
+        } else if constexpr (std::is_same_v<E, MouseMoveEvent>) {
+          mouse_position_ = ev.position;
+          modifiers_ = ev.modifiers;
+          handled = dispatch_mouse(input);
+          if (active_drag_) refresh();  // the preview follows the pointer
         } else {
           mouse_position_ = ev.position;
           modifiers_ = ev.modifiers;
@@ -515,6 +590,20 @@ bool Window::dispatch_keystroke(const Keystroke& keystroke) {
         l(ev, *this, app_);
         if (!propagate_) return true;
       }
+  }
+  // Enter and Space click the focused element when it takes clicks; a keyboard click has no
+  // pointer, so it carries the element's bottom-left corner.
+  if (!keystroke.modifiers.any() && (keystroke.key == "enter" || keystroke.key == "space") && focused_) {
+    if (auto it = focus_nodes_.find(*focused_); it != focus_nodes_.end()) {
+      const DispatchNode& node = dispatch_nodes_[it->second];
+      if (node.ia && !node.ia->click.empty()) {
+        const Point at = node.bounds.bottom_left();
+        ClickEvent ev{MouseDownEvent{MouseButton::Left, at, {}, 1, false}, MouseUpEvent{MouseButton::Left, at, {}, 1}, true};
+        auto handlers = node.ia->click;
+        for (auto& f : handlers) f(ev, *this, app_);
+        return true;
+      }
+    }
   }
   // What no one took and types a character goes to the focused text input. Keys held with
   // control or the system key are commands, not text.

@@ -35,6 +35,7 @@ struct FocusState {
 class FocusHandle {
  public:
   FocusHandle();
+  explicit FocusHandle(std::shared_ptr<FocusState> state) : state_(std::move(state)) {}
   std::uint64_t id() const { return state_->id; }
   void focus(Window& window) const;
   bool is_focused(const Window& window) const;
@@ -151,6 +152,31 @@ class Window {
   }
   void stop_propagation() { propagate_ = false; }
 
+  // Drag and drop. A drag starts when the pointer moves a few px with the left button down on
+  // a draggable element and ends at the release (dropping on the topmost element that takes
+  // its type) or on `cancel_drag` (no drop runs).
+  bool has_active_drag() const { return active_drag_.has_value(); }
+  std::optional<std::type_index> active_drag_type() const {
+    return active_drag_ ? std::optional<std::type_index>(active_drag_->type) : std::nullopt;
+  }
+  template <typename T>
+  const T* active_drag() const {
+    return active_drag_ && active_drag_->type == typeid(T) ? static_cast<const T*>(active_drag_->payload.get()) : nullptr;
+  }
+  const void* active_drag_payload() const { return active_drag_ ? active_drag_->payload.get() : nullptr; }
+  void start_drag(std::type_index type, std::shared_ptr<const void> payload, AnyView preview, Point offset);
+  void cancel_drag();
+  // Where the drag preview was drawn in the last frame.
+  std::optional<Bounds> drag_preview_bounds() const { return drag_preview_bounds_; }
+  static constexpr float kDragThreshold = 3;
+
+  // The focus handle tracked by the element with this id (its own id, or the end of its id path).
+  std::optional<FocusHandle> focus_handle_for(std::string_view element_id) const;
+  void note_focus_element(const std::string& global_id, const std::shared_ptr<FocusState>& focus);
+  // An element pressed and not yet released keeps the pointer: it hears moves outside itself
+  // and keeps its cursor.
+  void note_captured(HitboxId id) { captured_.push_back(id); }
+
   // Text input: the focused view registers its handler while it paints; typed text and the
   // input method go to it while `focus` holds the focus.
   void handle_input(const FocusHandle& focus, std::shared_ptr<InputHandler> handler);
@@ -206,6 +232,8 @@ class Window {
   Bounds hitbox_bounds(HitboxId id) const { return hitboxes_[id].bounds; }
   void on_mouse_event(MouseListener l) { mouse_listeners_.push_back(std::move(l)); }
   void set_cursor_style(Cursor c, HitboxId hitbox);
+  // Elements that hold the keyboard focus and take clicks are clicked by Enter and Space.
+  void push_dispatch_bounds(Bounds b);
 
   // Group hover: an ancestor registers its hitbox under a name for descendants to check.
   void push_group(const std::string& name, HitboxId id);
@@ -250,6 +278,7 @@ class Window {
   };
   struct DispatchNode {
     const Interactivity* ia = nullptr;
+    Bounds bounds;
     std::int32_t parent = -1;
     std::optional<KeyContext> context;
   };
@@ -315,6 +344,17 @@ class Window {
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> appearance_observers_;
   std::optional<std::string> pending_click_id_;  // element pressed, awaiting release
   std::shared_ptr<InputHandler> input_handler_;
+  struct ActiveDrag {
+    std::type_index type;
+    std::shared_ptr<const void> payload;
+    AnyView preview;
+    Point offset;
+  };
+  std::optional<ActiveDrag> active_drag_;
+  std::optional<Bounds> drag_preview_bounds_;
+  bool suppress_hitboxes_ = false;
+  std::vector<std::pair<std::string, std::shared_ptr<FocusState>>> focus_elements_;
+  std::vector<HitboxId> captured_;
   std::uint64_t input_focus_ = 0;
 };
 
