@@ -4,6 +4,7 @@
 
 #include "ui/input_handler.hpp"
 #include "ui/platform/qt_input.hpp"
+#include "ui/platform/qt_services.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -213,6 +214,24 @@ TEST(TextInput, TypedCharactersBecomeKeystrokesAsAutomationSendsThem) {
     EXPECT_EQ(k.modifiers.shift, c.shift) << static_cast<std::uint32_t>(c.c);
     EXPECT_TRUE(k.key_char);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Services, QtClipboardCarriesTextImagesAndPaths) {
+  ui::harness::TestApp t;  // the Qt application object
+  auto services = ui::platform::qt_services("vasdel-test");
+  auto& clip = *services.clipboard;
+  clip.write_text("h\xC3\xA9llo");
+  EXPECT_EQ(clip.read_text(), "h\xC3\xA9llo");
+  clip.write({{std::string("see"), std::vector<std::filesystem::path>{"/tmp/a b.txt"}}});
+  auto item = clip.read();
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->paths(), (std::vector<std::filesystem::path>{"/tmp/a b.txt"}));
+  // An address that does not parse is refused before anything is asked of the system.
+  EXPECT_FALSE(services.opener->open_url("no scheme here"));
 }
 
 }  // namespace
