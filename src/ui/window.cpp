@@ -591,9 +591,10 @@ bool Window::dispatch_keystroke(const Keystroke& keystroke) {
         if (!propagate_) return true;
       }
   }
-  // Enter and Space click the focused element when it takes clicks; a keyboard click has no
-  // pointer, so it carries the element's bottom-left corner.
-  if (!keystroke.modifiers.any() && (keystroke.key == "enter" || keystroke.key == "space") && focused_) {
+  // Enter and Space click the focused element when it takes clicks (a text input types them
+  // instead); a keyboard click has no pointer, so it carries the element's bottom-left corner.
+  if (!keystroke.modifiers.any() && (keystroke.key == "enter" || keystroke.key == "space") && focused_ &&
+      !input_handler()) {
     if (auto it = focus_nodes_.find(*focused_); it != focus_nodes_.end()) {
       const DispatchNode& node = dispatch_nodes_[it->second];
       if (node.ia && !node.ia->click.empty()) {
