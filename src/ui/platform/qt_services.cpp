@@ -7,6 +7,8 @@
 #include <QtDBus/QDBusConnection>
 #include <QtDBus/QDBusInterface>
 #include <QtDBus/QDBusMessage>
+#include <QtDBus/QDBusPendingCallWatcher>
+#include <QtDBus/QDBusPendingReply>
 #include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusVariant>
 #include <QtGui/QClipboard>
@@ -16,6 +18,9 @@
 #include <QtGui/QPalette>
 #include <QtWidgets/QFileDialog>
 #include <map>
+#include <set>
+
+#include "core/log.hpp"
 
 #include "ui/platform/qt_services.hpp"
 
@@ -139,19 +144,35 @@ class DBusNotifier final : public QObject, public Notifier {
     QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "Notify");
     call << QString::fromStdString(app_name_) << replaces << QString() << QString::fromStdString(n.title)
          << QString::fromStdString(n.body) << actions << QVariantMap() << -1;
-    const QDBusReply<uint> reply = bus.call(call, QDBus::Block, 2000);
-    if (!reply.isValid()) return core::fail("notification not shown: " + reply.error().message().toStdString());
-    ids_[n.tag] = reply.value();
+    // Asked without waiting: a slow notification service must not hold up the UI thread. The id
+    // it answers is what later replaces or withdraws the notification.
+    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, 5000), this);
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, tag = n.tag](QDBusPendingCallWatcher* w) {
+      const QDBusPendingReply<uint> reply = *w;
+      w->deleteLater();
+      if (reply.isError()) {
+        spdlog::warn("notification not shown: {}", reply.error().message().toStdString());
+        return;
+      }
+      if (withdrawn_.erase(tag) > 0) {
+        close(reply.value());
+        return;
+      }
+      ids_[tag] = reply.value();
+    });
+    withdrawn_.erase(n.tag);
     return {};
   }
 
   void withdraw(const std::string& tag) override {
     auto it = ids_.find(tag);
-    if (it == ids_.end()) return;
-    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification");
-    call << it->second;
+    if (it == ids_.end()) {
+      // Still on its way: it is closed as soon as its id arrives.
+      withdrawn_.insert(tag);
+      return;
+    }
+    close(it->second);
     ids_.erase(it);
-    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
   }
 
  private Q_SLOTS:
@@ -173,8 +194,14 @@ class DBusNotifier final : public QObject, public Notifier {
   static constexpr const char* kService = "org.freedesktop.Notifications";
   static constexpr const char* kPath = "/org/freedesktop/Notifications";
   static constexpr const char* kInterface = "org.freedesktop.Notifications";
+  static void close(uint id) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface, "CloseNotification");
+    call << id;
+    QDBusConnection::sessionBus().call(call, QDBus::NoBlock);
+  }
   std::string app_name_;
   std::map<std::string, uint> ids_;
+  std::set<std::string> withdrawn_;
 };
 
 namespace {
