@@ -199,13 +199,18 @@ TEST(KitMarkdown, ImagesGoThroughTheImageSourceAndTextStyleSetsTheBody) {
             .text_style(ts)
             .image_source([&](const std::string& url) {
               asked.push_back(url);
-              return ImageSource::custom([](Window&, App&) { return ImageLoadResult{}; });
+              return ImageSource::custom([url](Window&, App&) {
+                ImageLoadResult r;
+                if (url == "logo.png") r.state = ImageLoadResult::State::Failed;
+                return r;
+              });
             })
             .on_link_click([&](const std::string& url, Window&, App&) { clicked.push_back(url); })));
   });
   s.redraw();
   EXPECT_NE(std::find(asked.begin(), asked.end(), "ci.svg"), asked.end());
   EXPECT_NE(std::find(asked.begin(), asked.end(), "logo.png"), asked.end());
+  EXPECT_TRUE(s.rich("logo")) << "a failed image shows its description";
   auto body = s.w->find_text("Body text.");
   ASSERT_TRUE(body);
   EXPECT_FLOAT_EQ(body->bounds.size.height, 28);

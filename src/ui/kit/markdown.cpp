@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "ui/image.hpp"
 #include "ui/kit/button.hpp"
 
 namespace ui::kit {
@@ -408,7 +409,7 @@ class Builder {
         }
         case CMARK_NODE_IMAGE: {
           const char* url = cmark_node_get_url(n);
-          out.push_back({Segment::Kind::Image, {}, image(url ? url : "", m.link)});
+          out.push_back({Segment::Kind::Image, {}, image(url ? url : "", flat_text(n), m.link, spec)});
           out.push_back({Segment::Kind::Text, {}, {}});
           break;
         }
@@ -425,9 +426,18 @@ class Builder {
     }
   }
 
-  AnyElement image(const std::string& url, const std::optional<std::string>& link) {
+  AnyElement image(const std::string& url, const std::string& alt, const std::optional<std::string>& link,
+                   const TextSpec& spec) {
     ImageSource src = image_source_ ? image_source_(url) : ImageSource::url(url);
-    auto d = div().id(next_id("img")).flex_none().max_w(relative(1)).child(img(std::move(src)).max_w(relative(1)));
+    auto d = div().id(next_id("img")).flex_none().max_w(relative(1));
+    // An image that cannot be had shows its description instead.
+    if (load_image(src, w_).state == ImageLoadResult::State::Failed) {
+      Inlines in;
+      append(in, alt.empty() ? url : alt, TextSpec{spec.family, spec.weight, ms_.muted_color, spec.size, spec.line_height}, {});
+      d = std::move(d).px(px(rem(0.375f))).rounded(px(4)).border(1).border_color(ms_.rule_color).child(rich(std::move(in), spec));
+    } else {
+      d = std::move(d).child(img(std::move(src)).max_w(relative(1)));
+    }
     if (link && on_link_) {
       auto handler = on_link_;
       std::string target = *link;
