@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ui/actions.hpp"
+#include "ui/input_handler.hpp"
 #include "ui/keymap.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
@@ -109,14 +110,14 @@ TEST(KitInit, ProgramBindingsAddedLaterWinAndNoActionMasks) {
   int keydowns = 0;
   f.content = [&](Window&, App&) {
     return AnyElement(div()
-                          .on_key_down([&](const KeyDownEvent&, Window&, App&) { ++keydowns; })
+                          .on_key_down([&](const KeyDownEvent& ev, Window&, App&) { keydowns += ev.keystroke.key == "v"; })
                           .child(kit::text_input(st).id("field")));
   };
   f.redraw();
   ASSERT_TRUE(f.w->click("field"));
   f.win().dispatch_input(KeyDownEvent{Keystroke{"a", {}, "a"}, false, false});
   EXPECT_EQ(f.t.app().read(st).text(), "a");
-  kit::write_clipboard(f.t.app(), "b");
+  f.t.app().clipboard().write_text("b");
   f.w->key("ctrl-v");
   EXPECT_EQ(f.t.app().read(st).text(), "ab");
   auto& km = f.t.app().global<Keymap>();
@@ -453,7 +454,7 @@ TEST(KitTextInput, ClipboardUndoAndRedo) {
   h.f.w->key("ctrl-a");
   h.f.w->key("ctrl-x");
   EXPECT_EQ(h.st().text(), "");
-  EXPECT_EQ(kit::read_clipboard(h.f.t.app()), "abc");
+  EXPECT_EQ(h.f.t.app().clipboard().read_text(), "abc");
   h.f.w->key("ctrl-v");
   h.f.w->key("ctrl-v");
   EXPECT_EQ(h.st().text(), "abcabc");
@@ -471,32 +472,54 @@ TEST(KitTextInput, ClipboardUndoAndRedo) {
   EXPECT_EQ(h.st().cursor(), 3u);
 }
 
+// The focused input is the window's text input handler: typed text and the input method reach
+// it in UTF-16 units.
 TEST(KitTextInput, ImeCompositionCountsUtf16UnitsOutsideTheBmp) {
   InputHarness h;
   h.f.w->click("field");
-  h.type("a");
+  h.f.w->type("a");
+  EXPECT_EQ(h.st().text(), "a");
+  Window& w = h.f.win();
+  App& app = h.f.t.app();
+  InputHandler* ih = w.input_handler();
+  ASSERT_NE(ih, nullptr);
   // "😀" is two UTF-16 units and four UTF-8 bytes.
-  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_and_mark_text_in_range_utf16(std::nullopt, "😀x", kit::TextRange{3, 3}, cx); });
+  ih->replace_and_mark_text_in_range(std::nullopt, "😀x", Utf16Range{3, 3}, w, app);
   EXPECT_EQ(h.st().text(), "a😀x");
-  ASSERT_TRUE(h.st().marked_range_utf16());
-  EXPECT_EQ(*h.st().marked_range_utf16(), (kit::TextRange{1, 4}));
-  EXPECT_EQ(h.st().selected_range_utf16(), (kit::TextRange{4, 4}));
-  EXPECT_EQ(h.st().text_for_range_utf16({1, 3}), "😀");
+  ASSERT_TRUE(ih->marked_text_range(w, app));
+  EXPECT_EQ(*ih->marked_text_range(w, app), (Utf16Range{1, 4}));
+  EXPECT_EQ(ih->selected_text_range(w, app)->range, (Utf16Range{4, 4}));
+  std::optional<Utf16Range> adjusted;
+  EXPECT_EQ(ih->text_for_range({1, 3}, adjusted, w, app), "😀");
+  EXPECT_EQ(ih->text_for_range({2, 9}, adjusted, w, app), "😀x") << "inside a pair rounds down; past the end clamps";
+  EXPECT_EQ(adjusted, (Utf16Range{1, 4}));
   // The composition is replaced by the next pre-edit, then committed.
-  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_and_mark_text_in_range_utf16(std::nullopt, "日本", std::nullopt, cx); });
+  ih->replace_and_mark_text_in_range(std::nullopt, "日本", std::nullopt, w, app);
   EXPECT_EQ(h.st().text(), "a日本");
-  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_text_in_range_utf16(std::nullopt, "日本語", cx); });
+  h.f.w->draw_if_dirty();
+  auto b = ih->bounds_for_range({1, 3}, w, app);
+  ASSERT_TRUE(b);
+  EXPECT_GT(b->size.width, 10);
+  EXPECT_EQ(ih->character_index_for_point(b->origin + Point{b->size.width + 1, 2}, w, app), 3u);
+  ih->replace_text_in_range(std::nullopt, "日本語", w, app);
   EXPECT_EQ(h.st().text(), "a日本語");
   EXPECT_FALSE(h.st().marked());
-  EXPECT_EQ(h.st().selected_range_utf16(), (kit::TextRange{4, 4}));
-  // Backspace removes a whole non-BMP character; a range inside a surrogate pair rounds down.
-  h.with([](kit::InputState& s, Context<kit::InputState>& cx) { s.replace_text_in_range_utf16(kit::TextRange{0, 0}, "𝄞", cx); });
+  EXPECT_EQ(ih->selected_text_range(w, app)->range, (Utf16Range{4, 4}));
+  // Backspace removes a whole non-BMP character.
+  ih->replace_text_in_range(Utf16Range{0, 0}, "𝄞", w, app);
   EXPECT_EQ(h.st().text(), "𝄞a日本語");
   EXPECT_EQ(kit::utf16_to_utf8(h.st().text(), 1), 0u);
   h.f.w->key("home");
   h.f.w->key("right");
   h.f.w->key("backspace");
   EXPECT_EQ(h.st().text(), "a日本語");
+  // Control characters typed as text do not enter the input.
+  h.f.w->type("\t");
+  EXPECT_EQ(h.st().text(), "a日本語");
+  // Without the focus the input is no longer the handler.
+  h.f.win().blur();
+  h.f.w->draw();
+  EXPECT_EQ(h.f.win().input_handler(), nullptr);
 }
 
 TEST(KitTextInput, TextAreaGrowsAndTakesShiftEnter) {

@@ -5,6 +5,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/markdown.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/services.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -153,6 +154,23 @@ TEST(KitMarkdown, LinksAnswerClicksWithTheirUrl) {
   // Text outside links does nothing.
   s.w->click(s.w->find_text("Read the guide or www.example.org today.")->bounds.origin + Point{2, 4});
   EXPECT_EQ(clicked, (std::vector<std::string>{"https://example.com/guide", "http://www.example.org"}));
+}
+
+// Without a handler, web and mail links open in the browser; other addresses do nothing.
+TEST(KitMarkdown, LinksWithoutAHandlerOpenWebAddressesOnly) {
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(16)).w(px(400)).child(
+        kit::markdown_view("doc", "[web](HTTPS://example.com) [file](file:///etc/passwd) [mail](mailto:a@b.c)")));
+  });
+  s.redraw();
+  auto* t = s.rich("web file mail");
+  ASSERT_NE(t, nullptr);
+  for (const auto& [i, b] : t->link_bounds()) s.w->click(b.center());
+  auto* opener = dynamic_cast<FakeOpener*>(s.t.app().services().opener.get());
+  ASSERT_NE(opener, nullptr);
+  std::vector<std::string> opened;
+  for (const auto& c : opener->calls()) opened.push_back(c.target);
+  EXPECT_EQ(opened, (std::vector<std::string>{"HTTPS://example.com", "mailto:a@b.c"}));
 }
 
 TEST(KitMarkdown, NodeCallbackReplacesBlocksWithNamedCustomBlocks) {

@@ -362,16 +362,16 @@ AnyElement CodeEditor::render(Window& window, Context<CodeEditor>& cx) {
           }))
           .on_action<input::Copy>(cx.listener([](CodeEditor& e, const input::Copy&, Window& w, Cx&) {
             const auto s = e.selection();
-            if (!s.empty()) write_clipboard(w.app(), e.rope_.substr(s.start, s.len()));
+            if (!s.empty()) w.app().clipboard().write_text(e.rope_.substr(s.start, s.len()));
           }))
           .on_action<input::Cut>(cx.listener([](CodeEditor& e, const input::Cut&, Window& w, Cx& cx) {
             const auto s = e.selection();
             if (s.empty()) return;
-            write_clipboard(w.app(), e.rope_.substr(s.start, s.len()));
+            w.app().clipboard().write_text(e.rope_.substr(s.start, s.len()));
             e.backspace(cx);
           }))
           .on_action<input::Paste>(cx.listener([](CodeEditor& e, const input::Paste&, Window& w, Cx& cx) {
-            const std::string clip = read_clipboard(w.app());
+            const std::string clip = w.app().clipboard().read_text().value_or("");
             if (!clip.empty()) e.insert(clip, cx);
           }))
           .on_action<input::Undo>(cx.listener([](CodeEditor& e, const input::Undo&, Window&, Cx& cx) { e.undo(cx); }))

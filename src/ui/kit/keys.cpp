@@ -98,7 +98,4 @@ void init(App& app) {
 
 bool initialized(App& app) { return app.global<KitState>().initialized; }
 
-void write_clipboard(App& app, std::string text) { app.global<Clipboard>().text = std::move(text); }
-std::string read_clipboard(App& app) { return app.global<Clipboard>().text; }
-
 }  // namespace ui::kit

@@ -52,11 +52,4 @@ struct Cancel { bool operator==(const Cancel&) const = default; static constexpr
 void init(App& app);
 bool initialized(App& app);
 
-// A process-local clipboard until the platform layer offers the system's one.
-struct Clipboard {
-  std::string text;
-};
-void write_clipboard(App& app, std::string text);
-std::string read_clipboard(App& app);
-
 }  // namespace ui::kit

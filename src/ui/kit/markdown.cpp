@@ -8,7 +8,9 @@
 #include <memory>
 #include <mutex>
 
+#include "core/log.hpp"
 #include "ui/image.hpp"
+#include "ui/services.hpp"
 #include "ui/kit/button.hpp"
 
 namespace ui::kit {
@@ -744,6 +746,16 @@ class Builder {
 
 }  // namespace
 
+bool is_web_link(std::string_view url) {
+  auto starts = [&](std::string_view p) {
+    if (url.size() < p.size()) return false;
+    for (std::size_t i = 0; i < p.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(url[i])) != p[i]) return false;
+    return true;
+  };
+  return starts("http://") || starts("https://") || starts("mailto:");
+}
+
 AnyElement MarkdownView::build(Window& window) {
   App& app = window.app();
   if (!style_) style_ = MarkdownStyle::defaults(app);
@@ -757,7 +769,12 @@ AnyElement MarkdownView::build(Window& window) {
   base.refine(text_style_, window.rem_size());
   const float lh = own_line_height ? base.resolved_line_height() : std::round(base.font_size * 1.6f);
   TextSpec body{base.font.family, base.font.weight, base.color, base.font_size, lh};
-  Builder b(window, *style_, body, id_, on_node_, renderers_, image_source_, on_link_);
+  // Without a handler a link opens in the browser, for web and mail addresses only.
+  MarkdownLinkHandler on_link = on_link_ ? on_link_ : [](const std::string& url, Window&, App& a) {
+    if (!is_web_link(url)) return;
+    if (auto r = a.services().opener->open_url(url); !r) spdlog::warn("could not open {}: {}", url, r.error().message());
+  };
+  Builder b(window, *style_, body, id_, on_node_, renderers_, image_source_, on_link);
   auto d = div().id(id_).flex_col().w_full().gap(rems(style_->paragraph_gap));
   d.style().text = text_style_;
   return std::move(d).children(b.blocks(parsed.doc.get(), body));

@@ -86,7 +86,7 @@ class MarkdownView : public Component {
   }
   // Where images come from; without it an image's URL is loaded as a URL.
   MarkdownView&& image_source(MarkdownImageSource f) { image_source_ = std::move(f); return std::move(*this); }
-  // Runs on a click on a link; without it links do nothing.
+  // Runs on a click on a link; without it a web or mail link opens in the system's browser.
   MarkdownView&& on_link_click(MarkdownLinkHandler f) { on_link_ = std::move(f); return std::move(*this); }
   // The body text style (size, line height, colour, family) over the inherited one.
   MarkdownView&& text_style(TextStyleRefinement s) { text_style_ = std::move(s); return std::move(*this); }
@@ -105,6 +105,9 @@ class MarkdownView : public Component {
   TextStyleRefinement text_style_;
   std::optional<MarkdownStyle> style_;
 };
+
+// Whether a link may be handed to the system's browser: http, https and mailto addresses.
+bool is_web_link(std::string_view url);
 
 inline MarkdownView markdown_view(std::string id, std::string text) {
   return MarkdownView(std::move(id), std::move(text));

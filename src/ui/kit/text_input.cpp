@@ -191,30 +191,43 @@ void InputState::redo(Context<InputState>& cx) {
   cx.notify();
 }
 
-std::string InputState::text_for_range_utf16(TextRange r) const {
-  const std::size_t a = utf16_to_utf8(text_, r.start), b = utf16_to_utf8(text_, r.end);
-  return b > a ? text_.substr(a, b - a) : std::string();
+namespace {
+// A UTF-16 range of `text` as bytes, ends in order.
+TextRange to_bytes(std::string_view text, Utf16Range r) {
+  return {utf16_to_utf8(text, std::min(r.start, r.end)), utf16_to_utf8(text, std::max(r.start, r.end))};
 }
-TextRange InputState::selected_range_utf16() const {
-  return {utf8_to_utf16(text_, sel_.start), utf8_to_utf16(text_, sel_.end)};
-}
-std::optional<TextRange> InputState::marked_range_utf16() const {
-  if (!marked_) return std::nullopt;
-  return TextRange{utf8_to_utf16(text_, marked_->start), utf8_to_utf16(text_, marked_->end)};
+Utf16Range to_utf16(std::string_view text, TextRange r) { return {utf8_to_utf16(text, r.start), utf8_to_utf16(text, r.end)}; }
+}  // namespace
+
+std::optional<Utf16Selection> InputState::selected_text_range(Window&, Context<InputState>&) {
+  return Utf16Selection{to_utf16(text_, sel_), reversed_};
 }
 
-void InputState::replace_text_in_range_utf16(std::optional<TextRange> r, std::string_view s, Context<InputState>& cx) {
+std::optional<Utf16Range> InputState::marked_text_range(Window&, Context<InputState>&) {
+  if (!marked_) return std::nullopt;
+  return to_utf16(text_, *marked_);
+}
+
+std::optional<std::string> InputState::text_for_range(Utf16Range r, std::optional<Utf16Range>& adjusted, Window&,
+                                                      Context<InputState>&) {
+  const TextRange bytes = to_bytes(text_, r);
+  adjusted = to_utf16(text_, bytes);
+  return text_.substr(bytes.start, bytes.len());
+}
+
+void InputState::replace_text_in_range(std::optional<Utf16Range> r, std::string_view s, Window&, Context<InputState>& cx) {
   if (disabled_) return;
-  TextRange bytes = marked_ ? *marked_ : sel_;
-  if (r) bytes = {utf16_to_utf8(text_, std::min(r->start, r->end)), utf16_to_utf8(text_, std::max(r->start, r->end))};
+  // Control characters typed as text (tab, escape) are not part of an input's text.
+  if (s.size() == 1 && static_cast<unsigned char>(s[0]) < 0x20 && !(multiline_ && s[0] == '\n')) return;
+  const TextRange bytes = r ? to_bytes(text_, *r) : (marked_ ? *marked_ : sel_);
+  marked_.reset();
   edit(bytes, s, cx);
 }
 
-void InputState::replace_and_mark_text_in_range_utf16(std::optional<TextRange> r, std::string_view s,
-                                                      std::optional<TextRange> selected, Context<InputState>& cx) {
+void InputState::replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view s,
+                                                std::optional<Utf16Range> selected, Window&, Context<InputState>& cx) {
   if (disabled_) return;
-  TextRange bytes = marked_ ? *marked_ : sel_;
-  if (r) bytes = {utf16_to_utf8(text_, std::min(r->start, r->end)), utf16_to_utf8(text_, std::max(r->start, r->end))};
+  const TextRange bytes = r ? to_bytes(text_, *r) : (marked_ ? *marked_ : sel_);
   // A composition is not an edit of its own: undo goes back to before it began.
   text_.replace(bytes.start, bytes.len(), s);
   if (s.empty()) {
@@ -223,9 +236,8 @@ void InputState::replace_and_mark_text_in_range_utf16(std::optional<TextRange> r
   } else {
     marked_ = TextRange{bytes.start, bytes.start + s.size()};
     if (selected) {
-      const std::size_t a = utf16_to_utf8(s, std::min(selected->start, selected->end));
-      const std::size_t b = utf16_to_utf8(s, std::max(selected->start, selected->end));
-      sel_ = {bytes.start + a, bytes.start + b};
+      const TextRange in = to_bytes(s, *selected);
+      sel_ = {bytes.start + in.start, bytes.start + in.end};
     } else {
       sel_ = {marked_->end, marked_->end};
     }
@@ -235,9 +247,23 @@ void InputState::replace_and_mark_text_in_range_utf16(std::optional<TextRange> r
   cx.notify();
 }
 
-void InputState::unmark_text(Context<InputState>& cx) {
+void InputState::unmark_text(Window&, Context<InputState>& cx) {
   marked_.reset();
   cx.notify();
+}
+
+std::optional<Bounds> InputState::bounds_for_range(Utf16Range r, Window&, Context<InputState>&) {
+  if (!last_layout_ || masked_) return std::nullopt;
+  const TextRange bytes = to_bytes(text_, r);
+  const Point a = last_layout_->position_for_index(bytes.start), b = last_layout_->position_for_index(bytes.end);
+  const float lh = last_layout_->line_height;
+  if (b.y != a.y) return Bounds{last_origin_ + a, {1, lh}};
+  return Bounds{last_origin_ + a, {std::max(1.0f, b.x - a.x), lh}};
+}
+
+std::optional<std::size_t> InputState::character_index_for_point(Point p, Window&, Context<InputState>&) {
+  if (!last_layout_ || masked_) return std::nullopt;
+  return utf8_to_utf16(text_, last_layout_->index_for_point(p - last_origin_));
 }
 
 AnyElement InputState::render(Window&, Context<InputState>& cx) { return TextInput(cx.view()); }
@@ -312,6 +338,7 @@ AnyElement TextInput::build(Window& window) {
   const std::string source = st.text_;
   const auto epoch = st.blink_epoch_;
   const float scroll0 = st.scroll_y_;
+  const FocusHandle focus = st.focus_;
   const bool reveal = st.reveal_caret_;
   auto paint_fn = [=](Bounds b, Window& w, App& a) {
     TextLayoutRequest req;
@@ -372,6 +399,7 @@ AnyElement TextInput::build(Window& window) {
     }
     w.scene_pop_clip();
     w.pop_content_mask();
+    if (focused) w.handle_input(focus, std::make_shared<ViewInputHandler<InputState>>(view));
     a.update_in(view, &w, [&](InputState& s, Context<InputState>&) {
       s.last_layout_ = layout;
       s.last_origin_ = origin;
@@ -426,14 +454,6 @@ AnyElement TextInput::build(Window& window) {
           })
           .on_mouse_move([place](const MouseMoveEvent& ev, Window& w, App& a) {
             if (ev.pressed_button == MouseButton::Left) place(ev.position, true, w, a);
-          })
-          .on_key_down([view](const KeyDownEvent& ev, Window& w, App& a) {
-            // Typed characters (no command modifier) insert themselves.
-            const auto& k = ev.keystroke;
-            if (!k.key_char || k.key_char->empty() || k.modifiers.control || k.modifiers.platform) return;
-            if (static_cast<unsigned char>((*k.key_char)[0]) < 0x20) return;
-            a.update_in(view, &w, [&](InputState& s, Context<InputState>& cx) { s.insert(*k.key_char, cx); });
-            w.stop_propagation();
           });
   if (st.multiline_)
     d = std::move(d).on_scroll_wheel([view, lh](const ScrollWheelEvent& ev, Window& w, App& a) {
@@ -485,15 +505,15 @@ AnyElement TextInput::build(Window& window) {
           }))
           .on_action<input::SelectAll>(act.operator()<input::SelectAll>([](InputState& s, const input::SelectAll&, Window&, Cx& cx) { s.select_all(cx); }))
           .on_action<input::Copy>(act.operator()<input::Copy>([](InputState& s, const input::Copy&, Window& w, Cx&) {
-            if (!s.sel_.empty() && !s.masked_) write_clipboard(w.app(), s.selected_text());
+            if (!s.sel_.empty() && !s.masked_) w.app().clipboard().write_text(s.selected_text());
           }))
           .on_action<input::Cut>(act.operator()<input::Cut>([](InputState& s, const input::Cut&, Window& w, Cx& cx) {
             if (s.sel_.empty() || s.masked_) return;
-            write_clipboard(w.app(), s.selected_text());
+            w.app().clipboard().write_text(s.selected_text());
             s.backspace(cx);
           }))
           .on_action<input::Paste>(act.operator()<input::Paste>([](InputState& s, const input::Paste&, Window& w, Cx& cx) {
-            const std::string clip = read_clipboard(w.app());
+            const std::string clip = w.app().clipboard().read_text().value_or("");
             if (!clip.empty()) s.insert(clip, cx);
           }))
           .on_action<input::Undo>(act.operator()<input::Undo>([](InputState& s, const input::Undo&, Window&, Cx& cx) { s.undo(cx); }))

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/input_handler.hpp"
 #include "ui/kit/component.hpp"
 #include "ui/kit/theme.hpp"
 
@@ -82,17 +83,21 @@ class InputState {
   void redo(Context<InputState>& cx);
   std::string selected_text() const { return text_.substr(sel_.start, sel_.len()); }
 
-  // The platform's text input interface, in UTF-16 code units.
-  std::string text_for_range_utf16(TextRange r) const;
-  TextRange selected_range_utf16() const;
-  std::optional<TextRange> marked_range_utf16() const;
+  // The framework's text input interface (typed text and the input method), in UTF-16 code
+  // units. The input registers itself while it has the focus.
+  std::optional<Utf16Selection> selected_text_range(Window& window, Context<InputState>& cx);
+  std::optional<Utf16Range> marked_text_range(Window& window, Context<InputState>& cx);
+  std::optional<std::string> text_for_range(Utf16Range r, std::optional<Utf16Range>& adjusted, Window& window,
+                                            Context<InputState>& cx);
   // Commits `s` over `r` (or the composition, or the selection).
-  void replace_text_in_range_utf16(std::optional<TextRange> r, std::string_view s, Context<InputState>& cx);
+  void replace_text_in_range(std::optional<Utf16Range> r, std::string_view s, Window& window, Context<InputState>& cx);
   // Sets the composition (pre-edit) over `r` (or the composition, or the selection);
   // `selected` is inside the new text.
-  void replace_and_mark_text_in_range_utf16(std::optional<TextRange> r, std::string_view s,
-                                            std::optional<TextRange> selected, Context<InputState>& cx);
-  void unmark_text(Context<InputState>& cx);
+  void replace_and_mark_text_in_range(std::optional<Utf16Range> r, std::string_view s,
+                                      std::optional<Utf16Range> selected, Window& window, Context<InputState>& cx);
+  void unmark_text(Window& window, Context<InputState>& cx);
+  std::optional<Bounds> bounds_for_range(Utf16Range r, Window& window, Context<InputState>& cx);
+  std::optional<std::size_t> character_index_for_point(Point p, Window& window, Context<InputState>& cx);
 
   // A text area taller than its rows scrolls: the offset is 0 at the top and negative when
   // scrolled down (as scroll handles count); the caret is kept in view as it moves.
