@@ -19,6 +19,7 @@
 #include "remote/encoding.hpp"
 #include "remote/noise.hpp"
 #include "support/fake_host_parts.hpp"
+#include "support/fake_host_store.hpp"
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -594,6 +595,7 @@ FakeHost::FakeHost(FakeHostOptions options) : impl_(std::make_unique<Impl>()) {
   d.acceptor.bind(ep);
   d.acceptor.listen();
   install_builtin_routes(*this);
+  install_record_routes(*this);
   d.accept();
   d.thread = std::thread([&d] { d.ioc.run(); });
 }

@@ -37,7 +37,7 @@ std::string sample_host_path() {
 #ifdef VASDEL_SAMPLE_HOST_FILE
   return VASDEL_SAMPLE_HOST_FILE;
 #else
-  return "tests/fixtures/api/sample-host.json";
+  return "tests/fixtures/remote/sample-host.json";
 #endif
 }
 

@@ -1,0 +1,140 @@
+#include "api/client_chat.hpp"
+
+#include <chrono>
+#include <variant>
+
+#include "api/event_stream.hpp"
+#include "core/text.hpp"
+
+namespace chat_attachment {
+
+bool is_image_path(std::string_view path) {
+  const std::string lower = core::to_lower_ascii(path);
+  for (std::string_view ending : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
+    if (lower.ends_with(ending)) return true;
+  return false;
+}
+
+json::Array to_json_values(const std::vector<AttachedFile>& files) {
+  json::Array out;
+  out.reserve(files.size());
+  for (const auto& f : files)
+    out.push_back(api::client::body(
+        {{"kind", is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
+  return out;
+}
+
+}  // namespace chat_attachment
+
+namespace chat_events {
+
+void dispatch_event(const std::function<void(api::records::ChatLiveEvent)>& handler, std::string_view data) {
+  auto event = api::records::read_json<api::records::ChatLiveEvent>(data);
+  if (event) handler(std::move(*event));
+}
+
+}  // namespace chat_events
+
+namespace api::client {
+
+namespace {
+// The chat's live events may pause while the agent thinks; after this long without a byte the
+// host counts as gone.
+constexpr std::chrono::seconds kChatIdleLimit{120};
+}  // namespace
+
+core::Result<void> delete_conversation(const Client& c, const std::string& id) {
+  return send_unread(c, "DELETE", path("/api/conversations/{}", id));
+}
+core::Result<void> restart_conversation(const Client& c, const std::string& id) {
+  return send_unread(c, "POST", path("/api/conversations/{}/restart", id));
+}
+core::Result<void> change_conversation_seat(const Client& c, const std::string& id, const std::string& seat,
+                                            bool after_turn) {
+  return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
+                     body({{"seat", seat}, {"when", after_turn ? "after-turn" : "now"}}));
+}
+core::Result<void> apply_owner_seat_change(const Client& c, const std::string& id, const std::string& seat,
+                                           const std::optional<std::string>& model,
+                                           const std::optional<std::string>& effort) {
+  return send_unread(c, "POST", path("/api/conversations/{}/seat", id),
+                     body({{"seat", seat},
+                           {"model", to_value(model)},
+                           {"effort", to_value(effort)},
+                           {"when", "now"},
+                           {"reason", kOwnerSeatChangeReason}}));
+}
+core::Result<void> cancel_pending_seat_change(const Client& c, const std::string& id) {
+  return send_unread(c, "DELETE", path("/api/conversations/{}/seat/pending", id));
+}
+core::Result<void> set_conversation_mode(const Client& c, const std::string& id, bool chat) {
+  return send_unread(c, "POST", path("/api/conversations/{}/mode", id), body({{"mode", chat ? "chat" : "terminal"}}));
+}
+core::Result<void> mark_conversation_seen(const Client& c, const std::string& id) {
+  return empty_on_404(send_unread(c, "POST", path("/api/conversations/{}/seen", id)));
+}
+core::Result<std::optional<AgentContext>> get_conversation_context(const Client& c, const std::string& id) {
+  auto context = read<AgentContext>(c, path("/api/conversations/{}/context", id));
+  if (context) return std::optional<AgentContext>(std::move(*context));
+  return empty_on_404<std::optional<AgentContext>>(std::unexpected(std::move(context.error())));
+}
+
+core::Result<ChatHistory> get_chat_since(const Client& c, const std::string& id, std::uint64_t after) {
+  return read<ChatHistory>(c, path("/api/conversations/{}/chat?after={}", id, after));
+}
+
+core::Result<void> stream_chat_events(const Client& c, const std::string& id, std::uint64_t after,
+                                      const std::function<bool()>& should_stop,
+                                      const std::function<void(ChatLiveEvent)>& on_event) {
+  const std::string p = path("/api/conversations/{}/chat/events?after={}", id, after);
+  event_stream::SplitterState splitter;
+  auto sink = [&](std::string_view chunk) {
+    event_stream::push_chunk(splitter, chunk, [&](std::string_view data) { chat_events::dispatch_event(on_event, data); });
+  };
+  auto ended = remote::connection::stream_request(*c, "GET", p, std::nullopt, kChatIdleLimit, should_stop, sink);
+  if (!ended) return std::unexpected(std::move(ended.error()));
+  if (auto* refused = std::get_if<HostAnswer>(&*ended)) {
+    auto checked = check_status(c, "GET", p, std::move(*refused));
+    if (!checked) return std::unexpected(std::move(checked.error()));
+  }
+  return {};
+}
+
+core::Result<void> send_chat_message(const Client& c, const std::string& id, const std::string& text,
+                                     const std::vector<AttachedFile>& attachments) {
+  return send_unread(c, "POST", path("/api/conversations/{}/chat/messages", id),
+                     body({{"text", text}, {"attachments", chat_attachment::to_json_values(attachments)}}));
+}
+core::Result<void> answer_chat_request(const Client& c, const std::string& id, const std::string& request_id,
+                                       bool allow, const std::optional<json::Value>& answers) {
+  json::Value b = body({{"requestId", request_id}, {"behavior", allow ? "allow" : "deny"}});
+  if (answers) b.as_object().insert("answers", records::copy_value(*answers));
+  return send_unread(c, "POST", path("/api/conversations/{}/chat/answers", id), std::move(b));
+}
+core::Result<void> interrupt_chat(const Client& c, const std::string& id) {
+  return send_unread(c, "POST", path("/api/conversations/{}/chat/interrupt", id));
+}
+core::Result<void> set_chat_permission_mode(const Client& c, const std::string& id,
+                                            const std::optional<std::string>& mode) {
+  return send_unread(c, "PATCH", path("/api/conversations/{}/chat", id), body({{"permissionMode", to_value(mode)}}));
+}
+core::Result<void> set_chat_agent(const Client& c, const std::string& id, const std::string& seat,
+                                  const std::optional<std::string>& model, const std::optional<std::string>& effort) {
+  return send_unread(c, "POST", path("/api/conversations/{}/chat/agent", id),
+                     body({{"seat", seat}, {"model", to_value(model)}, {"effort", to_value(effort)}}));
+}
+
+core::Result<Picture> fetch_conversation_image(const Client& c, const std::string& id, const std::string& key) {
+  return fetch_image(c, path("/api/conversations/{}/items/image?key={}", id, key));
+}
+core::Result<std::string> get_conversation_page(const Client& c, const std::string& id, const std::string& page) {
+  return get_bytes(c, path("/api/conversations/{}/page?path={}", id, page));
+}
+core::Result<std::vector<ConversationPage>> list_conversation_pages(const Client& c, const std::string& id) {
+  return empty_on_404(read<std::vector<ConversationPage>>(c, path("/api/conversations/{}/pages", id)));
+}
+core::Result<LibraryView> get_conversation_library(const Client& c, const std::string& id, const std::string& scope) {
+  return empty_on_404(read<LibraryView>(c, path("/api/conversations/{}/library?scope={}", id, scope)));
+}
+
+}  // namespace api::client

@@ -1,0 +1,84 @@
+#include "api/client_host.hpp"
+
+namespace api::client {
+
+core::Result<void> rename_host(const Client& c, const std::string& host, const std::string& name) {
+  return send_unread(c, "PATCH", path("/api/hosts/{}", host), body({{"name", name}}));
+}
+core::Result<void> delete_host(const Client& c, const std::string& host) {
+  return send_unread(c, "DELETE", path("/api/hosts/{}", host));
+}
+core::Result<void> delete_host_icon(const Client& c, const std::string& host) {
+  return send_unread(c, "DELETE", path("/api/hosts/{}/icon", host));
+}
+core::Result<HostConnectionReport> test_host(const Client& c, const std::string& host) {
+  return send_read<HostConnectionReport>(c, "POST", path("/api/hosts/{}/test", host));
+}
+core::Result<HubHost> pair_host(const Client& c, const json::Value& b) {
+  return send_read<HubHost>(c, "POST", "/api/hosts/pair", records::copy_value(b));
+}
+core::Result<PairingOffer> create_pairing_offer(const Client& c) {
+  return send_read<PairingOffer>(c, "POST", "/api/pairing-offers", json::Object{});
+}
+core::Result<void> delete_pairing_offer(const Client& c, const std::string& code) {
+  return send_unread(c, "DELETE", path("/api/pairing-offers/{}", code));
+}
+core::Result<json::Value> get_server(const Client& c) {
+  auto text = read_body(c, "/api/server");
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto value = json::parse(*text);
+  if (!value) return std::unexpected(value.error().to_app_error());
+  return std::move(*value);
+}
+core::Result<void> restart_server(const Client& c) {
+  return send_unread(c, "POST", "/api/server/restart", json::Object{});
+}
+
+core::Result<RunnersOverview> get_runners(const Client& c) { return read<RunnersOverview>(c, "/api/runners"); }
+core::Result<AddedRunner> add_runner(const Client& c, const json::Value& b) {
+  return send_read<AddedRunner>(c, "POST", "/api/runners", records::copy_value(b));
+}
+core::Result<void> run_runner_action(const Client& c, const std::string& host, const std::string& runner,
+                                     std::string_view action) {
+  return send_unread(c, "POST", path("/api/runners/{}/{}/{}", host, runner, Word{action}));
+}
+core::Result<void> remove_runner(const Client& c, const std::string& host, const std::string& runner,
+                                 const std::optional<std::string>& github) {
+  return send_unread(c, "DELETE", path("/api/runners/{}/{}", host, runner) + optional_query('?', "github", github));
+}
+core::Result<void> add_runner_host(const Client& c, const std::optional<std::string>& ssh,
+                                   const std::optional<std::string>& run_as) {
+  json::Value b = ssh ? body({{"transport", "ssh"}, {"ssh", *ssh}, {"runAs", to_value(run_as)}})
+                      : body({{"transport", "local"}, {"runAs", to_value(run_as)}});
+  return send_unread(c, "POST", "/api/runners/hosts", std::move(b));
+}
+core::Result<void> remove_runner_host(const Client& c, const std::string& id) {
+  return send_unread(c, "DELETE", path("/api/runners/hosts/{}", id));
+}
+core::Result<void> set_runner_manager(const Client& c, bool manager) {
+  return send_unread(c, "PUT", "/api/runners/manager", body({{"manager", manager}}));
+}
+
+core::Result<UpdateStatus> get_updates(const Client& c) { return read<UpdateStatus>(c, "/api/updates"); }
+core::Result<UpdateStatus> install_update(const Client& c, const std::string& version) {
+  return send_read<UpdateStatus>(c, "POST", "/api/updates/install", body({{"version", version}}));
+}
+core::Result<WritingStatus> get_writing(const Client& c) { return read<WritingStatus>(c, "/api/writing"); }
+core::Result<WritingStatus> set_writing_key(const Client& c, const std::string& provider,
+                                            const std::optional<std::string>& key) {
+  return send_read<WritingStatus>(c, "PUT", "/api/writing/key", body({{"provider", provider}, {"key", to_value(key)}}));
+}
+core::Result<HighlightedCode> highlight_code(const Client& c, const std::string& code, const std::string& file_name,
+                                             const std::string& scheme) {
+  return send_read<HighlightedCode>(c, "POST", "/api/highlight",
+                                    body({{"code", code}, {"fileName", file_name}, {"scheme", scheme}}));
+}
+core::Result<RenderedDiagram> render_diagram(const Client& c, const std::string& source, const json::Value& palette) {
+  return send_read<RenderedDiagram>(c, "POST", "/api/diagrams/svg",
+                                    body({{"source", source}, {"palette", records::copy_value(palette)}}));
+}
+core::Result<MachineCapacity> get_machine_capacity(const Client& c) {
+  return read<MachineCapacity>(c, "/api/machine/capacity");
+}
+
+}  // namespace api::client

@@ -1,0 +1,133 @@
+// The sample host that `make run` serves: every list it keeps reads with the client's own
+// operations and record readers, and holds what the sample promises (two workspaces, a dozen
+// spaces with tabs and panes, conversations with chats, pull requests with checks, issues,
+// documents).
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include "api/client_agents.hpp"
+#include "api/client_chat.hpp"
+#include "api/client_files.hpp"
+#include "api/client_host.hpp"
+#include "api/client_preferences.hpp"
+#include "api/client_tabs.hpp"
+#include "api/records/checks.hpp"
+#include "api/records/conversations.hpp"
+#include "api/records/dashboards.hpp"
+#include "api/records/documents.hpp"
+#include "api/records/issues.hpp"
+#include "api/records/pulls.hpp"
+#include "api/records/workspaces.hpp"
+#include "api_test_support.hpp"
+
+namespace {
+
+using namespace api::client;
+namespace rec = api::records;
+
+// The value of a read, failing the test with the read's error text.
+template <typename T>
+T must(core::Result<T> r, const std::string& what) {
+  if (!r) {
+    ADD_FAILURE() << what << ": " << r.error().message();
+    return T{};
+  }
+  return std::move(*r);
+}
+
+void collect(const std::vector<rec::SpaceSummary>& spaces, std::vector<std::string>& ids) {
+  for (const auto& s : spaces) {
+    ids.push_back(s.id);
+    collect(s.children, ids);
+  }
+}
+
+using SampleHost = api_test::HostFixture;
+
+TEST_F(SampleHost, EveryListReadsThroughTheClient) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+
+  const auto workspaces = must(read<std::vector<rec::WorkspaceSummary>>(client, "/api/workspaces"), "workspaces");
+  ASSERT_EQ(workspaces.size(), 2u);
+  std::size_t space_count = 0, tab_count = 0, pane_count = 0, pull_count = 0, issue_count = 0, document_count = 0;
+  for (const auto& w : workspaces) {
+    SCOPED_TRACE(w.id);
+    const std::string q = "?workspace=" + percent_encode(w.id);
+    const auto listing = must(read<rec::SpaceListing>(client, "/api/spaces" + q), "spaces");
+    std::vector<std::string> ids;
+    for (const auto& g : listing.groups) collect(g.spaces, ids);
+    collect(listing.ungrouped, ids);
+    EXPECT_EQ(ids.size(), w.space_count);
+    space_count += ids.size();
+    for (const auto& id : ids) {
+      const auto tabs = must(list_space_tabs(client, id), "tabs of " + id);
+      EXPECT_FALSE(tabs.empty()) << id;
+      tab_count += tabs.size();
+      for (const auto& t : tabs) pane_count += t.panes.size();
+    }
+
+    const auto groups = must(read<std::vector<rec::PullRequestGroup>>(client, "/api/pull-requests" + q), "pulls");
+    for (const auto& g : groups) {
+      for (const auto& pr : g.pull_requests) {
+        ++pull_count;
+        // The checks live with the worktree the request's branch is checked out in.
+        bool found = false;
+        for (const auto& id : ids) {
+          auto checks = read<rec::ChecksView>(client, fmt::format("/api/spaces/{}/pull-requests/{}/checks",
+                                                                   percent_encode(id), pr.number));
+          if (!checks) {
+            const core::HostApiError* e = checks.error().host_error();
+            EXPECT_TRUE(e && e->http_status() == 404) << checks.error().message();
+            continue;
+          }
+          found = true;
+          EXPECT_FALSE(checks->runs.empty());
+        }
+        EXPECT_TRUE(found) << pr.number;
+      }
+    }
+    const auto issues = must(read<std::vector<rec::IssueEntry>>(client, "/api/issues" + q), "issues");
+    issue_count += issues.size();
+    EXPECT_FALSE(must(read<std::vector<rec::IssueLabel>>(client, "/api/issue-labels" + q), "labels").empty());
+    document_count += must(read<std::vector<rec::DocumentEntry>>(client, "/api/documents" + q), "documents").size();
+    EXPECT_FALSE(must(read<std::vector<rec::Dashboard>>(client, "/api/dashboards" + q), "dashboards").empty());
+  }
+  EXPECT_GE(space_count, 12u);
+  EXPECT_GT(tab_count, space_count);
+  EXPECT_GT(pane_count, tab_count);
+  EXPECT_GE(pull_count, 4u);
+  EXPECT_GE(issue_count, 10u);
+  EXPECT_GE(document_count, 8u);
+
+  const auto conversations =
+      must(read<std::vector<rec::ConversationSummary>>(client, "/api/conversations"), "conversations");
+  ASSERT_GE(conversations.size(), 4u);
+  for (const auto& c : conversations) {
+    SCOPED_TRACE(c.id);
+    EXPECT_TRUE(must(get_conversation_context(client, c.id), "context").has_value());
+    EXPECT_GE(must(get_chat_since(client, c.id, 0), "chat").messages.size(), 2u);
+    EXPECT_FALSE(must(list_conversation_pages(client, c.id), "pages").empty());
+    EXPECT_FALSE(must(get_conversation_library(client, c.id, "agent"), "library").items.empty());
+    int events = 0;
+    EXPECT_TRUE(stream_chat_events(client, c.id, 0, [] { return false; }, [&](rec::ChatLiveEvent) { ++events; }));
+    EXPECT_EQ(events, 1);
+  }
+
+  EXPECT_FALSE(must(list_inbox(client), "inbox").empty());
+  EXPECT_FALSE(must(list_seats(client), "seats").empty());
+  EXPECT_FALSE(must(list_providers(client), "providers").empty());
+  EXPECT_FALSE(must(get_agent_options(client), "agent options").providers.empty());
+  must(get_agent_memory(client), "agent memory");
+  must(get_agent_optimizations(client), "agent optimizations");
+  must(fetch_preferences(client), "preferences");
+  EXPECT_FALSE(must(list_free_terminals(client), "terminals").empty());
+  EXPECT_FALSE(must(read<std::vector<rec::HubHost>>(client, "/api/hosts"), "hosts").empty());
+  EXPECT_FALSE(must(get_runners(client), "runners").hosts.empty());
+  EXPECT_TRUE(must(get_updates(client), "updates").update_available);
+  must(get_writing(client), "writing");
+  EXPECT_GT(must(get_machine_capacity(client), "capacity").cores, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,350 @@
+// The fake host's own state, kept in its record store:
+//   "hosts"             hosts a hub keeps (GET /api/hosts)
+//   "pairing-offers"    offers made to phones
+//   "server-state"      {"restarts": n}
+//   "runners"           the runners overview (GET /api/runners)
+//   "updates"           the update status (GET /api/updates)
+//   "writing"           the writing assistant's status (GET /api/writing)
+//   "machine-capacity"  the machine's capacity (GET /api/machine/capacity)
+// Writes change the store, so a later read shows them.
+
+#include <fmt/format.h>
+
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+using Store = std::shared_ptr<RecordStore>;
+
+json::Array& hosts_of(json::Value& overview) {
+  json::Value* hosts = overview.as_object().find("hosts");
+  if (!hosts || !hosts->is_array()) hosts = &overview.as_object().insert("hosts", json::Array{});
+  return hosts->as_array();
+}
+
+// The runner host summary whose host has `id`.
+json::Object* runner_host(json::Value& overview, const std::string& id) {
+  for (auto& h : hosts_of(overview)) {
+    const json::Value* ref = h.find("host");
+    if (ref && text_member(*ref, "id") == id) return &h.as_object();
+  }
+  return nullptr;
+}
+
+json::Value overview_fallback() {
+  json::Object gh;
+  gh.insert("ok", true);
+  gh.insert("user", nullptr);
+  gh.insert("reason", nullptr);
+  json::Object o;
+  o.insert("manager", false);
+  o.insert("managerId", "fake-host");
+  o.insert("gh", std::move(gh));
+  o.insert("hosts", json::Array{});
+  return o;
+}
+
+Response with_runner(const Store& store, const Request& r,
+                     const std::function<Response(json::Array& runners, json::Array::iterator runner)>& change) {
+  return store->edit("runners", overview_fallback(), [&](json::Value& overview) {
+    json::Object* host = runner_host(overview, r.params.at("host"));
+    if (!host) return not_found("runner host");
+    json::Value* runners = host->find("runners");
+    if (!runners || !runners->is_array()) return not_found("runner");
+    auto& list = runners->as_array();
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (text_member(*it, "name") == r.params.at("name")) return change(list, it);
+    return not_found("runner");
+  });
+}
+
+}  // namespace
+
+void install_host_routes(FakeHost& host, const Store& store) {
+  // ---- Hosts and pairing
+  store_route(host, store, "PATCH", "/api/hosts/{id}", [store](const Request& r) {
+    const std::string name = text_member(parsed_body(r), "name");
+    return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      json::Value* h = find_by(hosts, "id", r.params.at("id"));
+      if (!h) return not_found("host");
+      h->as_object().insert("name", name);
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "DELETE", "/api/hosts/{id}", [store](const Request& r) {
+    return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      return erase_by(hosts, "id", r.params.at("id")) ? Response::empty() : not_found("host");
+    });
+  });
+  store_route(host, store, "DELETE", "/api/hosts/{id}/icon", [store](const Request& r) {
+    return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      json::Value* h = find_by(hosts, "id", r.params.at("id"));
+      if (!h) return not_found("host");
+      h->as_object().insert("icon", nullptr);
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "POST", "/api/hosts/{id}/test", [store](const Request& r) {
+    auto hosts = store->get("hosts").value_or(json::Array{});
+    json::Value* h = find_by(hosts, "id", r.params.at("id"));
+    if (!h) return not_found("host");
+    json::Array paths;
+    if (const json::Value* urls = h->find("urls"); urls && urls->is_array()) {
+      for (const auto& url : urls->as_array()) {
+        json::Object path;
+        path.insert("kind", "lan");
+        path.insert("target", url);
+        path.insert("status", "ok");
+        path.insert("ms", 3);
+        paths.push_back(std::move(path));
+      }
+    }
+    json::Object relay;
+    relay.insert("kind", "relay");
+    relay.insert("status", h->find("relayUrl") && h->find("relayUrl")->is_string() ? "ok" : "skipped");
+    paths.push_back(std::move(relay));
+    json::Object report;
+    report.insert("paths", std::move(paths));
+    return Response::json(compact(json::Value(std::move(report))));
+  });
+  store_route(host, store, "POST", "/api/hosts/pair", [store](const Request& r) {
+    const json::Value b = parsed_body(r);
+    std::string address = text_member(b, "url");
+    if (const std::string link = text_member(b, "link"); !link.empty()) address = link;
+    if (address.empty()) return Response::error(400, "a pairing link or address is needed");
+    return store->edit("hosts", json::Array{}, [&](json::Value& hosts) {
+      json::Object paired;
+      paired.insert("id", fmt::format("paired-{}", hosts.as_array().size() + 1));
+      paired.insert("name", "Paired host");
+      paired.insert("local", false);
+      json::Array urls;
+      if (!b.find("link")) urls.push_back(address);
+      paired.insert("urls", std::move(urls));
+      json::Value copy = paired;
+      hosts.as_array().push_back(std::move(paired));
+      return Response::json(compact(copy));
+    });
+  });
+  store_route(host, store, "POST", "/api/pairing-offers", [store, &host](const Request&) {
+    return store->edit("pairing-offers", json::Array{}, [&](json::Value& offers) {
+      const std::string code = fmt::format("ABCDE{:05}", offers.as_array().size() + 1);
+      json::Object offer;
+      offer.insert("code", code);
+      offer.insert("link", fmt::format("vasdel://pair?v=1&code={}&url={}", code, host.url()));
+      json::Array urls;
+      urls.push_back(host.url());
+      offer.insert("urls", std::move(urls));
+      json::Value copy = offer;
+      offers.as_array().push_back(std::move(offer));
+      return Response::json(compact(copy), 201);
+    });
+  });
+  store_route(host, store, "DELETE", "/api/pairing-offers/{code}", [store](const Request& r) {
+    return store->edit("pairing-offers", json::Array{}, [&](json::Value& offers) {
+      return erase_by(offers, "code", r.params.at("code")) ? Response::empty() : not_found("pairing offer");
+    });
+  });
+  store_route(host, store, "POST", "/api/server/restart", [store](const Request&) {
+    return store->edit("server-state", json::Object{}, [](json::Value& state) {
+      const json::Value* n = state.find("restarts");
+      state.as_object().insert("restarts", (n && n->kind() == json::Value::Kind::Unsigned ? n->as_unsigned() : 0) + 1);
+      return Response::json("{}", 202);
+    });
+  });
+
+  // ---- Runners
+  store_route(host, store, "POST", "/api/runners", [store](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const std::string host_id = text_member(b, "hostId");
+    const std::string repo = text_member(b, "repo");
+    if (repo.empty()) return Response::error(400, "a repository is needed");
+    return store->edit("runners", overview_fallback(), [&](json::Value& overview) {
+      json::Object* h = runner_host(overview, host_id);
+      if (!h) return not_found("runner host");
+      json::Value* runners = h->find("runners");
+      if (!runners || !runners->is_array()) runners = &h->insert("runners", json::Array{});
+      std::string name = text_member(b, "name");
+      if (name.empty()) name = fmt::format("{}-runner-{}", host_id, runners->as_array().size() + 1);
+      json::Array labels;
+      for (const auto& part : [&] {
+             std::vector<std::string> out;
+             std::string cur;
+             for (char ch : text_member(b, "labels") + ",") {
+               if (ch == ',') {
+                 while (!cur.empty() && cur.back() == ' ') cur.pop_back();
+                 if (!cur.empty()) out.push_back(cur);
+                 cur.clear();
+               } else if (ch != ' ' || !cur.empty()) {
+                 cur.push_back(ch);
+               }
+             }
+             return out;
+           }())
+        labels.push_back(part);
+      json::Object runner;
+      runner.insert("hostId", host_id);
+      runner.insert("name", name);
+      runner.insert("repo", repo);
+      runner.insert("labels", std::move(labels));
+      runner.insert("arch", "x64");
+      const json::Value* ephemeral = b.find("ephemeral");
+      runner.insert("ephemeral", ephemeral && ephemeral->is_bool() && ephemeral->as_bool());
+      runner.insert("state", "connecting");
+      if (const json::Value* limits = b.find("limits")) runner.insert("limits", *limits);
+      runners->as_array().push_back(std::move(runner));
+      json::Object added;
+      added.insert("name", name);
+      json::Array warnings;
+      if (!b.find("limits")) warnings.push_back("no resource limits: the runner may use the whole machine");
+      added.insert("warnings", std::move(warnings));
+      return Response::json(compact(json::Value(std::move(added))), 201);
+    });
+  });
+  store_route(host, store, "POST", "/api/runners/{host}/{name}/{action}", [store](const Request& r) {
+    const std::string action = r.params.at("action");
+    if (action != "start" && action != "stop" && action != "take-over")
+      return Response::error(400, "unknown runner action");
+    return with_runner(store, r, [&](json::Array&, json::Array::iterator runner) {
+      if (action == "take-over") {
+        runner->as_object().insert("managedBy", "fake-host");
+      } else {
+        runner->as_object().insert("state", action == "start" ? "idle" : "stopped");
+      }
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "DELETE", "/api/runners/{host}/{name}", [store](const Request& r) {
+    return with_runner(store, r, [](json::Array& list, json::Array::iterator runner) {
+      list.erase(runner);
+      return Response::empty();
+    });
+  });
+  // Registered after the runner routes so that "hosts" is never read as a runner host id.
+  store_route(host, store, "POST", "/api/runners/hosts", [store](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const std::string transport = text_member(b, "transport");
+    if (transport != "ssh" && transport != "local") return Response::error(400, "transport is ssh or local");
+    return store->edit("runners", overview_fallback(), [&](json::Value& overview) {
+      auto& hosts = hosts_of(overview);
+      json::Object ref;
+      const std::string ssh = text_member(b, "ssh");
+      ref.insert("id", fmt::format("rh{}", hosts.size() + 1));
+      ref.insert("name", transport == "ssh" ? ssh : std::string("This machine"));
+      ref.insert("transport", transport);
+      ref.insert("ssh", transport == "ssh" ? json::Value(ssh) : json::Value(nullptr));
+      ref.insert("runAs", b.find("runAs") ? *b.find("runAs") : json::Value(nullptr));
+      json::Object summary;
+      summary.insert("host", std::move(ref));
+      summary.insert("status", nullptr);
+      summary.insert("runners", json::Array{});
+      hosts.push_back(std::move(summary));
+      return Response::empty(201);
+    });
+  });
+  store_route(host, store, "DELETE", "/api/runners/hosts/{id}", [store](const Request& r) {
+    return store->edit("runners", overview_fallback(), [&](json::Value& overview) {
+      auto& hosts = hosts_of(overview);
+      for (auto it = hosts.begin(); it != hosts.end(); ++it) {
+        const json::Value* ref = it->find("host");
+        if (ref && text_member(*ref, "id") == r.params.at("id")) {
+          hosts.erase(it);
+          return Response::empty();
+        }
+      }
+      return not_found("runner host");
+    });
+  });
+  store_route(host, store, "PUT", "/api/runners/manager", [store](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const json::Value* manager = b.find("manager");
+    if (!manager || !manager->is_bool()) return Response::error(400, "manager is a flag");
+    return store->edit("runners", overview_fallback(), [&](json::Value& overview) {
+      overview.as_object().insert("manager", manager->as_bool());
+      return Response::empty();
+    });
+  });
+
+  // ---- Updates, writing, rendering and capacity
+  store_route(host, store, "POST", "/api/updates/install", [store](const Request& r) {
+    const std::string version = text_member(parsed_body(r), "version");
+    return store->edit("updates", json::Object{}, [&](json::Value& status) {
+      const json::Value* latest = status.find("latest");
+      if (!latest || text_member(*latest, "version") != version)
+        return Response::error(409, fmt::format("version {} is not available", version));
+      auto& o = status.as_object();
+      o.insert("installed", version);
+      o.insert("restartRequired", true);
+      o.insert("updateAvailable", false);
+      return Response::json(compact(status));
+    });
+  });
+  store_route(host, store, "PUT", "/api/writing/key", [store](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const std::string provider = text_member(b, "provider");
+    const json::Value* key = b.find("key");
+    if (provider.empty() || !key) return Response::error(400, "provider and key are needed");
+    return store->edit("writing", json::Object{}, [&](json::Value& status) {
+      auto& o = status.as_object();
+      json::Value* keys = o.find("keys");
+      if (!keys || !keys->is_object()) keys = &o.insert("keys", json::Object{});
+      json::Object entry;
+      const bool set = key->is_string() && !key->as_string().empty();
+      entry.insert("configured", set);
+      if (set) {
+        const std::string& k = key->as_string();
+        entry.insert("hint", "…" + k.substr(k.size() > 4 ? k.size() - 4 : 0));
+      }
+      keys->as_object().insert(provider, std::move(entry));
+      if (provider == "anthropic") o.insert("keyConfigured", set);
+      return Response::json(compact(status));
+    });
+  });
+  store_route(host, store, "POST", "/api/highlight", [](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const std::string scheme = text_member(b, "scheme");
+    const std::string fg = scheme == "light" ? "#1f2328" : "#e6edf3";
+    json::Array lines;
+    std::string code = text_member(b, "code");
+    std::size_t start = 0;
+    while (start <= code.size()) {
+      const std::size_t end = code.find('\n', start);
+      const std::string line = code.substr(start, end == std::string::npos ? std::string::npos : end - start);
+      json::Array tokens;
+      if (!line.empty()) {
+        json::Object token;
+        token.insert("text", line);
+        token.insert("color", fg);
+        tokens.push_back(std::move(token));
+      }
+      lines.push_back(std::move(tokens));
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
+    json::Object out;
+    out.insert("foreground", fg);
+    out.insert("lines", std::move(lines));
+    return Response::json(compact(json::Value(std::move(out))));
+  });
+  store_route(host, store, "POST", "/api/diagrams/svg", [](const Request& r) {
+    const json::Value b = parsed_body(r);
+    const std::string source = text_member(b, "source");
+    if (source.empty()) return Response::error(422, "the diagram is empty");
+    std::string fg = "#000000";
+    if (const json::Value* palette = b.find("palette"); palette && !text_member(*palette, "fg").empty())
+      fg = text_member(*palette, "fg");
+    json::Object out;
+    out.insert("svg", fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" width="120" height="40"><text x="4" y="24" fill="{}">diagram</text></svg>)", fg));
+    out.insert("width", 120);
+    out.insert("height", 40);
+    return Response::json(compact(json::Value(std::move(out))));
+  });
+  serve_collection(host, store, "/api/hosts", "hosts");
+  serve_collection(host, store, "/api/runners", "runners");
+  serve_collection(host, store, "/api/updates", "updates");
+  serve_collection(host, store, "/api/writing", "writing");
+  serve_collection(host, store, "/api/machine/capacity", "machine-capacity");
+}
+
+}  // namespace test_support

@@ -1,0 +1,57 @@
+// Reads of the sample host's workspace records, which it keeps by workspace or by space:
+//   "spaces"         workspace id -> space listing   GET /api/spaces?workspace={}
+//   "tabs"           space id -> tabs                GET /api/spaces/{}/tabs
+//   "pull-requests"  workspace id -> groups          GET /api/pull-requests[?workspace={}]
+//   "checks"         "{space}/{number}" -> checks    GET /api/spaces/{}/pull-requests/{}/checks
+//   "issues", "issue-labels", "documents", "dashboards": workspace id -> list,
+//                                                    GET /api/<name>?workspace={}
+
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+using Store = std::shared_ptr<RecordStore>;
+
+Response member_of(const Store& store, const std::string& collection, const std::string& key) {
+  auto all = store->get(collection);
+  const json::Value* value = all && all->is_object() ? all->as_object().find(key) : nullptr;
+  if (!value) return not_found(collection);
+  return Response::json(compact(*value));
+}
+
+void by_workspace(FakeHost& host, const Store& store, const std::string& path, const std::string& collection) {
+  store_route(host, store, "GET", path, [store, collection](const Request& r) {
+    auto workspace = r.query_value("workspace");
+    if (!workspace) return Response::error(400, "a workspace is needed");
+    return member_of(store, collection, *workspace);
+  });
+}
+
+}  // namespace
+
+void install_sample_routes(FakeHost& host, const Store& store) {
+  by_workspace(host, store, "/api/spaces", "spaces");
+  by_workspace(host, store, "/api/issues", "issues");
+  by_workspace(host, store, "/api/issue-labels", "issue-labels");
+  by_workspace(host, store, "/api/documents", "documents");
+  by_workspace(host, store, "/api/dashboards", "dashboards");
+  store_route(host, store, "GET", "/api/spaces/{space}/tabs",
+              [store](const Request& r) { return member_of(store, "tabs", r.params.at("space")); });
+  // Without a workspace: the groups of every workspace.
+  store_route(host, store, "GET", "/api/pull-requests", [store](const Request& r) {
+    if (auto workspace = r.query_value("workspace")) return member_of(store, "pull-requests", *workspace);
+    json::Array groups;
+    if (auto all = store->get("pull-requests"); all && all->is_object())
+      for (auto& m : all->as_object())
+        if (m.value.is_array())
+          for (auto& g : m.value.as_array()) groups.push_back(std::move(g));
+    return Response::json(compact(json::Value(std::move(groups))));
+  });
+  store_route(host, store, "GET", "/api/spaces/{space}/pull-requests/{number}/checks", [store](const Request& r) {
+    return member_of(store, "checks", r.params.at("space") + "/" + r.params.at("number"));
+  });
+}
+
+}  // namespace test_support

@@ -1,0 +1,103 @@
+#include "support/fake_host_store.hpp"
+
+#include <fmt/format.h>
+
+namespace test_support {
+
+Response RecordStore::edit(const std::string& name, json::Value fallback,
+                           const std::function<Response(json::Value&)>& change) {
+  std::lock_guard lock(mutex_);
+  json::Value value = std::move(fallback);
+  if (auto text = host_.records_text(name)) {
+    if (auto parsed = json::parse(*text)) value = std::move(*parsed);
+  }
+  Response answer = change(value);
+  host_.set_records(name, compact(value));
+  return answer;
+}
+
+std::optional<json::Value> RecordStore::get(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  auto text = host_.records_text(name);
+  if (!text) return std::nullopt;
+  auto parsed = json::parse(*text);
+  if (!parsed) return std::nullopt;
+  return std::move(*parsed);
+}
+
+void RecordStore::watch(std::shared_ptr<RequestLog> log) {
+  std::lock_guard lock(mutex_);
+  log_ = std::move(log);
+}
+
+void RecordStore::seen(const Request& r) {
+  std::shared_ptr<RequestLog> log;
+  {
+    std::lock_guard lock(mutex_);
+    log = log_;
+  }
+  if (log) log->add(r);
+}
+
+void store_route(FakeHost& host, const std::shared_ptr<RecordStore>& store, std::string method,
+                 std::string pattern, Handler handler) {
+  host.route(std::move(method), std::move(pattern), [store, handler = std::move(handler)](const Request& r) {
+    store->seen(r);
+    return handler(r);
+  });
+}
+
+void serve_collection(FakeHost& host, const std::shared_ptr<RecordStore>& store, std::string path,
+                      std::string name) {
+  store_route(host, store, "GET", std::move(path), [store, name](const Request&) {
+    auto value = store->get(name);
+    if (!value) return not_found(name);
+    return Response::json(compact(*value));
+  });
+}
+
+std::string compact(const json::Value& v) { return json::write_compact(v); }
+
+json::Value parsed_body(const Request& r) {
+  auto v = json::parse(r.body);
+  if (!v) return nullptr;
+  return std::move(*v);
+}
+
+json::Value* find_by(json::Value& array, std::string_view key, std::string_view value) {
+  if (!array.is_array()) return nullptr;
+  for (auto& element : array.as_array()) {
+    const json::Value* member = element.find(key);
+    if (member && member->is_string() && member->as_string() == value) return &element;
+  }
+  return nullptr;
+}
+
+bool erase_by(json::Value& array, std::string_view key, std::string_view value) {
+  if (!array.is_array()) return false;
+  auto& items = array.as_array();
+  for (auto it = items.begin(); it != items.end(); ++it) {
+    const json::Value* member = it->find(key);
+    if (member && member->is_string() && member->as_string() == value) {
+      items.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+std::string text_member(const json::Value& object, std::string_view key) {
+  const json::Value* member = object.is_object() ? object.find(key) : nullptr;
+  return member && member->is_string() ? member->as_string() : std::string();
+}
+
+void install_record_routes(FakeHost& host) {
+  auto store = std::make_shared<RecordStore>(host);
+  install_agent_routes(host, store);
+  install_host_routes(host, store);
+  install_sample_routes(host, store);
+}
+
+Response not_found(std::string_view what) { return Response::error(404, fmt::format("no such {}", what)); }
+
+}  // namespace test_support

@@ -1,0 +1,63 @@
+#pragma once
+
+// Read-change-write of the fake host's record collections for the stateful routes: each change
+// runs under one lock per host, so a route sees the store as the previous request left it.
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json/json.hpp"
+#include "support/fake_host.hpp"
+#include "support/fake_host_api.hpp"
+
+namespace test_support {
+
+class RecordStore {
+ public:
+  explicit RecordStore(FakeHost& host) : host_(host) {}
+
+  // The collection (`fallback` when the host has none), changed by `change` and stored back. The
+  // answer is what `change` gives.
+  Response edit(const std::string& name, json::Value fallback,
+                const std::function<Response(json::Value&)>& change);
+  // A copy of the collection, when the host has it.
+  std::optional<json::Value> get(const std::string& name);
+
+  // Every request that the store's routes answer is kept here, so that tests can look at the
+  // method, target and body bytes the host saw.
+  void watch(std::shared_ptr<RequestLog> log);
+  void seen(const Request& r);
+
+ private:
+  FakeHost& host_;
+  std::mutex mutex_;
+  std::shared_ptr<RequestLog> log_;
+};
+
+// Adds a route whose requests go to the store's log before `handler` answers them.
+void store_route(FakeHost& host, const std::shared_ptr<RecordStore>& store, std::string method,
+                 std::string pattern, Handler handler);
+// GET `path` answers the collection `name` as stored; 404 when the host has none.
+void serve_collection(FakeHost& host, const std::shared_ptr<RecordStore>& store, std::string path,
+                      std::string name);
+
+// Small helpers of the routes.
+std::string compact(const json::Value& v);
+json::Value parsed_body(const Request& r);  // null when the body is no JSON
+// The element of the array whose member `key` is the text `value`.
+json::Value* find_by(json::Value& array, std::string_view key, std::string_view value);
+bool erase_by(json::Value& array, std::string_view key, std::string_view value);
+std::string text_member(const json::Value& object, std::string_view key);
+Response not_found(std::string_view what);
+
+void install_agent_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_host_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_sample_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// All of the above on one store.
+void install_record_routes(FakeHost& host);
+
+}  // namespace test_support
