@@ -1,5 +1,7 @@
 #include "api/client_host.hpp"
 
+#include "api/host_call.hpp"
+
 namespace api::client {
 
 core::Result<void> rename_host(const Client& c, const std::string& host, const std::string& name) {
@@ -48,8 +50,10 @@ core::Result<void> remove_runner(const Client& c, const std::string& host, const
 }
 core::Result<void> add_runner_host(const Client& c, const std::optional<std::string>& ssh,
                                    const std::optional<std::string>& run_as) {
-  json::Value b = ssh ? body({{"transport", "ssh"}, {"ssh", *ssh}, {"runAs", to_value(run_as)}})
-                      : body({{"transport", "local"}, {"runAs", to_value(run_as)}});
+  json::Object b;
+  b.insert("transport", ssh ? "ssh" : "local");
+  if (ssh) b.insert("ssh", *ssh);
+  b.insert("runAs", to_value(run_as));
   return send_unread(c, "POST", "/api/runners/hosts", std::move(b));
 }
 core::Result<void> remove_runner_host(const Client& c, const std::string& id) {
@@ -61,12 +65,12 @@ core::Result<void> set_runner_manager(const Client& c, bool manager) {
 
 core::Result<UpdateStatus> get_updates(const Client& c) { return read<UpdateStatus>(c, "/api/updates"); }
 core::Result<UpdateStatus> install_update(const Client& c, const std::string& version) {
-  return send_read<UpdateStatus>(c, "POST", "/api/updates/install", body({{"version", version}}));
+  return post_for_update_status(c, "/api/updates/install", body({{"version", version}}));
 }
 core::Result<WritingStatus> get_writing(const Client& c) { return read<WritingStatus>(c, "/api/writing"); }
 core::Result<WritingStatus> set_writing_key(const Client& c, const std::string& provider,
                                             const std::optional<std::string>& key) {
-  return send_read<WritingStatus>(c, "PUT", "/api/writing/key", body({{"provider", provider}, {"key", to_value(key)}}));
+  return request_writing_status(c, "PUT", "/api/writing/key", body({{"provider", provider}, {"key", to_value(key)}}));
 }
 core::Result<HighlightedCode> highlight_code(const Client& c, const std::string& code, const std::string& file_name,
                                              const std::string& scheme) {

@@ -13,6 +13,7 @@
 #include "api/client_host.hpp"
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
+#include "api/host_call.hpp"
 #include "api/records/checks.hpp"
 #include "api/records/conversations.hpp"
 #include "api/records/dashboards.hpp"
@@ -102,7 +103,7 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
   EXPECT_GE(document_count, 8u);
 
   const auto conversations =
-      must(read<std::vector<rec::ConversationSummary>>(client, "/api/conversations"), "conversations");
+      must(list_conversations_at(client, "/api/conversations"), "conversations");
   ASSERT_GE(conversations.size(), 4u);
   for (const auto& c : conversations) {
     SCOPED_TRACE(c.id);
