@@ -5,28 +5,6 @@
 
 namespace api::client {
 
-namespace {
-
-// A file name as text: bytes that are not UTF-8 become U+FFFD.
-std::string lossy_text(std::string_view s) {
-  if (core::is_valid_utf8(s)) return std::string(s);
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len && i + len <= s.size() && core::is_valid_utf8(s.substr(i, len))) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 core::Result<std::vector<DocumentEntry>> list_documents(const Client& c, const std::string& ws) {
   return read<std::vector<DocumentEntry>>(c, path("/api/documents?workspace={}", ws));
 }
@@ -67,7 +45,7 @@ core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Cl
 
 std::string attachment_name(const std::filesystem::path& file) {
   const std::string name = file.filename().string();
-  return name.empty() ? std::string("attachment") : lossy_text(name);
+  return name.empty() ? std::string("attachment") : core::lossy_utf8(name);
 }
 
 core::Result<DocumentAttachment> upload_attachment(const Client& c, const std::string& doc,

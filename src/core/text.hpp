@@ -32,6 +32,8 @@ std::size_t utf8_prefix_bytes(std::string_view s, std::size_t n);
 // by "…" so the result is at most `max_chars` characters.
 std::string truncate_chars(std::string_view s, std::size_t max_chars);
 bool is_valid_utf8(std::string_view s);
+// The text with each byte that does not start a valid sequence replaced by U+FFFD.
+std::string lossy_utf8(std::string_view s);
 // Appends the UTF-8 encoding of `cp` (a Unicode scalar value) to `out`.
 void append_utf8(std::string& out, char32_t cp);
 

@@ -63,23 +63,6 @@ std::optional<std::uint64_t> parse_unsigned(std::string_view s, int base) {
   return v;
 }
 
-// Invalid UTF-8 sequences become U+FFFD.
-std::string lossy_utf8(std::string_view s) {
-  if (core::is_valid_utf8(s)) return std::string(s);
-  std::string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (len && i + len <= s.size() && core::is_valid_utf8(s.substr(i, len))) {
-      out.append(s.substr(i, len));
-      i += len;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
 
 core::Result<Socket> connect_to(const std::string& target, const std::string& authority) {
   const std::size_t colon = target.rfind(':');
@@ -152,7 +135,7 @@ struct Head {
 };
 
 core::Result<Head> parse_head(std::string_view raw) {
-  const std::string text = lossy_utf8(raw);
+  const std::string text = core::lossy_utf8(raw);
   const auto lines = core::split(std::string_view(text), std::string_view("\r\n"));
   const std::string_view first = lines.empty() ? std::string_view() : lines.front();
   Head head;
@@ -217,7 +200,7 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
         }
         line_.append(piece.substr(0, lf));
         piece.remove_prefix(lf + 1);
-        std::string text = lossy_utf8(line_);
+        std::string text = core::lossy_utf8(line_);
         line_.clear();
         while (!text.empty() && text.back() == '\r') text.pop_back();
         if (auto semi = text.find(';'); semi != std::string::npos) text.resize(semi);

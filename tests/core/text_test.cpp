@@ -40,6 +40,8 @@ TEST(Text, Utf8CountsAndTruncation) {
   std::string out;
   for (char32_t cp : {U'A', U'\u00e9', U'\u20ac', U'\U0001F600'}) core::append_utf8(out, cp);
   EXPECT_EQ(out, "A\u00e9\u20ac\U0001F600");
+  // A bad lead byte, a sequence cut short and a lone continuation each become one U+FFFD.
+  EXPECT_EQ(core::lossy_utf8("a\xff" "b\xe2\x82" "c\x80\u00e9"), "a\uFFFDb\uFFFD\uFFFDc\uFFFD\u00e9");
 }
 
 }  // namespace

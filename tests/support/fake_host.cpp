@@ -507,12 +507,17 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
 
   void respond(const Response& res, bool keep_alive) {
     auto self = shared_from_this();
-    writer_.write(self, format_response(res, keep_alive), [self, keep_alive] {
+    // The follow-up holds the connection weakly: it sits in the writer's queue, which the
+    // connection owns, and a strong hold there would keep a connection whose write never ended.
+    std::weak_ptr<HttpConn> weak = self;
+    writer_.write(self, format_response(res, keep_alive), [weak, keep_alive] {
+      auto conn = weak.lock();
+      if (!conn) return;
       if (keep_alive) {
-        self->read();
+        conn->read();
       } else {
         boost::system::error_code ignored;
-        self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        conn->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
       }
     });
   }
