@@ -89,10 +89,9 @@ void register_actions(ui::App& app) {
   r.add_data<OpenPullRequest>(
       "A pull request picked outside its page (a row of a pill's card listing several): its page.");
   r.add<NewIssue>(
-      "A menu-bar item of the macOS build with its command chord, like `vasdel::OpenAppSettings`.\n"
-      "Both live outside the shared command registry because a browser keeps those chords (new\n"
-      "window, new tab, close tab) for itself. The window handles them; `vasdel::Quit` and\n"
-      "`vasdel::ShowWindow` are handled without a window as well.");
+      "A menu-bar item of the macOS build with its ⌘ chord, like `vasdel::OpenAppSettings`. Both live\n"
+      "outside the shared command registry because a browser takes ⌘N, ⌘T and ⌘W for itself. The\n"
+      "window handles them; `vasdel::Quit` and `vasdel::ShowWindow` are handled without a window too.");
   r.add<OpenAppSettings>();
 
   // The other views' actions: bound here, handled by their views.
