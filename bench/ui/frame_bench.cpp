@@ -1,7 +1,10 @@
 // One frame of a sidebar-like tree of 5,000 rows (icon + text), rendered, laid out and painted
 // into a 1440 × 900 image, beside a baseline that paints the same rectangles and texts straight
-// with QPainter. Counters report the frame's phases, the layout of a frame where nothing
-// changed, and the memory the 5,000 rows of elements take over the process baseline.
+// with QPainter. The sidebar is a cached view inside the window's root view: "tree" frames are
+// redraws in which the sidebar did not change (hover, another view's change), "tree_notified"
+// frames render and lay it out again after a notify. Counters report the frame's phases, the
+// layout of a frame where nothing changed, and the memory the 5,000 rows of elements take over
+// the process baseline.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
@@ -80,6 +83,14 @@ double rss_mb() {
   return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// The window's root: the sidebar as a cached child view beside an empty pane.
+struct Shell {
+  View<Sidebar> sidebar;
+  AnyElement render(Window&, Context<Shell>&) {
+    return div().size_full().flex_row().child(cached(sidebar));
+  }
+};
+
 struct Fixture {
   harness::TestApp t;
   std::optional<harness::TestWindow> w;
@@ -101,13 +112,15 @@ struct Fixture {
       rss_before = rss_mb();
       t.app().close_window(empty.handle());
     }
-    auto [win, v] = t.open<Sidebar>(kWindow, [virtual_list](Context<Sidebar>&) {
-      Sidebar s;
-      s.virtual_list = virtual_list;
-      return s;
+    auto [win, shell] = t.open<Shell>(kWindow, [virtual_list](Context<Shell>& cx) {
+      return Shell{cx.new_view<Sidebar>([virtual_list](Context<Sidebar>&) {
+        Sidebar s;
+        s.virtual_list = virtual_list;
+        return s;
+      })};
     });
     w.emplace(win);
-    view = v;
+    view = t.app().read(shell).sidebar;
     paint(w->window());
     rss_after = rss_mb();
   }
@@ -116,14 +129,19 @@ struct Fixture {
     QPainter p(&image);
     platform::paint_scene(p, window.scene(), 1.0f);
   }
+  // Asks for the next frame: a repaint, or a change of the sidebar.
+  void next(bool notify) {
+    if (notify) t.app().update(view, [](Sidebar&, Context<Sidebar>& cx) { cx.notify(); });
+    else w->window().repaint();
+  }
 };
 
-void BM_Frame(benchmark::State& state, bool virtual_list) {
+void BM_Frame(benchmark::State& state, bool virtual_list, bool notify) {
   Fixture f(virtual_list);
   Window& window = f.w->window();
   double render = 0, layout = 0, prepaint = 0, paint = 0;
   for (auto _ : state) {
-    window.refresh();
+    f.next(notify);
     window.draw();
     f.paint(window);
     const auto& ft = window.frame_times();
@@ -148,7 +166,7 @@ void BM_UnchangedLayout(benchmark::State& state, bool virtual_list) {
   Window& window = f.w->window();
   double layout = 0;
   for (auto _ : state) {
-    window.refresh();
+    f.next(false);
     window.draw();
     layout += window.frame_times().layout;
   }
@@ -208,8 +226,10 @@ void BM_DirectQPainter(benchmark::State& state) {
   state.counters["texts"] = static_cast<double>(labels.size());
 }
 
-BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_notified, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows_notified, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectQPainter)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UnchangedLayout, tree_5000_rows, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_UnchangedLayout, uniform_list_5000_rows, true)->Unit(benchmark::kMillisecond);

@@ -130,7 +130,7 @@ void App::notify(EntityId id) {
   effects_.push_back([this, id] {
     pending_notifies_.erase(id);
     for (auto& slot : windows_)
-      if (slot.window && slot.window->rendered(id)) slot.window->refresh();
+      if (slot.window) slot.window->notify_view(id);
     auto it = observers_.find(id);
     if (it == observers_.end()) return;
     auto observers = it->second;

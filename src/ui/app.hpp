@@ -548,7 +548,10 @@ View<U> Context<T>::new_view(F&& build) {
 
 template <typename S>
 LayoutId Canvas<S>::request_layout(Window& window) {
-  return window.layout_engine().add(this->style_, {});
+  const LayoutId id = window.layout_engine().add(this->style_, {});
+  // Custom paint may reach anywhere, and probes record bounds every frame.
+  window.layout_engine().set_must_visit(id);
+  return id;
 }
 template <typename S>
 void Canvas<S>::prepaint(Bounds bounds, Window& window) {

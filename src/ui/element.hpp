@@ -75,11 +75,14 @@ class AnyElement {
   LayoutId layout_id() const { return layout_id_; }
   // The element's border box in window coordinates, once prepainted.
   const Bounds& bounds() const { return bounds_; }
+  // Whether the last frame skipped the element: nothing of it could be seen.
+  bool culled() const { return culled_; }
 
  private:
   std::unique_ptr<Element> e_;
   LayoutId layout_id_ = 0;
   Bounds bounds_;
+  bool culled_ = false;
 };
 
 std::string element_id(std::string_view prefix, std::string_view key);
@@ -649,19 +652,31 @@ class Anchored : public Element {
 Anchored anchored();
 
 // Renders a view in place (what a view handle becomes as a child).
+// A cached view keeps its elements and their layout from frame to frame until it is notified
+// (or a view it shows is), the window is refreshed, or the text style it inherits changes: a
+// frame that only repaints (hover, scrolling, another view's change) costs it no render and no
+// layout. Its render must depend only on its own state, the views it shows or observes, and
+// window state whose changes refresh the window (focus, activation, size, appearance).
 class ViewElement : public Element {
  public:
   explicit ViewElement(AnyView v) : view_(std::move(v)) {}
+  ViewElement&& cached(bool on = true) { cached_ = on; return std::move(*this); }
   LayoutId request_layout(Window& window) override;
   void prepaint(Bounds bounds, Window& window) override;
   void paint(Bounds bounds, Window& window) override;
-  void for_each_child(const std::function<void(AnyElement&)>& fn) override { fn(child_); }
+  void for_each_child(const std::function<void(AnyElement&)>& fn) override { fn(shown()); }
   const AnyView& view() const { return view_; }
 
  private:
+  AnyElement& shown();
   AnyView view_;
   AnyElement child_;
+  bool cached_ = false;
+  void* cache_ = nullptr;  // the window's cache entry, in a frame that used one
 };
+
+// A view shown as a cached child (see ViewElement).
+inline ViewElement cached(AnyView view) { return std::move(ViewElement(std::move(view)).cached()); }
 
 // Easing functions map 0..1 to 0..1.
 namespace easing {

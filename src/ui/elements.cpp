@@ -186,7 +186,7 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
         if (scroll_y) next.y = std::clamp(next.y + d.y, -scroll->max_offset.y, 0.0f);
         if (next != scroll->offset) {
           scroll->offset = next;
-          w.refresh();
+          w.repaint();
           w.stop_propagation();
         }
       }
@@ -216,14 +216,22 @@ LayoutId AnyElement::request_layout(Window& window) {
   return layout_id_;
 }
 void AnyElement::prepaint(Point parent_origin, Window& window) {
-  bounds_ = window.layout_bounds(layout_id_).translated(parent_origin);
-  e_->prepaint(bounds_, window);
+  const LayoutEngine& layout = window.layout_engine();
+  bounds_ = layout.bounds(layout_id_).translated(parent_origin);
+  // Nothing of a subtree outside the visible area can be seen or hit: skip it, unless
+  // something in it must take part in every frame (focus, custom paint, popovers).
+  culled_ = !layout.must_visit_subtree(layout_id_) &&
+            !layout.ink_bounds(layout_id_).translated(parent_origin).intersects(window.content_mask());
+  if (!culled_) e_->prepaint(bounds_, window);
 }
 void AnyElement::prepaint_as(Bounds bounds, Window& window) {
   bounds_ = bounds;
+  culled_ = false;
   e_->prepaint(bounds_, window);
 }
-void AnyElement::paint(Window& window) { e_->paint(bounds_, window); }
+void AnyElement::paint(Window& window) {
+  if (!culled_) e_->paint(bounds_, window);
+}
 
 std::string element_id(std::string_view prefix, std::string_view key) {
   std::string out(prefix);
@@ -251,6 +259,10 @@ LayoutId Div::request_layout(Window& w) {
       style_, std::span<const LayoutId>(scratch.data() + base, scratch.size() - base));
   scratch.resize(base);
   if (text) w.pop_text_style();
+  // Focus targets stay on the dispatch path and scroll containers keep their offsets even when
+  // out of sight.
+  if ((ia_ && ia_->focus) || style_.overflow_x == Overflow::Scroll || style_.overflow_y == Overflow::Scroll)
+    w.layout_engine().set_must_visit(layout_id_);
   return layout_id_;
 }
 
@@ -437,7 +449,7 @@ LayoutId Text::request_layout(Window& w) {
   if (!style_.text.empty()) resolved_.refine(style_.text, w.rem_size());
   TextSystem* ts = &w.app().text_system();
   measured_.clear();
-  return w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
+  const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     std::optional<float> width = known.width;
     if (!width) {
       if (avail.width.is_definite()) width = avail.width.value;
@@ -457,9 +469,12 @@ LayoutId Text::request_layout(Window& w) {
     if (measured_.size() < 4) measured_.emplace_back(width, result);
     return result;
   });
+  if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
+  return id;
 }
 
 void Text::prepaint(Bounds bounds, Window& w) {
+  has_hitbox_ = false;
   if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
     hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
     has_hitbox_ = true;
@@ -482,9 +497,15 @@ void Text::paint(Bounds bounds, Window& w) {
 
 Svg svg() { return Svg(); }
 
-LayoutId Svg::request_layout(Window& w) { return w.layout_engine().add(style_, {}); }
+LayoutId Svg::request_layout(Window& w) {
+  const LayoutId id = w.layout_engine().add(style_, {});
+  // A turned icon reaches past its box.
+  if (rotation_ != 0 || (ia_ && ia_->focus)) w.layout_engine().set_must_visit(id);
+  return id;
+}
 
 void Svg::prepaint(Bounds bounds, Window& w) {
+  has_hitbox_ = false;
   if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
     hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
     has_hitbox_ = true;
@@ -518,6 +539,8 @@ Img img(ImageSource src) { return Img(std::move(src)); }
 
 LayoutId Img::request_layout(Window& w) {
   loaded_ = load_image(source_, w);
+  // Still loading: the loader is asked again next frame, even inside a cached view.
+  if (loaded_.state == ImageLoadResult::State::NotYet) w.uncacheable();
   if (loaded_.state == ImageLoadResult::State::Ready && loaded_.image &&
       (style_.width.is_auto() || style_.height.is_auto())) {
     const Size natural = loaded_.image->size;
@@ -531,6 +554,7 @@ LayoutId Img::request_layout(Window& w) {
 }
 
 void Img::prepaint(Bounds bounds, Window& w) {
+  has_hitbox_ = false;
   if (ia_ && !bounds.intersect(w.content_mask()).empty()) {
     hitbox_ = w.insert_hitbox(bounds, ia_->occlude);
     has_hitbox_ = true;
@@ -551,13 +575,20 @@ void Img::paint(Bounds bounds, Window& w) {
 // ---- custom, deferred, anchored, views ----
 
 LayoutId CustomElement::request_layout(Window& w) {
-  return w.layout_engine().add_measured(
+  const LayoutId id = w.layout_engine().add_measured(
       style_, [this, &w](KnownSize known, AvailableSize avail) { return measure(known, avail, w); });
+  // Custom elements paint and probe as they like.
+  w.layout_engine().set_must_visit(id);
+  return id;
 }
 
 Deferred deferred(AnyElement child) { return Deferred(std::move(child)); }
 
-LayoutId Deferred::request_layout(Window& w) { return child_.request_layout(w); }
+LayoutId Deferred::request_layout(Window& w) {
+  const LayoutId id = child_.request_layout(w);
+  w.layout_engine().set_must_visit(id);
+  return id;
+}
 void Deferred::prepaint(Bounds bounds, Window& w) { w.defer_draw(this, bounds, priority_); }
 void Deferred::paint(Bounds, Window&) {}
 
@@ -574,6 +605,7 @@ LayoutId Anchored::request_layout(Window& w) {
   const LayoutId id = w.layout_engine().add(
       style_, std::span<const LayoutId>(scratch.data() + base, scratch.size() - base));
   scratch.resize(base);
+  w.layout_engine().set_must_visit(id);  // placed at a window point, wherever its parent is
   return id;
 }
 
@@ -601,6 +633,15 @@ void Anchored::paint(Bounds, Window& w) {
 
 LayoutId ViewElement::request_layout(Window& w) {
   auto& cell = view_.cell();
+  cache_ = nullptr;
+  if (cached_) {
+    Window::ViewCache* cache = nullptr;
+    if (auto id = w.layout_cached_view(view_, cache)) {
+      cache_ = cache;
+      child_ = AnyElement();
+      return *id;
+    }
+  }
   w.note_rendered(cell.id);
   if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
   child_ = cell.render(cell, w, w.app());
@@ -608,12 +649,24 @@ LayoutId ViewElement::request_layout(Window& w) {
   return child_.request_layout(w);
 }
 
+AnyElement& ViewElement::shown() {
+  if (cache_) return static_cast<Window::ViewCache*>(cache_)->element;
+  return child_;
+}
+
 void ViewElement::prepaint(Bounds bounds, Window& w) {
   w.push_element_id("v" + std::to_string(view_.id().value));
-  child_.prepaint_as(bounds, w);
+  if (cache_) {
+    auto* cache = static_cast<Window::ViewCache*>(cache_);
+    w.push_layout_engine(Window::cache_engine(*cache));
+    cache->element.prepaint_as(bounds, w);
+    w.pop_layout_engine();
+  } else {
+    child_.prepaint_as(bounds, w);
+  }
   w.pop_element_id();
 }
 
-void ViewElement::paint(Bounds, Window& w) { child_.paint(w); }
+void ViewElement::paint(Bounds, Window& w) { shown().paint(w); }
 
 }  // namespace ui

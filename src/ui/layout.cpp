@@ -53,6 +53,91 @@ void LayoutEngine::clear() {
   nodes_.clear();
   children_.clear();
   measures_.clear();
+  foreign_parent_inner_.reset();
+}
+
+void LayoutEngine::truncate(std::size_t count) {
+  if (count >= nodes_.size()) return;
+  nodes_.resize(count);
+  std::size_t kids = 0, measures = 0;
+  for (const Node& n : nodes_) {
+    kids = std::max<std::size_t>(kids, n.first_child + n.child_count);
+    if (n.measure >= 0) measures = std::max<std::size_t>(measures, static_cast<std::size_t>(n.measure) + 1);
+  }
+  children_.resize(std::min(children_.size(), kids));
+  measures_.resize(std::min(measures_.size(), measures));
+}
+
+LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
+  Node n;
+  n.style = engine.nodes_[root].style;
+  n.foreign = &engine;
+  n.foreign_root = root;
+  n.first_desc = static_cast<LayoutId>(nodes_.size());
+  nodes_.push_back(n);
+  return static_cast<LayoutId>(nodes_.size() - 1);
+}
+
+Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available,
+                                      KnownSize parent_inner, bool perform) {
+  // Cached results answer only for the same percentage base.
+  if (foreign_parent_inner_ != parent_inner) {
+    for (Node& n : nodes_) {
+      n.cache_len = 0;
+      n.cache_next = 0;
+      n.performed.reset();
+    }
+    foreign_parent_inner_ = parent_inner;
+  }
+  Node& r = nodes_[root];
+  const bool unchanged = perform && r.performed && r.performed->known == known && r.performed->available == available;
+  const Size s = compute_node(root, known, available, parent_inner, perform);
+  if (perform && !unchanged) {
+    nodes_[root].bounds = {{0, 0}, s};
+    update_ink(nodes_[root].first_desc, root);
+  }
+  return s;
+}
+
+void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
+  // Children come before their parents, so one pass in id order sees every child done.
+  for (LayoutId id = first; id <= last && id < nodes_.size(); ++id) {
+    Node& n = nodes_[id];
+    const Style& s = *n.style;
+    Bounds ink{{0, 0}, n.bounds.size};
+    bool visit = n.must_visit;
+    if (n.foreign) {
+      const Node& r = n.foreign->nodes_[n.foreign_root];
+      ink = r.ink;
+      visit = visit || r.visit;
+    } else if (s.display == Display::None) {
+      ink = {};
+    } else {
+      auto grow = [&ink](const Bounds& b) {
+        if (b.size.width <= 0 && b.size.height <= 0) return;
+        ink = Bounds::from_ltrb(std::min(ink.left(), b.left()), std::min(ink.top(), b.top()),
+                                std::max(ink.right(), b.right()), std::max(ink.bottom(), b.bottom()));
+      };
+      if (n.measure >= 0) grow(Bounds{{0, 0}, n.content});
+      for (const auto& sh : s.box_shadows) {
+        const float reach = sh.blur + std::abs(sh.spread) + std::max(std::abs(sh.offset.x), std::abs(sh.offset.y));
+        grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
+      }
+      const bool clip_x = s.overflow_x != Overflow::Visible, clip_y = s.overflow_y != Overflow::Visible;
+      for (std::uint32_t k = 0; k < n.child_count; ++k) {
+        const Node& c = nodes_[children_[n.first_child + k]];
+        visit = visit || c.visit;
+        Bounds b = c.ink.translated(c.bounds.origin);
+        if (clip_x) b = Bounds::from_ltrb(std::max(b.left(), 0.0f), b.top(),
+                                          std::min(b.right(), n.bounds.size.width), b.bottom());
+        if (clip_y) b = Bounds::from_ltrb(b.left(), std::max(b.top(), 0.0f), b.right(),
+                                          std::min(b.bottom(), n.bounds.size.height));
+        if (b.size.width > 0 && b.size.height > 0) grow(b);
+      }
+    }
+    n.ink = ink;
+    n.visit = visit;
+  }
 }
 
 LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> children) {
@@ -60,6 +145,8 @@ LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> childre
   n.style = &style;
   n.first_child = static_cast<std::uint32_t>(children_.size());
   n.child_count = static_cast<std::uint32_t>(children.size());
+  n.first_desc = static_cast<LayoutId>(nodes_.size());
+  for (LayoutId c : children) n.first_desc = std::min(n.first_desc, nodes_[c].first_desc);
   children_.insert(children_.end(), children.begin(), children.end());
   nodes_.push_back(n);
   return static_cast<LayoutId>(nodes_.size() - 1);
@@ -69,6 +156,7 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure) {
   Node n;
   n.style = &style;
   n.measure = static_cast<std::int32_t>(measures_.size());
+  n.first_desc = static_cast<LayoutId>(nodes_.size());
   measures_.push_back(std::move(measure));
   nodes_.push_back(n);
   return static_cast<LayoutId>(nodes_.size() - 1);
@@ -100,6 +188,7 @@ void LayoutEngine::compute(LayoutId root, Size available) {
                                    AvailableSpace::definite(available.height)},
                         window, true);
   nodes_[root].bounds = {{0, 0}, s};
+  update_ink(nodes_[root].first_desc, root);
 }
 
 void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
@@ -108,11 +197,21 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
                                       AvailableSpace::definite(available.height)},
                         KnownSize{available.width, available.height}, true);
   nodes_[root].bounds = {{0, 0}, s};
+  update_ink(nodes_[root].first_desc, root);
 }
 
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
                                 KnownSize parent_inner, bool perform) {
   Node& n = nodes_[id];
+  if (n.foreign) {
+    const Size r = n.foreign->compute_as_foreign(n.foreign_root, known, available, parent_inner, perform);
+    if (perform) {
+      Node& m = nodes_[id];
+      m.bounds.size = r;
+      m.content = m.foreign->content_size(m.foreign_root);
+    }
+    return r;
+  }
   if (perform) {
     if (n.performed && n.performed->known == known && n.performed->available == available)
       return n.performed->result;
@@ -172,7 +271,9 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   Node& self = nodes_[id];
   if (self.measure >= 0) {
     Size c{0, 0};
-    if (!w || !h) c = measures_[self.measure](inner_known, ia);
+    // A leaf whose size is fixed is still asked for its content when laid out for good: where it
+    // paints past its box decides whether it can be seen.
+    if (!w || !h || (perform && !self.must_visit)) c = measures_[self.measure](inner_known, ia);
     float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
     float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
     if (s.aspect_ratio && *s.aspect_ratio > 0 && !w && !h) rh = rw / *s.aspect_ratio;

@@ -42,7 +42,8 @@ struct AvailableSize {
 // space on offer. Called any number of times per layout with different questions.
 using MeasureFn = std::function<Size(KnownSize known, AvailableSize available)>;
 
-// A flexbox layout engine over a tree of nodes built anew every frame. Styles are borrowed: they
+// A flexbox layout engine over a tree of nodes built anew every frame (or kept with a cached
+// view's elements). Styles are borrowed: they
 // must outlive `compute`. Sizes are border-box sizes; bounds are relative to the parent's border
 // box.
 class LayoutEngine {
@@ -53,6 +54,15 @@ class LayoutEngine {
 
   LayoutId add(const Style& style, std::span<const LayoutId> children);
   LayoutId add_measured(const Style& style, MeasureFn measure);
+  // A node laid out by another engine's tree rooted at `root` (a cached view's subtree): it
+  // takes that root's style, and its layout comes from `engine`, whose caches persist across
+  // frames while the subtree is unchanged.
+  LayoutId add_foreign(LayoutEngine& engine, LayoutId root);
+  // Drops the nodes added after the first `count` (rows added while painting the last frame).
+  void truncate(std::size_t count);
+  // Marks a node that painting must always visit, even when it lies outside the visible area
+  // (focus targets, custom paint, popovers, elements keeping per-frame state).
+  void set_must_visit(LayoutId id) { nodes_[id].must_visit = true; }
   void compute(LayoutId root, Size available);
   // Lays out a separate root (a list row, say) with some dimensions fixed.
   void compute(LayoutId root, KnownSize known, Size available);
@@ -61,6 +71,10 @@ class LayoutEngine {
   // The extent of the node's in-flow and absolute children plus its end padding (what a scroll
   // container scrolls over).
   Size content_size(LayoutId id) const { return nodes_[id].content; }
+  // Where the node and its descendants may paint, relative to its parent's border box like
+  // `bounds`, once laid out; and whether anything in the subtree must be visited anyway.
+  Bounds ink_bounds(LayoutId id) const { return nodes_[id].ink.translated(nodes_[id].bounds.origin); }
+  bool must_visit_subtree(LayoutId id) const { return nodes_[id].visit; }
   std::size_t node_count() const { return nodes_.size(); }
 
  private:
@@ -80,6 +94,12 @@ class LayoutEngine {
     std::uint8_t cache_next = 0;
     CacheEntry cache[3];
     std::optional<CacheEntry> performed;
+    LayoutEngine* foreign = nullptr;
+    LayoutId foreign_root = 0;
+    LayoutId first_desc = 0;  // the subtree is the id range [first_desc, id]
+    bool must_visit = false;
+    bool visit = false;       // must_visit of any node in the subtree
+    Bounds ink;               // in the node's own coordinates
   };
   struct Item;
 
@@ -89,6 +109,10 @@ class LayoutEngine {
   Size compute_flex(LayoutId id, KnownSize known, AvailableSize available,
                     KnownSize parent_inner, bool perform, bool content_only = false);
   void place_absolute(LayoutId parent, LayoutId child, Size container);
+  // Lays out this engine's `root` for a node of another engine.
+  Size compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available, KnownSize parent_inner,
+                          bool perform);
+  void update_ink(LayoutId first, LayoutId last);
   std::optional<float> resolve(const Length& l, std::optional<float> base) const;
   float resolve_or_zero(const Length& l, std::optional<float> base) const;
 
@@ -96,6 +120,7 @@ class LayoutEngine {
   std::vector<LayoutId> children_;
   std::vector<MeasureFn> measures_;
   float rem_size_ = 16;
+  std::optional<KnownSize> foreign_parent_inner_;
 };
 
 }  // namespace ui

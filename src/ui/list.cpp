@@ -16,7 +16,11 @@ UniformList uniform_list(std::string id, std::size_t count, UniformList::RenderF
   return UniformList(std::move(id), count, std::move(render));
 }
 
-LayoutId UniformList::request_layout(Window& w) { return w.layout_engine().add(style_, {}); }
+LayoutId UniformList::request_layout(Window& w) {
+  const LayoutId id = w.layout_engine().add(style_, {});
+  w.layout_engine().set_must_visit(id);  // keeps its scroll state; renders only rows in view
+  return id;
+}
 
 void UniformList::prepaint(Bounds bounds, Window& w) {
   w.push_element_id(id_);
@@ -226,7 +230,11 @@ float ListState::max_offset() const { return impl_->max_offset(); }
 
 List list(ListState state, List::RenderFn render) { return List(std::move(state), std::move(render)); }
 
-LayoutId List::request_layout(Window& w) { return w.layout_engine().add(style_, {}); }
+LayoutId List::request_layout(Window& w) {
+  const LayoutId id = w.layout_engine().add(style_, {});
+  w.layout_engine().set_must_visit(id);  // keeps its scroll state; renders only rows in view
+  return id;
+}
 
 void List::prepaint(Bounds bounds, Window& w) {
   auto& s = *state_.impl();
@@ -299,7 +307,7 @@ void List::prepaint(Bounds bounds, Window& w) {
     impl->top = impl->at(y);
     impl->follow_end = impl->alignment == ListAlignment::Bottom && y >= impl->max_offset() - 0.5f;
     w.stop_propagation();
-    w.refresh();
+    w.repaint();
     if (impl->handler) impl->handler({impl->visible, impl->count, y > 0}, w, app);
   });
 }

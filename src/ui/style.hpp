@@ -134,6 +134,7 @@ struct TextStyle {
   std::size_t line_clamp = 0;  // 0: no clamp
   float resolved_line_height() const { return line_height ? *line_height : font_size * 1.25f; }
   void refine(const TextStyleRefinement& r, float rem_size);
+  bool operator==(const TextStyle&) const = default;
 };
 
 // Everything an element's own box may say about layout and looks. Refinements (hover, group

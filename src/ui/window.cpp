@@ -33,6 +33,7 @@ Window::Window(App& app, WindowHandle handle, std::unique_ptr<PlatformWindow> pl
 Window::~Window() {
   // Elements may hold views; drop them while the app is still whole.
   root_element_ = AnyElement();
+  view_caches_.clear();
 }
 
 Size Window::viewport_size() const { return platform_ ? platform_->content_size() : Size{}; }
@@ -49,6 +50,12 @@ void Window::set_rem_size(float rem) {
 }
 
 void Window::refresh() {
+  // Cached elements may be running a listener right now: they are dropped by the next frame.
+  invalidate_caches_ = true;
+  repaint();
+}
+
+void Window::repaint() {
   if (drawing_) {
     animation_frame_requested_ = true;
     return;
@@ -58,9 +65,83 @@ void Window::refresh() {
   if (platform_) platform_->request_frame();
 }
 
+void Window::notify_view(EntityId id) {
+  for (auto& [view, cache] : view_caches_)
+    if (view == id || std::find(cache->views.begin(), cache->views.end(), id) != cache->views.end())
+      cache->valid = false;
+  if (rendered(id)) repaint();
+}
+
 void Window::request_animation_frame() {
+  // Asked for while a cached view renders: its elements change with time.
+  uncacheable();
   if (drawing_) animation_frame_requested_ = true;
-  else refresh();
+  else repaint();
+}
+
+void Window::uncacheable() {
+  for (ViewCache* c : cache_stack_) c->valid = false;
+}
+
+void Window::note_rendered(EntityId id) {
+  rendered_views_.insert(id);
+  for (ViewCache* c : cache_stack_) c->views.push_back(id);
+}
+
+void Window::note_state_key(const std::string& gid) {
+  for (ViewCache* c : cache_stack_) c->state_keys.push_back(gid);
+}
+
+void Window::retain_state(const std::string& gid) {
+  note_state_key(gid);
+  if (state_.contains(gid)) return;
+  auto prev = prev_state_.find(gid);
+  if (prev == prev_state_.end()) return;
+  state_.emplace(gid, std::move(prev->second));
+  prev_state_.erase(prev);
+}
+
+LayoutEngine& Window::cache_engine(ViewCache& cache) { return cache.engine; }
+
+std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCache*& out) {
+  out = nullptr;
+  auto& slot = view_caches_[view.id()];
+  if (!slot) slot = std::make_unique<ViewCache>();
+  ViewCache& c = *slot;
+  if (c.frame == frame_count_) return std::nullopt;  // shown twice: the second renders afresh
+  c.frame = frame_count_;
+  out = &c;
+  note_rendered(view.id());
+  if (c.valid && c.rem == rem_size_ && c.inherited == text_style()) {
+    // Unchanged: what its render noted is noted again, for enclosing caches too.
+    const auto views = c.views;
+    const auto keys = c.state_keys;
+    for (EntityId id : views) note_rendered(id);
+    for (const auto& key : keys) retain_state(key);
+    c.views = views;
+    c.state_keys = keys;
+    c.engine.truncate(c.nodes);
+  } else {
+    c.valid = true;
+    c.rem = rem_size_;
+    c.inherited = text_style();
+    c.views.clear();
+    c.state_keys.clear();
+    c.element = AnyElement();
+    c.engine.clear();
+    c.engine.set_rem_size(rem_size_);
+    cache_stack_.push_back(&c);
+    engines_.push_back(&c.engine);
+    auto& cell = view.cell();
+    if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
+    c.element = cell.render(cell, *this, app_);
+    if (!c.element) c.element = AnyElement(div());
+    c.root = c.element.request_layout(*this);
+    c.nodes = c.engine.node_count();
+    engines_.pop_back();
+    cache_stack_.pop_back();
+  }
+  return engines_.back()->add_foreign(c.engine, c.root);
 }
 
 void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
@@ -137,6 +218,12 @@ void Window::draw() {
 
   prev_state_ = std::move(state_);
   state_.clear();
+  if (invalidate_caches_) {
+    invalidate_caches_ = false;
+    for (auto& [_, cache] : view_caches_) cache->valid = false;
+  }
+  engines_.assign(1, &layout_);
+  cache_stack_.clear();
   layout_.clear();
   layout_.set_rem_size(rem_size_);
   scene_.clear();
@@ -177,12 +264,19 @@ void Window::draw() {
     if (drag_preview) layout_.compute(preview_id, size);
     const auto t2 = core::now();
     root_element_.prepaint({0, 0}, *this);
-    // Deferred elements go above everything, lowest priority first, then in tree order.
-    std::stable_sort(deferred_.begin(), deferred_.end(),
-                     [](const DeferredDraw& a, const DeferredDraw& b) { return a.priority < b.priority; });
-    for (auto& d : deferred_) {
+    // Deferred elements go above everything, lowest priority first, then in tree order. One
+    // inside another is found while its parent is prepainted, and goes above it.
+    auto by_priority = [](const DeferredDraw& a, const DeferredDraw& b) { return a.priority < b.priority; };
+    std::stable_sort(deferred_.begin(), deferred_.end(), by_priority);
+    for (std::size_t i = 0; i < deferred_.size(); ++i) {
       masks_.assign(1, Bounds{{0, 0}, size});
+      const DeferredDraw d = deferred_[i];
+      const std::size_t before = deferred_.size();
+      engines_.push_back(d.engine);
       d.element->child_.prepaint_as(d.bounds, *this);
+      engines_.pop_back();
+      if (deferred_.size() != before)
+        std::stable_sort(deferred_.begin() + static_cast<std::ptrdiff_t>(i) + 1, deferred_.end(), by_priority);
     }
     if (drag_preview) {
       // The preview follows the pointer and never stands between it and the drop targets.
@@ -210,6 +304,8 @@ void Window::draw() {
                     core::elapsed_ms(t3, t4)};
   }
   app_.text_system().end_frame();
+  // Caches of views no longer shown go with this frame.
+  std::erase_if(view_caches_, [this](const auto& e) { return e.second->frame != frame_count_; });
   ++frame_count_;
   if (platform_) {
     platform_->set_cursor(cursor_.value_or(Cursor::Arrow));
@@ -359,7 +455,7 @@ std::string Window::anonymous_id(Bounds b) const {
 }
 
 void Window::defer_draw(Deferred* element, Bounds bounds, int priority) {
-  deferred_.push_back({element, bounds, priority, deferred_.size()});
+  deferred_.push_back({element, bounds, priority, deferred_.size(), engines_.back()});
 }
 
 // ---- painting ----
@@ -480,7 +576,7 @@ bool Window::dispatch_mouse(const PlatformInput& input) {
   // Listeners are those of the last frame; hover follows the pointer at once.
   const auto before = hovered_;
   update_hover(true);
-  if (hovered_ != before) refresh();
+  if (hovered_ != before) repaint();
   propagate_ = true;
   auto listeners = mouse_listeners_;  // a listener may redraw the window
   for (auto& l : listeners) {

@@ -118,8 +118,14 @@ class Window {
   // All rem lengths resolve against this at layout; changing it redraws.
   void set_rem_size(float rem);
 
-  // Redraws soon (a no-op while a redraw is pending).
+  // Redraws soon, rendering every view again, cached ones too (a no-op while a redraw is pending).
   void refresh();
+  // Draws a new frame soon for a change that only affects painting (hover, scroll offsets):
+  // cached views keep their elements and layout.
+  void repaint();
+  // A view changed: cached views that show it render again, and a frame follows if this window
+  // shows it.
+  void notify_view(EntityId id);
   // Asks for one more frame after this one (animations).
   void request_animation_frame();
   bool is_dirty() const { return dirty_; }
@@ -212,12 +218,24 @@ class Window {
   bool rendered(EntityId id) const { return rendered_views_.contains(id); }
 
   // ---- Used by elements while a frame is built ----
-  LayoutEngine& layout_engine() { return layout_; }
-  Bounds layout_bounds(LayoutId id) const { return layout_.bounds(id); }
+  LayoutEngine& layout_engine() { return *engines_.back(); }
+  Bounds layout_bounds(LayoutId id) const { return engines_.back()->bounds(id); }
   const TextStyle& text_style() const { return text_styles_.back(); }
   void push_text_style(const TextStyleRefinement& r);
   void pop_text_style();
-  void note_rendered(EntityId id) { rendered_views_.insert(id); }
+  void note_rendered(EntityId id);
+  // The layout engine elements add their nodes to: the window's, or a cached view's own.
+  void push_layout_engine(LayoutEngine& engine) { engines_.push_back(&engine); }
+  void pop_layout_engine() { engines_.pop_back(); }
+  // Lays out a cached view: its previous elements and layout are reused unless it was notified,
+  // the window refreshed, or what it inherits changed. Nothing when the view is already shown
+  // elsewhere in this frame.
+  struct ViewCache;
+  std::optional<LayoutId> layout_cached_view(const AnyView& view, ViewCache*& cache);
+  static LayoutEngine& cache_engine(ViewCache& cache);
+  // Says that the elements being built depend on something that changes without a notify (a
+  // clock, an image still loading): enclosing cached views render again in the next frame.
+  void uncacheable();
 
   Bounds content_mask() const { return masks_.back(); }
   void push_content_mask(Bounds b, Corners<float> radii = {});
@@ -292,6 +310,8 @@ class Window {
     std::type_index type = typeid(void);
     std::shared_ptr<void> value;
   };
+  void note_state_key(const std::string& gid);
+  void retain_state(const std::string& gid);
   void update_hover(bool notify_listeners);
   std::vector<std::int32_t> dispatch_path() const;
   bool dispatch_mouse(const PlatformInput& input);
@@ -309,6 +329,10 @@ class Window {
   FrameTimes frame_times_;
 
   LayoutEngine layout_;
+  std::vector<LayoutEngine*> engines_{&layout_};
+  std::unordered_map<EntityId, std::unique_ptr<ViewCache>> view_caches_;
+  std::vector<ViewCache*> cache_stack_;  // cached views being rendered, outermost first
+  bool invalidate_caches_ = false;       // at the start of the next frame
   Scene scene_;
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
@@ -328,6 +352,7 @@ class Window {
     Bounds bounds;
     int priority;
     std::size_t order;
+    LayoutEngine* engine;
   };
   std::vector<DeferredDraw> deferred_;
   std::unordered_set<EntityId> rendered_views_;
@@ -358,8 +383,23 @@ class Window {
   std::uint64_t input_focus_ = 0;
 };
 
+// What a cached view keeps between frames.
+struct Window::ViewCache {
+  AnyElement element;
+  LayoutEngine engine;
+  LayoutId root = 0;
+  std::size_t nodes = 0;  // nodes of the element tree; later ones were added while painting
+  bool valid = false;
+  std::uint64_t frame = UINT64_MAX;  // the last frame that showed it
+  float rem = 0;
+  TextStyle inherited;
+  std::vector<EntityId> views;           // views rendered inside it
+  std::vector<std::string> state_keys;   // element state its render used
+};
+
 template <typename S>
 std::shared_ptr<S> Window::element_state_ptr(const std::string& gid) {
+  if (!cache_stack_.empty()) note_state_key(gid);
   auto it = state_.find(gid);
   if (it == state_.end()) {
     auto prev = prev_state_.find(gid);

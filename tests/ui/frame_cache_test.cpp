@@ -1,0 +1,227 @@
+// Cached views, skipping what cannot be seen, and deferred elements inside deferred ones.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+
+std::vector<std::string> painted_texts(const Window& w) {
+  std::vector<std::string> out;
+  for (const DrawOp& op : w.scene().ops())
+    if (const auto* t = std::get_if<draw::Text>(&op)) out.push_back(t->layout->text);
+  return out;
+}
+
+bool painted(const Window& w, const std::string& text) {
+  const auto all = painted_texts(w);
+  return std::find(all.begin(), all.end(), text) != all.end();
+}
+
+struct Inner {
+  std::shared_ptr<int> renders = std::make_shared<int>(0);
+  std::string label = "inner";
+  AnyElement render(Window&, Context<Inner>&) {
+    ++*renders;
+    return text(label);
+  }
+};
+
+struct Panel {
+  std::shared_ptr<int> renders = std::make_shared<int>(0);
+  std::shared_ptr<int> state_value = std::make_shared<int>(-1);
+  View<Inner> inner;
+  bool animate = false;
+  AnyElement render(Window& w, Context<Panel>&) {
+    ++*renders;
+    // Element state used while rendering must outlive frames that reuse the elements.
+    auto st = w.element_state_ptr<int>("panel-counter");
+    *state_value = ++*st;
+    auto d = div()
+                 .id("panel")
+                 .flex_col()
+                 .w(px(200))
+                 .child(div()
+                            .id("row")
+                            .h(px(20))
+                            .bg(rgb(0x101010))
+                            .hover(HoverStyle().bg(rgb(0xff0000)))
+                            .child(text("row")))
+                 .child(AnyView(inner));
+    if (animate) w.request_animation_frame();
+    return d;
+  }
+};
+
+struct Shell {
+  View<Panel> panel;
+  View<Inner> other;
+  AnyElement render(Window&, Context<Shell>&) {
+    return div().size_full().flex_row().text_color(white()).child(cached(panel)).child(AnyView(other));
+  }
+};
+
+struct CacheFixture {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  View<Shell> shell;
+  View<Panel> panel;
+  View<Inner> inner, other;
+  CacheFixture() {
+    auto [win, s] = t.open<Shell>({400, 300}, [](Context<Shell>& cx) {
+      auto inner = cx.new_view<Inner>([](Context<Inner>&) { return Inner{}; });
+      auto panel = cx.new_view<Panel>([inner](Context<Panel>&) {
+        Panel p;
+        p.inner = inner;
+        return p;
+      });
+      auto other = cx.new_view<Inner>([](Context<Inner>&) { Inner i; i.label = "other"; return i; });
+      return Shell{panel, other};
+    });
+    w.emplace(win);
+    shell = s;
+    panel = t.app().read(shell).panel;
+    inner = t.app().read(panel).inner;
+    other = t.app().read(shell).other;
+  }
+  int panel_renders() { return *t.app().read(panel).renders; }
+  int inner_renders() { return *t.app().read(inner).renders; }
+  std::optional<Hsla> row_background() {
+    const auto row = w->bounds("row");
+    for (const DrawOp& op : w->window().scene().ops())
+      if (const auto* q = std::get_if<draw::Quad>(&op); q && row && q->bounds == *row) return q->background.color;
+    return std::nullopt;
+  }
+};
+
+TEST(CachedView, ReusesElementsUntilItOrAViewItShowsIsNotified) {
+  CacheFixture f;
+  ASSERT_EQ(f.panel_renders(), 1);
+  ASSERT_EQ(f.inner_renders(), 1);
+  Window& w = f.w->window();
+
+  // A repaint and a change of another view leave the cached panel alone, yet it is painted.
+  w.repaint();
+  f.w->draw();
+  f.t.app().update(f.other, [](Inner& i, Context<Inner>& cx) { i.label = "other 2"; cx.notify(); });
+  f.t.draw_dirty_windows();
+  EXPECT_EQ(f.panel_renders(), 1);
+  EXPECT_EQ(f.inner_renders(), 1);
+  EXPECT_TRUE(painted(w, "row"));
+  EXPECT_TRUE(painted(w, "inner"));
+  EXPECT_TRUE(painted(w, "other 2"));
+  ASSERT_TRUE(f.w->bounds("row"));
+  EXPECT_EQ(*f.w->bounds("row"), (Bounds{{0, 0}, {200, 20}}));
+
+  // Hover looks are painted from the kept elements.
+  f.w->mouse_move({390, 290});
+  const auto before = f.row_background();
+  f.w->mouse_move({10, 10});
+  EXPECT_EQ(f.panel_renders(), 1);
+  ASSERT_TRUE(before && f.row_background());
+  EXPECT_NE(*before, *f.row_background());
+
+  // A view shown inside the cached one renders it again.
+  f.t.app().update(f.inner, [](Inner& i, Context<Inner>& cx) { i.label = "inner 2"; cx.notify(); });
+  f.t.draw_dirty_windows();
+  EXPECT_EQ(f.panel_renders(), 2);
+  EXPECT_TRUE(painted(w, "inner 2"));
+
+  // So does its own notify, and a refresh of the window.
+  f.t.app().update(f.panel, [](Panel&, Context<Panel>& cx) { cx.notify(); });
+  f.t.draw_dirty_windows();
+  EXPECT_EQ(f.panel_renders(), 3);
+  w.refresh();
+  f.t.draw_dirty_windows();
+  EXPECT_EQ(f.panel_renders(), 4);
+}
+
+TEST(CachedView, KeepsElementStateOfSkippedRendersAndRendersAgainWhileAnimating) {
+  CacheFixture f;
+  Window& w = f.w->window();
+  for (int i = 0; i < 3; ++i) {
+    w.repaint();
+    f.w->draw();
+  }
+  f.t.app().update(f.panel, [](Panel& p, Context<Panel>& cx) {
+    p.animate = true;
+    cx.notify();
+  });
+  f.t.draw_dirty_windows();
+  // The counter kept in element state went on from 1, not from scratch.
+  EXPECT_EQ(*f.t.app().read(f.panel).state_value, 2);
+  // A render that asks for animation frames is not reused.
+  const int renders = f.panel_renders();
+  f.w->draw();
+  f.w->draw();
+  EXPECT_EQ(f.panel_renders(), renders + 2);
+}
+
+struct LongList {
+  FocusHandle focus;
+  int keys = 0;
+  AnyElement render(Window&, Context<LongList>& cx) {
+    auto list = div().id("list").flex_col().h(px(100)).w(px(200)).overflow_y_scroll();
+    for (int i = 0; i < 1000; ++i) {
+      auto row = div().h(px(20)).flex_none().relative().child(text("row " + std::to_string(i)));
+      // A row far below whose absolute child reaches up into view.
+      if (i == 500) row = std::move(row).child(div().absolute().top(px(-9990)).left(px(0)).child(text("escaped")));
+      // A focused row out of sight still takes keys.
+      if (i == 800)
+        row = std::move(row).track_focus(focus).on_key_down(
+            cx.listener([](LongList& l, const KeyDownEvent&, Window&, Context<LongList>&) { ++l.keys; }));
+      list.child(std::move(row));
+    }
+    return div().size_full().text_color(white()).child(std::move(list));
+  }
+};
+
+TEST(Culling, SkipsWhatCannotBeSeenButKeepsFocusAndEscapingChildren) {
+  harness::TestApp t;
+  auto [w, view] = t.open<LongList>({300, 200}, [](Context<LongList>&) { return LongList{}; });
+  EXPECT_TRUE(painted(w.window(), "row 0"));
+  EXPECT_TRUE(painted(w.window(), "row 4"));
+  EXPECT_FALSE(painted(w.window(), "row 5"));
+  EXPECT_FALSE(painted(w.window(), "row 999"));
+  EXPECT_TRUE(painted(w.window(), "escaped"));
+
+  w.scroll_pixels({50, 50}, {0, -200});
+  EXPECT_FALSE(painted(w.window(), "row 0"));
+  EXPECT_TRUE(painted(w.window(), "row 10"));
+
+  t.app().update(view, [&](LongList& l, Context<LongList>&) { l.focus.focus(w.window()); });
+  t.draw_dirty_windows();
+  w.key("x");
+  EXPECT_EQ(t.app().read(view).keys, 1);
+}
+
+struct Popups {
+  AnyElement render(Window&, Context<Popups>&) {
+    return div()
+        .size_full()
+        .text_color(white())
+        .child(text("base"))
+        .child(deferred(anchored()
+                            .position({20, 20})
+                            .child(div()
+                                       .w(px(100))
+                                       .child(text("outer"))
+                                       .child(deferred(anchored().position({40, 40}).child(text("nested")))))));
+  }
+};
+
+TEST(Deferred, ADeferredInsideADeferredPaintsAboveIt) {
+  harness::TestApp t;
+  auto [w, view] = t.open<Popups>({300, 200}, [](Context<Popups>&) { return Popups{}; });
+  EXPECT_EQ(painted_texts(w.window()), (std::vector<std::string>{"base", "outer", "nested"}));
+  ASSERT_TRUE(w.find_text("nested"));
+  EXPECT_EQ(w.find_text("nested")->bounds.origin, (Point{40, 40}));
+}
+
+}  // namespace
