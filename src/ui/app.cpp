@@ -233,6 +233,11 @@ void App::refresh_windows() {
     if (slot.window) slot.window->refresh();
 }
 
+void App::refresh_view(EntityId id) {
+  for (auto& slot : windows_)
+    if (slot.window) slot.window->notify_view(id);
+}
+
 void App::activate_window(WindowHandle handle) {
   if (Window* w = window(handle)) w->activate();
 }

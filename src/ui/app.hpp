@@ -60,6 +60,9 @@ class Context {
 
   // Schedules a re-render of every window that shows this view; observers run at the flush.
   void notify();
+  // Redraws every window that shows this view, rendering it again, without telling observers
+  // (a caret blink, a clock): for looks that change with time rather than with the view's data.
+  void refresh();
   template <typename E>
   void emit(E event);
 
@@ -153,6 +156,8 @@ class App {
   std::vector<WindowHandle> windows() const;
   void close_window(WindowHandle handle);
   void refresh_windows();
+  // Redraws the windows that show a view, rendering it again (cached or not).
+  void refresh_view(EntityId id);
   void activate_window(WindowHandle handle);
 
   // Effects.
@@ -446,6 +451,11 @@ AnyElement render_entity(EntityCell& cell, Window& window, App& app) {
   return AnyElement(static_cast<T*>(cell.value)->render(window, cx));
 }
 }  // namespace detail
+
+template <typename T>
+void Context<T>::refresh() {
+  app_.refresh_view(cell_.id);
+}
 
 template <typename T>
 void Context<T>::notify() {

@@ -459,7 +459,14 @@ LayoutId Text::request_layout(Window& w) {
     for (const auto& [w, size] : measured_)
       if (w == width) return size;
     Size result;
-    if (resolved_.truncate && width && !known.width) {
+    const bool one_line = resolved_.white_space == WhiteSpace::NoWrap || resolved_.truncate;
+    if (runs_.empty() && one_line && resolved_.line_clamp == 0 && text_.find('\n') == std::string::npos) {
+      // One line in one font: its natural width is all layout needs (cut to the space when it
+      // truncates); the shaped line is made only when painted.
+      float natural = ts->line_width(text_, resolved_.font, resolved_.font_size);
+      if (resolved_.truncate && width) natural = std::min(natural, *width);
+      result = Size{natural, resolved_.resolved_line_height()};
+    } else if (resolved_.truncate && width && !known.width) {
       // A truncating text can shrink to nothing; its natural width is the whole line.
       auto full = ts->layout(make_request(std::nullopt));
       result = Size{std::min(full->width, *width), resolved_.resolved_line_height()};

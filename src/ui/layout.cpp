@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 namespace ui {
@@ -269,11 +270,13 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   if (h) inner_known.height = std::max(0.0f, *h - pb_h);
 
   Node& self = nodes_[id];
-  if (self.measure >= 0) {
+  // Measured leaves, and containers without children (whose content is empty).
+  if (self.measure >= 0 || self.child_count == 0) {
     Size c{0, 0};
     // A leaf whose size is fixed is still asked for its content when laid out for good: where it
     // paints past its box decides whether it can be seen.
-    if (!w || !h || (perform && !self.must_visit)) c = measures_[self.measure](inner_known, ia);
+    if (self.measure >= 0 && (!w || !h || (perform && !self.must_visit)))
+      c = measures_[self.measure](inner_known, ia);
     float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
     float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
     if (s.aspect_ratio && *s.aspect_ratio > 0 && !w && !h) rh = rw / *s.aspect_ratio;
@@ -303,8 +306,19 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     return row ? AvailableSize{main, cross} : AvailableSize{cross, main};
   };
 
-  std::vector<Item> items;
-  std::vector<LayoutId> absolutes;
+  // Item lists are reused across calls (one per nesting depth): layout allocates nothing per node.
+  thread_local std::deque<std::pair<std::vector<Item>, std::vector<LayoutId>>> pool;
+  thread_local std::size_t depth = 0;
+  if (pool.size() <= depth) pool.emplace_back();
+  auto& slot = pool[depth];
+  std::vector<Item>& items = slot.first;
+  std::vector<LayoutId>& absolutes = slot.second;
+  items.clear();
+  absolutes.clear();
+  struct DepthGuard {
+    std::size_t& d;
+    ~DepthGuard() { --d; }
+  } depth_guard{++depth};
   items.reserve(self.child_count);
   const std::uint32_t first = self.first_child, count = self.child_count;
   for (std::uint32_t k = 0; k < count; ++k) {
@@ -410,8 +424,13 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   };
 
   for (Item& it : items) {
-    float lo = (it.content_basis || !it.min_main_auto) ? (it.min_main ? *it.min_main : it.pb_main)
-                                                        : used_min(it);
+    float lo = it.min_main ? *it.min_main : it.pb_main;
+    if (!it.content_basis && it.min_main_auto) {
+      // The automatic minimum never exceeds a specified size, so it cannot raise a base at or
+      // above that size: spare measuring the content then.
+      const auto spec = resolve(row ? it.style->width : it.style->height, inner_main);
+      if (!spec || it.base < *spec) lo = used_min(it);
+    }
     it.hyp = clamp_opt(it.base, std::max(lo, it.pb_main), it.max_main);
   }
 

@@ -97,6 +97,11 @@ class TextSystem {
   FontMetrics metrics(const Font& font, float size);
   float text_width(std::string_view text, const Font& font, float size);
 
+  // The width of one unwrapped line of `text` in one font, as `layout` would give it. Cached by
+  // content without allocating, so layout can measure many single-line texts every frame
+  // without shaping them again; only the ones painted are laid out in full.
+  float line_width(std::string_view text, const Font& font, float size);
+
   // Lays out a text; results are cached for the current and the previous frame.
   std::shared_ptr<const TextLayout> layout(const TextLayoutRequest& request);
   // Drops cache entries not used since the previous call (once per frame).

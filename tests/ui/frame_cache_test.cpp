@@ -140,6 +140,18 @@ TEST(CachedView, ReusesElementsUntilItOrAViewItShowsIsNotified) {
   w.refresh();
   f.t.draw_dirty_windows();
   EXPECT_EQ(f.panel_renders(), 4);
+
+  // A view asking for a redraw renders again, through the cache, and observers hear nothing.
+  int observed = 0;
+  auto sub = f.t.app().update(f.panel, [&](Panel&, Context<Panel>& cx) {
+    return cx.observe(f.inner, [&](Panel&, const View<Inner>&, Context<Panel>&) { ++observed; });
+  });
+  const int inner_before = f.inner_renders();
+  f.t.app().update(f.inner, [](Inner&, Context<Inner>& cx) { cx.refresh(); });
+  f.t.draw_dirty_windows();
+  EXPECT_EQ(f.inner_renders(), inner_before + 1);
+  EXPECT_EQ(f.panel_renders(), 5);
+  EXPECT_EQ(observed, 0);
 }
 
 TEST(CachedView, KeepsElementStateOfSkippedRendersAndRendersAgainWhileAnimating) {

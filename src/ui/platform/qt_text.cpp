@@ -92,9 +92,28 @@ struct OffsetMap {
   }
 };
 
+// One measured line: the key is kept whole so that a hash collision can never give a wrong width.
+struct LineWidth {
+  std::string text;
+  std::string family;
+  int weight = 400;
+  FontStyle style = FontStyle::Normal;
+  float size = 0;
+  float width = 0;
+};
+
+std::size_t line_key_hash(std::string_view text, const Font& font, float size) {
+  std::size_t h = std::hash<std::string_view>()(text);
+  h = hash_combine(h, std::hash<std::string_view>()(font.family));
+  h = hash_combine(h, static_cast<std::size_t>(font.weight.value) * 3 + static_cast<std::size_t>(font.style));
+  return hash_combine(h, std::hash<float>()(size));
+}
+
 }  // namespace
 
 struct TextSystem::Impl {
+  std::unordered_map<std::size_t, std::vector<LineWidth>> line_widths;
+  std::size_t line_width_count = 0;
   std::mutex mutex;
   std::unordered_map<std::string, std::string> aliases;
   std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash> current, previous;
@@ -145,6 +164,8 @@ core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigne
   std::lock_guard lock(impl_->mutex);
   impl_->current.clear();
   impl_->previous.clear();
+  impl_->line_widths.clear();
+  impl_->line_width_count = 0;
   return {};
 }
 
@@ -183,6 +204,30 @@ float TextSystem::text_width(std::string_view text, const Font& font, float size
   r.font_size = size;
   r.line_height = size * 1.25f;
   return layout(r)->width;
+}
+
+float TextSystem::line_width(std::string_view text, const Font& font, float size) {
+  auto& im = *impl_;
+  const std::size_t h = line_key_hash(text, font, size);
+  auto& bucket = im.line_widths[h];
+  for (const LineWidth& e : bucket)
+    if (e.size == size && e.weight == font.weight.value && e.style == font.style && e.text == text &&
+        e.family == font.family)
+      return e.width;
+  TextLayoutRequest r;
+  r.text = std::string(text);
+  r.runs = {TextRun{text.size(), font, black(), {}, {}, {}}};
+  r.font_size = size;
+  r.line_height = size * 1.25f;
+  const float width = layout(r)->width;
+  // A bound on memory: texts come and go, and measuring again is cheap next to a frame.
+  if (im.line_width_count >= 100000) {
+    im.line_widths.clear();
+    im.line_width_count = 0;
+  }
+  im.line_widths[h].push_back({std::string(text), font.family, font.weight.value, font.style, size, width});
+  ++im.line_width_count;
+  return width;
 }
 
 std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& request) {
