@@ -10,9 +10,8 @@
 #include <QtGui/QFont>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <fstream>
+#include <malloc.h>
 #include <string>
-#include <unistd.h>
 
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
@@ -76,11 +75,11 @@ struct Sidebar {
   }
 };
 
-double rss_mb() {
-  std::ifstream statm("/proc/self/statm");
-  long pages = 0, resident = 0;
-  statm >> pages >> resident;
-  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+// Heap in use, in MB: unlike the resident size it does not depend on what earlier runs in this
+// process left behind for reuse.
+double heap_mb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
 // The window's root: the sidebar as a cached child view beside an empty pane.
@@ -96,7 +95,7 @@ struct Fixture {
   std::optional<harness::TestWindow> w;
   View<Sidebar> view;
   QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
-  double rss_before = 0, rss_after = 0;
+  double heap_before = 0, heap_after = 0;
 
   explicit Fixture(bool virtual_list) {
     t.app().set_asset_source(std::make_shared<Icons>());
@@ -109,7 +108,7 @@ struct Fixture {
         return AnyView(app.new_view<Empty>([](Context<Empty>&) { return Empty{}; }));
       });
       paint(empty.window());
-      rss_before = rss_mb();
+      heap_before = heap_mb();
       t.app().close_window(empty.handle());
     }
     auto [win, shell] = t.open<Shell>(kWindow, [virtual_list](Context<Shell>& cx) {
@@ -122,7 +121,7 @@ struct Fixture {
     w.emplace(win);
     view = t.app().read(shell).sidebar;
     paint(w->window());
-    rss_after = rss_mb();
+    heap_after = heap_mb();
   }
   void paint(Window& window) {
     image.fill(Qt::black);
@@ -157,7 +156,7 @@ void BM_Frame(benchmark::State& state, bool virtual_list, bool notify) {
   state.counters["prepaint_ms"] = prepaint / n;
   state.counters["scene_ms"] = paint / n;
   state.counters["ops"] = static_cast<double>(window.scene().size());
-  state.counters["rows_MB_over_baseline"] = f.rss_after - f.rss_before;
+  state.counters["rows_MB_over_baseline"] = f.heap_after - f.heap_before;
 }
 
 // Layout alone, for a frame in which nothing changed.

@@ -163,25 +163,6 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure) {
   return static_cast<LayoutId>(nodes_.size() - 1);
 }
 
-std::optional<float> LayoutEngine::resolve(const Length& l, std::optional<float> base) const {
-  switch (l.kind) {
-    case Length::Kind::Px:
-      return l.value;
-    case Length::Kind::Rem:
-      return l.value * rem_size_;
-    case Length::Kind::Fraction:
-      if (base) return l.value * *base;
-      return std::nullopt;
-    case Length::Kind::Auto:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-float LayoutEngine::resolve_or_zero(const Length& l, std::optional<float> base) const {
-  return resolve(l, base).value_or(0.0f);
-}
-
 void LayoutEngine::compute(LayoutId root, Size available) {
   if (root >= nodes_.size()) return;
   KnownSize window{available.width, available.height};

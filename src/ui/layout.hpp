@@ -113,8 +113,25 @@ class LayoutEngine {
   Size compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available, KnownSize parent_inner,
                           bool perform);
   void update_ink(LayoutId first, LayoutId last);
-  std::optional<float> resolve(const Length& l, std::optional<float> base) const;
-  float resolve_or_zero(const Length& l, std::optional<float> base) const;
+  // Inline: layout resolves a dozen lengths per node and call.
+  std::optional<float> resolve(const Length& l, std::optional<float> base) const {
+    switch (l.kind) {
+      case Length::Kind::Px: return l.value;
+      case Length::Kind::Rem: return l.value * rem_size_;
+      case Length::Kind::Fraction: return base ? std::optional<float>(l.value * *base) : std::nullopt;
+      case Length::Kind::Auto: return std::nullopt;
+    }
+    return std::nullopt;
+  }
+  float resolve_or_zero(const Length& l, std::optional<float> base) const {
+    switch (l.kind) {
+      case Length::Kind::Px: return l.value;
+      case Length::Kind::Rem: return l.value * rem_size_;
+      case Length::Kind::Fraction: return base ? l.value * *base : 0.0f;
+      case Length::Kind::Auto: return 0.0f;
+    }
+    return 0.0f;
+  }
 
   std::vector<Node> nodes_;
   std::vector<LayoutId> children_;

@@ -78,15 +78,20 @@ bool TestWindow::draw_if_dirty() {
 }
 
 namespace {
+thread_local bool walk_culled = false;  // inside a culled element
 void walk(AnyElement& e, const std::function<void(AnyElement&)>& fn) {
   if (!e) return;
+  const bool outer = walk_culled;
+  walk_culled = outer || e.culled();
   fn(e);
   e.get()->for_each_child([&](AnyElement& c) { walk(c, fn); });
+  walk_culled = outer;
 }
 FoundElement describe(AnyElement& e) {
   FoundElement f;
   f.element = e.get();
   f.bounds = e.bounds();
+  f.culled = walk_culled;
   f.style = e.get()->own_style();
   if (auto* id = e.get()->element_id()) f.id = *id;
   if (auto* t = e.get()->shown_text()) f.text = *t;

@@ -18,6 +18,9 @@ namespace ui::harness {
 struct FoundElement {
   Element* element = nullptr;
   Bounds bounds;
+  // Out of sight in the last frame, so skipped while painting: the bounds of what lies inside a
+  // skipped element are not kept up to date.
+  bool culled = false;
   const Style* style = nullptr;
   std::string id;
   std::string text;

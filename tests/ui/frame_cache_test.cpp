@@ -202,6 +202,9 @@ TEST(Culling, SkipsWhatCannotBeSeenButKeepsFocusAndEscapingChildren) {
   EXPECT_FALSE(painted(w.window(), "row 5"));
   EXPECT_FALSE(painted(w.window(), "row 999"));
   EXPECT_TRUE(painted(w.window(), "escaped"));
+  ASSERT_TRUE(w.find_text("row 999") && w.find_text("row 1"));
+  EXPECT_TRUE(w.find_text("row 999")->culled);
+  EXPECT_FALSE(w.find_text("row 1")->culled);
 
   w.scroll_pixels({50, 50}, {0, -200});
   EXPECT_FALSE(painted(w.window(), "row 0"));

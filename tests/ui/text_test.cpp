@@ -90,3 +90,39 @@ TEST(Text, FontsAreEmbeddedAndAliased) {
 }
 
 }  // namespace
+
+namespace {
+
+// Layout measures one-line texts by their cached natural width; it must be the laid-out width.
+TEST(Text, LineWidthIsTheLaidOutWidth) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  Font semibold;
+  semibold.weight = FontWeight{FontWeight::kSemibold};
+  Font italic;
+  italic.style = FontStyle::Italic;
+  const struct {
+    std::string text;
+    Font font;
+    float size;
+  } cases[] = {
+      {"Conversation 42 — refactor the sidebar rows", Font{}, 13},
+      {"AV Wa fi ffl", semibold, 17},
+      {"naïve café, 日本語 and emoji 🙂", italic, 12},
+      {"", Font{}, 14},
+  };
+  for (const auto& c : cases) {
+    TextLayoutRequest r;
+    r.text = c.text;
+    r.runs = {TextRun{c.text.size(), c.font, black(), {}, {}, {}}};
+    r.font_size = c.size;
+    r.line_height = c.size * 1.25f;
+    const float laid_out = ts.layout(r)->width;
+    EXPECT_FLOAT_EQ(ts.line_width(c.text, c.font, c.size), laid_out) << c.text;
+    EXPECT_FLOAT_EQ(ts.line_width(c.text, c.font, c.size), laid_out) << c.text << " (cached)";
+  }
+  // Same text, other font: another entry.
+  EXPECT_NE(ts.line_width("Wide text", Font{}, 14), ts.line_width("Wide text", Font{}, 20));
+}
+
+}  // namespace

@@ -214,12 +214,27 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
     if (e.size == size && e.weight == font.weight.value && e.style == font.style && e.text == text &&
         e.family == font.family)
       return e.width;
-  TextLayoutRequest r;
-  r.text = std::string(text);
-  r.runs = {TextRun{text.size(), font, black(), {}, {}, {}}};
-  r.font_size = size;
-  r.line_height = size * 1.25f;
-  const float width = layout(r)->width;
+  // Shaped as `shape` does, but only for the width: no glyphs or carets are kept.
+  const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  const QFont qf = im.qfont(font, size);
+  QTextLayout layout(qtext, qf, measure_device());
+  QTextOption opt;
+  opt.setWrapMode(QTextOption::NoWrap);
+  opt.setUseDesignMetrics(true);
+  layout.setTextOption(opt);
+  QTextLayout::FormatRange fr;
+  fr.start = 0;
+  fr.length = static_cast<int>(qtext.size());
+  fr.format.setFont(qf);
+  layout.setFormats({fr});
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  float width = 0;
+  if (line.isValid()) {
+    line.setLineWidth(1e7);
+    width = static_cast<float>(line.naturalTextWidth());
+  }
+  layout.endLayout();
   // A bound on memory: texts come and go, and measuring again is cheap next to a frame.
   if (im.line_width_count >= 100000) {
     im.line_widths.clear();
