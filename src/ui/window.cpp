@@ -112,14 +112,25 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
   c.frame = frame_count_;
   out = &c;
   note_rendered(view.id());
+  for (ViewCache* outer : cache_stack_) outer->nested.push_back(view.id());
   if (c.valid && c.rem == rem_size_ && c.inherited == text_style()) {
-    // Unchanged: what its render noted is noted again, for enclosing caches too.
+    // Unchanged: what its render noted is noted again, for enclosing caches too, and the cached
+    // views inside stay (their elements are part of the kept ones).
     const auto views = c.views;
     const auto keys = c.state_keys;
+    const auto nested = c.nested;
     for (EntityId id : views) note_rendered(id);
     for (const auto& key : keys) retain_state(key);
+    for (EntityId id : nested) {
+      for (ViewCache* outer : cache_stack_) outer->nested.push_back(id);
+      if (auto it = view_caches_.find(id); it != view_caches_.end()) {
+        it->second->frame = frame_count_;
+        it->second->engine.truncate(it->second->nodes);
+      }
+    }
     c.views = views;
     c.state_keys = keys;
+    c.nested = nested;
     c.engine.truncate(c.nodes);
   } else {
     c.valid = true;
@@ -127,6 +138,7 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
     c.inherited = text_style();
     c.views.clear();
     c.state_keys.clear();
+    c.nested.clear();
     c.element = AnyElement();
     c.engine.clear();
     c.engine.set_rem_size(rem_size_);

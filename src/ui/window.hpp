@@ -394,6 +394,7 @@ struct Window::ViewCache {
   float rem = 0;
   TextStyle inherited;
   std::vector<EntityId> views;           // views rendered inside it
+  std::vector<EntityId> nested;          // cached views inside it, kept while it is reused
   std::vector<std::string> state_keys;   // element state its render used
 };
 

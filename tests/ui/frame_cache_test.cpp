@@ -175,6 +175,39 @@ TEST(CachedView, KeepsElementStateOfSkippedRendersAndRendersAgainWhileAnimating)
   EXPECT_EQ(f.panel_renders(), renders + 2);
 }
 
+struct Outer {
+  View<Inner> inner;
+  AnyElement render(Window&, Context<Outer>&) {
+    return div().flex_col().child(text("outer")).child(cached(inner));
+  }
+};
+
+struct NestedShell {
+  View<Outer> outer;
+  AnyElement render(Window&, Context<NestedShell>&) {
+    return div().size_full().text_color(white()).child(cached(outer));
+  }
+};
+
+TEST(CachedView, ACachedViewInsideAReusedOneStaysAndRendersWhenNotified) {
+  harness::TestApp t;
+  View<Inner> inner;
+  auto [w, shell] = t.open<NestedShell>({300, 200}, [&](Context<NestedShell>& cx) {
+    inner = cx.new_view<Inner>([](Context<Inner>&) { return Inner{}; });
+    return NestedShell{cx.new_view<Outer>([&](Context<Outer>&) { return Outer{inner}; })};
+  });
+  for (int i = 0; i < 3; ++i) {
+    w.window().repaint();
+    w.draw();
+    EXPECT_EQ(painted_texts(w.window()), (std::vector<std::string>{"outer", "inner"}));
+  }
+  EXPECT_EQ(*t.app().read(inner).renders, 1);
+  t.app().update(inner, [](Inner& i, Context<Inner>& cx) { i.label = "inner 2"; cx.notify(); });
+  t.draw_dirty_windows();
+  EXPECT_EQ(*t.app().read(inner).renders, 2);
+  EXPECT_EQ(painted_texts(w.window()), (std::vector<std::string>{"outer", "inner 2"}));
+}
+
 struct LongList {
   FocusHandle focus;
   int keys = 0;
