@@ -69,6 +69,15 @@ void LayoutEngine::truncate(std::size_t count) {
   measures_.resize(std::min(measures_.size(), measures));
 }
 
+void LayoutEngine::trim() {
+  auto fit = [](auto& v) {
+    if (v.capacity() > v.size() + v.size() / 4 + 16) v.shrink_to_fit();
+  };
+  fit(nodes_);
+  fit(children_);
+  fit(measures_);
+}
+
 LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
   Node n;
   n.style = engine.nodes_[root].style;

@@ -60,6 +60,8 @@ class LayoutEngine {
   LayoutId add_foreign(LayoutEngine& engine, LayoutId root);
   // Drops the nodes added after the first `count` (rows added while painting the last frame).
   void truncate(std::size_t count);
+  // Gives back room the node lists grew past their size (an engine kept across frames).
+  void trim();
   // Marks a node that painting must always visit, even when it lies outside the visible area
   // (focus targets, custom paint, popovers, elements keeping per-frame state).
   void set_must_visit(LayoutId id) { nodes_[id].must_visit = true; }

@@ -150,6 +150,7 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
     if (!c.element) c.element = AnyElement(div());
     c.root = c.element.request_layout(*this);
     c.nodes = c.engine.node_count();
+    c.engine.trim();  // kept for many frames: no room for growth
     engines_.pop_back();
     cache_stack_.pop_back();
   }
