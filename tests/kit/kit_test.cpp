@@ -497,6 +497,9 @@ TEST(KitTextInput, ImeCompositionCountsUtf16UnitsOutsideTheBmp) {
   ih->replace_and_mark_text_in_range(std::nullopt, "日本", std::nullopt, w, app);
   EXPECT_EQ(h.st().text(), "a日本");
   h.f.w->draw_if_dirty();
+  // Each frame registers a new handler: the one from before the frame is gone.
+  ih = w.input_handler();
+  ASSERT_NE(ih, nullptr);
   auto b = ih->bounds_for_range({1, 3}, w, app);
   ASSERT_TRUE(b);
   EXPECT_GT(b->size.width, 10);
