@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "app/driver.hpp"
@@ -24,14 +25,28 @@
 namespace app {
 namespace {
 
+// Where the hand-off thread posts; none once the event loop is over.
+struct HandoffGate {
+  std::mutex mutex;
+  ui::Platform* platform = nullptr;
+};
+
 // Acts on instance messages (a second copy's request, the tray menu) on the UI thread. The
 // waiting happens on a thread of its own; every message is handed to the UI thread to act on.
-void start_handoff(ui::App& app, core::Receiver<InstanceMessage> rx, const StartOptions& options) {
-  auto* platform = &app.platform();
-  std::thread([rx = std::move(rx), platform, &app, options]() mutable {
+// The thread is detached and a second copy can still write after the event loop has ended, so it
+// posts only through the gate, which is shut before the application goes.
+void start_handoff(ui::App& app, core::Receiver<InstanceMessage> rx, const StartOptions& options,
+                   std::shared_ptr<HandoffGate> gate) {
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->platform = &app.platform();
+  }
+  std::thread([rx = std::move(rx), gate = std::move(gate), &app, options]() mutable {
     while (auto message = rx.recv()) {
       const bool quit = message->kind == InstanceMessage::Kind::Quit;
-      platform->post([&app, options, message = std::move(*message)] {
+      std::lock_guard lock(gate->mutex);
+      if (!gate->platform) break;
+      gate->platform->post([&app, options, message = std::move(*message)] {
         switch (message.kind) {
           case InstanceMessage::Kind::Show:
             show_main_window(app, options);
@@ -53,7 +68,7 @@ void start_handoff(ui::App& app, core::Receiver<InstanceMessage> rx, const Start
 // The tray icon is kept by `icon_holder`, which outlives the event loop but not the application.
 void start_application(ui::App& app, const StartOptions& options, bool tray,
                        core::Sender<InstanceMessage>& handoff_tx, core::Receiver<InstanceMessage>& handoff_rx,
-                       std::unique_ptr<tray::TrayIcon>& icon_holder) {
+                       std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
   theme::load_at_start(theme_host(app));
@@ -64,7 +79,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
     if (icon) {
       app.set_quit_on_last_window_closed(false);
       icon_holder = std::move(*icon);
-      start_handoff(app, std::move(handoff_rx), options);
+      start_handoff(app, std::move(handoff_rx), options, gate);
     } else {
       std::fprintf(stderr, "no tray icon: %s\n", icon.error().message().c_str());
     }
@@ -113,9 +128,14 @@ int program_main(std::span<const std::string> args) {
   ui::App app(ui::make_platform(ui::PlatformKind::Windowed));
   app.set_quit_on_last_window_closed(true);
   std::unique_ptr<tray::TrayIcon> tray_icon;
+  const auto gate = std::make_shared<HandoffGate>();
   const int status = app.run([&](ui::App& a) {
-    start_application(a, options, tray, handoff_tx, handoff_rx, tray_icon);
+    start_application(a, options, tray, handoff_tx, handoff_rx, tray_icon, gate);
   });
+  {
+    std::lock_guard lock(gate->mutex);
+    gate->platform = nullptr;
+  }
   tray_icon.reset();
   return status;
 }
