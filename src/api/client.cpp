@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include "api/icon.hpp"
+#include "remote/encoding.hpp"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -17,23 +18,7 @@ namespace api::client {
 
 namespace conn = remote::connection;
 
-std::string percent_encode(std::string_view text) {
-  static constexpr char hex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    const bool keep = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '-' || c == '.' || c == '_' || c == '~';
-    if (keep) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out.push_back('%');
-      out.push_back(hex[c >> 4]);
-      out.push_back(hex[c & 15]);
-    }
-  }
-  return out;
-}
+std::string percent_encode(std::string_view text) { return remote::percent_encode(text); }
 
 std::string optional_query(char lead, std::string_view key, const std::optional<std::string>& value) {
   if (!value) return {};

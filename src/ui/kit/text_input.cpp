@@ -4,44 +4,19 @@
 #include <cctype>
 
 #include "core/text.hpp"
+#include "ui/input_handler.hpp"
 #include "ui/kit/keys.hpp"
 
 namespace ui::kit {
 
 namespace {
 bool is_cont(unsigned char c) { return (c & 0xC0) == 0x80; }
-std::size_t char_len(unsigned char c) {
-  if (c < 0x80) return 1;
-  if ((c >> 5) == 6) return 2;
-  if ((c >> 4) == 14) return 3;
-  return 4;
-}
 bool is_word(unsigned char c) { return c >= 0x80 || std::isalnum(c) || c == '_'; }
 constexpr std::size_t kUndoLimit = 200;
 }  // namespace
 
-std::size_t utf16_to_utf8(std::string_view s, std::size_t u16) {
-  std::size_t i = 0, units = 0;
-  while (i < s.size()) {
-    const std::size_t n = std::min(char_len(static_cast<unsigned char>(s[i])), s.size() - i);
-    const std::size_t w = n == 4 ? 2 : 1;
-    if (units + w > u16) break;
-    units += w;
-    i += n;
-  }
-  return i;
-}
-
-std::size_t utf8_to_utf16(std::string_view s, std::size_t byte) {
-  std::size_t i = 0, units = 0;
-  byte = std::min(byte, s.size());
-  while (i < byte) {
-    const std::size_t n = std::min(char_len(static_cast<unsigned char>(s[i])), s.size() - i);
-    units += n == 4 ? 2 : 1;
-    i += n;
-  }
-  return units;
-}
+std::size_t utf16_to_utf8(std::string_view s, std::size_t u16) { return utf8_offset_from_utf16(s, u16); }
+std::size_t utf8_to_utf16(std::string_view s, std::size_t byte) { return utf16_offset_from_utf8(s, byte); }
 
 std::size_t prev_boundary(std::string_view s, std::size_t i) {
   i = std::min(i, s.size());
