@@ -8,6 +8,7 @@
 #include "ui/services.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
+#include "kit_screen.hpp"
 
 namespace {
 
@@ -20,22 +21,9 @@ std::filesystem::path png_dir() {
   return d;
 }
 
-struct Panel {
-  std::function<AnyElement(Window&, App&)> fn;
-  AnyElement render(Window& w, Context<Panel>&) { return fn(w, w.app()); }
-};
-
-struct Screen {
-  harness::TestApp t;
-  std::optional<harness::TestWindow> w;
-  std::function<AnyElement(Window&, App&)> content;
-  explicit Screen(std::function<AnyElement(Window&, App&)> c, Size size = {640, 480}) : content(std::move(c)) {
-    kit::init(t.app());
-    w.emplace(t.open_any(size, [this](Window& win, App& app) {
-      auto inner = app.new_view<Panel>([this](Context<Panel>&) { return Panel{[this](Window& ww, App& aa) { return content(ww, aa); }}; });
-      return AnyView(kit::make_root(win, app, AnyView(inner)));
-    }));
-  }
+struct Screen : kit_test::KitScreen {
+  explicit Screen(std::function<AnyElement(Window&, App&)> c, Size size = {640, 480})
+      : KitScreen(std::move(c), size) {}
   void redraw() {
     w->window().refresh();
     w->draw();
