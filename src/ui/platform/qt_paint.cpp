@@ -17,12 +17,28 @@ namespace {
 
 QRectF qrect(const Bounds& b) { return QRectF(b.origin.x, b.origin.y, b.size.width, b.size.height); }
 
+bool has_radii(const Corners<float>& c) {
+  return c.top_left > 0 || c.top_right > 0 || c.bottom_right > 0 || c.bottom_left > 0;
+}
+
+// Radii that fit the box: where the two radii along one side add up to more than the side, all
+// shrink by the same factor, so arcs never cross.
+Corners<float> fit_radii(const QRectF& r, Corners<float> c) {
+  auto room = [](qreal side, float a, float b) { return a + b > side ? side / (a + b) : 1.0; };
+  const qreal f = std::min({room(r.width(), c.top_left, c.top_right), room(r.width(), c.bottom_left, c.bottom_right),
+                            room(r.height(), c.top_left, c.bottom_left), room(r.height(), c.top_right, c.bottom_right)});
+  if (f >= 1) return c;
+  const auto k = static_cast<float>(std::max<qreal>(0, f));
+  return {c.top_left * k, c.top_right * k, c.bottom_right * k, c.bottom_left * k};
+}
+
 QPainterPath rounded_path(const QRectF& r, Corners<float> c) {
   QPainterPath path;
-  if (c.top_left <= 0 && c.top_right <= 0 && c.bottom_right <= 0 && c.bottom_left <= 0) {
+  if (!has_radii(c)) {
     path.addRect(r);
     return path;
   }
+  c = fit_radii(r, c);
   const qreal l = r.left(), t = r.top(), rr = r.right(), b = r.bottom();
   const qreal tl = c.top_left, tr = c.top_right, br = c.bottom_right, bl = c.bottom_left;
   path.moveTo(l + tl, t);
@@ -36,6 +52,99 @@ QPainterPath rounded_path(const QRectF& r, Corners<float> c) {
   if (tl > 0) path.arcTo(QRectF(l, t, 2 * tl, 2 * tl), 180, -90);
   path.closeSubpath();
   return path;
+}
+
+// The inside edge of a border on a rounded box: the box less the border widths, each corner an
+// ellipse whose radii are the outer radius less the widths of the two sides that meet there.
+// Sides without a border are pushed `out` past the box, so that no edge of it lies on an edge of
+// the box: two edges on one line leave an antialiased hairline when one shape is cut from the other.
+QPainterPath border_inner_path(const QRectF& r, Corners<float> radii, const Edges<float>& bw, qreal out) {
+  const qreal L = r.left() + bw.left, T = r.top() + bw.top, R = r.right() - bw.right, B = r.bottom() - bw.bottom;
+  const qreal Le = bw.left > 0 ? L : r.left() - out, Te = bw.top > 0 ? T : r.top() - out;
+  const qreal Re = bw.right > 0 ? R : r.right() + out, Be = bw.bottom > 0 ? B : r.bottom() + out;
+  auto inner = [](float radius, float w) { return std::max<qreal>(0, radius - w); };
+  struct Ell {
+    qreal x, y;
+  };
+  Ell tl{inner(radii.top_left, bw.left), inner(radii.top_left, bw.top)};
+  Ell tr{inner(radii.top_right, bw.right), inner(radii.top_right, bw.top)};
+  Ell br{inner(radii.bottom_right, bw.right), inner(radii.bottom_right, bw.bottom)};
+  Ell bl{inner(radii.bottom_left, bw.left), inner(radii.bottom_left, bw.bottom)};
+  const qreal W = R - L, H = B - T;
+  auto room = [](qreal side, qreal a, qreal b) { return a + b > side ? side / (a + b) : 1.0; };
+  const qreal f = std::min({room(W, tl.x, tr.x), room(W, bl.x, br.x), room(H, tl.y, bl.y), room(H, tr.y, br.y)});
+  for (Ell* e : {&tl, &tr, &br, &bl}) {
+    e->x *= f;
+    e->y *= f;
+  }
+  auto round = [](const Ell& e) { return e.x > 0 && e.y > 0; };
+  QPainterPath p;
+  if (round(tl)) {
+    p.moveTo(Le, T + tl.y);
+    p.lineTo(L, T + tl.y);
+    p.arcTo(QRectF(L, T, 2 * tl.x, 2 * tl.y), 180, -90);
+    p.lineTo(L + tl.x, Te);
+  } else {
+    p.moveTo(Le, Te);
+  }
+  if (round(tr)) {
+    p.lineTo(R - tr.x, Te);
+    p.lineTo(R - tr.x, T);
+    p.arcTo(QRectF(R - 2 * tr.x, T, 2 * tr.x, 2 * tr.y), 90, -90);
+    p.lineTo(Re, T + tr.y);
+  } else {
+    p.lineTo(Re, Te);
+  }
+  if (round(br)) {
+    p.lineTo(Re, B - br.y);
+    p.lineTo(R, B - br.y);
+    p.arcTo(QRectF(R - 2 * br.x, B - 2 * br.y, 2 * br.x, 2 * br.y), 0, -90);
+    p.lineTo(R - br.x, Be);
+  } else {
+    p.lineTo(Re, Be);
+  }
+  if (round(bl)) {
+    p.lineTo(L + bl.x, Be);
+    p.lineTo(L + bl.x, B);
+    p.arcTo(QRectF(L, B - 2 * bl.y, 2 * bl.x, 2 * bl.y), 270, -90);
+    p.lineTo(Le, B - bl.y);
+  } else {
+    p.lineTo(Le, Be);
+  }
+  p.closeSubpath();
+  return p;
+}
+
+// The area a solid border covers. Only sides with a width paint; corners between a side with a
+// border and one without taper to nothing along the curve.
+QPainterPath border_path(const QRectF& r, Corners<float> radii, Edges<float> bw) {
+  bw = {std::min<float>(bw.top, r.height()), std::min<float>(bw.right, r.width()),
+        std::min<float>(bw.bottom, r.height()), std::min<float>(bw.left, r.width())};
+  QPainterPath p;
+  if (bw.left + bw.right >= r.width() || bw.top + bw.bottom >= r.height()) {
+    p = rounded_path(r, radii);  // nothing left inside
+    return p;
+  }
+  if (!has_radii(radii)) {
+    // Strips that share edges: under the winding rule a shared edge cancels exactly.
+    p.setFillRule(Qt::WindingFill);
+    const qreal mid = r.height() - bw.top - bw.bottom;
+    if (bw.top > 0) p.addRect(QRectF(r.left(), r.top(), r.width(), bw.top));
+    if (bw.bottom > 0) p.addRect(QRectF(r.left(), r.bottom() - bw.bottom, r.width(), bw.bottom));
+    if (bw.left > 0) p.addRect(QRectF(r.left(), r.top() + bw.top, bw.left, mid));
+    if (bw.right > 0) p.addRect(QRectF(r.right() - bw.right, r.top() + bw.top, bw.right, mid));
+    return p;
+  }
+  radii = fit_radii(r, radii);
+  const QPainterPath outer = rounded_path(r, radii);
+  if (bw.top > 0 && bw.right > 0 && bw.bottom > 0 && bw.left > 0) {
+    // The inside lies wholly within the outside: a hole under the odd-even rule, no path clipping.
+    p = outer;
+    p.addPath(border_inner_path(r, radii, bw, 0));
+    p.setFillRule(Qt::OddEvenFill);
+    return p;
+  }
+  return outer.subtracted(border_inner_path(r, radii, bw, 1));
 }
 
 QBrush make_brush(const Fill& fill, const QRectF& r) {
@@ -165,35 +274,29 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
 
 void paint_quad(QPainter& p, const draw::Quad& q) {
   const QRectF r = qrect(q.bounds);
-  const QPainterPath outer = rounded_path(r, q.radii);
-  if (!q.background.is_transparent()) p.fillPath(outer, make_brush(q.background, r));
+  if (!q.background.is_transparent()) p.fillPath(rounded_path(r, q.radii), make_brush(q.background, r));
   const Edges<float>& bw = q.border_widths;
-  if ((bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) && !q.border_color.is_transparent()) {
-    const QColor c = to_qcolor(q.border_color);
-    if (q.border_style == BorderStyle::Dashed) {
-      const float w = std::max({bw.top, bw.right, bw.bottom, bw.left});
+  if (!(bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) || q.border_color.is_transparent()) return;
+  const QColor c = to_qcolor(q.border_color);
+  if (q.border_style == BorderStyle::Dashed) {
+    // Each side with a width is a dashed line of that width, 4 px on and 3 off.
+    auto side = [&](float w, QPointF a, QPointF b) {
+      if (w <= 0) return;
       QPen pen(c, w);
       pen.setDashPattern({4.0 / w, 3.0 / w});
       pen.setCapStyle(Qt::FlatCap);
       p.setPen(pen);
-      p.setBrush(Qt::NoBrush);
-      auto line = [&](QPointF a, QPointF b) { p.drawLine(a, b); };
-      if (bw.top > 0) line({r.left(), r.top() + bw.top / 2}, {r.right(), r.top() + bw.top / 2});
-      if (bw.bottom > 0) line({r.left(), r.bottom() - bw.bottom / 2}, {r.right(), r.bottom() - bw.bottom / 2});
-      if (bw.left > 0) line({r.left() + bw.left / 2, r.top()}, {r.left() + bw.left / 2, r.bottom()});
-      if (bw.right > 0) line({r.right() - bw.right / 2, r.top()}, {r.right() - bw.right / 2, r.bottom()});
-      p.setPen(Qt::NoPen);
-      return;
-    }
-    const QRectF inner = r.adjusted(bw.left, bw.top, -bw.right, -bw.bottom);
-    const Corners<float> ir{std::max(0.0f, q.radii.top_left - std::max(bw.left, bw.top)),
-                            std::max(0.0f, q.radii.top_right - std::max(bw.right, bw.top)),
-                            std::max(0.0f, q.radii.bottom_right - std::max(bw.right, bw.bottom)),
-                            std::max(0.0f, q.radii.bottom_left - std::max(bw.left, bw.bottom))};
-    QPainterPath ring = outer;
-    if (inner.width() > 0 && inner.height() > 0) ring = outer.subtracted(rounded_path(inner, ir));
-    p.fillPath(ring, c);
+      p.drawLine(a, b);
+    };
+    p.setBrush(Qt::NoBrush);
+    side(bw.top, {r.left(), r.top() + bw.top / 2}, {r.right(), r.top() + bw.top / 2});
+    side(bw.bottom, {r.left(), r.bottom() - bw.bottom / 2}, {r.right(), r.bottom() - bw.bottom / 2});
+    side(bw.left, {r.left() + bw.left / 2, r.top()}, {r.left() + bw.left / 2, r.bottom()});
+    side(bw.right, {r.right() - bw.right / 2, r.top()}, {r.right() - bw.right / 2, r.bottom()});
+    p.setPen(Qt::NoPen);
+    return;
   }
+  p.fillPath(border_path(r, q.radii, bw), c);
 }
 
 QPainterPath to_qpath(const Path& path) {
@@ -269,7 +372,7 @@ void paint_image(QPainter& p, const draw::Image& im) {
   }
   p.save();
   p.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (im.radii.top_left > 0 || im.radii.top_right > 0 || im.radii.bottom_right > 0 || im.radii.bottom_left > 0)
+  if (has_radii(im.radii))
     p.setClipPath(rounded_path(target, im.radii), Qt::IntersectClip);
   if (im.grayscale) p.drawImage(dst, src.convertToFormat(QImage::Format_Grayscale8), source);
   else p.drawImage(dst, src, source);
@@ -325,7 +428,7 @@ void paint_scene(QPainter& p, const Scene& scene, float scale) {
             paint_svg(p, o, scale);
           } else if constexpr (std::is_same_v<T, draw::PushClip>) {
             p.save();
-            if (o.radii.top_left > 0 || o.radii.top_right > 0 || o.radii.bottom_right > 0 || o.radii.bottom_left > 0)
+            if (has_radii(o.radii))
               p.setClipPath(rounded_path(qrect(o.bounds), o.radii), Qt::IntersectClip);
             else
               p.setClipRect(qrect(o.bounds), Qt::IntersectClip);

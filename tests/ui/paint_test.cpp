@@ -1,0 +1,142 @@
+// What the Qt painter puts on screen for borders and clipping containers, read back as pixels
+// from the headless harness (the PNGs land in the build tree for a look).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+
+namespace {
+
+using namespace ui;
+
+struct Scene {
+  std::function<AnyElement()> build;
+  AnyElement render(Window&, Context<Scene>&) { return build(); }
+};
+
+// A white window with `box` at (x, y) in logical px.
+struct Shot {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  harness::Pixels px;
+  float scale = 1;
+
+  Shot(Size size, std::function<AnyElement()> box, float s) : scale(s) {
+    auto [win, view] = t.open<Scene>(size, [box](Context<Scene>&) {
+      return Scene{[box] { return div().size_full().relative().bg(white()).child(box()); }};
+    });
+    w.emplace(win);
+    w->set_scale(scale);
+    w->draw();
+    px = w->pixels();
+  }
+  void save(const std::string& name) const {
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "ui-paint";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(w->save_png(dir / name));
+  }
+  // The largest difference of any channel from `c` over the device pixels whose centres lie in
+  // the logical rectangle.
+  float max_diff(Bounds b, Rgba c) const {
+    float worst = 0;
+    const int x0 = static_cast<int>(std::floor(b.left() * scale)), x1 = static_cast<int>(std::ceil(b.right() * scale));
+    const int y0 = static_cast<int>(std::floor(b.top() * scale)), y1 = static_cast<int>(std::ceil(b.bottom() * scale));
+    for (int y = std::max(0, y0); y < std::min(px.height, y1); ++y)
+      for (int x = std::max(0, x0); x < std::min(px.width, x1); ++x) {
+        const Rgba p = px.at(x, y);
+        worst = std::max({worst, std::abs(p.r - c.r), std::abs(p.g - c.g), std::abs(p.b - c.b)});
+      }
+    return worst;
+  }
+};
+
+constexpr Rgba kWhite{1, 1, 1, 1};
+constexpr Rgba kRed{1, 0, 0, 1};
+constexpr Rgba kGreen{0, 1, 0, 1};
+constexpr float kClean = 1.5f / 255;  // rounding only
+
+Div placed(float x, float y, float w, float h) {
+  return div().absolute().left(px(x)).top(px(y)).w(px(w)).h(px(h));
+}
+
+// Red on white: how much red a device pixel shows, the largest over the logical rectangle.
+float red(const Shot& s, Bounds b) { return s.max_diff(b, kWhite); }
+
+struct BorderCase {
+  const char* name;
+  Edges<float> widths;
+  float radius;
+  bool dashed = false;
+};
+
+TEST(Paint, BordersPaintOnlyTheSidesThatHaveAWidth) {
+  const BorderCase cases[] = {
+      {"bottom", {0, 0, 1, 0}, 0},
+      {"bottom-rounded", {0, 0, 1, 0}, 6},
+      {"right-rounded", {0, 3, 0, 0}, 10},
+      {"left-top-mixed", {1, 0, 0, 4}, 0},
+      {"left-top-mixed-rounded", {1, 0, 0, 4}, 8},
+      {"all-mixed-rounded", {1, 2, 3, 4}, 8},
+      {"three-sides-rounded", {2, 2, 2, 0}, 12},
+      {"dashed-top-and-bottom", {1, 0, 3, 0}, 0, true},
+  };
+  // Whole and fractional positions (rem sizes and scaling put edges between device pixels).
+  const Bounds boxes[] = {{{10, 10}, {60, 40}}, {{10.3f, 10.6f}, {60.4f, 40.2f}}};
+  for (const auto& c : cases)
+    for (const Bounds box : boxes)
+      for (float scale : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(box.left()) + " @" + std::to_string(scale));
+        const Edges<float> bw = c.widths;
+        const float r = c.radius;
+        Shot s({80, 60}, [bw, r, box, dashed = c.dashed] {
+          auto d = placed(box.left(), box.top(), box.size.width, box.size.height).border_color(rgb(0xff0000)).rounded(px(r));
+          if (dashed) d = std::move(d).border_dashed();
+          d = std::move(d).border_t(bw.top).border_r(bw.right).border_b(bw.bottom).border_l(bw.left);
+          return AnyElement(std::move(d));
+        }, scale);
+        if (scale == 2.0f && box.left() == 10) s.save(std::string("border-") + c.name + ".png");
+        const float L = box.left(), T = box.top(), R = box.right(), B = box.bottom();
+        // Nothing outside the box.
+        EXPECT_LT(red(s, Bounds::from_ltrb(0, 0, 80, T - 1)), kClean);
+        EXPECT_LT(red(s, Bounds::from_ltrb(0, B + 1, 80, 60)), kClean);
+        EXPECT_LT(red(s, Bounds::from_ltrb(0, 0, L - 1, 60)), kClean);
+        EXPECT_LT(red(s, Bounds::from_ltrb(R + 1, 0, 80, 60)), kClean);
+        // Nothing inside the border: a cross that keeps off the rounded corners.
+        EXPECT_LT(red(s, Bounds::from_ltrb(L + std::max(bw.left, r) + 1, T + bw.top + 1, R - std::max(bw.right, r) - 1, B - bw.bottom - 1)), kClean);
+        EXPECT_LT(red(s, Bounds::from_ltrb(L + bw.left + 1, T + std::max(bw.top, r) + 1, R - bw.right - 1, B - std::max(bw.bottom, r) - 1)), kClean);
+        // Across each side's edge, over its middle: red where it has a width, none at all where not.
+        const float cx = (L + R) / 2, cy = (T + B) / 2;
+        const std::pair<float, Bounds> sides[] = {
+            {bw.top, Bounds::from_ltrb(cx - 5, T - 1, cx + 5, T + 1)},
+            {bw.bottom, Bounds::from_ltrb(cx - 5, B - 1, cx + 5, B + 1)},
+            {bw.left, Bounds::from_ltrb(L - 1, cy - 5, L + 1, cy + 5)},
+            {bw.right, Bounds::from_ltrb(R - 1, cy - 5, R + 1, cy + 5)},
+        };
+        for (const auto& [width, band] : sides) {
+          if (width > 0) {
+            EXPECT_GT(red(s, band), 0.5f);
+          } else {
+            EXPECT_LT(red(s, band), kClean);
+          }
+        }
+        // A corner between two sides without a border shows none of it, up to the box's corner.
+        const float k = r + 2;
+        const std::tuple<float, float, Bounds> corners[] = {
+            {bw.top, bw.left, Bounds::from_ltrb(L - 1, T - 1, L + k, T + k)},
+            {bw.top, bw.right, Bounds::from_ltrb(R - k, T - 1, R + 1, T + k)},
+            {bw.bottom, bw.left, Bounds::from_ltrb(L - 1, B - k, L + k, B + 1)},
+            {bw.bottom, bw.right, Bounds::from_ltrb(R - k, B - k, R + 1, B + 1)},
+        };
+        for (const auto& [a, b, area] : corners)
+          if (a == 0 && b == 0) {
+            EXPECT_LT(red(s, area), kClean);
+          }
+      }
+}
+
+}  // namespace
