@@ -1,6 +1,7 @@
 #include "ui/layout.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -50,23 +51,160 @@ struct LayoutEngine::Item {
   float violation = 0;
 };
 
+LayoutEngine::Node LayoutEngine::node_for(const Style& style) {
+  auto fraction = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
+  Node n;
+  n.style = &style;
+  // Padding on every side takes a fraction of the width.
+  n.uses_base_width = fraction(style.width) || fraction(style.min_width) || fraction(style.max_width) ||
+                      fraction(style.padding.top) || fraction(style.padding.right) ||
+                      fraction(style.padding.bottom) || fraction(style.padding.left);
+  n.uses_base_height = fraction(style.height) || fraction(style.min_height) || fraction(style.max_height);
+  return n;
+}
+
+LayoutEngine::Question LayoutEngine::question(LayoutId id, const KnownSize& known, const AvailableSize& available,
+                                              const KnownSize& parent_inner, bool content_only) const {
+  using Axis = Question::Axis;
+  // Adding zero turns -0 into 0, so equal questions hash alike.
+  auto axis = [](std::optional<float> k, AvailableSpace a, float& value) {
+    if (k) {
+      value = *k + 0.0f;
+      return Axis::Known;
+    }
+    switch (a.kind) {
+      case AvailableSpace::Kind::Definite: value = a.value + 0.0f; return Axis::Definite;
+      case AvailableSpace::Kind::MinContent: return Axis::MinContent;
+      case AvailableSpace::Kind::MaxContent: return Axis::MaxContent;
+    }
+    return Axis::MaxContent;
+  };
+  const Node& n = nodes_[id];
+  Question q;
+  q.width_axis = axis(known.width, available.width, q.width);
+  q.height_axis = axis(known.height, available.height, q.height);
+  if (n.uses_base_width && parent_inner.width) {
+    q.has_base_width = true;
+    q.base_width = *parent_inner.width + 0.0f;
+  }
+  if (n.uses_base_height && parent_inner.height) {
+    q.has_base_height = true;
+    q.base_height = *parent_inner.height + 0.0f;
+  }
+  q.content_only = content_only;
+  return q;
+}
+
+std::size_t LayoutEngine::Answers::hash(LayoutId id, const Question& q) {
+  auto bits = [](float f) { return std::uint64_t{std::bit_cast<std::uint32_t>(f)}; };
+  auto kind = [](Question::Axis a) { return std::uint64_t{static_cast<std::uint8_t>(a)}; };
+  std::uint64_t x = (bits(q.width) << 32 | bits(q.height)) ^ (std::uint64_t{id} * 0x9E3779B97F4A7C15ull) ^
+                    (bits(q.base_width) << 32 | bits(q.base_height)) * 0xD6E8FEB86659FD93ull ^
+                    (kind(q.width_axis) << 5 | kind(q.height_axis) << 3 | std::uint64_t{q.has_base_width} << 2 |
+                     std::uint64_t{q.has_base_height} << 1 | std::uint64_t{q.content_only});
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ull;
+  x ^= x >> 29;
+  return static_cast<std::size_t>(x);
+}
+
+const Size* LayoutEngine::Answers::find(LayoutId id, const Question& q) const {
+  if (slots_.empty()) return nullptr;
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash(id, q) & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (s.id == kEmpty) return nullptr;
+    if (s.id == id && s.q == q) return &s.size;
+  }
+}
+
+void LayoutEngine::Answers::store(LayoutId id, const Question& q, Size size, std::size_t node_count) {
+  // A kept engine is asked new questions frame after frame (a window being resized): past a few
+  // answers per node, start afresh rather than grow without end.
+  if (used_ >= 16 * node_count + 1024) clear();
+  if ((used_ + 1) * 4 > slots_.size() * 3) grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t i = hash(id, q) & mask;; i = (i + 1) & mask) {
+    Slot& s = slots_[i];
+    if (s.id == kEmpty) {
+      s = Slot{id, q, size};
+      ++used_;
+      return;
+    }
+    if (s.id == id && s.q == q) {
+      s.size = size;
+      return;
+    }
+  }
+}
+
+void LayoutEngine::Answers::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(std::max<std::size_t>(64, old.size() * 2), Slot{});
+  used_ = 0;
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& o : old) {
+    if (o.id == kEmpty) continue;
+    std::size_t i = hash(o.id, o.q) & mask;
+    while (slots_[i].id != kEmpty) i = (i + 1) & mask;
+    slots_[i] = o;
+    ++used_;
+  }
+}
+
+void LayoutEngine::Answers::clear() {
+  if (used_ == 0) return;
+  std::fill(slots_.begin(), slots_.end(), Slot{});
+  used_ = 0;
+}
+
+void LayoutEngine::Answers::drop_from(LayoutId count) {
+  // Removing from an open-addressed table breaks probe chains: keep the rest and rebuild.
+  std::vector<Slot> kept;
+  for (const Slot& s : slots_)
+    if (s.id != kEmpty && s.id < count) kept.push_back(s);
+  if (kept.size() == used_) return;
+  clear();
+  used_ = 0;
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& k : kept) {
+    std::size_t i = hash(k.id, k.q) & mask;
+    while (slots_[i].id != kEmpty) i = (i + 1) & mask;
+    slots_[i] = k;
+    ++used_;
+  }
+}
+
+void LayoutEngine::Answers::trim() {
+  if (used_ == 0) {
+    slots_.clear();
+    slots_.shrink_to_fit();
+  }
+}
+
 void LayoutEngine::clear() {
   nodes_.clear();
   children_.clear();
   measures_.clear();
-  foreign_parent_inner_.reset();
+  foreigns_.clear();
+  answers_.clear();
 }
 
 void LayoutEngine::truncate(std::size_t count) {
   if (count >= nodes_.size()) return;
   nodes_.resize(count);
-  std::size_t kids = 0, measures = 0;
+  std::size_t kids = 0, measures = 0, foreigns = 0;
   for (const Node& n : nodes_) {
-    kids = std::max<std::size_t>(kids, n.first_child + n.child_count);
-    if (n.measure >= 0) measures = std::max<std::size_t>(measures, static_cast<std::size_t>(n.measure) + 1);
+    switch (n.kind) {
+      case NodeKind::Container: kids = std::max<std::size_t>(kids, n.first_child + n.child_count); break;
+      case NodeKind::Measured: measures = std::max<std::size_t>(measures, n.first_child + 1); break;
+      case NodeKind::Foreign: foreigns = std::max<std::size_t>(foreigns, n.first_child + 1); break;
+    }
   }
   children_.resize(std::min(children_.size(), kids));
   measures_.resize(std::min(measures_.size(), measures));
+  foreigns_.resize(std::min(foreigns_.size(), foreigns));
+  answers_.drop_from(static_cast<LayoutId>(count));
 }
 
 void LayoutEngine::trim() {
@@ -76,31 +214,26 @@ void LayoutEngine::trim() {
   fit(nodes_);
   fit(children_);
   fit(measures_);
+  fit(foreigns_);
+  answers_.trim();
 }
 
 LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
-  Node n;
-  n.style = engine.nodes_[root].style;
-  n.foreign = &engine;
-  n.foreign_root = root;
+  Node n = node_for(*engine.nodes_[root].style);
+  n.kind = NodeKind::Foreign;
+  n.first_child = static_cast<std::uint32_t>(foreigns_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
+  foreigns_.push_back({&engine, root});
   nodes_.push_back(n);
   return static_cast<LayoutId>(nodes_.size() - 1);
 }
 
 Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available,
                                       KnownSize parent_inner, bool perform) {
-  // Cached results answer only for the same percentage base.
-  if (foreign_parent_inner_ != parent_inner) {
-    for (Node& n : nodes_) {
-      n.cache_len = 0;
-      n.cache_next = 0;
-      n.performed.reset();
-    }
-    foreign_parent_inner_ = parent_inner;
-  }
-  Node& r = nodes_[root];
-  const bool unchanged = perform && r.performed && r.performed->known == known && r.performed->available == available;
+  // Answers kept from earlier frames hold: a question names all its answer depends on.
+  const Node& r = nodes_[root];
+  const bool unchanged =
+      perform && r.has_performed && r.performed == question(root, known, available, parent_inner, false);
   const Size s = compute_node(root, known, available, parent_inner, perform);
   if (perform && !unchanged) {
     nodes_[root].bounds = {{0, 0}, s};
@@ -116,8 +249,9 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
     const Style& s = *n.style;
     Bounds ink{{0, 0}, n.bounds.size};
     bool visit = n.must_visit;
-    if (n.foreign) {
-      const Node& r = n.foreign->nodes_[n.foreign_root];
+    if (n.kind == NodeKind::Foreign) {
+      const Foreign& f = foreigns_[n.first_child];
+      const Node& r = f.engine->nodes_[f.root];
       ink = r.ink;
       visit = visit || r.visit;
     } else if (s.display == Display::None) {
@@ -128,13 +262,13 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
         ink = Bounds::from_ltrb(std::min(ink.left(), b.left()), std::min(ink.top(), b.top()),
                                 std::max(ink.right(), b.right()), std::max(ink.bottom(), b.bottom()));
       };
-      if (n.measure >= 0) grow(Bounds{{0, 0}, n.content});
+      if (n.kind == NodeKind::Measured) grow(Bounds{{0, 0}, n.content});
       for (const auto& sh : s.box_shadows) {
         const float reach = sh.blur + std::abs(sh.spread) + std::max(std::abs(sh.offset.x), std::abs(sh.offset.y));
         grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
       }
       const bool clip_x = s.overflow_x != Overflow::Visible, clip_y = s.overflow_y != Overflow::Visible;
-      for (std::uint32_t k = 0; k < n.child_count; ++k) {
+      for (std::uint32_t k = 0; n.kind == NodeKind::Container && k < n.child_count; ++k) {
         const Node& c = nodes_[children_[n.first_child + k]];
         visit = visit || c.visit;
         Bounds b = c.ink.translated(c.bounds.origin);
@@ -151,8 +285,7 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
 }
 
 LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> children) {
-  Node n;
-  n.style = &style;
+  Node n = node_for(style);
   n.first_child = static_cast<std::uint32_t>(children_.size());
   n.child_count = static_cast<std::uint32_t>(children.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
@@ -163,9 +296,9 @@ LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> childre
 }
 
 LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure) {
-  Node n;
-  n.style = &style;
-  n.measure = static_cast<std::int32_t>(measures_.size());
+  Node n = node_for(style);
+  n.kind = NodeKind::Measured;
+  n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   measures_.push_back(std::move(measure));
   nodes_.push_back(n);
@@ -194,33 +327,40 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
                                 KnownSize parent_inner, bool perform) {
   Node& n = nodes_[id];
-  if (n.foreign) {
-    const Size r = n.foreign->compute_as_foreign(n.foreign_root, known, available, parent_inner, perform);
+  if (n.kind == NodeKind::Foreign) {
+    const Foreign f = foreigns_[n.first_child];
+    const Size r = f.engine->compute_as_foreign(f.root, known, available, parent_inner, perform);
     if (perform) {
       Node& m = nodes_[id];
       m.bounds.size = r;
-      m.content = m.foreign->content_size(m.foreign_root);
+      m.content = f.engine->content_size(f.root);
     }
     return r;
   }
+  const Question q = question(id, known, available, parent_inner, false);
+  // The question it was last laid out for answers measuring too.
+  if (n.has_performed && n.performed == q) return n.performed_size;
+  if (!perform)
+    if (const Size* cached = answers_.find(id, q)) return *cached;
+  const Size r = compute_flex(id, known, available, parent_inner, perform);
   if (perform) {
-    if (n.performed && n.performed->known == known && n.performed->available == available)
-      return n.performed->result;
-  } else {
-    for (std::uint8_t i = 0; i < n.cache_len; ++i) {
-      const CacheEntry& e = n.cache[i];
-      if (e.known == known && e.available == available) return e.result;
-    }
-  }
-  Size r = compute_flex(id, known, available, parent_inner, perform);
-  Node& m = nodes_[id];
-  if (perform) {
-    m.performed = CacheEntry{known, available, r};
+    Node& m = nodes_[id];
+    m.has_performed = true;
+    m.performed = q;
+    m.performed_size = r;
     m.bounds.size = r;
+  } else {
+    answers_.store(id, q, r, nodes_.size());
   }
-  m.cache[m.cache_next] = CacheEntry{known, available, r};
-  m.cache_next = static_cast<std::uint8_t>((m.cache_next + 1) % 3);
-  m.cache_len = static_cast<std::uint8_t>(std::min<int>(m.cache_len + 1, 3));
+  return r;
+}
+
+Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize available,
+                                   KnownSize parent_inner) {
+  const Question q = question(id, known, available, parent_inner, true);
+  if (const Size* cached = answers_.find(id, q)) return *cached;
+  const Size r = compute_flex(id, known, available, parent_inner, false, true);
+  answers_.store(id, q, r, nodes_.size());
   return r;
 }
 
@@ -261,12 +401,12 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
 
   Node& self = nodes_[id];
   // Measured leaves, and containers without children (whose content is empty).
-  if (self.measure >= 0 || self.child_count == 0) {
+  if (self.kind != NodeKind::Container || self.child_count == 0) {
     Size c{0, 0};
     // A leaf whose size is fixed is still asked for its content when laid out for good: where it
     // paints past its box decides whether it can be seen.
-    if (self.measure >= 0 && (!w || !h || (perform && !self.must_visit)))
-      c = measures_[self.measure](inner_known, ia);
+    if (self.kind == NodeKind::Measured && (!w || !h || (perform && !self.must_visit)))
+      c = measures_[self.first_child](inner_known, ia);
     float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
     float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
     if (s.aspect_ratio && *s.aspect_ratio > 0 && !w && !h) rh = rw / *s.aspect_ratio;
@@ -395,7 +535,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
                                                ck ? AvailableSpace::definite(*ck) : avail_cross);
         if (spec) {
           // The smaller of the specified size and the content's own minimum.
-          Size z = compute_flex(it.id, make_known(std::nullopt, ck), probe, inner_known, false, true);
+          Size z = compute_content(it.id, make_known(std::nullopt, ck), probe, inner_known);
           v = std::min(main_of(z), *spec);
         } else {
           Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false);

@@ -80,33 +80,82 @@ class LayoutEngine {
   std::size_t node_count() const { return nodes_.size(); }
 
  private:
-  struct CacheEntry {
-    KnownSize known;
-    AvailableSize available;
-    Size result;
+  // One question put to a node, reduced to what decides its answer: per axis the known size, or
+  // else the space on offer (with a known size the space on offer plays no part); and the size
+  // percentages resolve against, for a node whose own lengths use it. Equal questions get equal
+  // answers, so any answer can be kept for as long as the node is.
+  struct Question {
+    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent };
+    float width = 0, height = 0;            // 0 for MinContent and MaxContent
+    float base_width = 0, base_height = 0;  // 0 when not part of the question
+    Axis width_axis : 2 = Axis::MaxContent;
+    Axis height_axis : 2 = Axis::MaxContent;
+    bool has_base_width : 1 = false;
+    bool has_base_height : 1 = false;
+    bool content_only : 1 = false;  // asked for the content size suggestion, own size ignored
+    bool operator==(const Question&) const = default;
   };
+  // What a node is: the meaning of `first_child` follows from it.
+  enum class NodeKind : std::uint8_t { Container, Measured, Foreign };
   struct Node {
     const Style* style = nullptr;
+    // Container: its children are children_[first_child, first_child + child_count).
+    // Measured: its measure function is measures_[first_child]. Foreign: foreigns_[first_child].
     std::uint32_t first_child = 0;
     std::uint32_t child_count = 0;
-    std::int32_t measure = -1;
+    LayoutId first_desc = 0;  // the subtree is the id range [first_desc, id]
+    NodeKind kind : 2 = NodeKind::Container;
+    // Whether its own lengths take a fraction of the parent's inner width / height.
+    bool uses_base_width : 1 = false;
+    bool uses_base_height : 1 = false;
+    bool must_visit : 1 = false;
+    bool visit : 1 = false;          // must_visit of any node in the subtree
+    bool has_performed : 1 = false;  // laid out for good in answer to `performed`
+    Question performed;
+    Size performed_size;
     Bounds bounds;
     Size content;
-    std::uint8_t cache_len = 0;
-    std::uint8_t cache_next = 0;
-    CacheEntry cache[3];
-    std::optional<CacheEntry> performed;
-    LayoutEngine* foreign = nullptr;
-    LayoutId foreign_root = 0;
-    LayoutId first_desc = 0;  // the subtree is the id range [first_desc, id]
-    bool must_visit = false;
-    bool visit = false;       // must_visit of any node in the subtree
-    Bounds ink;               // in the node's own coordinates
+    Bounds ink;  // in the node's own coordinates
+  };
+  struct Foreign {
+    LayoutEngine* engine;
+    LayoutId root;
+  };
+  // Sizes measured (not laid out for good) for a question to a node, in one open-addressed table
+  // for the whole engine: nodes take no room for answers they never give, and a node asked many
+  // different questions (deep nesting asks a lot) keeps all the answers.
+  class Answers {
+   public:
+    const Size* find(LayoutId id, const Question& q) const;
+    void store(LayoutId id, const Question& q, Size size, std::size_t node_count);
+    void clear();
+    // Forgets the answers of nodes from `count` on.
+    void drop_from(LayoutId count);
+    void trim();
+
+   private:
+    struct Slot {
+      LayoutId id = kEmpty;
+      Question q;
+      Size size;
+    };
+    static constexpr LayoutId kEmpty = ~LayoutId{0};
+    static std::size_t hash(LayoutId id, const Question& q);
+    void grow();
+    std::vector<Slot> slots_;
+    std::size_t used_ = 0;
   };
   struct Item;
 
+  // Fills in a node's flags that follow from its style.
+  static Node node_for(const Style& style);
+  Question question(LayoutId id, const KnownSize& known, const AvailableSize& available,
+                    const KnownSize& parent_inner, bool content_only) const;
   Size compute_node(LayoutId id, KnownSize known, AvailableSize available,
                     KnownSize parent_inner, bool perform);
+  // The content size suggestion: `compute_flex` with `content_only`, answered from the cache.
+  Size compute_content(LayoutId id, KnownSize known, AvailableSize available, KnownSize parent_inner);
+
   // `content_only` ignores the node's own width and height (its content size suggestion).
   Size compute_flex(LayoutId id, KnownSize known, AvailableSize available,
                     KnownSize parent_inner, bool perform, bool content_only = false);
@@ -138,8 +187,9 @@ class LayoutEngine {
   std::vector<Node> nodes_;
   std::vector<LayoutId> children_;
   std::vector<MeasureFn> measures_;
+  std::vector<Foreign> foreigns_;
+  Answers answers_;
   float rem_size_ = 16;
-  std::optional<KnownSize> foreign_parent_inner_;
 };
 
 }  // namespace ui

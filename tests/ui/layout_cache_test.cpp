@@ -1,0 +1,184 @@
+// The engine keeps answers across questions, layouts and frames (a cached view keeps its engine):
+// whatever it was asked before, a layout must come out as a fresh engine computes it.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ui/layout.hpp"
+
+namespace {
+
+using namespace ui;
+
+// A small deterministic generator, the same on every platform.
+struct Rng {
+  std::uint64_t s;
+  std::uint32_t next() {
+    s ^= s << 13;
+    s ^= s >> 7;
+    s ^= s << 17;
+    return static_cast<std::uint32_t>(s >> 11);
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+  bool one_in(int n) { return below(n) == 0; }
+};
+
+Length any_length(Rng& r) {
+  switch (r.below(5)) {
+    case 0: return px(static_cast<float>(r.below(160)));
+    case 1: return rems(static_cast<float>(r.below(6)) / 2);
+    case 2: return relative(static_cast<float>(r.below(11)) / 10);  // percentages: the tricky part
+    default: return {};
+  }
+}
+
+// A random tree, described once and built into any number of engines alike.
+struct Tree {
+  std::vector<std::unique_ptr<Style>> styles;
+  struct Node {
+    const Style* style;
+    std::vector<int> children;
+    float word = 0;  // > 0: a text of `words` words this wide, wrapping into 10 px lines
+    int words = 0;
+  };
+  std::vector<Node> nodes;  // children before parents; the root last
+
+  int grow(Rng& r, int depth) {
+    auto& s = *styles.emplace_back(std::make_unique<Style>());
+    s.flex_direction = static_cast<FlexDirection>(r.below(4));
+    if (r.one_in(6)) s.flex_wrap = FlexWrap::Wrap;
+    if (r.one_in(3)) s.width = any_length(r);
+    if (r.one_in(3)) s.height = any_length(r);
+    if (r.one_in(4)) s.min_width = any_length(r);
+    if (r.one_in(4)) s.min_height = any_length(r);
+    if (r.one_in(6)) s.max_width = any_length(r);
+    if (r.one_in(6)) s.max_height = any_length(r);
+    if (r.one_in(3)) s.flex_grow = 1;
+    if (r.one_in(3)) s.flex_basis = any_length(r);
+    if (r.one_in(4)) s.padding = {any_length(r), any_length(r), any_length(r), any_length(r)};
+    if (r.one_in(5)) s.margin.left = any_length(r);
+    if (r.one_in(4)) s.gap_x = s.gap_y = px(4);
+    if (r.one_in(3)) s.align_items = static_cast<Align>(1 + r.below(4));
+    if (r.one_in(4)) s.overflow_y = Overflow::Scroll;
+    if (depth > 0 && r.one_in(10)) {
+      s.position = Position::Absolute;
+      s.inset.left = any_length(r);
+      s.inset.bottom = any_length(r);
+    }
+    Node n{&s, {}};
+    if (depth >= 4 || (depth > 0 && r.one_in(3))) {
+      n.word = static_cast<float>(6 + r.below(30));
+      n.words = 1 + r.below(10);
+    } else {
+      for (int k = r.below(4); k > 0; --k) n.children.push_back(grow(r, depth + 1));
+    }
+    nodes.push_back(std::move(n));
+    return static_cast<int>(nodes.size()) - 1;
+  }
+
+  // Adds the tree to `e`; returns the engine's id of each node.
+  std::vector<LayoutId> build(LayoutEngine& e) const {
+    std::vector<LayoutId> ids;
+    for (const Node& n : nodes) {
+      if (n.word > 0) {
+        ids.push_back(e.add_measured(*n.style, [word = n.word, words = n.words](KnownSize known, AvailableSize avail) {
+          const float width = known.width               ? *known.width
+                              : avail.width.is_definite() ? avail.width.value
+                              : avail.width.kind == AvailableSpace::Kind::MinContent ? 0.0f
+                                                                                      : 1e9f;
+          const int per_line = std::max(1, static_cast<int>(width / word));
+          return Size{word * static_cast<float>(std::min(words, per_line)),
+                      10.0f * static_cast<float>((words + per_line - 1) / per_line)};
+        }));
+      } else {
+        std::vector<LayoutId> kids;
+        for (int c : n.children) kids.push_back(ids[static_cast<std::size_t>(c)]);
+        ids.push_back(e.add(*n.style, kids));
+      }
+    }
+    return ids;
+  }
+};
+
+Tree random_tree(std::uint64_t seed) {
+  Tree t;
+  Rng r{seed * 0x9E3779B97F4A7C15ull + 1};
+  t.grow(r, 0);
+  return t;
+}
+
+void expect_same(const LayoutEngine& a, const std::vector<LayoutId>& ia, const LayoutEngine& b,
+                 const std::vector<LayoutId>& ib, std::uint64_t seed) {
+  for (std::size_t i = 0; i < ia.size(); ++i) {
+    const Bounds x = a.bounds(ia[i]), y = b.bounds(ib[i]);
+    ASSERT_TRUE(x.origin == y.origin && x.size == y.size)
+        << "tree " << seed << " node " << i << ": " << x.origin.x << "," << x.origin.y << " " << x.size.width
+        << "x" << x.size.height << " instead of " << y.origin.x << "," << y.origin.y << " " << y.size.width << "x"
+        << y.size.height;
+    ASSERT_TRUE(a.content_size(ia[i]) == b.content_size(ib[i])) << "tree " << seed << " node " << i;
+  }
+}
+
+TEST(LayoutAnswers, NewSizeLaysOutAsAFreshEngine) {
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    const Tree t = random_tree(seed);
+    LayoutEngine kept, fresh;
+    const auto ik = t.build(kept), ifr = t.build(fresh);
+    kept.compute(ik.back(), Size{420, 300});
+    kept.compute(ik.back(), Size{260, 340});
+    fresh.compute(ifr.back(), Size{260, 340});
+    expect_same(kept, ik, fresh, ifr, seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A cached view: its engine lives on while the window's engine is rebuilt every frame.
+TEST(LayoutAnswers, KeptSubtreeLaysOutAsAFreshOne) {
+  for (std::uint64_t seed = 0; seed < 300; ++seed) {
+    const Tree t = random_tree(seed);
+    LayoutEngine kept;
+    const auto ik = t.build(kept);
+    Style column;
+    column.flex_direction = FlexDirection::Column;
+    for (Size window : {Size{400, 300}, Size{250, 320}}) {
+      LayoutEngine outer;
+      const LayoutId child = outer.add_foreign(kept, ik.back());
+      outer.compute(outer.add(column, std::vector<LayoutId>{child}), window);
+
+      LayoutEngine fresh;
+      const auto ifr = t.build(fresh);
+      fresh.compute(fresh.add(column, std::vector<LayoutId>{ifr.back()}), window);
+      EXPECT_TRUE(outer.bounds(child).size == fresh.bounds(ifr.back()).size) << "tree " << seed;
+      std::vector<LayoutId> inner(ik.begin(), ik.end() - 1), fresh_inner(ifr.begin(), ifr.end() - 1);
+      expect_same(kept, inner, fresh, fresh_inner, seed);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// Rows dropped after a frame leave their ids to the next frame's rows.
+TEST(LayoutAnswers, TruncatedNodesLeaveNoAnswersBehind) {
+  for (std::uint64_t seed = 0; seed < 200; ++seed) {
+    const Tree kept_part = random_tree(seed), dropped = random_tree(seed + 1000), added = random_tree(seed + 2000);
+    LayoutEngine e;
+    const auto base = kept_part.build(e);
+    const std::size_t count = e.node_count();
+    const auto first = dropped.build(e);
+    Style row;
+    e.compute(e.add(row, std::vector<LayoutId>{base.back(), first.back()}), Size{300, 200});
+    e.truncate(count);
+    const auto second = added.build(e);
+    e.compute(e.add(row, std::vector<LayoutId>{base.back(), second.back()}), Size{300, 200});
+
+    LayoutEngine fresh;
+    const auto fb = kept_part.build(fresh);
+    const auto fs = added.build(fresh);
+    fresh.compute(fresh.add(row, std::vector<LayoutId>{fb.back(), fs.back()}), Size{300, 200});
+    expect_same(e, second, fresh, fs, seed);
+    if (HasFatalFailure()) return;
+  }
+}
+
+}  // namespace
