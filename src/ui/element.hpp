@@ -1,6 +1,7 @@
 #pragma once
 
 #include <any>
+#include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -91,7 +92,7 @@ std::string element_id(std::string_view prefix, std::size_t index);
 // A partial style applied on top of an element's own style while hovered.
 struct HoverStyle : StyleRefinement {
   HoverStyle& bg(Fill f) { background = f; return *this; }
-  HoverStyle& text_color(Hsla c) { text.color = c; return *this; }
+  HoverStyle& text_color(Hsla c) { text.edit().color = c; return *this; }
   HoverStyle& border_color(Hsla c) { StyleRefinement::border_color = c; return *this; }
   HoverStyle& opacity(float o) { StyleRefinement::opacity = o; return *this; }
   HoverStyle& cursor(Cursor c) { StyleRefinement::cursor = c; return *this; }
@@ -222,29 +223,29 @@ class Styled {
   D&& cursor(Cursor c) { style_.cursor = c; return self(); }
   D&& cursor_pointer() { return cursor(Cursor::PointingHand); }
 
-  D&& text_color(Hsla c) { style_.text.color = c; return self(); }
-  D&& text_size(Length l) { style_.text.font_size = l; return self(); }
-  D&& line_height(Length l) { style_.text.line_height = l; return self(); }
-  D&& font_family(std::string f) { style_.text.font_family = std::move(f); return self(); }
-  D&& font_weight(int w) { style_.text.font_weight = FontWeight{w}; return self(); }
+  D&& text_color(Hsla c) { style_.text.edit().color = c; return self(); }
+  D&& text_size(Length l) { style_.text.edit().font_size = l; return self(); }
+  D&& line_height(Length l) { style_.text.edit().line_height = l; return self(); }
+  D&& font_family(std::string f) { style_.text.edit().font_family = std::move(f); return self(); }
+  D&& font_weight(int w) { style_.text.edit().font_weight = FontWeight{w}; return self(); }
   D&& font_medium() { return font_weight(FontWeight::kMedium); }
   D&& font_semibold() { return font_weight(FontWeight::kSemibold); }
   D&& font_bold() { return font_weight(FontWeight::kBold); }
-  D&& italic() { style_.text.font_style = FontStyle::Italic; return self(); }
-  D&& underline(Decoration d = {}) { style_.text.underline = d; return self(); }
-  D&& line_through(Decoration d = {}) { style_.text.strikethrough = d; return self(); }
-  D&& text_bg(Hsla c) { style_.text.background = c; return self(); }
-  D&& whitespace_nowrap() { style_.text.white_space = WhiteSpace::NoWrap; return self(); }
-  D&& whitespace_normal() { style_.text.white_space = WhiteSpace::Normal; return self(); }
+  D&& italic() { style_.text.edit().font_style = FontStyle::Italic; return self(); }
+  D&& underline(Decoration d = {}) { style_.text.edit().underline = d; return self(); }
+  D&& line_through(Decoration d = {}) { style_.text.edit().strikethrough = d; return self(); }
+  D&& text_bg(Hsla c) { style_.text.edit().background = c; return self(); }
+  D&& whitespace_nowrap() { style_.text.edit().white_space = WhiteSpace::NoWrap; return self(); }
+  D&& whitespace_normal() { style_.text.edit().white_space = WhiteSpace::Normal; return self(); }
   // One line, clipped, ending in "…" when it does not fit.
   D&& truncate() {
-    style_.text.white_space = WhiteSpace::NoWrap;
-    style_.text.truncate = true;
+    style_.text.edit().white_space = WhiteSpace::NoWrap;
+    style_.text.edit().truncate = true;
     style_.overflow_x = Overflow::Hidden;
     return self();
   }
   // At most `lines` lines, the last ending in "…" when the text is longer.
-  D&& line_clamp(std::size_t lines) { style_.text.line_clamp = lines; return self(); }
+  D&& line_clamp(std::size_t lines) { style_.text.edit().line_clamp = static_cast<std::uint32_t>(lines); return self(); }
 
  protected:
   D&& self() { return std::move(static_cast<D&>(*this)); }
@@ -265,49 +266,50 @@ struct DragMoveEvent {
 template <typename E>
 using Handler = std::function<void(const E&, Window&, App&)>;
 
-// Listeners and state-dependent looks of an interactive element; allocated only when used.
+// Listeners and state-dependent looks of an interactive element; allocated only when used. Lists
+// and rare members are one pointer wide while unset: an element usually sets one or two of them.
 struct Interactivity {
-  std::optional<HoverStyle> hover_style;
-  std::optional<std::string> group;
-  std::vector<std::pair<std::string, HoverStyle>> group_hover;
-  std::vector<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down, mouse_down_capture, mouse_down_out;
-  std::vector<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up, mouse_up_capture, mouse_up_out;
-  std::vector<Handler<MouseMoveEvent>> mouse_move;
-  std::vector<Handler<ScrollWheelEvent>> scroll_wheel;
-  std::vector<Handler<PinchEvent>> pinch;
-  std::vector<Handler<ClickEvent>> click;
-  std::vector<Handler<ModifiersChangedEvent>> modifiers_changed;
-  std::function<void(bool, Window&, App&)> hover;
-  std::vector<Handler<KeyDownEvent>> key_down, key_down_capture;
-  std::vector<Handler<KeyUpEvent>> key_up;
+  Boxed<HoverStyle> hover_style;
+  Boxed<std::string> group;
+  SmallList<std::pair<std::string, HoverStyle>> group_hover;
+  SmallList<std::pair<MouseButton, Handler<MouseDownEvent>>> mouse_down, mouse_down_capture, mouse_down_out;
+  SmallList<std::pair<MouseButton, Handler<MouseUpEvent>>> mouse_up, mouse_up_capture, mouse_up_out;
+  SmallList<Handler<MouseMoveEvent>> mouse_move;
+  SmallList<Handler<ScrollWheelEvent>> scroll_wheel;
+  SmallList<Handler<PinchEvent>> pinch;
+  SmallList<Handler<ClickEvent>> click;
+  SmallList<Handler<ModifiersChangedEvent>> modifiers_changed;
+  Boxed<std::function<void(bool, Window&, App&)>> hover;
+  SmallList<Handler<KeyDownEvent>> key_down, key_down_capture;
+  SmallList<Handler<KeyUpEvent>> key_up;
   // Actions: handlers by action type; the bool says whether the handler took the action.
   struct ActionListener {
     std::type_index type;
     bool capture;
     std::function<bool(const void*, Window&, App&)> fn;
   };
-  std::vector<ActionListener> actions;
+  SmallList<ActionListener> actions;
   // Drag and drop: a typed payload with the view that follows the pointer; listeners by type.
   struct DragSource {
     std::type_index type;
     std::shared_ptr<const void> payload;
     std::function<AnyView(const void*, Point, Window&, App&)> preview;
   };
-  std::optional<DragSource> drag;
+  Boxed<DragSource> drag;
   struct DragMoveListener {
     std::type_index type;
     std::function<void(Point, Bounds, const void*, Window&, App&)> fn;
   };
-  std::vector<DragMoveListener> drag_move;
+  SmallList<DragMoveListener> drag_move;
   struct DropListener {
     std::type_index type;
     std::function<void(const void*, Window&, App&)> fn;
   };
-  std::vector<DropListener> drop;
-  std::optional<std::string> key_context;
+  SmallList<DropListener> drop;
+  Boxed<std::string> key_context;
   std::shared_ptr<FocusState> focus;
   std::shared_ptr<ScrollState> scroll;
-  std::function<AnyView(Window&, App&)> tooltip;
+  Boxed<std::function<AnyView(Window&, App&)>> tooltip;
   bool occlude = false;
   bool interactive = false;  // has a hitbox even with no listener ("make interactive")
 };
@@ -330,7 +332,10 @@ class InteractiveMixin {
   D&& on_pinch(Handler<PinchEvent> f) { ia().pinch.push_back(std::move(f)); return self(); }
   D&& on_click(Handler<ClickEvent> f) { ia().click.push_back(std::move(f)); return self(); }
   D&& on_modifiers_changed(Handler<ModifiersChangedEvent> f) { ia().modifiers_changed.push_back(std::move(f)); return self(); }
-  D&& on_hover(std::function<void(bool, Window&, App&)> f) { ia().hover = std::move(f); return self(); }
+  D&& on_hover(std::function<void(bool, Window&, App&)> f) {
+    if (f) ia().hover = std::move(f);
+    return self();
+  }
   D&& on_key_down(Handler<KeyDownEvent> f) { ia().key_down.push_back(std::move(f)); return self(); }
   D&& capture_key_down(Handler<KeyDownEvent> f) { ia().key_down_capture.push_back(std::move(f)); return self(); }
   D&& on_key_up(Handler<KeyUpEvent> f) { ia().key_up.push_back(std::move(f)); return self(); }
@@ -386,9 +391,11 @@ class InteractiveMixin {
   D&& occlude() { ia().occlude = true; return self(); }
   // Gives the element a hitbox without any listener.
   D&& interactive() { ia().interactive = true; return self(); }
-  D&& tooltip(std::function<AnyView(Window&, App&)> build) { ia().tooltip = std::move(build); return self(); }
+  D&& tooltip(std::function<AnyView(Window&, App&)> build) {
+    if (build) ia().tooltip = std::move(build);
+    return self();
+  }
 
-  const std::optional<std::string>& id_opt() const { return id_; }
   Interactivity* interactivity() const { return ia_.get(); }
 
  protected:
@@ -397,7 +404,7 @@ class InteractiveMixin {
     return *ia_;
   }
   D&& self() { return std::move(static_cast<D&>(*this)); }
-  std::optional<std::string> id_;
+  Boxed<std::string> id_;  // most elements have none
   std::unique_ptr<Interactivity> ia_;
 };
 
@@ -452,7 +459,7 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
   LayoutId layout_id_ = 0;
   std::uint32_t hitbox_ = 0;
   bool has_hitbox_ = false;
-  std::vector<std::uint32_t> group_hitboxes_;
+  SmallList<std::uint32_t> group_hitboxes_;
   Point scroll_offset_;
   std::shared_ptr<ScrollState> scroll_state_;
 };
@@ -479,7 +486,9 @@ class Text : public Element, public Styled<Text>, public InteractiveMixin<Text> 
   std::string text_;
   std::vector<TextRun> runs_;
   TextStyle resolved_;
-  std::vector<std::pair<std::optional<float>, Size>> measured_;
+  // The last few sizes layout asked for, by width: it asks the same questions several times.
+  std::array<std::pair<std::optional<float>, Size>, 3> measured_;
+  std::uint8_t measured_count_ = 0;
   std::shared_ptr<const TextLayout> layout_;
   std::uint32_t hitbox_ = 0;
   bool has_hitbox_ = false;

@@ -125,7 +125,7 @@ void register_mouse(Window& w, const Interactivity* ia, HitboxId hb, const std::
         !std::holds_alternative<KeyDownEvent>(input) && !std::holds_alternative<KeyUpEvent>(input) &&
         !std::holds_alternative<ModifiersChangedEvent>(input)) {
       hover->hovered = hovered;
-      ia->hover(hovered, w, app);
+      (*ia->hover)(hovered, w, app);
     }
     if (const auto* down = std::get_if<MouseDownEvent>(&input)) {
       if (!ia) return;
@@ -247,8 +247,8 @@ std::string element_id(std::string_view prefix, std::size_t index) {
 Div div() { return Div(); }
 
 LayoutId Div::request_layout(Window& w) {
-  const bool text = !style_.text.empty();
-  if (text) w.push_text_style(style_.text);
+  const bool text = style_.text && !style_.text->empty();
+  if (text) w.push_text_style(*style_.text);
   auto& scratch = id_scratch();
   const std::size_t base = scratch.size();
   for (auto& c : children_) {
@@ -358,8 +358,8 @@ void Div::paint(Bounds bounds, Window& w) {
   const bool opacity = s->opacity && *s->opacity < 1.0f;
   if (opacity) w.push_opacity(*s->opacity);
   if (s->cursor && has_hitbox_) w.set_cursor_style(*s->cursor, hitbox_);
-  const bool text = !s->text.empty();
-  if (text) w.push_text_style(s->text);
+  const bool text = s->text && !s->text->empty();
+  if (text) w.push_text_style(*s->text);
   if (ia) {
     w.push_dispatch_node(ia, ia->key_context ? &*ia->key_context : nullptr);
     w.push_dispatch_bounds(bounds);
@@ -368,7 +368,7 @@ void Div::paint(Bounds bounds, Window& w) {
   const bool visible = bounds.intersects(w.content_mask());
   if (visible) {
     const Corners<float> radii = resolve_radii(s->corner_radii, w.rem_size(), bounds.size);
-    if (!s->box_shadows.empty()) w.paint_shadows(bounds, radii, s->box_shadows);
+    if (!s->box_shadows.empty()) w.paint_shadows(bounds, radii, s->box_shadows.span());
     const bool has_border = s->border_color && !s->border_color->is_transparent() &&
                             (s->border_widths.top > 0 || s->border_widths.right > 0 ||
                              s->border_widths.bottom > 0 || s->border_widths.left > 0);
@@ -423,8 +423,8 @@ TextLayoutRequest Text::make_request(std::optional<float> width) const {
     run.font = resolved_.font;
     run.color = resolved_.color;
     run.background = resolved_.background;
-    run.underline = resolved_.underline;
-    run.strikethrough = resolved_.strikethrough;
+    if (resolved_.underline) run.underline = *resolved_.underline;
+    if (resolved_.strikethrough) run.strikethrough = *resolved_.strikethrough;
     r.runs.push_back(std::move(run));
   } else {
     r.runs = runs_;
@@ -446,9 +446,9 @@ TextLayoutRequest Text::make_request(std::optional<float> width) const {
 
 LayoutId Text::request_layout(Window& w) {
   resolved_ = w.text_style();
-  if (!style_.text.empty()) resolved_.refine(style_.text, w.rem_size());
+  if (style_.text && !style_.text->empty()) resolved_.refine(*style_.text, w.rem_size());
   TextSystem* ts = &w.app().text_system();
-  measured_.clear();
+  measured_count_ = 0;
   const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
     std::optional<float> width = known.width;
     if (!width) {
@@ -456,8 +456,8 @@ LayoutId Text::request_layout(Window& w) {
       else if (avail.width.kind == AvailableSpace::Kind::MinContent) width = 0.0f;
     }
     // Layout asks the same questions several times per frame; answer from the element.
-    for (const auto& [w, size] : measured_)
-      if (w == width) return size;
+    for (std::size_t i = 0; i < measured_count_; ++i)
+      if (measured_[i].first == width) return measured_[i].second;
     Size result;
     const bool one_line = resolved_.white_space == WhiteSpace::NoWrap || resolved_.truncate;
     if (runs_.empty() && one_line && resolved_.line_clamp == 0 && text_.find('\n') == std::string::npos) {
@@ -473,7 +473,7 @@ LayoutId Text::request_layout(Window& w) {
     } else {
       result = ts->layout(make_request(width))->size();
     }
-    if (measured_.size() < 4) measured_.emplace_back(width, result);
+    if (measured_count_ < measured_.size()) measured_[measured_count_++] = {width, result};
     return result;
   });
   if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
@@ -493,8 +493,8 @@ void Text::prepaint(Bounds bounds, Window& w) {
 void Text::paint(Bounds bounds, Window& w) {
   // Colours follow the paint-time style (hover may change them); metrics were fixed at layout.
   const TextStyle& now = w.text_style();
-  resolved_.color = style_.text.color ? *style_.text.color : now.color;
-  if (!style_.text.background && now.background) resolved_.background = now.background;
+  resolved_.color = style_.text.or_default().color.value_or(now.color);
+  if (!style_.text.or_default().background && now.background) resolved_.background = now.background;
   if (!bounds.intersects(w.content_mask())) return;
   layout_ = w.app().text_system().layout(make_request(bounds.size.width + 0.5f));
   w.paint_text(bounds.origin, layout_);
@@ -533,7 +533,7 @@ void Svg::paint(Bounds bounds, Window& w) {
   if (!bytes) return;
   data_id = std::hash<std::string_view>()(*bytes);
   std::optional<Hsla> tint;
-  if (tint_) tint = style_.text.color ? *style_.text.color : w.text_style().color;
+  if (tint_) tint = style_.text.or_default().color.value_or(w.text_style().color);
   const bool opacity = style_.opacity && *style_.opacity < 1;
   if (opacity) w.push_opacity(*style_.opacity);
   w.paint_svg(bounds, bytes, data_id, tint, rotation_);

@@ -75,16 +75,18 @@ void StyleRefinement::apply_to(Style& style) const {
   if (opacity) style.opacity = *opacity;
   if (cursor) style.cursor = *cursor;
   if (has_box_shadows) style.box_shadows = box_shadows;
-  const TextStyleRefinement& t = text;
-  if (t.font_family) style.text.font_family = t.font_family;
-  if (t.font_weight) style.text.font_weight = t.font_weight;
-  if (t.font_style) style.text.font_style = t.font_style;
-  if (t.font_size) style.text.font_size = t.font_size;
-  if (t.line_height) style.text.line_height = t.line_height;
-  if (t.color) style.text.color = t.color;
-  if (t.background) style.text.background = t.background;
-  if (t.underline) style.text.underline = t.underline;
-  if (t.strikethrough) style.text.strikethrough = t.strikethrough;
+  if (!text) return;
+  const TextStyleRefinement& t = *text;
+  TextStyleRefinement& into = style.text.edit();
+  if (t.font_family) into.font_family = t.font_family;
+  if (t.font_weight) into.font_weight = t.font_weight;
+  if (t.font_style) into.font_style = t.font_style;
+  if (t.font_size) into.font_size = t.font_size;
+  if (t.line_height) into.line_height = t.line_height;
+  if (t.color) into.color = t.color;
+  if (t.background) into.background = t.background;
+  if (t.underline) into.underline = t.underline;
+  if (t.strikethrough) into.strikethrough = t.strikethrough;
 }
 
 std::vector<BoxShadow> shadow_sm() {

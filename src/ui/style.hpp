@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/boxed.hpp"
 #include "ui/geometry.hpp"
 
 namespace ui {
@@ -63,10 +64,10 @@ struct LinearGradient {
   bool operator==(const LinearGradient&) const = default;
 };
 
-// A fill is a solid colour or a two-stop linear gradient.
+// A fill is a solid colour or a two-stop linear gradient (rare, so kept out of line).
 struct Fill {
   Hsla color;
-  std::optional<LinearGradient> gradient;
+  Boxed<LinearGradient> gradient;
   Fill() = default;
   Fill(Hsla c) : color(c) {}  // NOLINT
   Fill(LinearGradient g) : gradient(g) {}  // NOLINT
@@ -101,19 +102,20 @@ struct Font {
 };
 
 // Text style inherited down the tree; every field set on an element overrides its ancestors'.
+// The members few elements set are boxed.
 struct TextStyleRefinement {
-  std::optional<std::string> font_family;
+  Boxed<std::string> font_family;
   std::optional<FontWeight> font_weight;
   std::optional<FontStyle> font_style;
   std::optional<Length> font_size;
   std::optional<Length> line_height;
   std::optional<Hsla> color;
   std::optional<Hsla> background;
-  std::optional<Decoration> underline;
-  std::optional<Decoration> strikethrough;
+  Boxed<Decoration> underline;
+  Boxed<Decoration> strikethrough;
   std::optional<WhiteSpace> white_space;
   std::optional<bool> truncate;              // end ellipsis when the text does not fit one line
-  std::optional<std::size_t> line_clamp;     // at most N lines, the last ending in "…"
+  std::optional<std::uint32_t> line_clamp;     // at most N lines, the last ending in "…"
   bool empty() const {
     return !font_family && !font_weight && !font_style && !font_size && !line_height && !color &&
            !background && !underline && !strikethrough && !white_space && !truncate && !line_clamp;
@@ -127,8 +129,8 @@ struct TextStyle {
   std::optional<float> line_height;  // px; 1.25 × font size when absent
   Hsla color = black();
   std::optional<Hsla> background;
-  std::optional<Decoration> underline;
-  std::optional<Decoration> strikethrough;
+  Boxed<Decoration> underline;
+  Boxed<Decoration> strikethrough;
   WhiteSpace white_space = WhiteSpace::Normal;
   bool truncate = false;
   std::size_t line_clamp = 0;  // 0: no clamp
@@ -138,7 +140,8 @@ struct TextStyle {
 };
 
 // Everything an element's own box may say about layout and looks. Refinements (hover, group
-// hover) are partial copies applied on top.
+// hover) are partial copies applied on top. Every element carries one, so what most elements
+// leave unset (text style, shadows, gradients) is boxed: an element pays a pointer for it.
 struct Style {
   Display display = Display::Flex;
   Position position = Position::Relative;
@@ -166,10 +169,10 @@ struct Style {
   std::optional<Hsla> border_color;
   BorderStyle border_style = BorderStyle::Solid;
   Corners<Length> corner_radii{px(0), px(0), px(0), px(0)};
-  std::vector<BoxShadow> box_shadows;
+  SmallList<BoxShadow> box_shadows;
   std::optional<float> opacity;
   std::optional<Cursor> cursor;
-  TextStyleRefinement text;
+  Boxed<TextStyleRefinement> text;  // absent: inherits everything
 };
 
 // A partial style laid over an element's style while it is hovered (or its group is).
@@ -178,9 +181,9 @@ struct StyleRefinement {
   std::optional<Hsla> border_color;
   std::optional<float> opacity;
   std::optional<Cursor> cursor;
-  std::vector<BoxShadow> box_shadows;
+  SmallList<BoxShadow> box_shadows;
   bool has_box_shadows = false;
-  TextStyleRefinement text;
+  Boxed<TextStyleRefinement> text;
   void apply_to(Style& style) const;
 };
 

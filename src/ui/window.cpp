@@ -478,7 +478,7 @@ void Window::paint_quad(const draw::Quad& q) {
   scene_.push(q);
 }
 
-void Window::paint_shadows(Bounds b, Corners<float> radii, const std::vector<BoxShadow>& shadows) {
+void Window::paint_shadows(Bounds b, Corners<float> radii, std::span<const BoxShadow> shadows) {
   for (const auto& s : shadows) {
     const float reach = s.blur + std::abs(s.spread) + std::max(std::abs(s.offset.x), std::abs(s.offset.y));
     if (!Bounds::from_ltrb(b.left() - reach, b.top() - reach, b.right() + reach, b.bottom() + reach)

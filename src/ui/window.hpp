@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
@@ -279,7 +280,7 @@ class Window {
   void defer_draw(Deferred* element, Bounds bounds, int priority);
 
   void paint_quad(const draw::Quad& q);
-  void paint_shadows(Bounds b, Corners<float> radii, const std::vector<BoxShadow>& shadows);
+  void paint_shadows(Bounds b, Corners<float> radii, std::span<const BoxShadow> shadows);
   void paint_text(Point origin, std::shared_ptr<const TextLayout> layout);
   void paint_path(Path p, Fill fill);
   void paint_stroke(Path p, PathStroke stroke, Hsla color);

@@ -86,7 +86,7 @@ AnyElement Button::build(Window& window) {
     hs.bg(look.hover_bg);
     if (variant_ == ButtonVariant::Link) {
       hs.text_color(t.colors.link_hover);
-      hs.text.underline = Decoration{};
+      hs.text.edit().underline = Decoration{};
     }
     d = std::move(d).cursor(cursor_).hover(std::move(hs));
     if (on_click_) d = std::move(d).on_click(on_click_);
