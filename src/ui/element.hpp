@@ -309,7 +309,6 @@ struct Interactivity {
   Boxed<std::string> key_context;
   std::shared_ptr<FocusState> focus;
   std::shared_ptr<ScrollState> scroll;
-  Boxed<std::function<AnyView(Window&, App&)>> tooltip;
   bool occlude = false;
   bool interactive = false;  // has a hitbox even with no listener ("make interactive")
 };
@@ -391,10 +390,6 @@ class InteractiveMixin {
   D&& occlude() { ia().occlude = true; return self(); }
   // Gives the element a hitbox without any listener.
   D&& interactive() { ia().interactive = true; return self(); }
-  D&& tooltip(std::function<AnyView(Window&, App&)> build) {
-    if (build) ia().tooltip = std::move(build);
-    return self();
-  }
 
   Interactivity* interactivity() const { return ia_.get(); }
 

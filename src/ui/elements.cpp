@@ -53,7 +53,7 @@ bool wants_hitbox(const Interactivity* ia, const Style& s) {
          !ia->mouse_down.empty() || !ia->mouse_down_capture.empty() || !ia->mouse_down_out.empty() ||
          !ia->mouse_up.empty() || !ia->mouse_up_capture.empty() || !ia->mouse_up_out.empty() ||
          !ia->mouse_move.empty() || !ia->scroll_wheel.empty() || !ia->pinch.empty() ||
-         !ia->click.empty() || !ia->modifiers_changed.empty() || ia->tooltip || ia->scroll || ia->drag ||
+         !ia->click.empty() || !ia->modifiers_changed.empty() || ia->scroll || ia->drag ||
          !ia->drag_move.empty() || !ia->drop.empty();
 }
 
