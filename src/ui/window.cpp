@@ -159,7 +159,8 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
 
 void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
   next_frame_.push_back(std::move(fn));
-  refresh();
+  // Any frame will do: cached views need not render again for it.
+  repaint();
 }
 
 void Window::resize(Size content) {

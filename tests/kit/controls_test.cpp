@@ -2,6 +2,7 @@
 
 #include "ui/kit/controls.hpp"
 #include "ui/kit/keys.hpp"
+#include "ui/kit/menu.hpp"
 #include "ui/kit/root.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -130,6 +131,86 @@ TEST(KitScrollbar, FollowsAndMovesUniformAndVariableLists) {
   s.w->draw();
   EXPECT_TRUE(variable.is_at_end());
   EXPECT_TRUE(s.w->find_text("Item 99"));
+}
+
+// A panel shown as a cached view (kept between frames until something re-renders it), counting
+// its renders.
+struct CachedPanel {
+  std::function<AnyElement(Window&, App&)> fn;
+  int renders = 0;
+  AnyElement render(Window& w, Context<CachedPanel>&) {
+    ++renders;
+    return fn(w, w.app());
+  }
+};
+struct CachedShell {
+  View<CachedPanel> panel;
+  AnyElement render(Window&, Context<CachedShell>&) { return div().size_full().child(cached(panel)); }
+};
+struct CachedScreen {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  View<CachedPanel> panel;
+  explicit CachedScreen(std::function<AnyElement(Window&, App&)> content) {
+    kit::init(t.app());
+    w.emplace(t.open_any({400, 300}, [&](Window& win, App& app) {
+      panel = app.new_view<CachedPanel>([&](Context<CachedPanel>&) { return CachedPanel{content}; });
+      auto shell = app.new_view<CachedShell>([&](Context<CachedShell>&) { return CachedShell{panel}; });
+      return AnyView(kit::make_root(win, app, AnyView(shell)));
+    }));
+  }
+  int renders() { return panel.read(t.app()).renders; }
+};
+
+// Moving a dragged thumb only redraws: the content scrolls with each move, and the view around
+// the bar renders again only where the drag starts and ends.
+TEST(KitScrollbar, DragInsideACachedViewMovesWithoutRenderingIt) {
+  ScrollHandle handle;
+  CachedScreen s([handle](Window&, App&) {
+    auto rows = div().flex_col();
+    for (int i = 0; i < 40; ++i) rows = std::move(rows).child(div().h(px(25)).flex_none().child("Row " + std::to_string(i)));
+    return AnyElement(div().h(px(200)).w(px(300)).child(kit::scroll_area("list", handle, std::move(rows))));
+  });
+  s.w->draw();
+  const auto bar = *s.w->bounds("list-scrollbar");
+  const int before = s.renders();
+  std::vector<float> offsets;
+  s.w->mouse_move({bar.center().x, bar.top() + 5});
+  s.w->mouse_down({bar.center().x, bar.top() + 5});
+  for (int i = 1; i <= 6; ++i) {
+    s.w->mouse_move({bar.center().x + 30, bar.top() + 5 + 20.0f * static_cast<float>(i)}, MouseButton::Left);
+    offsets.push_back(handle.offset().y);
+  }
+  s.w->mouse_up({bar.center().x + 30, bar.top() + 125});
+  for (std::size_t i = 1; i < offsets.size(); ++i) EXPECT_LT(offsets[i], offsets[i - 1]);
+  EXPECT_LT(offsets.back(), -300);
+  // What is shown moved with it.
+  const int k = static_cast<int>(-handle.offset().y / 25) + 1;
+  EXPECT_NEAR(s.w->find_text("Row " + std::to_string(k))->bounds.top(), s.w->bounds("list")->top() + handle.offset().y + 25.0f * k, 1);
+  EXPECT_LE(s.renders() - before, 2);
+  // The drag is over: moves no longer scroll.
+  const float end = handle.offset().y;
+  s.w->mouse_move({bar.center().x, bar.top() + 5});
+  EXPECT_EQ(handle.offset().y, end);
+}
+
+// Opening and closing a menu changes what the element builds, so the view around it renders.
+TEST(KitMenu, ContextMenuInsideACachedViewOpensAndCloses) {
+  int picked = 0;
+  CachedScreen s([&picked](Window&, App&) {
+    return AnyElement(div().size_full().child(kit::context_menu(
+        "row", div().w(px(200)).h(px(40)).child("Row"),
+        [&picked](kit::PopupMenu& m, Window&, Context<kit::PopupMenu>&) { m.entry("Rename", [&picked](Window&, App&) { ++picked; }); })));
+  });
+  s.w->click({50, 20}, MouseButton::Right);
+  ASSERT_TRUE(s.w->find("popup-menu"));
+  ASSERT_TRUE(s.w->click("menu-item-0"));
+  EXPECT_EQ(picked, 1);
+  EXPECT_FALSE(s.w->find("popup-menu"));
+  s.w->click({50, 20}, MouseButton::Right);
+  ASSERT_TRUE(s.w->find("popup-menu"));
+  s.w->click(Point{350, 250});
+  EXPECT_FALSE(s.w->find("popup-menu"));
 }
 
 TEST(KitColor, HexFormsAndPickerEvents) {

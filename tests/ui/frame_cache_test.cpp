@@ -119,6 +119,14 @@ TEST(CachedView, ReusesElementsUntilItOrAViewItShowsIsNotified) {
   ASSERT_TRUE(f.w->bounds("row"));
   EXPECT_EQ(*f.w->bounds("row"), (Bounds{{0, 0}, {200, 20}}));
 
+  // A callback after the next frame gets its frame, and the panel is kept for it.
+  int ran = 0;
+  w.on_next_frame([&](Window&, App&) { ++ran; });
+  EXPECT_TRUE(w.is_dirty());
+  f.t.draw_dirty_windows();
+  EXPECT_EQ(ran, 1);
+  EXPECT_EQ(f.panel_renders(), 1);
+
   // Hover looks are painted from the kept elements.
   f.w->mouse_move({390, 290});
   const auto before = f.row_background();

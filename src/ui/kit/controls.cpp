@@ -161,20 +161,24 @@ AnyElement Scrollbar::build(Window& window) {
   auto track = std::make_shared<Bounds>();
   const bool v = vertical_;
   auto src = source_;
-  const float max = src.max_offset();
   auto d = div().id(id_).flex_none();
   d = v ? std::move(d).w(px(thick)).h_full() : std::move(d).h(px(thick)).w_full();
-  if (max <= 0) return d;
-  const Hsla thumb_c = st->dragging ? t.colors.scrollbar_thumb_hover : t.colors.scrollbar_thumb;
-  d = std::move(d).child(canvas([track, src, v, thumb_c](Bounds b, Window& w, App&) {
-                           *track = b;
-                           const float len = v ? b.size.height : b.size.width;
-                           const auto g = thumb_geometry(len, src.offset(), src.max_offset(), src.viewport());
-                           const Bounds tb = v ? Bounds{{b.left() + 1, b.top() + g.start}, {b.size.width - 2, g.length}}
-                                               : Bounds{{b.left() + g.start, b.top() + 1}, {g.length, b.size.height - 2}};
-                           const float r = (v ? tb.size.width : tb.size.height) / 2;
-                           w.paint_quad(draw::Quad{tb, Corners<float>::all(r), Fill(thumb_c), {}, {}, BorderStyle::Solid});
-                         }).size_full());
+  // Whether there is anything to scroll is read while painting and on each press, not here: the
+  // view around the bar may be kept from an earlier frame while the content grows or shrinks.
+  const Hsla hover_c = t.colors.list_hover, thumb_c = t.colors.scrollbar_thumb, drag_c = t.colors.scrollbar_thumb_hover;
+  d = std::move(d).child(canvas<HitboxId>([](Bounds b, Window& w, App&) { return w.insert_hitbox(b, false); },
+                                          [track, src, v, st, hover_c, thumb_c, drag_c](Bounds b, HitboxId& hb, Window& w, App&) {
+                                            *track = b;
+                                            if (src.max_offset() <= 0) return;
+                                            if (st->dragging || w.is_hovered(hb)) w.paint_quad(draw::Quad{b, {}, Fill(hover_c), {}, {}, BorderStyle::Solid});
+                                            const float len = v ? b.size.height : b.size.width;
+                                            const auto g = thumb_geometry(len, src.offset(), src.max_offset(), src.viewport());
+                                            const Bounds tb = v ? Bounds{{b.left() + 1, b.top() + g.start}, {b.size.width - 2, g.length}}
+                                                                : Bounds{{b.left() + g.start, b.top() + 1}, {g.length, b.size.height - 2}};
+                                            const float r = (v ? tb.size.width : tb.size.height) / 2;
+                                            w.paint_quad(draw::Quad{tb, Corners<float>::all(r), Fill(st->dragging ? drag_c : thumb_c), {}, {}, BorderStyle::Solid});
+                                          })
+                             .size_full());
   // Where the thumb's start should be for a pointer position, given where it was grabbed.
   auto offset_at = [track, src, v, st](Point p) {
     const float len = v ? track->size.height : track->size.width;
@@ -183,7 +187,8 @@ AnyElement Scrollbar::build(Window& window) {
     const float room = len - g.length;
     return room > 0 ? pos / room * src.max_offset() : 0.0f;
   };
-  d = std::move(d).hover(HoverStyle().bg(t.colors.list_hover)).on_mouse_down(MouseButton::Left, [st, track, src, v, offset_at](const MouseDownEvent& ev, Window& w, App&) {
+  d = std::move(d).on_mouse_down(MouseButton::Left, [st, track, src, v, offset_at](const MouseDownEvent& ev, Window& w, App&) {
+    if (src.max_offset() <= 0) return;
     const float len = v ? track->size.height : track->size.width;
     const auto g = thumb_geometry(len, src.offset(), src.max_offset(), src.viewport());
     const float at = v ? ev.position.y - track->top() : ev.position.x - track->left();
@@ -191,12 +196,18 @@ AnyElement Scrollbar::build(Window& window) {
     st->grab = at >= g.start && at < g.start + g.length ? at - g.start : g.length / 2;
     st->dragging = true;
     src.set_offset(offset_at(ev.position));
+    // The drag layer comes and goes with the drag: the elements change, so the view renders again.
     w.refresh();
     w.stop_propagation();
   });
   if (st->dragging)
     d = std::move(d).child(drag_layer(
-        window, [src, offset_at](Point p, Window& w, App&) { src.set_offset(offset_at(p)); w.refresh(); },
+        window,
+        // Scroll offsets are applied while painting: a move only redraws.
+        [src, offset_at](Point p, Window& w, App&) {
+          src.set_offset(offset_at(p));
+          w.repaint();
+        },
         [st](Point, Window& w, App&) {
           st->dragging = false;
           w.refresh();
@@ -299,10 +310,10 @@ AnyElement ColorPicker::render(Window& window, Context<ColorPicker>& cx) {
                  .child(probe(hue_));
   auto alpha = div().id("color-alpha").relative().w_full().h(px(bar)).rounded_full().bg(linear_gradient(90, c.alpha(0), c.alpha(1))).border_1().border_color(t.colors.border).child(probe(alpha_));
   auto down = [&](int which) {
-    return cx.listener([which](ColorPicker& p, const MouseDownEvent& ev, Window& w, Context<ColorPicker>& cx) {
+    return cx.listener([which](ColorPicker& p, const MouseDownEvent& ev, Window&, Context<ColorPicker>& cx) {
       p.dragging_ = which;
       p.set_color(p.at(ev.position, which), cx);
-      w.refresh();
+      cx.notify();  // the drag layer follows `dragging_`
     });
   };
   field = std::move(field).cursor_pointer().on_mouse_down(MouseButton::Left, down(1));
