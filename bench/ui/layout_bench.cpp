@@ -26,7 +26,9 @@ struct Tree {
   Style& style() { return *styles.emplace_back(std::make_unique<Style>()); }
 };
 
-LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, int level, int depth, long& measures) {
+// `uses`: what the texts say they read of the space on offer (a wrapping text: the width only).
+LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, MeasureUses uses, int level, int depth,
+                   long& measures) {
   Style& text = t.style();
   text.flex_shrink = 1;
   const float word = 7.0f + static_cast<float>(level % 5);
@@ -40,7 +42,7 @@ LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, int level, int dep
     const int per_line = std::max(1, static_cast<int>(width / word));
     const int lines = (kWords + per_line - 1) / per_line;
     return Size{word * static_cast<float>(std::min(kWords, per_line)), 14.0f * static_cast<float>(lines)};
-  });
+  }, uses);
   Style& boxed = t.style();
   boxed.width = relative(0.3f);
   boxed.height = relative(0.2f);
@@ -48,7 +50,7 @@ LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, int level, int dep
   boxed.min_height = px(8);
   const LayoutId box = e.add(boxed, {});
   std::vector<LayoutId> kids{label, box};
-  if (level + 1 < depth) kids.push_back(add_level(e, t, nesting, level + 1, depth, measures));
+  if (level + 1 < depth) kids.push_back(add_level(e, t, nesting, uses, level + 1, depth, measures));
 
   Style& s = t.style();
   s.flex_direction = level % 2 ? FlexDirection::Column : FlexDirection::Row;
@@ -76,7 +78,9 @@ LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, int level, int dep
 }
 
 // `in_scroll` puts the tree in a vertically scrolling column, where heights are indefinite.
-void BM_NestedFlex(benchmark::State& state, Nesting nesting, bool in_scroll) {
+// `opaque` leaves the texts' measure functions saying nothing of what they read.
+void BM_NestedFlex(benchmark::State& state, Nesting nesting, bool in_scroll, bool opaque = false) {
+  const MeasureUses uses = opaque ? MeasureUses{} : MeasureUses{.available_width = true, .available_height = false};
   const int depth = static_cast<int>(state.range(0));
   LayoutEngine engine;
   Tree tree;
@@ -93,7 +97,7 @@ void BM_NestedFlex(benchmark::State& state, Nesting nesting, bool in_scroll) {
       root_style.flex_direction = FlexDirection::Column;
       root_style.overflow_y = Overflow::Scroll;
     }
-    const LayoutId inner = add_level(engine, tree, nesting, 0, depth, measures);
+    const LayoutId inner = add_level(engine, tree, nesting, uses, 0, depth, measures);
     const LayoutId root = engine.add(root_style, std::vector<LayoutId>{inner});
     engine.compute(root, Size{1200, 800});
     benchmark::DoNotOptimize(engine.bounds(inner));
@@ -109,5 +113,7 @@ BENCHMARK_CAPTURE(BM_NestedFlex, percent, Nesting::Percent, false)->DenseRange(2
 BENCHMARK_CAPTURE(BM_NestedFlex, mixed, Nesting::Mixed, false)->DenseRange(2, 20, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NestedFlex, flex_1_in_scroll, Nesting::Flex1, true)->DenseRange(2, 20, 2)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_NestedFlex, mixed_in_scroll, Nesting::Mixed, true)->DenseRange(2, 20, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NestedFlex, auto_opaque_texts, Nesting::Auto, false, true)->DenseRange(2, 20, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_NestedFlex, mixed_opaque_texts, Nesting::Mixed, false, true)->DenseRange(2, 20, 2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

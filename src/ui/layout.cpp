@@ -295,8 +295,10 @@ LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> childre
   return static_cast<LayoutId>(nodes_.size() - 1);
 }
 
-LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure) {
+LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, MeasureUses uses) {
   Node n = node_for(style);
+  n.reads_width = uses.available_width;
+  n.reads_height = uses.available_height;
   n.kind = NodeKind::Measured;
   n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
@@ -324,8 +326,43 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
   update_ink(nodes_[root].first_desc, root);
 }
 
+const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const {
+  // An answer that did not depend on the space on offer along an axis was kept for any; try the
+  // most general first.
+  using Axis = Question::Axis;
+  const bool open_w = q.width_axis != Axis::Known, open_h = q.height_axis != Axis::Known;
+  for (int any_w = open_w; any_w >= 0; --any_w) {
+    for (int any_h = open_h; any_h >= 0; --any_h) {
+      Question k = q;
+      if (any_w) k.width_axis = Axis::Any, k.width = 0;
+      if (any_h) k.height_axis = Axis::Any, k.height = 0;
+      if (const Size* found = answers_.find(id, k)) {
+        if (uses) {
+          uses->width = uses->width || (open_w && !any_w);
+          uses->height = uses->height || (open_h && !any_h);
+        }
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
+  using Axis = Question::Axis;
+  if (q.width_axis != Axis::Known && !uses.width) q.width_axis = Axis::Any, q.width = 0;
+  if (q.height_axis != Axis::Known && !uses.height) q.height_axis = Axis::Any, q.height = 0;
+  answers_.store(id, q, size, nodes_.size());
+}
+
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
-                                KnownSize parent_inner, bool perform) {
+                                KnownSize parent_inner, bool perform, Uses* uses) {
+  // Answers not worked out here are taken to depend on all the space on offer.
+  auto assume_all = [&] {
+    if (!uses) return;
+    uses->width = uses->width || !known.width;
+    uses->height = uses->height || !known.height;
+  };
   Node& n = nodes_[id];
   if (n.kind == NodeKind::Foreign) {
     const Foreign f = foreigns_[n.first_child];
@@ -335,14 +372,19 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
       m.bounds.size = r;
       m.content = f.engine->content_size(f.root);
     }
+    assume_all();
     return r;
   }
   const Question q = question(id, known, available, parent_inner, false);
   // The question it was last laid out for answers measuring too.
-  if (n.has_performed && n.performed == q) return n.performed_size;
+  if (n.has_performed && n.performed == q) {
+    assume_all();
+    return n.performed_size;
+  }
   if (!perform)
-    if (const Size* cached = answers_.find(id, q)) return *cached;
-  const Size r = compute_flex(id, known, available, parent_inner, perform);
+    if (const Size* cached = find_answer(id, q, uses)) return *cached;
+  Uses used;
+  const Size r = compute_flex(id, known, available, parent_inner, perform, used);
   if (perform) {
     Node& m = nodes_[id];
     m.has_performed = true;
@@ -350,22 +392,31 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
     m.performed_size = r;
     m.bounds.size = r;
   } else {
-    answers_.store(id, q, r, nodes_.size());
+    store_answer(id, q, r, used);
+  }
+  if (uses) {
+    uses->width = uses->width || used.width;
+    uses->height = uses->height || used.height;
   }
   return r;
 }
 
 Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize available,
-                                   KnownSize parent_inner) {
+                                   KnownSize parent_inner, Uses* uses) {
   const Question q = question(id, known, available, parent_inner, true);
-  if (const Size* cached = answers_.find(id, q)) return *cached;
-  const Size r = compute_flex(id, known, available, parent_inner, false, true);
-  answers_.store(id, q, r, nodes_.size());
+  if (const Size* cached = find_answer(id, q, uses)) return *cached;
+  Uses used;
+  const Size r = compute_flex(id, known, available, parent_inner, false, used, true);
+  store_answer(id, q, r, used);
+  if (uses) {
+    uses->width = uses->width || used.width;
+    uses->height = uses->height || used.height;
+  }
   return r;
 }
 
 Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize available,
-                                KnownSize parent_inner, bool perform, bool content_only) {
+                                KnownSize parent_inner, bool perform, Uses& uses, bool content_only) {
   const Style& s = *nodes_[id].style;
   if (s.display == Display::None) return {0, 0};
   const auto pw = parent_inner.width, ph = parent_inner.height;
@@ -395,6 +446,10 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     return shrink_space(a, pb);
   };
   AvailableSize ia{inner_space(available.width, w, pb_w), inner_space(available.height, h, pb_h)};
+  // The space inside comes from the space on offer only along an axis where the node's own size
+  // is open: reading it there makes the answer depend on it.
+  auto use_width = [&] { uses.width = uses.width || !w; };
+  auto use_height = [&] { uses.height = uses.height || !h; };
   KnownSize inner_known;
   if (w) inner_known.width = std::max(0.0f, *w - pb_w);
   if (h) inner_known.height = std::max(0.0f, *h - pb_h);
@@ -405,8 +460,11 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     Size c{0, 0};
     // A leaf whose size is fixed is still asked for its content when laid out for good: where it
     // paints past its box decides whether it can be seen.
-    if (self.kind == NodeKind::Measured && (!w || !h || (perform && !self.must_visit)))
+    if (self.kind == NodeKind::Measured && (!w || !h || (perform && !self.must_visit))) {
+      if (self.reads_width) use_width();
+      if (self.reads_height) use_height();
       c = measures_[self.first_child](inner_known, ia);
+    }
     float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
     float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
     if (s.aspect_ratio && *s.aspect_ratio > 0 && !w && !h) rh = rw / *s.aspect_ratio;
@@ -434,6 +492,14 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   };
   auto make_avail = [row](AvailableSpace main, AvailableSpace cross) {
     return row ? AvailableSize{main, cross} : AvailableSize{cross, main};
+  };
+  auto use_main = [&] { row ? use_width() : use_height(); };
+  auto use_cross = [&] { row ? use_height() : use_width(); };
+  // Takes on what a child's answer depended on, along the axes where the space offered to the
+  // child came from this node's own.
+  auto through = [&](const Uses& child, bool main_passed, bool cross_passed) {
+    if (main_passed && (row ? child.width : child.height)) use_main();
+    if (cross_passed && (row ? child.height : child.width)) use_cross();
   };
 
   // Item lists are reused across calls (one per nesting depth): layout allocates nothing per node.
@@ -509,9 +575,11 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
         ck = clamp_opt(std::max(0.0f, *inner_cross - it.margin_cross), it.min_cross, it.max_cross);
       AvailableSpace across =
           ck ? AvailableSpace::definite(*ck) : shrink_space(avail_cross, it.margin_cross);
+      Uses cu;
       Size z = compute_node(c, make_known(std::nullopt, ck),
                             make_avail(shrink_space(avail_main, it.margin_main), across),
-                            inner_known, false);
+                            inner_known, false, &cu);
+      through(cu, true, !ck);
       basis = main_of(z);
       it.content_basis = true;
     }
@@ -533,14 +601,16 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
         if (!ck && it.align == Align::Stretch && inner_cross) ck = *inner_cross - it.margin_cross;
         const AvailableSize probe = make_avail(AvailableSpace::min_content(),
                                                ck ? AvailableSpace::definite(*ck) : avail_cross);
+        Uses cu;
         if (spec) {
           // The smaller of the specified size and the content's own minimum.
-          Size z = compute_content(it.id, make_known(std::nullopt, ck), probe, inner_known);
+          Size z = compute_content(it.id, make_known(std::nullopt, ck), probe, inner_known, &cu);
           v = std::min(main_of(z), *spec);
         } else {
-          Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false);
+          Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false, &cu);
           v = main_of(z);
         }
+        through(cu, false, !ck);
       }
       if (it.max_main) v = std::min(v, *it.max_main);
     }
@@ -571,6 +641,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   };
   std::vector<Line> lines;
   {
+    if (!inner_main && s.flex_wrap != FlexWrap::NoWrap) use_main();
     const float limit = inner_main ? *inner_main
                         : (avail_main.is_definite() && s.flex_wrap != FlexWrap::NoWrap)
                             ? std::min(avail_main.value, cmax_main ? *cmax_main - pb_main : kInf)
@@ -603,7 +674,10 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
         sum += items[i].hyp + items[i].margin_main + (i > l.begin ? gap_main : 0.0f);
       content = std::max(content, sum);
     }
-    if (row && avail_main.is_definite()) content = std::min(content, avail_main.value);
+    if (row) {
+      use_main();
+      if (avail_main.is_definite()) content = std::min(content, avail_main.value);
+    }
     main_size = std::max(0.0f, clamp_opt(content + pb_main, cmin_main, cmax_main) - pb_main);
   }
 
@@ -679,8 +753,10 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     } else {
       AvailableSpace across = inner_cross ? AvailableSpace::definite(std::max(0.0f, *inner_cross - it.margin_cross))
                                           : shrink_space(avail_cross, it.margin_cross);
+      Uses cu;
       Size z = compute_node(it.id, make_known(it.target, std::nullopt),
-                            make_avail(AvailableSpace::definite(it.target), across), inner_known, false);
+                            make_avail(AvailableSpace::definite(it.target), across), inner_known, false, &cu);
+      through(cu, false, !inner_cross);
       it.cross = clamp_opt(cross_of(z), it.min_cross, it.max_cross);
     }
     it.cross = std::max(it.cross, it.pb_cross);

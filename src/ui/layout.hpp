@@ -42,6 +42,14 @@ struct AvailableSize {
 // space on offer. Called any number of times per layout with different questions.
 using MeasureFn = std::function<Size(KnownSize known, AvailableSize available)>;
 
+// What a measure function reads of the space on offer. A text that wraps reads only the width;
+// an image scaled to a known size reads neither. Saying so spares layout asking the leaf, and
+// every container above it, the same thing again for each height (or width) on offer.
+struct MeasureUses {
+  bool available_width = true;
+  bool available_height = true;
+};
+
 // A flexbox layout engine over a tree of nodes built anew every frame (or kept with a cached
 // view's elements). Styles are borrowed: they
 // must outlive `compute`. Sizes are border-box sizes; bounds are relative to the parent's border
@@ -53,7 +61,7 @@ class LayoutEngine {
   float rem_size() const { return rem_size_; }
 
   LayoutId add(const Style& style, std::span<const LayoutId> children);
-  LayoutId add_measured(const Style& style, MeasureFn measure);
+  LayoutId add_measured(const Style& style, MeasureFn measure, MeasureUses uses = {});
   // A node laid out by another engine's tree rooted at `root` (a cached view's subtree): it
   // takes that root's style, and its layout comes from `engine`, whose caches persist across
   // frames while the subtree is unchanged.
@@ -85,11 +93,12 @@ class LayoutEngine {
   // percentages resolve against, for a node whose own lengths use it. Equal questions get equal
   // answers, so any answer can be kept for as long as the node is.
   struct Question {
-    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent };
-    float width = 0, height = 0;            // 0 for MinContent and MaxContent
+    // `Any`: for an answer found not to depend on the space on offer along that axis.
+    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent, Any };
+    float width = 0, height = 0;            // 0 for MinContent, MaxContent and Any
     float base_width = 0, base_height = 0;  // 0 when not part of the question
-    Axis width_axis : 2 = Axis::MaxContent;
-    Axis height_axis : 2 = Axis::MaxContent;
+    Axis width_axis : 3 = Axis::MaxContent;
+    Axis height_axis : 3 = Axis::MaxContent;
     bool has_base_width : 1 = false;
     bool has_base_height : 1 = false;
     bool content_only : 1 = false;  // asked for the content size suggestion, own size ignored
@@ -108,6 +117,9 @@ class LayoutEngine {
     // Whether its own lengths take a fraction of the parent's inner width / height.
     bool uses_base_width : 1 = false;
     bool uses_base_height : 1 = false;
+    // Of a measured node: whether its measure function reads the available width / height.
+    bool reads_width : 1 = true;
+    bool reads_height : 1 = true;
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
     bool has_performed : 1 = false;  // laid out for good in answer to `performed`
@@ -151,14 +163,23 @@ class LayoutEngine {
   static Node node_for(const Style& style);
   Question question(LayoutId id, const KnownSize& known, const AvailableSize& available,
                     const KnownSize& parent_inner, bool content_only) const;
+  // Along which axes an answer depends on the space on offer. Tracked as layout goes: a
+  // container depends on it where it reads it itself or passes it on to a child that does.
+  struct Uses {
+    bool width = false;
+    bool height = false;
+  };
+  // `uses`, when given, learns what the answer depended on.
   Size compute_node(LayoutId id, KnownSize known, AvailableSize available,
-                    KnownSize parent_inner, bool perform);
+                    KnownSize parent_inner, bool perform, Uses* uses = nullptr);
   // The content size suggestion: `compute_flex` with `content_only`, answered from the cache.
-  Size compute_content(LayoutId id, KnownSize known, AvailableSize available, KnownSize parent_inner);
-
+  Size compute_content(LayoutId id, KnownSize known, AvailableSize available, KnownSize parent_inner,
+                       Uses* uses);
+  const Size* find_answer(LayoutId id, Question q, Uses* uses) const;
+  void store_answer(LayoutId id, Question q, Size size, Uses uses);
   // `content_only` ignores the node's own width and height (its content size suggestion).
   Size compute_flex(LayoutId id, KnownSize known, AvailableSize available,
-                    KnownSize parent_inner, bool perform, bool content_only = false);
+                    KnownSize parent_inner, bool perform, Uses& uses, bool content_only = false);
   void place_absolute(LayoutId parent, LayoutId child, Size container);
   // Lays out this engine's `root` for a node of another engine.
   Size compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available, KnownSize parent_inner,

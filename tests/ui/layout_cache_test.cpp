@@ -78,8 +78,9 @@ struct Tree {
     return static_cast<int>(nodes.size()) - 1;
   }
 
-  // Adds the tree to `e`; returns the engine's id of each node.
-  std::vector<LayoutId> build(LayoutEngine& e) const {
+  // Adds the tree to `e`; returns the engine's id of each node. `uses` is what the texts say
+  // they read of the space on offer.
+  std::vector<LayoutId> build(LayoutEngine& e, MeasureUses uses = {}) const {
     std::vector<LayoutId> ids;
     for (const Node& n : nodes) {
       if (n.word > 0) {
@@ -91,7 +92,7 @@ struct Tree {
           const int per_line = std::max(1, static_cast<int>(width / word));
           return Size{word * static_cast<float>(std::min(words, per_line)),
                       10.0f * static_cast<float>((words + per_line - 1) / per_line)};
-        }));
+        }, uses));
       } else {
         std::vector<LayoutId> kids;
         for (int c : n.children) kids.push_back(ids[static_cast<std::size_t>(c)]);
@@ -101,6 +102,11 @@ struct Tree {
     return ids;
   }
 };
+
+// What a text that wraps reads: the width only. Every other tree's texts say so.
+MeasureUses uses_for(std::uint64_t seed) {
+  return seed % 2 ? MeasureUses{.available_width = true, .available_height = false} : MeasureUses{};
+}
 
 Tree random_tree(std::uint64_t seed) {
   Tree t;
@@ -125,7 +131,7 @@ TEST(LayoutAnswers, NewSizeLaysOutAsAFreshEngine) {
   for (std::uint64_t seed = 0; seed < 400; ++seed) {
     const Tree t = random_tree(seed);
     LayoutEngine kept, fresh;
-    const auto ik = t.build(kept), ifr = t.build(fresh);
+    const auto ik = t.build(kept, uses_for(seed)), ifr = t.build(fresh, uses_for(seed));
     kept.compute(ik.back(), Size{420, 300});
     kept.compute(ik.back(), Size{260, 340});
     fresh.compute(ifr.back(), Size{260, 340});
@@ -139,7 +145,7 @@ TEST(LayoutAnswers, KeptSubtreeLaysOutAsAFreshOne) {
   for (std::uint64_t seed = 0; seed < 300; ++seed) {
     const Tree t = random_tree(seed);
     LayoutEngine kept;
-    const auto ik = t.build(kept);
+    const auto ik = t.build(kept, uses_for(seed));
     Style column;
     column.flex_direction = FlexDirection::Column;
     for (Size window : {Size{400, 300}, Size{250, 320}}) {
@@ -148,11 +154,27 @@ TEST(LayoutAnswers, KeptSubtreeLaysOutAsAFreshOne) {
       outer.compute(outer.add(column, std::vector<LayoutId>{child}), window);
 
       LayoutEngine fresh;
-      const auto ifr = t.build(fresh);
+      const auto ifr = t.build(fresh, uses_for(seed));
       fresh.compute(fresh.add(column, std::vector<LayoutId>{ifr.back()}), window);
       EXPECT_TRUE(outer.bounds(child).size == fresh.bounds(ifr.back()).size) << "tree " << seed;
       std::vector<LayoutId> inner(ik.begin(), ik.end() - 1), fresh_inner(ifr.begin(), ifr.end() - 1);
       expect_same(kept, inner, fresh, fresh_inner, seed);
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+// What measure functions say they read only spares layout questions: the boxes stay the same.
+TEST(LayoutAnswers, LeavesThatSayWhatTheyReadLayOutAlike) {
+  const MeasureUses wrapping_text{.available_width = true, .available_height = false};
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    const Tree t = random_tree(seed);
+    LayoutEngine told, opaque;
+    const auto it = t.build(told, wrapping_text), io = t.build(opaque);
+    for (Size window : {Size{420, 300}, Size{260, 340}}) {
+      told.compute(it.back(), window);
+      opaque.compute(io.back(), window);
+      expect_same(told, it, opaque, io, seed);
       if (HasFatalFailure()) return;
     }
   }
