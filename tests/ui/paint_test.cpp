@@ -139,4 +139,56 @@ TEST(Paint, BordersPaintOnlyTheSidesThatHaveAWidth) {
       }
 }
 
+// Containers that hide or scroll their overflow clip whatever their children paint, text and
+// grandchildren included, to their box (rounded when it is), and only along the clipped axes.
+TEST(Paint, ClippingContainersClipWhatTheirChildrenPaint) {
+  struct Case {
+    const char* name;
+    std::function<AnyElement()> build;
+    std::vector<Bounds> clean, painted;
+  };
+  const Case cases[] = {
+      {"hidden",
+       [&] { return AnyElement(placed(10, 10, 40, 30).overflow_hidden().child(placed(20, 10, 60, 40).bg(rgb(0x00ff00)))); },
+       {Bounds::from_ltrb(51, 0, 100, 80), Bounds::from_ltrb(0, 41, 100, 80)},
+       {Bounds::from_ltrb(31, 21, 49, 39)}},
+      {"rounded",
+       [&] { return AnyElement(placed(10, 10, 40, 30).overflow_hidden().rounded(px(12)).child(placed(-5, -5, 60, 50).bg(rgb(0x00ff00)))); },
+       {Bounds::from_ltrb(0, 0, 100, 9), Bounds::from_ltrb(10, 10, 12, 12), Bounds::from_ltrb(48, 38, 50, 40)},
+       {Bounds::from_ltrb(22, 12, 38, 38)}},
+      {"only-x",
+       [&] { return AnyElement(placed(10, 10, 40, 30).overflow_x_hidden().child(placed(20, 10, 60, 40).bg(rgb(0x00ff00)))); },
+       {Bounds::from_ltrb(51, 0, 100, 80)},
+       {Bounds::from_ltrb(31, 21, 49, 39)}},
+      {"nested",
+       [&] {
+         return AnyElement(placed(10, 10, 60, 50).overflow_hidden().child(
+             placed(20, 20, 60, 20).overflow_y_hidden().child(placed(-30, -10, 100, 40).bg(rgb(0x00ff00)))));
+       },
+       {Bounds::from_ltrb(0, 0, 100, 29), Bounds::from_ltrb(71, 0, 100, 80), Bounds::from_ltrb(0, 51, 100, 80)},
+       {Bounds::from_ltrb(11, 31, 69, 49)}},
+      {"scrolled-text",
+       [&] {
+         // Scrolled part way into the second row: rows are cut at both edges.
+         ScrollHandle handle;
+         handle.set_offset({0, -21});
+         auto rows = placed(10, 10, 50, 30).overflow_y_scroll().track_scroll(handle).flex_col();
+         for (int i = 0; i < 6; ++i)
+           rows = std::move(rows).child(div().flex_none().h(px(14)).text_size(px(12)).line_height(px(14)).text_color(rgb(0x000000))
+                                            .child("Row " + std::to_string(i)));
+         return AnyElement(std::move(rows));
+       },
+       {Bounds::from_ltrb(0, 0, 100, 9), Bounds::from_ltrb(0, 41, 100, 80)},
+       {Bounds::from_ltrb(10, 10, 60, 40)}},
+  };
+  for (const auto& c : cases)
+    for (float scale : {1.0f, 1.5f}) {
+      SCOPED_TRACE(std::string(c.name) + " @" + std::to_string(scale));
+      Shot s({100, 80}, c.build, scale);
+      if (scale == 1.5f) s.save(std::string("clip-") + c.name + ".png");
+      for (const Bounds& b : c.clean) EXPECT_LT(s.max_diff(b, kWhite), kClean);
+      for (const Bounds& b : c.painted) EXPECT_GT(s.max_diff(b, kWhite), 0.5f);
+    }
+}
+
 }  // namespace
