@@ -26,7 +26,8 @@ struct Tree {
   Style& style() { return *styles.emplace_back(std::make_unique<Style>()); }
 };
 
-// `uses`: what the texts say they read of the space on offer (a wrapping text: the width only).
+// `uses`: what the texts say of how they measure (a wrapping text reads the width only, and
+// given room for its natural width measures just that).
 LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, MeasureUses uses, int level, int depth,
                    long& measures) {
   Style& text = t.style();
@@ -80,7 +81,7 @@ LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, MeasureUses uses, 
 // `in_scroll` puts the tree in a vertically scrolling column, where heights are indefinite.
 // `opaque` leaves the texts' measure functions saying nothing of what they read.
 void BM_NestedFlex(benchmark::State& state, Nesting nesting, bool in_scroll, bool opaque = false) {
-  const MeasureUses uses = opaque ? MeasureUses{} : MeasureUses{.available_width = true, .available_height = false};
+  const MeasureUses uses = opaque ? MeasureUses{} : MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true};
   const int depth = static_cast<int>(state.range(0));
   LayoutEngine engine;
   Tree tree;

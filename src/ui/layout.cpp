@@ -29,6 +29,11 @@ AvailableSpace shrink_space(AvailableSpace a, float by) {
   return a;
 }
 
+// The least space offered to a node for which `shrink_space(offer, by)` is at least `least`.
+float least_before(float least, float by) {
+  return least > 0 ? least + by : -std::numeric_limits<float>::infinity();
+}
+
 }  // namespace
 
 struct LayoutEngine::Item {
@@ -108,17 +113,17 @@ std::size_t LayoutEngine::Answers::hash(LayoutId id, const Question& q) {
   return static_cast<std::size_t>(x);
 }
 
-const Size* LayoutEngine::Answers::find(LayoutId id, const Question& q) const {
+const LayoutEngine::Answers::Answer* LayoutEngine::Answers::find(LayoutId id, const Question& q) const {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash(id, q) & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (s.id == kEmpty) return nullptr;
-    if (s.id == id && s.q == q) return &s.size;
+    if (s.id == id && s.q == q) return &s.answer;
   }
 }
 
-void LayoutEngine::Answers::store(LayoutId id, const Question& q, Size size, std::size_t node_count) {
+void LayoutEngine::Answers::store(LayoutId id, const Question& q, const Answer& answer, std::size_t node_count) {
   // A kept engine is asked new questions frame after frame (a window being resized): past a few
   // answers per node, start afresh rather than grow without end.
   if (used_ >= 16 * node_count + 1024) clear();
@@ -127,12 +132,12 @@ void LayoutEngine::Answers::store(LayoutId id, const Question& q, Size size, std
   for (std::size_t i = hash(id, q) & mask;; i = (i + 1) & mask) {
     Slot& s = slots_[i];
     if (s.id == kEmpty) {
-      s = Slot{id, q, size};
+      s = Slot{id, q, answer};
       ++used_;
       return;
     }
     if (s.id == id && s.q == q) {
-      s.size = size;
+      s.answer = answer;
       return;
     }
   }
@@ -299,6 +304,7 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, Measu
   Node n = node_for(style);
   n.reads_width = uses.available_width;
   n.reads_height = uses.available_height;
+  n.natural_when_room = uses.natural_when_room;
   n.kind = NodeKind::Measured;
   n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
@@ -326,23 +332,49 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
   update_ink(nodes_[root].first_desc, root);
 }
 
+void LayoutEngine::Reach::add(const Reach& o) {
+  if (kind == Kind::Exact || o.kind == Kind::None) return;
+  if (o.kind == Kind::Exact) {
+    kind = Kind::Exact;
+  } else {
+    least = kind == Kind::AtLeast ? std::max(least, o.least) : o.least;
+    kind = Kind::AtLeast;
+  }
+}
+
 const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const {
-  // An answer that did not depend on the space on offer along an axis was kept for any; try the
-  // most general first.
   using Axis = Question::Axis;
-  const bool open_w = q.width_axis != Axis::Known, open_h = q.height_axis != Axis::Known;
-  for (int any_w = open_w; any_w >= 0; --any_w) {
-    for (int any_h = open_h; any_h >= 0; --any_h) {
+  // Along each axis the answer may have been kept for any offer, for offers of enough space, or
+  // for this offer alone: the most general first.
+  auto keys = [](Axis a, Axis (&out)[3]) -> int {
+    if (a == Axis::Known) return out[0] = Axis::Known, 1;
+    if (a == Axis::MinContent) return out[0] = Axis::Any, out[1] = Axis::MinContent, 2;
+    return out[0] = Axis::Any, out[1] = Axis::AtLeast, out[2] = a, 3;
+  };
+  auto reach = [](Axis key, float least) {
+    switch (key) {
+      case Axis::Known:
+      case Axis::Any: return Reach{};
+      case Axis::AtLeast: return Reach::at_least(least);
+      default: return Reach::exact();
+    }
+  };
+  Axis wk[3], hk[3];
+  const int nw = keys(q.width_axis, wk), nh = keys(q.height_axis, hk);
+  for (int i = 0; i < nw; ++i) {
+    for (int j = 0; j < nh; ++j) {
       Question k = q;
-      if (any_w) k.width_axis = Axis::Any, k.width = 0;
-      if (any_h) k.height_axis = Axis::Any, k.height = 0;
-      if (const Size* found = answers_.find(id, k)) {
-        if (uses) {
-          uses->width = uses->width || (open_w && !any_w);
-          uses->height = uses->height || (open_h && !any_h);
-        }
-        return found;
+      if (wk[i] != q.width_axis) k.width_axis = wk[i], k.width = 0;
+      if (hk[j] != q.height_axis) k.height_axis = hk[j], k.height = 0;
+      const Answers::Answer* a = answers_.find(id, k);
+      if (!a) continue;
+      if (wk[i] == Axis::AtLeast && q.width_axis == Axis::Definite && !(q.width >= a->least_width)) continue;
+      if (hk[j] == Axis::AtLeast && q.height_axis == Axis::Definite && !(q.height >= a->least_height)) continue;
+      if (uses) {
+        uses->width.add(reach(wk[i], a->least_width));
+        uses->height.add(reach(hk[j], a->least_height));
       }
+      return &a->size;
     }
   }
   return nullptr;
@@ -350,9 +382,22 @@ const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const
 
 void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
   using Axis = Question::Axis;
-  if (q.width_axis != Axis::Known && !uses.width) q.width_axis = Axis::Any, q.width = 0;
-  if (q.height_axis != Axis::Known && !uses.height) q.height_axis = Axis::Any, q.height = 0;
-  answers_.store(id, q, size, nodes_.size());
+  Answers::Answer a{size};
+  // The key an answer is kept under along one axis.
+  auto key = [](Axis axis, float& value, const Reach& r, float& least) {
+    if (axis == Axis::Known || r.kind == Reach::Kind::Exact) return axis;
+    if (r.kind == Reach::Kind::None) {
+      value = 0;
+      return Axis::Any;
+    }
+    if (axis == Axis::MinContent) return axis;
+    value = 0;
+    least = r.least;
+    return Axis::AtLeast;
+  };
+  q.width_axis = key(q.width_axis, q.width, uses.width, a.least_width);
+  q.height_axis = key(q.height_axis, q.height, uses.height, a.least_height);
+  answers_.store(id, q, a, nodes_.size());
 }
 
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
@@ -360,8 +405,8 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
   // Answers not worked out here are taken to depend on all the space on offer.
   auto assume_all = [&] {
     if (!uses) return;
-    uses->width = uses->width || !known.width;
-    uses->height = uses->height || !known.height;
+    if (!known.width) uses->width.add(Reach::exact());
+    if (!known.height) uses->height.add(Reach::exact());
   };
   Node& n = nodes_[id];
   if (n.kind == NodeKind::Foreign) {
@@ -394,10 +439,7 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
   } else {
     store_answer(id, q, r, used);
   }
-  if (uses) {
-    uses->width = uses->width || used.width;
-    uses->height = uses->height || used.height;
-  }
+  if (uses) uses->add(used);
   return r;
 }
 
@@ -408,10 +450,7 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
   Uses used;
   const Size r = compute_flex(id, known, available, parent_inner, false, used, true);
   store_answer(id, q, r, used);
-  if (uses) {
-    uses->width = uses->width || used.width;
-    uses->height = uses->height || used.height;
-  }
+  if (uses) uses->add(used);
   return r;
 }
 
@@ -448,8 +487,9 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   AvailableSize ia{inner_space(available.width, w, pb_w), inner_space(available.height, h, pb_h)};
   // The space inside comes from the space on offer only along an axis where the node's own size
   // is open: reading it there makes the answer depend on it.
-  auto use_width = [&] { uses.width = uses.width || !w; };
-  auto use_height = [&] { uses.height = uses.height || !h; };
+  auto use = [&](bool along_width, const Reach& r) {
+    if (along_width ? !w : !h) (along_width ? uses.width : uses.height).add(r);
+  };
   KnownSize inner_known;
   if (w) inner_known.width = std::max(0.0f, *w - pb_w);
   if (h) inner_known.height = std::max(0.0f, *h - pb_h);
@@ -461,9 +501,30 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     // A leaf whose size is fixed is still asked for its content when laid out for good: where it
     // paints past its box decides whether it can be seen.
     if (self.kind == NodeKind::Measured && (!w || !h || (perform && !self.must_visit))) {
-      if (self.reads_width) use_width();
-      if (self.reads_height) use_height();
-      c = measures_[self.first_child](inner_known, ia);
+      const MeasureFn& measure = measures_[self.first_child];
+      // The axes it reads along which the space comes from the offer.
+      const bool open_w = self.reads_width && !w, open_h = self.reads_height && !h;
+      auto offered = [](AvailableSpace a) { return a.kind != AvailableSpace::Kind::MinContent; };
+      auto room = [](AvailableSpace a, float need) { return !a.is_definite() || need <= a.value; };
+      bool natural = false;
+      if (self.natural_when_room && (open_w || open_h) && (!open_w || offered(ia.width)) &&
+          (!open_h || offered(ia.height))) {
+        AvailableSize wide = ia;
+        if (open_w) wide.width = AvailableSpace::max_content();
+        if (open_h) wide.height = AvailableSpace::max_content();
+        const Size n = measure(inner_known, wide);
+        if ((!open_w || room(ia.width, n.width)) && (!open_h || room(ia.height, n.height))) {
+          c = n;
+          natural = true;
+          if (open_w) use(true, Reach::at_least(least_before(n.width, pb_w)));
+          if (open_h) use(false, Reach::at_least(least_before(n.height, pb_h)));
+        }
+      }
+      if (!natural) {
+        if (self.reads_width) use(true, Reach::exact());
+        if (self.reads_height) use(false, Reach::exact());
+        c = measure(inner_known, ia);
+      }
     }
     float rw = w ? *w : std::max(clamp_opt(c.width + pb_w, min_w, max_w), pb_w);
     float rh = h ? *h : std::max(clamp_opt(c.height + pb_h, min_h, max_h), pb_h);
@@ -493,13 +554,15 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   auto make_avail = [row](AvailableSpace main, AvailableSpace cross) {
     return row ? AvailableSize{main, cross} : AvailableSize{cross, main};
   };
-  auto use_main = [&] { row ? use_width() : use_height(); };
-  auto use_cross = [&] { row ? use_height() : use_width(); };
   // Takes on what a child's answer depended on, along the axes where the space offered to the
-  // child came from this node's own.
-  auto through = [&](const Uses& child, bool main_passed, bool cross_passed) {
-    if (main_passed && (row ? child.width : child.height)) use_main();
-    if (cross_passed && (row ? child.height : child.width)) use_cross();
+  // child was this node's own less `by`.
+  auto through = [&](const Uses& child, std::optional<float> main_by, std::optional<float> cross_by) {
+    auto shifted = [](Reach r, float by, float pb) {
+      if (r.kind == Reach::Kind::AtLeast) r.least = least_before(least_before(r.least, by), pb);
+      return r;
+    };
+    if (main_by) use(row, shifted(row ? child.width : child.height, *main_by, pb_main));
+    if (cross_by) use(!row, shifted(row ? child.height : child.width, *cross_by, pb_cross));
   };
 
   // Item lists are reused across calls (one per nesting depth): layout allocates nothing per node.
@@ -579,7 +642,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
       Size z = compute_node(c, make_known(std::nullopt, ck),
                             make_avail(shrink_space(avail_main, it.margin_main), across),
                             inner_known, false, &cu);
-      through(cu, true, !ck);
+      through(cu, it.margin_main, ck ? std::nullopt : std::optional<float>(it.margin_cross));
       basis = main_of(z);
       it.content_basis = true;
     }
@@ -610,7 +673,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
           Size z = compute_node(it.id, make_known(std::nullopt, ck), probe, inner_known, false, &cu);
           v = main_of(z);
         }
-        through(cu, false, !ck);
+        through(cu, std::nullopt, ck ? std::nullopt : std::optional<float>(0.0f));
       }
       if (it.max_main) v = std::min(v, *it.max_main);
     }
@@ -641,7 +704,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   };
   std::vector<Line> lines;
   {
-    if (!inner_main && s.flex_wrap != FlexWrap::NoWrap) use_main();
+    if (!inner_main && s.flex_wrap != FlexWrap::NoWrap) use(row, Reach::exact());
     const float limit = inner_main ? *inner_main
                         : (avail_main.is_definite() && s.flex_wrap != FlexWrap::NoWrap)
                             ? std::min(avail_main.value, cmax_main ? *cmax_main - pb_main : kInf)
@@ -675,7 +738,10 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
       content = std::max(content, sum);
     }
     if (row) {
-      use_main();
+      // Content that fits does not depend on how much more room there is.
+      const bool fits = avail_main.kind == AvailableSpace::Kind::MaxContent ||
+                        (avail_main.is_definite() && content <= avail_main.value);
+      use(true, fits ? Reach::at_least(least_before(content, pb_main)) : Reach::exact());
       if (avail_main.is_definite()) content = std::min(content, avail_main.value);
     }
     main_size = std::max(0.0f, clamp_opt(content + pb_main, cmin_main, cmax_main) - pb_main);
@@ -756,7 +822,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
       Uses cu;
       Size z = compute_node(it.id, make_known(it.target, std::nullopt),
                             make_avail(AvailableSpace::definite(it.target), across), inner_known, false, &cu);
-      through(cu, false, !inner_cross);
+      through(cu, std::nullopt, inner_cross ? std::nullopt : std::optional<float>(it.margin_cross));
       it.cross = clamp_opt(cross_of(z), it.min_cross, it.max_cross);
     }
     it.cross = std::max(it.cross, it.pb_cross);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -48,6 +49,9 @@ using MeasureFn = std::function<Size(KnownSize known, AvailableSize available)>;
 struct MeasureUses {
   bool available_width = true;
   bool available_height = true;
+  // Given at least its natural (max-content) size along the axes it reads, it measures just
+  // that: true of text, which wraps only when it must. Then one answer serves every such offer.
+  bool natural_when_room = false;
 };
 
 // A flexbox layout engine over a tree of nodes built anew every frame (or kept with a cached
@@ -93,9 +97,10 @@ class LayoutEngine {
   // percentages resolve against, for a node whose own lengths use it. Equal questions get equal
   // answers, so any answer can be kept for as long as the node is.
   struct Question {
-    // `Any`: for an answer found not to depend on the space on offer along that axis.
-    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent, Any };
-    float width = 0, height = 0;            // 0 for MinContent, MaxContent and Any
+    // `Any`: for an answer found not to depend on the space on offer along that axis;
+    // `AtLeast`: for one that holds wherever enough is on offer (see `Answers::Answer`).
+    enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent, Any, AtLeast };
+    float width = 0, height = 0;            // 0 for MinContent, MaxContent, Any and AtLeast
     float base_width = 0, base_height = 0;  // 0 when not part of the question
     Axis width_axis : 3 = Axis::MaxContent;
     Axis height_axis : 3 = Axis::MaxContent;
@@ -120,6 +125,7 @@ class LayoutEngine {
     // Of a measured node: whether its measure function reads the available width / height.
     bool reads_width : 1 = true;
     bool reads_height : 1 = true;
+    bool natural_when_room : 1 = false;
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
     bool has_performed : 1 = false;  // laid out for good in answer to `performed`
@@ -138,8 +144,13 @@ class LayoutEngine {
   // different questions (deep nesting asks a lot) keeps all the answers.
   class Answers {
    public:
-    const Size* find(LayoutId id, const Question& q) const;
-    void store(LayoutId id, const Question& q, Size size, std::size_t node_count);
+    // A size, and along an `AtLeast` axis of its question the least space on offer it holds for.
+    struct Answer {
+      Size size;
+      float least_width = 0, least_height = 0;
+    };
+    const Answer* find(LayoutId id, const Question& q) const;
+    void store(LayoutId id, const Question& q, const Answer& answer, std::size_t node_count);
     void clear();
     // Forgets the answers of nodes from `count` on.
     void drop_from(LayoutId count);
@@ -149,7 +160,7 @@ class LayoutEngine {
     struct Slot {
       LayoutId id = kEmpty;
       Question q;
-      Size size;
+      Answer answer;
     };
     static constexpr LayoutId kEmpty = ~LayoutId{0};
     static std::size_t hash(LayoutId id, const Question& q);
@@ -163,11 +174,25 @@ class LayoutEngine {
   static Node node_for(const Style& style);
   Question question(LayoutId id, const KnownSize& known, const AvailableSize& available,
                     const KnownSize& parent_inner, bool content_only) const;
-  // Along which axes an answer depends on the space on offer. Tracked as layout goes: a
-  // container depends on it where it reads it itself or passes it on to a child that does.
+  // How an answer depends on the space on offer along one axis: not at all; only in that there
+  // is at least `least` of it (an offer of all it wants included); or on its exact amount.
+  // Tracked as layout goes: a container depends on the space where it reads it itself or passes
+  // it on to a child that does.
+  struct Reach {
+    enum class Kind : std::uint8_t { None, AtLeast, Exact };
+    Kind kind = Kind::None;
+    float least = -std::numeric_limits<float>::infinity();
+    static Reach at_least(float v) { return {Kind::AtLeast, v}; }
+    static Reach exact() { return {Kind::Exact}; }
+    void add(const Reach& o);
+  };
   struct Uses {
-    bool width = false;
-    bool height = false;
+    Reach width;
+    Reach height;
+    void add(const Uses& o) {
+      width.add(o.width);
+      height.add(o.height);
+    }
   };
   // `uses`, when given, learns what the answer depended on.
   Size compute_node(LayoutId id, KnownSize known, AvailableSize available,

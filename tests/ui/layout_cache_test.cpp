@@ -103,9 +103,15 @@ struct Tree {
   }
 };
 
-// What a text that wraps reads: the width only. Every other tree's texts say so.
+// What a text that wraps says of how it measures: it reads the width only, and given room for
+// its natural width it measures just that. Two trees in three say so.
+constexpr MeasureUses kWrappingText{.available_width = true, .available_height = false, .natural_when_room = true};
 MeasureUses uses_for(std::uint64_t seed) {
-  return seed % 2 ? MeasureUses{.available_width = true, .available_height = false} : MeasureUses{};
+  switch (seed % 3) {
+    case 0: return MeasureUses{};
+    case 1: return MeasureUses{.available_width = true, .available_height = false};
+    default: return kWrappingText;
+  }
 }
 
 Tree random_tree(std::uint64_t seed) {
@@ -130,13 +136,17 @@ void expect_same(const LayoutEngine& a, const std::vector<LayoutId>& ia, const L
 TEST(LayoutAnswers, NewSizeLaysOutAsAFreshEngine) {
   for (std::uint64_t seed = 0; seed < 400; ++seed) {
     const Tree t = random_tree(seed);
-    LayoutEngine kept, fresh;
-    const auto ik = t.build(kept, uses_for(seed)), ifr = t.build(fresh, uses_for(seed));
-    kept.compute(ik.back(), Size{420, 300});
-    kept.compute(ik.back(), Size{260, 340});
-    fresh.compute(ifr.back(), Size{260, 340});
-    expect_same(kept, ik, fresh, ifr, seed);
-    if (HasFatalFailure()) return;
+    LayoutEngine kept;
+    const auto ik = t.build(kept, uses_for(seed));
+    // Narrower, then wider than ever: answers for little room must not serve for more.
+    for (Size window : {Size{420, 300}, Size{260, 340}, Size{520, 220}}) {
+      kept.compute(ik.back(), window);
+      LayoutEngine fresh;
+      const auto ifr = t.build(fresh, uses_for(seed));
+      fresh.compute(ifr.back(), window);
+      expect_same(kept, ik, fresh, ifr, seed);
+      if (HasFatalFailure()) return;
+    }
   }
 }
 
@@ -166,11 +176,11 @@ TEST(LayoutAnswers, KeptSubtreeLaysOutAsAFreshOne) {
 
 // What measure functions say they read only spares layout questions: the boxes stay the same.
 TEST(LayoutAnswers, LeavesThatSayWhatTheyReadLayOutAlike) {
-  const MeasureUses wrapping_text{.available_width = true, .available_height = false};
   for (std::uint64_t seed = 0; seed < 400; ++seed) {
     const Tree t = random_tree(seed);
     LayoutEngine told, opaque;
-    const auto it = t.build(told, wrapping_text), io = t.build(opaque);
+    const auto it = t.build(told, seed % 2 ? kWrappingText : MeasureUses{.available_width = true, .available_height = false}),
+               io = t.build(opaque);
     for (Size window : {Size{420, 300}, Size{260, 340}}) {
       told.compute(it.back(), window);
       opaque.compute(io.back(), window);
