@@ -35,6 +35,13 @@ Corners<float> resolve_radii(const Corners<Length>& c, float rem, Size box) {
   return {r(c.top_left), r(c.top_right), r(c.bottom_right), r(c.bottom_left)};
 }
 
+// Overflow is clipped inside the border, along the axes that hide or scroll it.
+Bounds overflow_clip(Bounds b, const Edges<float>& bw, bool clip_x, bool clip_y) {
+  constexpr float kFar = 1e7f;
+  return Bounds::from_ltrb(clip_x ? b.left() + bw.left : -kFar, clip_y ? b.top() + bw.top : -kFar,
+                           clip_x ? b.right() - bw.right : kFar, clip_y ? b.bottom() - bw.bottom : kFar);
+}
+
 struct ClickState {
   std::optional<MouseDownEvent> pending;
 };
@@ -325,11 +332,7 @@ void Div::prepaint(Bounds bounds, Window& w) {
 
   const bool clip_x = style_.overflow_x != Overflow::Visible;
   const bool clip_y = style_.overflow_y != Overflow::Visible;
-  if (clip_x || clip_y) {
-    constexpr float kFar = 1e7f;
-    w.push_content_mask(Bounds::from_ltrb(clip_x ? bounds.left() : -kFar, clip_y ? bounds.top() : -kFar,
-                                          clip_x ? bounds.right() : kFar, clip_y ? bounds.bottom() : kFar));
-  }
+  if (clip_x || clip_y) w.push_content_mask(overflow_clip(bounds, style_.border_widths, clip_x, clip_y));
   const Point origin = bounds.origin + scroll_offset_;
   for (auto& c : children_) c.prepaint(origin, w);
   if (clip_x || clip_y) w.pop_content_mask();
@@ -389,11 +392,13 @@ void Div::paint(Bounds bounds, Window& w) {
   const bool clip_x = s->overflow_x != Overflow::Visible;
   const bool clip_y = s->overflow_y != Overflow::Visible;
   if (clip_x || clip_y) {
-    constexpr float kFar = 1e7f;
-    const Bounds mask = Bounds::from_ltrb(clip_x ? bounds.left() : -kFar, clip_y ? bounds.top() : -kFar,
-                                          clip_x ? bounds.right() : kFar, clip_y ? bounds.bottom() : kFar);
+    const Bounds mask = overflow_clip(bounds, s->border_widths, clip_x, clip_y);
+    const Corners<float> r = resolve_radii(s->corner_radii, w.rem_size(), bounds.size);
+    const Edges<float>& bw = s->border_widths;
+    auto in = [](float radius, float a, float b) { return std::max(0.0f, radius - std::max(a, b)); };
     w.push_content_mask(mask);
-    w.scene_push_clip(mask, resolve_radii(s->corner_radii, w.rem_size(), bounds.size));
+    w.scene_push_clip(mask, {in(r.top_left, bw.top, bw.left), in(r.top_right, bw.top, bw.right),
+                             in(r.bottom_right, bw.bottom, bw.right), in(r.bottom_left, bw.bottom, bw.left)});
   }
   // Children that lie wholly outside a clipping box are skipped.
   if (!((clip_x || clip_y) && !visible))

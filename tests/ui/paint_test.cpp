@@ -191,4 +191,27 @@ TEST(Paint, ClippingContainersClipWhatTheirChildrenPaint) {
     }
 }
 
+// A bordered container clips inside its border: children never paint over it, nor over its
+// rounded corners.
+TEST(Paint, ClippingContainersKeepTheirBorderVisible) {
+  for (float radius : {0.0f, 10.0f})
+    for (float scale : {1.0f, 1.5f}) {
+      SCOPED_TRACE("radius " + std::to_string(radius) + " @" + std::to_string(scale));
+      Shot s({100, 80}, [radius] {
+        return AnyElement(placed(10, 10, 60, 40).border(4).border_color(rgb(0xff0000)).rounded(px(radius)).overflow_hidden()
+                              .child(placed(-10, -10, 100, 80).bg(rgb(0x00ff00))));
+      }, scale);
+      if (scale == 1.5f) s.save("clip-bordered-" + std::to_string(static_cast<int>(radius)) + ".png");
+      // The middle of each side's border band.
+      for (const Bounds& band : {Bounds::from_ltrb(11, 25, 13, 35), Bounds::from_ltrb(67, 25, 69, 35),
+                                 Bounds::from_ltrb(30, 11, 50, 13), Bounds::from_ltrb(30, 47, 50, 49)})
+        EXPECT_LT(s.max_diff(band, kRed), kClean);
+      EXPECT_LT(s.max_diff(Bounds::from_ltrb(20, 20, 60, 40), kGreen), kClean);
+      // Outside the rounded corner stays white; the child does not show there either.
+      if (radius > 0) {
+        EXPECT_LT(s.max_diff(Bounds::from_ltrb(10, 10, 11.5f, 11.5f), kWhite), kClean);
+      }
+    }
+}
+
 }  // namespace
