@@ -105,7 +105,7 @@ std::size_t LayoutEngine::Answers::hash(LayoutId id, const Question& q) {
   auto kind = [](Question::Axis a) { return std::uint64_t{static_cast<std::uint8_t>(a)}; };
   std::uint64_t x = (bits(q.width) << 32 | bits(q.height)) ^ (std::uint64_t{id} * 0x9E3779B97F4A7C15ull) ^
                     (bits(q.base_width) << 32 | bits(q.base_height)) * 0xD6E8FEB86659FD93ull ^
-                    (kind(q.width_axis) << 5 | kind(q.height_axis) << 3 | std::uint64_t{q.has_base_width} << 2 |
+                    (kind(q.width_axis) << 7 | kind(q.height_axis) << 3 | std::uint64_t{q.has_base_width} << 2 |
                      std::uint64_t{q.has_base_height} << 1 | std::uint64_t{q.content_only});
   x ^= x >> 31;
   x *= 0xBF58476D1CE4E5B9ull;
@@ -123,10 +123,7 @@ const LayoutEngine::Answers::Answer* LayoutEngine::Answers::find(LayoutId id, co
   }
 }
 
-void LayoutEngine::Answers::store(LayoutId id, const Question& q, const Answer& answer, std::size_t node_count) {
-  // A kept engine is asked new questions frame after frame (a window being resized): past a few
-  // answers per node, start afresh rather than grow without end.
-  if (used_ >= 16 * node_count + 1024) clear();
+void LayoutEngine::Answers::store(LayoutId id, const Question& q, const Answer& answer) {
   if ((used_ + 1) * 4 > slots_.size() * 3) grow();
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash(id, q) & mask;; i = (i + 1) & mask) {
@@ -343,13 +340,17 @@ void LayoutEngine::Reach::add(const Reach& o) {
 }
 
 const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const {
+  const Node& n = nodes_[id];
+  if (!n.kept_width || !n.kept_height) return nullptr;
   using Axis = Question::Axis;
   // Along each axis the answer may have been kept for any offer, for offers of enough space, or
-  // for this offer alone: the most general first.
-  auto keys = [](Axis a, Axis (&out)[3]) -> int {
-    if (a == Axis::Known) return out[0] = Axis::Known, 1;
-    if (a == Axis::MinContent) return out[0] = Axis::Any, out[1] = Axis::MinContent, 2;
-    return out[0] = Axis::Any, out[1] = Axis::AtLeast, out[2] = a, 3;
+  // for this offer alone: the most general first, skipping keys the node has nothing under.
+  auto keys = [](Axis a, unsigned kept, Axis (&out)[3]) -> int {
+    int k = 0;
+    if (a != Axis::Known && (kept & kForAny)) out[k++] = Axis::Any;
+    if (a != Axis::Known && a != Axis::MinContent && (kept & kForAtLeast)) out[k++] = Axis::AtLeast;
+    if (kept & kForThis) out[k++] = a;
+    return k;
   };
   auto reach = [](Axis key, float least) {
     switch (key) {
@@ -360,7 +361,7 @@ const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const
     }
   };
   Axis wk[3], hk[3];
-  const int nw = keys(q.width_axis, wk), nh = keys(q.height_axis, hk);
+  const int nw = keys(q.width_axis, n.kept_width, wk), nh = keys(q.height_axis, n.kept_height, hk);
   for (int i = 0; i < nw; ++i) {
     for (int j = 0; j < nh; ++j) {
       Question k = q;
@@ -397,7 +398,19 @@ void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
   };
   q.width_axis = key(q.width_axis, q.width, uses.width, a.least_width);
   q.height_axis = key(q.height_axis, q.height, uses.height, a.least_height);
-  answers_.store(id, q, a, nodes_.size());
+  // A kept engine is asked new questions frame after frame (a window being resized): past a few
+  // answers per node, start afresh rather than grow without end.
+  if (answers_.size() >= 16 * nodes_.size() + 1024) {
+    answers_.clear();
+    for (Node& n : nodes_) n.kept_width = n.kept_height = 0;
+  }
+  answers_.store(id, q, a);
+  auto kept_as = [](Axis key) {
+    return key == Axis::Any ? kForAny : key == Axis::AtLeast ? kForAtLeast : kForThis;
+  };
+  Node& n = nodes_[id];
+  n.kept_width = static_cast<std::uint8_t>(n.kept_width | kept_as(q.width_axis));
+  n.kept_height = static_cast<std::uint8_t>(n.kept_height | kept_as(q.height_axis));
 }
 
 Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize available,
@@ -565,15 +578,27 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
     if (cross_by) use(!row, shifted(row ? child.height : child.width, *cross_by, pb_cross));
   };
 
-  // Item lists are reused across calls (one per nesting depth): layout allocates nothing per node.
-  thread_local std::deque<std::pair<std::vector<Item>, std::vector<LayoutId>>> pool;
+  // Item and line lists are reused across calls (one set per nesting depth): layout allocates
+  // nothing per node.
+  struct Line {
+    std::size_t begin = 0, end = 0;
+    float cross = 0, cross_pos = 0;
+  };
+  struct Scratch {
+    std::vector<Item> items;
+    std::vector<LayoutId> absolutes;
+    std::vector<Line> lines;
+  };
+  thread_local std::deque<Scratch> pool;
   thread_local std::size_t depth = 0;
   if (pool.size() <= depth) pool.emplace_back();
-  auto& slot = pool[depth];
-  std::vector<Item>& items = slot.first;
-  std::vector<LayoutId>& absolutes = slot.second;
+  Scratch& scratch = pool[depth];
+  std::vector<Item>& items = scratch.items;
+  std::vector<LayoutId>& absolutes = scratch.absolutes;
+  std::vector<Line>& lines = scratch.lines;
   items.clear();
   absolutes.clear();
+  lines.clear();
   struct DepthGuard {
     std::size_t& d;
     ~DepthGuard() { --d; }
@@ -698,11 +723,6 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   }
 
   // Lines.
-  struct Line {
-    std::size_t begin = 0, end = 0;
-    float cross = 0, cross_pos = 0;
-  };
-  std::vector<Line> lines;
   {
     if (!inner_main && s.flex_wrap != FlexWrap::NoWrap) use(row, Reach::exact());
     const float limit = inner_main ? *inner_main

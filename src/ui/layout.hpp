@@ -129,6 +129,10 @@ class LayoutEngine {
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
     bool has_performed : 1 = false;  // laid out for good in answer to `performed`
+    // Which keys its answers in `answers_` may be kept under, per axis (a set of `KeptAs`): the
+    // ones it has none under are not looked up.
+    std::uint8_t kept_width : 3 = 0;
+    std::uint8_t kept_height : 3 = 0;
     Question performed;
     Size performed_size;
     Bounds bounds;
@@ -150,7 +154,8 @@ class LayoutEngine {
       float least_width = 0, least_height = 0;
     };
     const Answer* find(LayoutId id, const Question& q) const;
-    void store(LayoutId id, const Question& q, const Answer& answer, std::size_t node_count);
+    void store(LayoutId id, const Question& q, const Answer& answer);
+    std::size_t size() const { return used_; }
     void clear();
     // Forgets the answers of nodes from `count` on.
     void drop_from(LayoutId count);
@@ -169,6 +174,7 @@ class LayoutEngine {
     std::size_t used_ = 0;
   };
   struct Item;
+  enum KeptAs : std::uint8_t { kForAny = 1, kForAtLeast = 2, kForThis = 4 };
 
   // Fills in a node's flags that follow from its style.
   static Node node_for(const Style& style);
