@@ -113,7 +113,7 @@ std::size_t LayoutEngine::Answers::hash(LayoutId id, const Question& q) {
   return static_cast<std::size_t>(x);
 }
 
-const LayoutEngine::Answers::Answer* LayoutEngine::Answers::find(LayoutId id, const Question& q) const {
+const LayoutEngine::Answer* LayoutEngine::Answers::find(LayoutId id, const Question& q) const {
   if (slots_.empty()) return nullptr;
   const std::size_t mask = slots_.size() - 1;
   for (std::size_t i = hash(id, q) & mask;; i = (i + 1) & mask) {
@@ -177,13 +177,6 @@ void LayoutEngine::Answers::drop_from(LayoutId count) {
   }
 }
 
-void LayoutEngine::Answers::trim() {
-  if (used_ == 0) {
-    slots_.clear();
-    slots_.shrink_to_fit();
-  }
-}
-
 void LayoutEngine::clear() {
   nodes_.clear();
   children_.clear();
@@ -217,7 +210,8 @@ void LayoutEngine::trim() {
   fit(children_);
   fit(measures_);
   fit(foreigns_);
-  answers_.trim();
+  // The answers are left as they are: an engine about to be laid out anew (just cleared and
+  // filled) would only grow its table again, and it never holds more than a bounded number.
 }
 
 LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
@@ -339,8 +333,38 @@ void LayoutEngine::Reach::add(const Reach& o) {
   }
 }
 
+bool LayoutEngine::answers(const Question& key, const Answer& answer, const Question& q, Uses* uses) {
+  using Axis = Question::Axis;
+  if (key.base_width != q.base_width || key.base_height != q.base_height ||
+      key.has_base_width != q.has_base_width || key.has_base_height != q.has_base_height ||
+      key.content_only != q.content_only)
+    return false;
+  // Along one axis: whether it answers, and how.
+  auto along = [](Axis k, float kv, float least, Axis a, float v, Reach& reach) {
+    switch (k) {
+      case Axis::Any: return a != Axis::Known;
+      case Axis::AtLeast:
+        reach = Reach::at_least(least);
+        return a == Axis::MaxContent || (a == Axis::Definite && v >= least);
+      default:
+        if (k != Axis::Known) reach = Reach::exact();
+        return k == a && kv == v;
+    }
+  };
+  Reach w, h;
+  if (!along(key.width_axis, key.width, answer.least_width, q.width_axis, q.width, w) ||
+      !along(key.height_axis, key.height, answer.least_height, q.height_axis, q.height, h))
+    return false;
+  if (uses) {
+    uses->width.add(w);
+    uses->height.add(h);
+  }
+  return true;
+}
+
 const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const {
   const Node& n = nodes_[id];
+  if (n.has_first && answers(n.first_question, n.first, q, uses)) return &n.first.size;
   if (!n.kept_width || !n.kept_height) return nullptr;
   using Axis = Question::Axis;
   // Along each axis the answer may have been kept for any offer, for offers of enough space, or
@@ -367,7 +391,7 @@ const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const
       Question k = q;
       if (wk[i] != q.width_axis) k.width_axis = wk[i], k.width = 0;
       if (hk[j] != q.height_axis) k.height_axis = hk[j], k.height = 0;
-      const Answers::Answer* a = answers_.find(id, k);
+      const Answer* a = answers_.find(id, k);
       if (!a) continue;
       if (wk[i] == Axis::AtLeast && q.width_axis == Axis::Definite && !(q.width >= a->least_width)) continue;
       if (hk[j] == Axis::AtLeast && q.height_axis == Axis::Definite && !(q.height >= a->least_height)) continue;
@@ -383,7 +407,7 @@ const Size* LayoutEngine::find_answer(LayoutId id, Question q, Uses* uses) const
 
 void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
   using Axis = Question::Axis;
-  Answers::Answer a{size};
+  Answer a{size};
   // The key an answer is kept under along one axis.
   auto key = [](Axis axis, float& value, const Reach& r, float& least) {
     if (axis == Axis::Known || r.kind == Reach::Kind::Exact) return axis;
@@ -398,17 +422,23 @@ void LayoutEngine::store_answer(LayoutId id, Question q, Size size, Uses uses) {
   };
   q.width_axis = key(q.width_axis, q.width, uses.width, a.least_width);
   q.height_axis = key(q.height_axis, q.height, uses.height, a.least_height);
+  Node& n = nodes_[id];
+  if (!n.has_first) {
+    n.has_first = true;
+    n.first_question = q;
+    n.first = a;
+    return;
+  }
   // A kept engine is asked new questions frame after frame (a window being resized): past a few
   // answers per node, start afresh rather than grow without end.
   if (answers_.size() >= 16 * nodes_.size() + 1024) {
     answers_.clear();
-    for (Node& n : nodes_) n.kept_width = n.kept_height = 0;
+    for (Node& m : nodes_) m.kept_width = m.kept_height = 0;
   }
   answers_.store(id, q, a);
   auto kept_as = [](Axis key) {
     return key == Axis::Any ? kForAny : key == Axis::AtLeast ? kForAtLeast : kForThis;
   };
-  Node& n = nodes_[id];
   n.kept_width = static_cast<std::uint8_t>(n.kept_width | kept_as(q.width_axis));
   n.kept_height = static_cast<std::uint8_t>(n.kept_height | kept_as(q.height_axis));
 }

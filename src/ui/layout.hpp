@@ -109,6 +109,12 @@ class LayoutEngine {
     bool content_only : 1 = false;  // asked for the content size suggestion, own size ignored
     bool operator==(const Question&) const = default;
   };
+  // A measured size, and along an `AtLeast` axis of its question the least space on offer it
+  // holds for.
+  struct Answer {
+    Size size;
+    float least_width = 0, least_height = 0;
+  };
   // What a node is: the meaning of `first_child` follows from it.
   enum class NodeKind : std::uint8_t { Container, Measured, Foreign };
   struct Node {
@@ -129,12 +135,16 @@ class LayoutEngine {
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
     bool has_performed : 1 = false;  // laid out for good in answer to `performed`
+    bool has_first : 1 = false;      // `first` answers `first_question`
     // Which keys its answers in `answers_` may be kept under, per axis (a set of `KeptAs`): the
     // ones it has none under are not looked up.
     std::uint8_t kept_width : 3 = 0;
     std::uint8_t kept_height : 3 = 0;
     Question performed;
     Size performed_size;
+    // Its first measured answer (most nodes are asked one question); later ones go to `answers_`.
+    Question first_question;
+    Answer first;
     Bounds bounds;
     Size content;
     Bounds ink;  // in the node's own coordinates
@@ -148,18 +158,12 @@ class LayoutEngine {
   // different questions (deep nesting asks a lot) keeps all the answers.
   class Answers {
    public:
-    // A size, and along an `AtLeast` axis of its question the least space on offer it holds for.
-    struct Answer {
-      Size size;
-      float least_width = 0, least_height = 0;
-    };
     const Answer* find(LayoutId id, const Question& q) const;
     void store(LayoutId id, const Question& q, const Answer& answer);
     std::size_t size() const { return used_; }
     void clear();
     // Forgets the answers of nodes from `count` on.
     void drop_from(LayoutId count);
-    void trim();
 
    private:
     struct Slot {
@@ -207,6 +211,8 @@ class LayoutEngine {
   Size compute_content(LayoutId id, KnownSize known, AvailableSize available, KnownSize parent_inner,
                        Uses* uses);
   const Size* find_answer(LayoutId id, Question q, Uses* uses) const;
+  // Whether `answer`, kept under `key`, answers `q`; if so `uses` learns what it depended on.
+  static bool answers(const Question& key, const Answer& answer, const Question& q, Uses* uses);
   void store_answer(LayoutId id, Question q, Size size, Uses uses);
   // `content_only` ignores the node's own width and height (its content size suggestion).
   Size compute_flex(LayoutId id, KnownSize known, AvailableSize available,
