@@ -98,7 +98,7 @@ class LayoutEngine {
   // answers, so any answer can be kept for as long as the node is.
   struct Question {
     // `Any`: for an answer found not to depend on the space on offer along that axis;
-    // `AtLeast`: for one that holds wherever enough is on offer (see `Answers::Answer`).
+    // `AtLeast`: for one that holds wherever enough is on offer (see `Answer`).
     enum class Axis : std::uint8_t { Known, Definite, MinContent, MaxContent, Any, AtLeast };
     float width = 0, height = 0;            // 0 for MinContent, MaxContent, Any and AtLeast
     float base_width = 0, base_height = 0;  // 0 when not part of the question
@@ -153,8 +153,8 @@ class LayoutEngine {
     LayoutEngine* engine;
     LayoutId root;
   };
-  // Sizes measured (not laid out for good) for a question to a node, in one open-addressed table
-  // for the whole engine: nodes take no room for answers they never give, and a node asked many
+  // Sizes measured (not laid out for good) beyond a node's first, in one open-addressed table for
+  // the whole engine: nodes take no room for answers they never give, and a node asked many
   // different questions (deep nesting asks a lot) keeps all the answers.
   class Answers {
    public:
