@@ -471,16 +471,17 @@ LayoutId Text::request_layout(Window& w) {
       float natural = ts->line_width(text_, resolved_.font, resolved_.font_size);
       if (resolved_.truncate && width) natural = std::min(natural, *width);
       result = Size{natural, resolved_.resolved_line_height()};
-    } else if (resolved_.truncate && width && !known.width) {
-      // A truncating text can shrink to nothing; its natural width is the whole line.
+    } else if (resolved_.truncate && !known.width) {
+      // A truncating text can shrink to nothing; its natural width is the whole line. Given room
+      // for the whole line it measures exactly what a natural-size question gets.
       auto full = ts->layout(make_request(std::nullopt));
-      result = Size{std::min(full->width, *width), resolved_.resolved_line_height()};
+      result = Size{width ? std::min(full->width, *width) : full->width, resolved_.resolved_line_height()};
     } else {
       result = ts->layout(make_request(width))->size();
     }
     if (measured_count_ < measured_.size()) measured_[measured_count_++] = {width, result};
     return result;
-  });
+  }, MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true});
   if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
   return id;
 }
@@ -560,7 +561,7 @@ LayoutId Img::request_layout(Window& w) {
       if (known.width && natural.width > 0) return Size{*known.width, *known.width * natural.height / natural.width};
       if (known.height && natural.height > 0) return Size{*known.height * natural.width / natural.height, *known.height};
       return natural;
-    });
+    }, MeasureUses{.available_width = false, .available_height = false});
   }
   return w.layout_engine().add(style_, {});
 }
