@@ -488,6 +488,11 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
 
 Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize available,
                                    KnownSize parent_inner, Uses* uses) {
+  // A kept view's content lives in its own engine; this node only stands for it.
+  if (nodes_[id].kind == NodeKind::Foreign) {
+    const Foreign f = foreigns_[nodes_[id].first_child];
+    return f.engine->compute_content(f.root, known, available, parent_inner, uses);
+  }
   const Question q = question(id, known, available, parent_inner, true);
   if (const Size* cached = find_answer(id, q, uses)) return *cached;
   Uses used;

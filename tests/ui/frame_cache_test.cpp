@@ -235,6 +235,34 @@ struct LongList {
   }
 };
 
+// A kept view lays out exactly as the same view shown directly: a flex item's automatic minimum
+// size comes from the view's content, so a view wider than its row does not shrink below it.
+TEST(CachedView, LaysOutAsTheSameViewShownDirectly) {
+  struct Wide {
+    AnyElement render(Window&, Context<Wide>&) {
+      return div().id("wide").w(px(200)).h(px(20)).child(div().flex_none().w(px(150)).h(px(20)));
+    }
+  };
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "cached" : "direct");
+    struct Row {
+      View<Wide> wide;
+      bool keep;
+      AnyElement render(Window&, Context<Row>&) {
+        return div().w(px(100)).h(px(40)).flex_row().child(keep ? AnyElement(cached(wide)) : AnyElement(AnyView(wide)));
+      }
+    };
+    harness::TestApp t;
+    auto [win, row] = t.open<Row>({300, 100}, [keep](Context<Row>& cx) {
+      return Row{cx.new_view<Wide>([](Context<Wide>&) { return Wide{}; }), keep};
+    });
+    win.draw();
+    win.draw();
+    ASSERT_TRUE(win.bounds("wide"));
+    EXPECT_FLOAT_EQ(win.bounds("wide")->size.width, 150);
+  }
+}
+
 TEST(Culling, SkipsWhatCannotBeSeenButKeepsFocusAndEscapingChildren) {
   harness::TestApp t;
   auto [w, view] = t.open<LongList>({300, 200}, [](Context<LongList>&) { return LongList{}; });
