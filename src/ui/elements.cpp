@@ -42,6 +42,15 @@ Bounds overflow_clip(Bounds b, const Edges<float>& bw, bool clip_x, bool clip_y)
                            clip_x ? b.right() - bw.right : kFar, clip_y ? b.bottom() - bw.bottom : kFar);
 }
 
+// The corners of that clip: what the border leaves of each corner's radius.
+Corners<float> overflow_clip_radii(const Style& s, float rem, Size box) {
+  const Corners<float> r = resolve_radii(s.corner_radii, rem, box);
+  const Edges<float>& bw = s.border_widths;
+  auto in = [](float radius, float a, float b) { return std::max(0.0f, radius - std::max(a, b)); };
+  return {in(r.top_left, bw.top, bw.left), in(r.top_right, bw.top, bw.right),
+          in(r.bottom_right, bw.bottom, bw.right), in(r.bottom_left, bw.bottom, bw.left)};
+}
+
 struct ClickState {
   std::optional<MouseDownEvent> pending;
 };
@@ -332,7 +341,9 @@ void Div::prepaint(Bounds bounds, Window& w) {
 
   const bool clip_x = style_.overflow_x != Overflow::Visible;
   const bool clip_y = style_.overflow_y != Overflow::Visible;
-  if (clip_x || clip_y) w.push_content_mask(overflow_clip(bounds, style_.border_widths, clip_x, clip_y));
+  if (clip_x || clip_y)
+    w.push_content_mask(overflow_clip(bounds, style_.border_widths, clip_x, clip_y),
+                        overflow_clip_radii(style_, w.rem_size(), bounds.size));
   const Point origin = bounds.origin + scroll_offset_;
   for (auto& c : children_) c.prepaint(origin, w);
   if (clip_x || clip_y) w.pop_content_mask();
@@ -393,12 +404,9 @@ void Div::paint(Bounds bounds, Window& w) {
   const bool clip_y = s->overflow_y != Overflow::Visible;
   if (clip_x || clip_y) {
     const Bounds mask = overflow_clip(bounds, s->border_widths, clip_x, clip_y);
-    const Corners<float> r = resolve_radii(s->corner_radii, w.rem_size(), bounds.size);
-    const Edges<float>& bw = s->border_widths;
-    auto in = [](float radius, float a, float b) { return std::max(0.0f, radius - std::max(a, b)); };
-    w.push_content_mask(mask);
-    w.scene_push_clip(mask, {in(r.top_left, bw.top, bw.left), in(r.top_right, bw.top, bw.right),
-                             in(r.bottom_right, bw.bottom, bw.right), in(r.bottom_left, bw.bottom, bw.left)});
+    const Corners<float> radii = overflow_clip_radii(*s, w.rem_size(), bounds.size);
+    w.push_content_mask(mask, radii);
+    w.scene_push_clip(mask, radii);
   }
   // Children that lie wholly outside a clipping box are skipped.
   if (!((clip_x || clip_y) && !visible))

@@ -242,6 +242,7 @@ void Window::draw() {
   layout_.set_rem_size(rem_size_);
   scene_.clear();
   hitboxes_.clear();
+  rounded_clips_.clear();
   mouse_listeners_.clear();
   groups_.clear();
   dispatch_nodes_.clear();
@@ -261,7 +262,7 @@ void Window::draw() {
   base.font_size = rem_size_;
   text_styles_.assign(1, base);
   const Size size = viewport_size();
-  masks_.assign(1, Bounds{{0, 0}, size});
+  reset_masks(size);
   opacities_.assign(1, 1.0f);
   root_element_ = AnyElement();
 
@@ -283,7 +284,7 @@ void Window::draw() {
     auto by_priority = [](const DeferredDraw& a, const DeferredDraw& b) { return a.priority < b.priority; };
     std::stable_sort(deferred_.begin(), deferred_.end(), by_priority);
     for (std::size_t i = 0; i < deferred_.size(); ++i) {
-      masks_.assign(1, Bounds{{0, 0}, size});
+      reset_masks(size);
       const DeferredDraw d = deferred_[i];
       const std::size_t before = deferred_.size();
       engines_.push_back(d.engine);
@@ -294,7 +295,7 @@ void Window::draw() {
     }
     if (drag_preview) {
       // The preview follows the pointer and never stands between it and the drop targets.
-      masks_.assign(1, Bounds{{0, 0}, size});
+      reset_masks(size);
       const Bounds b{mouse_position_ - active_drag_->offset, layout_.bounds(preview_id).size};
       suppress_hitboxes_ = true;
       drag_preview.prepaint_as(b, *this);
@@ -303,14 +304,14 @@ void Window::draw() {
     }
     update_hover(false);
     const auto t3 = core::now();
-    masks_.assign(1, Bounds{{0, 0}, size});
+    reset_masks(size);
     root_element_.paint(*this);
     for (auto& d : deferred_) {
-      masks_.assign(1, Bounds{{0, 0}, size});
+      reset_masks(size);
       d.element->child_.paint(*this);
     }
     if (drag_preview) {
-      masks_.assign(1, Bounds{{0, 0}, size});
+      reset_masks(size);
       drag_preview.paint(*this);
     }
     const auto t4 = core::now();
@@ -346,8 +347,22 @@ void Window::pop_text_style() {
   if (text_styles_.size() > 1) text_styles_.pop_back();
 }
 
-void Window::push_content_mask(Bounds b, Corners<float>) { masks_.push_back(masks_.back().intersect(b)); }
+void Window::reset_masks(Size size) {
+  masks_.assign(1, Bounds{{0, 0}, size});
+  rounded_stack_.assign(1, -1);
+}
+
+void Window::push_content_mask(Bounds b, Corners<float> radii) {
+  masks_.push_back(masks_.back().intersect(b));
+  std::int32_t rounded = rounded_stack_.back();
+  if (radii.top_left > 0 || radii.top_right > 0 || radii.bottom_right > 0 || radii.bottom_left > 0) {
+    rounded_clips_.push_back({b, radii, rounded});
+    rounded = static_cast<std::int32_t>(rounded_clips_.size() - 1);
+  }
+  rounded_stack_.push_back(rounded);
+}
 void Window::pop_content_mask() {
+  if (rounded_stack_.size() > 1) rounded_stack_.pop_back();
   if (masks_.size() > 1) masks_.pop_back();
 }
 
@@ -362,7 +377,7 @@ void Window::pop_opacity() {
 
 HitboxId Window::insert_hitbox(Bounds b, bool occlude) {
   if (suppress_hitboxes_) b = {};
-  hitboxes_.push_back({b.intersect(masks_.back()), occlude});
+  hitboxes_.push_back({b.intersect(masks_.back()), occlude, rounded_stack_.back()});
   return static_cast<HitboxId>(hitboxes_.size() - 1);
 }
 
@@ -411,11 +426,34 @@ std::optional<FocusHandle> Window::focus_handle_for(std::string_view element_id)
   return std::nullopt;
 }
 
+bool Window::inside_rounded(std::int32_t clip, Point p) const {
+  for (; clip >= 0; clip = rounded_clips_[static_cast<std::size_t>(clip)].parent) {
+    const RoundedClip& c = rounded_clips_[static_cast<std::size_t>(clip)];
+    const Bounds& b = c.bounds;
+    // Only the corner squares can cut the point off; there the point must lie in the arc.
+    auto outside_corner = [&p](float r, float cx, float cy, bool left, bool top) {
+      if (r <= 0) return false;
+      if ((left ? p.x >= cx : p.x <= cx) || (top ? p.y >= cy : p.y <= cy)) return false;
+      const float dx = p.x - cx, dy = p.y - cy;
+      return dx * dx + dy * dy > r * r;
+    };
+    const float half = std::min(b.size.width, b.size.height) / 2;
+    const float tl = std::min(c.radii.top_left, half), tr = std::min(c.radii.top_right, half);
+    const float br = std::min(c.radii.bottom_right, half), bl = std::min(c.radii.bottom_left, half);
+    if (outside_corner(tl, b.left() + tl, b.top() + tl, true, true) ||
+        outside_corner(tr, b.right() - tr, b.top() + tr, false, true) ||
+        outside_corner(br, b.right() - br, b.bottom() - br, false, false) ||
+        outside_corner(bl, b.left() + bl, b.bottom() - bl, true, false))
+      return false;
+  }
+  return true;
+}
+
 void Window::update_hover(bool) {
   hovered_.clear();
   for (std::size_t i = hitboxes_.size(); i-- > 0;) {
     const Hitbox& h = hitboxes_[i];
-    if (!h.bounds.empty() && h.bounds.contains(mouse_position_)) {
+    if (!h.bounds.empty() && h.bounds.contains(mouse_position_) && inside_rounded(h.rounded, mouse_position_)) {
       hovered_.push_back(static_cast<HitboxId>(i));
       if (h.occlude) break;
     }

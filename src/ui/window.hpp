@@ -294,7 +294,16 @@ class Window {
   struct Hitbox {
     Bounds bounds;
     bool occlude = false;
+    std::int32_t rounded = -1;  // the innermost rounded clip it lies in, if any
   };
+  // A rounded content mask; `parent` is the rounded one it lies in (-1: none).
+  struct RoundedClip {
+    Bounds bounds;
+    Corners<float> radii;
+    std::int32_t parent = -1;
+  };
+  void reset_masks(Size size);
+  bool inside_rounded(std::int32_t clip, Point p) const;
   struct DispatchNode {
     const Interactivity* ia = nullptr;
     Bounds bounds;
@@ -337,6 +346,10 @@ class Window {
   Scene scene_;
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
+  // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
+  // presses in the cut-off corners of a rounded clipping container miss its children.
+  std::vector<RoundedClip> rounded_clips_;
+  std::vector<std::int32_t> rounded_stack_;
   std::vector<float> opacities_;
   std::vector<Hitbox> hitboxes_;
   std::vector<HitboxId> hovered_;  // topmost first

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -125,6 +126,38 @@ TEST(Window, PaintsAPngWithCrispTextAndShadows) {
   // The shadow darkens below the card, fading out.
   const Rgba below = px.at(static_cast<int>(card.center().x * 2), static_cast<int>((card.bottom() + 3) * 2));
   EXPECT_LT(below.r, bg.r);
+}
+
+// A rounded container that clips its overflow also clips presses: its cut-off corners do not
+// reach the child beneath, its inside does, and so does a square container's corner.
+TEST(Window, PressesInTheCutOffCornerOfARoundedClipMissItsChildren) {
+  struct Box {
+    std::shared_ptr<int> clicks = std::make_shared<int>(0);
+    float radius = 20;
+    AnyElement render(Window&, Context<Box>&) {
+      auto c = clicks;
+      return div().p(px(20)).child(
+          div().id("clip").w(px(100)).h(px(80)).rounded(px(radius)).overflow_hidden().child(
+              div().size_full().on_click([c](const ClickEvent&, Window&, App&) { ++*c; })));
+    }
+  };
+  for (float radius : {20.0f, 0.0f}) {
+    SCOPED_TRACE("radius " + std::to_string(radius));
+    harness::TestApp t;
+    auto [w, view] = t.open<Box>({200, 160}, [radius](Context<Box>&) {
+      Box b;
+      b.radius = radius;
+      return b;
+    });
+    const Bounds b = *w.bounds("clip");
+    const auto clicks = view.read(t.app()).clicks;
+    w.click(b.origin + Point{2, 2});
+    w.click(Point{b.right() - 2, b.bottom() - 2});
+    EXPECT_EQ(*clicks, radius > 0 ? 0 : 2);
+    w.click(b.center());
+    w.click(b.origin + Point{10, 30});  // on the straight edge, clear of the corner
+    EXPECT_EQ(*clicks, radius > 0 ? 2 : 4);
+  }
 }
 
 }  // namespace
