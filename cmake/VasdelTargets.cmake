@@ -32,6 +32,11 @@ function(vasdel_test_area area)
   add_executable(${target} ${sources})
   target_link_libraries(${target} PRIVATE ${T_DEPS} vasdel_test_support GTest::gtest GTest::gmock
                                           GTest::gtest_main vasdel_options)
+  # A list-valued ENVIRONMENT reaches discovered tests split into separate properties, so the
+  # sanitizer options are compiled into the binary instead.
+  if(VASDEL_SANITIZE)
+    target_sources(${target} PRIVATE "${CMAKE_SOURCE_DIR}/tests/sanitizer_defaults.cpp")
+  endif()
   target_compile_definitions(${target} PRIVATE
     VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     VASDEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -44,7 +49,7 @@ function(vasdel_test_area area)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${labels}"
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # One Google Benchmark binary per area under bench/<area>/.

@@ -343,7 +343,10 @@ Task<std::variant<TaskValue<A>, TaskValue<B>>> race(Task<A> a, Task<B> b) {
       if (shared->slot) shared->slot->handle = nullptr;
     }
   };
-  const int winner = co_await Awaiter{a, b};
+  // A named awaiter: GCC 12 can destroy a temporary awaiter of a co_await twice, which released
+  // the shared state while the losing task's hook still held it.
+  Awaiter awaiter{a, b};
+  const int winner = co_await awaiter;
   if (winner == 0) {
     b.cancel();
     if constexpr (std::is_void_v<A>) co_return std::variant<TaskValue<A>, TaskValue<B>>(std::in_place_index<0>);

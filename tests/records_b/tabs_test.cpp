@@ -145,15 +145,17 @@ TEST(TerminalRecords, FreeTerminalsSizesAndTargets) {
 
 TEST(TerminalRecords, AttachHeaderAtTheHeadOfOutput) {
   const std::string open(kAttachOpening);
-  auto split = split_attach_header(open + R"({"stream":"a","offset":5,"resumed":true})" +
-                                   "\x1b\\hello");
+  // The split points into its input, which must outlive it.
+  const std::string resumed = open + R"({"stream":"a","offset":5,"resumed":true})" + "\x1b\\hello";
+  auto split = split_attach_header(resumed);
   ASSERT_TRUE(split);
   EXPECT_EQ(split->header.stream, "a");
   EXPECT_EQ(split->header.offset, 5u);
   EXPECT_TRUE(split->header.resumed);
   EXPECT_EQ(split->output, "hello");
 
-  split = split_attach_header(open + R"({"stream":"s","offset":18446744073709551615})" + "\x1b\\");
+  const std::string bare = open + R"({"stream":"s","offset":18446744073709551615})" + "\x1b\\";
+  split = split_attach_header(bare);
   ASSERT_TRUE(split);
   EXPECT_EQ(split->header.offset, 18446744073709551615u);
   EXPECT_FALSE(split->header.resumed);

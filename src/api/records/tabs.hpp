@@ -160,6 +160,8 @@ struct AttachSplit {
   std::string_view output;
 };
 std::optional<AttachSplit> split_attach_header(std::string_view piece);
+// The split points into the piece: a temporary string would leave it dangling.
+std::optional<AttachSplit> split_attach_header(std::string&& piece) = delete;
 
 }  // namespace api::records
 
