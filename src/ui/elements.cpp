@@ -404,9 +404,8 @@ void Div::paint(Bounds bounds, Window& w) {
   const bool clip_y = s->overflow_y != Overflow::Visible;
   if (clip_x || clip_y) {
     const Bounds mask = overflow_clip(bounds, s->border_widths, clip_x, clip_y);
-    const Corners<float> radii = overflow_clip_radii(*s, w.rem_size(), bounds.size);
-    w.push_content_mask(mask, radii);
-    w.scene_push_clip(mask, radii);
+    w.push_content_mask(mask);  // the rounding matters to hitboxes, which prepaint placed
+    w.scene_push_clip(mask, overflow_clip_radii(*s, w.rem_size(), bounds.size));
   }
   // Children that lie wholly outside a clipping box are skipped.
   if (!((clip_x || clip_y) && !visible))

@@ -21,12 +21,8 @@ void HostFixture::run(const std::vector<Case>& cases) {
     const std::string raw_path = c.target.substr(0, c.target.find('?'));
     test_support::answer(*host, log, c.method, raw_path, c.answer);
     const std::string got = c.call(client);
-    const auto seen = log->all();
-    ASSERT_EQ(seen.size(), 1u) << got;
-    EXPECT_EQ(seen[0].method, c.method);
-    EXPECT_EQ(seen[0].target, c.target);
-    EXPECT_EQ(seen[0].body, c.body.value_or(""));
-    EXPECT_EQ(seen[0].content_type, c.body ? "application/json" : "");
+    expect_one_request(*log, c.method, c.target, c.body, got);
+    if (::testing::Test::HasFatalFailure()) return;
     EXPECT_EQ(got, c.expected.empty() ? c.answer.body : c.expected);
   }
 }

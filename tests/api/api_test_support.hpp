@@ -41,6 +41,24 @@ std::string shown(const core::Result<T>& r) {
   }
 }
 
+// A record as the host answers it.
+template <typename T>
+Response record(T value = {}) {
+  return Response::json(json::write_compact(value));
+}
+
+// The host saw exactly one request, the one a case expects; `got` is what the client read.
+inline void expect_one_request(const test_support::RequestLog& log, const std::string& method,
+                               const std::string& target, const std::optional<std::string>& body,
+                               const std::string& got) {
+  const auto seen = log.all();
+  ASSERT_EQ(seen.size(), 1u) << got;
+  EXPECT_EQ(seen[0].method, method);
+  EXPECT_EQ(seen[0].target, target);
+  EXPECT_EQ(seen[0].body, body.value_or(""));
+  EXPECT_EQ(seen[0].content_type, body ? "application/json" : "");
+}
+
 inline Response picture(std::string content_type, std::string bytes) {
   Response r = Response::text(std::move(bytes));
   r.content_type = std::move(content_type);

@@ -10,12 +10,8 @@ namespace {
 using namespace api::client;
 using api_test::HostFixture;
 using api_test::op;
+using api_test::record;
 using test_support::Response;
-
-template <typename T>
-Response record(T value = {}) {
-  return Response::json(json::write_compact(value));
-}
 
 using FileOperations = HostFixture;
 

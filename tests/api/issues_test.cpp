@@ -15,12 +15,9 @@ namespace records = api::records;
 using records::IssuePriority;
 using api_test::HostFixture;
 using api_test::op;
+using api_test::record;
 using test_support::Response;
 
-template <typename T>
-Response record(T value = {}) {
-  return Response::json(json::write_compact(value));
-}
 json::Value parsed(std::string_view text) { return json::parse(text).value(); }
 
 using IssueOperations = HostFixture;

@@ -11,12 +11,8 @@ using namespace api::client;
 namespace records = api::records;
 using api_test::HostFixture;
 using api_test::op;
+using api_test::record;
 using test_support::Response;
-
-template <typename T>
-Response record(T value = {}) {
-  return Response::json(json::write_compact(value));
-}
 
 using PullRequestOperations = HostFixture;
 
