@@ -46,8 +46,8 @@ core::AppError answered_nothing(std::string_view method, std::string_view path) 
   return core::AppError(fmt::format("{} {} answered nothing", method, path));
 }
 
-core::Result<HostAnswer> check_status(const Client& client, std::string_view method,
-                                      std::string_view path, HostAnswer answer) {
+core::Result<remote::connection::HostResponse> check_status(const Client& client, std::string_view method,
+                                      std::string_view path, remote::connection::HostResponse answer) {
   if (answer.status >= 200 && answer.status <= 299) return answer;
   if (answer.status == 401 && !conn::is_local_host(*client))
     return std::unexpected(core::AppError(core::HostApiError::unauthorized()));
@@ -65,7 +65,7 @@ core::Result<HostAnswer> check_status(const Client& client, std::string_view met
 
 namespace {
 
-core::Result<HostAnswer> perform(const Client& client, std::string_view method, std::string_view path,
+core::Result<remote::connection::HostResponse> perform(const Client& client, std::string_view method, std::string_view path,
                                  const std::optional<std::string>& bytes,
                                  const std::optional<std::string>& content_type) {
   auto answer = conn::perform_request(*client, method, path, bytes, content_type);
@@ -154,7 +154,7 @@ core::Result<std::string> get_bytes(const Client& client, std::string_view path)
   return std::move(answer->body);
 }
 
-core::Result<HostAnswer> upload_bytes(const Client& client, std::string_view method, std::string_view path,
+core::Result<remote::connection::HostResponse> upload_bytes(const Client& client, std::string_view method, std::string_view path,
                                       std::string_view content_type, std::string bytes) {
   return perform(client, method, path, std::move(bytes), std::string(content_type));
 }

@@ -20,9 +20,9 @@
 
 #include <fmt/format.h>
 
-#include "api/records/answers.hpp"
-#include "api/records/entry.hpp"
-#include "api/records/tabs.hpp"
+#include "records/answers.hpp"
+#include "records/entry.hpp"
+#include "records/tabs.hpp"
 #include "core/error.hpp"
 #include "json/value.hpp"
 #include "remote/connection.hpp"
@@ -31,7 +31,6 @@ namespace api::client {
 
 using Client = remote::connection::Connection;
 // What the connection returns for every answered request, whatever its status.
-using HostAnswer = remote::connection::HostResponse;
 
 // Keeps ASCII letters, digits and "-._~"; every other byte becomes "%XX" (upper-case hex).
 std::string percent_encode(std::string_view text);
@@ -86,8 +85,8 @@ json::Value body(std::initializer_list<Member> members);
 
 // 200..299 passes; 401 from a host that is not the local one is `Unauthorized` (body unread);
 // else `Status` with the body's string member "error" or "{method} {path} failed with {status}".
-core::Result<HostAnswer> check_status(const Client& client, std::string_view method,
-                                      std::string_view path, HostAnswer answer);
+core::Result<remote::connection::HostResponse> check_status(const Client& client, std::string_view method,
+                                      std::string_view path, remote::connection::HostResponse answer);
 
 // Compact JSON body (when given); the answer parsed; 204 or an empty body is no value.
 core::Result<std::optional<json::Value>> send_json(const Client& client, std::string_view method,
@@ -152,7 +151,7 @@ core::Result<Picture> fetch_image(const Client& client, std::string_view path);
 core::Result<std::string> get_bytes(const Client& client, std::string_view path);
 // Raw upload: the caller's bytes as the body with their own content type; the checked answer,
 // unread.
-core::Result<HostAnswer> upload_bytes(const Client& client, std::string_view method, std::string_view path,
+core::Result<remote::connection::HostResponse> upload_bytes(const Client& client, std::string_view method, std::string_view path,
                                       std::string_view content_type, std::string bytes);
 // A raw upload whose answer is parsed (none when empty).
 core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::string_view method,

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/agents.hpp"
-#include "api/records/answers.hpp"
-#include "api/records/inbox.hpp"
-#include "api/records/optimization.hpp"
-#include "api/records/setup.hpp"
-#include "api/records/tabs.hpp"
+#include "records/agents.hpp"
+#include "records/answers.hpp"
+#include "records/inbox.hpp"
+#include "records/optimization.hpp"
+#include "records/setup.hpp"
+#include "records/tabs.hpp"
 
 namespace api::client {
 

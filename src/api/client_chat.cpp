@@ -28,8 +28,8 @@ json::Array to_json_values(const std::vector<AttachedFile>& files) {
 
 namespace chat_events {
 
-void dispatch_event(const std::function<void(api::records::ChatLiveEvent)>& handler, std::string_view data) {
-  auto event = api::records::read_json<api::records::ChatLiveEvent>(data);
+void dispatch_event(const std::function<void(records::ChatLiveEvent)>& handler, std::string_view data) {
+  auto event = json::read<records::ChatLiveEvent>(data);
   if (event) handler(std::move(*event));
 }
 
@@ -93,7 +93,7 @@ core::Result<void> stream_chat_events(const Client& c, const std::string& id, st
   };
   auto ended = remote::connection::stream_request(*c, "GET", p, std::nullopt, kChatIdleLimit, should_stop, sink);
   if (!ended) return std::unexpected(std::move(ended.error()));
-  if (auto* refused = std::get_if<HostAnswer>(&*ended)) {
+  if (auto* refused = std::get_if<remote::connection::HostResponse>(&*ended)) {
     auto checked = check_status(c, "GET", p, std::move(*refused));
     if (!checked) return std::unexpected(std::move(checked.error()));
   }

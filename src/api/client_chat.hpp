@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/agents.hpp"
-#include "api/records/chat.hpp"
-#include "api/records/library.hpp"
+#include "records/agents.hpp"
+#include "records/chat.hpp"
+#include "records/library.hpp"
 
 namespace chat_attachment {
 
@@ -36,7 +36,7 @@ namespace chat_events {
 
 // Hands the event to `handler` when the data text reads as a `ChatLiveEvent`; anything else is
 // dropped silently, so one broken event does not end the stream.
-void dispatch_event(const std::function<void(api::records::ChatLiveEvent)>& handler, std::string_view data);
+void dispatch_event(const std::function<void(records::ChatLiveEvent)>& handler, std::string_view data);
 
 }  // namespace chat_events
 

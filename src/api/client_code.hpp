@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/codebase.hpp"
-#include "api/records/graph.hpp"
-#include "api/records/pipeline.hpp"
-#include "api/records/running.hpp"
+#include "records/codebase.hpp"
+#include "records/graph.hpp"
+#include "records/pipeline.hpp"
+#include "records/running.hpp"
 
 namespace api::client {
 

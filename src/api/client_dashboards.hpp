@@ -10,7 +10,7 @@
 
 #include "api/client.hpp"
 #include "api/host_call.hpp"
-#include "api/records/dashboards.hpp"
+#include "records/dashboards.hpp"
 
 namespace api::client {
 

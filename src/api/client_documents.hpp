@@ -10,7 +10,7 @@
 
 #include "api/client.hpp"
 #include "api/host_call.hpp"
-#include "api/records/documents.hpp"
+#include "records/documents.hpp"
 
 namespace api::client {
 

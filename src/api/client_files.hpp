@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/answers.hpp"
-#include "api/records/codebase.hpp"
-#include "api/records/diffs.hpp"
-#include "api/records/tabs.hpp"
+#include "records/answers.hpp"
+#include "records/codebase.hpp"
+#include "records/diffs.hpp"
+#include "records/tabs.hpp"
 
 namespace api::client {
 

@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "api/client.hpp"
-#include "api/records/answers.hpp"
-#include "api/records/diffs.hpp"
-#include "api/records/hosts.hpp"
-#include "api/records/runners.hpp"
-#include "api/records/setup.hpp"
-#include "api/records/updates.hpp"
-#include "api/records/writing.hpp"
+#include "records/answers.hpp"
+#include "records/diffs.hpp"
+#include "records/hosts.hpp"
+#include "records/runners.hpp"
+#include "records/setup.hpp"
+#include "records/updates.hpp"
+#include "records/writing.hpp"
 
 namespace api::client {
 

@@ -9,8 +9,8 @@
 
 #include "api/client.hpp"
 #include "api/host_call.hpp"
-#include "api/records/dashboards.hpp"
-#include "api/records/issues.hpp"
+#include "records/dashboards.hpp"
+#include "records/issues.hpp"
 
 namespace api::client {
 

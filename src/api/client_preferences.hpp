@@ -8,7 +8,7 @@
 #include <string>
 
 #include "api/client.hpp"
-#include "api/records/preferences.hpp"
+#include "records/preferences.hpp"
 
 namespace api::client {
 

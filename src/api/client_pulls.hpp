@@ -11,10 +11,10 @@
 
 #include "api/client.hpp"
 #include "api/client_spaces.hpp"
-#include "api/records/branches.hpp"
-#include "api/records/checks.hpp"
-#include "api/records/diffs.hpp"
-#include "api/records/pulls.hpp"
+#include "records/branches.hpp"
+#include "records/checks.hpp"
+#include "records/diffs.hpp"
+#include "records/pulls.hpp"
 
 namespace api::client {
 

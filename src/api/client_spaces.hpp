@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/branches.hpp"
-#include "api/records/discovery.hpp"
-#include "api/records/imports.hpp"
-#include "api/records/setup.hpp"
-#include "api/records/tabs.hpp"
-#include "api/records/vault.hpp"
-#include "api/records/workspaces.hpp"
+#include "records/branches.hpp"
+#include "records/discovery.hpp"
+#include "records/imports.hpp"
+#include "records/setup.hpp"
+#include "records/tabs.hpp"
+#include "records/vault.hpp"
+#include "records/workspaces.hpp"
 
 namespace api::client {
 

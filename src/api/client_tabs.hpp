@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/enums_common.hpp"
-#include "api/records/tabs.hpp"
+#include "records/enums_common.hpp"
+#include "records/tabs.hpp"
 
 namespace api::client {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "api/records/conversations.hpp"
-#include "api/records/dashboards.hpp"
-#include "api/records/documents.hpp"
-#include "api/records/issues.hpp"
-#include "api/records/updates.hpp"
-#include "api/records/writing.hpp"
+#include "records/conversations.hpp"
+#include "records/dashboards.hpp"
+#include "records/documents.hpp"
+#include "records/issues.hpp"
+#include "records/updates.hpp"
+#include "records/writing.hpp"
 
 namespace api::client {
 

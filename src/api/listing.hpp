@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records/workspaces.hpp"
+#include "records/workspaces.hpp"
 
 namespace api::listing {
 

@@ -28,9 +28,9 @@ void apply(const ThemeHost& host) {
 }  // namespace
 
 ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark) {
-  using Mode = api::records::ThemeMode::Kind;
+  using Mode = records::ThemeMode::Kind;
   const std::optional<Rgb> accent =
-      setting.accent == api::records::AccentSource::System ? system_accent() : std::nullopt;
+      setting.accent == records::AccentSource::System ? system_accent() : std::nullopt;
   switch (setting.mode.kind) {
     case Mode::Dark:
       return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
@@ -46,7 +46,7 @@ ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark) {
       return derive_theme_colors(resolve_gallery_base_colors(&t.colors), Kind::of_gallery(t), accent);
     }
     case Mode::Custom: {
-      const bool light = setting.custom.base == api::records::ThemeBase::Light;
+      const bool light = setting.custom.base == records::ThemeBase::Light;
       return derive_theme_colors(resolve_custom_base_colors(setting.custom.colors, light),
                                  light ? Kind::light() : Kind::dark(), accent);
     }
@@ -80,7 +80,7 @@ void on_appearance_changed(Appearance appearance, const ThemeHost& host) {
   {
     std::lock_guard lock(g_state_mutex);
     if (!g_state) return;
-    if (g_state->setting.mode.kind == api::records::ThemeMode::Kind::System && g_state->dark != dark) {
+    if (g_state->setting.mode.kind == records::ThemeMode::Kind::System && g_state->dark != dark) {
       reinstall = g_state->setting;
     }
   }
@@ -100,8 +100,8 @@ void flash_token(bool on, std::size_t index, const ThemeHost& host) {
     copy = *g_state;
   }
   ThemeSetting& s = copy->setting;
-  if (on && index < kTokenCount && s.mode.kind == api::records::ThemeMode::Kind::Custom) {
-    const bool light = s.custom.base == api::records::ThemeBase::Light;
+  if (on && index < kTokenCount && s.mode.kind == records::ThemeMode::Kind::Custom) {
+    const bool light = s.custom.base == records::ThemeBase::Light;
     const Rgb c = resolve_custom_base_colors(s.custom.colors, light)[index];
     const int r = static_cast<int>((c >> 16) & 0xff), g = static_cast<int>((c >> 8) & 0xff),
               b = static_cast<int>(c & 0xff);

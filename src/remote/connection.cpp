@@ -124,7 +124,7 @@ core::Result<Route> resolve_route(HostConnection& c) {
     return route;
   };
   if (host.id == "local") {
-    return store(Direct{host.urls.empty() ? std::string(api::records::kDefaultLocalUrl) : host.urls.front()});
+    return store(Direct{host.urls.empty() ? std::string(records::kDefaultLocalUrl) : host.urls.front()});
   }
   if (auto via = host.via_url()) return store(Direct{*via});
 
@@ -394,10 +394,10 @@ std::string address_kind(std::string_view address) {
   return "public";
 }
 
-api::records::HostConnectionReport build_connection_report(const Host& host) {
-  using api::records::HostConnectionFailure;
-  using api::records::HostPathReport;
-  api::records::HostConnectionReport report;
+records::HostConnectionReport build_connection_report(const Host& host) {
+  using records::HostConnectionFailure;
+  using records::HostPathReport;
+  records::HostConnectionReport report;
   http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::seconds(5)});
   auto ok = [](std::string kind, std::optional<std::string> target, core::Instant start) {
     return HostPathReport{std::move(kind), std::move(target), "ok", ms_since(start), std::nullopt};

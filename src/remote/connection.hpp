@@ -13,7 +13,7 @@
 #include <unordered_map>
 #include <variant>
 
-#include "api/records/hosts.hpp"
+#include "records/hosts.hpp"
 #include "core/clock.hpp"
 #include "core/error.hpp"
 #include "remote/http.hpp"
@@ -23,8 +23,8 @@
 // recent requests and whether the host has refused this device. Every host call goes through it.
 namespace remote::connection {
 
-using api::records::Host;
-using api::records::ServerInfo;
+using records::Host;
+using records::ServerInfo;
 
 struct Direct {
   std::string base;  // "http://…" or "https://…"; request paths are appended
@@ -144,7 +144,7 @@ core::Result<void> send_get(HostConnection& connection, std::string_view path,
 core::Result<relay::Key> decode_host_key(std::string_view text);
 
 // The connection report of the hosts settings: every address, then the relay.
-api::records::HostConnectionReport build_connection_report(const Host& host);
+records::HostConnectionReport build_connection_report(const Host& host);
 // "lan", "public" or "tailscale".
 std::string address_kind(std::string_view address);
 

@@ -15,13 +15,13 @@ namespace {
 constexpr std::chrono::seconds kPairTimeout{10};
 constexpr std::chrono::seconds kRelayPairTimeout{30};
 
-core::Result<api::records::Host> host_from_claim(const PairLink& link, api::records::Claimed claimed,
+core::Result<records::Host> host_from_claim(const PairLink& link, records::Claimed claimed,
                                                  std::optional<std::string> relay,
                                                  std::optional<std::string> answered) {
-  api::records::PairingTarget target{link.server, link.key, link.urls};
+  records::PairingTarget target{link.server, link.key, link.urls};
   std::optional<std::string_view> relay_view;
   if (relay) relay_view = *relay;
-  return api::records::host_from_claim(target, std::move(claimed), relay_view, std::move(answered));
+  return records::host_from_claim(target, std::move(claimed), relay_view, std::move(answered));
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
   if (!link) return std::unexpected(link.error());
 
   // The local server's hub pairs for us when it is there.
-  auto local = connection::build_api_client(std::nullopt, api::records::Host::new_local(reg.local_address));
+  auto local = connection::build_api_client(std::nullopt, records::Host::new_local(reg.local_address));
   auto info = connection::perform_request(*local, "GET", "/api/server", std::nullopt, std::nullopt);
   if (info && info->status >= 200 && info->status <= 299) {
     const std::string trimmed(trim_white_space(pasted));
@@ -48,9 +48,9 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
     if (!r) return std::unexpected(r.error());
     if (r->status >= 200 && r->status <= 299) {
       if (r->body.empty()) return core::fail("POST /api/hosts/pair answered nothing");
-      auto hub_host = json::read_bytes<api::records::HubHost>(r->body);
+      auto hub_host = json::read_bytes<records::HubHost>(r->body);
       if (!hub_host) return core::fail(hub_host.error().text());
-      auto host = api::records::hub_entry_from_hub_host(*hub_host, reg.local_address, std::nullopt);
+      auto host = records::hub_entry_from_hub_host(*hub_host, reg.local_address, std::nullopt);
       host.icon_url.reset();
       const std::string key = host.key();
       if (auto stored = registry::store_hub_paired_host(reg.hosts_file, std::move(host)); !stored)
@@ -74,14 +74,14 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
 
   http::Agent agent(http::Options{std::chrono::seconds(5), kPairTimeout});
   std::vector<std::string> attempts;
-  std::optional<api::records::Host> host;
+  std::optional<records::Host> host;
   for (const auto& address : link->urls) {
     auto answer = agent.send("POST", address + "/api/pair", {{"content-type", "application/json"}}, body);
     if (!answer) {
       attempts.push_back(fmt::format("{}: {}", address, answer.error().message()));
       continue;
     }
-    auto claimed = api::records::read_pair_answer(answer->status, answer->body);
+    auto claimed = records::read_pair_answer(answer->status, answer->body);
     if (!claimed) return std::unexpected(claimed.error());
     std::optional<std::string> relay = link->relay;
     if (!relay)
@@ -102,7 +102,7 @@ core::Result<std::string> post_pair_request(const registry::HostRegistry& reg, s
     auto answer = relay::request(*session, "POST", "/api/pair", {{"content-type", "application/json"}}, body,
                                  kRelayPairTimeout);
     if (!answer) return std::unexpected(answer.error());
-    auto claimed = api::records::read_pair_answer(answer->status, answer->body);
+    auto claimed = records::read_pair_answer(answer->status, answer->body);
     if (!claimed) return std::unexpected(claimed.error());
     auto made = host_from_claim(*link, std::move(*claimed), link->relay, std::nullopt);
     if (!made) return std::unexpected(made.error());

@@ -7,7 +7,7 @@
 #include <map>
 #include <mutex>
 
-#include "api/records/host_token.hpp"
+#include "records/host_token.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
 #include "remote/connection.hpp"
@@ -24,13 +24,13 @@ std::optional<HostRegistry>& registry_slot() {
 }
 
 // One token seal per folder of hosts files, made on first use: its key is looked up once.
-const api::records::TokenSeal& seal_for(const std::filesystem::path& hosts_file) {
+const records::TokenSeal& seal_for(const std::filesystem::path& hosts_file) {
   static std::mutex mutex;
-  static std::map<std::filesystem::path, std::unique_ptr<api::records::TokenSeal>> seals;
+  static std::map<std::filesystem::path, std::unique_ptr<records::TokenSeal>> seals;
   const auto folder = hosts_file.parent_path();
   std::lock_guard lock(mutex);
   auto& seal = seals[folder];
-  if (!seal) seal = std::make_unique<api::records::TokenSeal>(api::records::TokenSeal::for_user(folder));
+  if (!seal) seal = std::make_unique<records::TokenSeal>(records::TokenSeal::for_user(folder));
   return *seal;
 }
 
@@ -119,7 +119,7 @@ Host host_from_hub_host(const HubHost& entry, std::string_view local_address, co
       }
     }
   }
-  Host host = api::records::hub_entry_from_hub_host(entry, local_address, picture);
+  Host host = records::hub_entry_from_hub_host(entry, local_address, picture);
   if (!picture) host.icon_url.reset();
   return host;
 }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records/hosts.hpp"
+#include "records/hosts.hpp"
 #include "core/error.hpp"
 
 // The hosts this client knows: the process-wide registry (where the host list lives and how the
@@ -14,9 +14,9 @@
 // memory: each user reads the file afresh and each change rewrites it whole.
 namespace remote::registry {
 
-using api::records::Host;
-using api::records::HostFile;
-using api::records::HubHost;
+using records::Host;
+using records::HostFile;
+using records::HubHost;
 
 struct HostRegistry {
   std::string app_id;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "api/records/pref_docs.hpp"
+#include "records/pref_docs.hpp"
 #include "core/fs.hpp"
 #include "core/text.hpp"
 #include "json/describe.hpp"
@@ -15,9 +15,9 @@
 namespace state::alerts {
 namespace {
 
-using api::records::AlertSetting;
-using api::records::AlertSound;
-using api::records::QuietHours;
+using records::AlertSetting;
+using records::AlertSound;
+using records::QuietHours;
 
 void repair_volume(float& volume, float fallback) {
   if (!std::isfinite(volume)) volume = fallback;
@@ -84,7 +84,7 @@ std::vector<std::uint8_t> synthesize(double seconds, double freq, double decay, 
 struct StoredSoundPrefs {
   std::optional<std::optional<AlertSetting>> finished;
   std::optional<std::optional<AlertSetting>> needs_you;
-  api::records::NotifyWhen when = api::records::NotifyWhen::NotOnScreen;
+  records::NotifyWhen when = records::NotifyWhen::NotOnScreen;
   bool muted = false;
   QuietHours quiet;
 };
@@ -258,7 +258,7 @@ bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesyste
     if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
   }
   AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
-  setting.custom = api::records::CustomSound{chosen.filename().string(), copy_name};
+  setting.custom = records::CustomSound{chosen.filename().string(), copy_name};
   setting.sound = AlertSound::Custom;
   return true;
 }
@@ -272,7 +272,7 @@ NotifyPrefs NotifyPrefs::load(const std::filesystem::path& path) {
   if (!stored) return NotifyPrefs{};
   return NotifyPrefs{stored->on,
                      stored->cards,
-                     api::records::notify_prefs::read_cards_on_screen(stored->cards_on_screen),
+                     records::notify_prefs::read_cards_on_screen(stored->cards_on_screen),
                      stored->needs_you,
                      stored->finished,
                      stored->pull_ready,

@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records/sound_prefs.hpp"
+#include "records/sound_prefs.hpp"
 
 // The sound preferences ("sounds.json", snake_case keys) and the notification preferences
 // ("notifications.json", camelCase keys).
 namespace state::alerts {
 
-using api::records::SoundPrefs;
+using records::SoundPrefs;
 
 std::filesystem::path sound_prefs_path();
 // Never fails; the volumes and quiet-hour times are repaired after reading.
@@ -27,7 +27,7 @@ std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
 // "H:MM" or "HH:MM" as minutes after midnight.
 std::optional<int> parse_clock_time(std::string_view text);
 // Whether alerts are held back at `minute` (minutes after midnight, local time).
-bool in_quiet_hours(const api::records::QuietHours& quiet, int minute);
+bool in_quiet_hours(const records::QuietHours& quiet, int minute);
 
 using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 // The audio of the "needs_you" alert (`needs_you` true) or the "finished" one: the custom file
@@ -35,7 +35,7 @@ using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 Bytes alert_sound_bytes(const SoundPrefs& prefs, bool needs_you,
                         const std::filesystem::path& sounds_folder);
 // The four built-in sounds, WAV data in the order chime, pluck, drop, knock.
-const std::vector<std::uint8_t>& builtin_sound(api::records::AlertSound sound);
+const std::vector<std::uint8_t>& builtin_sound(records::AlertSound sound);
 
 // A volume from the settings slider's percentage, held to 0..1.
 float volume_from_slider(double percent);

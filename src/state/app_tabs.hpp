@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records/saved_page.hpp"
+#include "records/saved_page.hpp"
 #include "json/describe.hpp"
 
 // The app tabs of one host (the session file's "app_tabs"): the open tabs in strip order, pinned
@@ -19,7 +19,7 @@ inline constexpr std::size_t kMaxClosedAppTabs = 20;
 
 struct AppTabPlace {
   std::string workspace;  // "general" when opened while all workspaces were shown
-  api::records::SavedPage page;
+  records::SavedPage page;
   bool operator==(const AppTabPlace&) const = default;
 };
 

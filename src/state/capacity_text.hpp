@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
-#include "api/records/setup.hpp"
+#include "records/setup.hpp"
 
 // Texts about a host's capacity for agents, and short elapsed times.
 namespace state::capacity {
 
-using CapacityFacts = api::records::MachineCapacity;
+using CapacityFacts = records::MachineCapacity;
 
 // A byte count in units of 2^30 to one decimal: "16 GB", "15.6 GB".
 std::string format_gigabytes(std::uint64_t bytes);

@@ -4,7 +4,7 @@
 
 namespace state::checks {
 
-std::vector<CheckRow> flatten_rows(const api::records::ChecksView& checks,
+std::vector<CheckRow> flatten_rows(const records::ChecksView& checks,
                                    const std::unordered_set<std::uint64_t>& collapsed) {
   std::vector<CheckRow> rows;
   const auto& runs = checks.runs;

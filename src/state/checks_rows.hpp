@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/records/checks.hpp"
+#include "records/checks.hpp"
 
 // The rows of a pull request's checks pane, and the places of a search text in a log line.
 namespace state::checks {
@@ -23,7 +23,7 @@ struct CheckRow {
   bool operator==(const CheckRow&) const = default;
 };
 
-std::vector<CheckRow> flatten_rows(const api::records::ChecksView& checks,
+std::vector<CheckRow> flatten_rows(const records::ChecksView& checks,
                                    const std::unordered_set<std::uint64_t>& collapsed);
 
 }  // namespace state::checks

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records/layout_keys.hpp"
+#include "records/layout_keys.hpp"
 #include "json/describe.hpp"
 
 // Four small view preference files: the details panel's sections ("details.json"), the terminal
@@ -16,7 +16,7 @@
 namespace state {
 
 namespace details_prefs {
-using api::records::DetailsPrefs;
+using records::DetailsPrefs;
 
 enum class DetailsSection { summary, steps, in_progress, todo, done, files_written, quote };
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "api/records/running.hpp"
+#include "records/running.hpp"
 
 // Shell command lines as rows and dialogs show them, and the heavy queue split into running and
 // waiting commands.
@@ -32,7 +32,7 @@ std::string split_command_chain(std::string_view line);
 std::string describe_origin(std::string_view cwd, std::optional<std::string_view> agent_label,
                             std::optional<std::string_view> space_name);
 
-using api::records::HeavyCommand;
+using records::HeavyCommand;
 
 // "{agent} in {place}" or "in {place}" for a queued command.
 inline std::string describe_origin(const HeavyCommand& command,

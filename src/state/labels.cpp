@@ -8,7 +8,7 @@
 
 namespace state::labels {
 
-using api::records::LabelSource;
+using records::LabelSource;
 
 std::string format_tab_number_label(std::uint64_t number, std::uint64_t pane) {
   if (pane == 0) return fmt::format("Tab {}", number);

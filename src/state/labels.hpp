@@ -7,17 +7,17 @@
 #include <variant>
 #include <vector>
 
-#include "api/records/conversations.hpp"
-#include "api/records/running.hpp"
-#include "api/records/tabs.hpp"
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "records/tabs.hpp"
 
 // The words that rows, cards, tabs and menus show for conversations and panes. (A terminal
 // agent's label and a tool's display name live with `ShellAgent`.)
 namespace state::labels {
 
-using api::records::ConversationSummary;
-using api::records::PaneSummary;
-using api::records::ShellAgent;
+using records::ConversationSummary;
+using records::PaneSummary;
+using records::ShellAgent;
 
 // "Tab 3" for the first pane, "Tab 3 › 2" for the second.
 std::string format_tab_number_label(std::uint64_t number, std::uint64_t pane);

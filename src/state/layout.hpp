@@ -5,14 +5,14 @@
 #include <optional>
 #include <string>
 
-#include "api/records/layout_keys.hpp"
+#include "records/layout_keys.hpp"
 
 // The window layout file ("layout.json"), one per app id and shared by every host. Older versions
 // kept the same keys at the top level of the local host's session file; they are taken from there
 // once, when the layout file does not exist yet.
 namespace state::layout {
 
-using api::records::ClientLayout;
+using records::ClientLayout;
 
 // The layout file when it reads (its default when it doesn't); when it does not exist, the layout
 // held by the older file (the default when that fails), written at once to the layout file.

@@ -10,17 +10,17 @@
 #include <utility>
 #include <vector>
 
-#include "api/records/pref_docs.hpp"
+#include "records/pref_docs.hpp"
 #include "json/describe.hpp"
 
 // How pages and views were last shown, and two app-wide choices: one small file each.
 namespace state::page_prefs {
 
-using api::records::AppMode;
-using api::records::CodebaseGraphMode;
-using api::records::CodebaseGraphPaint;
-using api::records::DiffLayout;
-using api::records::OverviewView;
+using records::AppMode;
+using records::CodebaseGraphMode;
+using records::CodebaseGraphPaint;
+using records::DiffLayout;
+using records::OverviewView;
 
 // "pull-request.json"
 struct PullRequestPrefs {

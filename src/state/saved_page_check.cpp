@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "api/records/issues.hpp"
+#include "records/issues.hpp"
 #include "json/describe.hpp"
 
 namespace state {
 
-using api::records::SavedPage;
+using records::SavedPage;
 
 std::optional<SavedPage> keep_if_still_there(SavedPage page, const SavedPageCheck& check) {
   if (std::holds_alternative<SavedPage::Document>(page) ||
@@ -43,8 +43,8 @@ std::optional<SavedPage> keep_if_still_there(SavedPage page, const SavedPageChec
   return page;
 }
 
-std::optional<api::records::IssueStatus> parse_issue_status_word(std::string_view word) {
-  using api::records::IssueStatus;
+std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word) {
+  using records::IssueStatus;
   for (auto status : {IssueStatus::Backlog, IssueStatus::Todo, IssueStatus::InProgress,
                       IssueStatus::InReview, IssueStatus::Done, IssueStatus::Canceled}) {
     const std::string quoted = json::write_compact(status);

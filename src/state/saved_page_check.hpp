@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "api/records/enums_common.hpp"
-#include "api/records/saved_page.hpp"
+#include "records/enums_common.hpp"
+#include "records/saved_page.hpp"
 
 namespace state {
 
@@ -23,10 +23,10 @@ struct SavedPageCheck {
 
 // The page to reopen, or none when what it shows is gone; a space page loses a tab or pane that
 // no longer exists.
-std::optional<api::records::SavedPage> keep_if_still_there(api::records::SavedPage page,
+std::optional<records::SavedPage> keep_if_still_there(records::SavedPage page,
                                                            const SavedPageCheck& check);
 
 // The status whose word is exactly `word`.
-std::optional<api::records::IssueStatus> parse_issue_status_word(std::string_view word);
+std::optional<records::IssueStatus> parse_issue_status_word(std::string_view word);
 
 }  // namespace state

@@ -39,7 +39,7 @@ void Session::set_issue_views(std::string_view workspace_id, const issue_view::I
   issue_views.insert_or_assign(std::string(workspace_id), json::parse(w.text()).value());
 }
 
-bool Session::set_workspace_page(std::string_view workspace_id, api::records::SavedPage page) {
+bool Session::set_workspace_page(std::string_view workspace_id, records::SavedPage page) {
   std::string id(workspace_id);
   const bool same_workspace = workspace == id;
   auto it = pages.find(id);

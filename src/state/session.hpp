@@ -8,8 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "api/records/saved_page.hpp"
-#include "api/records/session.hpp"
+#include "records/saved_page.hpp"
+#include "records/session.hpp"
 #include "json/value.hpp"
 #include "state/app_tabs.hpp"
 #include "state/issue_view.hpp"
@@ -21,13 +21,13 @@ namespace state {
 
 struct Session {
   std::optional<std::string> workspace;  // "general" stands for all workspaces
-  std::unordered_map<std::string, api::records::SavedPage> pages;
-  std::unordered_map<std::string, api::records::Folds> folds;
+  std::unordered_map<std::string, records::SavedPage> pages;
+  std::unordered_map<std::string, records::Folds> folds;
   // Per workspace id: the issues page's own saved-view state, kept as it was read; the issues
   // page reads it leniently and the session relies on nothing else of it.
   std::unordered_map<std::string, json::Value> issue_views;
   std::unordered_set<std::string> muted_agents;
-  std::vector<api::records::ClosedEntry> closed_tabs;
+  std::vector<records::ClosedEntry> closed_tabs;
   AppTabs app_tabs;
   bool operator==(const Session&) const = default;
 
@@ -43,7 +43,7 @@ struct Session {
 
   // Makes `workspace_id` current and records `page` as shown in it; gives whether either
   // changed (the caller then saves).
-  bool set_workspace_page(std::string_view workspace_id, api::records::SavedPage page);
+  bool set_workspace_page(std::string_view workspace_id, records::SavedPage page);
 };
 
 }  // namespace state

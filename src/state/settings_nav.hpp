@@ -5,14 +5,14 @@
 #include <string_view>
 #include <vector>
 
-#include "api/records/pref_docs.hpp"
+#include "records/pref_docs.hpp"
 #include "json/describe.hpp"
 
 // The settings area's groups, pages and single settings, compiled into the program. This client
 // shows only what lists "desktop" among its clients.
 namespace state::settings_nav {
 
-using api::records::SettingsScope;
+using records::SettingsScope;
 
 struct Group {
   std::string id;

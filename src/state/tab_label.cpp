@@ -5,9 +5,9 @@
 namespace state {
 namespace {
 
-using api::records::AppMode;
-using api::records::LabelSource;
-using api::records::SavedPage;
+using records::AppMode;
+using records::LabelSource;
+using records::SavedPage;
 
 std::optional<std::string> non_empty(std::optional<std::string> text) {
   if (text && text->empty()) return std::nullopt;
@@ -23,11 +23,11 @@ std::string list_icon(std::string_view kind) {
 }
 
 TabLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
-  const api::records::SpaceSummary* space = loaded.find_space ? loaded.find_space(page.space) : nullptr;
+  const records::SpaceSummary* space = loaded.find_space ? loaded.find_space(page.space) : nullptr;
   if (!space) return tab_label::Plain{"space", std::nullopt};
   if (space->tabs.empty()) return tab_label::Space{space->name, space->id};
   // The saved tab, or the first one when it was closed.
-  const api::records::TabSummary* tab = &space->tabs.front();
+  const records::TabSummary* tab = &space->tabs.front();
   if (page.tab) {
     for (const auto& t : space->tabs)
       if (t.id == *page.tab) tab = &t;
@@ -35,7 +35,7 @@ TabLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
   const bool by_number = tab->label_source == LabelSource::Number;
   if (tab->panes.empty()) return tab_label::Space{by_number ? space->name : tab->label, space->id};
   // The saved pane, or the tab's first one when it was closed.
-  const api::records::PaneSummary* pane = &tab->panes.front();
+  const records::PaneSummary* pane = &tab->panes.front();
   if (page.pane) {
     for (const auto& p : tab->panes)
       if (p.id == *page.pane) pane = &p;

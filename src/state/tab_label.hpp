@@ -8,19 +8,19 @@
 #include <utility>
 #include <variant>
 
-#include "api/records/pref_docs.hpp"
-#include "api/records/saved_page.hpp"
-#include "api/records/tabs.hpp"
-#include "api/records/workspaces.hpp"
+#include "records/pref_docs.hpp"
+#include "records/saved_page.hpp"
+#include "records/tabs.hpp"
+#include "records/workspaces.hpp"
 
 // What the tab strip and the app tab menus show for a saved page: an icon and a title, taken from
 // what the app has already loaded (the host is never asked).
 namespace state {
 
 // The title a tab shows for a page that has no title of its own.
-std::string default_page_title(const api::records::SavedPage& page, api::records::AppMode mode);
+std::string default_page_title(const records::SavedPage& page, records::AppMode mode);
 // The same in the app mode now in force.
-std::string default_page_title(const api::records::SavedPage& page);
+std::string default_page_title(const records::SavedPage& page);
 
 namespace tab_label {
 struct Plain {
@@ -37,7 +37,7 @@ struct Space {
 struct SpacePane {
   std::string title;
   std::string space_id;
-  api::records::PaneSummary pane;
+  records::PaneSummary pane;
   bool operator==(const SpacePane&) const = default;
 };
 }  // namespace tab_label
@@ -50,15 +50,15 @@ struct TabLabel : std::variant<tab_label::Plain, tab_label::Space, tab_label::Sp
 
 // The app's loaded state the label looks things up in (the sidebar's lists).
 struct LoadedPages {
-  std::function<const api::records::SpaceSummary*(std::string_view space_id)> find_space;
+  std::function<const records::SpaceSummary*(std::string_view space_id)> find_space;
   // An issue's key and title.
   std::function<std::optional<std::pair<std::string, std::string>>(std::string_view issue_id)> loaded_issue;
   std::function<std::optional<std::string>(std::string_view space, std::uint32_t number)> loaded_pull_request_title;
   // A document's or folder's title.
   std::function<std::optional<std::string>(std::string_view id)> loaded_document_title;
-  api::records::AppMode mode = api::records::AppMode::Dev;
+  records::AppMode mode = records::AppMode::Dev;
 };
 
-TabLabel saved_page_tab_label(const api::records::SavedPage& page, const LoadedPages& loaded);
+TabLabel saved_page_tab_label(const records::SavedPage& page, const LoadedPages& loaded);
 
 }  // namespace state

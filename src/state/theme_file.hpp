@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "api/records/pref_docs.hpp"
+#include "records/pref_docs.hpp"
 #include "json/describe.hpp"
 
 // The theme setting ("theme.json") and the gallery of ready-made themes carried in the program.
 namespace state::theme {
 
-using api::records::AccentSource;
-using api::records::ThemeBase;
-using api::records::ThemeMode;
+using records::AccentSource;
+using records::ThemeBase;
+using records::ThemeMode;
 
 struct CustomTheme {
   ThemeBase base = ThemeBase::Dark;

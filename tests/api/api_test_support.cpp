@@ -6,12 +6,12 @@ namespace api_test {
 
 void HostFixture::SetUp() {
   host = std::make_unique<test_support::FakeHost>();
-  api::records::Host remote;
+  records::Host remote;
   remote.id = "fake-host";
   remote.name = "Remote";
   remote.urls = {host->url()};
   client = remote::connection::build_api_client(std::nullopt, remote);
-  local_client = remote::connection::build_api_client(std::nullopt, api::records::Host::new_local(host->url()));
+  local_client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host->url()));
 }
 
 void HostFixture::run(const std::vector<Case>& cases) {

@@ -222,7 +222,7 @@ TEST_F(AgentOperations, EveryOperationAgainstTheStore) {
       {"providers", view([](auto& c) { return list_providers(c); }, [](const auto& p) { return p.at(0).name; }),
        "GET", "/api/providers", std::nullopt, "Claude"},
       {"sign in", view([](auto& c) { return sign_in_provider(c, "claude"); },
-                       [](const api::records::FreeTerminal& t) { return t.id + " " + t.folder; }),
+                       [](const records::FreeTerminal& t) { return t.id + " " + t.folder; }),
        "POST", "/api/providers/claude/sign-in", std::nullopt, "sign-in-claude-1 ~"},
       {"options", view([](auto& c) { return get_agent_options(c); },
                        [](const AgentOptionsCatalog& o) { return json::write_compact(o.default_tool); }),

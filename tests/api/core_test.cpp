@@ -65,19 +65,19 @@ TEST_F(CoreTest, StatusCheckAndAnswerReading) {
 
 TEST_F(CoreTest, ReadAndNotReadShapes) {
   test_support::answer(*host, log, "GET", "/api/empty", Response::json(""));
-  EXPECT_TRUE(read<api::records::Created>(client, "/api/empty").error().message().size() > 0)
+  EXPECT_TRUE(read<records::Created>(client, "/api/empty").error().message().size() > 0)
       << "an empty body is a reader error in the read shape";
   test_support::answer(*host, log, "POST", "/api/notjson", Response::text("hello"));
   EXPECT_FALSE(send_unread(client, "POST", "/api/notjson")) << "a body that is not JSON fails even unread";
   test_support::answer(*host, log, "POST", "/api/nothing", Response::empty());
-  EXPECT_EQ(api_test::shown(send_read<api::records::Created>(client, "POST", "/api/nothing")),
+  EXPECT_EQ(api_test::shown(send_read<records::Created>(client, "POST", "/api/nothing")),
             "error: POST /api/nothing answered nothing");
   // An error answer never reaches the record's reader.
   test_support::answer(*host, log, "GET", "/api/missing", Response::error(404, "gone"));
-  EXPECT_EQ(api_test::shown(read<api::records::Created>(client, "/api/missing")), "error: gone");
-  EXPECT_EQ(api_test::shown(empty_on_404(read<std::vector<api::records::Created>>(client, "/api/missing"))), "[]");
+  EXPECT_EQ(api_test::shown(read<records::Created>(client, "/api/missing")), "error: gone");
+  EXPECT_EQ(api_test::shown(empty_on_404(read<std::vector<records::Created>>(client, "/api/missing"))), "[]");
   test_support::answer(*host, log, "GET", "/api/broken", Response::error(500, "broken"));
-  EXPECT_EQ(api_test::shown(empty_on_404(read<std::vector<api::records::Created>>(client, "/api/broken"))),
+  EXPECT_EQ(api_test::shown(empty_on_404(read<std::vector<records::Created>>(client, "/api/broken"))),
             "error: broken");
 }
 

@@ -11,7 +11,6 @@
 namespace {
 
 using namespace api::client;
-namespace records = api::records;
 using records::IssuePriority;
 using api_test::HostFixture;
 using api_test::op;

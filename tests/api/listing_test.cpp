@@ -7,8 +7,8 @@
 namespace {
 
 using namespace api::listing;
-using api::records::SpaceKind;
-using api::records::SpaceSummary;
+using records::SpaceKind;
+using records::SpaceSummary;
 
 SpaceSummary space(std::string id, std::string name, SpaceKind kind = SpaceKind::Folder) {
   SpaceSummary s;

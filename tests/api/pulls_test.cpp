@@ -8,7 +8,6 @@
 namespace {
 
 using namespace api::client;
-namespace records = api::records;
 using api_test::HostFixture;
 using api_test::op;
 using api_test::record;

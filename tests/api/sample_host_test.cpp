@@ -14,19 +14,19 @@
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
 #include "api/host_call.hpp"
-#include "api/records/checks.hpp"
-#include "api/records/conversations.hpp"
-#include "api/records/dashboards.hpp"
-#include "api/records/documents.hpp"
-#include "api/records/issues.hpp"
-#include "api/records/pulls.hpp"
-#include "api/records/workspaces.hpp"
+#include "records/checks.hpp"
+#include "records/conversations.hpp"
+#include "records/dashboards.hpp"
+#include "records/documents.hpp"
+#include "records/issues.hpp"
+#include "records/pulls.hpp"
+#include "records/workspaces.hpp"
 #include "api_test_support.hpp"
 
 namespace {
 
 using namespace api::client;
-namespace rec = api::records;
+namespace rec = ::records;
 
 // The value of a read, failing the test with the read's error text.
 template <typename T>

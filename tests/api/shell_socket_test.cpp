@@ -39,8 +39,8 @@ class Tasks {
   std::vector<std::thread> threads_;
 };
 
-api::records::Host remote_host(const FakeHost& host, bool direct, std::optional<std::string> token = {}) {
-  api::records::Host h;
+records::Host remote_host(const FakeHost& host, bool direct, std::optional<std::string> token = {}) {
+  records::Host h;
   h.id = host.options().id;
   h.name = "Remote";
   if (direct) {
@@ -53,7 +53,7 @@ api::records::Host remote_host(const FakeHost& host, bool direct, std::optional<
   return h;
 }
 
-api::client::Client client_for(api::records::Host host) {
+api::client::Client client_for(records::Host host) {
   return remote::connection::build_api_client(std::nullopt, std::move(host));
 }
 
@@ -90,7 +90,7 @@ Seen read_events(core::Receiver<ShellEvent>& rx, std::string_view until = {}, st
 }
 
 TEST(ShellSocket, AttachPathsAndSocketAddresses) {
-  auto client = client_for(api::records::Host::new_local("http://127.0.0.1:4780"));
+  auto client = client_for(records::Host::new_local("http://127.0.0.1:4780"));
   EXPECT_EQ(api::client::pane_shell_attach_path(client, "p/1", 0, 65535).path,
             "/api/panes/p%2F1/shell?cols=0&rows=65535");
   const auto request = api::client::terminal_attach_path(client, "c 1", 80, 24);
@@ -204,14 +204,14 @@ TEST(ShellSocket, FailedOpensEndWithTheirReason) {
   EXPECT_EQ(end_of(ShellRequest{"/ws/early", relayed}), (ShellEvent::Ended{"the relay connection closed", false}));
 
   // The local host refusing with 401 is an ordinary failure: the flag is not touched.
-  auto local = client_for(api::records::Host::new_local(host.url()));
+  auto local = client_for(records::Host::new_local(host.url()));
   auto ended = end_of(api::client::pane_shell_attach_path(local, "p1", 80, 24));
   EXPECT_NE(ended.reason.find("401"), std::string::npos) << ended.reason;
   EXPECT_FALSE(ended.final);
   EXPECT_FALSE(remote::connection::is_unauthorized(*local));
 
   // No route at all.
-  api::records::Host gone;
+  records::Host gone;
   gone.id = "gone";
   gone.name = "Gone";
   gone.urls = {"http://127.0.0.1:1"};
@@ -236,7 +236,7 @@ TEST(ShellSocket, OnlyAnUpgradeRefusedWith401MarksTheDevice) {
         }
       },
       2);
-  api::records::Host box;
+  records::Host box;
   box.id = "box";
   box.name = "Box";
   box.urls = {server.url()};
@@ -254,7 +254,7 @@ TEST(ShellSocket, SendsAuthorizationOnlyWhenTheHostHasAToken) {
   for (const std::optional<std::string>& token : {std::optional<std::string>("t0k"), std::optional<std::string>()}) {
     std::string head;
     test_support::ScriptedServer server([&](int fd) { head = test_support::ScriptedServer::read_head(fd); });
-    auto local = api::records::Host::new_local(server.url());
+    auto local = records::Host::new_local(server.url());
     local.token = token;
     Tasks tasks;
     {

@@ -9,7 +9,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using api::records::ThemeMode;
+using records::ThemeMode;
 
 struct ThemeEnv : ::testing::Test {
   fs::path dir;

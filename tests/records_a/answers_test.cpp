@@ -1,14 +1,14 @@
-#include "api/records/answers.hpp"
+#include "records/answers.hpp"
 
 #include <cmath>
 #include <limits>
 
-#include "api/records/entry.hpp"
+#include "records/entry.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::value_error;
 using records_test::value_read;

@@ -1,10 +1,10 @@
-#include "api/records/chat.hpp"
+#include "records/chat.hpp"
 
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::text_error;
 using records_test::text_read;

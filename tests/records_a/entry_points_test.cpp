@@ -1,19 +1,19 @@
 // The value entry points of records whose fields other files declare: what the array form must
 // hold and what the defaults are, as the answers of host operations arrive.
 
-#include "api/records/diffs.hpp"
-#include "api/records/discovery.hpp"
-#include "api/records/hosts.hpp"
-#include "api/records/issues.hpp"
-#include "api/records/preferences.hpp"
-#include "api/records/tabs.hpp"
-#include "api/records/updates.hpp"
-#include "api/records/writing.hpp"
+#include "records/diffs.hpp"
+#include "records/discovery.hpp"
+#include "records/hosts.hpp"
+#include "records/issues.hpp"
+#include "records/preferences.hpp"
+#include "records/tabs.hpp"
+#include "records/updates.hpp"
+#include "records/writing.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::value_error;
 using records_test::value_read;

@@ -1,9 +1,9 @@
-#include "api/records/enums_common.hpp"
+#include "records/enums_common.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::text_error;
 using records_test::value_error;

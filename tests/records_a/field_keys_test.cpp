@@ -1,12 +1,12 @@
-#include "api/records/field_keys.hpp"
+#include "records/field_keys.hpp"
 
-#include "api/records/chat.hpp"
-#include "api/records/layout_keys.hpp"
+#include "records/chat.hpp"
+#include "records/layout_keys.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 
 TEST(FieldKeys, WholeExactMatchOrTheIgnoreIndex) {
   static_assert(match_key<ChatMessage>("id") == 0);

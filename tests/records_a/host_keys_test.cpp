@@ -3,35 +3,35 @@
 
 #include <vector>
 
-#include "api/records/agents.hpp"
-#include "api/records/answers.hpp"
-#include "api/records/checks.hpp"
-#include "api/records/codebase.hpp"
-#include "api/records/conversations.hpp"
-#include "api/records/dashboards.hpp"
-#include "api/records/diffs.hpp"
-#include "api/records/discovery.hpp"
-#include "api/records/documents.hpp"
-#include "api/records/field_keys.hpp"
-#include "api/records/hosts.hpp"
-#include "api/records/imports.hpp"
-#include "api/records/issues.hpp"
-#include "api/records/library.hpp"
-#include "api/records/pipeline.hpp"
-#include "api/records/preferences.hpp"
-#include "api/records/pulls.hpp"
-#include "api/records/runners.hpp"
-#include "api/records/running.hpp"
-#include "api/records/setup.hpp"
-#include "api/records/tabs.hpp"
-#include "api/records/updates.hpp"
-#include "api/records/workspaces.hpp"
-#include "api/records/writing.hpp"
+#include "records/agents.hpp"
+#include "records/answers.hpp"
+#include "records/checks.hpp"
+#include "records/codebase.hpp"
+#include "records/conversations.hpp"
+#include "records/dashboards.hpp"
+#include "records/diffs.hpp"
+#include "records/discovery.hpp"
+#include "records/documents.hpp"
+#include "records/field_keys.hpp"
+#include "records/hosts.hpp"
+#include "records/imports.hpp"
+#include "records/issues.hpp"
+#include "records/library.hpp"
+#include "records/pipeline.hpp"
+#include "records/preferences.hpp"
+#include "records/pulls.hpp"
+#include "records/runners.hpp"
+#include "records/running.hpp"
+#include "records/setup.hpp"
+#include "records/tabs.hpp"
+#include "records/updates.hpp"
+#include "records/workspaces.hpp"
+#include "records/writing.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 
 template <typename T>
 std::vector<std::string_view> keys_of() {

@@ -2,14 +2,14 @@
 
 #include <limits>
 
-#include "api/records/layout_keys.hpp"
-#include "api/records/pref_docs.hpp"
-#include "api/records/sound_prefs.hpp"
+#include "records/layout_keys.hpp"
+#include "records/pref_docs.hpp"
+#include "records/sound_prefs.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::text_error;
 using records_test::text_read;

@@ -1,12 +1,12 @@
 // The members of the per-host session file that hold this folder's records.
 
-#include "api/records/field_keys.hpp"
+#include "records/field_keys.hpp"
 #include "state/session.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 
 TEST(SessionMembers, KeysAndWhatIsWritten) {
   static_assert(match_key<state::Session>("workspace") == 0);

@@ -1,11 +1,11 @@
-#include "api/records/session.hpp"
+#include "records/session.hpp"
 
-#include "api/records/saved_page.hpp"
+#include "records/saved_page.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::text_error;
 using records_test::text_read;

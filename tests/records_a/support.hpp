@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "api/records/entry.hpp"
+#include "records/entry.hpp"
 #include "json/describe.hpp"
 
 namespace records_test {
@@ -24,7 +24,7 @@ template <typename T>
 std::string value_error(std::string_view text) {
   auto value = json::parse(text);
   if (!value) return "the test's JSON does not parse: " + value.error().text();
-  auto read = api::records::read_from_value<T>(std::move(*value));
+  auto read = json::read<T>(std::move(*value));
   return read ? std::string() : read.error().message;
 }
 
@@ -40,7 +40,7 @@ T value_read(std::string_view text) {
   auto value = json::parse(text);
   EXPECT_TRUE(value.has_value()) << text;
   if (!value) return T{};
-  auto read = api::records::read_from_value<T>(std::move(*value));
+  auto read = json::read<T>(std::move(*value));
   EXPECT_TRUE(read.has_value()) << text << ": " << (read ? "" : read.error().text());
   return read ? std::move(*read) : T{};
 }

@@ -1,13 +1,13 @@
 // Writing assistant events and requests, icons and the vault tree.
 
-#include "api/records/icons.hpp"
-#include "api/records/vault.hpp"
-#include "api/records/writing_events.hpp"
+#include "records/icons.hpp"
+#include "records/vault.hpp"
+#include "records/writing_events.hpp"
 #include "support.hpp"
 
 namespace {
 
-using namespace api::records;
+using namespace records;
 using records_test::ErrorCase;
 using records_test::text_error;
 using records_test::text_read;

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "api/records/agents.hpp"
-#include "api/records/conversations.hpp"
-#include "api/records/inbox.hpp"
-#include "api/records/optimization.hpp"
-#include "api/records/preferences.hpp"
-#include "api/records/setup.hpp"
+#include "records/agents.hpp"
+#include "records/conversations.hpp"
+#include "records/inbox.hpp"
+#include "records/optimization.hpp"
+#include "records/preferences.hpp"
+#include "records/setup.hpp"
 #include "read_support.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_b::expect_errors;
@@ -243,4 +243,4 @@ TEST(InboxRecords, EntriesMessagesSenders) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -5,11 +5,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "api/records/hosts.hpp"
+#include "records/hosts.hpp"
 #include "core/fs.hpp"
 #include "read_support.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,4 +294,4 @@ TEST(HostRecords, PairAnswers) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

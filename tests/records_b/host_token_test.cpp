@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "api/records/host_token.hpp"
+#include "records/host_token.hpp"
 #include "core/fs.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +104,4 @@ TEST(TokenSeal, FallsBackWhenTheKeyringDoesNotAnswer) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

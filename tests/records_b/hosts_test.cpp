@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "api/records/hosts.hpp"
+#include "records/hosts.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 Host make_host(std::string id, std::vector<std::string> urls, std::string name = "n") {
@@ -286,4 +286,4 @@ TEST(PairingClaims, HostFromClaimChecks) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

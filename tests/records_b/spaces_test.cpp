@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "api/records/discovery.hpp"
-#include "api/records/imports.hpp"
-#include "api/records/setup.hpp"
-#include "api/records/updates.hpp"
-#include "api/records/workspaces.hpp"
+#include "records/discovery.hpp"
+#include "records/imports.hpp"
+#include "records/setup.hpp"
+#include "records/updates.hpp"
+#include "records/workspaces.hpp"
 #include "read_support.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_b::expect_errors;
@@ -254,4 +254,4 @@ TEST(UpdateRecords, DefaultsAndRequiredKeys) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "api/records/tabs.hpp"
+#include "records/tabs.hpp"
 #include "read_support.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_b::expect_errors;
@@ -171,4 +171,4 @@ TEST(TerminalRecords, AttachHeaderAtTheHeadOfOutput) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

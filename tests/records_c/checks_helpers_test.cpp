@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "api/records/checks.hpp"
+#include "records/checks.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 CheckLogLine line(std::uint32_t n, CheckLogLineKind kind = CheckLogLineKind::Plain,
@@ -154,4 +154,4 @@ TEST(ChecksView, EventLabelAndDurations) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -1,7 +1,7 @@
-#include "api/records/checks.hpp"
+#include "records/checks.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_c::expect_cases;
@@ -85,4 +85,4 @@ TEST(CheckJobLog, Quirks) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

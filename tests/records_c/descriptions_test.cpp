@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
-#include "api/records/branches.hpp"
-#include "api/records/checks.hpp"
-#include "api/records/codebase.hpp"
-#include "api/records/dashboards.hpp"
-#include "api/records/diffs.hpp"
-#include "api/records/documents.hpp"
-#include "api/records/graph.hpp"
-#include "api/records/issues.hpp"
-#include "api/records/library.hpp"
-#include "api/records/pipeline.hpp"
-#include "api/records/pulls.hpp"
-#include "api/records/runners.hpp"
-#include "api/records/running.hpp"
-#include "api/records/writing.hpp"
+#include "records/branches.hpp"
+#include "records/checks.hpp"
+#include "records/codebase.hpp"
+#include "records/dashboards.hpp"
+#include "records/diffs.hpp"
+#include "records/documents.hpp"
+#include "records/graph.hpp"
+#include "records/issues.hpp"
+#include "records/library.hpp"
+#include "records/pipeline.hpp"
+#include "records/pulls.hpp"
+#include "records/runners.hpp"
+#include "records/running.hpp"
+#include "records/writing.hpp"
 #include "json/json.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 TEST(Compile, AllRecords) {
@@ -41,4 +41,4 @@ TEST(Compile, AllRecords) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

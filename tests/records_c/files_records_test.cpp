@@ -1,9 +1,9 @@
-#include "api/records/branches.hpp"
-#include "api/records/diffs.hpp"
-#include "api/records/running.hpp"
+#include "records/branches.hpp"
+#include "records/diffs.hpp"
+#include "records/running.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_c::expect_cases;
@@ -180,4 +180,4 @@ TEST(BranchSource, WrittenTaggedByKind) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -1,8 +1,8 @@
-#include "api/records/documents.hpp"
-#include "api/records/issues.hpp"
+#include "records/documents.hpp"
+#include "records/issues.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_c::expect_cases;
@@ -264,4 +264,4 @@ TEST(DocumentRecords, BacklinksAndAttachments) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -5,12 +5,12 @@
 
 #include <fmt/format.h>
 
-#include "api/records/checks.hpp"
-#include "api/records/diffs.hpp"
+#include "records/checks.hpp"
+#include "records/diffs.hpp"
 #include "core/fs.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 std::string fixture(const char* name) {
@@ -78,4 +78,4 @@ TEST(LargeAnswers, LongCheckJobLog) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -1,7 +1,7 @@
-#include "api/records/pulls.hpp"
+#include "records/pulls.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_c::Case;
@@ -195,4 +195,4 @@ TEST(PullRequestCommits, Quirks) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -1,9 +1,9 @@
-#include "api/records/pipeline.hpp"
-#include "api/records/runners.hpp"
-#include "api/records/writing.hpp"
+#include "records/pipeline.hpp"
+#include "records/runners.hpp"
+#include "records/writing.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_c::expect_cases;
@@ -170,4 +170,4 @@ TEST(Writing, Quirks) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

@@ -1,10 +1,10 @@
-#include "api/records/codebase.hpp"
-#include "api/records/dashboards.hpp"
-#include "api/records/graph.hpp"
-#include "api/records/library.hpp"
+#include "records/codebase.hpp"
+#include "records/dashboards.hpp"
+#include "records/graph.hpp"
+#include "records/library.hpp"
 #include "read_helpers.hpp"
 
-namespace api::records {
+namespace records {
 namespace {
 
 using records_c::expect_cases;
@@ -134,4 +134,4 @@ TEST(AgentTokens, Quirks) {
 }
 
 }  // namespace
-}  // namespace api::records
+}  // namespace records

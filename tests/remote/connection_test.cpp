@@ -101,7 +101,7 @@ TEST(Route, ProbesAddressesAndTakesTheAnswersIdentity) {
   Host bare = remote_host("", {"http://127.0.0.1:1", host.url()});
   bare.token = "t";
   {
-    api::records::HostFile f;
+    records::HostFile f;
     f.hosts.push_back(bare);
     f.selected = "http://127.0.0.1:1";
     ASSERT_TRUE(remote::registry::save_host_list(file, f));

@@ -141,7 +141,7 @@ TEST(KeyOverrides, LoadFilterSave) {
 }
 
 TEST(SavedPageCheck, KeepsWhatIsStillThere) {
-  using api::records::SavedPage;
+  using records::SavedPage;
   using state::Presence;
   using state::SavedPageCheck;
   const SavedPage issue = SavedPage::Issue{"i"};
@@ -170,7 +170,7 @@ TEST(SavedPageCheck, KeepsWhatIsStillThere) {
 }
 
 TEST(SavedPageCheck, IssueStatusWords) {
-  using api::records::IssueStatus;
+  using records::IssueStatus;
   EXPECT_EQ(state::parse_issue_status_word("in_review"), IssueStatus::InReview);
   EXPECT_EQ(state::parse_issue_status_word("canceled"), IssueStatus::Canceled);
   for (const char* bad : {"In review", "in-review", "", " todo"}) {

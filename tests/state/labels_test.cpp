@@ -4,8 +4,8 @@
 
 namespace {
 using namespace state::labels;
-using api::records::ConversationTab;
-using api::records::LabelSource;
+using records::ConversationTab;
+using records::LabelSource;
 
 ConversationSummary conversation(std::string title, std::optional<ConversationTab> tab) {
   ConversationSummary c;
@@ -60,7 +60,7 @@ TEST(Labels, PaneNames) {
   PaneSummary pane;
   pane.label = "label";
   EXPECT_EQ(choose_display_name(pane, false), std::nullopt);
-  pane.file = api::records::PaneFileRef{"/a/f.rs", "f.rs"};
+  pane.file = records::PaneFileRef{"/a/f.rs", "f.rs"};
   EXPECT_EQ(choose_display_name(pane, false), "f.rs");
   pane.title = "t";
   EXPECT_EQ(choose_display_name(pane, false), "t");

@@ -108,7 +108,7 @@ TEST(SoundFile, DefaultsRepairsAndFailures) {
 
   put(path, R"({"needs_you": {}, "finished": {"volume": 5}})");
   auto p = state::alerts::load_sound_prefs(path);
-  EXPECT_EQ(p.needs_you.sound, api::records::AlertSound::Chime);
+  EXPECT_EQ(p.needs_you.sound, records::AlertSound::Chime);
   EXPECT_FLOAT_EQ(p.needs_you.volume, 0.6f);
   EXPECT_FLOAT_EQ(p.finished.volume, 1.0f);
   put(path, R"({"finished": {"volume": -1}, "needs_you": {"volume": 1e39}})");
@@ -132,7 +132,7 @@ TEST(SoundFile, DefaultsRepairsAndFailures) {
 }
 
 TEST(SoundFile, QuietHoursAndAudio) {
-  api::records::QuietHours q{true, "22:00", "08:00"};
+  records::QuietHours q{true, "22:00", "08:00"};
   const std::pair<int, bool> minutes[] = {{23 * 60 + 30, true}, {7 * 60 + 59, true},
                                           {8 * 60, false}, {21 * 60 + 59, false}};
   for (const auto& [m, quiet] : minutes) EXPECT_EQ(state::alerts::in_quiet_hours(q, m), quiet) << m;
@@ -143,7 +143,7 @@ TEST(SoundFile, QuietHoursAndAudio) {
   EXPECT_EQ(state::alerts::parse_clock_time("24:00"), std::nullopt);
   EXPECT_EQ(state::alerts::parse_clock_time("7:5"), std::nullopt);
 
-  using api::records::AlertSound;
+  using records::AlertSound;
   const std::pair<AlertSound, std::size_t> sizes[] = {{AlertSound::Chime, 66194},
                                                       {AlertSound::Pluck, 52964},
                                                       {AlertSound::Drop, 35324},
@@ -155,7 +155,7 @@ TEST(SoundFile, QuietHoursAndAudio) {
   prefs.needs_you.sound = AlertSound::Custom;
   EXPECT_EQ(*state::alerts::alert_sound_bytes(prefs, true, dir.path),
             state::alerts::builtin_sound(AlertSound::Knock));
-  prefs.needs_you.custom = api::records::CustomSound{"mine.wav", "needs-you.wav"};
+  prefs.needs_you.custom = records::CustomSound{"mine.wav", "needs-you.wav"};
   EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 39734u);  // missing
   put(dir / "needs-you.wav", "RIFF");
   EXPECT_EQ(state::alerts::alert_sound_bytes(prefs, true, dir.path)->size(), 4u);
@@ -167,12 +167,12 @@ TEST(SoundFile, QuietHoursAndAudio) {
   state::alerts::SoundPrefs picked;
   ASSERT_TRUE(state::alerts::choose_custom_sound(picked, true, chosen, dir.path / "sounds"));
   EXPECT_EQ(picked.needs_you.sound, AlertSound::Custom);
-  EXPECT_EQ(picked.needs_you.custom, (api::records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
+  EXPECT_EQ(picked.needs_you.custom, (records::CustomSound{"My Bell.MP3", "needs-you.mp3"}));
   EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");
   EXPECT_FALSE(fs::exists(dir.path / "sounds" / "needs-you.wav"));
   EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.wav"));
   EXPECT_FALSE(state::alerts::choose_custom_sound(picked, false, dir / "gone.wav", dir.path / "sounds"));
-  EXPECT_EQ(picked.finished, api::records::AlertSetting{});
+  EXPECT_EQ(picked.finished, records::AlertSetting{});
   EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(150), 1.0f);
   EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(45), 0.45f);
   EXPECT_EQ(state::alerts::sounds_folder("/d/vasdel-desktop.sounds.json"),

@@ -6,7 +6,7 @@
 
 namespace {
 
-using api::records::SavedPage;
+using records::SavedPage;
 using state::AppTab;
 using state::AppTabs;
 using state::Session;
@@ -98,7 +98,7 @@ TEST(SessionFile, WrittenForm) {
   s.app_tabs.active = "t";
   EXPECT_EQ(s.to_text().find("app_tabs"), std::string::npos);
 
-  api::records::Folds folds;
+  records::Folds folds;
   folds.tab_pins["b"] = {{"s", "t"}};
   folds.tab_pins["a"] = {};
   s.folds["w1"] = folds;
@@ -124,7 +124,7 @@ TEST(SessionFile, RoundTripAndFailures) {
   s.muted_agents = {"a1"};
   s.app_tabs.tabs = {tab("A", true)};
   s.app_tabs.active = "A";
-  api::records::closed_entry::Tab closed;
+  records::closed_entry::Tab closed;
   closed.label = "Build";
   json::Object body;
   body.insert("spaceId", "s1");

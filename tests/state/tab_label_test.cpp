@@ -4,12 +4,12 @@
 
 namespace {
 
-using api::records::AppMode;
-using api::records::LabelSource;
-using api::records::PaneSummary;
-using api::records::SavedPage;
-using api::records::SpaceSummary;
-using api::records::TabSummary;
+using records::AppMode;
+using records::LabelSource;
+using records::PaneSummary;
+using records::SavedPage;
+using records::SpaceSummary;
+using records::TabSummary;
 using state::TabLabel;
 namespace label = state::tab_label;
 

@@ -99,8 +99,8 @@ TEST(HeavyQueue, CommandChains) {
   }
 }
 
-api::records::HeavyCommand command(std::string id, std::int64_t queued_at, std::string state) {
-  api::records::HeavyCommand c;
+records::HeavyCommand command(std::string id, std::int64_t queued_at, std::string state) {
+  records::HeavyCommand c;
   c.id = std::move(id);
   c.queued_at = queued_at;
   c.state = std::move(state);
@@ -173,7 +173,7 @@ TEST(Paths, DisplayRelative) {
 TEST(Checks, FlattenRows) {
   using state::checks::CheckRow;
   using K = CheckRow::Kind;
-  api::records::ChecksView checks;
+  records::ChecksView checks;
   checks.runs.resize(2);
   checks.runs[0].id = 10;
   checks.runs[0].jobs.resize(2);
@@ -186,7 +186,7 @@ TEST(Checks, FlattenRows) {
   const std::vector<CheckRow> collapsed{{K::run_header, 0, 0, false}, {K::run_header, 1, 0, true},
                                         {K::others_header, 0, 0, false}, {K::other_check, 0, 0, false}};
   EXPECT_EQ(state::checks::flatten_rows(checks, {10}), collapsed);
-  EXPECT_TRUE(state::checks::flatten_rows(api::records::ChecksView{}, {}).empty());
+  EXPECT_TRUE(state::checks::flatten_rows(records::ChecksView{}, {}).empty());
   checks.others.clear();
   EXPECT_EQ(state::checks::flatten_rows(checks, {10, 20}).size(), 2u);
 }

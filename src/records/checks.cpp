@@ -1,0 +1,145 @@
+#include "records/checks.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include <fmt/format.h>
+
+#include "records/diffs.hpp"
+
+namespace records {
+
+std::string CheckWorkflowRun::event_label() const {
+  std::string label = event;
+  std::ranges::replace(label, '_', ' ');
+  if (attempt >= 2) label += fmt::format(" \u00b7 attempt {}", attempt);
+  return label;
+}
+
+bool ChecksView::offers_rerun(const CheckWorkflowRun& run) const {
+  return can_rerun && (run.state == CheckState::Failed || run.state == CheckState::Cancelled);
+}
+
+std::optional<ChecksSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
+                                                    std::optional<std::uint64_t> job_id) {
+  if (job_id) {
+    for (const auto& run : view.runs) {
+      for (const auto& job : run.jobs) {
+        if (job.id == *job_id) return ChecksSelection{run.id, job.id};
+      }
+    }
+  }
+  for (const auto& run : view.runs) {
+    if (run.id != run_id) continue;
+    for (const auto& job : run.jobs) {
+      if (job.state == CheckState::Failed || job.state == CheckState::Cancelled) {
+        return ChecksSelection{run.id, job.id};
+      }
+    }
+    return ChecksSelection{run.id, std::nullopt};
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> format_check_duration(std::optional<std::int64_t> started_at,
+                                                 std::optional<std::int64_t> ended_at,
+                                                 std::int64_t now_ms) {
+  if (!started_at) return std::nullopt;
+  const std::int64_t end = ended_at.value_or(now_ms);
+  // Compared before subtracting: far-apart times must not overflow.
+  const std::uint64_t ms = end > *started_at ? static_cast<std::uint64_t>(end) - static_cast<std::uint64_t>(*started_at) : 0;
+  if (ms < 60'000) return fmt::format("{}s", ms / 1000);
+  if (ms < 3'600'000) return fmt::format("{}m {}s", ms / 60'000, ms / 1000 % 60);
+  return fmt::format("{}h {}m", ms / 3'600'000, ms / 60'000 % 60);
+}
+
+const CheckLogStep* CheckJobLog::find_step(std::uint32_t number) const {
+  for (const auto& step : steps) {
+    if (step.number == number) return &step;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The sixteen terminal colours of the built-in dark theme; logs use them whatever theme is on.
+constexpr std::array<std::uint32_t, 16> kLogPalette = {
+    0x929292, 0xe27373, 0x94b979, 0xffba7b, 0x97bedc, 0xe1c0fa, 0x00988e, 0xdedede,
+    0xbdbdbd, 0xffa1a1, 0xbddeab, 0xffdca0, 0xb1d8f6, 0xfbdaff, 0x1ab2a8, 0xffffff,
+};
+
+// Moves a byte offset back to the first byte of the character it falls in.
+std::size_t char_floor(std::string_view text, std::size_t at) {
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) --at;
+  return at;
+}
+
+}  // namespace
+
+std::optional<LogRgba> resolve_log_color(const CheckLogColor& color) {
+  if (const auto* index = std::get_if<std::uint8_t>(&color)) {
+    if (*index >= kLogPalette.size()) return std::nullopt;
+    const std::uint32_t rgb = kLogPalette[*index];
+    return LogRgba{static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+                   static_cast<std::uint8_t>(rgb), 1.0f};
+  }
+  const auto parsed = parse_color_text(std::get<std::string>(color));
+  if (!parsed) return std::nullopt;
+  return LogRgba{parsed->r, parsed->g, parsed->b, 1.0f};
+}
+
+std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::vector<CheckLogSpan>& spans,
+                                            LogRgba fg_subtle, float ui_zoom_percent) {
+  std::vector<LogStyleRange> ranges;
+  std::size_t start = 0;
+  for (const auto& span : spans) {
+    const std::size_t end = start + span.text.size();
+    if (end > text.size()) break;
+    const std::size_t span_start = start;
+    start = end;
+
+    std::optional<LogRgba> color = span.fg ? resolve_log_color(*span.fg) : std::nullopt;
+    if (color && span.dim) {
+      color->a *= 0.7f;
+    } else if (!color && span.dim) {
+      color = fg_subtle;
+    }
+    const std::optional<LogRgba> background = span.bg ? resolve_log_color(*span.bg) : std::nullopt;
+    if (!color && !background && !span.bold && !span.italic && !span.underline) continue;
+
+    const std::size_t from = char_floor(text, span_start);
+    const std::size_t to = char_floor(text, end);
+    if (from >= to) continue;
+    ranges.push_back(LogStyleRange{from, to, color, background, span.bold, span.italic,
+                                   span.underline ? ui_zoom_percent / 100.0f : 0.0f});
+  }
+  return ranges;
+}
+
+std::vector<std::optional<std::uint32_t>> log_line_groups(const std::vector<CheckLogLine>& lines) {
+  struct Open {
+    std::uint32_t header;
+    std::uint64_t remaining;
+  };
+  std::vector<std::optional<std::uint32_t>> owner(lines.size());
+  std::vector<Open> open;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto& line = lines[i];
+    if (!open.empty()) {
+      owner[i] = open.back().header;
+      if (--open.back().remaining == 0) open.pop_back();
+    }
+    if (line.kind == CheckLogLineKind::Group && line.group.value_or(0) > 0) {
+      open.push_back(Open{line.n, *line.group});
+    }
+  }
+  return owner;
+}
+
+std::size_t log_gutter_digits(const std::vector<CheckLogLine>& lines) {
+  std::uint32_t widest = 0;
+  for (const auto& line : lines) widest = std::max(widest, line.n);
+  return std::max<std::size_t>(3, fmt::formatted_size("{}", widest));
+}
+
+}  // namespace records

@@ -1,0 +1,257 @@
+#pragma once
+
+// The checks of a request's head commit: workflow runs with their jobs and steps, the checks
+// outside any run, and the log of one job cut by step into styled lines.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "records/pulls.hpp"
+
+#include "records/enums_common.hpp"
+#include "json/describe.hpp"
+
+namespace records {
+
+struct CheckStep {
+  std::uint32_t number = 0;
+  std::string name;
+  CheckState state = CheckState::Queued;
+  std::optional<std::int64_t> started_at;
+  std::optional<std::int64_t> completed_at;
+  bool operator==(const CheckStep&) const = default;
+};
+
+struct CheckJob {
+  std::uint64_t id = 0;
+  std::string name;
+  CheckState state = CheckState::Queued;
+  std::string url;
+  std::optional<std::int64_t> started_at;
+  std::optional<std::int64_t> completed_at;
+  std::vector<CheckStep> steps;
+  bool operator==(const CheckJob&) const = default;
+};
+
+struct CheckWorkflowRun {
+  std::uint64_t id = 0;
+  std::string workflow;
+  std::string title;
+  std::string event;
+  CheckState state = CheckState::Queued;
+  std::string url;
+  std::uint32_t attempt = 0;
+  std::optional<std::int64_t> started_at;
+  std::optional<std::int64_t> updated_at;
+  std::vector<CheckJob> jobs;
+
+  // The event with "_" read as blanks, and " · attempt N" from the second attempt on.
+  std::string event_label() const;
+  bool operator==(const CheckWorkflowRun&) const = default;
+};
+
+struct ChecksView {
+  std::string head_sha;
+  bool supported = false;
+  std::vector<CheckWorkflowRun> runs;
+  std::vector<PullRequestCheck> others;
+  bool can_rerun = false;
+
+  // Only a failed or cancelled run may be re-run, and only when the user may re-run jobs.
+  bool offers_rerun(const CheckWorkflowRun& run) const;
+  bool operator==(const ChecksView&) const = default;
+};
+
+// What the checks pane opens when asked to show a run, and possibly one of its jobs.
+struct ChecksSelection {
+  std::uint64_t run_id = 0;
+  std::optional<std::uint64_t> job_id;
+  bool operator==(const ChecksSelection&) const = default;
+};
+
+// A job id that some run holds wins; otherwise the run with `run_id`, at its first failed or
+// cancelled job (or none). Nothing when no run matches: the selection stays as it was.
+std::optional<ChecksSelection> select_checks_target(const ChecksView& view, std::uint64_t run_id,
+                                                    std::optional<std::uint64_t> job_id);
+
+// Duration from `started_at` to `ended_at` (now while it has not ended), "5s", "1m 5s", "2h 3m";
+// a negative span counts as 0; nothing without a start.
+std::optional<std::string> format_check_duration(std::optional<std::int64_t> started_at,
+                                                 std::optional<std::int64_t> ended_at,
+                                                 std::int64_t now_ms);
+
+// A palette index (0 to 255) or a colour text; the value is read untagged, index first.
+struct CheckLogColor : std::variant<std::uint8_t, std::string> {
+  using variant::variant;
+};
+
+struct CheckLogSpan {
+  std::string text;
+  std::optional<CheckLogColor> fg;
+  std::optional<CheckLogColor> bg;
+  bool bold = false;
+  bool dim = false;
+  bool italic = false;
+  bool underline = false;
+  bool operator==(const CheckLogSpan&) const = default;
+};
+
+struct CheckLogLine {
+  std::uint32_t n = 0;
+  CheckLogLineKind kind = CheckLogLineKind::Plain;
+  std::string text;
+  std::optional<std::vector<CheckLogSpan>> spans;
+  std::uint8_t depth = 0;
+  std::optional<std::uint32_t> group;
+  bool operator==(const CheckLogLine&) const = default;
+};
+
+struct CheckLogStep {
+  std::uint32_t number = 0;
+  std::string name;
+  std::vector<CheckLogLine> lines;
+  std::uint32_t dropped = 0;
+  bool operator==(const CheckLogStep&) const = default;
+};
+
+struct CheckJobLog {
+  std::uint64_t job_id = 0;
+  bool complete = false;
+  bool available = false;
+  std::vector<CheckLogStep> steps;
+
+  // The first step entry with that number.
+  const CheckLogStep* find_step(std::uint32_t number) const;
+  bool operator==(const CheckJobLog&) const = default;
+};
+
+// An opaque or translucent colour of a log style range.
+struct LogRgba {
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  float a = 1.0f;
+  bool operator==(const LogRgba&) const = default;
+};
+
+// The colour a log colour value draws as: palette indices 0 to 15 and "#rrggbb" texts give a
+// colour, anything else none.
+std::optional<LogRgba> resolve_log_color(const CheckLogColor& color);
+
+// One styled byte range of a log line; fields left empty keep the line's own style.
+struct LogStyleRange {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::optional<LogRgba> color;
+  std::optional<LogRgba> background;
+  bool bold = false;
+  bool italic = false;
+  // Thickness of a straight underline; 0 for none.
+  float underline_thickness = 0.0f;
+  bool operator==(const LogStyleRange&) const = default;
+};
+
+// The style ranges that `spans`, laid end to end from the start of `text`, add over the line.
+// `fg_subtle` is the theme colour that dim text without its own colour takes; `ui_zoom_percent`
+// sets the underline thickness. Range ends are moved back to the start of a character so a
+// range never splits one.
+std::vector<LogStyleRange> log_style_ranges(std::string_view text, const std::vector<CheckLogSpan>& spans,
+                                            LogRgba fg_subtle, float ui_zoom_percent);
+
+// For each line of one step, the `n` of the group header whose group it lies in, or none. A
+// header's count covers the lines after it that are not claimed by a header nested inside it.
+std::vector<std::optional<std::uint32_t>> log_line_groups(const std::vector<CheckLogLine>& lines);
+
+// Digits of the widest line number of a step's gutter, never fewer than three.
+std::size_t log_gutter_digits(const std::vector<CheckLogLine>& lines);
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::CheckStep> = json::record(
+    "CheckStep",
+    json::required("number", &records::CheckStep::number),
+    json::required("name", &records::CheckStep::name),
+    json::required("state", &records::CheckStep::state),
+    json::optional("startedAt", &records::CheckStep::started_at),
+    json::optional("completedAt", &records::CheckStep::completed_at));
+
+template <>
+inline constexpr auto json::description<records::CheckJob> = json::record(
+    "CheckJob",
+    json::required("id", &records::CheckJob::id),
+    json::required("name", &records::CheckJob::name),
+    json::required("state", &records::CheckJob::state),
+    json::required("url", &records::CheckJob::url),
+    json::optional("startedAt", &records::CheckJob::started_at),
+    json::optional("completedAt", &records::CheckJob::completed_at),
+    json::required("steps", &records::CheckJob::steps));
+
+template <>
+inline constexpr auto json::description<records::CheckWorkflowRun> = json::record(
+    "CheckWorkflowRun",
+    json::required("id", &records::CheckWorkflowRun::id),
+    json::required("workflow", &records::CheckWorkflowRun::workflow),
+    json::required("title", &records::CheckWorkflowRun::title),
+    json::required("event", &records::CheckWorkflowRun::event),
+    json::required("state", &records::CheckWorkflowRun::state),
+    json::required("url", &records::CheckWorkflowRun::url),
+    json::required("attempt", &records::CheckWorkflowRun::attempt),
+    json::optional("startedAt", &records::CheckWorkflowRun::started_at),
+    json::optional("updatedAt", &records::CheckWorkflowRun::updated_at),
+    json::required("jobs", &records::CheckWorkflowRun::jobs));
+
+template <>
+inline constexpr auto json::description<records::ChecksView> = json::record(
+    "ChecksView",
+    json::required("headSha", &records::ChecksView::head_sha),
+    json::required("supported", &records::ChecksView::supported),
+    json::required("runs", &records::ChecksView::runs),
+    json::required("others", &records::ChecksView::others),
+    json::required("canRerun", &records::ChecksView::can_rerun));
+
+template <>
+inline constexpr auto json::description<records::CheckLogColor> =
+    json::untagged<records::CheckLogColor>("CheckLogColor");
+
+template <>
+inline constexpr auto json::description<records::CheckLogSpan> = json::record(
+    "CheckLogSpan",
+    json::required("text", &records::CheckLogSpan::text),
+    json::defaulted("fg", &records::CheckLogSpan::fg),
+    json::defaulted("bg", &records::CheckLogSpan::bg),
+    json::defaulted("bold", &records::CheckLogSpan::bold),
+    json::defaulted("dim", &records::CheckLogSpan::dim),
+    json::defaulted("italic", &records::CheckLogSpan::italic),
+    json::defaulted("underline", &records::CheckLogSpan::underline));
+
+template <>
+inline constexpr auto json::description<records::CheckLogLine> = json::record(
+    "CheckLogLine",
+    json::required("n", &records::CheckLogLine::n),
+    json::required("kind", &records::CheckLogLine::kind),
+    json::required("text", &records::CheckLogLine::text),
+    json::defaulted("spans", &records::CheckLogLine::spans),
+    json::required("depth", &records::CheckLogLine::depth),
+    json::defaulted("group", &records::CheckLogLine::group));
+
+template <>
+inline constexpr auto json::description<records::CheckLogStep> = json::record(
+    "CheckLogStep",
+    json::required("number", &records::CheckLogStep::number),
+    json::required("name", &records::CheckLogStep::name),
+    json::required("lines", &records::CheckLogStep::lines),
+    json::required("dropped", &records::CheckLogStep::dropped));
+
+template <>
+inline constexpr auto json::description<records::CheckJobLog> = json::record(
+    "CheckJobLog",
+    json::required("jobId", &records::CheckJobLog::job_id),
+    json::required("complete", &records::CheckJobLog::complete),
+    json::required("available", &records::CheckJobLog::available),
+    json::required("steps", &records::CheckJobLog::steps));

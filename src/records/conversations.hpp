@@ -1,0 +1,146 @@
+#pragma once
+
+// The host's summary of one agent conversation, with the small records it holds.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/enums_common.hpp"
+#include "records/spaces.hpp"
+#include "records/tabs.hpp"
+#include "json/json.hpp"
+
+namespace records {
+
+struct ConversationStep {
+  std::string text;
+  bool done = false;
+  bool current = false;
+  bool operator==(const ConversationStep&) const = default;
+};
+
+struct ConversationEnded {
+  std::int64_t at = 0;
+  std::optional<std::int64_t> exit_code;
+  bool operator==(const ConversationEnded&) const = default;
+};
+
+// The tab and pane that show a conversation.
+struct ConversationTab {
+  std::string id;
+  std::uint32_t number = 0;
+  std::string label;
+  LabelSource label_source = LabelSource::Number;
+  std::uint32_t pane = 0;
+  bool operator==(const ConversationTab&) const = default;
+};
+
+// A request of the agent that waits for the user.
+struct PendingRequest {
+  std::string id;
+  std::string kind;  // the host's text
+  std::string summary;
+  bool operator==(const PendingRequest&) const = default;
+};
+
+// One element of GET "/api/conversations".
+struct ConversationSummary {
+  std::string id;
+  std::string seat;  // its text before the first ":" names the agent tool
+  std::string agent_session_id;
+  ConversationMode mode = ConversationMode::Terminal;
+  std::optional<std::string> permission_mode;
+  std::string space_id;
+  std::string title;
+  std::optional<std::string> summary;
+  std::vector<std::string> summary_paragraphs;
+  AgentActivity activity = AgentActivity::Idle;
+  std::optional<AttentionKind> attention;
+  std::vector<ConversationStep> steps;
+  std::optional<std::string> last_action;
+  std::optional<std::string> last_command;
+  std::vector<std::string> written_paths;
+  std::vector<std::string> writing;
+  std::optional<double> context_percent;
+  std::vector<OpenedPullRequest> pull_requests;
+  bool terminal_open = false;
+  std::optional<ConversationTab> tab;
+  std::int64_t last_activity_at = 0;
+  bool seen = false;
+  std::optional<ConversationEnded> ended;
+  std::optional<std::int64_t> lost_at;
+  std::optional<std::int64_t> finished_at;
+  bool archived = false;
+  std::optional<AgentWaiting> waiting;
+  std::optional<PendingRequest> pending_request;
+  bool operator==(const ConversationSummary&) const = default;
+};
+
+// A conversation's summary as paragraphs: "summaryParagraphs" when not empty, else "summary" as
+// one paragraph (an empty text too), else none.
+std::vector<std::string> summary_paragraphs(const ConversationSummary& conversation);
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::ConversationStep> = json::record(
+    "ConversationStep",
+    json::defaulted("text", &records::ConversationStep::text),
+    json::required("done", &records::ConversationStep::done),
+    json::defaulted("current", &records::ConversationStep::current));
+
+template <>
+inline constexpr auto json::description<records::ConversationEnded> = json::record(
+    "ConversationEnded",
+    json::required("at", &records::ConversationEnded::at),
+    json::defaulted("exitCode", &records::ConversationEnded::exit_code));
+
+template <>
+inline constexpr auto json::description<records::ConversationTab> = json::record(
+    "ConversationTab",
+    json::required("id", &records::ConversationTab::id),
+    json::required("number", &records::ConversationTab::number),
+    json::required("label", &records::ConversationTab::label),
+    json::required("labelSource", &records::ConversationTab::label_source),
+    json::required("pane", &records::ConversationTab::pane));
+
+template <>
+inline constexpr auto json::description<records::PendingRequest> = json::record(
+    "PendingRequest",
+    json::required("id", &records::PendingRequest::id),
+    json::required("kind", &records::PendingRequest::kind),
+    json::required("summary", &records::PendingRequest::summary));
+
+template <>
+inline constexpr auto json::description<records::ConversationSummary> = json::record(
+    "ConversationSummary",
+    json::required("id", &records::ConversationSummary::id),
+    json::required("seat", &records::ConversationSummary::seat),
+    json::required("agentSessionId", &records::ConversationSummary::agent_session_id),
+    json::defaulted("mode", &records::ConversationSummary::mode),
+    json::defaulted("permissionMode", &records::ConversationSummary::permission_mode),
+    json::required("spaceId", &records::ConversationSummary::space_id),
+    json::required("title", &records::ConversationSummary::title),
+    json::defaulted("summary", &records::ConversationSummary::summary),
+    json::defaulted("summaryParagraphs", &records::ConversationSummary::summary_paragraphs),
+    json::required("activity", &records::ConversationSummary::activity),
+    json::defaulted("attention", &records::ConversationSummary::attention),
+    json::required("steps", &records::ConversationSummary::steps),
+    json::optional("lastAction", &records::ConversationSummary::last_action),
+    json::defaulted("lastCommand", &records::ConversationSummary::last_command),
+    json::defaulted("writtenPaths", &records::ConversationSummary::written_paths),
+    json::defaulted("writing", &records::ConversationSummary::writing),
+    json::defaulted("contextPercent", &records::ConversationSummary::context_percent),
+    json::defaulted("pullRequests", &records::ConversationSummary::pull_requests),
+    json::required("terminalOpen", &records::ConversationSummary::terminal_open),
+    json::defaulted("tab", &records::ConversationSummary::tab),
+    json::required("lastActivityAt", &records::ConversationSummary::last_activity_at),
+    json::defaulted("seen", &records::ConversationSummary::seen),
+    json::defaulted("ended", &records::ConversationSummary::ended),
+    json::defaulted("lostAt", &records::ConversationSummary::lost_at),
+    json::defaulted("finishedAt", &records::ConversationSummary::finished_at),
+    json::defaulted("archived", &records::ConversationSummary::archived),
+    json::defaulted("waiting", &records::ConversationSummary::waiting),
+    json::defaulted("pendingRequest", &records::ConversationSummary::pending_request));

@@ -1,0 +1,105 @@
+#pragma once
+
+// A workspace's tree of documents and folders, what links to a document and its attachments.
+
+#include <cstdint>
+#include <string>
+#include <optional>
+#include <vector>
+
+#include "records/issues.hpp"
+
+#include "records/enums_common.hpp"
+#include "json/describe.hpp"
+
+namespace records {
+
+struct DocumentLink {
+  DocumentLinkKind kind = DocumentLinkKind::Group;
+  std::string id;
+  bool operator==(const DocumentLink&) const = default;
+};
+
+struct DocumentEntry {
+  std::string id;
+  std::string workspace_id;
+  std::optional<std::string> parent_id;
+  DocumentKind kind = DocumentKind::Document;
+  std::string title;
+  std::vector<DocumentLink> links;
+  double position = 0;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  bool operator==(const DocumentEntry&) const = default;
+};
+
+// One document with its body; the document's own keys stand at the detail's level.
+struct DocumentDetail {
+  DocumentEntry document;
+  std::string content;
+  bool operator==(const DocumentDetail&) const = default;
+};
+
+struct DocumentBacklinks {
+  std::vector<DocumentEntry> documents;
+  std::vector<IssueEntry> issues;
+  bool operator==(const DocumentBacklinks&) const = default;
+};
+
+struct DocumentAttachment {
+  std::string id;
+  std::string document_id;
+  std::string name;
+  std::uint64_t size = 0;
+  std::string mime;
+  // "audio" and "video" can be played; any other word is kept as it is.
+  std::string kind;
+  std::string url;
+  std::string embed;
+  bool operator==(const DocumentAttachment&) const = default;
+};
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::DocumentLink> = json::record(
+    "DocumentLink",
+    json::required("kind", &records::DocumentLink::kind),
+    json::required("id", &records::DocumentLink::id));
+
+template <>
+inline constexpr auto json::description<records::DocumentEntry> = json::record(
+    "DocumentEntry",
+    json::required("id", &records::DocumentEntry::id),
+    json::required("workspaceId", &records::DocumentEntry::workspace_id),
+    json::optional("parentId", &records::DocumentEntry::parent_id),
+    json::required("kind", &records::DocumentEntry::kind),
+    json::required("title", &records::DocumentEntry::title),
+    json::required("links", &records::DocumentEntry::links),
+    json::required("position", &records::DocumentEntry::position),
+    json::required("createdAt", &records::DocumentEntry::created_at),
+    json::required("updatedAt", &records::DocumentEntry::updated_at));
+
+template <>
+inline constexpr auto json::description<records::DocumentBacklinks> = json::record(
+    "DocumentBacklinks",
+    json::required("documents", &records::DocumentBacklinks::documents),
+    json::required("issues", &records::DocumentBacklinks::issues));
+
+template <>
+inline constexpr auto json::description<records::DocumentAttachment> = json::record(
+    "DocumentAttachment",
+    json::required("id", &records::DocumentAttachment::id),
+    json::required("documentId", &records::DocumentAttachment::document_id),
+    json::required("name", &records::DocumentAttachment::name),
+    json::required("size", &records::DocumentAttachment::size),
+    json::required("mime", &records::DocumentAttachment::mime),
+    json::required("kind", &records::DocumentAttachment::kind),
+    json::required("url", &records::DocumentAttachment::url),
+    json::required("embed", &records::DocumentAttachment::embed));
+
+template <>
+inline constexpr auto json::description<records::DocumentDetail> = json::record(
+    "DocumentDetail",
+    json::flatten(&records::DocumentDetail::document),
+    json::required("content", &records::DocumentDetail::content));

@@ -1,0 +1,184 @@
+#pragma once
+
+// The small closed word sets that host records and the client's own files carry. Each value
+// travels as one exact lower-case word; the order of the enumerators is the order of the words,
+// which the unknown-variant message lists and which a variant index follows.
+
+#include <cstdint>
+
+#include "json/describe.hpp"
+
+namespace records {
+
+enum class AgentActivity : std::uint8_t { Idle, Working, Blocked };
+enum class AlertSound : std::uint8_t { Chime, Pluck, Drop, Knock, Custom };
+enum class AttentionKind : std::uint8_t { Permission, Question };
+enum class ChatRole : std::uint8_t { User, Assistant, System };
+enum class CheckLogLineKind : std::uint8_t { Plain, Group, Command, Error, Warning, Notice, Debug };
+enum class CheckState : std::uint8_t { Passed, Failed, Cancelled, Running, Queued, Skipped };
+enum class ChecksState : std::uint8_t { Passing, Failing, Pending };
+enum class ConversationMode : std::uint8_t { Terminal, Chat };
+enum class DiffLineKind : std::uint8_t { Context, Addition, Deletion };
+enum class DiffSide : std::uint8_t { Old, New };
+enum class DiscoveryMode : std::uint8_t { Curated, Both, All };
+enum class DocumentKind : std::uint8_t { Document, Folder };
+enum class DocumentLinkKind : std::uint8_t { Group, Space };
+enum class FileChangeStatus : std::uint8_t { Added, Deleted, Modified, Renamed, Copied };
+enum class FilePreviewKind : std::uint8_t { Code, Markdown, Image, Binary, TooLarge, Missing };
+enum class Forge : std::uint8_t { Github, Gitlab };
+// Any other word is `Unknown`, which has no word of its own.
+enum class GraphEdgeKind : std::uint8_t { Link, Wiki, Contains, Unknown };
+enum class GraphNodeKind : std::uint8_t { Document, Folder, Group, Space, Issue, Unknown };
+enum class IconFill : std::uint8_t { Icon, Background };
+// Any word but the first three is `Default`.
+enum class IconSource : std::uint8_t { Custom, Detected, Inherited, Default };
+enum class IssuePriority : std::uint8_t { None, Urgent, High, Medium, Low };
+enum class IssueStatus : std::uint8_t { Backlog, Todo, InProgress, InReview, Done, Canceled };
+enum class LabelSource : std::uint8_t { Name, Agent, Number };
+enum class NotifyWhen : std::uint8_t { Always, Unfocused, NotOnScreen };
+enum class PipelineChecksState : std::uint8_t { Passing, Failing, Pending };
+enum class PipelineStage : std::uint8_t { Working, Ready, Batch, Main, Released, Unknown };
+enum class PullRequestStatus : std::uint8_t { Open, Draft, Merged, Closed };
+enum class ReviewDecision : std::uint8_t { Approved, ChangesRequested, ReviewRequired };
+enum class ReviewVerdict : std::uint8_t { Approved, ChangesRequested, Commented };
+enum class RunnerState : std::uint8_t {
+  Busy,
+  Idle,
+  Connecting,
+  AwaitingToken,
+  Stopped,
+  Failed,
+  Offline,
+  Unknown
+};
+enum class SpaceKind : std::uint8_t { Brain, Folder, Worktree };
+enum class SplitDirection : std::uint8_t { Right, Down };
+enum class TabNaming : std::uint8_t { Agent, Number, Both };
+// Any word but the first two is `Other`.
+enum class WaitingKind : std::uint8_t { Queued, Background, Other };
+enum class WritingBilling : std::uint8_t { Api, Subscription, Local };
+enum class WritingProvider : std::uint8_t { Agent, Anthropic, Openai, Ollama };
+
+}  // namespace records
+
+namespace json {
+
+template <>
+inline constexpr auto description<records::AgentActivity> =
+    enumeration<records::AgentActivity>("idle", "working", "blocked");
+template <>
+inline constexpr auto description<records::AlertSound> =
+    enumeration<records::AlertSound>("chime", "pluck", "drop", "knock", "custom");
+template <>
+inline constexpr auto description<records::AttentionKind> =
+    enumeration<records::AttentionKind>("permission", "question");
+template <>
+inline constexpr auto description<records::ChatRole> = enumeration<records::ChatRole>("user",
+                                                                                                "assistant",
+                                                                                                "system");
+template <>
+inline constexpr auto description<records::CheckLogLineKind> =
+    enumeration<records::CheckLogLineKind>("plain", "group", "command", "error", "warning", "notice",
+                                                "debug");
+template <>
+inline constexpr auto description<records::CheckState> =
+    enumeration<records::CheckState>("passed", "failed", "cancelled", "running", "queued", "skipped");
+template <>
+inline constexpr auto description<records::ChecksState> =
+    enumeration<records::ChecksState>("passing", "failing", "pending");
+template <>
+inline constexpr auto description<records::ConversationMode> =
+    enumeration<records::ConversationMode>("terminal", "chat");
+template <>
+inline constexpr auto description<records::DiffLineKind> =
+    enumeration<records::DiffLineKind>("context", "addition", "deletion");
+template <>
+inline constexpr auto description<records::DiffSide> = enumeration<records::DiffSide>("old", "new");
+template <>
+inline constexpr auto description<records::DiscoveryMode> =
+    enumeration<records::DiscoveryMode>("curated", "both", "all");
+template <>
+inline constexpr auto description<records::DocumentKind> =
+    enumeration<records::DocumentKind>("document", "folder");
+template <>
+inline constexpr auto description<records::DocumentLinkKind> =
+    enumeration<records::DocumentLinkKind>("group", "space");
+template <>
+inline constexpr auto description<records::FileChangeStatus> =
+    enumeration<records::FileChangeStatus>("added", "deleted", "modified", "renamed", "copied");
+template <>
+inline constexpr auto description<records::FilePreviewKind> =
+    enumeration<records::FilePreviewKind>("code", "markdown", "image", "binary", "too-large", "missing");
+template <>
+inline constexpr auto description<records::Forge> = enumeration<records::Forge>("github", "gitlab");
+template <>
+inline constexpr auto description<records::GraphEdgeKind> =
+    enumeration<records::GraphEdgeKind>("link", "wiki", "contains")
+        .fallback_to(records::GraphEdgeKind::Unknown);
+template <>
+inline constexpr auto description<records::GraphNodeKind> =
+    enumeration<records::GraphNodeKind>("document", "folder", "group", "space", "issue")
+        .fallback_to(records::GraphNodeKind::Unknown);
+template <>
+inline constexpr auto description<records::IconFill> = enumeration<records::IconFill>("icon",
+                                                                                                "background");
+template <>
+inline constexpr auto description<records::IconSource> =
+    enumeration<records::IconSource>("custom", "detected", "inherited", "default")
+        .fallback_to(records::IconSource::Default);
+template <>
+inline constexpr auto description<records::IssuePriority> =
+    enumeration<records::IssuePriority>("none", "urgent", "high", "medium", "low");
+template <>
+inline constexpr auto description<records::IssueStatus> =
+    enumeration<records::IssueStatus>("backlog", "todo", "in_progress", "in_review", "done", "canceled");
+template <>
+inline constexpr auto description<records::LabelSource> =
+    enumeration<records::LabelSource>("name", "agent", "number");
+template <>
+inline constexpr auto description<records::NotifyWhen> =
+    enumeration<records::NotifyWhen>("always", "unfocused", "not_on_screen");
+template <>
+inline constexpr auto description<records::PipelineChecksState> =
+    enumeration<records::PipelineChecksState>("passing", "failing", "pending");
+template <>
+inline constexpr auto description<records::PipelineStage> =
+    enumeration<records::PipelineStage>("working", "ready", "batch", "main", "released")
+        .fallback_to(records::PipelineStage::Unknown);
+template <>
+inline constexpr auto description<records::PullRequestStatus> =
+    enumeration<records::PullRequestStatus>("open", "draft", "merged", "closed");
+template <>
+inline constexpr auto description<records::ReviewDecision> =
+    enumeration<records::ReviewDecision>("approved", "changes-requested", "review-required");
+template <>
+inline constexpr auto description<records::ReviewVerdict> =
+    enumeration<records::ReviewVerdict>("approved", "changes-requested", "commented");
+template <>
+inline constexpr auto description<records::RunnerState> =
+    enumeration<records::RunnerState>("busy", "idle", "connecting", "awaiting-token", "stopped",
+                                           "failed", "offline")
+        .fallback_to(records::RunnerState::Unknown);
+template <>
+inline constexpr auto description<records::SpaceKind> = enumeration<records::SpaceKind>("brain",
+                                                                                                  "folder",
+                                                                                                  "worktree");
+template <>
+inline constexpr auto description<records::SplitDirection> =
+    enumeration<records::SplitDirection>("right", "down");
+template <>
+inline constexpr auto description<records::TabNaming> = enumeration<records::TabNaming>("agent",
+                                                                                                  "number",
+                                                                                                  "both");
+template <>
+inline constexpr auto description<records::WaitingKind> =
+    enumeration<records::WaitingKind>("queued", "background", "other")
+        .fallback_to(records::WaitingKind::Other);
+template <>
+inline constexpr auto description<records::WritingBilling> =
+    enumeration<records::WritingBilling>("api", "subscription", "local");
+template <>
+inline constexpr auto description<records::WritingProvider> =
+    enumeration<records::WritingProvider>("agent", "anthropic", "openai", "ollama");
+
+}  // namespace json

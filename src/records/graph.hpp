@@ -1,0 +1,62 @@
+#pragma once
+
+// The graph of a workspace's documents, folders, groups, spaces and issues.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/enums_common.hpp"
+#include "json/describe.hpp"
+
+namespace records {
+
+struct WorkspaceGraphNode {
+  std::string id;
+  GraphNodeKind kind = GraphNodeKind::Unknown;
+  std::string label;
+  std::string workspace_id;
+  std::uint32_t degree = 0;
+  std::optional<std::string> status;
+  bool operator==(const WorkspaceGraphNode&) const = default;
+};
+
+// Edges are not matched to nodes: an end may name a node the answer does not hold.
+struct WorkspaceGraphEdge {
+  std::string source;
+  std::string target;
+  GraphEdgeKind kind = GraphEdgeKind::Unknown;
+  bool operator==(const WorkspaceGraphEdge&) const = default;
+};
+
+struct WorkspaceGraph {
+  std::vector<WorkspaceGraphNode> nodes;
+  std::vector<WorkspaceGraphEdge> edges;
+  bool operator==(const WorkspaceGraph&) const = default;
+};
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::WorkspaceGraphNode> = json::record(
+    "WorkspaceGraphNode",
+    json::required("id", &records::WorkspaceGraphNode::id),
+    json::required("kind", &records::WorkspaceGraphNode::kind),
+    json::required("label", &records::WorkspaceGraphNode::label),
+    json::required("workspaceId", &records::WorkspaceGraphNode::workspace_id),
+    json::required("degree", &records::WorkspaceGraphNode::degree),
+    json::defaulted("status", &records::WorkspaceGraphNode::status));
+
+template <>
+inline constexpr auto json::description<records::WorkspaceGraphEdge> = json::record(
+    "WorkspaceGraphEdge",
+    json::required("source", &records::WorkspaceGraphEdge::source),
+    json::required("target", &records::WorkspaceGraphEdge::target),
+    json::required("kind", &records::WorkspaceGraphEdge::kind));
+
+template <>
+inline constexpr auto json::description<records::WorkspaceGraph> = json::record(
+    "WorkspaceGraph",
+    json::required("nodes", &records::WorkspaceGraph::nodes),
+    json::required("edges", &records::WorkspaceGraph::edges));

@@ -1,0 +1,377 @@
+#include "records/hosts.hpp"
+
+#include <algorithm>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+
+namespace records {
+namespace {
+
+bool contains(const std::vector<std::string>& list, std::string_view text) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool shares_address(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  return std::any_of(a.begin(), a.end(), [&](const std::string& url) { return contains(b, url); });
+}
+
+std::string_view trim_trailing_slashes(std::string_view s) {
+  while (!s.empty() && s.back() == '/') s.remove_suffix(1);
+  return s;
+}
+
+// Letters, digits and "-._~" kept, every other byte as %XX: what the hub's "/h/" route expects.
+std::string percent_encode(std::string_view text) {
+  std::string out;
+  for (const unsigned char c : text) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~') {
+      out.push_back(static_cast<char>(c));
+    } else {
+      out += fmt::format("%{:02X}", c);
+    }
+  }
+  return out;
+}
+
+// The host part of an address: after the first "://" (none: not an address) up to the next "/",
+// inside the brackets of an IPv6 literal, else before the port.
+bool is_loopback_url(std::string_view url) {
+  const auto scheme_end = url.find("://");
+  if (scheme_end == std::string_view::npos) return false;
+  std::string_view rest = url.substr(scheme_end + 3);
+  if (const auto next = rest.find("://"); next != std::string_view::npos) rest = rest.substr(0, next);
+  if (const auto slash = rest.find('/'); slash != std::string_view::npos) rest = rest.substr(0, slash);
+  std::string_view host;
+  if (rest.starts_with('[')) {
+    const auto close = rest.find(']');
+    host = rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+  } else {
+    host = rest.substr(0, rest.find(':'));
+  }
+  if (host.empty()) return false;
+  const std::string lower = core::to_lower_ascii(host);
+  return lower == "localhost" || lower == "::1" || lower.starts_with("127.");
+}
+
+// Whether a "hosts" entry stands for the same server as a paired record.
+bool matches_paired(const Host& entry, const Host& paired, const std::string& paired_key) {
+  return entry.key() == paired_key || (!entry.token && shares_address(entry.urls, paired.urls));
+}
+
+}  // namespace
+
+std::string Host::key() const {
+  if (!id.empty()) return id;
+  if (!urls.empty()) return urls.front();
+  return {};
+}
+
+std::vector<std::string> Host::collect_urls() const {
+  std::vector<std::string> out;
+  if (last_url) out.push_back(*last_url);
+  for (const auto& url : urls) {
+    if (!contains(out, url)) out.push_back(url);
+  }
+  return out;
+}
+
+std::optional<std::string> Host::via_url() const {
+  if (!via) return std::nullopt;
+  return fmt::format("{}/h/{}", trim_trailing_slashes(*via), percent_encode(id));
+}
+
+Host Host::new_local(std::string_view address) {
+  Host host;
+  host.id = "local";
+  host.name = "This computer";
+  host.urls = {std::string(address)};
+  return host;
+}
+
+bool HostFile::is_hidden(const Host& host) const {
+  if (host.in_hub && hub_server && *host.in_hub == *hub_server) return true;
+  if (host.id.empty()) return false;
+  return std::any_of(hub.begin(), hub.end(), [&](const Host& h) { return h.id == host.id; });
+}
+
+const Host* HostFile::find_host(std::string_view key) const {
+  for (const auto& host : hub) {
+    if (host.key() == key) return &host;
+  }
+  for (const auto& host : hosts) {
+    if (!is_hidden(host) && host.key() == key) return &host;
+  }
+  return nullptr;
+}
+
+std::vector<Host> HostFile::all_hosts(std::string_view local_address) const {
+  std::vector<Host> out;
+  out.push_back(Host::new_local(local_address));
+  out.insert(out.end(), hub.begin(), hub.end());
+  for (const auto& host : hosts) {
+    if (!is_hidden(host)) out.push_back(host);
+  }
+  return out;
+}
+
+Host HostFile::selected_host(std::string_view local_address) const {
+  if (selected) {
+    if (const Host* host = find_host(*selected)) return *host;
+  }
+  return Host::new_local(local_address);
+}
+
+std::string HostFile::apply_url_override(std::optional<std::string_view> override_url) {
+  const std::string fallback(kDefaultLocalUrl);
+  if (!override_url) return fallback;
+  const std::string address(trim_trailing_slashes(core::trim(*override_url)));
+  if (address.empty()) return fallback;
+  if (is_loopback_url(address)) return address;
+  if (migrated_url == address) return fallback;
+  migrated_url = address;
+  if (std::any_of(hosts.begin(), hosts.end(),
+                  [&](const Host& h) { return contains(h.urls, address); })) {
+    return fallback;
+  }
+  std::string_view name = address;
+  if (const auto scheme_end = name.find("://"); scheme_end != std::string_view::npos) {
+    name = name.substr(scheme_end + 3);
+    name = name.substr(0, name.find("://"));
+  }
+  Host host;
+  host.name = std::string(name);
+  host.urls = {address};
+  hosts.push_back(std::move(host));
+  selected = address;
+  return fallback;
+}
+
+void HostFile::adopt_hub_hosts(std::string_view hub_server_id, std::vector<Host> entries,
+                               const std::vector<std::string>& taken_over) {
+  if (!hosts.empty() && !taken_over.empty()) {
+    for (auto& host : hosts) {
+      if (!host.in_hub && contains(taken_over, host.id)) host.in_hub = std::string(hub_server_id);
+    }
+  }
+  hub = std::move(entries);
+  hub_server = std::string(hub_server_id);
+}
+
+void HostFile::replace_host(std::string_view old_key, Host host) {
+  if (selected == old_key) selected = host.key();
+  const auto it = std::find_if(hosts.begin(), hosts.end(),
+                               [&](const Host& h) { return h.key() == old_key; });
+  if (it != hosts.end()) *it = std::move(host);
+}
+
+void HostFile::update_host_appearance(std::string_view key, const TextChange& custom_name,
+                                      const TextChange& icon) {
+  const auto it = std::find_if(hosts.begin(), hosts.end(),
+                               [&](const Host& h) { return h.key() == key; });
+  if (it == hosts.end()) return;
+  const auto apply = [](std::optional<std::string>& member, const TextChange& change) {
+    switch (change.kind) {
+      case TextChange::Kind::Keep: break;
+      case TextChange::Kind::Clear: member.reset(); break;
+      case TextChange::Kind::Set: member = change.text; break;
+    }
+  };
+  apply(it->custom_name, custom_name);
+  apply(it->icon, icon);
+}
+
+void HostFile::merge_paired_host(Host paired) {
+  const std::string paired_key = paired.key();
+  const auto first = std::find_if(hosts.begin(), hosts.end(), [&](const Host& h) {
+    return matches_paired(h, paired, paired_key);
+  });
+  if (first == hosts.end()) {
+    hosts.push_back(std::move(paired));
+    return;
+  }
+  if (selected == first->key()) selected = paired_key;
+  if (!paired.custom_name) paired.custom_name = first->custom_name;
+  if (!paired.icon) paired.icon = first->icon;
+  const std::vector<std::string> paired_urls = paired.urls;
+  *first = std::move(paired);
+  // Further entries for the same host are dropped; the first (now the paired record) stays.
+  std::vector<Host> cleaned;
+  bool seen = false;
+  for (auto& host : hosts) {
+    if (host.key() == paired_key || (!host.token && shares_address(host.urls, paired_urls))) {
+      if (seen) continue;
+      seen = true;
+    }
+    cleaned.push_back(std::move(host));
+  }
+  hosts = std::move(cleaned);
+}
+
+void HostFile::store_hub_host(Host paired) {
+  std::vector<std::string> superseded;
+  for (const auto& host : hosts) {
+    if (!host.token && shares_address(host.urls, paired.urls)) superseded.push_back(host.key());
+  }
+  if (selected && contains(superseded, *selected)) selected = paired.key();
+  std::erase_if(hosts, [&](const Host& h) { return contains(superseded, h.key()); });
+  const auto it =
+      std::find_if(hub.begin(), hub.end(), [&](const Host& h) { return h.id == paired.id; });
+  if (it != hub.end()) {
+    *it = std::move(paired);
+  } else {
+    hub.push_back(std::move(paired));
+  }
+}
+
+void HostFile::forget_hub_host(std::string_view id) {
+  std::erase_if(hub, [&](const Host& h) { return h.id == id; });
+  if (selected == id) selected.reset();
+}
+
+void HostFile::forget_host(std::string_view key) {
+  std::erase_if(hosts, [&](const Host& h) { return h.key() == key; });
+  if (selected == key) selected.reset();
+}
+
+void HostFile::select(std::optional<std::string_view> key) {
+  if (!key || *key == "local") {
+    selected.reset();
+  } else {
+    selected = std::string(*key);
+  }
+}
+
+core::Result<std::string> HostFile::to_file_text(const TokenSeal& seal) const {
+  HostFile sealed = *this;
+  for (auto* list : {&sealed.hosts, &sealed.hub}) {
+    for (auto& host : *list) {
+      if (!host.token || TokenSeal::is_sealed(*host.token)) continue;
+      auto token = seal.seal(*host.token);
+      if (!token) return std::unexpected(token.error());
+      host.token = std::move(*token);
+    }
+  }
+  return json::write_indented(sealed);
+}
+
+json::Result<HostFile> HostFile::from_file_text(std::string_view text, const TokenSeal& seal) {
+  auto file = json::read<HostFile>(text);
+  if (!file) return file;
+  for (auto* list : {&file->hosts, &file->hub}) {
+    for (auto& host : *list) {
+      if (!host.token) continue;
+      // A token this user cannot open now (another machine's file, a keyring that does not
+      // answer) stays sealed: it is of no use, but the next save must not lose it.
+      if (auto open = seal.unseal(*host.token)) host.token = std::move(*open);
+    }
+  }
+  return file;
+}
+
+HostFile HostFile::load(const std::filesystem::path& path, const TokenSeal& seal) {
+  auto text = core::read_file(path);
+  if (!text) return {};
+  auto file = from_file_text(*text, seal);
+  if (!file) return {};
+  return std::move(*file);
+}
+
+core::Result<void> HostFile::save(const std::filesystem::path& path, const TokenSeal& seal) const {
+  auto text = to_file_text(seal);
+  if (!text) return std::unexpected(text.error());
+  if (path.has_parent_path()) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) {
+      return core::fail(fmt::format("could not create {}: {}", path.parent_path().string(),
+                                    ec.message()));
+    }
+  }
+  return core::write_atomic(path, *text);
+}
+
+core::Result<HostFile> HostFile::edit(const std::filesystem::path& path, const TokenSeal& seal,
+                                      const std::function<void(HostFile&)>& change) {
+  static std::mutex edits;
+  std::lock_guard lock(edits);
+  HostFile file;
+  if (auto text = core::read_file(path)) {
+    if (auto read = from_file_text(*text, seal)) {
+      file = std::move(*read);
+    } else {
+      // The edit would replace what could not be read; keep it for the user instead of losing it.
+      auto kept = core::write_atomic(path.string() + ".broken", *text);
+      if (!kept) return std::unexpected(kept.error());
+    }
+  }
+  change(file);
+  if (auto saved = file.save(path, seal); !saved) return std::unexpected(saved.error());
+  return file;
+}
+
+Host hub_entry_from_hub_host(const HubHost& hub_host, std::string_view local_address,
+                             std::optional<std::string> picture) {
+  Host host;
+  host.id = hub_host.id;
+  host.name = hub_host.default_name && !hub_host.default_name->empty() ? *hub_host.default_name
+                                                                        : hub_host.name;
+  if (hub_host.name != host.name) host.custom_name = hub_host.name;
+  host.urls = hub_host.urls;
+  host.public_key = hub_host.public_key;
+  host.relay_url = hub_host.relay_url;
+  host.last_url = hub_host.last_url;
+  host.appearance = hub_host.appearance;
+  host.via = std::string(local_address);
+  // Without a picture the path is not kept either, so the next synchronisation fetches again.
+  if (hub_host.icon && picture) {
+    host.icon_url = hub_host.icon;
+    host.icon = std::move(picture);
+  }
+  return host;
+}
+
+core::Result<Claimed> read_pair_answer(int status, std::string_view body) {
+  if (status >= 200 && status <= 299) {
+    auto claimed = json::read_bytes<Claimed>(body);
+    if (!claimed) return core::fail(claimed.error().text());
+    return std::move(*claimed);
+  }
+  if (auto value = json::parse(body)) {
+    if (const json::Value* error = value->find("error"); error && error->is_string()) {
+      return core::fail(error->as_string());
+    }
+  }
+  return core::fail(fmt::format("Pairing failed ({})", status));
+}
+
+core::Result<Host> host_from_claim(const PairingTarget& link, Claimed claim,
+                                   std::optional<std::string_view> relay_url,
+                                   std::optional<std::string> answered_url) {
+  if (link.host_id && *link.host_id != claim.server.id) {
+    return core::fail("The host that answered is not the one in the link");
+  }
+  const auto unpadded = [](std::string_view key) {
+    while (key.ends_with('=')) key.remove_suffix(1);
+    return key;
+  };
+  if (link.key && claim.server.public_key &&
+      unpadded(*link.key) != unpadded(*claim.server.public_key)) {
+    return core::fail("The host's key does not match the link");
+  }
+  Host host;
+  host.id = std::move(claim.server.id);
+  host.name = std::move(claim.server.name);
+  host.urls = link.urls;
+  host.token = std::move(claim.token);
+  host.public_key = link.key ? link.key : std::move(claim.server.public_key);
+  if (relay_url) host.relay_url = std::string(trim_trailing_slashes(*relay_url));
+  host.last_url = std::move(answered_url);
+  return host;
+}
+
+}  // namespace records

@@ -1,0 +1,75 @@
+#pragma once
+
+// Messages that wait to be delivered to an agent, one entry per recipient.
+
+#include <optional>
+#include <string>
+#include <vector>
+#include "json/json.hpp"
+
+namespace records {
+
+struct InboxSender {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> pane_id;
+  std::optional<std::string> name;  // the views show "An agent" when none
+  std::optional<std::string> tool;
+  bool operator==(const InboxSender&) const = default;
+};
+
+struct InboxMessage {
+  std::string id;
+  std::string text;
+  double created_at = 0;  // milliseconds since 1 January 1970 (UTC)
+  InboxSender from;
+  bool operator==(const InboxMessage&) const = default;
+};
+
+// One element of GET "/api/inbox".
+struct InboxEntry {
+  std::string id;
+  std::string kind;  // "pane": looked up by its id; others by their conversation
+  std::optional<std::string> tab_id;
+  std::optional<std::string> pane_id;
+  std::optional<std::string> conversation_id;
+  std::string name;
+  bool draft = false;
+  std::string delivery;
+  std::optional<double> resets_at;
+  std::optional<std::string> tool;
+  std::vector<InboxMessage> messages;
+  bool operator==(const InboxEntry&) const = default;
+};
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::InboxSender> = json::record(
+    "InboxSender",
+    json::optional("conversationId", &records::InboxSender::conversation_id),
+    json::optional("paneId", &records::InboxSender::pane_id),
+    json::optional("name", &records::InboxSender::name),
+    json::defaulted("tool", &records::InboxSender::tool));
+
+template <>
+inline constexpr auto json::description<records::InboxMessage> = json::record(
+    "InboxMessage",
+    json::required("id", &records::InboxMessage::id),
+    json::required("text", &records::InboxMessage::text),
+    json::required("createdAt", &records::InboxMessage::created_at),
+    json::required("from", &records::InboxMessage::from));
+
+template <>
+inline constexpr auto json::description<records::InboxEntry> = json::record(
+    "InboxEntry",
+    json::required("id", &records::InboxEntry::id),
+    json::required("kind", &records::InboxEntry::kind),
+    json::optional("tabId", &records::InboxEntry::tab_id),
+    json::optional("paneId", &records::InboxEntry::pane_id),
+    json::optional("conversationId", &records::InboxEntry::conversation_id),
+    json::required("name", &records::InboxEntry::name),
+    json::required("draft", &records::InboxEntry::draft),
+    json::defaulted("delivery", &records::InboxEntry::delivery),
+    json::defaulted("resetsAt", &records::InboxEntry::resets_at),
+    json::defaulted("tool", &records::InboxEntry::tool),
+    json::required("messages", &records::InboxEntry::messages));

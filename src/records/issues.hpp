@@ -1,0 +1,316 @@
+#pragma once
+
+// A workspace's issues as the host keeps them: the issue, what it links to, its comments and
+// history, labels, search hits and the bodies the client sends to change issues.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "records/enums_common.hpp"
+#include "json/describe.hpp"
+
+namespace records {
+
+// The status named by a word, compared exactly with the six words; nothing for any other text.
+std::optional<IssueStatus> parse_issue_status_word(std::string_view word);
+
+namespace issue_link {
+struct Document {
+  std::string id;
+  bool operator==(const Document&) const = default;
+};
+struct Group {
+  std::string id;
+  bool operator==(const Group&) const = default;
+};
+struct Space {
+  std::string id;
+  bool operator==(const Space&) const = default;
+};
+struct Conversation {
+  std::string id;
+  bool operator==(const Conversation&) const = default;
+};
+struct Branch {
+  std::string space_id;
+  std::string name;
+  bool operator==(const Branch&) const = default;
+};
+struct Pr {
+  std::string space_id;
+  std::uint64_t number = 0;
+  std::string url;
+  bool operator==(const Pr&) const = default;
+};
+struct Url {
+  std::string url;
+  std::optional<std::string> title;
+  bool operator==(const Url&) const = default;
+};
+}  // namespace issue_link
+
+// One link of an issue, tagged by "kind".
+struct IssueLink : std::variant<issue_link::Document, issue_link::Group, issue_link::Space, issue_link::Conversation,
+                                issue_link::Branch, issue_link::Pr, issue_link::Url> {
+  using variant::variant;
+  using Document = issue_link::Document;
+  using Group = issue_link::Group;
+  using Space = issue_link::Space;
+  using Conversation = issue_link::Conversation;
+  using Branch = issue_link::Branch;
+  using Pr = issue_link::Pr;
+  using Url = issue_link::Url;
+};
+
+struct IssueEntry {
+  std::string id;
+  std::string identifier;
+  std::string workspace_id;
+  std::uint64_t number = 0;
+  std::string title;
+  IssueStatus status = IssueStatus::Backlog;
+  IssuePriority priority = IssuePriority::None;
+  std::vector<std::string> label_ids;
+  std::optional<std::string> parent_id;
+  std::vector<IssueLink> links;
+  double position = 0;
+  std::optional<std::string> due_date;
+  std::optional<double> estimate;
+  // "owner" (the user), "system" (the program) or an agent.
+  std::string created_by;
+  std::optional<std::int64_t> reviewed_at;
+  std::int64_t created_at = 0;
+  std::int64_t updated_at = 0;
+  std::optional<std::int64_t> completed_at;
+  std::optional<std::int64_t> archived_at;
+  bool operator==(const IssueEntry&) const = default;
+};
+
+struct IssueComment {
+  std::string id;
+  std::string issue_id;
+  std::string author;
+  std::string content;
+  std::int64_t created_at = 0;
+  std::optional<std::int64_t> edited_at;
+  bool operator==(const IssueComment&) const = default;
+};
+
+// One change in an issue's history; `type` is any word ("status", "link-added", ...).
+struct IssueActivity {
+  std::string id;
+  std::string issue_id;
+  std::string actor;
+  std::string type;
+  std::optional<std::string> from;
+  std::optional<std::string> to;
+  std::int64_t at = 0;
+  bool operator==(const IssueActivity&) const = default;
+};
+
+struct IssueLabel {
+  std::string id;
+  std::string workspace_id;
+  std::string name;
+  std::string color;
+  bool is_group = false;
+  std::optional<std::string> group_id;
+  bool operator==(const IssueLabel&) const = default;
+};
+
+struct IssueSearchHit {
+  std::string id;
+  bool operator==(const IssueSearchHit&) const = default;
+};
+
+// One issue with its description, comments and history; the issue's own keys stand at the
+// detail's level.
+struct IssueDetail {
+  IssueEntry issue;
+  std::string content;
+  std::vector<IssueComment> comments;
+  std::vector<IssueActivity> activity;
+  bool operator==(const IssueDetail&) const = default;
+};
+
+// The answer to starting agent work on an issue.
+struct StartedIssue {
+  IssueEntry issue;
+  std::string space_id;
+  std::string tab_id;
+  std::string conversation_id;
+  bool operator==(const StartedIssue&) const = default;
+};
+
+// The changes to one issue; members left empty are unchanged and not sent.
+struct IssuePatch {
+  std::optional<std::string> title;
+  std::optional<std::string> content;
+  std::optional<IssueStatus> status;
+  std::optional<IssuePriority> priority;
+  std::optional<std::vector<std::string>> label_ids;
+  // Outer none: unchanged; inner none: cleared (sent as null).
+  std::optional<std::optional<std::string>> parent_id;
+  std::optional<std::vector<IssueLink>> links;
+  std::optional<std::optional<std::string>> due_date;
+  std::optional<bool> archived;
+  bool operator==(const IssuePatch&) const = default;
+};
+
+// The issue to create.
+struct NewIssue {
+  std::string workspace_id;
+  std::string title;
+  IssueStatus status = IssueStatus::Backlog;
+  IssuePriority priority = IssuePriority::None;
+  std::optional<std::string> content;
+  std::optional<std::string> parent_id;
+  bool operator==(const NewIssue&) const = default;
+};
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::issue_link::Document> = json::record(
+    "Document",
+    json::required("id", &records::issue_link::Document::id));
+
+template <>
+inline constexpr auto json::description<records::issue_link::Group> = json::record(
+    "Group",
+    json::required("id", &records::issue_link::Group::id));
+
+template <>
+inline constexpr auto json::description<records::issue_link::Space> = json::record(
+    "Space",
+    json::required("id", &records::issue_link::Space::id));
+
+template <>
+inline constexpr auto json::description<records::issue_link::Conversation> = json::record(
+    "Conversation",
+    json::required("id", &records::issue_link::Conversation::id));
+
+template <>
+inline constexpr auto json::description<records::issue_link::Branch> = json::record(
+    "Branch",
+    json::required("spaceId", &records::issue_link::Branch::space_id),
+    json::required("name", &records::issue_link::Branch::name));
+
+template <>
+inline constexpr auto json::description<records::issue_link::Pr> = json::record(
+    "Pr",
+    json::required("spaceId", &records::issue_link::Pr::space_id),
+    json::required("number", &records::issue_link::Pr::number),
+    json::required("url", &records::issue_link::Pr::url));
+
+template <>
+inline constexpr auto json::description<records::issue_link::Url> = json::record(
+    "Url",
+    json::required("url", &records::issue_link::Url::url),
+    json::defaulted("title", &records::issue_link::Url::title).omit_none());
+
+template <>
+inline constexpr auto json::description<records::IssueEntry> = json::record(
+    "IssueEntry",
+    json::required("id", &records::IssueEntry::id),
+    json::required("identifier", &records::IssueEntry::identifier),
+    json::required("workspaceId", &records::IssueEntry::workspace_id),
+    json::required("number", &records::IssueEntry::number),
+    json::required("title", &records::IssueEntry::title),
+    json::required("status", &records::IssueEntry::status),
+    json::required("priority", &records::IssueEntry::priority),
+    json::required("labelIds", &records::IssueEntry::label_ids),
+    json::optional("parentId", &records::IssueEntry::parent_id),
+    json::required("links", &records::IssueEntry::links),
+    json::required("position", &records::IssueEntry::position),
+    json::optional("dueDate", &records::IssueEntry::due_date),
+    json::optional("estimate", &records::IssueEntry::estimate),
+    json::required("createdBy", &records::IssueEntry::created_by),
+    json::optional("reviewedAt", &records::IssueEntry::reviewed_at),
+    json::required("createdAt", &records::IssueEntry::created_at),
+    json::required("updatedAt", &records::IssueEntry::updated_at),
+    json::optional("completedAt", &records::IssueEntry::completed_at),
+    json::optional("archivedAt", &records::IssueEntry::archived_at));
+
+template <>
+inline constexpr auto json::description<records::IssueComment> = json::record(
+    "IssueComment",
+    json::required("id", &records::IssueComment::id),
+    json::required("issueId", &records::IssueComment::issue_id),
+    json::required("author", &records::IssueComment::author),
+    json::required("content", &records::IssueComment::content),
+    json::required("createdAt", &records::IssueComment::created_at),
+    json::optional("editedAt", &records::IssueComment::edited_at));
+
+template <>
+inline constexpr auto json::description<records::IssueActivity> = json::record(
+    "IssueActivity",
+    json::required("id", &records::IssueActivity::id),
+    json::required("issueId", &records::IssueActivity::issue_id),
+    json::required("actor", &records::IssueActivity::actor),
+    json::required("type", &records::IssueActivity::type),
+    json::optional("from", &records::IssueActivity::from),
+    json::optional("to", &records::IssueActivity::to),
+    json::required("at", &records::IssueActivity::at));
+
+template <>
+inline constexpr auto json::description<records::IssueLabel> = json::record(
+    "IssueLabel",
+    json::required("id", &records::IssueLabel::id),
+    json::required("workspaceId", &records::IssueLabel::workspace_id),
+    json::required("name", &records::IssueLabel::name),
+    json::required("color", &records::IssueLabel::color),
+    json::required("isGroup", &records::IssueLabel::is_group),
+    json::optional("groupId", &records::IssueLabel::group_id));
+
+template <>
+inline constexpr auto json::description<records::IssueSearchHit> = json::record(
+    "IssueSearchHit",
+    json::required("id", &records::IssueSearchHit::id));
+
+template <>
+inline constexpr auto json::description<records::StartedIssue> = json::record(
+    "StartedIssue",
+    json::required("issue", &records::StartedIssue::issue),
+    json::required("spaceId", &records::StartedIssue::space_id),
+    json::required("tabId", &records::StartedIssue::tab_id),
+    json::required("conversationId", &records::StartedIssue::conversation_id));
+
+template <>
+inline constexpr auto json::description<records::IssueLink> = json::tagged<records::IssueLink>(
+    "IssueLink", "kind", "document", "group", "space", "conversation", "branch", "pr", "url");
+
+template <>
+inline constexpr auto json::description<records::IssueDetail> = json::record(
+    "IssueDetail",
+    json::flatten(&records::IssueDetail::issue),
+    json::required("content", &records::IssueDetail::content),
+    json::required("comments", &records::IssueDetail::comments),
+    json::required("activity", &records::IssueDetail::activity));
+
+template <>
+inline constexpr auto json::description<records::IssuePatch> = json::record(
+    "IssuePatch",
+    json::optional("title", &records::IssuePatch::title).omit_none(),
+    json::optional("content", &records::IssuePatch::content).omit_none(),
+    json::optional("status", &records::IssuePatch::status).omit_none(),
+    json::optional("priority", &records::IssuePatch::priority).omit_none(),
+    json::optional("labelIds", &records::IssuePatch::label_ids).omit_none(),
+    json::optional("parentId", &records::IssuePatch::parent_id).omit_none(),
+    json::optional("links", &records::IssuePatch::links).omit_none(),
+    json::optional("dueDate", &records::IssuePatch::due_date).omit_none(),
+    json::optional("archived", &records::IssuePatch::archived).omit_none());
+
+template <>
+inline constexpr auto json::description<records::NewIssue> = json::record(
+    "NewIssue",
+    json::required("workspaceId", &records::NewIssue::workspace_id),
+    json::required("title", &records::NewIssue::title),
+    json::required("status", &records::NewIssue::status),
+    json::required("priority", &records::NewIssue::priority),
+    json::optional("content", &records::NewIssue::content).omit_none(),
+    json::optional("parentId", &records::NewIssue::parent_id).omit_none());

@@ -1,0 +1,74 @@
+#include "records/pref_docs.hpp"
+
+#include <cmath>
+
+namespace records {
+
+ThemeMode ThemeMode::read_lenient(const json::Value& value, std::span<const std::string> gallery_ids) {
+  if (!value.is_string()) return system();
+  const std::string& word = value.as_string();
+  if (word == "system") return system();
+  if (word == "dark" || word == "default") return {Kind::Dark, 0};
+  if (word == "light") return {Kind::Light, 0};
+  if (word == "custom") return {Kind::Custom, 0};
+  for (std::size_t i = 0; i < gallery_ids.size(); ++i) {
+    if (gallery_ids[i] == word) return of_gallery(i);
+  }
+  return system();
+}
+
+std::string ThemeMode::word(std::span<const std::string> gallery_ids) const {
+  switch (kind) {
+    case Kind::System:
+      return "system";
+    case Kind::Dark:
+      return "dark";
+    case Kind::Light:
+      return "light";
+    case Kind::Custom:
+      return "custom";
+    case Kind::Gallery:
+      return gallery < gallery_ids.size() ? gallery_ids[gallery] : "system";
+  }
+  return "system";
+}
+
+namespace notify_prefs {
+
+std::uint32_t read_cards_on_screen(const json::Value& value) {
+  constexpr std::uint32_t kFallback = 3;
+  double number = 0;
+  switch (value.kind()) {
+    case json::Value::Kind::Unsigned:
+      number = static_cast<double>(value.as_unsigned());
+      break;
+    case json::Value::Kind::Signed:
+      number = static_cast<double>(value.as_signed());
+      break;
+    case json::Value::Kind::Float:
+      number = value.as_float();
+      break;
+    default:
+      return kFallback;
+  }
+  if (!std::isfinite(number)) return kFallback;
+  const double rounded = std::round(number);  // halves away from zero
+  if (rounded < 1) return 1;
+  if (rounded > 10) return 10;
+  return static_cast<std::uint32_t>(rounded);
+}
+
+}  // namespace notify_prefs
+}  // namespace records
+
+namespace app_folder {
+
+bool has_foreign_name_char(std::string_view name) {
+  for (const char c : name) {
+    const bool ascii_alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!ascii_alnum && c != '.' && c != '+' && c != '-') return true;
+  }
+  return false;
+}
+
+}  // namespace app_folder

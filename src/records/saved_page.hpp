@@ -1,0 +1,172 @@
+#pragma once
+
+// The stored form of a page location: what an app tab shows and the page last shown per
+// workspace, kept in the per-host session file.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "json/describe.hpp"
+
+namespace records {
+
+namespace saved_page {
+struct Home {
+  bool operator==(const Home&) const = default;
+};
+struct Graph {
+  bool operator==(const Graph&) const = default;
+};
+struct Doc {
+  std::string path;
+  bool operator==(const Doc&) const = default;
+};
+struct Document {
+  std::string id;
+  bool operator==(const Document&) const = default;
+};
+struct Space {
+  std::string space;
+  std::optional<std::string> tab;   // always written, null when none
+  std::optional<std::string> pane;  // left out when none; never set without a tab
+  bool operator==(const Space&) const = default;
+};
+struct Canvas {
+  bool operator==(const Canvas&) const = default;
+};
+struct List {
+  std::string list;
+  bool operator==(const List&) const = default;
+};
+struct Folder {
+  std::string id;
+  bool operator==(const Folder&) const = default;
+};
+struct Settings {
+  std::string workspace;
+  bool operator==(const Settings&) const = default;
+};
+struct AppSettings {
+  std::string section;  // empty: no section
+  bool operator==(const AppSettings&) const = default;
+};
+struct Issues {
+  std::string view;
+  bool operator==(const Issues&) const = default;
+};
+struct Issue {
+  std::string id;
+  bool operator==(const Issue&) const = default;
+};
+struct PullRequest {
+  std::string space;
+  std::uint32_t number = 0;
+  bool operator==(const PullRequest&) const = default;
+};
+struct Overview {
+  std::string space;
+  bool operator==(const Overview&) const = default;
+};
+struct Pipeline {
+  bool operator==(const Pipeline&) const = default;
+};
+}  // namespace saved_page
+
+struct SavedPage
+    : std::variant<saved_page::Home, saved_page::Graph, saved_page::Doc, saved_page::Document,
+                   saved_page::Space, saved_page::Canvas, saved_page::List, saved_page::Folder,
+                   saved_page::Settings, saved_page::AppSettings, saved_page::Issues, saved_page::Issue,
+                   saved_page::PullRequest, saved_page::Overview, saved_page::Pipeline> {
+  using variant::variant;
+  using Home = saved_page::Home;
+  using Graph = saved_page::Graph;
+  using Doc = saved_page::Doc;
+  using Document = saved_page::Document;
+  using Space = saved_page::Space;
+  using Canvas = saved_page::Canvas;
+  using List = saved_page::List;
+  using Folder = saved_page::Folder;
+  using Settings = saved_page::Settings;
+  using AppSettings = saved_page::AppSettings;
+  using Issues = saved_page::Issues;
+  using Issue = saved_page::Issue;
+  using PullRequest = saved_page::PullRequest;
+  using Overview = saved_page::Overview;
+  using Pipeline = saved_page::Pipeline;
+};
+
+}  // namespace records
+
+namespace json {
+
+template <>
+inline constexpr auto description<records::saved_page::Home> =
+    record<records::saved_page::Home>("Home");
+
+template <>
+inline constexpr auto description<records::saved_page::Graph> =
+    record<records::saved_page::Graph>("Graph");
+
+template <>
+inline constexpr auto description<records::saved_page::Canvas> =
+    record<records::saved_page::Canvas>("Canvas");
+
+template <>
+inline constexpr auto description<records::saved_page::Pipeline> =
+    record<records::saved_page::Pipeline>("Pipeline");
+
+template <>
+inline constexpr auto description<records::saved_page::Doc> =
+    record("Doc", required("path", &records::saved_page::Doc::path));
+
+template <>
+inline constexpr auto description<records::saved_page::Document> =
+    record("Document", required("id", &records::saved_page::Document::id));
+
+template <>
+inline constexpr auto description<records::saved_page::Space> =
+    record("Space", required("space", &records::saved_page::Space::space),
+           optional("tab", &records::saved_page::Space::tab),
+           defaulted("pane", &records::saved_page::Space::pane).omit_none());
+
+template <>
+inline constexpr auto description<records::saved_page::List> =
+    record("List", required("list", &records::saved_page::List::list));
+
+template <>
+inline constexpr auto description<records::saved_page::Folder> =
+    record("Folder", required("id", &records::saved_page::Folder::id));
+
+template <>
+inline constexpr auto description<records::saved_page::Settings> =
+    record("Settings", required("workspace", &records::saved_page::Settings::workspace));
+
+template <>
+inline constexpr auto description<records::saved_page::AppSettings> =
+    record("AppSettings", defaulted("section", &records::saved_page::AppSettings::section));
+
+template <>
+inline constexpr auto description<records::saved_page::Issues> =
+    record("Issues", required("view", &records::saved_page::Issues::view));
+
+template <>
+inline constexpr auto description<records::saved_page::Issue> =
+    record("Issue", required("id", &records::saved_page::Issue::id));
+
+template <>
+inline constexpr auto description<records::saved_page::PullRequest> =
+    record("PullRequest", required("space", &records::saved_page::PullRequest::space),
+           required("number", &records::saved_page::PullRequest::number));
+
+template <>
+inline constexpr auto description<records::saved_page::Overview> =
+    record("Overview", required("space", &records::saved_page::Overview::space));
+
+template <>
+inline constexpr auto description<records::SavedPage> = tagged<records::SavedPage>(
+    "SavedPage", "kind", "home", "graph", "doc", "document", "space", "canvas", "list", "folder", "settings",
+    "appsettings", "issues", "issue", "pullrequest", "overview", "pipeline");
+
+}  // namespace json

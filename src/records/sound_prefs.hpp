@@ -1,0 +1,73 @@
+#pragma once
+
+// The sound preferences file ("sounds.json"): the alert for an agent that finished and for one
+// that needs the user, when alerts play, the global mute and the quiet hours.
+
+#include <optional>
+#include <string>
+
+#include "records/enums_common.hpp"
+#include "json/describe.hpp"
+
+namespace records {
+
+struct CustomSound {
+  std::string name;  // the chosen file's own name, shown to the user
+  std::string file;  // the copy kept in the sounds folder
+  bool operator==(const CustomSound&) const = default;
+};
+
+struct AlertSetting {
+  bool on = true;
+  AlertSound sound = AlertSound::Chime;
+  float volume = 0.6f;
+  // Kept while a built-in sound is chosen, so that choosing "custom" again brings it back.
+  std::optional<CustomSound> custom;
+  bool operator==(const AlertSetting&) const = default;
+};
+
+struct QuietHours {
+  bool on = false;
+  std::string start = "22:00";
+  std::string end = "08:00";
+  bool operator==(const QuietHours&) const = default;
+};
+
+struct SoundPrefs {
+  AlertSetting finished{};
+  AlertSetting needs_you{true, AlertSound::Knock, 0.8f, std::nullopt};
+  NotifyWhen when = NotifyWhen::NotOnScreen;
+  bool muted = false;
+  QuietHours quiet{};
+  bool operator==(const SoundPrefs&) const = default;
+};
+
+}  // namespace records
+
+namespace json {
+
+template <>
+inline constexpr auto description<records::CustomSound> =
+    record("CustomSound", required("name", &records::CustomSound::name),
+           required("file", &records::CustomSound::file));
+
+template <>
+inline constexpr auto description<records::AlertSetting> =
+    record("AlertSetting", defaulted("on", &records::AlertSetting::on),
+           defaulted("sound", &records::AlertSetting::sound),
+           defaulted("volume", &records::AlertSetting::volume),
+           defaulted("custom", &records::AlertSetting::custom));
+
+template <>
+inline constexpr auto description<records::QuietHours> = record(
+    "QuietHours", defaulted("on", &records::QuietHours::on),
+    defaulted("start", &records::QuietHours::start), defaulted("end", &records::QuietHours::end));
+
+template <>
+inline constexpr auto description<records::SoundPrefs> = record(
+    "SoundPrefs", defaulted("finished", &records::SoundPrefs::finished),
+    defaulted("needs_you", &records::SoundPrefs::needs_you),
+    defaulted("when", &records::SoundPrefs::when), defaulted("muted", &records::SoundPrefs::muted),
+    defaulted("quiet", &records::SoundPrefs::quiet));
+
+}  // namespace json

@@ -1,0 +1,284 @@
+#pragma once
+
+// The host's tabs and the panes inside them, the split tree that arranges the panes, free
+// terminals, and the attach header at the head of a terminal's output.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "records/enums_common.hpp"
+#include "json/json.hpp"
+
+namespace records {
+
+struct PaneLayout;
+
+namespace pane_layout {
+struct Pane {
+  std::string pane_id;
+  bool operator==(const Pane&) const = default;
+};
+// "right": first on the left, second on the right; "down": first on top. `ratio` is the first
+// child's share of the extent, passed on as the host sent it (not clamped).
+struct Split {
+  std::string id;
+  SplitDirection direction = SplitDirection::Right;
+  float ratio = 0.5f;
+  json::Box<PaneLayout> first;
+  json::Box<PaneLayout> second;
+  bool operator==(const Split&) const = default;
+};
+}  // namespace pane_layout
+
+struct PaneLayout : std::variant<pane_layout::Pane, pane_layout::Split> {
+  using variant::variant;
+  using Pane = pane_layout::Pane;
+  using Split = pane_layout::Split;
+};
+
+// What a tab or space was created from.
+struct Creator {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> tab_id;
+  std::optional<std::string> pane_id;
+  std::optional<std::string> space_id;
+  bool operator==(const Creator&) const = default;
+};
+
+// Set while an agent's command waits instead of running.
+struct AgentWaiting {
+  WaitingKind kind = WaitingKind::Other;
+  std::string command;
+  std::optional<std::uint32_t> position;  // place in the queue, from 1
+  std::int64_t since = 0;                 // milliseconds since the Unix epoch
+  bool operator==(const AgentWaiting&) const = default;
+};
+
+struct PaneFileRef {
+  std::string path;
+  std::string name;
+  bool operator==(const PaneFileRef&) const = default;
+};
+
+struct PaneSummary {
+  std::string id;
+  std::uint32_t number = 0;
+  std::optional<std::string> name;
+  std::string label;
+  std::optional<std::string> conversation_id;
+  std::optional<ConversationMode> mode;
+  std::optional<AgentActivity> activity;
+  std::optional<std::string> tool;
+  std::optional<std::string> title;
+  std::optional<PaneFileRef> file;
+  std::optional<AgentWaiting> waiting;
+  bool operator==(const PaneSummary&) const = default;
+};
+
+struct TabSummary {
+  std::string id;
+  std::string space_id;
+  std::uint32_t number = 0;
+  std::optional<std::string> name;
+  std::string label;
+  LabelSource label_source = LabelSource::Number;
+  TabNaming naming = TabNaming::Agent;
+  std::vector<PaneSummary> panes;
+  PaneLayout layout;
+  std::optional<AgentActivity> activity;
+  std::optional<std::string> parent_tab_id;
+  bool preview = false;
+  std::optional<Creator> created_by;
+  bool operator==(const TabSummary&) const = default;
+};
+
+// The answer of closing a pane: the tab that is left, if any.
+struct ClosedPane {
+  std::optional<TabSummary> tab;
+  bool operator==(const ClosedPane&) const = default;
+};
+
+// The answer of POST "/api/draft-spaces".
+struct DraftStarted {
+  std::string id;
+  TabSummary tab;
+  bool operator==(const DraftStarted&) const = default;
+};
+
+// The answer of giving a free terminal a space.
+struct FreeTerminalSpace {
+  std::string space_id;
+  TabSummary tab;
+  bool operator==(const FreeTerminalSpace&) const = default;
+};
+
+// A terminal of the host started in a folder or for signing in to a provider.
+struct FreeTerminal {
+  std::string id;
+  std::string folder;
+  std::optional<std::string> tool;
+  std::string title;
+  std::optional<std::string> branch;
+  bool operator==(const FreeTerminal&) const = default;
+};
+
+// The answer of GET "/api/tabs/{id}": a tab and the pane it points at.
+struct TabTarget {
+  TabSummary tab;
+  std::string pane_id;
+  std::optional<std::string> kind;
+  bool operator==(const TabTarget&) const = default;
+};
+
+struct PtySize {
+  std::uint16_t cols = 0;
+  std::uint16_t rows = 0;
+  bool operator==(const PtySize&) const = default;
+};
+
+// Which output stream a terminal's bytes belong to and where they start in it.
+struct AttachHeader {
+  std::string stream;
+  std::uint64_t offset = 0;
+  bool resumed = false;
+  std::optional<PtySize> size;
+  bool operator==(const AttachHeader&) const = default;
+};
+
+// The bytes that open an attach header: ESC "_vasdel-attach;"; ESC "\" closes it.
+inline constexpr std::string_view kAttachOpening = "\x1b_vasdel-attach;";
+
+// The attach header at the head of a piece of terminal output and the output after it; none
+// when the piece does not begin with a header that reads (the whole piece is then output).
+struct AttachSplit {
+  AttachHeader header;
+  std::string_view output;
+};
+std::optional<AttachSplit> split_attach_header(std::string_view piece);
+// The split points into the piece: a temporary string would leave it dangling.
+std::optional<AttachSplit> split_attach_header(std::string&& piece) = delete;
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::pane_layout::Pane> = json::record(
+    "Pane", json::required("paneId", &records::pane_layout::Pane::pane_id));
+
+template <>
+inline constexpr auto json::description<records::pane_layout::Split> = json::record(
+    "Split",
+    json::required("id", &records::pane_layout::Split::id),
+    json::required("direction", &records::pane_layout::Split::direction),
+    json::required("ratio", &records::pane_layout::Split::ratio),
+    json::required("first", &records::pane_layout::Split::first),
+    json::required("second", &records::pane_layout::Split::second));
+
+template <>
+inline constexpr auto json::description<records::PaneLayout> =
+    json::tagged<records::PaneLayout>("PaneLayout", "kind", "pane", "split");
+
+template <>
+inline constexpr auto json::description<records::Creator> = json::record(
+    "Creator",
+    json::defaulted("conversationId", &records::Creator::conversation_id),
+    json::defaulted("tabId", &records::Creator::tab_id),
+    json::defaulted("paneId", &records::Creator::pane_id),
+    json::defaulted("spaceId", &records::Creator::space_id));
+
+template <>
+inline constexpr auto json::description<records::AgentWaiting> = json::record(
+    "AgentWaiting",
+    json::required("kind", &records::AgentWaiting::kind),
+    json::required("command", &records::AgentWaiting::command),
+    json::defaulted("position", &records::AgentWaiting::position),
+    json::required("since", &records::AgentWaiting::since));
+
+template <>
+inline constexpr auto json::description<records::PaneFileRef> = json::record(
+    "PaneFileRef",
+    json::required("path", &records::PaneFileRef::path),
+    json::required("name", &records::PaneFileRef::name));
+
+template <>
+inline constexpr auto json::description<records::PaneSummary> = json::record(
+    "PaneSummary",
+    json::required("id", &records::PaneSummary::id),
+    json::required("number", &records::PaneSummary::number),
+    json::optional("name", &records::PaneSummary::name),
+    json::required("label", &records::PaneSummary::label),
+    json::optional("conversationId", &records::PaneSummary::conversation_id),
+    json::defaulted("mode", &records::PaneSummary::mode),
+    json::optional("activity", &records::PaneSummary::activity),
+    json::defaulted("tool", &records::PaneSummary::tool),
+    json::optional("title", &records::PaneSummary::title),
+    json::defaulted("file", &records::PaneSummary::file),
+    json::defaulted("waiting", &records::PaneSummary::waiting));
+
+template <>
+inline constexpr auto json::description<records::TabSummary> = json::record(
+    "TabSummary",
+    json::required("id", &records::TabSummary::id),
+    json::required("spaceId", &records::TabSummary::space_id),
+    json::required("number", &records::TabSummary::number),
+    json::optional("name", &records::TabSummary::name),
+    json::required("label", &records::TabSummary::label),
+    json::defaulted("labelSource", &records::TabSummary::label_source),
+    json::defaulted("naming", &records::TabSummary::naming),
+    json::required("panes", &records::TabSummary::panes),
+    json::required("layout", &records::TabSummary::layout),
+    json::optional("activity", &records::TabSummary::activity),
+    json::defaulted("parentTabId", &records::TabSummary::parent_tab_id),
+    json::defaulted("preview", &records::TabSummary::preview),
+    json::defaulted("createdBy", &records::TabSummary::created_by));
+
+template <>
+inline constexpr auto json::description<records::ClosedPane> = json::record(
+    "ClosedPane",
+    json::optional("tab", &records::ClosedPane::tab));
+
+template <>
+inline constexpr auto json::description<records::DraftStarted> = json::record(
+    "DraftStarted",
+    json::required("id", &records::DraftStarted::id),
+    json::required("tab", &records::DraftStarted::tab));
+
+template <>
+inline constexpr auto json::description<records::FreeTerminalSpace> = json::record(
+    "FreeTerminalSpace",
+    json::required("spaceId", &records::FreeTerminalSpace::space_id),
+    json::required("tab", &records::FreeTerminalSpace::tab));
+
+template <>
+inline constexpr auto json::description<records::FreeTerminal> = json::record(
+    "FreeTerminal",
+    json::required("id", &records::FreeTerminal::id),
+    json::required("folder", &records::FreeTerminal::folder),
+    json::defaulted("tool", &records::FreeTerminal::tool),
+    json::defaulted("title", &records::FreeTerminal::title),
+    json::defaulted("branch", &records::FreeTerminal::branch));
+
+template <>
+inline constexpr auto json::description<records::TabTarget> = json::record(
+    "TabTarget",
+    json::required("tab", &records::TabTarget::tab),
+    json::required("paneId", &records::TabTarget::pane_id),
+    json::defaulted("kind", &records::TabTarget::kind));
+
+template <>
+inline constexpr auto json::description<records::PtySize> = json::record(
+    "PtySize",
+    json::required("cols", &records::PtySize::cols),
+    json::required("rows", &records::PtySize::rows));
+
+template <>
+inline constexpr auto json::description<records::AttachHeader> = json::record(
+    "AttachHeader",
+    json::required("stream", &records::AttachHeader::stream),
+    json::required("offset", &records::AttachHeader::offset),
+    json::defaulted("resumed", &records::AttachHeader::resumed),
+    json::defaulted("size", &records::AttachHeader::size));

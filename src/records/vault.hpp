@@ -1,0 +1,58 @@
+#pragma once
+
+// The host's vault: a tree of folders and files, answered as a list of top-level entries.
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json/describe.hpp"
+
+namespace records {
+
+struct VaultEntry;
+
+namespace vault_entry {
+struct Folder {
+  std::string path;
+  std::string name;
+  std::vector<VaultEntry> children;
+  bool operator==(const Folder&) const;
+};
+struct File {
+  std::string path;
+  std::string name;
+  bool operator==(const File&) const = default;
+};
+}  // namespace vault_entry
+
+struct VaultEntry : std::variant<vault_entry::Folder, vault_entry::File> {
+  using variant::variant;
+  using Folder = vault_entry::Folder;
+  using File = vault_entry::File;
+};
+
+inline bool vault_entry::Folder::operator==(const Folder& other) const {
+  return path == other.path && name == other.name && children == other.children;
+}
+
+}  // namespace records
+
+namespace json {
+
+template <>
+inline constexpr auto description<records::vault_entry::Folder> =
+    record("Folder", required("path", &records::vault_entry::Folder::path),
+           required("name", &records::vault_entry::Folder::name),
+           required("children", &records::vault_entry::Folder::children));
+
+template <>
+inline constexpr auto description<records::vault_entry::File> =
+    record("File", required("path", &records::vault_entry::File::path),
+           required("name", &records::vault_entry::File::name));
+
+template <>
+inline constexpr auto description<records::VaultEntry> =
+    tagged<records::VaultEntry>("VaultEntry", "kind", "folder", "file");
+
+}  // namespace json

@@ -1,0 +1,129 @@
+#pragma once
+
+// Workspaces, the groups of spaces in them and the spaces themselves, as the sidebar's
+// workspace switcher and spaces list show them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/enums_common.hpp"
+#include "records/icons.hpp"
+#include "records/spaces.hpp"
+#include "records/tabs.hpp"
+#include "json/json.hpp"
+
+namespace records {
+
+struct WorkspaceSummary {
+  std::string id;
+  std::string name;
+  std::uint32_t space_count = 0;
+  std::optional<std::string> icon;
+  std::optional<IconAppearance> appearance;
+  bool operator==(const WorkspaceSummary&) const = default;
+};
+
+// The draft state of a space that is still a draft.
+struct DraftInfo {
+  bool follows_name = false;
+  std::optional<std::string> existing_space_id;
+  bool operator==(const DraftInfo&) const = default;
+};
+
+// A space owns the spaces below it; a tree is owned top-down, with no links back to a parent.
+struct SpaceSummary {
+  std::string id;
+  SpaceKind kind = SpaceKind::Folder;
+  std::string name;
+  std::string path;
+  std::optional<GitInfo> git;
+  AgentCounts agents;
+  std::uint32_t tab_count = 0;
+  std::vector<TabSummary> tabs;
+  std::optional<std::string> icon;
+  bool custom_icon = false;
+  std::optional<IconAppearance> appearance;
+  std::vector<SpaceSummary> children;
+  std::optional<Creator> created_by;
+  std::optional<DraftInfo> draft;
+  bool operator==(const SpaceSummary&) const = default;
+};
+
+struct GroupListing {
+  std::string id;
+  std::string name;
+  std::optional<IconAppearance> appearance;
+  std::vector<SpaceSummary> spaces;
+  bool operator==(const GroupListing&) const = default;
+};
+
+// The answer of GET "/api/spaces?workspace=".
+struct SpaceListing {
+  std::vector<GroupListing> groups;
+  std::vector<SpaceSummary> ungrouped;
+  std::vector<std::string> order;
+  bool operator==(const SpaceListing&) const = default;
+};
+
+// The answer of GET "/api/locate/{kind}/{id}".
+struct Located {
+  std::string workspace_id;
+  bool operator==(const Located&) const = default;
+};
+
+}  // namespace records
+
+template <>
+inline constexpr auto json::description<records::WorkspaceSummary> = json::record(
+    "WorkspaceSummary",
+    json::required("id", &records::WorkspaceSummary::id),
+    json::required("name", &records::WorkspaceSummary::name),
+    json::required("spaceCount", &records::WorkspaceSummary::space_count),
+    json::optional("icon", &records::WorkspaceSummary::icon),
+    json::defaulted("appearance", &records::WorkspaceSummary::appearance));
+
+template <>
+inline constexpr auto json::description<records::DraftInfo> = json::record(
+    "DraftInfo",
+    json::defaulted("followsName", &records::DraftInfo::follows_name),
+    json::defaulted("existingSpaceId", &records::DraftInfo::existing_space_id));
+
+template <>
+inline constexpr auto json::description<records::SpaceSummary> = json::record(
+    "SpaceSummary",
+    json::required("id", &records::SpaceSummary::id),
+    json::required("kind", &records::SpaceSummary::kind),
+    json::required("name", &records::SpaceSummary::name),
+    json::required("path", &records::SpaceSummary::path),
+    json::optional("git", &records::SpaceSummary::git),
+    json::required("agents", &records::SpaceSummary::agents),
+    json::required("tabCount", &records::SpaceSummary::tab_count),
+    json::defaulted("tabs", &records::SpaceSummary::tabs),
+    json::optional("icon", &records::SpaceSummary::icon),
+    json::required("customIcon", &records::SpaceSummary::custom_icon),
+    json::defaulted("appearance", &records::SpaceSummary::appearance),
+    json::required("children", &records::SpaceSummary::children),
+    json::defaulted("createdBy", &records::SpaceSummary::created_by),
+    json::defaulted("draft", &records::SpaceSummary::draft));
+
+template <>
+inline constexpr auto json::description<records::GroupListing> = json::record(
+    "GroupListing",
+    json::required("id", &records::GroupListing::id),
+    json::required("name", &records::GroupListing::name),
+    json::defaulted("appearance", &records::GroupListing::appearance),
+    json::required("spaces", &records::GroupListing::spaces));
+
+template <>
+inline constexpr auto json::description<records::SpaceListing> = json::record(
+    "SpaceListing",
+    json::required("groups", &records::SpaceListing::groups),
+    json::required("ungrouped", &records::SpaceListing::ungrouped),
+    json::defaulted("order", &records::SpaceListing::order));
+
+template <>
+inline constexpr auto json::description<records::Located> = json::record(
+    "Located",
+    json::required("workspaceId", &records::Located::workspace_id));
