@@ -3,12 +3,11 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/theme_kit.hpp"
 #include "remote/registry.hpp"
-#include "ui/kit/theme.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
 #include "ui/ui.hpp"
 #include "views/actions.hpp"
-#include "views/ui_zoom.hpp"
 
 namespace app {
 namespace {
@@ -25,8 +24,8 @@ struct RootView {
   // When KT_FRAMES is on: when the current frame's render began.
   std::shared_ptr<std::optional<core::Instant>> frame_started_at = std::make_shared<std::optional<core::Instant>>();
 
-  ui::AnyElement render(ui::Window&, ui::Context<RootView>&) {
-    const auto colors = theme::get_or_build_current();
+  ui::AnyElement render(ui::Window&, ui::Context<RootView>& cx) {
+    const auto colors = theme::get_or_build_current(cx.app());
     if (frame_timing_enabled()) *frame_started_at = core::now();
     auto root = ui::div()
                     .id("root")
@@ -102,7 +101,7 @@ ui::Size main_window_size(int zoom_percent) {
 
 core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions& options) {
   ui::WindowOptions o;
-  o.size = main_window_size(views::app::ui_zoom_percent());
+  o.size = main_window_size(theme::ui_zoom_percent(app));
   o.title = "vasdel";
   o.app_id = env_text([](const char* n) { return state::process_env(n); }, "KT_APP_ID")
                  .value_or(std::string(state::kDefaultAppId));
@@ -116,7 +115,7 @@ core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions
   // The observer stays for the window's whole life.
   (void)app.update_window(*handle, [](ui::Window& w, ui::App&) {
     w.observe_appearance([](ui::Window& win, ui::App& ap) {
-       theme::on_appearance_changed(static_cast<theme::Appearance>(win.appearance()), theme_host(ap));
+       theme::on_appearance_changed(ap, static_cast<theme::Appearance>(win.appearance()));
      }).detach();
   });
   return handle;
@@ -135,19 +134,6 @@ void show_main_window(ui::App& app, const StartOptions& options) {
 void register_app_handlers(ui::App& app, const StartOptions& options) {
   app.on_action<vasdel::Quit>([](const vasdel::Quit&, ui::App& a) { a.quit(); });
   app.on_action<vasdel::ShowWindow>([options](const vasdel::ShowWindow&, ui::App& a) { show_main_window(a, options); });
-}
-
-theme::ThemeHost theme_host(ui::App& app) {
-  theme::ThemeHost host;
-  host.system_is_dark = [&app] {
-    const auto a = app.platform().appearance();
-    return a == ui::WindowAppearance::Dark || a == ui::WindowAppearance::VibrantDark;
-  };
-  host.apply_to_kit = [&app](const theme::ThemeColors& colors) {
-    ui::kit::set_theme(app, theme::kit_settings(colors, views::app::ui_zoom_factor()));
-  };
-  host.refresh_windows = [&app] { app.refresh_windows(); };
-  return host;
 }
 
 }  // namespace app

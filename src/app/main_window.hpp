@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/start_options.hpp"
-#include "app/theme.hpp"
 #include "core/error.hpp"
 #include "ui/app.hpp"
 
@@ -19,9 +18,6 @@ void show_main_window(ui::App& app, const StartOptions& options);
 
 // `vasdel::Quit` quits, `vasdel::ShowWindow` shows the main window: both work without a window.
 void register_app_handlers(ui::App& app, const StartOptions& options);
-
-// The theme's link to this application: the system appearance, the widget kit and repainting.
-theme::ThemeHost theme_host(ui::App& app);
 
 // True when KT_FRAMES is exactly "1" (read once).
 bool frame_timing_enabled();

@@ -10,7 +10,6 @@
 #include "app/process_values.hpp"
 #include "app/single_instance.hpp"
 #include "app/start_options.hpp"
-#include "app/theme.hpp"
 #include "app/tray.hpp"
 #include "core/log.hpp"
 #include "remote/registry.hpp"
@@ -18,6 +17,7 @@
 #include "state/key_binding_text.hpp"
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
+#include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
@@ -71,7 +71,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
-  theme::load_at_start(theme_host(app));
+  theme::load_at_start(app);
   views::app::bind_app_keys(app);
   register_app_handlers(app, options);
   if (tray) {

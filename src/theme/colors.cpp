@@ -1,4 +1,4 @@
-#include "app/theme_colors.hpp"
+#include "theme/colors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "state/theme_file.hpp"
+#include "ui/style.hpp"
 
 namespace theme {
 
@@ -143,25 +144,8 @@ std::optional<Rgb> parse_hex_color(std::string_view text) {
 std::string format_hex_color(Rgb rgb) { return fmt::format("#{:06x}", rgb & 0xffffff); }
 
 Color rgb_to_hsla(Rgb rgb) {
-  const float r = static_cast<float>((rgb >> 16) & 0xff) / 255.0f;
-  const float g = static_cast<float>((rgb >> 8) & 0xff) / 255.0f;
-  const float b = static_cast<float>(rgb & 0xff) / 255.0f;
-  const float max = std::max({r, g, b});
-  const float min = std::min({r, g, b});
-  const float l = (max + min) / 2.0f;
-  if (max == min) return hsla(0, 0, l);
-  const float d = max - min;
-  const float s = l < 0.5f ? d / (max + min) : d / (2.0f - max - min);
-  float h = 0;
-  if (max == r) {
-    h = std::fmod((g - b) / d, 6.0f);
-    if (h < 0) h += 6.0f;
-  } else if (max == g) {
-    h = (b - r) / d + 2.0f;
-  } else {
-    h = (r - g) / d + 4.0f;
-  }
-  return hsla(h / 6.0f, s, l);
+  const ui::Hsla c = ui::rgb(rgb);
+  return Color{c.h, c.s, c.l, c.a};
 }
 
 Color rgb_to_rgba(Rgb rgb) {
@@ -170,19 +154,8 @@ Color rgb_to_rgba(Rgb rgb) {
 }
 
 Color hsla_to_rgba(const Color& c) {
-  const float h = c.x, s = c.y, l = c.z;
-  if (s == 0) return Color{l, l, l, c.a};
-  const float q = l < 0.5f ? l * (1 + s) : l + s - l * s;
-  const float p = 2 * l - q;
-  auto channel = [&](float t) {
-    if (t < 0) t += 1;
-    if (t > 1) t -= 1;
-    if (t < 1.0f / 6) return p + (q - p) * 6 * t;
-    if (t < 0.5f) return q;
-    if (t < 2.0f / 3) return p + (q - p) * (2.0f / 3 - t) * 6;
-    return p;
-  };
-  return Color{channel(h + 1.0f / 3), channel(h), channel(h - 1.0f / 3), c.a};
+  const ui::Rgba rgba = ui::to_rgba(ui::Hsla{c.x, c.y, c.z, c.a});
+  return Color{rgba.r, rgba.g, rgba.b, rgba.a};
 }
 
 BaseColors resolve_gallery_base_colors(const std::map<std::string, std::string>* colors) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/theme_colors.hpp"
+#include "theme/colors.hpp"
 #include "ui/kit/theme.hpp"
 
 // Handing the installed colours to the widget kit, so its controls match the program's views.

@@ -1,4 +1,4 @@
-#include "app/theme_kit.hpp"
+#include "theme/kit.hpp"
 
 namespace theme {
 

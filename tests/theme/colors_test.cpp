@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/theme_colors.hpp"
+#include "theme/colors.hpp"
 #include "state/theme_file.hpp"
 
 namespace {

@@ -1,0 +1,140 @@
+#include "theme/theme.hpp"
+
+#include "theme/kit.hpp"
+#include "ui/app.hpp"
+#include "ui/kit/theme.hpp"
+
+namespace theme {
+namespace {
+
+struct ThemeState {
+  ThemeHost host;
+  std::optional<Installed> installed;
+  std::shared_ptr<const ThemeColors> colors;
+  int zoom_percent = 100;
+};
+
+ThemeHost app_host(ui::App& app) {
+  ThemeHost host;
+  host.system_is_dark = [&app] {
+    const auto a = app.appearance();
+    return a == ui::WindowAppearance::Dark || a == ui::WindowAppearance::VibrantDark;
+  };
+  host.apply_to_kit = [&app](const ThemeColors& colors, float zoom) {
+    ui::kit::set_theme(app, kit_settings(colors, zoom));
+  };
+  host.refresh_windows = [&app] { app.refresh_windows(); };
+  return host;
+}
+
+ThemeState& state_of(ui::App& app) {
+  if (!app.has_global<ThemeState>()) app.set_global(ThemeState{.host = app_host(app)});
+  return app.global<ThemeState>();
+}
+
+// The operating system's accent colour; no supported platform reports one.
+std::optional<Rgb> system_accent() { return std::nullopt; }
+
+void apply(ui::App& app) {
+  ThemeState& st = state_of(app);
+  const auto colors = get_or_build_current(app);
+  st.host.apply_to_kit(*colors, static_cast<float>(st.zoom_percent) / 100.0f);
+  st.host.refresh_windows();
+}
+
+}  // namespace
+
+void set_theme_host(ui::App& app, ThemeHost host) { state_of(app).host = std::move(host); }
+
+ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark) {
+  using Mode = records::ThemeMode::Kind;
+  const std::optional<Rgb> accent =
+      setting.accent == records::AccentSource::System ? system_accent() : std::nullopt;
+  switch (setting.mode.kind) {
+    case Mode::Dark:
+      return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
+    case Mode::Light:
+      return derive_theme_colors(LIGHT_BASE, Kind::light(), accent);
+    case Mode::System:
+      return dark ? derive_theme_colors(DARK_BASE, Kind::dark(), accent)
+                  : derive_theme_colors(LIGHT_BASE, Kind::light(), accent);
+    case Mode::Gallery: {
+      const auto& themes = state::theme::gallery_file().themes;
+      if (setting.mode.gallery >= themes.size()) return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
+      const auto& t = themes[setting.mode.gallery];
+      return derive_theme_colors(resolve_gallery_base_colors(&t.colors), Kind::of_gallery(t), accent);
+    }
+    case Mode::Custom: {
+      const bool light = setting.custom.base == records::ThemeBase::Light;
+      return derive_theme_colors(resolve_custom_base_colors(setting.custom.colors, light),
+                                 light ? Kind::light() : Kind::dark(), accent);
+    }
+  }
+  return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
+}
+
+std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app) {
+  ThemeState& st = state_of(app);
+  if (!st.colors) st.colors = std::make_shared<const ThemeColors>(derive_theme_colors(DARK_BASE, Kind::dark(), {}));
+  return st.colors;
+}
+
+void install_setting(ui::App& app, const ThemeSetting& setting, bool dark) {
+  ThemeState& st = state_of(app);
+  st.colors = std::make_shared<const ThemeColors>(colors_for_setting(setting, dark));
+  st.installed = Installed{setting, dark};
+  apply(app);
+}
+
+void load_at_start(ui::App& app) {
+  const ThemeSetting setting = state::theme::load_theme_file(state::theme::resolve_theme_file_path());
+  install_setting(app, setting, state_of(app).host.system_is_dark());
+}
+
+void on_appearance_changed(ui::App& app, Appearance appearance) {
+  const bool dark = is_dark(appearance);
+  const ThemeState& st = state_of(app);
+  if (!st.installed) return;
+  if (st.installed->setting.mode.kind == records::ThemeMode::Kind::System && st.installed->dark != dark) {
+    install_setting(app, ThemeSetting(st.installed->setting), dark);
+  }
+}
+
+core::Result<void> save_theme_file(ui::App& app, const ThemeSetting& setting) {
+  state::theme::save_theme_file(setting, state::theme::resolve_theme_file_path());
+  install_setting(app, setting, state_of(app).host.system_is_dark());
+  return {};
+}
+
+void flash_token(ui::App& app, bool on, std::size_t index) {
+  ThemeState& st = state_of(app);
+  if (!st.installed) return;
+  ThemeSetting s = st.installed->setting;
+  if (on && index < kTokenCount && s.mode.kind == records::ThemeMode::Kind::Custom) {
+    const bool light = s.custom.base == records::ThemeBase::Light;
+    const Rgb c = resolve_custom_base_colors(s.custom.colors, light)[index];
+    const int r = static_cast<int>((c >> 16) & 0xff), g = static_cast<int>((c >> 8) & 0xff),
+              b = static_cast<int>(c & 0xff);
+    // Pick whichever loud colour stands out from the token's own colour.
+    const Rgb highlight = (255 - r) + g + (255 - b) < 300 ? 0x00e5ff : 0xff00ff;
+    s.custom.colors[std::string(TOKENS[index].name)] = format_hex_color(highlight);
+  }
+  st.colors = std::make_shared<const ThemeColors>(colors_for_setting(s, st.installed->dark));
+  apply(app);
+}
+
+std::map<std::string, std::string> base_colors_map(bool light) {
+  const BaseColors& base = light ? LIGHT_BASE : DARK_BASE;
+  std::map<std::string, std::string> out;
+  for (std::size_t i = 0; i < kTokenCount; ++i) out.emplace(TOKENS[i].name, format_hex_color(base[i]));
+  return out;
+}
+
+std::optional<Installed> installed(ui::App& app) { return state_of(app).installed; }
+
+int ui_zoom_percent(ui::App& app) { return state_of(app).zoom_percent; }
+float ui_zoom_factor(ui::App& app) { return static_cast<float>(ui_zoom_percent(app)) / 100.0f; }
+int set_ui_zoom_percent(ui::App& app, int percent) { return std::exchange(state_of(app).zoom_percent, percent); }
+void apply_ui_zoom(ui::App& app) { apply(app); }
+
+}  // namespace theme

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/fs.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/theme.hpp"
+#include "ui/testing.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using records::ThemeMode;
+
+struct ThemeEnv : ::testing::Test {
+  fs::path dir;
+  int kit_calls = 0;
+  int refreshes = 0;
+  bool system_dark = false;
+  ui::harness::TestApp t;
+  ui::App& app = t.app();
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("vasdel-theme-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::setenv("KT_APP_ID", "theme-test", 1);
+    theme::ThemeHost host;
+    host.system_is_dark = [this] { return system_dark; };
+    host.apply_to_kit = [this](const theme::ThemeColors&, float) { ++kit_calls; };
+    host.refresh_windows = [this] { ++refreshes; };
+    theme::set_theme_host(app, std::move(host));
+  }
+  void TearDown() override {
+    ::unsetenv("KT_APP_ID");
+    ::unsetenv("XDG_DATA_HOME");
+    fs::remove_all(dir);
+  }
+  bool current_dark() { return theme::get_or_build_current(app)->is_dark; }
+};
+
+TEST_F(ThemeEnv, SystemModeFollowsTheAppearanceOnce) {
+  theme::load_at_start(app);  // no file: system mode on a light system
+  EXPECT_FALSE(current_dark());
+  EXPECT_EQ(kit_calls, 1);
+  theme::on_appearance_changed(app, theme::Appearance::VibrantDark);
+  EXPECT_TRUE(current_dark());
+  EXPECT_EQ(kit_calls, 2);
+  theme::on_appearance_changed(app, theme::Appearance::Dark);  // same dark state: nothing
+  EXPECT_EQ(kit_calls, 2);
+
+  theme::ThemeSetting dark;
+  dark.mode.kind = ThemeMode::Kind::Dark;
+  theme::install_setting(app, dark, true);
+  theme::on_appearance_changed(app, theme::Appearance::Light);  // a fixed theme ignores it
+  EXPECT_TRUE(current_dark());
+}
+
+TEST_F(ThemeEnv, AppearanceBeforeInstallDoesNothing) {
+  theme::on_appearance_changed(app, theme::Appearance::Light);
+  theme::flash_token(app, true, 13);
+  EXPECT_EQ(kit_calls, 0);
+  EXPECT_FALSE(theme::installed(app));
+  EXPECT_TRUE(current_dark());  // the dark default
+}
+
+TEST_F(ThemeEnv, SaveWritesTheFileAndInstalls) {
+  theme::ThemeSetting s;
+  s.mode = ThemeMode::of_gallery(0);
+  ASSERT_TRUE(theme::save_theme_file(app, s));
+  const auto text = core::read_file(state::theme::resolve_theme_file_path());
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find(state::theme::gallery_ids()[0]), std::string::npos);
+  EXPECT_EQ(theme::installed(app)->setting, s);
+  EXPECT_EQ(state::theme::load_theme_file(state::theme::resolve_theme_file_path()), s);
+}
+
+TEST_F(ThemeEnv, FlashTokenPreviewsAndRestores) {
+  theme::ThemeSetting s;
+  s.mode.kind = ThemeMode::Kind::Custom;
+  theme::install_setting(app, s, true);
+  const auto before = *theme::get_or_build_current(app);
+
+  theme::flash_token(app, true, 13);  // accent #db2777 lies near magenta
+  EXPECT_EQ(theme::get_or_build_current(app)->accent(), theme::rgb_to_hsla(0x00e5ff));
+  theme::flash_token(app, true, 1);  // panel #121213
+  EXPECT_EQ(theme::get_or_build_current(app)->panel(), theme::rgb_to_hsla(0xff00ff));
+  theme::flash_token(app, false, 1);
+  EXPECT_EQ(*theme::get_or_build_current(app), before);
+  EXPECT_EQ(theme::installed(app)->setting, s);  // the stored setting never changed
+}
+
+TEST(Theme, ZoomScalesTheKitTheme) {
+  ui::harness::TestApp t;
+  ui::App& app = t.app();
+  EXPECT_EQ(theme::ui_zoom_percent(app), 100);
+  EXPECT_EQ(theme::set_ui_zoom_percent(app, 150), 100);
+  theme::apply_ui_zoom(app);
+  EXPECT_FLOAT_EQ(theme::ui_zoom_factor(app), 1.5f);
+  EXPECT_FLOAT_EQ(ui::kit::theme(app).text_size, 24);
+  EXPECT_TRUE(ui::kit::theme(app).dark);  // the dark default, installed on first use
+}
+
+TEST(Theme, ColoursReachTheKitSlots) {
+  const auto colors = theme::derive_theme_colors(theme::LIGHT_BASE, theme::Kind::light(), std::nullopt);
+  const auto s = theme::kit_settings(colors, 1.5f);
+  EXPECT_FALSE(s.dark);
+  EXPECT_EQ(s.font_family, "Inter");
+  EXPECT_EQ(s.mono_font_family, "JetBrainsMono Nerd Font");
+  EXPECT_FLOAT_EQ(s.text_size, 24);
+  EXPECT_FLOAT_EQ(s.radius, 18);
+  EXPECT_FLOAT_EQ(s.radius_lg, 18);
+  EXPECT_EQ(s.slots.panel, theme::to_ui(colors.panel()));
+  EXPECT_EQ(s.slots.on_accent, theme::to_ui(colors.on_accent()));
+  EXPECT_EQ(s.slots.accent_30, theme::to_ui(colors.accent()).alpha(0.3f));
+  EXPECT_EQ(s.slots.danger_85, theme::to_ui(colors.danger()).alpha(0.85f));
+  EXPECT_EQ(s.slots.fg_subtle_70, theme::to_ui(colors.fg_subtle()).alpha(0.7f));
+  EXPECT_EQ(s.slots.black_30, ui::black().alpha(0.3f));
+  EXPECT_EQ(s.slots.transparent.a, 0.0f);
+
+  // Installed in an application, the kit derives its own theme from these slots.
+  ui::harness::TestApp t;
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(t.app(), light, false);
+  EXPECT_FALSE(ui::kit::theme(t.app()).dark);
+  EXPECT_EQ(ui::kit::theme(t.app()).colors.primary, theme::to_ui(colors.accent()));
+}
+
+TEST(Theme, BaseColorsMap) {
+  const auto light = theme::base_colors_map(true);
+  EXPECT_EQ(light.size(), 14u);
+  EXPECT_EQ(light.at("panel"), "#f9f9fa");
+  EXPECT_EQ(theme::base_colors_map(false).at("fg-faint"), "#5e5e60");
+}
+
+}  // namespace
