@@ -31,7 +31,7 @@ for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
 url=$(head -n 1 "$work/host.txt")
 
 mkfifo "$work/driver"
-XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e VASDEL_URL="$url" \
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e VASDEL_URL="$url" \
   KT_DRIVER="$work/driver" KT_TIMING=1 KT_FRAMES=1 \
   "$client" >"$work/client.log" 2>&1 &
 client_pid=$!

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+
+#include "json/value.hpp"
+
+// The host-change counters: one per topic the host's event stream names, bumped when the host
+// says that topic changed (or when the client changed it itself) and watched by the views'
+// refresh loops. Only ever increased; a value means nothing alone, only a difference between two
+// readings does. Process-wide atomics: the event thread, background work and the UI thread all
+// touch them.
+namespace state::changes {
+
+enum class Topic : std::uint8_t {
+  workspaces,
+  spaces,
+  tabs,
+  conversations,
+  documents,
+  vault,
+  issues,
+  inbox,
+  shell_agents,
+  terminals,
+  context,
+  library,
+  heavy,
+  runners,
+  dashboards,
+};
+inline constexpr std::size_t kTopicCount = 15;
+// What `bump_topic_counter` gives for an event that bumped nothing.
+inline constexpr std::uint8_t kNoTopic = 255;
+
+// The topics in index order with the names the host's events give them.
+inline constexpr std::array<std::string_view, kTopicCount> kTopicNames = {
+    "workspaces", "spaces",   "tabs",    "conversations", "documents", "vault",   "issues",     "inbox",
+    "shell-agents", "terminals", "context", "library",       "heavy",     "runners", "dashboards",
+};
+
+std::optional<Topic> topic_named(std::string_view name);
+
+std::uint64_t counter(Topic topic);
+void bump_topic(Topic topic);
+// Every counter, one after the other: after a change whose effects may show anywhere.
+void bump_all_topics();
+// The wrapping sum of the listed topics' counters (a topic listed twice counts twice).
+std::uint64_t sum(std::initializer_list<Topic> topics);
+
+// For a host event {"type":"changed","topic":<one of the names>}: bumps that topic and gives its
+// index; anything else bumps nothing and gives `kNoTopic`.
+std::uint8_t bump_topic_counter(const json::Value& event);
+
+}  // namespace state::changes

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "ui/ui.hpp"
+#include "views/host_session.hpp"
+
+// How a view calls the host: two jobs. The request job runs on the background executor with its
+// own copies of the arguments and its own reference to the connection, and performs one API
+// client operation; the answer step runs afterwards on the UI thread, on the view, in the window
+// that shows it. A view (or window) that is gone by then never sees the result.
+namespace views {
+
+// The notice text of a failed change: "<title>: <host's message>" for a host status below 500
+// that carries a message, "<title>: <the error's own text>" for a device the host does not
+// accept, and "<title>: the server did not answer." for everything else.
+std::string format_failure_text(std::string_view title, const core::AppError& error);
+
+// Shows the failure as a window notification (through the window's root container).
+void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error);
+
+// `request(api)` -> core::Result<R>, on the background executor with `api`;
+// `answer(view, result, window, cx)` on the view afterwards.
+template <typename V, typename Request, typename Answer>
+void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& cx, Request request,
+                   Answer answer) {
+  cx.spawn([api = std::move(api), request = std::move(request), answer = std::move(answer),
+            window = window.handle()](ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
+        auto result = co_await app.background([api = std::move(api), request = std::move(request)]() mutable {
+          return request(api);
+        });
+        (void)app.update_window(window, [&](ui::Window& w, ui::App& a) {
+          (void)view.update_in(a, w, [&](V& v, ui::Context<V>& vcx) { answer(v, std::move(result), w, vcx); });
+        });
+      })
+      .detach();
+}
+
+// The same through the host session's connection.
+template <typename V, typename Request, typename Answer>
+void run_host_call(ui::Window& window, ui::Context<V>& cx, Request request, Answer answer) {
+  run_host_call(host_api(cx.app()), window, cx, std::move(request), std::move(answer));
+}
+
+}  // namespace views

@@ -1,0 +1,28 @@
+#include "view_harness.hpp"
+
+#include "core/clock.hpp"
+#include "remote/connection.hpp"
+
+namespace views_test {
+
+ViewHarness::ViewHarness() {
+  records::Host h;
+  h.id = host.options().id;
+  h.name = host.options().name;
+  h.urls = {host.url()};
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+}
+
+bool ViewHarness::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = core::now() + limit;
+  while (!done() && core::now() < deadline) t.run_for(std::chrono::milliseconds(5));
+  return done();
+}
+
+std::size_t ViewHarness::requests_to(std::string_view prefix) const {
+  std::size_t n = 0;
+  for (const auto& r : host.requests()) n += r.starts_with(prefix) ? 1 : 0;
+  return n;
+}
+
+}  // namespace views_test

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <utility>
+
+#include "fake_host.hpp"
+#include "ui/testing.hpp"
+#include "views/host_session.hpp"
+
+// Opens a view in the headless app with a fake host behind the host session:
+//
+//   views_test::ViewHarness h;
+//   h.host.seed(R"({"spaces": ...})");
+//   auto [window, view] = h.open<SpaceList>([](auto& cx) { return SpaceList("w1", cx); });
+//   h.run_until_idle();
+namespace views_test {
+
+class ViewHarness {
+ public:
+  ViewHarness();
+
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  ui::App& app() { return t.app(); }
+
+  template <typename V, typename F>
+  std::pair<ui::harness::TestWindow, ui::View<V>> open(F&& build, ui::Size size = {800, 600}) {
+    return t.open<V>(size, std::forward<F>(build));
+  }
+  void run_until_idle() { t.run_until_idle(); }
+  // Runs the loop until `done` says so or `limit` passes; gives `done()`.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+  // How many requests the host received whose "METHOD target" starts with `prefix`.
+  std::size_t requests_to(std::string_view prefix) const;
+};
+
+}  // namespace views_test
