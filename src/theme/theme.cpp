@@ -28,7 +28,11 @@ ThemeHost app_host(ui::App& app) {
 }
 
 ThemeState& state_of(ui::App& app) {
-  if (!app.has_global<ThemeState>()) app.set_global(ThemeState{.host = app_host(app)});
+  if (!app.has_global<ThemeState>()) {
+    ThemeState fresh;
+    fresh.host = app_host(app);
+    app.set_global(std::move(fresh));
+  }
   return app.global<ThemeState>();
 }
 
