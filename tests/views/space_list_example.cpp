@@ -20,7 +20,7 @@ void SpaceList::reload(ui::Context<SpaceList>& cx) {
   refresh_ = cx.spawn([api = views::host_api(cx.app()), workspace = workspace_id_](
                           ui::WeakView<SpaceList> view, ui::AsyncApp app) -> ui::Task<> {
     for (;;) {
-      auto listing = co_await app.background([&] { return api::client::list_spaces(*api, workspace); });
+      auto listing = co_await app.background([&] { return api::client::list_spaces(api, workspace); });
       auto applied = view.update(app.app(), [&](SpaceList& list, ui::Context<SpaceList>& vcx) {
         list.apply(std::move(listing), vcx);
       });

@@ -4,7 +4,7 @@
 #include <functional>
 #include <utility>
 
-#include "fake_host.hpp"
+#include "support/fake_host.hpp"
 #include "ui/testing.hpp"
 #include "views/host_session.hpp"
 
