@@ -11,8 +11,10 @@ using views_test::SpaceList;
 
 constexpr const char* kTwoSpaces = R"({"spaces": {"w1": {
   "groups": [{"id": "g1", "name": "Product", "spaces": [
-    {"id": "api", "kind": "folder", "name": "api", "path": "/src/api"}]}],
-  "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web"}],
+    {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 1, "blocked": 0}}]}],
+  "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 2, "customIcon": false,
+     "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0}}],
   "order": ["g1", "web"]}}})";
 
 TEST(SpaceListExample, LoadsShowsAndRefetches) {
