@@ -27,7 +27,7 @@
 #include "records/updates.hpp"
 #include "records/workspaces.hpp"
 #include "records/writing.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "records/chat.hpp"
 
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
 using namespace records;
 using records_test::ErrorCase;
-using records_test::text_error;
-using records_test::text_read;
+using records_test::read_error;
+using records_test::read_ok;
 
 constexpr std::string_view kMessage =
     R"({"id":"m1","conversationId":"c1","seq":3,"role":"assistant","createdAt":-5})";
@@ -24,14 +24,14 @@ std::string message_with(std::string_view extra) {
 
 TEST(ChatLiveEvents, Variants) {
   const ChatLiveEvent delta{ChatLiveEvent::Delta{"m1", 0, "Hel"}};
-  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"type":"delta","messageId":"m1","part":0,"text":"Hel"})"), delta);
-  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"messageId":"m1","part":0,"text":"Hel","type":"delta"})"), delta);
-  EXPECT_EQ(text_read<ChatLiveEvent>(R"(["delta","m1",2,"lo"])"),
+  EXPECT_EQ(read_ok<ChatLiveEvent>(R"({"type":"delta","messageId":"m1","part":0,"text":"Hel"})"), delta);
+  EXPECT_EQ(read_ok<ChatLiveEvent>(R"({"messageId":"m1","part":0,"text":"Hel","type":"delta"})"), delta);
+  EXPECT_EQ(read_ok<ChatLiveEvent>(R"(["delta","m1",2,"lo"])"),
             ChatLiveEvent(ChatLiveEvent::Delta{"m1", 2, "lo"}));
-  EXPECT_EQ(text_read<ChatLiveEvent>(R"({"type":"error","text":"boom"})"),
+  EXPECT_EQ(read_ok<ChatLiveEvent>(R"({"type":"error","text":"boom"})"),
             ChatLiveEvent(ChatLiveEvent::Error{"boom"}));
 
-  const auto event = text_read<ChatLiveEvent>(event_with(kMessage));
+  const auto event = read_ok<ChatLiveEvent>(event_with(kMessage));
   ASSERT_TRUE(std::holds_alternative<ChatLiveEvent::Message>(event));
   const ChatMessage& message = std::get<ChatLiveEvent::Message>(event).message;
   EXPECT_EQ(message.id, "m1");
@@ -63,8 +63,8 @@ TEST(ChatLiveEvents, Errors) {
       {R"({"type":"error","text":"a"} {"type":"error","text":"b"})", "trailing characters"},
       {R"({"type":"message","message":null})", "invalid type: null, expected struct ChatMessage"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<ChatLiveEvent>(c.json), c.message) << c.json;
-  EXPECT_EQ(text_read<ChatLiveEvent>("{\"type\":\"error\",\"text\":\"a\"} \r\n\t"),
+  for (const auto& c : cases) EXPECT_EQ(read_error<ChatLiveEvent>(c.input), c.error) << c.input;
+  EXPECT_EQ(read_ok<ChatLiveEvent>("{\"type\":\"error\",\"text\":\"a\"} \r\n\t"),
             ChatLiveEvent(ChatLiveEvent::Error{"a"}));
 }
 
@@ -82,9 +82,9 @@ TEST(ChatMessages, MembersAlikeInEventsAndHistory) {
       {R"("role":"tool")", "duplicate field `role`"},
   };
   for (const auto& c : cases) {
-    const std::string message = message_with(c.json);
-    EXPECT_EQ(text_error<ChatLiveEvent>(event_with(message)), c.message) << c.json;
-    EXPECT_EQ(text_error<ChatMessage>(message), c.message) << c.json;
+    const std::string message = message_with(c.input);
+    EXPECT_EQ(read_error<ChatLiveEvent>(event_with(message)), c.error) << c.input;
+    EXPECT_EQ(read_error<ChatMessage>(message), c.error) << c.input;
   }
 
   const ErrorCase whole[] = {
@@ -102,42 +102,42 @@ TEST(ChatMessages, MembersAlikeInEventsAndHistory) {
       {R"([])", "invalid length 0, expected struct ChatMessage with 11 elements"},
   };
   for (const auto& c : whole) {
-    EXPECT_EQ(text_error<ChatLiveEvent>(event_with(c.json)), c.message) << c.json;
-    EXPECT_EQ(text_error<ChatMessage>(c.json), c.message) << c.json;
+    EXPECT_EQ(read_error<ChatLiveEvent>(event_with(c.input)), c.error) << c.input;
+    EXPECT_EQ(read_error<ChatMessage>(c.input), c.error) << c.input;
   }
 
-  const auto message = text_read<ChatMessage>(
+  const auto message = read_ok<ChatMessage>(
       message_with(R"("costUsd":2,"usage":{"inputTokens":10,"zz":1},"turn":4,"done":true)"));
   EXPECT_EQ(message.cost_usd, 2.0);
   EXPECT_EQ(message.usage, (ChatUsage{10, std::nullopt, std::nullopt, std::nullopt}));
   EXPECT_EQ(message.turn, 4u);
   EXPECT_TRUE(message.done);
-  EXPECT_EQ(text_read<ChatMessage>(R"(["m1","c1",3,"user",[],1])").created_at, 1);
-  EXPECT_EQ(text_read<ChatUsage>("[]"), ChatUsage{});
+  EXPECT_EQ(read_ok<ChatMessage>(R"(["m1","c1",3,"user",[],1])").created_at, 1);
+  EXPECT_EQ(read_ok<ChatUsage>("[]"), ChatUsage{});
 }
 
 TEST(ChatParts, Variants) {
-  const auto tool = text_read<ChatPart>(R"({"kind":"tool","id":"t","tool":"bash","status":"ok"})");
+  const auto tool = read_ok<ChatPart>(R"({"kind":"tool","id":"t","tool":"bash","status":"ok"})");
   EXPECT_EQ(tool, ChatPart(ChatPart::Tool{"t", "bash", json::Value(), "", "ok", std::nullopt}));
-  EXPECT_EQ(text_read<ChatPart>(
+  EXPECT_EQ(read_ok<ChatPart>(
                 R"({"kind":"tool","id":"t","tool":"bash","status":"ok","input":null,"output":null})"),
             tool);
-  const auto with_input = text_read<ChatPart>(
+  const auto with_input = read_ok<ChatPart>(
       R"({"kind":"tool","id":"t","tool":"bash","status":"ok","input":{"z":1,"command":"ls"}})");
   const json::Value& input = std::get<ChatPart::Tool>(with_input).input;
   ASSERT_TRUE(input.is_object());
   EXPECT_EQ(input.as_object().members()[0].key, "z");
-  EXPECT_EQ(text_read<ChatPart>(R"(["notice","warn","careful"])"),
+  EXPECT_EQ(read_ok<ChatPart>(R"(["notice","warn","careful"])"),
             ChatPart(ChatPart::Notice{"warn", "careful"}));
 
-  const auto question = text_read<ChatPart>(R"({"kind":"question","id":"q","status":"pending"})");
+  const auto question = read_ok<ChatPart>(R"({"kind":"question","id":"q","status":"pending"})");
   EXPECT_EQ(question, ChatPart(ChatPart::Question{"q", {}, "pending", std::nullopt}));
-  EXPECT_EQ(text_read<ChatPart>(R"({"kind":"question","id":"q","status":"p","answers":null})"),
+  EXPECT_EQ(read_ok<ChatPart>(R"({"kind":"question","id":"q","status":"p","answers":null})"),
             ChatPart(ChatPart::Question{"q", {}, "p", std::nullopt}));
-  EXPECT_EQ(text_read<ChatPart>(R"({"kind":"question","id":"q","status":"p","answers":[]})"),
+  EXPECT_EQ(read_ok<ChatPart>(R"({"kind":"question","id":"q","status":"p","answers":[]})"),
             ChatPart(ChatPart::Question{"q", {}, "p", json::Value(json::Array{})}));
 
-  const auto attachment = text_read<ChatPart>(
+  const auto attachment = read_ok<ChatPart>(
       R"({"kind":"attachment","attachment":{"kind":"image","path":"/a.png","name":"a"}})");
   EXPECT_EQ(attachment, ChatPart(ChatPart::Attachment{{"image", "/a.png", "a"}}));
 }
@@ -160,23 +160,23 @@ TEST(ChatParts, Errors) {
       {R"(["text","a","b"])", "invalid length 2, expected 1 element in sequence"},
       {R"(7)", "invalid type: integer `7`, expected internally tagged enum ChatPart"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<ChatPart>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<ChatPart>(c.input), c.error) << c.input;
 }
 
 // Inside a live event a part is read from buffered members, where a tag may be an index.
 TEST(ChatParts, BufferedTagMayBeAnIndex) {
-  const auto event = text_read<ChatLiveEvent>(
+  const auto event = read_ok<ChatLiveEvent>(
       event_with(message_with(R"("parts":[{"kind":2,"id":"t","tool":"b","status":"s"},["text","hi"]])")));
   const auto& parts = std::get<ChatLiveEvent::Message>(event).message.parts;
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<ChatPart::Tool>(parts[0]));
   EXPECT_EQ(parts[1], ChatPart(ChatPart::Text{"hi"}));
-  EXPECT_EQ(text_error<ChatLiveEvent>(event_with(message_with(R"("parts":[{"kind":7}])"))),
+  EXPECT_EQ(read_error<ChatLiveEvent>(event_with(message_with(R"("parts":[{"kind":7}])"))),
             "invalid value: integer `7`, expected variant index 0 <= i < 7");
 }
 
 TEST(ChatQuestions, MembersAndDefaults) {
-  const auto part = text_read<ChatPart>(
+  const auto part = read_ok<ChatPart>(
       R"({"kind":"question","id":"q","status":"pending","questions":[
            {"question":"Which?"},
            ["Pick", "H", [{"label":"a"}, ["b","second"]], true]]})");
@@ -195,25 +195,25 @@ TEST(ChatQuestions, MembersAndDefaults) {
   };
   for (const auto& c : cases) {
     const std::string json =
-        R"({"kind":"question","id":"q","status":"p","questions":[)" + std::string(c.json) + "]}";
-    EXPECT_EQ(text_error<ChatPart>(json), c.message) << c.json;
+        R"({"kind":"question","id":"q","status":"p","questions":[)" + std::string(c.input) + "]}";
+    EXPECT_EQ(read_error<ChatPart>(json), c.error) << c.input;
   }
-  EXPECT_EQ(text_error<ChatAttachment>(R"({"kind":"k","name":"n"})"), "missing field `path`");
-  EXPECT_EQ(text_error<ChatAttachment>(R"(["k","p"])"),
+  EXPECT_EQ(read_error<ChatAttachment>(R"({"kind":"k","name":"n"})"), "missing field `path`");
+  EXPECT_EQ(read_error<ChatAttachment>(R"(["k","p"])"),
             "invalid length 2, expected struct ChatAttachment with 3 elements");
-  EXPECT_EQ(text_error<ChatAttachment>(R"("a.png")"),
+  EXPECT_EQ(read_error<ChatAttachment>(R"("a.png")"),
             "invalid type: string \"a.png\", expected struct ChatAttachment");
-  EXPECT_EQ(text_read<AttentionKind>(R"("question")"), AttentionKind::Question);
-  EXPECT_EQ(text_error<AttentionKind>(R"("Question")"),
+  EXPECT_EQ(read_ok<AttentionKind>(R"("question")"), AttentionKind::Question);
+  EXPECT_EQ(read_error<AttentionKind>(R"("Question")"),
             "unknown variant `Question`, expected `permission` or `question`");
 }
 
 TEST(ChatHistories, EmptyAndWhole) {
-  EXPECT_EQ(text_read<ChatHistory>("{}"), ChatHistory{});
-  EXPECT_EQ(text_read<ChatHistory>("[]"), ChatHistory{});
-  EXPECT_EQ(text_error<ChatHistory>(R"({"messages":null})"), "invalid type: null, expected a sequence");
+  EXPECT_EQ(read_ok<ChatHistory>("{}"), ChatHistory{});
+  EXPECT_EQ(read_ok<ChatHistory>("[]"), ChatHistory{});
+  EXPECT_EQ(read_error<ChatHistory>(R"({"messages":null})"), "invalid type: null, expected a sequence");
   const auto history =
-      text_read<ChatHistory>(R"({"messages":[)" + std::string(kMessage) +
+      read_ok<ChatHistory>(R"({"messages":[)" + std::string(kMessage) +
                              R"(],"seq":9,"pending":["next"],"running":true,"permissionMode":null,
           "modes":[{"id":"plan"},["auto","Auto","Runs everything"]]})");
   EXPECT_EQ(history.messages.size(), 1u);
@@ -223,7 +223,7 @@ TEST(ChatHistories, EmptyAndWhole) {
   EXPECT_EQ(history.modes,
             (std::vector<ChatPermissionModeOption>{{"plan", "", ""}, {"auto", "Auto", "Runs everything"}}));
   // One message that does not read fails the whole history.
-  EXPECT_EQ(text_error<ChatHistory>(R"({"messages":[)" + std::string(kMessage) +
+  EXPECT_EQ(read_error<ChatHistory>(R"({"messages":[)" + std::string(kMessage) +
                                     R"(,{"id":"m2","conversationId":"c","seq":1,"createdAt":1}]})"),
             "missing field `role`");
 }

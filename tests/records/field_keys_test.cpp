@@ -2,7 +2,7 @@
 
 #include "records/chat.hpp"
 #include "records/layout_keys.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ TEST(FieldKeys, WholeExactMatchOrTheIgnoreIndex) {
 }
 
 TEST(FieldKeys, KeyWrittenWithAnEscapeIsDecodedFirst) {
-  const auto layout = records_test::text_read<ClientLayout>(R"({"zoom_perc\u0065nt":90})");
+  const auto layout = records_test::read_ok<ClientLayout>(R"({"zoom_perc\u0065nt":90})");
   EXPECT_EQ(layout.zoom_percent, 90u);
 }
 

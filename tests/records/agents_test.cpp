@@ -11,9 +11,9 @@
 namespace records {
 namespace {
 
-using records_b::expect_errors;
-using records_b::read_ok;
-using records_b::value_error;
+using records_test::expect_errors;
+using records_test::read_ok;
+using records_test::value_error;
 
 std::string conversation_with(std::string_view extra) {
   return std::string(
@@ -48,10 +48,10 @@ TEST(ConversationRecords, Summary) {
   });
   EXPECT_EQ(read_ok<ConversationSummary>(conversation_with(R"(,"contextPercent":42)")).context_percent,
             42.0);
-  EXPECT_EQ(records_b::read_error<ConversationSummary>(
+  EXPECT_EQ(records_test::read_error<ConversationSummary>(
                 R"({"id":"c","seat":"s","agentSessionId":"a","spaceId":"s","title":"t","activity":"idle","steps":null})"),
             "invalid type: null, expected a sequence");
-  EXPECT_EQ(records_b::read_error<ConversationSummary>(
+  EXPECT_EQ(records_test::read_error<ConversationSummary>(
                 R"({"id":"c","seat":"s","agentSessionId":"a","spaceId":"s","title":"t","activity":"idle","steps":[],"terminalOpen":true,"lastActivityAt":1e12})"),
             "invalid type: floating point `1000000000000.0`, expected i64");
 }

@@ -10,9 +10,9 @@
 namespace records {
 namespace {
 
-using records_b::expect_errors;
-using records_b::read_ok;
-using records_b::value_error;
+using records_test::expect_errors;
+using records_test::read_ok;
+using records_test::value_error;
 
 TEST(SpaceRecords, GitCountsAndBadges) {
   expect_errors<GitInfo>({
@@ -112,10 +112,10 @@ TEST(SpaceRecords, DepthOfSpaceTrees) {
   const auto ungrouped = [](int depth) {
     return R"({"groups":[],"ungrouped":[)" + space_tree(depth) + "]}";
   };
-  EXPECT_EQ(records_b::read_error<SpaceListing>(under_group(61)), "");
-  EXPECT_EQ(records_b::read_error<SpaceListing>(under_group(62)), "recursion limit exceeded");
-  EXPECT_EQ(records_b::read_error<SpaceListing>(ungrouped(62)), "");
-  EXPECT_EQ(records_b::read_error<SpaceListing>(ungrouped(63)), "recursion limit exceeded");
+  EXPECT_EQ(records_test::read_error<SpaceListing>(under_group(61)), "");
+  EXPECT_EQ(records_test::read_error<SpaceListing>(under_group(62)), "recursion limit exceeded");
+  EXPECT_EQ(records_test::read_error<SpaceListing>(ungrouped(62)), "");
+  EXPECT_EQ(records_test::read_error<SpaceListing>(ungrouped(63)), "recursion limit exceeded");
 }
 
 TEST(DiscoveryRecords, Listings) {

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "records/entry.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
@@ -23,9 +23,9 @@ TEST(AnswerRecords, CreatedFromBothForms) {
       {R"({})", "missing field `id`"},
       {R"({"id":null})", "invalid type: null, expected a string"},
   };
-  for (const auto& c : cases) EXPECT_EQ(value_error<Created>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(value_error<Created>(c.input), c.error) << c.input;
   // Read from text, a repeated key is still seen.
-  EXPECT_EQ(records_test::text_error<Created>(R"({"id":"a","id":"b"})"), "duplicate field `id`");
+  EXPECT_EQ(records_test::read_error<Created>(R"({"id":"a","id":"b"})"), "duplicate field `id`");
 }
 
 TEST(AnswerRecords, PairingOfferShapes) {
@@ -40,7 +40,7 @@ TEST(AnswerRecords, PairingOfferShapes) {
       {R"({"code":"c","link":"l","urls":{}})", "invalid type: map, expected a sequence"},
       {R"({"code":"c","link":"l","urls":[1]})", "invalid type: integer `1`, expected a string"},
   };
-  for (const auto& c : cases) EXPECT_EQ(value_error<PairingOffer>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(value_error<PairingOffer>(c.input), c.error) << c.input;
 
   EXPECT_EQ(value_read<PairingOffer>(R"(["c","l"])"), (PairingOffer{"c", "l", {}}));
   EXPECT_EQ(value_read<PairingOffer>(R"({"code":"c","zz":true,"link":"l","urls":["u"]})"),

@@ -1,26 +1,26 @@
 #include "records/session.hpp"
 
 #include "records/saved_page.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
 using namespace records;
 using records_test::ErrorCase;
-using records_test::text_error;
-using records_test::text_read;
+using records_test::read_error;
+using records_test::read_ok;
 
 TEST(SavedPages, TagAnywhereAndBothForms) {
-  EXPECT_EQ(text_read<SavedPage>(R"({"kind":"home","extra":1})"), SavedPage(SavedPage::Home{}));
-  EXPECT_EQ(text_read<SavedPage>(R"({"space":"s1","kind":"space"})"),
+  EXPECT_EQ(read_ok<SavedPage>(R"({"kind":"home","extra":1})"), SavedPage(SavedPage::Home{}));
+  EXPECT_EQ(read_ok<SavedPage>(R"({"space":"s1","kind":"space"})"),
             SavedPage(SavedPage::Space{"s1", std::nullopt, std::nullopt}));
-  EXPECT_EQ(text_read<SavedPage>(R"(["space","s1",null])"),
+  EXPECT_EQ(read_ok<SavedPage>(R"(["space","s1",null])"),
             SavedPage(SavedPage::Space{"s1", std::nullopt, std::nullopt}));
-  EXPECT_EQ(text_read<SavedPage>(R"(["space","s1","t1","p1"])"),
+  EXPECT_EQ(read_ok<SavedPage>(R"(["space","s1","t1","p1"])"),
             SavedPage(SavedPage::Space{"s1", "t1", "p1"}));
-  EXPECT_EQ(text_read<SavedPage>(R"({"kind":"appsettings"})"), SavedPage(SavedPage::AppSettings{""}));
-  EXPECT_EQ(text_read<SavedPage>(R"(["appsettings"])"), SavedPage(SavedPage::AppSettings{""}));
-  EXPECT_EQ(text_read<SavedPage>(R"({"kind":"pullrequest","space":"s","number":4294967295})"),
+  EXPECT_EQ(read_ok<SavedPage>(R"({"kind":"appsettings"})"), SavedPage(SavedPage::AppSettings{""}));
+  EXPECT_EQ(read_ok<SavedPage>(R"(["appsettings"])"), SavedPage(SavedPage::AppSettings{""}));
+  EXPECT_EQ(read_ok<SavedPage>(R"({"kind":"pullrequest","space":"s","number":4294967295})"),
             SavedPage(SavedPage::PullRequest{"s", 4294967295u}));
 }
 
@@ -49,7 +49,7 @@ TEST(SavedPages, Errors) {
       {R"({"kind":3})", "invalid type: integer `3`, expected variant identifier"},
       {R"({"kind":"doc","path":"a"} {})", "trailing characters"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<SavedPage>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<SavedPage>(c.input), c.error) << c.input;
 }
 
 TEST(SavedPages, WrittenTagFirstInDeclarationOrder) {
@@ -65,25 +65,25 @@ TEST(SavedPages, WrittenTagFirstInDeclarationOrder) {
   // Every page reads back as written.
   for (const SavedPage& page : {SavedPage(SavedPage::Doc{"a/b.md"}), SavedPage(SavedPage::Issues{"active"}),
                                 SavedPage(SavedPage::Settings{"w"}), SavedPage(SavedPage::Pipeline{})}) {
-    EXPECT_EQ(text_read<SavedPage>(json::write_indented(page)), page);
+    EXPECT_EQ(read_ok<SavedPage>(json::write_indented(page)), page);
   }
 }
 
 TEST(ClosedEntries, ReadAndWritten) {
-  const auto terminal = text_read<ClosedEntry>(R"({"kind":"terminal","label":"zsh","folder":"/w"})");
+  const auto terminal = read_ok<ClosedEntry>(R"({"kind":"terminal","label":"zsh","folder":"/w"})");
   EXPECT_EQ(terminal, ClosedEntry(ClosedEntry::Terminal{"zsh", "/w"}));
   EXPECT_EQ(json::write_compact(terminal), R"({"kind":"terminal","label":"zsh","folder":"/w"})");
 
   const auto tab =
-      text_read<ClosedEntry>(R"({"label":"Build","closed":{"spaceId":"s1","id":"t9","n":1.5},"kind":"tab"})");
+      read_ok<ClosedEntry>(R"({"label":"Build","closed":{"spaceId":"s1","id":"t9","n":1.5},"kind":"tab"})");
   EXPECT_EQ(json::write_compact(tab),
             R"({"kind":"tab","label":"Build","closed":{"spaceId":"s1","id":"t9","n":1.5}})");
   EXPECT_EQ(json::write_indented(tab),
             "{\n  \"kind\": \"tab\",\n  \"label\": \"Build\",\n  \"closed\": {\n"
             "    \"spaceId\": \"s1\",\n    \"id\": \"t9\",\n    \"n\": 1.5\n  }\n}");
-  EXPECT_EQ(text_read<ClosedEntry>(R"({"kind":"tab","label":"x","closed":null})"),
+  EXPECT_EQ(read_ok<ClosedEntry>(R"({"kind":"tab","label":"x","closed":null})"),
             ClosedEntry(ClosedEntry::Tab{"x", json::Value()}));
-  EXPECT_EQ(text_read<ClosedEntry>(R"(["terminal","zsh","/work"])"),
+  EXPECT_EQ(read_ok<ClosedEntry>(R"(["terminal","zsh","/work"])"),
             ClosedEntry(ClosedEntry::Terminal{"zsh", "/work"}));
 
   const ErrorCase cases[] = {
@@ -95,7 +95,7 @@ TEST(ClosedEntries, ReadAndWritten) {
       {R"(["terminal","zsh","/w","x"])", "invalid length 3, expected 2 elements in sequence"},
       {R"(true)", "invalid type: boolean `true`, expected internally tagged enum ClosedEntry"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<ClosedEntry>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<ClosedEntry>(c.input), c.error) << c.input;
 }
 
 TEST(Folds, PinsWrittenOnlyWhenThereAreAnyInKeyOrder) {
@@ -106,9 +106,9 @@ TEST(Folds, PinsWrittenOnlyWhenThereAreAnyInKeyOrder) {
   EXPECT_EQ(
       json::write_compact(folds),
       R"({"collapsed":["a"],"open_folders":[],"tab_pins":{"a":[],"b":[{"space_id":"s2","tab_id":"t2"}]}})");
-  EXPECT_EQ(text_read<Folds>(json::write_indented(folds)), folds);
-  EXPECT_EQ(text_read<Folds>("{}"), Folds{});
-  EXPECT_EQ(text_error<Folds>(R"({"tab_pins":{"a":[{"space_id":"s"}]}})"), "missing field `tab_id`");
+  EXPECT_EQ(read_ok<Folds>(json::write_indented(folds)), folds);
+  EXPECT_EQ(read_ok<Folds>("{}"), Folds{});
+  EXPECT_EQ(read_error<Folds>(R"({"tab_pins":{"a":[{"space_id":"s"}]}})"), "missing field `tab_id`");
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace records {
 namespace {
 
 namespace fs = std::filesystem;
-using records_b::expect_errors;
-using records_b::read_ok;
-using records_b::value_error;
+using records_test::expect_errors;
+using records_test::read_ok;
+using records_test::value_error;
 
 class HostFileTest : public ::testing::Test {
  protected:

@@ -5,19 +5,19 @@
 #include "records/layout_keys.hpp"
 #include "records/pref_docs.hpp"
 #include "records/sound_prefs.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
 using namespace records;
 using records_test::ErrorCase;
-using records_test::text_error;
-using records_test::text_read;
+using records_test::read_error;
+using records_test::read_ok;
 
 TEST(SoundPrefs, EnumerationForms) {
-  EXPECT_EQ(text_read<AlertSetting>(R"({"sound":"knock"})").sound, AlertSound::Knock);
-  EXPECT_EQ(text_read<AlertSetting>(R"({"sound":{"knock":null}})").sound, AlertSound::Knock);
-  EXPECT_EQ(text_read<SoundPrefs>(R"({"when":"not_on_screen"})").when, NotifyWhen::NotOnScreen);
+  EXPECT_EQ(read_ok<AlertSetting>(R"({"sound":"knock"})").sound, AlertSound::Knock);
+  EXPECT_EQ(read_ok<AlertSetting>(R"({"sound":{"knock":null}})").sound, AlertSound::Knock);
+  EXPECT_EQ(read_ok<SoundPrefs>(R"({"when":"not_on_screen"})").when, NotifyWhen::NotOnScreen);
   const ErrorCase cases[] = {
       {R"({"finished":{"sound":{"knock":1}}})", "invalid type: integer `1`, expected unit"},
       {R"({"finished":{"sound":"Knock"}})",
@@ -29,11 +29,11 @@ TEST(SoundPrefs, EnumerationForms) {
       {R"({"needs_you":{"custom":{"name":"bell.wav"}}})", "missing field `file`"},
       {R"({"muted":null})", "invalid type: null, expected a boolean"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<SoundPrefs>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<SoundPrefs>(c.input), c.error) << c.input;
 }
 
 TEST(SoundPrefs, DefaultsOfTheFile) {
-  const SoundPrefs empty = text_read<SoundPrefs>("{}");
+  const SoundPrefs empty = read_ok<SoundPrefs>("{}");
   EXPECT_EQ(empty.needs_you, (AlertSetting{true, AlertSound::Knock, 0.8f, std::nullopt}));
   EXPECT_EQ(empty.quiet, (QuietHours{false, "22:00", "08:00"}));
 }
@@ -41,7 +41,7 @@ TEST(SoundPrefs, DefaultsOfTheFile) {
 // Off until a nested record that is present is read from its own defaults: the reader now fills
 // it over the defaults of the record that holds it.
 TEST(SoundPrefs, PresentAlertTakesItsOwnDefaults) {
-  EXPECT_EQ(text_read<SoundPrefs>(R"({"needs_you":{}})").needs_you,
+  EXPECT_EQ(read_ok<SoundPrefs>(R"({"needs_you":{}})").needs_you,
             (AlertSetting{true, AlertSound::Chime, 0.6f, std::nullopt}));
 }
 
@@ -55,28 +55,28 @@ TEST(SoundPrefs, Written) {
   prefs.finished.custom = CustomSound{"bell.wav", "1.wav"};
   prefs.finished.sound = AlertSound::Custom;
   const std::string written = json::write_indented(prefs);
-  EXPECT_EQ(text_read<SoundPrefs>(written), prefs);
+  EXPECT_EQ(read_ok<SoundPrefs>(written), prefs);
   // "quiet" is written last.
   EXPECT_LT(written.find("\"when\""), written.find("\"muted\""));
   EXPECT_LT(written.find("\"muted\""), written.find("\"quiet\""));
 }
 
 TEST(ClientLayout, KeysAndValues) {
-  const auto layout = text_read<ClientLayout>(
+  const auto layout = read_ok<ClientLayout>(
       R"({"Zoom_percent":80,"zoom_percent":120,"sidebar_width":280,"details_open":null,
           "library_workspace":true,"unknown":[1]})");
   EXPECT_EQ(layout.zoom_percent, 120u);
   EXPECT_EQ(layout.sidebar_width, 280.0f);
   EXPECT_FALSE(layout.details_open);
   EXPECT_TRUE(layout.library_workspace);
-  EXPECT_EQ(text_read<ClientLayout>(R"({"zoom_percent":null})").zoom_percent, std::nullopt);
+  EXPECT_EQ(read_ok<ClientLayout>(R"({"zoom_percent":null})").zoom_percent, std::nullopt);
 
   const ErrorCase cases[] = {
       {R"({"sidebar_width":"280"})", "invalid type: string \"280\", expected f32"},
       {R"({"zoom_percent":-10})", "invalid value: integer `-10`, expected u32"},
       {R"({"zoom_percent":4294967296})", "invalid value: integer `4294967296`, expected u32"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<ClientLayout>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<ClientLayout>(c.input), c.error) << c.input;
 
   ClientLayout written_back;
   written_back.zoom_percent = 110;
@@ -86,11 +86,11 @@ TEST(ClientLayout, KeysAndValues) {
 }
 
 TEST(DetailsPrefs, DefaultsAndUnknownKeys) {
-  const auto prefs = text_read<DetailsPrefs>(R"({"done_open":true,"other":1})");
+  const auto prefs = read_ok<DetailsPrefs>(R"({"done_open":true,"other":1})");
   EXPECT_TRUE(prefs.summary_open);
   EXPECT_TRUE(prefs.done_open);
   EXPECT_FALSE(prefs.quote_open);
-  EXPECT_EQ(text_error<DetailsPrefs>(R"({"summary_open":null})"), "invalid type: null, expected a boolean");
+  EXPECT_EQ(read_error<DetailsPrefs>(R"({"summary_open":null})"), "invalid type: null, expected a boolean");
 }
 
 TEST(ThemeMode, ReadLenientlyAndWrittenBack) {
@@ -119,9 +119,9 @@ TEST(ThemeMode, ReadLenientlyAndWrittenBack) {
 }
 
 TEST(PreferenceEnumerations, StrictWords) {
-  EXPECT_EQ(text_error<ThemeBase>(R"("sepia")"), "unknown variant `sepia`, expected `dark` or `light`");
-  EXPECT_EQ(text_read<AccentSource>(R"({"system":null})"), AccentSource::System);
-  EXPECT_EQ(text_error<SettingsScope>(R"("machine")"),
+  EXPECT_EQ(read_error<ThemeBase>(R"("sepia")"), "unknown variant `sepia`, expected `dark` or `light`");
+  EXPECT_EQ(read_ok<AccentSource>(R"({"system":null})"), AccentSource::System);
+  EXPECT_EQ(read_error<SettingsScope>(R"("machine")"),
             "unknown variant `machine`, expected one of `workspace`, `host`, `computer`");
   EXPECT_EQ(json::write_compact(CodebaseGraphPaint::Imported), R"("imported")");
   EXPECT_EQ(json::write_compact(OverviewView::Kanban), R"("kanban")");

@@ -1,14 +1,14 @@
 #include "records/pulls.hpp"
-#include "read_helpers.hpp"
+#include "read_support.hpp"
 
 namespace records {
 namespace {
 
-using records_c::Case;
-using records_c::expect_cases;
-using records_c::outcome;
-using records_c::outcome_from_value;
-using records_c::read_ok;
+using records_test::ErrorCase;
+using records_test::expect_errors;
+using records_test::read_error;
+using records_test::value_error;
+using records_test::read_ok;
 
 constexpr std::string_view kMinimalSummary =
     R"({"number":7,"title":"Fix","url":"https://f/pr/7","status":"open","branch":"fix","updatedAt":1700000000000})";
@@ -24,15 +24,15 @@ TEST(PullRequestSummary, MinimalObjectTakesDefaults) {
 }
 
 TEST(PullRequestSummary, Quirks) {
-  expect_cases<PullRequestSummary>({
+  expect_errors<PullRequestSummary>({
       {R"({"number":1,"url":"u","status":"open","branch":"b"})", "missing field `title`"},
       {R"({"number":1,"title":"t","url":"u","status":"open","branch":"b"})", "missing field `updatedAt`"},
       {R"({"title":5})", "invalid type: integer `5`, expected a string"},
       {R"([1,"t","u","open","b"])", "invalid length 6, expected struct PullRequestSummary with 18 elements"},
-      {R"([1,"t","u","open","b","",null,null,5,null])", "ok"},
+      {R"([1,"t","u","open","b","",null,null,5,null])", ""},
       {R"({"number":1,"number":2})", "duplicate field `number`"},
       {R"({"number":4294967295,"title":"t","url":"u","status":"open","branch":"b","updatedAt":-5,"labels":[1,{"a":[]}]})",
-       "ok"},
+       ""},
       {R"({"number":4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {R"({"number":-1})", "invalid value: integer `-1`, expected u32"},
       {R"({"number":1.0})", "invalid type: floating point `1.0`, expected u32"},
@@ -72,8 +72,8 @@ TEST(PullRequestGroup, DefaultsAndArrayForm) {
   const auto a = read_ok<PullRequestGroup>(R"(["s",[],"boom"])");
   EXPECT_EQ(a.error, "boom");
   EXPECT_EQ(a.forge, Forge::Github);
-  expect_cases<PullRequestGroup>({
-      {R"({"spaceId":"s","pullRequests":[],"forge":"gitlab","refreshedAt":null})", "ok"},
+  expect_errors<PullRequestGroup>({
+      {R"({"spaceId":"s","pullRequests":[],"forge":"gitlab","refreshedAt":null})", ""},
       {R"({"spaceId":"s","pullRequests":[],"forge":null})", "expected value"},
       {R"(["s",[]])", "invalid length 2, expected struct PullRequestGroup with 5 elements"},
       {R"({"spaceId":"s","pullRequests":[{"number":1}]})", "missing field `title`"},
@@ -82,35 +82,35 @@ TEST(PullRequestGroup, DefaultsAndArrayForm) {
 
 TEST(PullRequestGroup, ReadFromParsedValue) {
   // A parsed answer has merged its repeated keys: the last value wins without an error.
-  EXPECT_EQ(outcome_from_value<PullRequestSummary>(
+  EXPECT_EQ(value_error<PullRequestSummary>(
                 R"({"number":1,"number":2,"title":"t","url":"u","status":"open","branch":"b","updatedAt":1})"),
-            "ok");
-  EXPECT_EQ(outcome_from_value<PullRequestSummary>(R"({"title":5})"),
+            "");
+  EXPECT_EQ(value_error<PullRequestSummary>(R"({"title":5})"),
             "invalid type: integer `5`, expected a string");
-  EXPECT_EQ(outcome_from_value<PullRequestSummary>(R"({})"), "missing field `number`");
-  EXPECT_EQ(outcome_from_value<PullRequestGroup>(R"({"spaceId":"s","pullRequests":[],"forge":null})"),
+  EXPECT_EQ(value_error<PullRequestSummary>(R"({})"), "missing field `number`");
+  EXPECT_EQ(value_error<PullRequestGroup>(R"({"spaceId":"s","pullRequests":[],"forge":null})"),
             "invalid type: null, expected string or map");
-  EXPECT_EQ(outcome_from_value<std::vector<PullRequestGroup>>(
+  EXPECT_EQ(value_error<std::vector<PullRequestGroup>>(
                 R"([{"spaceId":"s","pullRequests":[{"number":1,"title":"t","url":"u","status":"open",
                 "branch":"b","updatedAt":1,"failingChecks":[{}]}]}])"),
             "missing field `name`");
 }
 
 TEST(PullRequestSet, Quirks) {
-  expect_cases<PullRequestSet>({
+  expect_errors<PullRequestSet>({
       {R"({})", "missing field `repositories`"},
-      {R"({"repositories":[]})", "ok"},
+      {R"({"repositories":[]})", ""},
       {R"({"repositories":[{"repositoryId":"r","pullRequests":[]}]})", "missing field `label`"},
   });
   const auto e = read_ok<PullRequestSetEntry>(R"(["s",4,"t","u","merged","head","main"])");
   EXPECT_EQ(e.forge, Forge::Github);
   EXPECT_EQ(e.error, std::nullopt);
-  expect_cases<PullRequestSetEntry>({
+  expect_errors<PullRequestSetEntry>({
       {R"(["s",4,"t","u","merged","head"])", "invalid length 6, expected struct PullRequestSetEntry with 9 elements"},
       {R"({"spaceId":"s","number":4,"title":"t","url":"u","status":"merged","baseBranch":"m"})",
        "missing field `headBranch`"},
       {R"(["s",4,"t","u","open","h","m","bitbucket"])", "unknown variant `bitbucket`, expected `github` or `gitlab`"},
-      {R"(["s",4,"t","u","open","h","m","gitlab",null])", "ok"},
+      {R"(["s",4,"t","u","open","h","m","gitlab",null])", ""},
   });
 }
 
@@ -122,12 +122,12 @@ TEST(PullRequestView, Quirks) {
   const auto v = read_ok<PullRequestView>(kView);
   EXPECT_FALSE(v.author || v.checkout);
   EXPECT_TRUE(v.check_list.empty());
-  expect_cases<PullRequestView>({
+  expect_errors<PullRequestView>({
       {R"(["s","github",3,"t","b","u","open",null,"m","f","a","b",1,2,[0,0,0,0]])",
        "invalid length 16, expected struct PullRequestView with 18 elements"},
       {R"(["s","github",3,"t","b","u","open",null,"m","f","a","b",1,2,[0,0,0,0],[],[]])",
        "invalid length 17, expected struct PullRequestView with 18 elements"},
-      {R"(["s","github",3,"t","b","u","open",null,"m","f","a","b",1,2,[0,0,0,0],[],[],null])", "ok"},
+      {R"(["s","github",3,"t","b","u","open",null,"m","f","a","b",1,2,[0,0,0,0],[],[],null])", ""},
       {R"({"checkList":null})", "invalid type: null, expected a sequence"},
       {R"({"createdAt":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"({"checkList":[{"name":"c","state":"success"}]})",
@@ -142,13 +142,13 @@ TEST(PullRequestView, Quirks) {
 }
 
 TEST(ForgeRecords, UsersTotalsAndTimeline) {
-  expect_cases<ForgeUser>({
+  expect_errors<ForgeUser>({
       {R"(["ann"])", "invalid length 1, expected struct ForgeUser with 2 elements"},
-      {R"(["ann",null])", "ok"},
+      {R"(["ann",null])", ""},
   });
-  expect_cases<PullRequestChecks>({
+  expect_errors<PullRequestChecks>({
       {R"({"passed":1,"failed":0,"pending":0})", "missing field `skipped`"},
-      {R"([1,2,3,4])", "ok"},
+      {R"([1,2,3,4])", ""},
       {R"({"passed":"1"})", "invalid type: string \"1\", expected u32"},
   });
   const auto e = read_ok<PullRequestTimelineEntry>(R"({"id":"1","kind":"review","author":null,"body":"b","createdAt":5})");
@@ -165,11 +165,11 @@ TEST(PullRequestThreads, Quirks) {
   EXPECT_FALSE(threads[0].line || threads[0].start_line);
   EXPECT_EQ(threads[0].location_text(), "old outdated");
   EXPECT_EQ(threads[0].comments[0].created_at, -3);
-  expect_cases<std::vector<PullRequestThread>>({
-      {"[]", "ok"},
+  expect_errors<std::vector<PullRequestThread>>({
+      {"[]", ""},
       {"{}", "invalid type: map, expected a sequence"},
       {R"([{"id":"t","path":"a","side":"Old"}])", "unknown variant `Old`, expected `old` or `new`"},
-      {R"([{"id":"t","path":"a","side":"new","resolved":true,"outdated":false,"placed":true,"comments":[]}])", "ok"},
+      {R"([{"id":"t","path":"a","side":"new","resolved":true,"outdated":false,"placed":true,"comments":[]}])", ""},
       {R"([["t","a","new",null,null,true,false,true]])",
        "invalid length 8, expected struct PullRequestThread with 9 elements"},
       {R"([{"comments":[{"id":"c","body":"x","createdAt":1.5}]}])", "invalid type: floating point `1.5`, expected i64"},
@@ -182,12 +182,12 @@ TEST(PullRequestCommits, Quirks) {
   EXPECT_EQ(c.body, "");
   EXPECT_TRUE(c.authors.empty());
   EXPECT_EQ(c.additions + c.deletions + c.files, 0u);
-  expect_cases<std::vector<PullRequestCommitEntry>>({
+  expect_errors<std::vector<PullRequestCommitEntry>>({
       {R"([{"sha":"a","title":"t","authoredAt":1,"authors":[{"name":"Ann"}]}])", "missing field `email`"},
       {R"([{"sha":"a","title":"t","authoredAt":1,"body":null}])", "invalid type: null, expected a string"},
       {R"([{"sha":"a","title":"t","authoredAt":1,"files":4294967296}])",
        "invalid value: integer `4294967296`, expected u32"},
-      {R"([["a","t","",[],1]])", "ok"},
+      {R"([["a","t","",[],1]])", ""},
       {R"([["a","t","",[]]])", "invalid length 4, expected struct PullRequestCommitEntry with 8 elements"},
       {R"([{"sha":"a","title":"t","authoredAt":1,"authors":[["Ann","a@x",null]]}])",
        "invalid length 3, expected struct CommitPerson with 4 elements"},

@@ -6,9 +6,9 @@
 namespace records {
 namespace {
 
-using records_b::expect_errors;
-using records_b::read_ok;
-using records_b::value_error;
+using records_test::expect_errors;
+using records_test::read_ok;
+using records_test::value_error;
 
 constexpr std::string_view kLeaf = R"({"kind":"pane","paneId":"p1"})";
 

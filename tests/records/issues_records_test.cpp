@@ -1,14 +1,14 @@
 #include "records/documents.hpp"
 #include "records/issues.hpp"
-#include "read_helpers.hpp"
+#include "read_support.hpp"
 
 namespace records {
 namespace {
 
-using records_c::expect_cases;
-using records_c::outcome;
-using records_c::outcome_from_value;
-using records_c::read_ok;
+using records_test::expect_errors;
+using records_test::read_error;
+using records_test::value_error;
+using records_test::read_ok;
 
 constexpr std::string_view kIssue =
     R"({"id":"i1","identifier":"VAS-1","workspaceId":"w","number":1,"title":"t","status":"todo","priority":"high",
@@ -26,7 +26,7 @@ TEST(IssueEntry, Quirks) {
   EXPECT_FALSE(issue.parent_id || issue.due_date || issue.estimate || issue.reviewed_at || issue.completed_at ||
                issue.archived_at);
   EXPECT_EQ(read_ok<IssueEntry>(with(kIssue, R"("estimate":3,"parentId":null,"zzz":[1,{"a":null}])")).estimate, 3.0);
-  expect_cases<IssueEntry>({
+  expect_errors<IssueEntry>({
       {R"({"id":"i","identifier":"x","workspaceId":"w","number":1,"title":"t","status":"todo","priority":"none",
            "labelIds":[],"position":1,"createdBy":"o","createdAt":1,"updatedAt":1})", "missing field `links`"},
       {R"({"id":"i","identifier":"x","workspaceId":"w","number":1,"status":"todo","priority":"none",
@@ -43,7 +43,7 @@ TEST(IssueEntry, Quirks) {
       {R"({"labelIds":null})", "invalid type: null, expected a sequence"},
       {R"(["i","x","w",1,"t","todo","none",[],null,[],1,null,null,"o",null,1,1,null])",
        "invalid length 18, expected struct IssueEntry with 19 elements"},
-      {R"(["i","x","w",1,"t","todo","none",[],null,[],1,null,null,"o",null,1,1,null,null])", "ok"},
+      {R"(["i","x","w",1,"t","todo","none",[],null,[],1,null,null,"o",null,1,1,null,null])", ""},
       {R"(["i","x","w",1,"t","todo","none",[],null,[],1,null,null,"o",null,1,1,null,null,null])",
        "trailing characters"},
   });
@@ -68,7 +68,7 @@ TEST(IssueLink, ReadsAnyTagPlacementAndArrayForm) {
 }
 
 TEST(IssueLink, Quirks) {
-  expect_cases<IssueLink>({
+  expect_errors<IssueLink>({
       {R"(["pr","s1",7])", "invalid length 2, expected struct variant IssueLink::Pr with 3 elements"},
       {R"(["document","d","e"])", "invalid length 2, expected 1 element in sequence"},
       {R"(["url","a","t","x"])", "invalid length 3, expected 2 elements in sequence"},
@@ -84,10 +84,10 @@ TEST(IssueLink, Quirks) {
       {R"({"kind":3,"id":"c"})", "invalid type: integer `3`, expected variant identifier"},
       {R"("document")", "invalid type: string \"document\", expected internally tagged enum IssueLink"},
   });
-  EXPECT_EQ(outcome_from_value<IssueLink>(R"({"kind":3,"id":"c"})"),
+  EXPECT_EQ(value_error<IssueLink>(R"({"kind":3,"id":"c"})"),
             "invalid type: integer `3`, expected variant identifier");
   // A link that fails fails the issue that holds it.
-  EXPECT_EQ(outcome<IssueEntry>(R"({"links":[{"kind":"commit","id":"d"}]})"),
+  EXPECT_EQ(read_error<IssueEntry>(R"({"links":[{"kind":"commit","id":"d"}]})"),
             "unknown variant `commit`, expected one of `document`, `group`, `space`, `conversation`, `branch`, `pr`, `url`");
 }
 
@@ -115,13 +115,13 @@ TEST(IssueDetail, FlattenedIssue) {
   EXPECT_EQ(mixed.comments.size(), 1u);
   EXPECT_EQ(mixed.activity[0].from, std::nullopt);
   EXPECT_EQ(mixed.issue.links[0], IssueLink(IssueLink::Space{"s"}));
-  expect_cases<IssueDetail>({
+  expect_errors<IssueDetail>({
       {R"({"id":"i"})", "missing field `content`"},
       {R"({"content":"x","comments":[],"activity":[]})", "missing field `id`"},
       {R"({"content":"x","content":"y"})", "duplicate field `content`"},
       {"[]", "invalid type: sequence, expected struct IssueDetail"},
   });
-  EXPECT_EQ(outcome<IssueDetail>(with(kIssue, R"("content":"","comments":[],"activity":[],"id":"again")")),
+  EXPECT_EQ(read_error<IssueDetail>(with(kIssue, R"("content":"","comments":[],"activity":[],"id":"again")")),
             "duplicate field `id`");
   // The flattened issue is read from buffered members, where a link's tag may be its index.
   const std::string base = with(kIssue, R"("content":"","comments":[],"activity":[])");
@@ -133,7 +133,7 @@ TEST(IssueDetail, FlattenedIssue) {
   const auto indexed = read_ok<IssueDetail>(with_links(R"([{"kind":3,"id":"c"},["space","s"],{"id":"p","kind":4,"spaceId":"s","name":"b"}])"));
   EXPECT_EQ(indexed.issue.links,
             (std::vector<IssueLink>{IssueLink::Conversation{"c"}, IssueLink::Space{"s"}, IssueLink::Branch{"s", "b"}}));
-  expect_cases<IssueDetail>({
+  expect_errors<IssueDetail>({
       {with_links(R"([{"kind":7,"id":"c"}])"), "invalid value: integer `7`, expected variant index 0 <= i < 7"},
       {with_links(R"([{"kind":-1,"id":"c"}])"), "invalid type: integer `-1`, expected variant identifier"},
       {with_links(R"([{"kind":2.0,"id":"c"}])"), "invalid type: floating point `2.0`, expected variant identifier"},
@@ -145,32 +145,32 @@ TEST(IssueDetail, FlattenedIssue) {
 }
 
 TEST(IssueRecords, CommentsActivityLabelsAndHits) {
-  expect_cases<IssueComment>({
+  expect_errors<IssueComment>({
       {R"(["c","i","owner","x",1])", "invalid length 5, expected struct IssueComment with 6 elements"},
-      {R"(["c","i","owner","x",1,null])", "ok"},
+      {R"(["c","i","owner","x",1,null])", ""},
   });
   EXPECT_EQ(read_ok<IssueActivity>(R"({"id":"a","issueId":"i","actor":"bot","type":"sparkle","at":1})").type, "sparkle");
-  expect_cases<IssueLabel>({
+  expect_errors<IssueLabel>({
       {R"({"id":"l","workspaceId":"w","name":"n","color":"#abc"})", "missing field `isGroup`"},
-      {R"({"id":"l","workspaceId":"w","name":"n","color":"teal","isGroup":false,"groupId":null})", "ok"},
+      {R"({"id":"l","workspaceId":"w","name":"n","color":"teal","isGroup":false,"groupId":null})", ""},
   });
-  expect_cases<IssueSearchHit>({
-      {R"({"id":"x","title":"y"})", "ok"},
+  expect_errors<IssueSearchHit>({
+      {R"({"id":"x","title":"y"})", ""},
       {R"({"id":5})", "invalid type: integer `5`, expected a string"},
-      {R"(["x"])", "ok"},
+      {R"(["x"])", ""},
   });
 }
 
 TEST(StartedIssue, IssueInEitherForm) {
   const std::string object = std::string(R"({"issue":)") + std::string(kIssue) + R"(,"spaceId":"s","tabId":"t","conversationId":"c"})";
-  EXPECT_EQ(outcome_from_value<StartedIssue>(object), "ok");
-  EXPECT_EQ(outcome_from_value<StartedIssue>(
+  EXPECT_EQ(value_error<StartedIssue>(object), "");
+  EXPECT_EQ(value_error<StartedIssue>(
                 R"({"issue":["i","x","w",1,"t","todo","none",[],null,[],1,null,null,"o",null,1,1,null,null],
                     "spaceId":"s","tabId":"t","conversationId":"c"})"),
-            "ok");
-  EXPECT_EQ(outcome_from_value<StartedIssue>(R"({"issue":"i","spaceId":"s","tabId":"t","conversationId":"c"})"),
+            "");
+  EXPECT_EQ(value_error<StartedIssue>(R"({"issue":"i","spaceId":"s","tabId":"t","conversationId":"c"})"),
             "invalid type: string \"i\", expected struct IssueEntry");
-  EXPECT_EQ(outcome_from_value<StartedIssue>(R"({"issue":{"id":"i"},"spaceId":"s"})"), "missing field `identifier`");
+  EXPECT_EQ(value_error<StartedIssue>(R"({"issue":{"id":"i"},"spaceId":"s"})"), "missing field `identifier`");
 }
 
 TEST(IssueBodies, PatchAndNewIssue) {
@@ -211,9 +211,9 @@ TEST(DocumentEntry, Quirks) {
   EXPECT_EQ(d.parent_id, std::nullopt);
   EXPECT_EQ(d.position, 2.0);
   EXPECT_EQ(d.created_at, -1);
-  expect_cases<DocumentEntry>({
+  expect_errors<DocumentEntry>({
       {R"(["d","w",null,"folder","t",[],1,1])", "invalid length 8, expected struct DocumentEntry with 9 elements"},
-      {R"(["d","w",null,"folder","t",[],1,1,1])", "ok"},
+      {R"(["d","w",null,"folder","t",[],1,1,1])", ""},
       {R"({"id":"d","workspaceId":"w","kind":"document","title":"t","position":2,"createdAt":1,"updatedAt":2})",
        "missing field `links`"},
       {R"({"position":"2"})", "invalid type: string \"2\", expected f64"},
@@ -226,12 +226,12 @@ TEST(DocumentEntry, Quirks) {
 TEST(DocumentLink, ReadAndWritten) {
   EXPECT_EQ(read_ok<DocumentLink>(R"({"id":"s1","kind":"space","title":"x"})"),
             (DocumentLink{DocumentLinkKind::Space, "s1"}));
-  expect_cases<DocumentLink>({
+  expect_errors<DocumentLink>({
       {R"({"id":"s1"})", "missing field `kind`"},
       {"{}", "missing field `kind`"},
       {R"(["space"])", "invalid length 1, expected struct DocumentLink with 2 elements"},
       {R"(["space","s1","x"])", "trailing characters"},
-      {R"(["space",""])", "ok"},
+      {R"(["space",""])", ""},
   });
   const std::vector<DocumentLink> links = {{DocumentLinkKind::Group, "g1"}, {DocumentLinkKind::Space, "s2"}};
   EXPECT_EQ(json::write_compact(links), R"([{"kind":"group","id":"g1"},{"kind":"space","id":"s2"}])");
@@ -241,25 +241,25 @@ TEST(DocumentDetail, FlattenedDocument) {
   const auto d = read_ok<DocumentDetail>(with(kDocument, R"("content":"# t","more":1)"));
   EXPECT_EQ(d.document, read_ok<DocumentEntry>(kDocument));
   EXPECT_EQ(d.content, "# t");
-  EXPECT_EQ(outcome<DocumentDetail>(R"({"id":"d"})"), "missing field `content`");
-  EXPECT_EQ(outcome_from_value<DocumentDetail>("[]"), "invalid type: sequence, expected struct DocumentDetail");
+  EXPECT_EQ(read_error<DocumentDetail>(R"({"id":"d"})"), "missing field `content`");
+  EXPECT_EQ(value_error<DocumentDetail>("[]"), "invalid type: sequence, expected struct DocumentDetail");
   // Inside the buffered members a kind may come as a one-member object whose value is {}.
   std::string buffered = with(kDocument, R"("content":"")");
   buffered.replace(buffered.find(R"("links":[])"), 10, R"("links":[{"kind":{"group":{}},"id":"g"}])");
-  EXPECT_EQ(outcome<DocumentDetail>(buffered), "ok");
-  EXPECT_EQ(outcome<DocumentLink>(R"({"kind":{"group":{}},"id":"g"})"), "invalid type: map, expected unit");
+  EXPECT_EQ(read_error<DocumentDetail>(buffered), "");
+  EXPECT_EQ(read_error<DocumentLink>(R"({"kind":{"group":{}},"id":"g"})"), "invalid type: map, expected unit");
 }
 
 TEST(DocumentRecords, BacklinksAndAttachments) {
-  expect_cases<DocumentBacklinks>({
-      {R"({"documents":[],"issues":[]})", "ok"},
+  expect_errors<DocumentBacklinks>({
+      {R"({"documents":[],"issues":[]})", ""},
       {R"({"documents":[]})", "missing field `issues`"},
   });
-  expect_cases<DocumentAttachment>({
+  expect_errors<DocumentAttachment>({
       {R"({"id":"a","documentId":"d","name":"n","size":0,"mime":"m","kind":"audio","url":"u"})",
        "missing field `embed`"},
       {R"({"size":-1})", "invalid value: integer `-1`, expected u64"},
-      {R"(["a","d","n",0,"m","x","u","e"])", "ok"},
+      {R"(["a","d","n",0,"m","x","u","e"])", ""},
   });
 }
 

@@ -1,14 +1,14 @@
 #include "records/checks.hpp"
-#include "read_helpers.hpp"
+#include "read_support.hpp"
 
 namespace records {
 namespace {
 
-using records_c::expect_cases;
-using records_c::read_ok;
+using records_test::expect_errors;
+using records_test::read_ok;
 
 TEST(ChecksView, Quirks) {
-  expect_cases<ChecksView>({
+  expect_errors<ChecksView>({
       {R"({"headSha":"a","runs":[],"others":[]})", "missing field `supported`"},
       {R"({"headSha":"a","supported":false,"runs":[],"others":[],"canRerun":null})",
        "invalid type: null, expected a boolean"},
@@ -38,7 +38,7 @@ TEST(CheckLogSpan, Quirks) {
   const auto plain = read_ok<CheckLogSpan>(R"(["abc"])");
   EXPECT_EQ(plain, (CheckLogSpan{"abc", {}, {}, false, false, false, false}));
   EXPECT_EQ(read_ok<CheckLogSpan>(R"({"text":"abc"})"), plain);
-  expect_cases<CheckLogSpan>({
+  expect_errors<CheckLogSpan>({
       {"[]", "invalid length 0, expected struct CheckLogSpan with 7 elements"},
       {R"({"fg":1})", "missing field `text`"},
       {R"({"text":"a","bold":null})", "invalid type: null, expected a boolean"},
@@ -48,13 +48,13 @@ TEST(CheckLogSpan, Quirks) {
 }
 
 TEST(CheckLogColor, UntaggedIndexThenText) {
-  expect_cases<CheckLogSpan>({
-      {R"({"text":"a","fg":0,"bg":255})", "ok"},
-      {R"({"text":"a","fg":"31","bg":""})", "ok"},
-      {R"({"text":"a","fg":null})", "ok"},
+  expect_errors<CheckLogSpan>({
+      {R"({"text":"a","fg":0,"bg":255})", ""},
+      {R"({"text":"a","fg":"31","bg":""})", ""},
+      {R"({"text":"a","fg":null})", ""},
   });
   for (const char* bad : {"256", "-1", "1.5", "1e2", "true", "[1]", "{}"}) {
-    EXPECT_EQ(records_c::outcome<CheckLogSpan>(std::string(R"({"text":"a","fg":)") + bad + "}"),
+    EXPECT_EQ(records_test::read_error<CheckLogSpan>(std::string(R"({"text":"a","fg":)") + bad + "}"),
               "data did not match any variant of untagged enum CheckLogColor")
         << bad;
   }
@@ -64,8 +64,8 @@ TEST(CheckLogColor, UntaggedIndexThenText) {
 }
 
 TEST(CheckJobLog, Quirks) {
-  expect_cases<CheckJobLog>({
-      {R"({"jobId":1,"complete":true,"available":true,"steps":[]})", "ok"},
+  expect_errors<CheckJobLog>({
+      {R"({"jobId":1,"complete":true,"available":true,"steps":[]})", ""},
       {R"([1,true,true])", "invalid length 3, expected struct CheckJobLog with 4 elements"},
       {R"({"steps":[[1,"s",[]]]})", "invalid length 3, expected struct CheckLogStep with 4 elements"},
       {R"({"steps":[{"lines":[{"kind":"plain","text":"x","depth":0}]}]})", "missing field `n`"},
@@ -77,7 +77,7 @@ TEST(CheckJobLog, Quirks) {
        "unknown variant `Error`, expected one of `plain`, `group`, `command`, `error`, `warning`, `notice`, `debug`"},
       // `spans` takes its default, `depth` (position 4) has none.
       {R"({"steps":[{"lines":[[1,"plain","x"]]}]})", "invalid length 4, expected struct CheckLogLine with 6 elements"},
-      {R"([1,true,true,[[2,"build",[[1,"plain","x",null,0]],0]]])", "ok"},
+      {R"([1,true,true,[[2,"build",[[1,"plain","x",null,0]],0]]])", ""},
   });
   const auto line = read_ok<CheckLogLine>(R"({"n":3,"kind":"error","text":"x","depth":2,"spans":null,"group":null})");
   EXPECT_FALSE(line.spans || line.group);

@@ -1,13 +1,13 @@
 #include "records/pipeline.hpp"
 #include "records/runners.hpp"
 #include "records/writing.hpp"
-#include "read_helpers.hpp"
+#include "read_support.hpp"
 
 namespace records {
 namespace {
 
-using records_c::expect_cases;
-using records_c::read_ok;
+using records_test::expect_errors;
+using records_test::read_ok;
 
 constexpr std::string_view kRunner =
     R"({"hostId":"h","name":"r1","repo":"o/n","labels":[],"arch":"arm64","ephemeral":true,"state":"idle"})";
@@ -21,7 +21,7 @@ TEST(Runners, SummaryQuirks) {
   EXPECT_EQ(read_ok<RunnerSummary>(R"({"hostId":"h","name":"r","repo":"o/n","labels":[],"arch":"x","ephemeral":false,
                                       "state":"awaiting_token"})").state,
             RunnerState::Unknown);
-  expect_cases<RunnerSummary>({
+  expect_errors<RunnerSummary>({
       {R"({"hostId":"h","name":"r","repo":"o/n","arch":"x","ephemeral":false,"state":"idle"})", "missing field `labels`"},
       {R"({"jobs":null})", "invalid type: null, expected a sequence"},
       {R"({"limits":null})", "invalid type: null, expected struct RunnerLimits"},
@@ -29,7 +29,7 @@ TEST(Runners, SummaryQuirks) {
       {R"({"pid":4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {R"({"githubId":-1})", "invalid value: integer `-1`, expected u64"},
       {R"({"since":1.5})", "invalid type: floating point `1.5`, expected i64"},
-      {R"(["h","r","o/n",[],"x",false,"busy",null,null,null,null,null,null])", "ok"},
+      {R"(["h","r","o/n",[],"x",false,"busy",null,null,null,null,null,null])", ""},
       {R"(["h","r","o/n",[],"x",false,"busy",null,null,null,null,null])",
        "invalid length 12, expected struct RunnerSummary with 15 elements"},
   });
@@ -46,17 +46,17 @@ TEST(Runners, JobsAndLimits) {
           "finishedAt":null,"url":"u","conclusion":"timed_out"})");
   EXPECT_FALSE(job.refused || job.finished_at);
   EXPECT_EQ(job.conclusion, "timed_out");
-  expect_cases<RunnerJob>({
+  expect_errors<RunnerJob>({
       {R"({"refused":null})", "invalid type: null, expected a boolean"},
       {R"({"attempt":4294967296})", "invalid value: integer `4294967296`, expected u32"},
       {R"({"runId":1e3})", "invalid type: floating point `1000.0`, expected u64"},
       {R"({"startedAt":9223372036854775808})", "invalid value: integer `9223372036854775808`, expected i64"},
       {R"(["o/n",1,1,"j","w","e",1,null])", "invalid length 9, expected struct RunnerJob with 13 elements"},
   });
-  expect_cases<RunnerLimits>({
-      {"[null,null]", "ok"},
+  expect_errors<RunnerLimits>({
+      {"[null,null]", ""},
       {"[null]", "invalid length 1, expected struct RunnerLimits with 2 elements"},
-      {"{}", "ok"},
+      {"{}", ""},
   });
   EXPECT_EQ(read_ok<RunnerLimits>(R"({"memoryMaxPercent":12.5})").memory_max_percent, 12.5);
 }
@@ -65,11 +65,11 @@ TEST(Runners, OverviewQuirks) {
   const auto o = read_ok<RunnersOverview>(R"({"manager":false,"managerId":"","gh":{"ok":false}})");
   EXPECT_TRUE(o.hosts.empty());
   EXPECT_FALSE(o.gh.user || o.gh.reason);
-  expect_cases<RunnersOverview>({
+  expect_errors<RunnersOverview>({
       {R"({"manager":false,"managerId":""})", "missing field `gh`"},
       {R"({"gh":null})", "invalid type: null, expected struct RunnersGh"},
       {R"({"hosts":null})", "invalid type: null, expected a sequence"},
-      {R"([true,"m",[false,null,null]])", "ok"},
+      {R"([true,"m",[false,null,null]])", ""},
       {R"({"gh":{"user":null}})", "missing field `ok`"},
       {R"({"gh":[false]})", "invalid length 1, expected struct RunnersGh with 3 elements"},
       {R"({"hosts":[{"host":["h","n","ssh",null]}]})", "invalid length 4, expected struct RunnerHostRef with 5 elements"},
@@ -96,7 +96,7 @@ TEST(Pipeline, Quirks) {
   EXPECT_FALSE(item.pull_request || item.waiting || item.batch_id);
   EXPECT_EQ(read_ok<PipelineItem>(R"({"issue":["i","x","t"],"stage":{"ready":null}})").stage, PipelineStage::Ready);
   EXPECT_EQ(read_ok<PipelineItem>(R"({"issue":["i","x","t"],"stage":"shipping"})").stage, PipelineStage::Unknown);
-  expect_cases<PipelineView>({
+  expect_errors<PipelineView>({
       {R"({"items":null})", "invalid type: null, expected a sequence"},
       {R"({"items":[{"issue":["i","x","t"],"stage":null}]})", "expected value"},
       {R"({"items":[[["i","x","t"]]]})", "invalid length 1, expected struct PipelineItem with 7 elements"},
@@ -107,7 +107,7 @@ TEST(Pipeline, Quirks) {
        "invalid type: null, expected a boolean"},
       {R"({"batches":[{"id":"b","version":"1","branch":"b","state":"s","spaceId":null}]})",
        "invalid type: null, expected a string"},
-      {R"({"batches":[["b","s","1","br",[7,7],null,0,"mystery"]]})", "ok"},
+      {R"({"batches":[["b","s","1","br",[7,7],null,0,"mystery"]]})", ""},
       {R"({"batches":[["b","s","1","br",[7,7],null,0]]})", "invalid length 7, expected struct IntegrationBatch with 8 elements"},
       {R"({"batches":[["b","s","1","br"]]})", "invalid length 7, expected struct IntegrationBatch with 8 elements"},
       {R"({"batches":[["b"]]})", "invalid length 2, expected struct IntegrationBatch with 8 elements"},
@@ -142,7 +142,7 @@ TEST(Writing, Quirks) {
   EXPECT_EQ(keys.anthropic_key(), (WritingKey{true, "x"}));
   EXPECT_EQ(keys.usage.spent_usd, 5.0);
   EXPECT_EQ(read_ok<WritingStatus>(R"({"settings":["agent"],"usage":["m",0,0],"keys":{}})").keys->size(), 0u);
-  expect_cases<WritingStatus>({
+  expect_errors<WritingStatus>({
       {R"({"keys":{"anthropic":{}}})", "missing field `configured`"},
       {R"({"agent":{}})", "missing field `available`"},
       {R"({"keyConfigured":null})", "invalid type: null, expected a boolean"},
@@ -155,18 +155,18 @@ TEST(Writing, Quirks) {
       {R"({"agent":{"available":true,"defaultSeat":"claude","tools":null}})", "invalid type: null, expected a sequence"},
       {R"({"agent":{"available":true,"defaultSeat":"c","tools":[{"tool":"c","available":true,"seats":null}]}})",
        "invalid type: null, expected a sequence"},
-      {R"([["agent"],null,null,false,null,null,["m",0,0]])", "ok"},
+      {R"([["agent"],null,null,false,null,null,["m",0,0]])", ""},
       {R"([["agent"],null,null,false,null,null])", "invalid length 6, expected struct WritingStatus with 8 elements"},
       {R"([["agent"]])", "invalid length 6, expected struct WritingStatus with 8 elements"},
       {"[]", "invalid length 0, expected struct WritingStatus with 8 elements"},
   });
-  expect_cases<WritingSettings>({{R"(["anthropic"])", "ok"}, {"[]", "invalid length 0, expected struct WritingSettings with 8 elements"}});
-  expect_cases<WritingUsageEntry>({
+  expect_errors<WritingSettings>({{R"(["anthropic"])", ""}, {"[]", "invalid length 0, expected struct WritingSettings with 8 elements"}});
+  expect_errors<WritingUsageEntry>({
       {R"([1,"agent","m"])", "invalid length 3, expected struct WritingUsageEntry with 7 elements"},
-      {R"([1700000000000,"ollama","m","fix"])", "ok"},
+      {R"([1700000000000,"ollama","m","fix"])", ""},
   });
   EXPECT_EQ(read_ok<WritingUsageEntry>(R"([1700000000000,"ollama","m","fix"])").at, 1700000000000.0);
-  EXPECT_EQ(records_c::outcome_from_value<WritingSettings>(R"({"provider":"ollama"})"), "ok");
+  EXPECT_EQ(records_test::value_error<WritingSettings>(R"({"provider":"ollama"})"), "");
 }
 
 }  // namespace

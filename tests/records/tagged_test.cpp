@@ -3,30 +3,30 @@
 #include "records/icons.hpp"
 #include "records/vault.hpp"
 #include "records/writing_events.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
 using namespace records;
 using records_test::ErrorCase;
-using records_test::text_error;
-using records_test::text_read;
+using records_test::read_error;
+using records_test::read_ok;
 using records_test::value_error;
 using records_test::value_read;
 
 TEST(WritingEvents, Variants) {
-  EXPECT_EQ(text_read<WritingEvent>(R"({"type":"start","provider":"anthropic","model":"m","billing":"api"})"),
+  EXPECT_EQ(read_ok<WritingEvent>(R"({"type":"start","provider":"anthropic","model":"m","billing":"api"})"),
             WritingEvent(WritingEvent::Start{WritingProvider::Anthropic, "m", false, WritingBilling::Api}));
-  EXPECT_EQ(text_read<WritingEvent>(R"({"type":"start","provider":"agent","model":"m","billing":null})"),
+  EXPECT_EQ(read_ok<WritingEvent>(R"({"type":"start","provider":"agent","model":"m","billing":null})"),
             WritingEvent(WritingEvent::Start{WritingProvider::Agent, "m", false, std::nullopt}));
-  EXPECT_EQ(text_read<WritingEvent>(
+  EXPECT_EQ(read_ok<WritingEvent>(
                 R"({"type":"done","inputTokens":120,"outputTokens":40,"costUsd":0.0031,
                     "spentUsd":1,"billing":"subscription","model":"ignored"})"),
             WritingEvent(WritingEvent::Done{120, 40, 0.0031, 1.0, WritingBilling::Subscription}));
-  EXPECT_EQ(text_read<WritingEvent>(R"({"type":"done"})"), WritingEvent(WritingEvent::Done{}));
-  EXPECT_EQ(text_read<WritingEvent>(R"(["done"])"), WritingEvent(WritingEvent::Done{}));
-  EXPECT_EQ(text_read<WritingEvent>(R"(["text","Hello"])"), WritingEvent(WritingEvent::Text{"Hello"}));
-  EXPECT_EQ(text_read<WritingEvent>(R"({"message":"no key","type":"error"})"),
+  EXPECT_EQ(read_ok<WritingEvent>(R"({"type":"done"})"), WritingEvent(WritingEvent::Done{}));
+  EXPECT_EQ(read_ok<WritingEvent>(R"(["done"])"), WritingEvent(WritingEvent::Done{}));
+  EXPECT_EQ(read_ok<WritingEvent>(R"(["text","Hello"])"), WritingEvent(WritingEvent::Text{"Hello"}));
+  EXPECT_EQ(read_ok<WritingEvent>(R"({"message":"no key","type":"error"})"),
             WritingEvent(WritingEvent::Error{"no key"}));
 
   const ErrorCase cases[] = {
@@ -48,7 +48,7 @@ TEST(WritingEvents, Variants) {
       {R"({"type":"progress"})",
        "unknown variant `progress`, expected one of `start`, `text`, `done`, `error`"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<WritingEvent>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<WritingEvent>(c.input), c.error) << c.input;
 }
 
 TEST(WritingRequests, CompactWithEveryMember) {
@@ -76,8 +76,8 @@ TEST(IconShapes, CatchAllAndForms) {
       {R"(["letter"])", IconShape::Letter{}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(text_read<IconShape>(c.json), c.shape) << c.json;
-    EXPECT_EQ(value_read<IconShape>(c.json), c.shape) << c.json;
+    EXPECT_EQ(read_ok<IconShape>(c.input), c.shape) << c.input;
+    EXPECT_EQ(value_read<IconShape>(c.input), c.shape) << c.input;
   }
   const ErrorCase errors[] = {
       {R"(["letter","A"])", "invalid length 1, expected 0 elements in sequence"},
@@ -89,8 +89,8 @@ TEST(IconShapes, CatchAllAndForms) {
       {R"(["glyph"])", "invalid length 0, expected struct variant IconShape::Glyph with 1 element"},
   };
   for (const auto& c : errors) {
-    EXPECT_EQ(text_error<IconShape>(c.json), c.message) << c.json;
-    EXPECT_EQ(value_error<IconShape>(c.json), c.message) << c.json;
+    EXPECT_EQ(read_error<IconShape>(c.input), c.error) << c.input;
+    EXPECT_EQ(value_error<IconShape>(c.input), c.error) << c.input;
   }
   EXPECT_EQ(json::write_compact(IconShape(IconShape::Unknown{})), R"({"type":"unknown"})");
 }
@@ -112,7 +112,7 @@ TEST(IconAppearances, ReadAndWritten) {
   EXPECT_EQ(
       written,
       R"({"custom":null,"source":"detected","draw":{"type":"image","url":"https://x/i.png"},"color":"#db2777","fill":"background"})");
-  EXPECT_EQ(text_read<IconAppearance>(written), appearance);
+  EXPECT_EQ(read_ok<IconAppearance>(written), appearance);
   EXPECT_EQ(value_read<IconAppearance>(written), appearance);
   EXPECT_EQ(
       value_read<IconAppearance>(R"([null,"weird",["default"],null])"),
@@ -123,18 +123,18 @@ TEST(IconAppearances, ReadAndWritten) {
 
 TEST(VaultTree, ReadsWhole) {
   using Tree = std::vector<VaultEntry>;
-  EXPECT_EQ(text_read<Tree>("[] \n"), Tree{});
+  EXPECT_EQ(read_ok<Tree>("[] \n"), Tree{});
   const Tree tree{
       VaultEntry::Folder{"a", "a", {VaultEntry::File{"a/n", "n"}, VaultEntry::Folder{"a/b", "b", {}}}}};
-  EXPECT_EQ(text_read<Tree>(
+  EXPECT_EQ(read_ok<Tree>(
                 R"([{"path":"a","name":"a","children":[
                       {"kind":"file","path":"a/n","name":"n","children":[1]},
                       ["folder","a/b","b",[]]],"kind":"folder"}])"),
             tree);
   // Children are read from buffered members, where a tag may be a variant index.
-  EXPECT_EQ(text_read<Tree>(R"([["folder","a","a",[{"kind":1,"path":"a/n","name":"n"}]]])"),
+  EXPECT_EQ(read_ok<Tree>(R"([["folder","a","a",[{"kind":1,"path":"a/n","name":"n"}]]])"),
             (Tree{VaultEntry::Folder{"a", "a", {VaultEntry::File{"a/n", "n"}}}}));
-  EXPECT_EQ(text_read<Tree>(R"([["file","notes","notes"]])"), (Tree{VaultEntry::File{"notes", "notes"}}));
+  EXPECT_EQ(read_ok<Tree>(R"([["file","notes","notes"]])"), (Tree{VaultEntry::File{"notes", "notes"}}));
 
   const ErrorCase cases[] = {
       {R"([{"kind":"folder","path":"a","name":"a"}])", "missing field `children`"},
@@ -153,7 +153,7 @@ TEST(VaultTree, ReadsWhole) {
       {R"({})", "invalid type: map, expected a sequence"},
       {R"([] x)", "trailing characters"},
   };
-  for (const auto& c : cases) EXPECT_EQ(text_error<Tree>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(read_error<Tree>(c.input), c.error) << c.input;
 }
 
 std::string nested_folders(int depth) {
@@ -164,8 +164,8 @@ std::string nested_folders(int depth) {
 }
 
 TEST(VaultTree, NestingLimit) {
-  EXPECT_EQ(text_error<std::vector<VaultEntry>>(nested_folders(63)), "");
-  EXPECT_EQ(text_error<std::vector<VaultEntry>>(nested_folders(64)), "recursion limit exceeded");
+  EXPECT_EQ(read_error<std::vector<VaultEntry>>(nested_folders(63)), "");
+  EXPECT_EQ(read_error<std::vector<VaultEntry>>(nested_folders(64)), "recursion limit exceeded");
 }
 
 }  // namespace

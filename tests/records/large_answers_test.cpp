@@ -1,5 +1,5 @@
 // Large answers as a busy pull request and a long check job produce them (made by
-// tests/fixtures/records_c/make_fixtures.py).
+// tests/fixtures/records/make_fixtures.py).
 
 #include <map>
 
@@ -8,19 +8,19 @@
 #include "records/checks.hpp"
 #include "records/diffs.hpp"
 #include "core/fs.hpp"
-#include "read_helpers.hpp"
+#include "read_support.hpp"
 
 namespace records {
 namespace {
 
 std::string fixture(const char* name) {
-  auto text = core::read_file(std::filesystem::path(VASDEL_FIXTURES_DIR) / "records_c" / name);
+  auto text = core::read_file(std::filesystem::path(VASDEL_FIXTURES_DIR) / "records" / name);
   EXPECT_TRUE(text) << name;
   return text ? *text : std::string();
 }
 
 TEST(LargeAnswers, PullRequestWithHundredsOfFiles) {
-  const auto list = records_c::read_ok<PullRequestFileList>(fixture("pr_files_large.json"));
+  const auto list = records_test::read_ok<PullRequestFileList>(fixture("pr_files_large.json"));
   ASSERT_EQ(list.files.size(), 320u);
   EXPECT_EQ(list.commit, std::nullopt);
   for (std::size_t i = 0; i < list.files.size(); ++i) {
@@ -36,7 +36,7 @@ TEST(LargeAnswers, PullRequestWithHundredsOfFiles) {
 
 TEST(LargeAnswers, LongCheckJobLog) {
   const auto text = fixture("check_job_log_long.json");
-  const auto log = records_c::read_ok<CheckJobLog>(text);
+  const auto log = records_test::read_ok<CheckJobLog>(text);
   ASSERT_EQ(log.steps.size(), 8u);
   EXPECT_EQ(log.job_id, 9876543210u);
   const CheckLogStep* longest = log.find_step(5);

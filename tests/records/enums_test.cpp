@@ -1,11 +1,11 @@
 #include "records/enums_common.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
 using namespace records;
 using records_test::ErrorCase;
-using records_test::text_error;
+using records_test::read_error;
 using records_test::value_error;
 
 constexpr std::string_view kDecisions = "expected one of `approved`, `changes-requested`, `review-required`";
@@ -17,7 +17,7 @@ TEST(Enumerations, WordsMatchWholeAndCaseSensitively) {
     const std::string json = "\"" + std::string(word) + "\"";
     const std::string message = "unknown variant `" + std::string(word) + "`, " + std::string(kDecisions);
     EXPECT_EQ(value_error<ReviewDecision>(json), message);
-    EXPECT_EQ(text_error<ReviewDecision>(json), message);
+    EXPECT_EQ(read_error<ReviewDecision>(json), message);
   }
   EXPECT_EQ(value_error<PullRequestStatus>(R"("opened")"),
             "unknown variant `opened`, expected one of `open`, `draft`, `merged`, `closed`");
@@ -37,24 +37,24 @@ TEST(Enumerations, CatchAllsNeverFailOnAWord) {
        {Case{R"("inherited")", IconSource::Inherited}, Case{R"("default")", IconSource::Default},
         Case{R"("none")", IconSource::Default}, Case{R"("")", IconSource::Default},
         Case{R"("custom ")", IconSource::Default}, Case{R"({"whatever":null})", IconSource::Default}}) {
-    EXPECT_EQ(records_test::value_read<IconSource>(c.json), c.source) << c.json;
-    EXPECT_EQ(records_test::text_read<IconSource>(c.json), c.source) << c.json;
+    EXPECT_EQ(records_test::value_read<IconSource>(c.input), c.source) << c.input;
+    EXPECT_EQ(records_test::read_ok<IconSource>(c.input), c.source) << c.input;
   }
   EXPECT_EQ(records_test::value_read<WaitingKind>(R"("blocked")"), WaitingKind::Other);
   EXPECT_EQ(records_test::value_read<WaitingKind>(R"({"blocked":null})"), WaitingKind::Other);
-  EXPECT_EQ(records_test::text_read<RunnerState>(R"("awaiting-token")"), RunnerState::AwaitingToken);
-  EXPECT_EQ(records_test::text_read<RunnerState>(R"("awaiting")"), RunnerState::Unknown);
-  EXPECT_EQ(records_test::text_read<RunnerState>(R"("unknown")"), RunnerState::Unknown);
-  EXPECT_EQ(records_test::text_read<GraphEdgeKind>(R"("contains")"), GraphEdgeKind::Contains);
-  EXPECT_EQ(records_test::text_read<GraphEdgeKind>(R"("contain")"), GraphEdgeKind::Unknown);
-  EXPECT_EQ(records_test::text_read<PipelineStage>(R"("shipped")"), PipelineStage::Unknown);
+  EXPECT_EQ(records_test::read_ok<RunnerState>(R"("awaiting-token")"), RunnerState::AwaitingToken);
+  EXPECT_EQ(records_test::read_ok<RunnerState>(R"("awaiting")"), RunnerState::Unknown);
+  EXPECT_EQ(records_test::read_ok<RunnerState>(R"("unknown")"), RunnerState::Unknown);
+  EXPECT_EQ(records_test::read_ok<GraphEdgeKind>(R"("contains")"), GraphEdgeKind::Contains);
+  EXPECT_EQ(records_test::read_ok<GraphEdgeKind>(R"("contain")"), GraphEdgeKind::Unknown);
+  EXPECT_EQ(records_test::read_ok<PipelineStage>(R"("shipped")"), PipelineStage::Unknown);
   // A catch-all takes words, not other kinds of value.
   EXPECT_EQ(value_error<WaitingKind>("7"), "invalid type: integer `7`, expected string or map");
 }
 
 TEST(Enumerations, OneMemberObjectForm) {
   EXPECT_EQ(records_test::value_read<PullRequestStatus>(R"({"merged":null})"), PullRequestStatus::Merged);
-  EXPECT_EQ(records_test::text_read<PullRequestStatus>(R"({ "merged" : null })"), PullRequestStatus::Merged);
+  EXPECT_EQ(records_test::read_ok<PullRequestStatus>(R"({ "merged" : null })"), PullRequestStatus::Merged);
   EXPECT_EQ(records_test::value_read<ReviewDecision>(R"({"approved":null})"), ReviewDecision::Approved);
 
   const ErrorCase from_value[] = {
@@ -68,7 +68,7 @@ TEST(Enumerations, OneMemberObjectForm) {
       {R"(["open"])", "invalid type: sequence, expected string or map"},
   };
   for (const auto& c : from_value) {
-    EXPECT_EQ(value_error<PullRequestStatus>(c.json), c.message) << c.json;
+    EXPECT_EQ(value_error<PullRequestStatus>(c.input), c.error) << c.input;
   }
   const ErrorCase from_text[] = {
       {R"({"merged":true})", "invalid type: boolean `true`, expected unit"},
@@ -78,7 +78,7 @@ TEST(Enumerations, OneMemberObjectForm) {
       {R"(3)", "expected value"},
   };
   for (const auto& c : from_text) {
-    EXPECT_EQ(text_error<PullRequestStatus>(c.json), c.message) << c.json;
+    EXPECT_EQ(read_error<PullRequestStatus>(c.input), c.error) << c.input;
   }
 }
 

@@ -1,25 +1,27 @@
 #pragma once
 
-// Helpers of the record tests: read a record from JSON text or from the value parsed from that
-// text, and give what came out or the error's message.
+// Helpers of the record tests: read a record from JSON text, or from the value parsed from that
+// text, and give what came out or the error's message without its position.
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "records/entry.hpp"
-#include "json/describe.hpp"
+#include "json/json.hpp"
 
 namespace records_test {
 
-// The message of the error of reading `text` as a T (without the position), or "" when it read.
+// "" when the text reads as a T, else the failure's message without its position.
 template <typename T>
-std::string text_error(std::string_view text) {
+std::string read_error(std::string_view text) {
   auto read = json::read<T>(text);
   return read ? std::string() : read.error().message;
 }
 
+// The same through the value the text parses into (answers are read from a generic value).
 template <typename T>
 std::string value_error(std::string_view text) {
   auto value = json::parse(text);
@@ -29,7 +31,7 @@ std::string value_error(std::string_view text) {
 }
 
 template <typename T>
-T text_read(std::string_view text) {
+T read_ok(std::string_view text) {
   auto read = json::read<T>(text);
   EXPECT_TRUE(read.has_value()) << text << ": " << (read ? "" : read.error().text());
   return read ? std::move(*read) : T{};
@@ -46,8 +48,18 @@ T value_read(std::string_view text) {
 }
 
 struct ErrorCase {
-  std::string_view json;
-  std::string_view message;  // "" when the input reads
+  std::string_view input;
+  std::string_view error;  // "" when the input reads
 };
+
+// Runs each case through the text reader; every case names its input on failure.
+template <typename T>
+void expect_errors(std::initializer_list<ErrorCase> cases) {
+  for (const auto& c : cases) EXPECT_EQ(read_error<T>(c.input), c.error) << c.input;
+}
+template <typename T>
+void expect_errors(const std::vector<ErrorCase>& cases) {
+  for (const auto& c : cases) EXPECT_EQ(read_error<T>(c.input), c.error) << c.input;
+}
 
 }  // namespace records_test

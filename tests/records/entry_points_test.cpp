@@ -9,7 +9,7 @@
 #include "records/tabs.hpp"
 #include "records/updates.hpp"
 #include "records/writing.hpp"
-#include "support.hpp"
+#include "read_support.hpp"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST(EntryPoints, DiscoveryDepthIsAnUnsigned32BitNumber) {
       {R"([[],-1,"all",[]])", "invalid value: integer `-1`, expected u32"},
       {R"([[],1.5,"all",[]])", "invalid type: floating point `1.5`, expected u32"},
   };
-  for (const auto& c : cases) EXPECT_EQ(value_error<DiscoveryConfig>(c.json), c.message) << c.json;
+  for (const auto& c : cases) EXPECT_EQ(value_error<DiscoveryConfig>(c.input), c.error) << c.input;
 }
 
 TEST(EntryPoints, HostConnectionReport) {
