@@ -30,7 +30,7 @@ TEST(Enumerations, WordsMatchWholeAndCaseSensitively) {
 
 TEST(Enumerations, CatchAllsNeverFailOnAWord) {
   struct Case {
-    std::string_view json;
+    std::string_view input;
     IconSource source;
   };
   for (const Case& c :

@@ -61,7 +61,7 @@ TEST(WritingRequests, CompactWithEveryMember) {
 
 TEST(IconShapes, CatchAllAndForms) {
   struct Case {
-    std::string_view json;
+    std::string_view input;
     IconShape shape;
   };
   const Case cases[] = {
