@@ -19,7 +19,5 @@ void show_main_window(ui::App& app, const StartOptions& options);
 // `vasdel::Quit` quits, `vasdel::ShowWindow` shows the main window: both work without a window.
 void register_app_handlers(ui::App& app, const StartOptions& options);
 
-// True when KT_FRAMES is exactly "1" (read once).
-bool frame_timing_enabled();
 
 }  // namespace app

@@ -21,6 +21,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
+#include "views/host_session.hpp"
 
 namespace app {
 namespace {
@@ -85,6 +86,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
     }
   }
   handoff_tx = {};
+  views::set_host_session(app, views::open_selected_host_session());
   auto window = open_main_window(app, options);
   if (!window) core::fatal("the window opens");
   if (auto path = env_text([](const char* n) { return state::process_env(n); }, "KT_DRIVER")) {

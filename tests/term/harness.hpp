@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "term/parser.hpp"
 #include "term/term.hpp"
 
 namespace term::testing {
@@ -28,7 +29,7 @@ struct Harness {
       : log(std::make_shared<EventLog>()), term(std::move(config), cols, lines, log) {}
 
   Harness& feed(std::string_view bytes) {
-    term.feed(bytes);
+    parser.advance(term, bytes);
     return *this;
   }
 
@@ -51,6 +52,7 @@ struct Harness {
 
   std::shared_ptr<EventLog> log;
   Term term;
+  Parser parser;
 };
 
 }  // namespace term::testing

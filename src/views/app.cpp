@@ -1,0 +1,99 @@
+#include "views/app.hpp"
+
+#include <cstdio>
+
+#include "remote/registry.hpp"
+#include "state/layout.hpp"
+#include "state/paths.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/empty_page.hpp"
+
+namespace views {
+
+ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App& app) {
+  const auto& registry = remote::registry::host_registry();
+  // Start-up sets the session before the window opens; a window opened without one reaches the
+  // registry's selected host itself.
+  if (!app.has_global<HostSession>()) set_host_session(app, open_selected_host_session());
+  const HostSession& session = host_session(app);
+  Paths paths;
+  paths.session = remote::registry::host_state_path(registry, session.host);
+  paths.app_state = registry.hosts_file.parent_path() / (registry.app_id + ".json");
+  paths.layout = state::replace_extension(paths.app_state, "layout.json");
+  auto api = session.api;
+  auto view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+    return VasdelApp(std::move(api), std::move(start), std::move(paths), window, cx);
+  });
+  return ui::AnyView(ui::kit::make_root(window, app, ui::AnyView(view)));
+}
+
+VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window,
+                     ui::Context<VasdelApp>& cx)
+    : api_(std::move(api)), paths_(std::move(paths)), timing_start_(start.timing_start) {
+  // 1-2. The per-host session, its app tabs put in order.
+  session_ = state::Session::load(paths_.session);
+  session_.app_tabs.normalise();
+  // 3. The window layout.
+  layout_ = state::layout::load_or_migrate(paths_.layout, paths_.app_state);
+  sidebar_width_ = state::layout::panel_width(layout_.sidebar_width);
+  context_width_ = state::layout::panel_width(layout_.context_width);
+  sidebar_collapsed_ = layout_.sidebar_collapsed;
+  context_open_ = layout_.context_open;
+  // 4. The UI zoom; the theme's sizes follow when it changed.
+  const int zoom = static_cast<int>(state::layout::ui_zoom(layout_.zoom_percent));
+  if (theme::set_ui_zoom_percent(cx.app(), zoom) != zoom) theme::apply_ui_zoom(cx.app());
+
+  // 5. Where to start: KT_WORKSPACE, else the session's workspace ("general": all of them).
+  std::optional<std::string> workspace = start.workspace;
+  bool all_workspaces = false;
+  if (!workspace && session_.workspace) {
+    if (*session_.workspace == "general") all_workspaces = true;
+    else workspace = session_.workspace;
+  }
+  std::optional<records::SavedPage> start_page;
+  if (!start.space) {
+    const std::string key = all_workspaces ? "general" : workspace.value_or("");
+    if (auto it = session_.pages.find(key); !key.empty() && it != session_.pages.end()) start_page = it->second;
+  }
+
+  // 6. The sidebar.
+  sidebar_ = cx.new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
+    return Sidebar(api_, workspace, all_workspaces, scx);
+  });
+  subscriptions_.push_back(cx.template subscribe<SidebarEvent>(
+      sidebar_, [window = window.handle()](VasdelApp& app, ui::View<Sidebar>&, const SidebarEvent& e,
+                                            ui::Context<VasdelApp>& acx) {
+        // Sidebar events are handled in the window the root view fills.
+        if (ui::Window* w = acx.app().window(window)) app.on_sidebar_event(e, *w, acx);
+      }));
+  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp&, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
+    acx.notify();
+  }));
+
+  // 10. The home page is shown first.
+  show_empty_page(PageKind::Home, page_location::Home{}, "Home", cx);
+
+  // 11. Focus.
+  focus_handle_.focus(window);
+
+  // 14. The start page: a stored space is opened through the sidebar once it lists the space.
+  if (start.space) {
+    cx.defer([space = *start.space, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
+      if (ui::Window* w = acx.app().window(handle))
+        app.open_target(records::saved_page::Space{space, std::nullopt, std::nullopt}, *w, acx);
+    });
+  } else if (start_page) {
+    if (auto location = PageLocation::from_saved_page(*start_page);
+        location && !std::holds_alternative<page_location::Home>(*location)) {
+      cx.defer([location = *location, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
+        if (ui::Window* w = acx.app().window(handle)) app.open_page_location(location, *w, acx);
+      });
+    }
+  }
+}
+
+void VasdelApp::save_session() { session_.save_to(paths_.session); }
+
+}  // namespace views

@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/channel.hpp"
+#include "core/clock.hpp"
+#include "records/layout_keys.hpp"
+#include "records/saved_page.hpp"
+#include "state/history.hpp"
+#include "state/session.hpp"
+#include "ui/ui.hpp"
+#include "views/page_location.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The root view of the main window: it owns the sidebar, the page shown and the window's other
+// parts, turns every navigation request into the page shown, and hands the host's events to the
+// parts that watch them.
+namespace views {
+
+// The kind of the page shown, in its fixed order.
+enum class PageKind : std::uint8_t {
+  Home,
+  Graph,
+  Document,
+  Settings,
+  AppSettings,
+  Workbench,
+  Editor,
+  SpaceOverview,
+  Listing,
+  Issues,
+  Issue,
+  Pipeline,
+  PullRequest,
+  FreeTerminal,
+  StudioConversation,
+  Dashboard,
+};
+
+// The page view now shown, with its kind.
+struct ActivePage {
+  PageKind kind = PageKind::Home;
+  ui::AnyView view;
+};
+
+// A request for a pull request's checks that waits for its page.
+struct PendingPullRequest {
+  std::optional<std::uint64_t> run;
+  std::optional<std::uint64_t> job;
+  std::string space;
+  std::uint32_t number = 0;
+};
+
+// One end of a message between agents, as a host "message" event names it.
+struct MessageEndpoint {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> pane_id;
+  bool operator==(const MessageEndpoint&) const = default;
+};
+struct HostMessage {
+  MessageEndpoint from;
+  MessageEndpoint to;
+  bool operator==(const HostMessage&) const = default;
+};
+
+// What the host event thread hands to the root view's listeners (one channel each).
+struct HostEventSenders {
+  core::Sender<std::monostate> sidebar_refresh;  // A
+  core::Sender<HostMessage> messages;            // B
+  core::Sender<std::monostate> pull_requests;    // C
+  core::Sender<std::vector<std::string>> codebase;  // D: space ids
+};
+
+namespace app {
+// The product's web site: "vasdel::OpenReleases" opens its download page.
+inline constexpr std::string_view kWebSiteAddress = "https://vasdel.dev";
+
+// One line of the host's event stream, on the event thread: bumps the change counters and sends
+// into the channels; never calls a view, never blocks.
+void handle_host_event(std::string_view line, const HostEventSenders& senders);
+}  // namespace app
+
+class VasdelApp {
+ public:
+  static constexpr std::string_view kTypeName = "VasdelApp";
+
+  struct StartValues {
+    std::optional<std::string> workspace;  // KT_WORKSPACE
+    std::optional<std::string> space;      // KT_SPACE
+    std::optional<core::Instant> timing_start;
+  };
+  struct Paths {
+    std::filesystem::path session;
+    std::filesystem::path layout;
+    std::filesystem::path app_state;
+  };
+
+  // The window's root: the kit's root container around a new root view for the selected host.
+  static ui::AnyView build_root(StartValues start, ui::Window& window, ui::App& app);
+  VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // Navigation.
+  void open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
+  void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void record_page_visit(ui::Context<VasdelApp>& cx);
+  void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
+  void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  const ActivePage& page() const { return page_; }
+  const ui::View<Sidebar>& sidebar() const { return sidebar_; }
+  const state::Session& session() const { return session_; }
+  const records::ClientLayout& layout() const { return layout_; }
+  float sidebar_width() const { return sidebar_width_; }
+  bool sidebar_collapsed() const { return sidebar_collapsed_; }
+  bool context_open() const { return context_open_; }
+
+ private:
+  void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
+  void show_empty_page(PageKind kind, PageLocation location, std::string title, ui::Context<VasdelApp>& cx);
+  void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<std::string> workspace_key(ui::App& app) const;
+  void write_back_sidebar_layout();
+  void write_back_context_layout();
+  void save_session();
+  void zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  api::client::Client api_;
+  ui::View<Sidebar> sidebar_;
+  ActivePage page_;
+  ui::FocusHandle focus_handle_;
+  std::vector<ui::Subscription> subscriptions_;
+  std::optional<ui::Subscription> page_subscription_;
+  state::Session session_;
+  Paths paths_;
+  records::ClientLayout layout_;
+  std::map<std::string, state::history::PageHistory> tab_histories_;
+  std::optional<records::SavedPage> page_before_settings_;
+  std::optional<records::SavedPage> pending_page_;
+  std::optional<PendingPullRequest> pending_pull_request_;
+
+  std::optional<core::Instant> timing_start_;
+  float sidebar_width_ = 264;
+  float context_width_ = 264;
+  bool sidebar_collapsed_ = false;
+  bool context_open_ = false;
+  bool window_active_ = true;
+};
+
+}  // namespace views

@@ -1,0 +1,92 @@
+// The host's events and the registry commands the root view runs.
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "state/layout.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/app.hpp"
+
+namespace views {
+
+namespace app {
+
+namespace {
+MessageEndpoint parse_endpoint(const json::Value* value) {
+  MessageEndpoint end;
+  if (!value) return end;
+  if (const json::Value* c = value->find("conversationId"); c && c->is_string()) end.conversation_id = c->as_string();
+  if (const json::Value* p = value->find("paneId"); p && p->is_string()) end.pane_id = p->as_string();
+  return end;
+}
+}  // namespace
+
+void handle_host_event(std::string_view line, const HostEventSenders& senders) {
+  auto event = json::parse(line);
+  if (!event) return;
+  const json::Value* type = event->find("type");
+  if (!type || !type->is_string()) return;
+  const std::string& kind = type->as_string();
+  if (kind == "pull-requests") {
+    (void)senders.pull_requests.send({});
+    (void)senders.sidebar_refresh.send({});
+  } else if (kind == "message") {
+    (void)senders.messages.send(HostMessage{parse_endpoint(event->find("from")), parse_endpoint(event->find("to"))});
+  } else if (kind == "git" || kind == "conversation-seen") {
+    (void)senders.sidebar_refresh.send({});
+  } else if (kind == "changed") {
+    using state::changes::Topic;
+    const auto topic = state::changes::bump_topic_counter(*event);
+    if (topic == state::changes::kNoTopic) return;
+    switch (static_cast<Topic>(topic)) {
+      case Topic::workspaces:
+      case Topic::spaces:
+      case Topic::tabs:
+      case Topic::conversations:
+      case Topic::shell_agents:
+        (void)senders.sidebar_refresh.send({});
+        break;
+      default:
+        break;
+    }
+  } else if (kind == "codebase") {
+    std::vector<std::string> ids;
+    if (const json::Value* list = event->find("spaceIds"); list && list->is_array()) {
+      for (const auto& item : list->as_array())
+        if (item.is_string()) ids.push_back(item.as_string());
+    }
+    (void)senders.codebase.send(std::move(ids));
+  }
+}
+
+}  // namespace app
+
+void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (id == "nav.home") return open_page_location(page_location::Home{}, window, cx);
+  if (id == "nav.graph") return open_page_location(page_location::Graph{}, window, cx);
+  if (id == "nav.issues") return open_page_location(page_location::Issues{"active"}, window, cx);
+  if (id == "settings.open") return open_page_location(page_location::AppSettings{SettingsSection::general}, window, cx);
+  if (id == "help.shortcuts") return open_page_location(page_location::AppSettings{SettingsSection::shortcuts}, window, cx);
+  if (id == "view.zoom-in") return zoom(0, window, cx);
+  if (id == "view.zoom-out") return zoom(1, window, cx);
+  if (id == "view.zoom-reset") return zoom(2, window, cx);
+  // The palette, forms, app tabs and creating things come with their own views.
+}
+
+void VasdelApp::zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto nearest_ten = [](int p) { return std::max(50, ((p + 5) / 10) * 10); };
+  const int c = nearest_ten(theme::ui_zoom_percent(cx.app()));
+  int n = 100;
+  if (step == 0) n = std::min(c, 140) + 10;
+  if (step == 1) n = std::max(50, std::min(c, 150) - 10);
+  n = std::clamp(nearest_ten(n), 50, 150);
+  if (theme::set_ui_zoom_percent(cx.app(), n) == n) return;
+  layout_.zoom_percent = n == 100 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n));
+  state::layout::save(layout_, paths_.layout);
+  theme::apply_ui_zoom(cx.app());
+  ui::kit::Notification note;
+  note.message = "Zoom " + std::to_string(n) + "%";
+  note.identity = "ui-zoom";
+  ui::kit::push_notification(window, std::move(note));
+}
+
+}  // namespace views

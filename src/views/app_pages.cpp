@@ -1,0 +1,258 @@
+// The root view's navigation: the page factory, opening locations and stored pages (looking their
+// workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
+// the page history.
+#include "api/client_spaces.hpp"
+#include "views/app.hpp"
+#include "views/pages/empty_page.hpp"
+
+namespace views {
+
+namespace pl = page_location;
+namespace sp = records::saved_page;
+
+namespace {
+
+template <class... F>
+struct Overloaded : F... {
+  using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
+std::string settings_title(SettingsSection section) {
+  static constexpr std::array<std::string_view, 14> kTitles = {
+      "General", "Agents",    "Providers",     "vasdel",  "Optimization", "Writing", "Appearance",
+      "Themes",  "Shortcuts", "Notifications", "Updates", "Hosts",        "Runners", "Import"};
+  return std::string(kTitles[static_cast<std::size_t>(section)]);
+}
+
+std::string listing_title(ListingKind kind) {
+  static constexpr std::array<std::string_view, 5> kTitles = {"Agents", "Conversations", "Pull requests", "Documents",
+                                                              "Processes"};
+  return std::string(kTitles[static_cast<std::size_t>(kind)]);
+}
+
+// The kind a location's page has, and its title while the page is an empty one.
+std::pair<PageKind, std::string> page_for(const PageLocation& location) {
+  using R = std::pair<PageKind, std::string>;
+  return std::visit(Overloaded{
+                        [](const pl::Home&) -> R { return {PageKind::Home, "Home"}; },
+                        [](const pl::Graph&) -> R { return {PageKind::Graph, "Graph"}; },
+                        [](const pl::Doc& d) -> R { return {PageKind::Document, d.path}; },
+                        [](const pl::Space&) -> R { return {PageKind::Workbench, "Space"}; },
+                        [](const pl::Settings&) -> R { return {PageKind::Settings, "Workspace settings"}; },
+                        [](const pl::AppSettings& s) -> R { return {PageKind::AppSettings, settings_title(s.section)}; },
+                        [](const pl::Document&) -> R { return {PageKind::Editor, "Document"}; },
+                        [](const pl::Canvas&) -> R { return {PageKind::Listing, "Agents"}; },
+                        [](const pl::List& l) -> R { return {PageKind::Listing, listing_title(l.kind)}; },
+                        [](const pl::Folder&) -> R { return {PageKind::Listing, "Documents"}; },
+                        [](const pl::Issues&) -> R { return {PageKind::Issues, "Issues"}; },
+                        [](const pl::Issue&) -> R { return {PageKind::Issue, "Issue"}; },
+                        [](const pl::Pipeline&) -> R { return {PageKind::Pipeline, "Pipeline"}; },
+                        [](const pl::PullRequest& p) -> R {
+                          return {PageKind::PullRequest, "Pull request #" + std::to_string(p.number)};
+                        },
+                        [](const pl::Overview&) -> R { return {PageKind::SpaceOverview, "Overview"}; },
+                        [](const pl::Terminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
+                        [](const pl::Conversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
+                        [](const pl::Dashboard&) -> R { return {PageKind::Dashboard, "Dashboard"}; },
+                    },
+                    static_cast<const PageLocation::variant&>(location));
+}
+
+// What the host is asked to locate for a location that may live in another workspace.
+struct Lookup {
+  std::string kind;
+  std::string id;
+};
+std::optional<Lookup> lookup_for(const PageLocation& location) {
+  if (auto* s = std::get_if<pl::Space>(&location)) return Lookup{"space", s->space};
+  if (auto* p = std::get_if<pl::PullRequest>(&location)) return Lookup{"space", p->space};
+  if (auto* o = std::get_if<pl::Overview>(&location)) return Lookup{"space", o->space};
+  if (auto* d = std::get_if<pl::Document>(&location)) return Lookup{"document", d->id};
+  if (auto* f = std::get_if<pl::Folder>(&location)) return Lookup{"document", f->id};
+  if (auto* i = std::get_if<pl::Issue>(&location)) return Lookup{"issue", i->id};
+  return std::nullopt;
+}
+
+bool is_settings(PageKind k) { return k == PageKind::Settings || k == PageKind::AppSettings; }
+
+}  // namespace
+
+std::optional<std::string> VasdelApp::workspace_key(ui::App& app) const {
+  const Sidebar& s = sidebar_.read(app);
+  if (s.all_workspaces()) return std::string("general");
+  return s.current_workspace();
+}
+
+void VasdelApp::show_empty_page(PageKind kind, PageLocation location, std::string title, ui::Context<VasdelApp>& cx) {
+  auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
+    return pages::EmptyPage(location, std::move(title));
+  });
+  set_current_page(ActivePage{kind, ui::AnyView(view)}, cx);
+}
+
+void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
+  pending_page_.reset();
+  std::optional<PageLocation> location;
+  if (auto empty = page.view.downcast<pages::EmptyPage>()) location = empty->read(cx.app()).location();
+  page_ = std::move(page);
+  page_subscription_.reset();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+  cx.notify();
+}
+
+std::optional<records::SavedPage> VasdelApp::capture_current_page(ui::App& app) const {
+  if (auto empty = page_.view.downcast<pages::EmptyPage>()) {
+    const PageLocation& location = empty->read(app).location();
+    // The agents canvas is kept as the agents list: it is a view of that listing.
+    if (std::holds_alternative<pl::Canvas>(location)) return sp::List{"agents"};
+    return location.to_saved_page();
+  }
+  return std::nullopt;
+}
+
+void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto pending_pull_request = std::exchange(pending_pull_request_, std::nullopt);
+  const auto [kind, title] = page_for(location);
+
+  // Settings remember the page to go back to; moving between settings pages keeps it.
+  if (is_settings(kind)) {
+    if (!is_settings(page_.kind)) page_before_settings_ = capture_current_page(cx.app());
+  } else {
+    page_before_settings_.reset();
+  }
+
+  if (auto* space = std::get_if<pl::Space>(&location)) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (auto found = s.find_space(space->space)) {
+      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.click_space_row(*found, std::nullopt, std::nullopt, std::nullopt, scx);
+      });
+    }
+    return;
+  }
+  // Three kinds re-point the page already shown instead of building another.
+  const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
+                                              kind == PageKind::FreeTerminal);
+  if (repoint) {
+    if (auto empty = page_.view.downcast<pages::EmptyPage>()) {
+      empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      if (kind == PageKind::Issues) record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+  }
+  (void)pending_pull_request;
+  (void)window;
+  show_empty_page(kind, location, title, cx);
+  record_page_visit(cx);
+}
+
+void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const Sidebar& s = sidebar_.read(cx.app());
+  const auto lookup = lookup_for(location);
+  if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
+  if (lookup->kind == "space" && s.find_space(lookup->id)) return build_page_view(std::move(location), window, cx);
+
+  const auto saved = location.to_saved_page();
+  const auto remembered = s.current_workspace();
+  pending_page_ = saved;
+  cx.spawn([api = api_, lookup = *lookup, location = std::move(location), saved, remembered,
+            window = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+      auto located = co_await app.background([&]() -> std::optional<std::string> {
+        auto answer = api::client::locate_item(api, lookup.kind, lookup.id);
+        if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
+        return (*answer)->workspace_id;
+      });
+      (void)app.update_window(window, [&](ui::Window& w, ui::App& a) {
+        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+          if (!root.pending_page_ || root.pending_page_ != saved) return;  // superseded
+          root.pending_page_.reset();
+          if (!located || located == remembered) root.build_page_view(location, w, rcx);
+          else if (saved) root.open_page_in_workspace(*located, *saved, rcx);
+        });
+      });
+    }).detach();
+}
+
+void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (auto* space = std::get_if<sp::Space>(&page)) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (auto found = s.find_space(space->space)) {
+      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.click_space_row(*found, space->tab, space->pane, std::nullopt, scx);
+      });
+    }
+    return;
+  }
+  auto location = PageLocation::from_saved_page(page);
+  open_page_location(location ? std::move(*location) : PageLocation(pl::Home{}), window, cx);
+}
+
+void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
+  pending_page_ = page;
+  (void)session_.set_workspace_page(workspace, std::move(page));
+  save_session();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(workspace, scx); });
+}
+
+void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  records::SavedPage page = sp::Home{};
+  if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
+  pending_page_.reset();
+  if (std::holds_alternative<sp::Space>(page)) open_page_location(pl::Home{}, window, cx);
+  open_target(std::move(page), window, cx);
+}
+
+void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  std::visit(Overloaded{
+                 [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
+                 [&](const sidebar_event::OpenSpace& e) {
+                   const Sidebar& s = sidebar_.read(cx.app());
+                   const auto space = s.find_space(e.space);
+                   show_empty_page(PageKind::Workbench, pl::Space{e.space}, space ? space->name : "Space", cx);
+                   record_page_visit(cx);
+                 },
+                 [&](const sidebar_event::WorkspaceChanged& e) {
+                   session_.workspace = e.workspace.value_or("general");
+                   save_session();
+                   show_workspace_page(e.workspace.value_or("general"), window, cx);
+                 },
+             },
+             event.event);
+}
+
+void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
+  if (pending_page_) return;
+  const auto key = workspace_key(cx.app());
+  if (!key) return;
+  auto page = capture_current_page(cx.app());
+  if (!page) return;
+  const std::string tab = session_.app_tabs.active;
+  std::erase_if(tab_histories_, [&](const auto& entry) {
+    if (entry.first == tab) return false;
+    for (const auto& t : session_.app_tabs.tabs)
+      if (t.id == entry.first) return false;
+    return true;
+  });
+  state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, core::now());
+  if (session_.set_workspace_page(*key, std::move(*page))) save_session();
+}
+
+void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto it = tab_histories_.find(session_.app_tabs.active);
+  if (it == tab_histories_.end()) return;
+  auto target = state::history::navigate(it->second, back, core::now());
+  if (!target) return;
+  if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);
+  (void)session_.set_workspace_page(target->workspace, target->page);
+  save_session();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    if (target->workspace == "general") s.show_all_workspaces(scx);
+    else s.switch_workspace(target->workspace, scx);
+  });
+}
+
+}  // namespace views

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/fs.hpp"
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "state/layout.hpp"
+#include "state/session.hpp"
+#include "theme/theme.hpp"
+#include "view_harness.hpp"
+#include "views/app.hpp"
+#include "views/pages/empty_page.hpp"
+#include "views/actions.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::PageKind;
+using views::VasdelApp;
+
+constexpr const char* kHost = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 2}, {"id": "w2", "name": "Home", "spaceCount": 0}],
+  "spaces": {"w1": {"groups": [{"id": "g1", "name": "Product", "spaces": [
+      {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 1, "blocked": 0}}]}],
+    "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 1,
+       "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0}}], "order": []},
+    "w2": {"groups": [], "ungrouped": [], "order": []}}
+})";
+
+struct RootView : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-root-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(h.host.seed(kHost));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  struct Opened {
+    ui::harness::TestWindow window;
+    ui::View<VasdelApp> view;
+  };
+  Opened open(VasdelApp::StartValues start = {}) {
+    ui::View<VasdelApp> view;
+    auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), start, paths, w, cx);
+      });
+      return ui::AnyView(view);
+    });
+    return {window, view};
+  }
+  const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
+  std::string page_title(const Opened& o) {
+    auto page = root(o).page().view.downcast<views::pages::EmptyPage>();
+    return page ? page->read(h.app()).title() : "";
+  }
+  // Lets posted work, tasks and frames run; refresh loops keep timers waiting, so the loop never
+  // goes idle by itself.
+  void settle() { h.t.run_for(std::chrono::milliseconds(150)); }
+};
+
+TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
+  auto o = open();
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_EQ(page_title(o), "Home");
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("web").has_value(); }));
+  EXPECT_TRUE(o.window.find_text("Acme"));  // the first workspace is picked
+
+  const auto sidebar = o.window.bounds("sidebar-column");
+  const auto card = o.window.bounds("page-card");
+  ASSERT_TRUE(sidebar && card);
+  EXPECT_FLOAT_EQ(sidebar->size.width, 264);
+  // The card touches the sidebar and keeps half a rem to the other edges.
+  EXPECT_FLOAT_EQ(card->origin.x, 264);
+  EXPECT_FLOAT_EQ(card->origin.y, 8);
+  EXPECT_FLOAT_EQ(card->origin.x + card->size.width, 1200 - 8);
+  EXPECT_FALSE(o.window.find("context-toggle"));
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-home.png");
+}
+
+TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
+  auto o = open();
+  ASSERT_TRUE(o.window.click("sidebar-toggle"));
+  settle();
+  EXPECT_TRUE(root(o).sidebar_collapsed());
+  EXPECT_FALSE(o.window.find("sidebar-column"));
+  EXPECT_FLOAT_EQ(o.window.bounds("page-card")->origin.x, 8);
+  EXPECT_TRUE(state::layout::load_or_migrate(paths.layout, paths.app_state).sidebar_collapsed);
+}
+
+TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
+  {
+    auto o = open();
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("sidebar-graph").has_value() && root(o).sidebar().read(h.app()).has_listing(); }));
+    // Each page stays up long enough to count as a visit.
+    h.t.run_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(o.window.click("sidebar-graph"));
+    settle();
+    EXPECT_EQ(page_title(o), "Graph");
+    h.t.run_for(std::chrono::milliseconds(600));
+    ASSERT_TRUE(o.window.click("sidebar-pipeline"));
+    settle();
+    EXPECT_EQ(page_title(o), "Pipeline");
+
+    o.window.mouse_down({600, 400}, ui::MouseButton::Back);
+    settle();
+    EXPECT_EQ(page_title(o), "Graph");
+    o.window.mouse_down({600, 400}, ui::MouseButton::Forward);
+    settle();
+    EXPECT_EQ(page_title(o), "Pipeline");
+    EXPECT_EQ(root(o).session().pages.at("w1"), records::SavedPage(records::saved_page::Pipeline{}));
+  }
+  // The session file keeps the workspace and its page.
+  auto again = open();
+  settle();
+  EXPECT_EQ(page_title(again), "Pipeline");
+}
+
+TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("space-api").has_value(); }));
+  ASSERT_TRUE(o.window.click("space-api"));
+  settle();
+  EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
+  EXPECT_EQ(page_title(o), "api");
+}
+
+TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {
+  auto o = open();
+  auto run = [&](std::string id) {
+    EXPECT_TRUE(o.window.window().dispatch_action(vasdel::RunCommand{std::move(id)}));
+    settle();
+  };
+  run("view.zoom-in");
+  EXPECT_EQ(theme::ui_zoom_percent(h.app()), 110);
+  EXPECT_EQ(root(o).layout().zoom_percent, 110u);
+  for (int i = 0; i < 6; ++i) run("view.zoom-in");
+  EXPECT_EQ(theme::ui_zoom_percent(h.app()), 150);
+  run("view.zoom-reset");
+  EXPECT_EQ(theme::ui_zoom_percent(h.app()), 100);
+  EXPECT_EQ(root(o).layout().zoom_percent, std::nullopt);
+}
+
+TEST(HostEvents, DispatchByType) {
+  struct Case {
+    const char* line;
+    int refreshes, pulls, messages, codebase;
+  };
+  const Case cases[] = {
+      {R"({"type":"changed","topic":"tabs"})", 1, 0, 0, 0},
+      {R"({"type":"changed","topic":"runners"})", 0, 0, 0, 0},
+      {R"({"type":"changed","topic":"Tabs"})", 0, 0, 0, 0},
+      {R"({"type":"changed"})", 0, 0, 0, 0},
+      {R"({"type":"pull-requests"})", 1, 1, 0, 0},
+      {R"({"type":"git"})", 1, 0, 0, 0},
+      {R"({"type":"conversation-seen"})", 1, 0, 0, 0},
+      {R"({"type":"message","from":{"paneId":"p"},"to":{}})", 0, 0, 1, 0},
+      {R"({"type":"codebase","spaceIds":["a",1,"b"]})", 0, 0, 0, 1},
+      {R"({"type":"unknown"})", 0, 0, 0, 0},
+      {R"({"type":"git"}{"type":"git"})", 0, 0, 0, 0},
+      {R"(not json)", 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    auto [a_tx, a_rx] = core::channel<std::monostate>();
+    auto [b_tx, b_rx] = core::channel<views::HostMessage>();
+    auto [c_tx, c_rx] = core::channel<std::monostate>();
+    auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
+    const auto runners = state::changes::counter(state::changes::Topic::runners);
+    views::app::handle_host_event(c.line, views::HostEventSenders{a_tx, b_tx, c_tx, d_tx});
+    auto count = [](auto& rx) {
+      int n = 0;
+      while (rx.try_recv()) ++n;
+      return n;
+    };
+    EXPECT_EQ(count(a_rx), c.refreshes) << c.line;
+    EXPECT_EQ(count(c_rx), c.pulls) << c.line;
+    EXPECT_EQ(count(b_rx), c.messages) << c.line;
+    EXPECT_EQ(count(d_rx), c.codebase) << c.line;
+    if (std::string_view(c.line) == R"({"type":"changed","topic":"runners"})") {
+      EXPECT_EQ(state::changes::counter(state::changes::Topic::runners), runners + 1);
+    }
+  }
+  auto [a_tx, a_rx] = core::channel<std::monostate>();
+  auto [b_tx, b_rx] = core::channel<views::HostMessage>();
+  auto [c_tx, c_rx] = core::channel<std::monostate>();
+  auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
+  views::app::handle_host_event(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
+  EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
+  views::app::handle_host_event(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
+  EXPECT_EQ(b_rx.try_recv(), (views::HostMessage{{std::nullopt, "p"}, {}}));
+}
+
+}  // namespace
