@@ -1,17 +1,19 @@
 // Throughput of the terminal core beside libvterm, fed the same bytes in the same run. Each
-// workload runs for both; the summary at the end gives the ratio.
+// workload runs on both engines in alternating passes; the summary at the end gives the ratio.
 #include <benchmark/benchmark.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "term/parser.hpp"
 #include "term/term.hpp"
 
 namespace {
@@ -105,27 +107,20 @@ std::string prefill() {
   return out;
 }
 
-void BM_Term(benchmark::State& state) {
-  const int id = static_cast<int>(state.range(0));
-  const std::string& data = workload(id);
-  term::Config config;
-  config.scrolling_history = kHistory;
-  auto t = std::make_unique<term::Term>(config, kCols, kRows);
-  term::Parser parser;
-  if (id == 2) parser.advance(*t, prefill());
-  for (auto _ : state) {
-    // Fed in the chunk sizes a socket delivers.
-    std::string_view rest = data;
-    while (!rest.empty()) {
-      const std::size_t n = std::min<std::size_t>(rest.size(), 65536);
-      parser.advance(*t, rest.substr(0, n));
-      rest.remove_prefix(n);
-    }
-    benchmark::DoNotOptimize(t->cursor_point());
+// The core with the same scrollback a terminal view keeps.
+struct Core {
+  explicit Core(bool prefilled) : term(config(), kCols, kRows) {
+    if (prefilled) term.feed(prefill());
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
-  state.SetLabel(kNames[id]);
-}
+  static term::Config config() {
+    term::Config c;
+    c.scrolling_history = kHistory;
+    return c;
+  }
+  void feed(std::string_view bytes) { term.feed(bytes); }
+  void settle() { benchmark::DoNotOptimize(term.cursor_point()); }
+  term::Term term;
+};
 
 // libvterm keeps no scrollback of its own; a client stores the lines it pushes out.
 struct VtermScrollback {
@@ -140,64 +135,113 @@ struct VtermScrollback {
   }
 };
 
-void BM_Vterm(benchmark::State& state) {
-  const int id = static_cast<int>(state.range(0));
-  const std::string& data = workload(id);
-  VTerm* vt = vterm_new(kRows, kCols);
-  vterm_set_utf8(vt, 1);
-  VTermScreen* screen = vterm_obtain_screen(vt);
+struct Vterm {
+  explicit Vterm(bool prefilled) : vt(vterm_new(kRows, kCols)) {
+    vterm_set_utf8(vt, 1);
+    screen = vterm_obtain_screen(vt);
+    VTermScreenCallbacks callbacks{};
+    callbacks.sb_pushline = &VtermScrollback::push;
+    vterm_screen_set_callbacks(screen, &callbacks, &sb);
+    vterm_screen_enable_altscreen(screen, 1);
+    vterm_screen_reset(screen, 1);
+    if (prefilled) feed(prefill());
+  }
+  ~Vterm() { vterm_free(vt); }
+  Vterm(const Vterm&) = delete;
+  Vterm& operator=(const Vterm&) = delete;
+  void feed(std::string_view bytes) {
+    vterm_input_write(vt, bytes.data(), bytes.size());
+    vterm_screen_flush_damage(screen);
+  }
+  void settle() {}
+  VTerm* vt;
+  VTermScreen* screen = nullptr;
   VtermScrollback sb;
-  VTermScreenCallbacks callbacks{};
-  callbacks.sb_pushline = &VtermScrollback::push;
-  vterm_screen_set_callbacks(screen, &callbacks, &sb);
-  vterm_screen_enable_altscreen(screen, 1);
-  vterm_screen_reset(screen, 1);
-  if (id == 2) {
-    const std::string pre = prefill();
-    vterm_input_write(vt, pre.data(), pre.size());
+};
+
+// One pass over the workload, fed in the chunk sizes a socket delivers; its seconds.
+template <class Engine>
+double pass(Engine& engine, std::string_view data) {
+  const auto t0 = std::chrono::steady_clock::now();
+  while (!data.empty()) {
+    const std::size_t n = std::min<std::size_t>(data.size(), 65536);
+    engine.feed(data.substr(0, n));
+    data.remove_prefix(n);
   }
-  for (auto _ : state) {
-    std::string_view rest = data;
-    while (!rest.empty()) {
-      const std::size_t n = std::min<std::size_t>(rest.size(), 65536);
-      vterm_input_write(vt, rest.data(), n);
-      vterm_screen_flush_damage(screen);
-      rest.remove_prefix(n);
-    }
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
-  state.SetLabel(kNames[id]);
-  vterm_free(vt);
+  engine.settle();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-BENCHMARK(BM_Term)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(0.5);
-BENCHMARK(BM_Vterm)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const std::size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
 
-// Collects bytes per second of both engines and prints the ratio per workload.
+// Each iteration feeds the workload to both engines back to back, taking turns at going first,
+// so a ratio compares passes made moments apart on a machine whose load drifts. The counters
+// are medians over the iterations: bytes per second of each engine, and the ratio of the pair.
+void BM_Workload(benchmark::State& state) {
+  const int id = static_cast<int>(state.range(0));
+  const std::string& data = workload(id);
+  Core core(id == 2);
+  Vterm vterm(id == 2);
+  std::vector<double> ours;
+  std::vector<double> theirs;
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    double a;
+    double b;
+    if (ours.size() % 2 == 0) {
+      a = pass(core, data);
+      b = pass(vterm, data);
+    } else {
+      b = pass(vterm, data);
+      a = pass(core, data);
+    }
+    ours.push_back(a);
+    theirs.push_back(b);
+    ratios.push_back(b / a);
+  }
+  const double bytes = static_cast<double>(data.size());
+  state.counters["core_MBps"] = bytes / median(ours) / 1e6;
+  state.counters["libvterm_MBps"] = bytes / median(theirs) / 1e6;
+  state.counters["ratio"] = median(ratios);
+  state.SetLabel(kNames[id]);
+}
+
+BENCHMARK(BM_Workload)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Prints the ratio per workload after the usual report.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      const auto it = run.counters.find("bytes_per_second");
-      if (it == run.counters.end()) continue;
-      const bool ours = run.benchmark_name().starts_with("BM_Term");
-      (ours ? term_ : vterm_)[run.report_label] = it->second.value;
+      auto get = [&](const char* name) {
+        const auto it = run.counters.find(name);
+        return it == run.counters.end() ? 0.0 : it->second.value;
+      };
+      rows_[run.report_label] = {get("core_MBps"), get("libvterm_MBps"), get("ratio"), run.iterations};
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %12s %12s %8s\n", "workload", "core MB/s", "libvterm MB/s", "ratio");
-    for (const auto& [name, ours] : term_) {
-      const double theirs = vterm_.count(name) ? vterm_[name] : 0.0;
-      std::printf("%-28s %12.1f %12.1f %7.2fx\n", name.c_str(), ours / 1e6, theirs / 1e6,
-                  theirs > 0 ? ours / theirs : 0.0);
+    std::printf("\n%-28s %12s %14s %8s %7s\n", "workload", "core MB/s", "libvterm MB/s", "ratio", "pairs");
+    for (const auto& [name, r] : rows_) {
+      std::printf("%-28s %12.1f %14.1f %7.2fx %7lld\n", name.c_str(), r.ours, r.theirs, r.ratio,
+                  static_cast<long long>(r.pairs));
     }
   }
 
  private:
-  std::map<std::string, double> term_;
-  std::map<std::string, double> vterm_;
+  struct Row {
+    double ours = 0;
+    double theirs = 0;
+    double ratio = 0;
+    benchmark::IterationCount pairs = 0;
+  };
+  std::map<std::string, Row> rows_;
 };
 
 }  // namespace

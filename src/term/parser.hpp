@@ -73,6 +73,21 @@ class Parser {
     }
   }
 
+  // Back to the state of a new parser; the buffers keep their memory.
+  void reset() {
+    state_ = State::Ground;
+    clear_sequence();
+    osc_.clear();
+    osc_overflow_ = false;
+    utf8_cp_ = 0;
+    utf8_need_ = 0;
+    utf8_lower_ = 0x80;
+    utf8_upper_ = 0xBF;
+    sync_ = false;
+    sync_buf_.clear();
+    spare_.clear();
+  }
+
   bool sync_active() const { return sync_; }
   std::size_t sync_buffered() const { return sync_buf_.size(); }
 

@@ -175,19 +175,19 @@ std::optional<SelectionRange> Selection::to_range(const Grid& g, std::u32string_
 // ---- selection on the terminal
 
 void Term::start_selection(SelectionType type, Point point, Side side) {
-  selection.emplace(type, point, side);
+  selection_.emplace(type, point, side);
   full_damage_ = true;
 }
 
 void Term::update_selection(Point point, Side side) {
-  if (!selection) return;
-  selection->update(point, side);
+  if (!selection_) return;
+  selection_->update(point, side);
   full_damage_ = true;
 }
 
 std::optional<SelectionRange> Term::selection_range() const {
-  if (!selection) return std::nullopt;
-  return selection->to_range(grid(), config_.semantic_escape_chars);
+  if (!selection_) return std::nullopt;
+  return selection_->to_range(grid(), config_.semantic_escape_chars);
 }
 
 std::string Term::selection_to_string() const {

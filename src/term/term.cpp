@@ -33,6 +33,29 @@ Term::Term(Config config, std::size_t cols, std::size_t lines, std::shared_ptr<L
   line_damage_.assign(primary_.screen_lines(), kClean);
 }
 
+void Term::reset() {
+  const std::size_t cols = columns();
+  const std::size_t lines = screen_lines();
+  parser_.reset();
+  selection_.reset();
+  primary_ = Grid(cols, lines, config_.scrolling_history);
+  alt_ = Grid(cols, lines, 0);
+  alt_active_ = false;
+  mode_ = mode::kDefault;
+  scroll_top_ = 0;
+  scroll_bottom_ = lines;
+  tabs_ = default_tabs(cols);
+  display_offset_ = 0;
+  cursor_style_.reset();
+  colors_ = {};
+  link_.reset();
+  next_link_id_ = 0;
+  title_.clear();
+  last_char_ = 0;
+  full_damage_ = true;
+  line_damage_.assign(lines, kClean);
+}
+
 void Term::emit(Event event) {
   if (listener_) listener_->send_event(std::move(event));
 }
@@ -83,7 +106,7 @@ void Term::resize(std::size_t cols, std::size_t lines) {
   cols = std::max<std::size_t>(cols, 2);
   lines = std::max<std::size_t>(lines, 1);
   if (cols == columns() && lines == screen_lines()) return;
-  selection.reset();
+  selection_.reset();
   primary_.resize(true, cols, lines, primary_.cursor);
   alt_.resize(false, cols, lines, alt_.cursor);
   display_offset_ = std::min(display_offset_, history_size());
@@ -351,19 +374,19 @@ void Term::scroll_up_region(std::size_t top, std::size_t bottom, std::size_t n, 
   if (history) {
     // Moved up as a whole: the view stays on the lines it showed, the selection on its text.
     if (display_offset_ > 0) display_offset_ = std::min(display_offset_ + n, g.history_size());
-    if (selection && !selection->rotate(-static_cast<int>(g.history_size()) - static_cast<int>(n),
+    if (selection_ && !selection_->rotate(-static_cast<int>(g.history_size()) - static_cast<int>(n),
                                         static_cast<int>(bottom), -static_cast<int>(n))) {
-      selection.reset();
+      selection_.reset();
     }
     (void)hist_before;
-  } else if (selection &&
-             !selection->rotate(static_cast<int>(top), static_cast<int>(bottom), -static_cast<int>(n))) {
-    selection.reset();
+  } else if (selection_ &&
+             !selection_->rotate(static_cast<int>(top), static_cast<int>(bottom), -static_cast<int>(n))) {
+    selection_.reset();
   }
-  if (selection) {
+  if (selection_) {
     // Lines that dropped out of a full scrollback take the selection with them.
     const int oldest = -static_cast<int>(g.history_size());
-    if (selection->start().point.line < oldest || selection->end().point.line < oldest) selection.reset();
+    if (selection_->start().point.line < oldest || selection_->end().point.line < oldest) selection_.reset();
   }
 }
 
@@ -374,8 +397,8 @@ void Term::scroll_down_region(std::size_t top, std::size_t bottom, std::size_t n
   n = std::min(n, bottom - top);
   g.scroll_down(top, bottom, n, erase_template());
   full_damage_ = true;
-  if (selection && !selection->rotate(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(n))) {
-    selection.reset();
+  if (selection_ && !selection_->rotate(static_cast<int>(top), static_cast<int>(bottom), static_cast<int>(n))) {
+    selection_.reset();
   }
 }
 
@@ -385,7 +408,7 @@ void Term::linefeed() {
   const std::size_t line = static_cast<std::size_t>(cur.point.line);
   cur.input_needs_wrap = false;
   if (line + 1 == scroll_bottom_) {
-    if (scroll_top_ == 0 && scroll_bottom_ == g.screen_lines() && !selection && display_offset_ == 0) {
+    if (scroll_top_ == 0 && scroll_bottom_ == g.screen_lines() && !selection_ && display_offset_ == 0) {
       // The common case of output running down a plain screen.
       g.push_line(erase_template());
       full_damage_ = true;
@@ -561,7 +584,7 @@ void Term::clear_screen(int how) {
       break;
     default: return;
   }
-  if (how >= 2) selection.reset();
+  if (how >= 2) selection_.reset();
   full_damage_ = true;
 }
 
@@ -621,7 +644,7 @@ void Term::swap_alt(bool enter, bool clear, bool save) {
     mode_ &= ~mode::kAltScreen;
     if (save) restore_cursor();
   }
-  selection.reset();
+  selection_.reset();
   display_offset_ = 0;
   full_damage_ = true;
 }
@@ -671,7 +694,7 @@ void Term::reset_state(bool soft) {
   colors_ = {};
   link_.reset();
   title_.clear();
-  selection.reset();
+  selection_.reset();
   display_offset_ = 0;
   full_damage_ = true;
   emit(TitleReset{});

@@ -110,6 +110,13 @@ class Term {
 
   const Config& config() const { return config_; }
 
+  // The program's output, in chunks of any size: a sequence may be split anywhere.
+  void feed(std::string_view bytes) { parser_.advance(*this, bytes); }
+  // A synchronized update (mode 2026) holds output back until it ends; the owner ends it early
+  // when it takes too long, which shows what arrived so far.
+  bool sync_active() const { return parser_.sync_active(); }
+  void stop_sync() { parser_.stop_sync(*this); }
+
   // Geometry and scrollback.
   std::size_t columns() const { return grid().columns(); }
   std::size_t screen_lines() const { return grid().screen_lines(); }
@@ -122,6 +129,10 @@ class Term {
   }
   // Columns 2.., lines 1..; the primary screen rewraps its lines to the new width.
   void resize(std::size_t cols, std::size_t lines);
+  // Back to the state of a new core of the current size, as when a terminal starts over:
+  // screens, scrollback, modes, colours, title, selection and any half-read sequence. The
+  // parser's buffers keep their memory.
+  void reset();
   void scroll_display(Scroll scroll);
 
   std::uint32_t modes() const { return mode_; }
@@ -138,10 +149,10 @@ class Term {
   DisplayIter display_iter() const { return DisplayIter(*this); }
 
   // Selection.
-  std::optional<Selection> selection;
+  bool has_selection() const { return selection_.has_value(); }
   void start_selection(SelectionType type, Point point, Side side);
   void update_selection(Point point, Side side);
-  void clear_selection() { selection.reset(); }
+  void clear_selection() { selection_.reset(); }
   std::optional<SelectionRange> selection_range() const;
   std::string selection_to_string() const;
   // Text of the grid between two points (inclusive), lines joined as the selection does it.
@@ -159,7 +170,11 @@ class Term {
   // wide-character pairs, extras), or an empty text. For tests and the fuzzer.
   std::string check_invariants() const;
 
-  // Parser handler interface.
+ private:
+  friend class DisplayIter;
+  friend class Parser;
+
+  // What the parser calls.
   void print(char32_t c);
   void print_ascii(const char* p, std::size_t n);
   void print_ascii_slow(const char* p, std::size_t n);
@@ -168,8 +183,6 @@ class Term {
   void csi_dispatch(const Params& params, const Intermediates& inter, std::uint8_t final);
   void osc_dispatch(std::string_view data, bool bell_terminated);
 
- private:
-  friend class DisplayIter;
   Grid& active() { return alt_active_ ? alt_ : primary_; }
   Cursor& cursor() { return active().cursor; }
 
@@ -231,6 +244,8 @@ class Term {
 
   Config config_;
   std::shared_ptr<Listener> listener_;
+  Parser parser_;
+  std::optional<Selection> selection_;
   Grid primary_;
   Grid alt_;
   bool alt_active_ = false;

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "term/parser.hpp"
 #include "term/term.hpp"
 
 namespace term::testing {
@@ -29,7 +28,7 @@ struct Harness {
       : log(std::make_shared<EventLog>()), term(std::move(config), cols, lines, log) {}
 
   Harness& feed(std::string_view bytes) {
-    parser.advance(term, bytes);
+    term.feed(bytes);
     return *this;
   }
 
@@ -52,7 +51,6 @@ struct Harness {
 
   std::shared_ptr<EventLog> log;
   Term term;
-  Parser parser;
 };
 
 }  // namespace term::testing

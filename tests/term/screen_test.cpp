@@ -259,6 +259,21 @@ TEST(Screen, AlternateScreen) {
   EXPECT_EQ(h.term.cursor_point(), (Point{0, 4}));
 }
 
+TEST(Screen, SynchronizedUpdateShowsWholeFrames) {
+  Harness h(10, 3);
+  h.feed("a\x1b[?2026hb");
+  EXPECT_TRUE(h.term.sync_active());
+  EXPECT_EQ(h.screen(), "a");
+  h.feed("c\x1b[?2026ld\x1b[?2026he");  // one update ends, the next begins in the same chunk
+  EXPECT_EQ(h.screen(), "abcd");
+  EXPECT_TRUE(h.term.sync_active());
+  h.term.stop_sync();  // the owner's timeout
+  EXPECT_FALSE(h.term.sync_active());
+  EXPECT_EQ(h.screen(), "abcde");
+  h.feed("\x1b[?2026h\x1b[2;1Hnew\x1b[?2026l\x1b[3;1Hnext");
+  EXPECT_EQ(h.screen(), "abcde\nnew\nnext");
+}
+
 TEST(Screen, ResetClearsModesAndScreen) {
   Harness h(10, 3);
   h.feed("\x1b[?1h\x1b[?2004h\x1b[31mabc\x1b" "c");
@@ -266,6 +281,34 @@ TEST(Screen, ResetClearsModesAndScreen) {
   EXPECT_EQ(h.term.modes(), mode::kDefault);
   h.feed("x");
   EXPECT_EQ(h.cell(0, 0).fg, kDefaultForeground);
+}
+
+TEST(Screen, ResetStartsOverAtTheSameSize) {
+  Harness h(10, 3);
+  h.feed("a\r\nb\r\nc\r\nd\x1b]2;title\a\x1b]4;1;#010203\a\x1b[?1h\x1b[2;3r\x1b[5 q\x1b[?1049h");
+  h.term.start_selection(SelectionType::Lines, {0, 0}, Side::Left);
+  h.term.resize(12, 4);
+  h.feed("\x1b[?2026hheld\x1b[3");  // an update held back, a sequence half read
+  h.term.reset();
+  EXPECT_EQ(h.term.columns(), 12u);
+  EXPECT_EQ(h.term.screen_lines(), 4u);
+  EXPECT_EQ(h.term.history_size(), 0u);
+  EXPECT_EQ(h.term.modes(), mode::kDefault);
+  EXPECT_EQ(h.term.title(), "");
+  EXPECT_FALSE(h.term.colors()[1]);
+  EXPECT_EQ(h.term.cursor_style(), CursorStyle{});
+  EXPECT_FALSE(h.term.has_selection());
+  EXPECT_FALSE(h.term.sync_active());
+  EXPECT_TRUE(h.term.fully_damaged());
+  EXPECT_EQ(h.term.check_invariants(), "");
+  // It then behaves as a new core: the whole screen scrolls, and nothing of the old sequence is left.
+  const std::string after = "1m\r\n2\r\n3\r\n4\r\n5\x1b[H\x1b[3b";
+  Harness fresh(12, 4);
+  h.feed(after);
+  fresh.feed(after);
+  EXPECT_EQ(h.screen(), fresh.screen());
+  EXPECT_EQ(h.screen(), "555\n3\n4\n5");
+  EXPECT_EQ(h.term.history_size(), 1u);
 }
 
 }  // namespace

@@ -98,8 +98,8 @@ TEST(Selection, FollowsTextIntoTheScrollback) {
   h.term.start_selection(SelectionType::Simple, {1, 0}, Side::Left);
   h.term.update_selection({1, 2}, Side::Right);
   h.feed("\r\nfour\r\nfive");
-  ASSERT_TRUE(h.term.selection);
-  EXPECT_EQ(h.term.selection->start().point.line, -1);
+  ASSERT_TRUE(h.term.selection_range());
+  EXPECT_EQ(h.term.selection_range()->start, (Point{-1, 0}));
   EXPECT_EQ(h.term.selection_to_string(), "two");
   // Scrolling the display does not move the selection in grid terms.
   h.term.scroll_display(Scroll::delta(2));
@@ -114,7 +114,7 @@ TEST(Selection, EndsWhenItsTextLeaves) {
   h.term.start_selection(SelectionType::Simple, {0, 0}, Side::Left);
   h.term.update_selection({0, 0}, Side::Right);
   h.feed("\r\nc\r\nd");  // "a" drops out of the one-line scrollback
-  EXPECT_FALSE(h.term.selection);
+  EXPECT_FALSE(h.term.has_selection());
 
   // Scrolling a region moves a selection inside it, and ends one that leaves it.
   Harness r(10, 4);
@@ -122,17 +122,17 @@ TEST(Selection, EndsWhenItsTextLeaves) {
   r.term.start_selection(SelectionType::Simple, {2, 0}, Side::Left);
   r.term.update_selection({2, 0}, Side::Right);
   r.feed("\x1b[4;1H\n");
-  ASSERT_TRUE(r.term.selection);
+  ASSERT_TRUE(r.term.has_selection());
   EXPECT_EQ(r.term.selection_to_string(), "3");
   r.feed("\n");
-  EXPECT_FALSE(r.term.selection);
+  EXPECT_FALSE(r.term.has_selection());
 
   // Clearing the screen or switching screens ends it too.
   Harness c(10, 2);
   c.feed("abc");
   c.term.start_selection(SelectionType::Lines, {0, 0}, Side::Left);
   c.feed("\x1b[2J");
-  EXPECT_FALSE(c.term.selection);
+  EXPECT_FALSE(c.term.has_selection());
 }
 
 TEST(Display, IteratorCoversTheViewWithOffset) {

@@ -1,12 +1,12 @@
 // Arbitrary output and resizes: the core must not crash or hang, and its storage rules hold
 // after every step. Input format: the first byte of each 64-byte block may request a resize
-// (when its low bit is set), the rest is output.
+// (when its low bit is set), the rest is output. One core serves every input, reset and sized
+// anew before each, so a run costs what its bytes cost.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
-#include "term/parser.hpp"
 #include "term/term.hpp"
 
 namespace {
@@ -28,10 +28,13 @@ void check(const term::Term& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  term::Config config;
-  config.scrolling_history = 50;
-  term::Term t(config, 20, 6, std::make_shared<Sink>());
-  term::Parser parser;
+  static term::Term& t = *[] {
+    term::Config config;
+    config.scrolling_history = 50;
+    return new term::Term(config, 20, 6, std::make_shared<Sink>());
+  }();
+  t.reset();
+  t.resize(20, 6);
   std::size_t i = 0;
   while (i < size) {
     const std::uint8_t control = data[i++];
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(t);
     }
     const std::size_t n = std::min<std::size_t>(63, size - i);
-    parser.advance(t, std::string_view(reinterpret_cast<const char*>(data + i), n));
+    t.feed(std::string_view(reinterpret_cast<const char*>(data + i), n));
     i += n;
     if ((control & 2) != 0) {
       const term::Point from{(control >> 2) % 8 - 4, static_cast<std::size_t>(control % 25)};
@@ -56,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     t.reset_damage();
     check(t);
   }
-  parser.stop_sync(t);
+  t.stop_sync();
   check(t);
   return 0;
 }
