@@ -1,7 +1,13 @@
 #include "views/app.hpp"
 
 #include <cstdio>
+#include <condition_variable>
+#include <map>
+#include <mutex>
 
+#include <spdlog/spdlog.h>
+
+#include "core/fs.hpp"
 #include "remote/registry.hpp"
 #include "state/layout.hpp"
 #include "state/paths.hpp"
@@ -32,7 +38,8 @@ ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App
 VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window,
                      ui::Context<VasdelApp>& cx)
     : api_(std::move(api)), paths_(std::move(paths)), timing_start_(start.timing_start) {
-  // 1-2. The per-host session, its app tabs put in order.
+  // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
+  wait_for_session_writes();
   session_ = state::Session::load(paths_.session);
   session_.app_tabs.normalise();
   // 3. The window layout.
@@ -94,6 +101,55 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   }
 }
 
-void VasdelApp::save_session() { session_.save_to(paths_.session); }
+namespace {
+
+// The session files waiting to be written, latest text per file, and whether a writer runs.
+// Navigating saves often; the writer runs on the background executor so the UI thread never
+// waits for the disk, and saves made while it writes fold into one write per file.
+struct SessionWriter {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::map<std::filesystem::path, std::string> pending;
+  bool running = false;
+};
+SessionWriter& session_writer() {
+  static SessionWriter w;
+  return w;
+}
+
+}  // namespace
+
+void VasdelApp::save_session() {
+  SessionWriter& w = session_writer();
+  {
+    std::lock_guard lock(w.mutex);
+    w.pending.insert_or_assign(paths_.session, session_.to_text());
+    if (w.running) return;
+    w.running = true;
+  }
+  ui::background([&w] {
+    for (;;) {
+      std::pair<std::filesystem::path, std::string> job;
+      {
+        std::lock_guard lock(w.mutex);
+        if (w.pending.empty()) {
+          w.running = false;
+          w.idle.notify_all();
+          return;
+        }
+        auto node = w.pending.extract(w.pending.begin());
+        job = {std::move(node.key()), std::move(node.mapped())};
+      }
+      if (auto saved = core::write_atomic(job.first, job.second); !saved)
+        spdlog::warn("the session was not saved: {}", saved.error().message());
+    }
+  }).detach();
+}
+
+void VasdelApp::wait_for_session_writes() {
+  SessionWriter& w = session_writer();
+  std::unique_lock lock(w.mutex);
+  w.idle.wait(lock, [&] { return !w.running; });
+}
 
 }  // namespace views

@@ -119,6 +119,9 @@ class VasdelApp {
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
 
+  // Session files are written in the background; this waits until none is being written.
+  static void wait_for_session_writes();
+
   const ActivePage& page() const { return page_; }
   const ui::View<Sidebar>& sidebar() const { return sidebar_; }
   const state::Session& session() const { return session_; }
@@ -150,6 +153,12 @@ class VasdelApp {
   std::optional<records::SavedPage> page_before_settings_;
   std::optional<records::SavedPage> pending_page_;
   std::optional<PendingPullRequest> pending_pull_request_;
+  // The page last left, kept built so that going back to it shows it at once.
+  struct KeptPage {
+    std::string key;
+    ActivePage page;
+  };
+  std::optional<KeptPage> kept_page_;
 
   std::optional<core::Instant> timing_start_;
   float sidebar_width_ = 264;

@@ -2,6 +2,7 @@
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
 #include "api/client_spaces.hpp"
+#include "json/json.hpp"
 #include "views/app.hpp"
 #include "views/pages/empty_page.hpp"
 
@@ -85,7 +86,24 @@ std::optional<std::string> VasdelApp::workspace_key(ui::App& app) const {
   return s.current_workspace();
 }
 
+namespace {
+// Which kept page a location may reuse: its stored form, or its kind and payload for the pages
+// that are never stored.
+std::string kept_key(const PageLocation& location) {
+  if (auto saved = location.to_saved_page()) return json::write_compact(*saved);
+  return std::to_string(location.index()) + ":" + std::visit([](const auto& l) -> std::string {
+           if constexpr (requires { l.id; }) return l.id;
+           else return "";
+         }, static_cast<const PageLocation::variant&>(location));
+}
+}  // namespace
+
 void VasdelApp::show_empty_page(PageKind kind, PageLocation location, std::string title, ui::Context<VasdelApp>& cx) {
+  const std::string key = kept_key(location);
+  if (kept_page_ && kept_page_->key == key) {
+    auto kept = std::exchange(kept_page_, std::nullopt);
+    return set_current_page(std::move(kept->page), cx);
+  }
   auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
     return pages::EmptyPage(location, std::move(title));
   });
@@ -96,6 +114,8 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   pending_page_.reset();
   std::optional<PageLocation> location;
   if (auto empty = page.view.downcast<pages::EmptyPage>()) location = empty->read(cx.app()).location();
+  if (auto leaving = page_.view.downcast<pages::EmptyPage>(); leaving && page_.view != page.view)
+    kept_page_ = KeptPage{kept_key(leaving->read(cx.app()).location()), std::move(page_)};
   page_ = std::move(page);
   page_subscription_.reset();
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });

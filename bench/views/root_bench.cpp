@@ -1,0 +1,160 @@
+// The root view against a fake host: navigating between two pages (event to painted frame) beside
+// repainting the page shown unchanged, the cost of a host "changed" event up to the moment a
+// watching refresh loop sees it, and how many frames an idle window paints.
+#include <benchmark/benchmark.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "remote/connection.hpp"
+#include "state/changes.hpp"
+#include "support/fake_host.hpp"
+#include "ui/testing.hpp"
+#include "views/app.hpp"
+#include "views/host_session.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::VasdelApp;
+
+constexpr const char* kHost = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
+    "tabCount": 1, "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0}}],
+    "order": []}}
+})";
+
+struct Root {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-root-bench-" + std::to_string(::getpid()));
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<VasdelApp> view;
+
+  Root() {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    host.seed(kHost);
+    records::Host h;
+    h.id = "bench";
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    window = t.open_any({1440, 900}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), {}, {dir / "s.json", dir / "s.layout.json", dir / "s0.json"}, w, cx);
+      });
+      return ui::AnyView(view);
+    });
+    t.run_for(std::chrono::milliseconds(300));
+  }
+  ~Root() { fs::remove_all(dir); }
+
+  void open(views::PageLocation location) {
+    (void)t.app().update_window(window->handle(), [&](ui::Window& w, ui::App& app) {
+      (void)view.update(app, [&](VasdelApp& a, ui::Context<VasdelApp>& cx) { a.open_page_location(location, w, cx); });
+    });
+    window->draw();
+  }
+};
+
+void BM_NavigateBetweenTwoPages(benchmark::State& state) {
+  Root r;
+  bool graph = false;
+  for (auto _ : state) {
+    graph = !graph;
+    if (graph) r.open(views::page_location::Graph{});
+    else r.open(views::page_location::Pipeline{});
+  }
+}
+BENCHMARK(BM_NavigateBetweenTwoPages)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the same window rendered and painted again with nothing changed.
+void BM_RepaintPageUnchanged(benchmark::State& state) {
+  Root r;
+  for (auto _ : state) {
+    r.window->window().refresh();
+    r.window->draw();
+  }
+}
+BENCHMARK(BM_RepaintPageUnchanged)->Unit(benchmark::kMicrosecond);
+
+// A "changed" line through the root view's handler (the event thread's part) and the check a
+// refresh loop makes on the UI thread when its timer fires.
+void BM_ChangedEventToLoopWake(benchmark::State& state) {
+  auto [a_tx, a_rx] = core::channel<std::monostate>();
+  auto [b_tx, b_rx] = core::channel<views::HostMessage>();
+  auto [c_tx, c_rx] = core::channel<std::monostate>();
+  auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
+  const views::HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
+  std::uint64_t seen = state::changes::sum({state::changes::Topic::spaces});
+  for (auto _ : state) {
+    views::app::handle_host_event(R"({"type":"changed","topic":"spaces"})", senders);
+    const std::uint64_t now = state::changes::sum({state::changes::Topic::spaces});
+    benchmark::DoNotOptimize(now != seen);
+    seen = now;
+    while (a_rx.try_recv()) {
+    }
+  }
+}
+BENCHMARK(BM_ChangedEventToLoopWake)->Unit(benchmark::kMicrosecond);
+
+// The client itself, idle against a host that changes nothing: frames painted (its "FRAME" lines)
+// and the CPU time the process spends over five seconds, after three to settle.
+void BM_IdleClient(benchmark::State& state) {
+  test_support::FakeHost host;
+  host.seed(kHost);
+  const fs::path dir = fs::temp_directory_path() / ("vasdel-idle-bench-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string log = (dir / "client.log").string();
+  for (auto _ : state) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+      ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+      ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+      ::setenv("KT_APP_ID", "vasdel-bench", 1);
+      ::setenv("KT_FRAMES", "1", 1);
+      ::setenv("VASDEL_URL", host.url().c_str(), 1);
+      std::freopen(log.c_str(), "w", stderr);
+      ::execl(VASDEL_CLIENT, VASDEL_CLIENT, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    auto cpu_ms = [pid] {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string field;
+      for (int i = 1; i <= 13 && stat >> field; ++i) {
+      }
+      long utime = 0, stime = 0;
+      stat >> utime >> stime;
+      return 1000.0 * static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    };
+    auto frames = [&log] {
+      std::ifstream in(log);
+      std::string line;
+      int n = 0;
+      while (std::getline(in, line)) n += line.starts_with("FRAME ") ? 1 : 0;
+      return n;
+    };
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const double cpu0 = cpu_ms();
+    const int frames0 = frames();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    state.counters["frames_in_5s"] = frames() - frames0;
+    state.counters["cpu_ms_in_5s"] = cpu_ms() - cpu0;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_IdleClient)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
