@@ -1,8 +1,8 @@
 #pragma once
 
 // The type-erased interface between the typed templates of describe.hpp and the one generic
-// reader and writer (codec.cpp). Each C++ type that can be read or written has one TypeOps
-// table; records, tagged records and enumerations add one static info table each. Keeping the
+// reader and writer (see codec_internal.hpp). Each C++ type that can be read or written has one
+// TypeOps table; records, tagged records and enumerations add one static info table each. Keeping the
 // reading loops out of the templates keeps every record declaration cheap to compile.
 
 #include <cstddef>
@@ -19,8 +19,8 @@ class Writer;
 
 namespace json::detail {
 
-class TextIn;   // the pull reader over JSON text (codec.cpp)
-class ValueIn;  // the state of a read from a parsed or buffered value (codec.cpp)
+class TextIn;   // the pull reader over JSON text (text_reader.cpp)
+class ValueIn;  // the state of a read from a parsed or buffered value (codec_internal.hpp)
 
 struct TypeOps {
   bool (*read_text)(TextIn& in, void* out);
@@ -83,7 +83,7 @@ struct EnumInfo {
   std::uint32_t (*get)(const void* in);
 };
 
-// Built-in types, defined in codec.cpp.
+// Built-in types, defined in value_reader.cpp.
 extern const TypeOps kStringOps;
 extern const TypeOps kPathOps;
 extern const TypeOps kBoolOps;

@@ -1,0 +1,663 @@
+// Records, tagged records, untagged choices, types with readers of their own and
+// enumerations: the loops the typed templates of describe.hpp call into.
+
+#include <atomic>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "json/codec_internal.hpp"
+#include "json/writer.hpp"
+
+namespace json::detail {
+
+// ---- Records ---------------------------------------------------------------------------------
+
+namespace {
+
+std::string record_expectation(const RecordInfo& info, std::string_view variant_of) {
+  if (variant_of.empty()) return fmt::format("struct {}", info.name);
+  return fmt::format("struct variant {}::{}", variant_of, info.name);
+}
+
+std::string too_short(std::size_t index, const RecordInfo& info, std::string_view variant_of) {
+  return fmt::format("invalid length {}, expected {} with {} element{}", index,
+                     record_expectation(info, variant_of), info.count,
+                     info.count == 1 ? "" : "s");
+}
+
+void* field_ptr(void* record, const FieldEntry& f) {
+  return static_cast<unsigned char*>(record) + f.offset;
+}
+const void* field_ptr(const void* record, const FieldEntry& f) {
+  return static_cast<const unsigned char*>(record) + f.offset;
+}
+
+bool same_key(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+}
+
+// Which declared member a key names: the whole key, byte for byte. Members mostly arrive in
+// declaration order, so the one after the last match is tried first.
+int match_field(const RecordInfo& info, std::string_view key, std::uint32_t hint = 0) {
+  if (hint < info.count && static_cast<std::int32_t>(hint) != info.flatten &&
+      same_key(info.fields[hint].key, key)) {
+    return static_cast<int>(hint);
+  }
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    if (static_cast<std::int32_t>(i) == info.flatten) continue;
+    if (same_key(info.fields[i].key, key)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Settles the members that did not occur; gives the missing-field text of the first required.
+bool settle_missing(const RecordInfo& info, const std::uint64_t* seen, std::string& problem) {
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    if (seen[i / 64] & (std::uint64_t{1} << (i % 64))) continue;
+    if (static_cast<std::int32_t>(i) == info.flatten) continue;
+    const auto& f = info.fields[i];
+    if (f.presence == Presence::Required) {
+      problem = fmt::format("missing field `{}`", f.key);
+      return false;
+    }
+  }
+  return true;
+}
+
+constexpr std::size_t kMaxWords = 4;  // records of up to 256 members
+
+bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
+                            std::string_view variant_of, void* out);
+
+// The embedded record of a flattened member, from the members its holder did not know.
+bool read_flattened(ValueIn& in, const RecordInfo& info, Value& kept, void* out) {
+  const auto& f = info.fields[info.flatten];
+  return read_record_value_impl(in, kept, *f.flattened(), {}, field_ptr(out, f));
+}
+
+// The fields of the array form, from the next element on; stops before the closing bracket.
+bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view variant_of,
+                       void* out, bool& first) {
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    const auto& f = info.fields[i];
+    const int step = in.next_element(first);
+    if (step < 0) return false;
+    if (step == 0) {
+      if (f.presence == Presence::Defaulted) continue;
+      return in.fail(too_short(i, info, variant_of));
+    }
+    if (!f.ops->read_text(in, field_ptr(out, f))) return false;
+  }
+  return true;
+}
+
+// The members of the object form, from the next key on; stops before the closing brace.
+// `tag` (when not empty) is a key that must not occur: the tag of a record read directly.
+bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& first,
+                        std::string_view tag) {
+  std::uint64_t seen[kMaxWords] = {};
+  Object kept;  // the other members, for a flattened record
+  std::uint32_t hint = 0;
+  for (;;) {
+    const int step = in.next_key(first);
+    if (step < 0) return false;
+    if (step == 0) break;
+    std::string_view key;
+    if (!in.parse_string(key)) return false;
+    if (!tag.empty() && key == tag) return in.fail(fmt::format("duplicate field `{}`", tag));
+    const int index = match_field(info, key, hint);
+    if (index >= 0) {
+      hint = static_cast<std::uint32_t>(index) + 1;
+      auto& word = seen[static_cast<unsigned>(index) / 64];
+      const auto bit = std::uint64_t{1} << (static_cast<unsigned>(index) % 64);
+      if (word & bit) return in.fail(fmt::format("duplicate field `{}`", info.fields[index].key));
+      word |= bit;
+    } else if (info.flatten >= 0) {
+      std::string kept_key(key);
+      Value value;
+      if (!in.object_colon() || !in.read_any(value, true)) return false;
+      kept.members().push_back(Member{std::move(kept_key), std::move(value)});
+      continue;
+    }
+    if (!in.object_colon()) return false;
+    const bool read = index >= 0 ? info.fields[index].ops->read_text(
+                                       in, field_ptr(out, info.fields[index]))
+                                 : in.skip_value();
+    if (!read) return false;
+  }
+  std::string problem;
+  if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
+  if (info.flatten >= 0) {
+    Value rest(std::move(kept));
+    ValueIn buffered(ValueIn::Mode::Buffered);
+    if (!read_flattened(buffered, info, rest, out)) return in.fail(std::move(buffered.error.message));
+  }
+  return true;
+}
+
+bool read_record_text_impl(TextIn& in, const RecordInfo& info, std::string_view variant_of,
+                           void* out) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  const bool array = c == '[' && info.flatten < 0;
+  if (!array && c != '{') return in.peek_invalid_type(record_expectation(info, variant_of));
+  if (!in.enter()) return false;
+  in.eat();
+  bool first = true;
+  const bool ok = array ? read_array_fields(in, info, variant_of, out, first)
+                        : read_object_fields(in, info, out, first, {});
+  in.leave();
+  const bool closed = array ? in.end_seq() : in.end_map();
+  if (!ok || !closed) {
+    in.fix();
+    return false;
+  }
+  return true;
+}
+
+bool read_record_value_impl(ValueIn& in, Value& v, const RecordInfo& info,
+                            std::string_view variant_of, void* out) {
+  if (v.is_array() && info.flatten < 0) {
+    auto& items = v.as_array();
+    for (std::uint32_t i = 0; i < info.count; ++i) {
+      const auto& f = info.fields[i];
+      if (i >= items.size()) {
+        if (f.presence == Presence::Defaulted) continue;
+        return in.fail(too_short(i, info, variant_of));
+      }
+      if (!f.ops->read_value(in, items[i], field_ptr(out, f))) return false;
+    }
+    if (items.size() > info.count) {
+      if (in.mode == ValueIn::Mode::Parsed) {
+        return in.fail(
+            fmt::format("invalid length {}, expected fewer elements in array", items.size()));
+      }
+      return in.fail(fmt::format("invalid length {}, expected {} element{} in sequence",
+                                 items.size(), info.count, info.count == 1 ? "" : "s"));
+    }
+    return true;
+  }
+  if (!v.is_object()) {
+    return in.fail(invalid_type(found_of(v), record_expectation(info, variant_of)));
+  }
+  std::uint64_t seen[kMaxWords] = {};
+  Object kept;
+  for (auto& m : v.as_object().members()) {
+    const int index = match_field(info, m.key);
+    if (index < 0) {
+      if (info.flatten >= 0) kept.members().push_back(std::move(m));
+      continue;
+    }
+    auto& word = seen[static_cast<unsigned>(index) / 64];
+    const auto bit = std::uint64_t{1} << (static_cast<unsigned>(index) % 64);
+    if (word & bit) return in.fail(fmt::format("duplicate field `{}`", info.fields[index].key));
+    word |= bit;
+    const auto& f = info.fields[index];
+    if (!f.ops->read_value(in, m.value, field_ptr(out, f))) return false;
+  }
+  std::string problem;
+  if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
+  if (info.flatten >= 0) {
+    Value rest(std::move(kept));
+    const auto mode = in.mode;
+    in.mode = ValueIn::Mode::Buffered;
+    const bool ok = read_flattened(in, info, rest, out);
+    in.mode = mode;
+    return ok;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool read_record_text(TextIn& in, const RecordInfo& info, void* out) {
+  return read_record_text_impl(in, info, {}, out);
+}
+
+bool read_record_value(ValueIn& in, Value& value, const RecordInfo& info, void* out) {
+  return read_record_value_impl(in, value, info, {}, out);
+}
+
+void write_record_members(Writer& w, const RecordInfo& info, const void* in) {
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    const auto& f = info.fields[i];
+    const void* p = field_ptr(in, f);
+    if (f.presence == Presence::Flatten) {
+      write_record_members(w, *f.flattened(), p);
+      continue;
+    }
+    if (f.omit == Omit::IfNone && f.ops->is_none(p)) continue;
+    if (f.omit == Omit::IfEmpty && (f.ops->is_none(p) || f.ops->is_empty(p))) continue;
+    w.key(f.key);
+    f.ops->write(w, p);
+  }
+}
+
+void write_record(Writer& w, const RecordInfo& info, const void* in) {
+  w.begin_object();
+  write_record_members(w, info, in);
+  w.end_object();
+}
+
+// ---- Tagged records --------------------------------------------------------------------------
+
+namespace {
+
+// The tag word to an alternative: exact match, else the fallback, else the unknown-variant text.
+bool match_tag(const TaggedInfo& info, std::string_view word, std::uint32_t& index,
+               std::string& problem) {
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    if (static_cast<std::int32_t>(i) == info.fallback) continue;
+    if (info.words[i] == word) {
+      index = i;
+      return true;
+    }
+  }
+  if (info.fallback >= 0) {
+    index = static_cast<std::uint32_t>(info.fallback);
+    return true;
+  }
+  problem = unknown_variant(word, info.words, info.count);
+  return false;
+}
+
+bool read_tag_text(TextIn& in, const TaggedInfo& info, std::uint32_t& index) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c != '"') return in.peek_invalid_type("variant identifier");
+  in.eat();
+  std::string_view word;
+  if (!in.parse_string(word)) return false;
+  std::string problem;
+  if (!match_tag(info, word, index, problem)) {
+    in.fail(std::move(problem));
+    in.fix();
+    return false;
+  }
+  return true;
+}
+
+bool read_tag_value(ValueIn& in, Value& v, const TaggedInfo& info, std::uint32_t& index) {
+  if (v.is_string()) {
+    std::string problem;
+    if (!match_tag(info, v.as_string(), index, problem)) return in.fail(std::move(problem));
+    return true;
+  }
+  if (in.mode == ValueIn::Mode::Buffered && v.kind() == Value::Kind::Unsigned) {
+    if (v.as_unsigned() >= info.count) {
+      return in.fail(invalid_value(fmt::format("integer `{}`", v.as_unsigned()),
+                                   fmt::format("variant index 0 <= i < {}", info.count)));
+    }
+    index = static_cast<std::uint32_t>(v.as_unsigned());
+    return true;
+  }
+  return in.fail(invalid_type(found_of(v), "variant identifier"));
+}
+
+std::string tagged_expectation(const TaggedInfo& info) {
+  return fmt::format("internally tagged enum {}", info.name);
+}
+
+// Reads the chosen alternative from what was kept beside the tag.
+bool read_alternative(ValueIn& in, const TaggedInfo& info, std::uint32_t index, Value& rest,
+                      void* out) {
+  void* alt = info.emplace(out, index);
+  const RecordInfo* record = info.records()[index];
+  return read_record_value_impl(in, rest, *record, info.name, alt);
+}
+
+// The common case without buffering: the tag first (first member or first element), the
+// variant's members read straight from the text with every skipped value read in full. Any
+// failure makes the caller read the record again, buffered, for the exact failure; whatever
+// reads here reads the same there.
+bool read_tagged_direct(TextIn& in, const TaggedInfo& info, void* out, int c) {
+  if (!in.enter()) return false;
+  in.eat();
+  in.begin_strict();
+  bool first = true;
+  std::uint32_t index = 0;
+  bool ok;
+  if (c == '{') {
+    std::string_view key;
+    ok = in.next_key(first) == 1 && in.parse_string(key) && key == info.tag &&
+         in.object_colon() && read_tag_text(in, info, index);
+    if (ok) {
+      void* alt = info.emplace(out, index);
+      ok = read_object_fields(in, *info.records()[index], alt, first, info.tag);
+    }
+  } else {
+    ok = in.next_element(first) == 1 && read_tag_text(in, info, index);
+    if (ok) {
+      void* alt = info.emplace(out, index);
+      ok = read_array_fields(in, *info.records()[index], info.name, alt, first);
+    }
+  }
+  in.end_strict();
+  in.leave();
+  if (!ok || in.failed()) return false;
+  if (c == '{') return in.end_map();
+  if (in.skip_ws() != ']') return false;
+  in.eat();
+  return true;
+}
+
+}  // namespace
+
+namespace {
+std::atomic<bool> g_direct_tagged{true};
+}  // namespace
+
+void set_direct_tagged(bool on) { g_direct_tagged.store(on, std::memory_order_relaxed); }
+
+bool read_tagged_text(TextIn& in, const TaggedInfo& info, void* out) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if ((c == '{' || c == '[') && g_direct_tagged.load(std::memory_order_relaxed)) {
+    const auto mark = in.mark();
+    if (read_tagged_direct(in, info, out, c)) return true;
+    if (in.io_failed()) {
+      in.fix();
+      return false;
+    }
+    in.rewind(mark);
+  }
+  std::uint32_t index = 0;
+  Value rest;
+  if (c == '{') {
+    if (!in.enter()) return false;
+    in.eat();
+    Object kept;
+    bool have_tag = false;
+    bool first = true;
+    bool ok = true;
+    for (;;) {
+      const int step = in.next_key(first);
+      if (step < 0) {
+        ok = false;
+        break;
+      }
+      if (step == 0) break;
+      std::string_view k;
+      if (!in.parse_string(k)) {
+        ok = false;
+        break;
+      }
+      if (k == info.tag) {
+        if (have_tag) {
+          in.fail(fmt::format("duplicate field `{}`", info.tag));
+          ok = false;
+          break;
+        }
+        if (!in.object_colon() || !read_tag_text(in, info, index)) {
+          ok = false;
+          break;
+        }
+        have_tag = true;
+        continue;
+      }
+      std::string key(k);
+      if (!in.object_colon()) {
+        ok = false;
+        break;
+      }
+      Value value;
+      if (!in.read_any(value, true)) {
+        ok = false;
+        break;
+      }
+      kept.members().push_back(Member{std::move(key), std::move(value)});
+    }
+    if (ok && !have_tag) {
+      in.fail(fmt::format("missing field `{}`", info.tag));
+      ok = false;
+    }
+    in.leave();
+    const bool closed = in.end_map();
+    if (!ok || !closed) {
+      in.fix();
+      return false;
+    }
+    rest = Value(std::move(kept));
+  } else if (c == '[') {
+    if (!in.enter()) return false;
+    in.eat();
+    Array kept;
+    bool first = true;
+    bool ok = true;
+    const int step = in.next_element(first);
+    if (step < 0) {
+      ok = false;
+    } else if (step == 0) {
+      in.fail(fmt::format("missing field `{}`", info.tag));
+      ok = false;
+    } else if (!read_tag_text(in, info, index)) {
+      ok = false;
+    }
+    while (ok) {
+      const int s = in.next_element(first);
+      if (s < 0) {
+        ok = false;
+        break;
+      }
+      if (s == 0) break;
+      if (!in.read_any(kept.emplace_back(), true)) ok = false;
+    }
+    in.leave();
+    const bool closed = in.end_seq();
+    if (!ok || !closed) {
+      in.fix();
+      return false;
+    }
+    rest = Value(std::move(kept));
+  } else {
+    return in.peek_invalid_type(tagged_expectation(info));
+  }
+  ValueIn buffered(ValueIn::Mode::Buffered);
+  if (!read_alternative(buffered, info, index, rest, out)) {
+    in.fail(std::move(buffered.error.message));
+    in.fix();
+    return false;
+  }
+  return true;
+}
+
+bool read_tagged_value(ValueIn& in, Value& v, const TaggedInfo& info, void* out) {
+  std::uint32_t index = 0;
+  Value rest;
+  if (v.is_object()) {
+    Object kept;
+    bool have_tag = false;
+    for (auto& m : v.as_object().members()) {
+      if (m.key == info.tag) {
+        if (have_tag) return in.fail(fmt::format("duplicate field `{}`", info.tag));
+        if (!read_tag_value(in, m.value, info, index)) return false;
+        have_tag = true;
+        continue;
+      }
+      kept.members().push_back(std::move(m));
+    }
+    if (!have_tag) return in.fail(fmt::format("missing field `{}`", info.tag));
+    rest = Value(std::move(kept));
+  } else if (v.is_array()) {
+    auto& items = v.as_array();
+    if (items.empty()) return in.fail(fmt::format("missing field `{}`", info.tag));
+    if (!read_tag_value(in, items.front(), info, index)) return false;
+    items.erase(items.begin());
+    rest = std::move(v);
+  } else {
+    return in.fail(invalid_type(found_of(v), tagged_expectation(info)));
+  }
+  // The variant's members are read as kept members, whatever the input was.
+  const auto mode = in.mode;
+  in.mode = ValueIn::Mode::Buffered;
+  const bool ok = read_alternative(in, info, index, rest, out);
+  in.mode = mode;
+  return ok;
+}
+
+void write_tagged(Writer& w, const TaggedInfo& info, const void* in) {
+  const std::uint32_t index = info.index(in);
+  w.begin_object();
+  w.key(info.tag);
+  w.string(info.words[index]);
+  write_record_members(w, *info.records()[index], info.get(in));
+  w.end_object();
+}
+
+// ---- Untagged choices --------------------------------------------------------------------------
+
+namespace {
+
+// Tries each alternative on its own copy of the buffered value; the first that reads wins.
+bool try_alternatives(const UntaggedInfo& info, const Value& v, void* out) {
+  const TypeOps* const* alts = info.alternatives();
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    Value copy = v;
+    ValueIn attempt(ValueIn::Mode::Buffered);
+    if (alts[i]->read_value(attempt, copy, info.emplace(out, i))) return true;
+  }
+  return false;
+}
+
+std::string untagged_mismatch(const UntaggedInfo& info) {
+  return fmt::format("data did not match any variant of untagged enum {}", info.name);
+}
+
+}  // namespace
+
+bool read_untagged_text(TextIn& in, const UntaggedInfo& info, void* out) {
+  Value v;
+  if (!in.read_any(v, true)) return false;
+  if (try_alternatives(info, v, out)) return true;
+  in.fail(untagged_mismatch(info));
+  in.fix();
+  return false;
+}
+
+bool read_untagged_value(ValueIn& in, Value& value, const UntaggedInfo& info, void* out) {
+  if (try_alternatives(info, value, out)) return true;
+  return in.fail(untagged_mismatch(info));
+}
+
+void write_untagged(Writer& w, const UntaggedInfo& info, const void* in) {
+  info.alternatives()[info.index(in)]->write(w, info.get(in));
+}
+
+// ---- Types with readers of their own ----------------------------------------------------------
+
+bool read_custom_text(TextIn& in, CustomRead read, void* out) {
+  Value v;
+  if (!in.read_any(v, false)) return false;
+  std::string problem;
+  if (read(std::move(v), out, problem)) return true;
+  in.fail(std::move(problem));
+  in.fix();
+  return false;
+}
+
+bool read_custom_value(ValueIn& in, Value& value, CustomRead read, void* out) {
+  Value v = in.mode == ValueIn::Mode::Buffered ? unbuffer(std::move(value)) : std::move(value);
+  std::string problem;
+  if (read(std::move(v), out, problem)) return true;
+  return in.fail(std::move(problem));
+}
+
+// ---- Enumerations ------------------------------------------------------------------------------
+
+namespace {
+
+bool match_word(const EnumInfo& info, std::string_view word, void* out, std::string& problem) {
+  for (std::uint32_t i = 0; i < info.count; ++i) {
+    if (info.words[i] == word) {
+      info.set(out, i);
+      return true;
+    }
+  }
+  if (info.fallback >= 0) {
+    info.set(out, static_cast<std::uint32_t>(info.fallback));
+    return true;
+  }
+  problem = unknown_variant(word, info.words, info.count);
+  return false;
+}
+
+}  // namespace
+
+bool read_enum_text(TextIn& in, const EnumInfo& info, void* out) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c == '"') {
+    in.eat();
+    std::string_view word;
+    if (!in.parse_string(word)) return false;
+    std::string problem;
+    if (!match_word(info, word, out, problem)) {
+      in.fail(std::move(problem));
+      in.fix();
+      return false;
+    }
+    return true;
+  }
+  if (c != '{') return in.peek_error("expected value");
+  // The one-member object form: {"word": null}.
+  if (!in.enter()) return false;
+  in.eat();
+  const int k = in.skip_ws();
+  if (k == '}') return in.peek_error("expected value");
+  if (k < 0) return in.peek_error("EOF while parsing a value");
+  if (k != '"') return in.peek_error("key must be a string");
+  in.eat();
+  std::string_view word;
+  if (!in.parse_string(word)) return false;
+  std::string problem;
+  if (!match_word(info, word, out, problem)) {
+    in.fail(std::move(problem));
+    in.fix();
+    return false;
+  }
+  if (!in.object_colon()) return false;
+  const int u = in.skip_ws();
+  if (u < 0) return in.peek_error("EOF while parsing a value");
+  if (u != 'n') return in.peek_invalid_type("unit");
+  in.eat();
+  if (!in.parse_ident("ull")) return false;
+  in.leave();
+  const int e = in.skip_ws();
+  if (e == '}') {
+    in.eat();
+    return true;
+  }
+  if (e < 0) return in.error("EOF while parsing an object");
+  return in.error("expected value");
+}
+
+bool read_enum_value(ValueIn& in, Value& v, const EnumInfo& info, void* out) {
+  std::string problem;
+  if (v.is_string()) {
+    if (!match_word(info, v.as_string(), out, problem)) return in.fail(std::move(problem));
+    return true;
+  }
+  if (!v.is_object()) return in.fail(invalid_type(found_of(v), "string or map"));
+  auto& members = v.as_object().members();
+  if (members.size() != 1) return in.fail(invalid_value("map", "map with a single key"));
+  if (!match_word(info, members.front().key, out, problem)) return in.fail(std::move(problem));
+  const Value& unit = members.front().value;
+  if (unit.is_null()) return true;
+  if (in.mode == ValueIn::Mode::Buffered && unit.is_object() && unit.as_object().empty()) {
+    return true;
+  }
+  return in.fail(invalid_type(found_of(unit), "unit"));
+}
+
+void write_enum(Writer& w, const EnumInfo& info, const void* in) {
+  std::uint32_t i = info.get(in);
+  if (i >= info.count && info.fallback >= 0) i = static_cast<std::uint32_t>(info.fallback);
+  if (i >= info.count) {
+    w.null();
+    return;
+  }
+  w.string(info.words[i]);
+}
+
+}  // namespace json::detail

@@ -1,0 +1,259 @@
+// The built-in types (numbers, texts, paths, booleans and the generic value), read from JSON
+// text and from parsed and buffered values, and written.
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <type_traits>
+
+#include "json/codec_internal.hpp"
+#include "json/writer.hpp"
+
+namespace json::detail {
+
+namespace {
+
+// ---- Numbers ----
+
+template <typename I>
+bool take_integer(const Number& n, std::string_view word, std::string& problem, I& out) {
+  using Lim = std::numeric_limits<I>;
+  switch (n.kind) {
+    case Number::Kind::Unsigned:
+      if (n.u <= static_cast<std::uint64_t>(Lim::max())) {
+        out = static_cast<I>(n.u);
+        return true;
+      }
+      problem = invalid_value(number_found(n), word);
+      return false;
+    case Number::Kind::Signed:
+      if constexpr (std::is_signed_v<I>) {
+        if (n.i >= static_cast<std::int64_t>(Lim::min())) {
+          out = static_cast<I>(n.i);
+          return true;
+        }
+      }
+      problem = invalid_value(number_found(n), word);
+      return false;
+    case Number::Kind::Float:
+      break;
+  }
+  problem = invalid_type(number_found(n), word);
+  return false;
+}
+
+template <typename I>
+bool read_integer_text(TextIn& in, void* out, std::string_view word) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c != '-' && !is_digit(c)) return in.peek_invalid_type(word);
+  Number n;
+  if (!in.parse_number(n)) return false;
+  std::string problem;
+  if (!take_integer(n, word, problem, *static_cast<I*>(out))) {
+    in.fail(std::move(problem));
+    in.fix();
+    return false;
+  }
+  return true;
+}
+
+template <typename I>
+bool read_integer_value(ValueIn& in, Value& v, void* out, std::string_view word) {
+  if (!v.is_number()) return in.fail(invalid_type(found_of(v), word));
+  std::string problem;
+  if (!take_integer(number_of(v), word, problem, *static_cast<I*>(out))) {
+    return in.fail(std::move(problem));
+  }
+  return true;
+}
+
+template <typename F>
+F float_of(const Number& n) {
+  switch (n.kind) {
+    case Number::Kind::Unsigned:
+      return static_cast<F>(n.u);
+    case Number::Kind::Signed:
+      return static_cast<F>(n.i);
+    case Number::Kind::Float:
+      break;
+  }
+  return static_cast<F>(n.f);
+}
+
+template <typename F>
+bool read_float_text(TextIn& in, void* out, std::string_view word) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c != '-' && !is_digit(c)) return in.peek_invalid_type(word);
+  Number n;
+  if (!in.parse_number(n)) return false;
+  *static_cast<F*>(out) = float_of<F>(n);
+  return true;
+}
+
+template <typename F>
+bool read_float_value(ValueIn& in, Value& v, void* out, std::string_view word) {
+  if (!v.is_number()) return in.fail(invalid_type(found_of(v), word));
+  *static_cast<F*>(out) = float_of<F>(number_of(v));
+  return true;
+}
+
+template <typename I, const char* Word>
+struct IntegerOps {
+  static bool read_text(TextIn& in, void* out) { return read_integer_text<I>(in, out, Word); }
+  static bool read_value(ValueIn& in, Value& v, void* out) {
+    return read_integer_value<I>(in, v, out, Word);
+  }
+  static void write(Writer& w, const void* in) {
+    if constexpr (std::is_signed_v<I>) {
+      w.number(static_cast<std::int64_t>(*static_cast<const I*>(in)));
+    } else {
+      w.number(static_cast<std::uint64_t>(*static_cast<const I*>(in)));
+    }
+  }
+};
+
+bool never(const void*) { return false; }
+
+constexpr char kU8[] = "u8";
+constexpr char kU16[] = "u16";
+constexpr char kU32[] = "u32";
+constexpr char kU64[] = "u64";
+constexpr char kI32[] = "i32";
+constexpr char kI64[] = "i64";
+
+template <typename I, const char* Word>
+constexpr TypeOps integer_ops() {
+  return TypeOps{&IntegerOps<I, Word>::read_text, &IntegerOps<I, Word>::read_value,
+                 &IntegerOps<I, Word>::write, &never, &never};
+}
+
+// ---- Texts ----
+
+bool read_text_string(TextIn& in, std::string& out, std::string_view word) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c != '"') return in.peek_invalid_type(word);
+  in.eat();
+  std::string_view s;
+  if (!in.parse_string(s)) return false;
+  out.assign(s);
+  return true;
+}
+
+bool string_read_text(TextIn& in, void* out) {
+  return read_text_string(in, *static_cast<std::string*>(out), "a string");
+}
+bool string_read_value(ValueIn& in, Value& v, void* out) {
+  if (!v.is_string()) return in.fail(invalid_type(found_of(v), "a string"));
+  *static_cast<std::string*>(out) = std::move(v.as_string());
+  return true;
+}
+void string_write(Writer& w, const void* in) { w.string(*static_cast<const std::string*>(in)); }
+bool string_empty(const void* in) { return static_cast<const std::string*>(in)->empty(); }
+
+bool path_read_text(TextIn& in, void* out) {
+  std::string s;
+  if (!read_text_string(in, s, "path string")) return false;
+  *static_cast<std::filesystem::path*>(out) = std::filesystem::path(std::move(s));
+  return true;
+}
+bool path_read_value(ValueIn& in, Value& v, void* out) {
+  if (!v.is_string()) return in.fail(invalid_type(found_of(v), "path string"));
+  *static_cast<std::filesystem::path*>(out) = std::filesystem::path(std::move(v.as_string()));
+  return true;
+}
+void path_write(Writer& w, const void* in) {
+  w.string(static_cast<const std::filesystem::path*>(in)->string());
+}
+bool path_empty(const void* in) { return static_cast<const std::filesystem::path*>(in)->empty(); }
+
+bool bool_read_text(TextIn& in, void* out) {
+  const int c = in.skip_ws();
+  if (c < 0) return in.peek_error("EOF while parsing a value");
+  if (c == 't') {
+    in.eat();
+    if (!in.parse_ident("rue")) return false;
+    *static_cast<bool*>(out) = true;
+    return true;
+  }
+  if (c == 'f') {
+    in.eat();
+    if (!in.parse_ident("alse")) return false;
+    *static_cast<bool*>(out) = false;
+    return true;
+  }
+  return in.peek_invalid_type("a boolean");
+}
+bool bool_read_value(ValueIn& in, Value& v, void* out) {
+  if (!v.is_bool()) return in.fail(invalid_type(found_of(v), "a boolean"));
+  *static_cast<bool*>(out) = v.as_bool();
+  return true;
+}
+void bool_write(Writer& w, const void* in) { w.boolean(*static_cast<const bool*>(in)); }
+
+bool f32_read_text(TextIn& in, void* out) { return read_float_text<float>(in, out, "f32"); }
+bool f32_read_value(ValueIn& in, Value& v, void* out) {
+  return read_float_value<float>(in, v, out, "f32");
+}
+void f32_write(Writer& w, const void* in) { w.number_f32(*static_cast<const float*>(in)); }
+bool f64_read_text(TextIn& in, void* out) { return read_float_text<double>(in, out, "f64"); }
+bool f64_read_value(ValueIn& in, Value& v, void* out) {
+  return read_float_value<double>(in, v, out, "f64");
+}
+void f64_write(Writer& w, const void* in) { w.number(*static_cast<const double*>(in)); }
+
+bool value_read_text(TextIn& in, void* out) {
+  return in.read_any(*static_cast<Value*>(out), false);
+}
+bool value_read_value(ValueIn& in, Value& v, void* out) {
+  if (in.mode == ValueIn::Mode::Buffered) {
+    *static_cast<Value*>(out) = unbuffer(std::move(v));
+  } else {
+    *static_cast<Value*>(out) = std::move(v);
+  }
+  return true;
+}
+void value_write(Writer& w, const void* in) { w.value(*static_cast<const Value*>(in)); }
+bool value_none(const void* in) { return static_cast<const Value*>(in)->is_null(); }
+bool value_empty(const void* in) {
+  const auto& v = *static_cast<const Value*>(in);
+  return v.is_null() || (v.is_array() && v.as_array().empty()) ||
+         (v.is_object() && v.as_object().empty()) || (v.is_string() && v.as_string().empty());
+}
+
+}  // namespace
+
+Value unbuffer(Value&& v) {
+  if (v.is_array()) {
+    for (auto& e : v.as_array()) e = unbuffer(std::move(e));
+    return std::move(v);
+  }
+  if (v.is_object()) {
+    Object merged;
+    for (auto& m : v.as_object().members()) {
+      merged.insert(std::move(m.key), unbuffer(std::move(m.value)));
+    }
+    return Value(std::move(merged));
+  }
+  if (v.kind() == Value::Kind::Float && !std::isfinite(v.as_float())) return Value();
+  return std::move(v);
+}
+
+const TypeOps kStringOps{&string_read_text, &string_read_value, &string_write, &never,
+                         &string_empty};
+const TypeOps kPathOps{&path_read_text, &path_read_value, &path_write, &never, &path_empty};
+const TypeOps kBoolOps{&bool_read_text, &bool_read_value, &bool_write, &never, &never};
+const TypeOps kU8Ops = integer_ops<std::uint8_t, kU8>();
+const TypeOps kU16Ops = integer_ops<std::uint16_t, kU16>();
+const TypeOps kU32Ops = integer_ops<std::uint32_t, kU32>();
+const TypeOps kU64Ops = integer_ops<std::uint64_t, kU64>();
+const TypeOps kI32Ops = integer_ops<std::int32_t, kI32>();
+const TypeOps kI64Ops = integer_ops<std::int64_t, kI64>();
+const TypeOps kF32Ops{&f32_read_text, &f32_read_value, &f32_write, &never, &never};
+const TypeOps kF64Ops{&f64_read_text, &f64_read_value, &f64_write, &never, &never};
+const TypeOps kValueOps{&value_read_text, &value_read_value, &value_write, &value_none,
+                        &value_empty};
+
+}  // namespace json::detail
