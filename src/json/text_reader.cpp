@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/text.hpp"
 #include "json/codec_internal.hpp"
 
 namespace json::detail {
@@ -21,61 +22,6 @@ constexpr auto kPlain = [] {
   t['\\'] = false;
   return t;
 }();
-
-bool valid_utf8(std::string_view s) {
-  const auto* p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto* end = p + s.size();
-  while (p < end) {
-    const unsigned char c = *p;
-    if (c < 0x80) {
-      ++p;
-      continue;
-    }
-    std::size_t n;
-    std::uint32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-      n = 1;
-      cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      n = 2;
-      cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      n = 3;
-      cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (static_cast<std::size_t>(end - p) <= n) return false;
-    for (std::size_t i = 1; i <= n; ++i) {
-      if ((p[i] & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    if ((n == 2 && cp < 0x800) || (n == 3 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-        (cp >= 0xD800 && cp <= 0xDFFF)) {
-      return false;
-    }
-    p += n + 1;
-  }
-  return true;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 // Whether a decimal number whose conversion left the float range is too large (rather than
 // too small): compares the position of its first significant digit with zero.
@@ -199,7 +145,7 @@ bool TextIn::parse_escape(std::string& out) {
   if (!hex4(n1)) return false;
   if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone leading surrogate in hex escape");
   if (n1 < 0xD800 || n1 > 0xDBFF) {
-    append_utf8(out, n1);
+    core::append_utf8(out, n1);
     return true;
   }
   int c2 = peek();
@@ -213,7 +159,7 @@ bool TextIn::parse_escape(std::string& out) {
   std::uint16_t n2;
   if (!hex4(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
-  append_utf8(out, ((static_cast<std::uint32_t>(n1) - 0xD800) << 10 |
+  core::append_utf8(out, ((static_cast<std::uint32_t>(n1) - 0xD800) << 10 |
                     (static_cast<std::uint32_t>(n2) - 0xDC00)) +
                        0x10000);
   return true;
@@ -268,7 +214,7 @@ bool TextIn::parse_string(std::string_view& out) {
         s = std::string_view(reinterpret_cast<const char*>(data_) + start, pos_ - start);
       }
       ++pos_;
-      if (high != 0 && !valid_utf8(s)) return error("invalid unicode code point");
+      if (high != 0 && !core::is_valid_utf8(s)) return error("invalid unicode code point");
       out = s;
       return true;
     }

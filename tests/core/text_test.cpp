@@ -40,8 +40,60 @@ TEST(Text, Utf8CountsAndTruncation) {
   std::string out;
   for (char32_t cp : {U'A', U'\u00e9', U'\u20ac', U'\U0001F600'}) core::append_utf8(out, cp);
   EXPECT_EQ(out, "A\u00e9\u20ac\U0001F600");
-  // A bad lead byte, a sequence cut short and a lone continuation each become one U+FFFD.
+  // Each byte that starts no valid sequence becomes one U+FFFD: a bad lead byte, both bytes of
+  // a sequence cut short, a lone continuation.
   EXPECT_EQ(core::lossy_utf8("a\xff" "b\xe2\x82" "c\x80\u00e9"), "a\uFFFDb\uFFFD\uFFFDc\uFFFD\u00e9");
+}
+
+// Each malformed shape at the edge of the valid ranges, decoded and measured alike.
+TEST(Text, Utf8SequencesAtTheEdges) {
+  struct Case {
+    std::string_view bytes;
+    std::size_t length;  // 0: malformed
+    char32_t cp;
+  };
+  const Case cases[] = {
+      {"\x7f", 1, 0x7F},
+      {"\xc2\x80", 2, 0x80},
+      {"\xc1\xbf", 0, 0},           // overlong two-byte form
+      {"\xe0\x9f\xbf", 0, 0},       // overlong three-byte form
+      {"\xe0\xa0\x80", 3, 0x800},
+      {"\xed\x9f\xbf", 3, 0xD7FF},
+      {"\xed\xa0\x80", 0, 0},       // leading surrogate
+      {"\xed\xbf\xbf", 0, 0},       // trailing surrogate
+      {"\xee\x80\x80", 3, 0xE000},
+      {"\xf0\x8f\xbf\xbf", 0, 0},   // overlong four-byte form
+      {"\xf0\x90\x80\x80", 4, 0x10000},
+      {"\xf4\x8f\xbf\xbf", 4, 0x10FFFF},
+      {"\xf4\x90\x80\x80", 0, 0},   // past U+10FFFF
+      {"\xf5\x80\x80\x80", 0, 0},
+      {"\x80", 0, 0},                // stray continuation
+      {"\xe2\x82", 0, 0},            // cut short
+      {"\xe2\x28\xa1", 0, 0},        // continuation missing
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(core::utf8_sequence_length(c.bytes, 0), c.length) << testing::PrintToString(c.bytes);
+    std::size_t i = 0;
+    const char32_t cp = core::decode_utf8(c.bytes, i);
+    EXPECT_EQ(cp, c.length ? c.cp : U'\uFFFD') << testing::PrintToString(c.bytes);
+    EXPECT_EQ(i, c.length ? c.length : 1u) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(core::is_valid_utf8(c.bytes), c.length == c.bytes.size()) << testing::PrintToString(c.bytes);
+    if (c.length) {
+      std::string encoded;
+      core::append_utf8(encoded, c.cp);
+      EXPECT_EQ(encoded, c.bytes);
+    }
+  }
+  // The word-at-a-time scan still sees a bad byte after long ASCII runs, wherever it falls.
+  for (std::size_t at = 0; at < 20; ++at) {
+    std::string text(24, 'a');
+    EXPECT_TRUE(core::is_valid_utf8(text));
+    text[at] = '\xff';
+    EXPECT_FALSE(core::is_valid_utf8(text)) << at;
+    text[at] = '\xc3';
+    text[at + 1] = '\xa9';
+    EXPECT_TRUE(core::is_valid_utf8(text)) << at;
+  }
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ command -v clang++ >/dev/null || { echo "clang++ not found: no fuzz build"; exit
 mkdir -p "$out"
 clang++ -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" -include "$root/tests/fuzz/expected_shim.hpp" \
-  "$root/tests/fuzz/json_fuzz.cpp" "$root"/src/json/*.cpp -lfmt -o "$out/json_fuzz"
+  "$root/tests/fuzz/json_fuzz.cpp" "$root"/src/json/*.cpp "$root/src/core/text.cpp" -lfmt -o "$out/json_fuzz"
 corpus="$root/tests/fixtures/json/fuzz"
 if [ "${1:-0}" -gt 0 ]; then
   work="$out/json_corpus"
