@@ -1,16 +1,20 @@
 // Typed decoding and writing of a ~10 MB list of nested records, beside simdjson's DOM parse of
-// the same bytes. Each benchmark reports MB/s; "vs_baseline" is its speed over the baseline's.
+// the same bytes, and the generic parse of a 100 MB array of numbers beside simdjson's. Each
+// benchmark reports MB/s; "vs_baseline" is its speed over its baseline's in the same run. Every
+// timed loop frees what it decoded or wrote: a caller pays for that too.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "heap_count.hpp"
 #include "json/json.hpp"
 
 #ifdef VASDEL_HAVE_SIMDJSON
@@ -140,8 +144,9 @@ const std::string& document() {
   return text;
 }
 
-// The baseline's bytes per CPU second, measured first in the same run.
-double g_baseline_rate = 0;
+// The baselines' bytes per CPU second, each measured before the benchmarks it is compared with.
+double g_records_baseline = 0;
+double g_numbers_baseline = 0;
 
 double thread_cpu_seconds() {
   timespec ts{};
@@ -150,22 +155,28 @@ double thread_cpu_seconds() {
 }
 
 // MB/s, and the speed over the baseline's ("vs_baseline", 1.0 = as fast).
-void report(benchmark::State& state, std::size_t bytes) {
+void report(benchmark::State& state, std::size_t bytes, double baseline_rate) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
   state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
                                               benchmark::Counter::kIsIterationInvariantRate);
-  if (g_baseline_rate > 0) {
+  if (baseline_rate > 0) {
     state.counters["vs_baseline"] =
-        benchmark::Counter(static_cast<double>(bytes) / g_baseline_rate,
+        benchmark::Counter(static_cast<double>(bytes) / baseline_rate,
                            benchmark::Counter::kIsIterationInvariantRate);
   }
 }
 
 #ifdef VASDEL_HAVE_SIMDJSON
-void BM_BaselineSimdjsonDom(benchmark::State& state) {
-  const std::string& text = document();
+// Times simdjson's DOM parse of `text` with one parser kept across iterations, as it is meant
+// to be used; gives its bytes per CPU second. One parse before the clock starts sizes the
+// parser, which a long-lived parser has done long before.
+double simdjson_rate(benchmark::State& state, const std::string& text) {
   simdjson::dom::parser parser;
   simdjson::padded_string padded(text);
+  {
+    simdjson::dom::element warm;
+    if (parser.parse(padded).get(warm)) state.SkipWithError("simdjson failed");
+  }
   const double start = thread_cpu_seconds();
   for (auto _ : state) {
     simdjson::dom::element doc;
@@ -174,11 +185,13 @@ void BM_BaselineSimdjsonDom(benchmark::State& state) {
     benchmark::DoNotOptimize(doc);
   }
   const double seconds = thread_cpu_seconds() - start;
-  if (seconds > 0) {
-    g_baseline_rate =
-        static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / seconds;
-  }
-  report(state, text.size());
+  if (seconds <= 0) return 0;
+  return static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / seconds;
+}
+
+void BM_BaselineSimdjsonDom(benchmark::State& state) {
+  g_records_baseline = simdjson_rate(state, document());
+  report(state, document().size(), g_records_baseline);
 }
 BENCHMARK(BM_BaselineSimdjsonDom)->Unit(benchmark::kMillisecond);
 #endif
@@ -189,12 +202,8 @@ void BM_ReadTypedRecords(benchmark::State& state) {
     auto tabs = json::read<std::vector<Tab>>(text);
     if (!tabs) state.SkipWithError(tabs.error().text().c_str());
     benchmark::DoNotOptimize(tabs);
-    // Freeing the records is the caller's business, not decoding.
-    state.PauseTiming();
-    tabs = {};
-    state.ResumeTiming();
   }
-  report(state, text.size());
+  report(state, text.size(), g_records_baseline);
 }
 BENCHMARK(BM_ReadTypedRecords)->Unit(benchmark::kMillisecond);
 
@@ -204,11 +213,8 @@ void BM_ParseGenericValue(benchmark::State& state) {
     auto value = json::parse(text);
     if (!value) state.SkipWithError(value.error().text().c_str());
     benchmark::DoNotOptimize(value);
-    state.PauseTiming();
-    value = json::Value();
-    state.ResumeTiming();
   }
-  report(state, text.size());
+  report(state, text.size(), g_records_baseline);
 }
 BENCHMARK(BM_ParseGenericValue)->Unit(benchmark::kMillisecond);
 
@@ -219,11 +225,8 @@ void BM_WriteCompact(benchmark::State& state) {
     std::string out = json::write_compact(tabs);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
-    state.PauseTiming();
-    out = {};
-    state.ResumeTiming();
   }
-  report(state, bytes);
+  report(state, bytes, g_records_baseline);
 }
 BENCHMARK(BM_WriteCompact)->Unit(benchmark::kMillisecond);
 
@@ -234,15 +237,79 @@ void BM_WriteIndented(benchmark::State& state) {
     std::string out = json::write_indented(tabs);
     bytes = out.size();
     benchmark::DoNotOptimize(out);
-    state.PauseTiming();
-    out = {};
-    state.ResumeTiming();
   }
-  report(state, bytes);
+  report(state, bytes, g_records_baseline);
 }
 BENCHMARK(BM_WriteIndented)->Unit(benchmark::kMillisecond);
 
+// ---- A 100 MB array of numbers --------------------------------------------------------------
+
+// Integers, negative integers, decimals and exponent forms in equal parts, 100 MB in all.
+const std::string& numbers_document() {
+  static const std::string text = [] {
+    std::string out = "[";
+    out.reserve(100'000'100);
+    std::uint64_t seed = 7;
+    auto next = [&] {
+      seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+      return seed >> 17;
+    };
+    char buf[64];
+    for (std::size_t i = 0; out.size() < 100'000'000; ++i) {
+      if (i) out += ',';
+      const std::uint64_t r = next();
+      int n = 0;
+      switch (i % 4) {
+        case 0:
+          n = std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(r % 10'000'000'000ULL));
+          break;
+        case 1:
+          n = std::snprintf(buf, sizeof buf, "-%llu", static_cast<unsigned long long>(r % 1'000'000));
+          break;
+        case 2:
+          n = std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(1 + r % 6), (r % 100'000'000) / 997.0);
+          break;
+        default:
+          n = std::snprintf(buf, sizeof buf, "%.5e", (r % 1'000'000) / 7.0 * (r % 2 ? 1e-9 : 1e12));
+          break;
+      }
+      out.append(buf, static_cast<std::size_t>(n));
+    }
+    out += ']';
+    return out;
+  }();
+  return text;
+}
+
+#ifdef VASDEL_HAVE_SIMDJSON
+void BM_BaselineSimdjsonNumbers(benchmark::State& state) {
+  g_numbers_baseline = simdjson_rate(state, numbers_document());
+  report(state, numbers_document().size(), g_numbers_baseline);
+}
+BENCHMARK(BM_BaselineSimdjsonNumbers)->Unit(benchmark::kMillisecond);
+#endif
+
+// MB/s, and "peak_MB": the most heap one parse holds at once (the input text not counted).
+void BM_ParseNumberArray(benchmark::State& state) {
+  const std::string& text = numbers_document();
+  heap_count::start();
+  {
+    auto value = json::parse(text);
+    if (!value) state.SkipWithError(value.error().text().c_str());
+  }
+  const std::int64_t peak = heap_count::stop();
+  for (auto _ : state) {
+    auto value = json::parse(text);
+    if (!value) state.SkipWithError(value.error().text().c_str());
+    benchmark::DoNotOptimize(value);
+  }
+  report(state, text.size(), g_numbers_baseline);
+  state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
+}
+BENCHMARK(BM_ParseNumberArray)->Unit(benchmark::kMillisecond);
+
 }  // namespace
+
 
 int main(int argc, char** argv) {
   // Keep freed memory in the process: otherwise every iteration writes its 10-30 MB document
