@@ -64,7 +64,7 @@ void BM_EditorTypeFrame(benchmark::State& state) {
   f.w->key("ctrl-end");
   for (int i = 0; i < 10; ++i) f.w->key("pagedown");
   for (auto _ : state) {
-    Keystroke k;
+    core::Keystroke k;
     k.key = "a";
     k.key_char = "a";
     f.w->window().dispatch_input(KeyDownEvent{k, false, false});

@@ -96,7 +96,7 @@ struct Fixture {
 void BM_KeyDownToFrame(benchmark::State& state) {
   Fixture f;
   Window& window = f.w->window();
-  const KeyDownEvent down{*Keystroke::parse("down"), false, false};
+  const KeyDownEvent down{*core::Keystroke::parse("down"), false, false};
   for (auto _ : state) {
     window.dispatch_input(down);
     f.frame();
@@ -117,7 +117,7 @@ void BM_SameChangeFrameAlone(benchmark::State& state) {
 void BM_KeyDownDispatchAlone(benchmark::State& state) {
   Fixture f;
   Window& window = f.w->window();
-  const KeyDownEvent down{*Keystroke::parse("down"), false, false};
+  const KeyDownEvent down{*core::Keystroke::parse("down"), false, false};
   for (auto _ : state) benchmark::DoNotOptimize(window.dispatch_input(down));
 }
 

@@ -115,7 +115,7 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
     out.push_back(Move{x, y, false});
     out.push_back(ScrollPixels{x, y, arg(3)});
   } else if (command == "key") {
-    if (words.size() > 1) out.push_back(Keystroke{words[1]});
+    if (words.size() > 1) out.push_back(Key{words[1]});
   } else if (command == "type") {
     for (char32_t c : core::utf8_to_u32(rest_of_line(line))) out.push_back(Char{c});
   } else if (command == "wait") {
@@ -127,8 +127,6 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
   }
   return out;
 }
-
-ui::Keystroke char_keystroke(char32_t c) { return ui::keystroke_for_char(c); }
 
 void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
   std::visit(
@@ -165,10 +163,10 @@ void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
           ev.delta = {ui::ScrollDelta::Unit::Pixels, {0, s.delta}};
           ev.touch_phase = ui::TouchPhase::Moved;
           window.dispatch_input(ev);
-        } else if constexpr (std::is_same_v<S, Keystroke>) {
-          if (auto k = ui::Keystroke::parse(s.text)) window.dispatch_keystroke(*k);
+        } else if constexpr (std::is_same_v<S, Key>) {
+          if (auto k = core::Keystroke::parse(s.text)) window.dispatch_keystroke(*k);
         } else if constexpr (std::is_same_v<S, Char>) {
-          window.dispatch_keystroke(char_keystroke(s.c));
+          window.dispatch_keystroke(ui::keystroke_for_char(s.c));
         } else if constexpr (std::is_same_v<S, Resize>) {
           window.resize(ui::Size{s.width, s.height});
         }

@@ -34,10 +34,11 @@ struct Release {
   std::uint64_t clicks = 1;
   bool operator==(const Release&) const = default;
 };
-// A keystroke in the key bindings' notation ("ctrl-shift-t").
-struct Keystroke {
+// A key press written in the key bindings' notation ("ctrl-shift-t"), parsed when it is
+// performed: a text that does not parse is dropped then.
+struct Key {
   std::string text;
-  bool operator==(const Keystroke&) const = default;
+  bool operator==(const Key&) const = default;
 };
 struct Char {
   char32_t c = 0;
@@ -61,7 +62,7 @@ struct Resize {
   bool operator==(const Resize&) const = default;
 };
 
-using DriverStep = std::variant<Move, Press, Release, Keystroke, Char, Wait, ScrollLines, ScrollPixels, Resize>;
+using DriverStep = std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize>;
 
 // Where "mark" lines go: standard error in the program, a recorder in tests.
 using MarkSink = std::function<void(std::string_view text)>;
@@ -76,9 +77,6 @@ std::uint64_t wait_millis(float ms);
 // The steps of one command line (its line ending already removed). A "mark" line writes its
 // text to `mark` at once and yields no step.
 std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark = write_mark_to_stderr);
-
-// The keystroke typing one character produces.
-ui::Keystroke char_keystroke(char32_t c);
 
 // Performs one step other than Wait on the window.
 void dispatch_step(const DriverStep& step, ui::Window& window, ui::App& app);

@@ -3,25 +3,25 @@
 namespace state::keymap {
 namespace {
 
-std::string join_keystroke(const Keystroke& k, std::string_view platform_word, char sep) {
+std::string join_keystroke(const core::Keystroke& k, std::string_view platform_word, char sep) {
   std::string out;
   auto add = [&](std::string_view word) {
     out += word;
     out += sep;
   };
-  if (k.control) add("ctrl");
-  if (k.alt) add("alt");
-  if (k.shift) add("shift");
-  if (k.platform) add(platform_word);
+  if (k.modifiers.control) add("ctrl");
+  if (k.modifiers.alt) add("alt");
+  if (k.modifiers.shift) add("shift");
+  if (k.modifiers.platform) add(platform_word);
   out += k.key;
   return out;
 }
 
 }  // namespace
 
-std::string write_keystroke_text(const Keystroke& keystroke) { return join_keystroke(keystroke, "meta", '+'); }
+std::string write_keystroke_text(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "meta", '+'); }
 
-std::string write_binding_text(const std::vector<Keystroke>& keystrokes) {
+std::string write_binding_text(const std::vector<core::Keystroke>& keystrokes) {
   std::string out;
   for (const auto& k : keystrokes) {
     if (!out.empty()) out += ' ';
@@ -30,7 +30,7 @@ std::string write_binding_text(const std::vector<Keystroke>& keystrokes) {
   return out;
 }
 
-std::string write_framework_keystroke(const Keystroke& keystroke) { return join_keystroke(keystroke, "super", '-'); }
+std::string write_framework_keystroke(const core::Keystroke& keystroke) { return join_keystroke(keystroke, "super", '-'); }
 
 std::optional<std::string> normalise_binding_text(std::string_view text) {
   auto keystrokes = parse_key_sequence(text, true);

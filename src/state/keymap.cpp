@@ -32,7 +32,7 @@ std::string canonical_key_name(std::string_view key) {
   return std::string(key);
 }
 
-std::optional<Keystroke> parse_keystroke(std::string_view text, bool text_style) {
+std::optional<core::Keystroke> parse_keystroke(std::string_view text, bool text_style) {
   const std::string_view t = core::trim_unicode(text);
   std::string_view mods, key;
   if (t == "+") {
@@ -46,30 +46,30 @@ std::optional<Keystroke> parse_keystroke(std::string_view text, bool text_style)
   } else {
     key = t;
   }
-  Keystroke k;
+  core::Keystroke k;
   k.key = canonical_key_name(core::to_lower_unicode(key));
   if (k.key.empty() || is_modifier_word(k.key)) return std::nullopt;
   if (!mods.empty()) {
     for (std::string_view piece : core::split(mods, '+')) {
       const std::string p = core::to_lower_unicode(piece);
-      if (p == "ctrl" || p == "control") k.control = true;
-      else if (p == "alt" || p == "option") k.alt = true;
-      else if (p == "shift") k.shift = true;
-      else if (p == "cmd" || p == "meta" || p == "super") k.platform = true;
-      else if (p == "mod") (text_style ? k.control : k.platform) = true;
+      if (p == "ctrl" || p == "control") k.modifiers.control = true;
+      else if (p == "alt" || p == "option") k.modifiers.alt = true;
+      else if (p == "shift") k.modifiers.shift = true;
+      else if (p == "cmd" || p == "meta" || p == "super") k.modifiers.platform = true;
+      else if (p == "mod") (text_style ? k.modifiers.control : k.modifiers.platform) = true;
       else return std::nullopt;
     }
   }
   // A single character other than a letter or digit already stands for the shifted key.
   if (core::utf8_char_count(k.key) == 1) {
     const char c = k.key.size() == 1 ? k.key[0] : '\0';
-    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) k.shift = false;
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) k.modifiers.shift = false;
   }
   return k;
 }
 
-std::optional<std::vector<Keystroke>> parse_keystrokes(const std::vector<std::string>& texts, bool text_style) {
-  std::vector<Keystroke> out;
+std::optional<std::vector<core::Keystroke>> parse_keystrokes(const std::vector<std::string>& texts, bool text_style) {
+  std::vector<core::Keystroke> out;
   out.reserve(texts.size());
   for (const auto& t : texts) {
     auto k = parse_keystroke(t, text_style);
@@ -79,7 +79,7 @@ std::optional<std::vector<Keystroke>> parse_keystrokes(const std::vector<std::st
   return out;
 }
 
-std::optional<std::vector<Keystroke>> parse_key_sequence(std::string_view text, bool text_style) {
+std::optional<std::vector<core::Keystroke>> parse_key_sequence(std::string_view text, bool text_style) {
   const auto parts = core::split_unicode_space(text);
   if (parts.empty() || parts.size() > 2) return std::nullopt;
   return parse_keystrokes(std::vector<std::string>(parts.begin(), parts.end()), text_style);
@@ -99,24 +99,24 @@ std::string key_display_name(std::string_view key) {
   return core::to_upper_unicode(key);
 }
 
-std::string format_keystroke(const Keystroke& k, bool text_style) {
+std::string format_keystroke(const core::Keystroke& k, bool text_style) {
   std::string out;
   if (text_style) {
-    if (k.control) out += "Ctrl+";
-    if (k.alt) out += "Alt+";
-    if (k.shift) out += "Shift+";
-    if (k.platform) out += "Super+";
+    if (k.modifiers.control) out += "Ctrl+";
+    if (k.modifiers.alt) out += "Alt+";
+    if (k.modifiers.shift) out += "Shift+";
+    if (k.modifiers.platform) out += "Super+";
   } else {
-    if (k.control) out += "\u2303";
-    if (k.alt) out += "\u2325";
-    if (k.shift) out += "\u21E7";
-    if (k.platform) out += "\u2318";
+    if (k.modifiers.control) out += "\u2303";
+    if (k.modifiers.alt) out += "\u2325";
+    if (k.modifiers.shift) out += "\u21E7";
+    if (k.modifiers.platform) out += "\u2318";
   }
   out += key_display_name(k.key);
   return out;
 }
 
-std::vector<std::string> format_keystrokes(const std::vector<Keystroke>& keystrokes, bool text_style) {
+std::vector<std::string> format_keystrokes(const std::vector<core::Keystroke>& keystrokes, bool text_style) {
   std::vector<std::string> out;
   out.reserve(keystrokes.size());
   for (const auto& k : keystrokes) out.push_back(format_keystroke(k, text_style));

@@ -7,41 +7,17 @@
 #include <variant>
 #include <vector>
 
-#include "core/error.hpp"
+#include "core/keystroke.hpp"
 #include "ui/geometry.hpp"
 
 namespace ui {
 
 enum class MouseButton : std::uint8_t { Left, Right, Middle, Back, Forward };
 
-struct Modifiers {
-  bool control = false;
-  bool alt = false;
-  bool shift = false;
-  bool platform = false;  // the Windows/Super key
-  bool function = false;
-  bool operator==(const Modifiers&) const = default;
-  bool any() const { return control || alt || shift || platform || function; }
-};
-
-// A key press as bindings name it: a lower-case key name, modifiers, and the text it produces.
-struct Keystroke {
-  std::string key;
-  Modifiers modifiers;
-  std::optional<std::string> key_char;
-  bool operator==(const Keystroke&) const = default;
-
-  // Parses binding notation: modifier words joined to the key with "-" ("ctrl-shift-p",
-  // "ctrl--", "alt-left", "?"). Fails on an empty or unknown modifier.
-  static core::Result<Keystroke> parse(std::string_view text);
-  // The canonical notation: ctrl, alt, shift, super, fn, then the key.
-  std::string unparse() const;
-};
-
 // The keystroke that types one character, as automation sends it: a space is "space"; A-Z are
 // the lower-case key with shift; from U+00C0 on, the key is the lower-case form, with shift for
 // upper-case letters; any other character is its own key. The character rides along as text.
-Keystroke keystroke_for_char(char32_t c);
+core::Keystroke keystroke_for_char(char32_t c);
 
 enum class TouchPhase : std::uint8_t { Started, Moved, Ended };
 
@@ -55,46 +31,46 @@ struct ScrollDelta {
 struct MouseDownEvent {
   MouseButton button = MouseButton::Left;
   Point position;
-  Modifiers modifiers;
+  core::Modifiers modifiers;
   int click_count = 1;
   bool first_mouse = false;
 };
 struct MouseUpEvent {
   MouseButton button = MouseButton::Left;
   Point position;
-  Modifiers modifiers;
+  core::Modifiers modifiers;
   int click_count = 1;
 };
 struct MouseMoveEvent {
   Point position;
   std::optional<MouseButton> pressed_button;
-  Modifiers modifiers;
+  core::Modifiers modifiers;
 };
 struct MouseExitEvent {
   Point position;
-  Modifiers modifiers;
+  core::Modifiers modifiers;
 };
 struct ScrollWheelEvent {
   Point position;
   ScrollDelta delta;
-  Modifiers modifiers;
+  core::Modifiers modifiers;
   TouchPhase touch_phase = TouchPhase::Moved;
 };
 struct PinchEvent {
   Point position;
   float delta = 0;  // magnification change
-  Modifiers modifiers;
+  core::Modifiers modifiers;
 };
 struct KeyDownEvent {
-  Keystroke keystroke;
+  core::Keystroke keystroke;
   bool is_held = false;
   bool prefer_character_input = false;
 };
 struct KeyUpEvent {
-  Keystroke keystroke;
+  core::Keystroke keystroke;
 };
 struct ModifiersChangedEvent {
-  Modifiers modifiers;
+  core::Modifiers modifiers;
 };
 struct FileDropEvent {
   Point position;
@@ -114,7 +90,7 @@ struct ClickEvent {
   MouseUpEvent up;
   bool keyboard = false;
   int click_count() const { return up.click_count; }
-  Modifiers modifiers() const { return up.modifiers; }
+  core::Modifiers modifiers() const { return up.modifiers; }
 };
 
 // Everything the operating system (or the automation driver) can send to a window.

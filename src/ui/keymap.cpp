@@ -7,12 +7,12 @@
 
 namespace ui {
 
-core::Result<std::vector<Keystroke>> parse_keystrokes(std::string_view text) {
-  std::vector<Keystroke> out;
+core::Result<std::vector<core::Keystroke>> parse_keystrokes(std::string_view text) {
+  std::vector<core::Keystroke> out;
   std::size_t i = 0;
   while (i <= text.size()) {
     const std::size_t space = std::min(text.find(' ', i), text.size());
-    auto k = Keystroke::parse(text.substr(i, space - i));
+    auto k = core::Keystroke::parse(text.substr(i, space - i));
     if (!k) return core::fail("invalid keystrokes \"" + std::string(text) + "\": " + k.error().message());
     out.push_back(std::move(*k));
     i = space + 1;
@@ -20,7 +20,7 @@ core::Result<std::vector<Keystroke>> parse_keystrokes(std::string_view text) {
   return out;
 }
 
-std::string unparse_keystrokes(const std::vector<Keystroke>& strokes) {
+std::string unparse_keystrokes(const std::vector<core::Keystroke>& strokes) {
   std::string out;
   for (const auto& k : strokes) {
     if (!out.empty()) out += ' ';
@@ -49,19 +49,19 @@ void Keymap::add(std::vector<KeyBinding> bindings) {
   ++version_;
 }
 
-bool keystroke_matches(const Keystroke& binding, const Keystroke& typed) {
+bool keystroke_matches(const core::Keystroke& binding, const core::Keystroke& typed) {
   if (binding.key == typed.key && binding.modifiers == typed.modifiers) return true;
   // A single punctuation key is named by the character it types: "?" is shift-/ on most layouts.
   const bool punct = binding.key.size() == 1 && !std::isalnum(static_cast<unsigned char>(binding.key[0])) &&
                      !binding.modifiers.shift;
   if (!punct) return false;
-  Modifiers m = typed.modifiers;
+  core::Modifiers m = typed.modifiers;
   m.shift = false;
   if (m != binding.modifiers) return false;
   return typed.key == binding.key || (typed.key_char && *typed.key_char == binding.key);
 }
 
-Keymap::Match Keymap::match(const std::vector<Keystroke>& typed, const std::vector<KeyContext>& stack) const {
+Keymap::Match Keymap::match(const std::vector<core::Keystroke>& typed, const std::vector<KeyContext>& stack) const {
   struct Candidate {
     std::size_t depth;
     std::size_t index;

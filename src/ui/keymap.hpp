@@ -14,11 +14,11 @@
 namespace ui {
 
 // Keystrokes separated by single spaces: "g s".
-core::Result<std::vector<Keystroke>> parse_keystrokes(std::string_view text);
-std::string unparse_keystrokes(const std::vector<Keystroke>& strokes);
+core::Result<std::vector<core::Keystroke>> parse_keystrokes(std::string_view text);
+std::string unparse_keystrokes(const std::vector<core::Keystroke>& strokes);
 
 struct KeyBinding {
-  std::vector<Keystroke> keystrokes;
+  std::vector<core::Keystroke> keystrokes;
   AnyAction action;
   std::shared_ptr<const KeyContextPredicate> context;
 
@@ -41,7 +41,7 @@ class Keymap {
     bool pending = false;                      // a longer chord starts with these keystrokes
   };
   // The bindings for `typed` (the keystrokes of a chord so far) in the given context stack.
-  Match match(const std::vector<Keystroke>& typed, const std::vector<KeyContext>& stack) const;
+  Match match(const std::vector<core::Keystroke>& typed, const std::vector<KeyContext>& stack) const;
   // Bindings for an action type (the binding display of a menu), the last-added first.
   std::vector<const KeyBinding*> bindings_for(const AnyAction& action) const;
 
@@ -52,6 +52,6 @@ class Keymap {
 
 // Whether a typed keystroke is the one a binding names. A single punctuation key needs no shift
 // in the binding ("?" matches shift-/ typed as "?").
-bool keystroke_matches(const Keystroke& binding, const Keystroke& typed);
+bool keystroke_matches(const core::Keystroke& binding, const core::Keystroke& typed);
 
 }  // namespace ui

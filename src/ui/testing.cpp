@@ -138,15 +138,15 @@ void TestWindow::mouse_move(Point p, std::optional<MouseButton> held) {
   window().dispatch_input(MouseMoveEvent{p, held, {}});
   app_->draw_dirty_windows();
 }
-void TestWindow::mouse_down(Point p, MouseButton b, int click_count, Modifiers m) {
+void TestWindow::mouse_down(Point p, MouseButton b, int click_count, core::Modifiers m) {
   window().dispatch_input(MouseDownEvent{b, p, m, click_count, false});
   app_->draw_dirty_windows();
 }
-void TestWindow::mouse_up(Point p, MouseButton b, int click_count, Modifiers m) {
+void TestWindow::mouse_up(Point p, MouseButton b, int click_count, core::Modifiers m) {
   window().dispatch_input(MouseUpEvent{b, p, m, click_count});
   app_->draw_dirty_windows();
 }
-void TestWindow::click(Point p, MouseButton b, Modifiers m) {
+void TestWindow::click(Point p, MouseButton b, core::Modifiers m) {
   mouse_move(p);
   mouse_down(p, b, 1, m);
   mouse_up(p, b, 1, m);
@@ -172,18 +172,18 @@ void TestWindow::drag(Point from, Point to, int steps) {
   }
   mouse_up(to);
 }
-void TestWindow::scroll_pixels(Point p, Point delta, Modifiers m) {
+void TestWindow::scroll_pixels(Point p, Point delta, core::Modifiers m) {
   mouse_move(p);
   window().dispatch_input(ScrollWheelEvent{p, {ScrollDelta::Unit::Pixels, delta}, m, TouchPhase::Moved});
   app_->draw_dirty_windows();
 }
-void TestWindow::scroll_lines(Point p, Point lines, Modifiers m) {
+void TestWindow::scroll_lines(Point p, Point lines, core::Modifiers m) {
   mouse_move(p);
   window().dispatch_input(ScrollWheelEvent{p, {ScrollDelta::Unit::Lines, lines}, m, TouchPhase::Moved});
   app_->draw_dirty_windows();
 }
 bool TestWindow::key(const std::string& keystroke) {
-  auto k = Keystroke::parse(keystroke);
+  auto k = core::Keystroke::parse(keystroke);
   if (!k) return false;
   const bool handled = window().dispatch_input(KeyDownEvent{*k, false, false});
   app_->draw_dirty_windows();

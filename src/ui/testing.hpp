@@ -54,15 +54,15 @@ class TestWindow {
 
   // Input through the window's dispatch; each step draws the next frame when one is due.
   void mouse_move(Point p, std::optional<MouseButton> held = std::nullopt);
-  void mouse_down(Point p, MouseButton b = MouseButton::Left, int click_count = 1, Modifiers m = {});
-  void mouse_up(Point p, MouseButton b = MouseButton::Left, int click_count = 1, Modifiers m = {});
-  void click(Point p, MouseButton b = MouseButton::Left, Modifiers m = {});
+  void mouse_down(Point p, MouseButton b = MouseButton::Left, int click_count = 1, core::Modifiers m = {});
+  void mouse_up(Point p, MouseButton b = MouseButton::Left, int click_count = 1, core::Modifiers m = {});
+  void click(Point p, MouseButton b = MouseButton::Left, core::Modifiers m = {});
   void double_click(Point p);
   // Clicks the centre of the element with this id; false when there is none.
   bool click(const std::string& id);
   void drag(Point from, Point to, int steps = 12);
-  void scroll_pixels(Point p, Point delta, Modifiers m = {});
-  void scroll_lines(Point p, Point lines, Modifiers m = {});
+  void scroll_pixels(Point p, Point delta, core::Modifiers m = {});
+  void scroll_lines(Point p, Point lines, core::Modifiers m = {});
   // A keystroke in binding notation ("ctrl-s", "escape").
   bool key(const std::string& keystroke);
   // Types each character as its own keystroke carrying the character (as automation does).

@@ -692,7 +692,7 @@ bool Window::dispatch_input(const PlatformInput& input) {
   return handled;
 }
 
-bool Window::dispatch_keystroke(const Keystroke& keystroke) {
+bool Window::dispatch_keystroke(const core::Keystroke& keystroke) {
   app_.begin_update();
   struct Guard {
     App& app;

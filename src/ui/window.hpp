@@ -114,7 +114,7 @@ class Window {
   bool is_active() const;
   WindowAppearance appearance() const;
   Point mouse_position() const { return mouse_position_; }
-  Modifiers modifiers() const { return modifiers_; }
+  core::Modifiers modifiers() const { return modifiers_; }
   float rem_size() const { return rem_size_; }
   // All rem lengths resolve against this at layout; changing it redraws.
   void set_rem_size(float rem);
@@ -150,7 +150,7 @@ class Window {
   // Input, exactly as from the operating system. Returns whether a listener handled it.
   bool dispatch_input(const PlatformInput& input);
   // A key-down of `keystroke` through capture listeners, bindings and bubble listeners.
-  bool dispatch_keystroke(const Keystroke& keystroke);
+  bool dispatch_keystroke(const core::Keystroke& keystroke);
   // Sends an action along the focus path (capture, then bubble), then to app-level handlers.
   bool dispatch_action(const AnyAction& action);
   template <typename A>
@@ -203,7 +203,7 @@ class Window {
   // The key contexts along the focus path, root first.
   std::vector<KeyContext> context_stack() const;
   // The keystrokes of a chord typed so far ("g" of "g s").
-  const std::vector<Keystroke>& pending_keystrokes() const { return pending_keystrokes_; }
+  const std::vector<core::Keystroke>& pending_keystrokes() const { return pending_keystrokes_; }
 
   // The frame: render the root view, lay out, prepaint, paint.
   void draw();
@@ -373,10 +373,10 @@ class Window {
   std::vector<std::function<void(Window&, App&)>> next_frame_;
 
   Point mouse_position_;
-  Modifiers modifiers_;
+  core::Modifiers modifiers_;
   std::optional<std::uint64_t> focused_;
   bool propagate_ = true;
-  std::vector<Keystroke> pending_keystrokes_;
+  std::vector<core::Keystroke> pending_keystrokes_;
   std::vector<FocusObserver> focus_observers_;
   std::vector<std::uint64_t> focus_path_ids_;  // focus ids along the focus path of the last frame
   std::vector<std::pair<std::shared_ptr<bool>, std::function<void(Window&, App&)>>> activation_observers_;

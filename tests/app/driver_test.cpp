@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "app/driver.hpp"
-#include "core/text.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -49,7 +48,7 @@ TEST(Driver, CommandLinesBecomeSteps) {
       {"scroll 300 400 -3", {Move{300, 400, false}, ScrollLines{300, 400, -3, false}}},
       {"cscroll 300 400 -3", {Move{300, 400, false}, ScrollLines{300, 400, -3, true}}},
       {"pscroll 1 2 +2.5e1", {Move{1, 2, false}, ScrollPixels{1, 2, 25}}},
-      {"key ctrl-shift-t extra", {Keystroke{"ctrl-shift-t"}}},
+      {"key ctrl-shift-t extra", {Key{"ctrl-shift-t"}}},
       {"key", {}},
       {"type Hi", {Char{U'H'}, Char{U'i'}}},
       {"type  x", {Char{U' '}, Char{U'x'}}},
@@ -91,25 +90,6 @@ TEST(Driver, NumbersFollowTheFloatSyntax) {
   EXPECT_TRUE(std::isinf(parse_number("Infinity")));
   EXPECT_TRUE(std::isnan(parse_number("NaN")));
   for (const char* bad : {"", "+", "+-1", "1x", "0x10", " 1"}) EXPECT_EQ(parse_number(bad), 0.0f) << bad;
-}
-
-TEST(Driver, CharactersBecomeKeystrokes) {
-  struct Case {
-    char32_t c;
-    const char* key;
-    bool shift;
-  };
-  const Case cases[] = {{U' ', "space", false}, {U'H', "h", true},  {U'i', "i", false},
-                        {U'?', "?", false},    {U'É', "é", true}, {U'ß', "ß", false}};
-  for (const auto& c : cases) {
-    const auto k = char_keystroke(c.c);
-    EXPECT_EQ(k.key, c.key);
-    EXPECT_EQ(k.modifiers.shift, c.shift) << k.key;
-    EXPECT_FALSE(k.modifiers.control);
-    std::string text;
-    core::append_utf8(text, c.c);
-    EXPECT_EQ(k.key_char, text);
-  }
 }
 
 // Records what reaches the window.

@@ -27,7 +27,7 @@ TEST(Keystroke, ParsesBindingNotation) {
   struct Case {
     const char* text;
     const char* key;
-    Modifiers mods;
+    core::Modifiers mods;
   };
   const Case cases[] = {
       {"ctrl-shift-p", "p", {.control = true, .shift = true}},
@@ -43,13 +43,13 @@ TEST(Keystroke, ParsesBindingNotation) {
       {"f12", "f12", {}},
   };
   for (const auto& c : cases) {
-    auto k = Keystroke::parse(c.text);
+    auto k = core::Keystroke::parse(c.text);
     ASSERT_TRUE(k) << c.text;
     EXPECT_EQ(k->key, c.key) << c.text;
     EXPECT_EQ(k->modifiers, c.mods) << c.text;
     EXPECT_EQ(k->unparse(), c.text) << c.text;
   }
-  for (const char* bad : {"", "hyper-x", "ctrl-"}) EXPECT_FALSE(Keystroke::parse(bad)) << bad;
+  for (const char* bad : {"", "hyper-x", "ctrl-"}) EXPECT_FALSE(core::Keystroke::parse(bad)) << bad;
 }
 
 TEST(Keystroke, ParsesChords) {
@@ -128,7 +128,7 @@ TEST(Keymap, DeeperContextThenLaterBindingWinsAndNoActionMasks) {
           bind("j", AnyAction::of(RunCommand{"second"}), "IssueList"),
           bind("j", AnyAction::of(NoAction{}), "Input"),
           bind("?", AnyAction::of(RunCommand{"help"}))});
-  const auto ctrl_eq = *Keystroke::parse("ctrl-=");
+  const auto ctrl_eq = *core::Keystroke::parse("ctrl-=");
   auto in_terminal = km.match({ctrl_eq}, stack({"VasdelWindow", "Terminal"}));
   ASSERT_EQ(in_terminal.bindings.size(), 2u);
   EXPECT_EQ(in_terminal.bindings[0]->action.type, std::type_index(typeid(TerminalZoom)));
@@ -136,14 +136,14 @@ TEST(Keymap, DeeperContextThenLaterBindingWinsAndNoActionMasks) {
   ASSERT_EQ(elsewhere.bindings.size(), 1u);
   EXPECT_EQ(elsewhere.bindings[0]->action.type, std::type_index(typeid(Zoom)));
 
-  const auto j = *Keystroke::parse("j");
+  const auto j = *core::Keystroke::parse("j");
   auto list = km.match({j}, stack({"VasdelWindow", "IssueList"}));
   ASSERT_EQ(list.bindings.size(), 2u);
   EXPECT_EQ(static_cast<const RunCommand*>(list.bindings[0]->action.data.get())->id, "second");
   EXPECT_TRUE(km.match({j}, stack({"VasdelWindow", "IssueList", "Input"})).bindings.empty());
 
   // "?" is typed as shift-/ with the character "?".
-  Keystroke question{"/", {.shift = true}, "?"};
+  core::Keystroke question{"/", {.shift = true}, "?"};
   EXPECT_EQ(km.match({question}, {}).bindings.size(), 1u);
   EXPECT_EQ(km.bindings_for(AnyAction::of(RunCommand{"help"})).size(), 1u);
   km.clear();

@@ -2,6 +2,7 @@
 
 #include <QtGui/QInputMethodEvent>
 
+#include "core/text.hpp"
 #include "ui/input_handler.hpp"
 #include "ui/platform/qt_input.hpp"
 #include "ui/platform/qt_services.hpp"
@@ -209,10 +210,12 @@ TEST(TextInput, TypedCharactersBecomeKeystrokesAsAutomationSendsThem) {
   const Case cases[] = {{U' ', "space", false}, {U'H', "h", true}, {U'i', "i", false}, {U'?', "?", false},
                         {U'\u00C9', "\xC3\xA9", true}, {U'\u00DF', "\xC3\x9F", false}, {U'\u00B5', "\xC2\xB5", false}};
   for (const auto& c : cases) {
-    const Keystroke k = keystroke_for_char(c.c);
+    const core::Keystroke k = keystroke_for_char(c.c);
     EXPECT_EQ(k.key, c.key) << static_cast<std::uint32_t>(c.c);
-    EXPECT_EQ(k.modifiers.shift, c.shift) << static_cast<std::uint32_t>(c.c);
-    EXPECT_TRUE(k.key_char);
+    EXPECT_EQ(k.modifiers, (core::Modifiers{.shift = c.shift})) << static_cast<std::uint32_t>(c.c);
+    std::string typed;
+    core::append_utf8(typed, c.c);
+    EXPECT_EQ(k.key_char, typed);
   }
 }
 

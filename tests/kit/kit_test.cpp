@@ -115,7 +115,7 @@ TEST(KitInit, ProgramBindingsAddedLaterWinAndNoActionMasks) {
   };
   f.redraw();
   ASSERT_TRUE(f.w->click("field"));
-  f.win().dispatch_input(KeyDownEvent{Keystroke{"a", {}, "a"}, false, false});
+  f.win().dispatch_input(KeyDownEvent{core::Keystroke{"a", {}, "a"}, false, false});
   EXPECT_EQ(f.t.app().read(st).text(), "a");
   f.t.app().clipboard().write_text("b");
   f.w->key("ctrl-v");
@@ -408,7 +408,7 @@ struct InputHarness {
   const kit::InputState& st() { return f.t.app().read(input); }
   void type(const std::string& s) {
     for (char ch : s) {
-      Keystroke k;
+      core::Keystroke k;
       k.key = std::string(1, ch);
       k.key_char = std::string(1, ch);
       f.win().dispatch_input(KeyDownEvent{k, false, false});

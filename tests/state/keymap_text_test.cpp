@@ -6,34 +6,36 @@ namespace {
 
 using namespace state::keymap;
 
+core::Keystroke key(std::string name, core::Modifiers modifiers = {}) { return {std::move(name), modifiers, std::nullopt}; }
+
 struct ParseCase {
   const char* text;
   bool style;
-  std::optional<Keystroke> want;
+  std::optional<core::Keystroke> want;
 };
 
 TEST(KeystrokeText, ParsesTheGrammar) {
   const ParseCase cases[] = {
-      {"ctrl+shift+p", true, Keystroke{"p", true, false, true, false}},
-      {"Ctrl+K", true, Keystroke{"k", true, false, false, false}},
-      {"CTRL+k", true, Keystroke{"k", true, false, false, false}},
-      {"+", true, Keystroke{"+", false, false, false, false}},
-      {"++", true, Keystroke{"+", false, false, false, false}},
-      {"ctrl++", true, Keystroke{"+", true, false, false, false}},
-      {"ctrl+shift++", true, Keystroke{"+", true, false, false, false}},
-      {"shift+/", true, Keystroke{"/", false, false, false, false}},
-      {"shift+a", true, Keystroke{"a", false, false, true, false}},
-      {"shift+tab", true, Keystroke{"tab", false, false, true, false}},
-      {"+a", true, Keystroke{"a", false, false, false, false}},
-      {"mod+s", true, Keystroke{"s", true, false, false, false}},
-      {"mod+s", false, Keystroke{"s", false, false, false, true}},
-      {"cmd+meta+super+x", true, Keystroke{"x", false, false, false, true}},
-      {"option+alt+x", true, Keystroke{"x", false, true, false, false}},
-      {"Esc", true, Keystroke{"escape", false, false, false, false}},
-      {"Return", true, Keystroke{"enter", false, false, false, false}},
-      {"ArrowUp", true, Keystroke{"up", false, false, false, false}},
-      {"\u3000 ctrl+del\t", true, Keystroke{"delete", true, false, false, false}},
-      {"shift+\u00C9", true, Keystroke{"\u00E9", false, false, false, false}},
+      {"ctrl+shift+p", true, key("p", {.control = true, .shift = true})},
+      {"Ctrl+K", true, key("k", {.control = true})},
+      {"CTRL+k", true, key("k", {.control = true})},
+      {"+", true, key("+")},
+      {"++", true, key("+")},
+      {"ctrl++", true, key("+", {.control = true})},
+      {"ctrl+shift++", true, key("+", {.control = true})},
+      {"shift+/", true, key("/")},
+      {"shift+a", true, key("a", {.shift = true})},
+      {"shift+tab", true, key("tab", {.shift = true})},
+      {"+a", true, key("a")},
+      {"mod+s", true, key("s", {.control = true})},
+      {"mod+s", false, key("s", {.platform = true})},
+      {"cmd+meta+super+x", true, key("x", {.platform = true})},
+      {"option+alt+x", true, key("x", {.alt = true})},
+      {"Esc", true, key("escape")},
+      {"Return", true, key("enter")},
+      {"ArrowUp", true, key("up")},
+      {"\u3000 ctrl+del\t", true, key("delete", {.control = true})},
+      {"shift+\u00C9", true, key("\u00E9")},
       {"ctrl+", true, std::nullopt},
       {"ctrl++k", true, std::nullopt},
       {"ctrl + k", true, std::nullopt},
@@ -56,7 +58,7 @@ TEST(KeystrokeText, ListsAreAllOrNone) {
   ASSERT_TRUE(two);
   ASSERT_EQ(two->size(), 2u);
   EXPECT_EQ((*two)[1].key, "s");
-  EXPECT_EQ(parse_keystrokes({}, true), std::vector<Keystroke>{});
+  EXPECT_EQ(parse_keystrokes({}, true), std::vector<core::Keystroke>{});
 
   EXPECT_EQ(parse_key_sequence("g s", true)->size(), 2u);
   EXPECT_EQ(parse_key_sequence("  ctrl+k\u00A0 ctrl+s ", true)->size(), 2u);

@@ -154,7 +154,7 @@ TEST(Keystroke, ParsesBindingNotation) {
       {"-", "-", false, false, false, false},
   };
   for (const auto& r : rows) {
-    auto k = Keystroke::parse(r.text);
+    auto k = core::Keystroke::parse(r.text);
     ASSERT_TRUE(k) << r.text;
     EXPECT_EQ(k->key, r.key) << r.text;
     EXPECT_EQ(k->modifiers.control, r.ctrl) << r.text;
@@ -163,8 +163,8 @@ TEST(Keystroke, ParsesBindingNotation) {
     EXPECT_EQ(k->modifiers.platform, r.super) << r.text;
     EXPECT_EQ(k->unparse(), r.text == "ctrl-alt-shift-super-left" ? r.text : k->unparse());
   }
-  EXPECT_FALSE(Keystroke::parse(""));
-  EXPECT_FALSE(Keystroke::parse("hyper-x"));
+  EXPECT_FALSE(core::Keystroke::parse(""));
+  EXPECT_FALSE(core::Keystroke::parse("hyper-x"));
 }
 
 }  // namespace

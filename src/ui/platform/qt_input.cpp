@@ -20,8 +20,8 @@ namespace ui::platform {
 
 namespace {
 
-Modifiers from_qt(Qt::KeyboardModifiers m) {
-  Modifiers out;
+core::Modifiers from_qt(Qt::KeyboardModifiers m) {
+  core::Modifiers out;
   out.control = m.testFlag(Qt::ControlModifier);
   out.alt = m.testFlag(Qt::AltModifier);
   out.shift = m.testFlag(Qt::ShiftModifier);
@@ -74,8 +74,8 @@ std::optional<std::string> key_name(int key) {
 
 // A key event as a keystroke; single non-alphanumeric characters carry no shift ("?" not
 // "shift-/").
-std::optional<Keystroke> keystroke_from(const QKeyEvent& e) {
-  Keystroke k;
+std::optional<core::Keystroke> keystroke_from(const QKeyEvent& e) {
+  core::Keystroke k;
   k.modifiers = from_qt(e.modifiers());
   const QString text = e.text();
   const bool printable = !text.isEmpty() && text.at(0).isPrint();
@@ -179,7 +179,7 @@ std::vector<PlatformInput> QtInputTranslator::translate(const QEvent& event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       const auto& e = static_cast<const QKeyEvent&>(event);
-      const Modifiers mods = from_qt(e.modifiers());
+      const core::Modifiers mods = from_qt(e.modifiers());
       if (mods != modifiers_) {
         modifiers_ = mods;
         out.emplace_back(ModifiersChangedEvent{mods});

@@ -26,7 +26,7 @@ class QtInputTranslator {
   Point last_mouse() const { return last_mouse_; }
 
  private:
-  Modifiers modifiers_;
+  core::Modifiers modifiers_;
   Point last_mouse_;
   int click_count_ = 1;
   std::optional<MouseButton> last_button_;
