@@ -2,7 +2,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/ui.hpp"
-#include "views/actions.hpp"
+#include "views/app_keys.hpp"
 #include "views/app.hpp"
 
 namespace app {
@@ -41,8 +41,8 @@ void show_main_window(ui::App& app, const StartOptions& options) {
 }
 
 void register_app_handlers(ui::App& app, const StartOptions& options) {
-  app.on_action<vasdel::Quit>([](const vasdel::Quit&, ui::App& a) { a.quit(); });
-  app.on_action<vasdel::ShowWindow>([options](const vasdel::ShowWindow&, ui::App& a) { show_main_window(a, options); });
+  app.on_action<views::app::Quit>([](const views::app::Quit&, ui::App& a) { a.quit(); });
+  app.on_action<views::app::ShowWindow>([options](const views::app::ShowWindow&, ui::App& a) { show_main_window(a, options); });
 }
 
 }  // namespace app

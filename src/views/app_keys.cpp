@@ -1,41 +1,19 @@
 #include "views/app_keys.hpp"
 
-#include <initializer_list>
 #include <mutex>
-#include <set>
 #include <utility>
 #include <vector>
 
-#include "core/error.hpp"
 #include "state/commands.hpp"
-#include "ui/actions.hpp"
-#include "views/actions.hpp"
+#include "views/pages/issues_keys.hpp"
+#include "views/pages/pull_request_keys.hpp"
+#include "views/rich_text_keys.hpp"
+#include "views/sidebar/keys.hpp"
+#include "views/terminal_keys.hpp"
+#include "views/workbench_keys.hpp"
 
 namespace views::app {
 namespace {
-
-struct Bind {
-  std::string_view keys;
-  ui::AnyAction action;
-};
-
-// Adds one batch of fixed bindings. Their texts are part of the program, so one that does not
-// load is a mistake in the program itself.
-void add_fixed(ui::App& app, std::optional<std::string_view> context, std::initializer_list<Bind> binds) {
-  std::vector<ui::KeyBinding> batch;
-  batch.reserve(binds.size());
-  for (const auto& b : binds) {
-    auto binding = ui::KeyBinding::load(b.keys, b.action, context);
-    if (!binding) core::fatal("key binding \"" + std::string(b.keys) + "\": " + binding.error().message());
-    batch.push_back(std::move(*binding));
-  }
-  keymap(app).add(std::move(batch));
-}
-
-template <typename A>
-ui::AnyAction act() {
-  return ui::AnyAction::of(A{});
-}
 
 std::mutex g_translate_mutex;
 ToFrameworkKeys g_translate;
@@ -49,8 +27,8 @@ ToFrameworkKeys command_key_translation() {
 bool rebuilt_on_rebind(const ui::KeyBinding& b) {
   if (b.is_no_action()) return true;
   const std::string_view name = b.action.name;
-  return name == ::terminal::ZoomIn::kName || name == ::terminal::ZoomOut::kName ||
-         name == vasdel::RunCommand::kName || name == ::terminal::ZoomReset::kName;
+  return name == terminal::ZoomIn::kName || name == terminal::ZoomOut::kName || name == RunCommand::kName ||
+         name == terminal::ZoomReset::kName;
 }
 
 }  // namespace
@@ -63,7 +41,6 @@ void register_actions(ui::App& app) {
   if (app.has_global<Registered>()) return;
   app.set_global(Registered{});
   auto& r = action_registry(app);
-  using namespace vasdel;
   r.add<ToggleFullScreen>();
   r.add<ShowAll>();
   r.add<Quit>();
@@ -74,7 +51,8 @@ void register_actions(ui::App& app) {
   r.add<Hide>();
   r.add<HideOthers>();
   r.add<ShowWindow>();
-  r.add<LeaveSettings>("Escape while a settings page is shown: back to the page before it, as \"Back to app\".");
+  r.add<LeaveSettings>(
+      "Escape while a settings page is shown: back to the page before it, as \"Back to app\".");
   r.add_data<RunCommand>(
       "A registry command (`packages/contracts/src/commands.json`) run from its shortcut: the keymap\n"
       "binds each command's chords to this action with the command's id.");
@@ -94,65 +72,12 @@ void register_actions(ui::App& app) {
       "window handles them; `vasdel::Quit` and `vasdel::ShowWindow` are handled without a window too.");
   r.add<OpenAppSettings>();
 
-  // The other views' actions: bound here, handled by their views.
-  r.add<::sidebar::SettingsChord>();
-  r.add<::sidebar::SwitchWorkspaceChord>();
-  r.add<::workbench::ResizePaneLeft>();
-  r.add<::workbench::ResizePaneRight>();
-  r.add<::workbench::ResizePaneUp>();
-  r.add<::workbench::ResizePaneDown>();
-  {
-    using namespace ::rich_field;
-    r.add<Backspace>();
-    r.add<WordBackspace>();
-    r.add<Delete>();
-    r.add<Left>();
-    r.add<Right>();
-    r.add<SelectLeft>();
-    r.add<SelectRight>();
-    r.add<WordLeft>();
-    r.add<WordRight>();
-    r.add<SelectWordLeft>();
-    r.add<SelectWordRight>();
-    r.add<Home>();
-    r.add<End>();
-    r.add<SelectHome>();
-    r.add<SelectEnd>();
-    r.add<Up>();
-    r.add<Down>();
-    r.add<SelectUp>();
-    r.add<SelectDown>();
-    r.add<SelectAll>();
-    r.add<Copy>();
-    r.add<Cut>();
-    r.add<Paste>();
-    r.add<Enter>();
-    r.add<Newline>();
-    r.add<Bold>();
-    r.add<Italic>();
-    r.add<Code>();
-    r.add<Strike>();
-    r.add<Undo>();
-    r.add<Redo>();
-    r.add<Indent>();
-    r.add<Outdent>();
-    r.add<Escape>();
-    r.add<Submit>();
-    r.add<WriteWithAi>();
-  }
-  r.add<::issues::NextIssue>();
-  r.add<::issues::PreviousIssue>();
-  r.add<::issues::OpenIssue>();
-  r.add<::issues::FocusSearch>();
-  r.add<::pull_request::NextFile>();
-  r.add<::pull_request::PreviousFile>();
-  r.add<::pull_request::NextThread>();
-  r.add<::pull_request::PreviousThread>();
-  r.add<::pull_request::ToggleViewed>();
-  r.add<::pull_request::LeaveChecks>();
-  r.add<::terminal::ZoomIn>();
-  r.add<::terminal::ZoomOut>();
-  r.add<::terminal::ZoomReset>();
+  sidebar::register_actions(r);
+  workbench::register_actions(r);
+  rich_text::register_actions(r);
+  pages::issues::register_actions(r);
+  pages::pull_request::register_actions(r);
+  terminal::register_actions(r);
 }
 
 void set_command_key_translation(ToFrameworkKeys translate) {
@@ -165,7 +90,8 @@ void bind_command_keys(ui::App& app) {
   if (!translate) return;
   const auto effective = state::keymap::build_effective_bindings();
   std::vector<ui::KeyBinding> batch;
-  for (const auto& command : state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
+  for (const auto& command :
+       state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
     const auto it = effective.find(command.id);
     if (it == effective.end()) continue;
     for (const auto& text : it->second.keys) {
@@ -174,10 +100,11 @@ void bind_command_keys(ui::App& app) {
       auto strokes = ui::parse_keystrokes(*framework);
       if (!strokes) continue;
       bool modified = false;
-      for (const auto& k : *strokes) modified |= k.modifiers.control || k.modifiers.alt || k.modifiers.platform;
+      for (const auto& k : *strokes)
+        modified |= k.modifiers.control || k.modifiers.alt || k.modifiers.platform;
       const std::optional<std::string_view> context =
           modified ? std::nullopt : std::optional<std::string_view>(kWindowTypingFree);
-      auto binding = ui::KeyBinding::load(*framework, ui::AnyAction::of(vasdel::RunCommand{command.id}), context);
+      auto binding = ui::KeyBinding::load(*framework, ui::AnyAction::of(RunCommand{command.id}), context);
       if (binding) batch.push_back(std::move(*binding));
     }
   }
@@ -186,17 +113,16 @@ void bind_command_keys(ui::App& app) {
 
 void bind_app_keys(ui::App& app) {
   register_actions(app);
-  add_fixed(app, "PopupMenu",
-            {{"g s", act<::sidebar::SettingsChord>()}, {"o w", act<::sidebar::SwitchWorkspaceChord>()}});
-  views::workbench::bind_resize_keys(app);
-  views::rich_text::bind_rich_field_keys(app);
-  views::pages::issues::bind_issue_list_keys(app);
-  views::pages::pull_request::bind_page_keys(app);
-  add_fixed(app,
-            "VasdelWindow && !Input && !RichField && !Terminal && !Dialog && !PopupMenu && !ShortcutRecorder",
-            {{"escape", act<vasdel::LeaveSettings>()}});
+  sidebar::bind_chord_keys(app);
+  workbench::bind_resize_keys(app);
+  rich_text::bind_rich_field_keys(app);
+  pages::issues::bind_issue_list_keys(app);
+  pages::pull_request::bind_page_keys(app);
+  add_fixed_bindings(
+      app, "VasdelWindow && !Input && !RichField && !Terminal && !Dialog && !PopupMenu && !ShortcutRecorder",
+      {{"escape", act<LeaveSettings>()}});
   bind_command_keys(app);
-  views::terminal::bind_zoom_keys(app);
+  terminal::bind_zoom_keys(app);
 }
 
 void rebind_command_keys(ui::App& app) {
@@ -207,128 +133,7 @@ void rebind_command_keys(ui::App& app) {
   map.clear();
   map.add(std::move(kept));
   bind_command_keys(app);
-  views::terminal::bind_zoom_keys(app);
+  terminal::bind_zoom_keys(app);
 }
 
 }  // namespace views::app
-
-namespace views::workbench {
-void bind_resize_keys(ui::App& app) {
-  app::add_fixed(app, std::nullopt,
-                 {{"ctrl-alt-shift-super-left", app::act<::workbench::ResizePaneLeft>()},
-                  {"ctrl-alt-shift-super-right", app::act<::workbench::ResizePaneRight>()},
-                  {"ctrl-alt-shift-super-up", app::act<::workbench::ResizePaneUp>()},
-                  {"ctrl-alt-shift-super-down", app::act<::workbench::ResizePaneDown>()}});
-}
-}  // namespace views::workbench
-
-namespace views::rich_text {
-void bind_rich_field_keys(ui::App& app) {
-  using namespace ::rich_field;
-  using app::act;
-  app::add_fixed(app, "RichField",
-                 {{"backspace", act<Backspace>()},
-                  {"shift-backspace", act<Backspace>()},
-                  {"ctrl-backspace", act<WordBackspace>()},
-                  {"alt-backspace", act<WordBackspace>()},
-                  {"delete", act<Delete>()},
-                  {"left", act<Left>()},
-                  {"right", act<Right>()},
-                  {"shift-left", act<SelectLeft>()},
-                  {"shift-right", act<SelectRight>()},
-                  {"ctrl-left", act<WordLeft>()},
-                  {"ctrl-right", act<WordRight>()},
-                  {"alt-left", act<WordLeft>()},
-                  {"alt-right", act<WordRight>()},
-                  {"ctrl-shift-left", act<SelectWordLeft>()},
-                  {"ctrl-shift-right", act<SelectWordRight>()},
-                  {"home", act<Home>()},
-                  {"end", act<End>()},
-                  {"shift-home", act<SelectHome>()},
-                  {"shift-end", act<SelectEnd>()},
-                  {"up", act<Up>()},
-                  {"down", act<Down>()},
-                  {"shift-up", act<SelectUp>()},
-                  {"shift-down", act<SelectDown>()},
-                  {"ctrl-a", act<SelectAll>()},
-                  {"ctrl-c", act<Copy>()},
-                  {"ctrl-x", act<Cut>()},
-                  {"ctrl-v", act<Paste>()},
-                  {"enter", act<Enter>()},
-                  {"shift-enter", act<Newline>()},
-                  {"ctrl-b", act<Bold>()},
-                  {"ctrl-i", act<Italic>()},
-                  {"ctrl-e", act<Code>()},
-                  {"ctrl-shift-x", act<Strike>()},
-                  {"ctrl-z", act<Undo>()},
-                  {"ctrl-shift-z", act<Redo>()},
-                  {"ctrl-y", act<Redo>()},
-                  {"tab", act<Indent>()},
-                  {"shift-tab", act<Outdent>()},
-                  {"escape", act<Escape>()},
-                  {"ctrl-enter", act<Submit>()},
-                  {"ctrl-j", act<WriteWithAi>()}});
-}
-}  // namespace views::rich_text
-
-namespace views::pages::issues {
-void bind_issue_list_keys(ui::App& app) {
-  using app::act;
-  app::add_fixed(app, "IssueList && !Input && !Dialog && !PopupMenu",
-                 {{"j", act<::issues::NextIssue>()},
-                  {"down", act<::issues::NextIssue>()},
-                  {"k", act<::issues::PreviousIssue>()},
-                  {"up", act<::issues::PreviousIssue>()},
-                  {"enter", act<::issues::OpenIssue>()},
-                  {"/", act<::issues::FocusSearch>()}});
-}
-}  // namespace views::pages::issues
-
-namespace views::pages::pull_request {
-void bind_page_keys(ui::App& app) {
-  using app::act;
-  app::add_fixed(app, "PullRequestPage && !Input && !Dialog && !PopupMenu",
-                 {{"j", act<::pull_request::NextFile>()},
-                  {"k", act<::pull_request::PreviousFile>()},
-                  {"n", act<::pull_request::NextThread>()},
-                  {"p", act<::pull_request::PreviousThread>()},
-                  {"v", act<::pull_request::ToggleViewed>()},
-                  {"escape", act<::pull_request::LeaveChecks>()}});
-}
-}  // namespace views::pages::pull_request
-
-namespace views::terminal {
-void bind_zoom_keys(ui::App& app) {
-  auto& map = app::keymap(app);
-  // Single keystrokes the program binds elsewhere go to the terminal instead, except those with
-  // the system key or with ctrl and shift together, which keep their program meaning.
-  std::vector<std::string> texts;
-  std::set<std::string> seen;
-  for (const auto& b : map.bindings()) {
-    if (b.keystrokes.size() != 1 || b.is_no_action()) continue;
-    const auto& k = b.keystrokes.front();
-    if (k.modifiers.platform || (k.modifiers.control && k.modifiers.shift)) continue;
-    std::string text;
-    if (k.modifiers.control) text += "ctrl-";
-    if (k.modifiers.alt) text += "alt-";
-    if (k.modifiers.shift) text += "shift-";
-    if (k.modifiers.function) text += "fn-";
-    text += k.key;
-    if (seen.insert(text).second) texts.push_back(std::move(text));
-  }
-  std::vector<ui::KeyBinding> pass_through;
-  for (const auto& text : texts) {
-    if (auto b = ui::KeyBinding::load(text, ui::AnyAction::of(ui::NoAction{}), "Terminal")) {
-      pass_through.push_back(std::move(*b));
-    }
-  }
-  map.add(std::move(pass_through));
-  using app::act;
-  app::add_fixed(app, "Terminal",
-                 {{"ctrl-=", act<::terminal::ZoomIn>()},
-                  {"ctrl-+", act<::terminal::ZoomIn>()},
-                  {"ctrl-shift-=", act<::terminal::ZoomIn>()},
-                  {"ctrl--", act<::terminal::ZoomOut>()},
-                  {"ctrl-0", act<::terminal::ZoomReset>()}});
-}
-}  // namespace views::terminal

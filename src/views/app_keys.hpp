@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -8,10 +9,61 @@
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
 #include "ui/keymap.hpp"
+#include "views/actions.hpp"
 
-// The program's action types and its key map: made once at start-up on top of the widget kit's
-// bindings, and rebuilt when the user changes a shortcut.
+// The window-level actions, which the root view handles, and the program's action registry and
+// key map: made once at start-up on top of the widget kit's bindings, with each view's own
+// actions and bindings, and rebuilt when the user changes a shortcut.
 namespace views::app {
+
+VASDEL_UNIT_ACTION(vasdel, ToggleFullScreen);
+VASDEL_UNIT_ACTION(vasdel, ShowAll);
+VASDEL_UNIT_ACTION(vasdel, Quit);
+VASDEL_UNIT_ACTION(vasdel, OpenReleases);
+VASDEL_UNIT_ACTION(vasdel, About);
+VASDEL_UNIT_ACTION(vasdel, Minimize);
+VASDEL_UNIT_ACTION(vasdel, Zoom);
+VASDEL_UNIT_ACTION(vasdel, Hide);
+VASDEL_UNIT_ACTION(vasdel, HideOthers);
+VASDEL_UNIT_ACTION(vasdel, ShowWindow);
+VASDEL_UNIT_ACTION(vasdel, LeaveSettings);
+
+// A command of the command registry, run from its shortcut.
+struct RunCommand {
+  static constexpr std::string_view kName = "vasdel::RunCommand";
+  std::string id;
+  bool operator==(const RunCommand&) const = default;
+};
+
+VASDEL_UNIT_ACTION(vasdel, NewTerminal);
+VASDEL_UNIT_ACTION(vasdel, CloseTab);
+VASDEL_UNIT_ACTION(vasdel, ToggleSidebar);
+VASDEL_UNIT_ACTION(vasdel, ToggleContextPanel);
+
+// The run and, when the page names it, the job of a check.
+struct CheckRef {
+  std::uint64_t run = 0;
+  std::optional<std::uint64_t> job;
+  bool operator==(const CheckRef&) const = default;
+};
+
+struct OpenChecks {
+  static constexpr std::string_view kName = "vasdel::OpenChecks";
+  std::string space;
+  std::uint32_t number = 0;
+  std::optional<CheckRef> check;
+  bool operator==(const OpenChecks&) const = default;
+};
+
+struct OpenPullRequest {
+  static constexpr std::string_view kName = "vasdel::OpenPullRequest";
+  std::string space;
+  std::uint32_t number = 0;
+  bool operator==(const OpenPullRequest&) const = default;
+};
+
+VASDEL_UNIT_ACTION(vasdel, NewIssue);
+VASDEL_UNIT_ACTION(vasdel, OpenAppSettings);
 
 // The key context of bindings that must not fire while the user types somewhere.
 inline constexpr std::string_view kWindowTypingFree =
@@ -21,7 +73,8 @@ inline constexpr std::string_view kWindowTypingFree =
 ui::ActionRegistry& action_registry(ui::App& app);
 ui::Keymap& keymap(ui::App& app);
 
-// Registers every action type of the program, the twenty `vasdel` ones first. Runs once.
+// Registers every action type of the program, the twenty window-level ones first, then each
+// view's. Runs once.
 void register_actions(ui::App& app);
 
 // A registry key text ("mod+shift+t", "g s") in the framework's keystroke notation
@@ -40,20 +93,3 @@ void rebind_command_keys(ui::App& app);
 void bind_command_keys(ui::App& app);
 
 }  // namespace views::app
-
-namespace views::workbench {
-void bind_resize_keys(ui::App& app);
-}
-namespace views::rich_text {
-void bind_rich_field_keys(ui::App& app);
-}
-namespace views::pages::issues {
-void bind_issue_list_keys(ui::App& app);
-}
-namespace views::pages::pull_request {
-void bind_page_keys(ui::App& app);
-}
-namespace views::terminal {
-// Lets single keystrokes bound elsewhere reach a focused terminal, then binds its zoom keys.
-void bind_zoom_keys(ui::App& app);
-}

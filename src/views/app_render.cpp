@@ -7,13 +7,13 @@
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/app.hpp"
-#include "views/actions.hpp"
+#include "views/app_keys.hpp"
 
 namespace views {
 
 namespace {
 
-using namespace ::vasdel;
+using namespace views::app;
 
 struct SidebarResizeDrag {};
 struct ContextResizeDrag {};

@@ -10,8 +10,9 @@
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
-#include "views/actions.hpp"
 #include "views/app_keys.hpp"
+#include "views/sidebar/keys.hpp"
+#include "views/terminal_keys.hpp"
 
 namespace {
 
@@ -49,8 +50,8 @@ struct KeysEnv : ::testing::Test {
 std::vector<std::pair<std::string, std::string>> command_bindings(App& app, const std::string& id) {
   std::vector<std::pair<std::string, std::string>> out;
   for (const auto& b : views::app::keymap(app).bindings()) {
-    if (b.action.type != typeid(vasdel::RunCommand)) continue;
-    if (static_cast<const vasdel::RunCommand*>(b.action.data.get())->id != id) continue;
+    if (b.action.type != typeid(views::app::RunCommand)) continue;
+    if (static_cast<const views::app::RunCommand*>(b.action.data.get())->id != id) continue;
     out.emplace_back(unparse_keystrokes(b.keystrokes), b.context ? b.context->text() : "");
   }
   return out;
@@ -69,7 +70,7 @@ TEST(AppActions, RegistryBuildsUnitActionsFromAnyJsonAndRefusesDataActions) {
   const auto& r = views::app::action_registry(t.app());
   auto quit = r.build("vasdel::Quit", "42");
   ASSERT_TRUE(quit);
-  EXPECT_EQ(quit->type, std::type_index(typeid(vasdel::Quit)));
+  EXPECT_EQ(quit->type, std::type_index(typeid(views::app::Quit)));
   for (const char* name : {"vasdel::RunCommand", "vasdel::OpenChecks", "vasdel::OpenPullRequest"}) {
     auto a = r.build(name, "{}");
     ASSERT_FALSE(a) << name;
@@ -88,15 +89,15 @@ TEST(AppActions, RegistryBuildsUnitActionsFromAnyJsonAndRefusesDataActions) {
 }
 
 TEST(AppActions, DataActionsCompareByTheirData) {
-  using vasdel::CheckRef;
-  using vasdel::OpenChecks;
+  using views::app::CheckRef;
+  using views::app::OpenChecks;
   const OpenChecks a{"s1", 4, CheckRef{7, 1}};
   EXPECT_NE(a, (OpenChecks{"s1", 4, CheckRef{7, 2}}));
   EXPECT_NE(a, (OpenChecks{"s1", 4, CheckRef{7, std::nullopt}}));
   EXPECT_EQ(a, (OpenChecks{"s1", 4, CheckRef{7, 1}}));
   EXPECT_EQ((OpenChecks{"s1", 4, std::nullopt}), (OpenChecks{"s1", 4, std::nullopt}));
-  EXPECT_FALSE(same_action(AnyAction::of(vasdel::RunCommand{"a"}), AnyAction::of(vasdel::RunCommand{"b"})));
-  EXPECT_TRUE(same_action(AnyAction::of(vasdel::Quit{}), AnyAction::of(vasdel::Quit{})));
+  EXPECT_FALSE(same_action(AnyAction::of(views::app::RunCommand{"a"}), AnyAction::of(views::app::RunCommand{"b"})));
+  EXPECT_TRUE(same_action(AnyAction::of(views::app::Quit{}), AnyAction::of(views::app::Quit{})));
 }
 
 TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
@@ -186,10 +187,10 @@ struct Shell {
         .id("root")
         .size_full()
         .key_context("VasdelWindow")
-        .on_action<vasdel::RunCommand>(record("run"))
-        .on_action<vasdel::LeaveSettings>(record("leave"))
-        .on_action<sidebar::SettingsChord>(record("settings chord"))
-        .on_action<terminal::ZoomIn>(record("terminal zoom"))
+        .on_action<views::app::RunCommand>(record("run"))
+        .on_action<views::app::LeaveSettings>(record("leave"))
+        .on_action<views::sidebar::SettingsChord>(record("settings chord"))
+        .on_action<views::terminal::ZoomIn>(record("terminal zoom"))
         .child(div().id("terminal").key_context("Terminal").track_focus(terminal).size(px(20)))
         .child(div().id("input").key_context("Input").track_focus(input).size(px(20)))
         .child(div().id("menu").key_context("PopupMenu").track_focus(menu).size(px(20)));

@@ -3,7 +3,7 @@
 #include "app/main_window.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
-#include "views/actions.hpp"
+#include "views/app_keys.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ TEST(MainWindow, QuitWorksFromAnyWindowThroughTheAppHandler) {
   app::register_app_handlers(t.app(), {});
   auto [w, view] = t.open<Blank>({100, 100}, [](ui::Context<Blank>&) { return Blank{}; });
   EXPECT_FALSE(t.app().quitting());
-  EXPECT_TRUE(w.window().dispatch_action(vasdel::Quit{}));
+  EXPECT_TRUE(w.window().dispatch_action(views::app::Quit{}));
   EXPECT_TRUE(t.app().quitting());
 }
 

@@ -10,8 +10,8 @@
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
 #include "views/app.hpp"
+#include "views/app_keys.hpp"
 #include "views/pages/empty_page.hpp"
-#include "views/actions.hpp"
 
 namespace {
 
@@ -135,7 +135,7 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
 TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {
   auto o = open();
   auto run = [&](std::string id) {
-    EXPECT_TRUE(o.window.window().dispatch_action(vasdel::RunCommand{std::move(id)}));
+    EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{std::move(id)}));
     settle();
   };
   run("view.zoom-in");

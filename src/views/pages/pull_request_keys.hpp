@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/actions.hpp"
+#include "ui/app.hpp"
+#include "views/actions.hpp"
+
+// The pull request page's file and thread navigation.
+namespace views::pages::pull_request {
+
+VASDEL_UNIT_ACTION(pull_request, NextFile);
+VASDEL_UNIT_ACTION(pull_request, PreviousFile);
+VASDEL_UNIT_ACTION(pull_request, NextThread);
+VASDEL_UNIT_ACTION(pull_request, PreviousThread);
+VASDEL_UNIT_ACTION(pull_request, ToggleViewed);
+VASDEL_UNIT_ACTION(pull_request, LeaveChecks);
+
+void register_actions(ui::ActionRegistry& registry);
+void bind_page_keys(ui::App& app);
+
+}  // namespace views::pages::pull_request

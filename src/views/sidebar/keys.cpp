@@ -1,0 +1,14 @@
+#include "views/sidebar/keys.hpp"
+
+namespace views::sidebar {
+
+void register_actions(ui::ActionRegistry& r) {
+  r.add<SettingsChord>();
+  r.add<SwitchWorkspaceChord>();
+}
+
+void bind_chord_keys(ui::App& app) {
+  add_fixed_bindings(app, "PopupMenu", {{"g s", act<SettingsChord>()}, {"o w", act<SwitchWorkspaceChord>()}});
+}
+
+}  // namespace views::sidebar

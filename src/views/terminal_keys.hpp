@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ui/actions.hpp"
+#include "ui/app.hpp"
+#include "views/actions.hpp"
+
+// The terminal view's actions and key bindings.
+namespace views::terminal {
+
+VASDEL_UNIT_ACTION(terminal, ZoomIn);
+VASDEL_UNIT_ACTION(terminal, ZoomOut);
+VASDEL_UNIT_ACTION(terminal, ZoomReset);
+
+void register_actions(ui::ActionRegistry& registry);
+
+// Lets single keystrokes bound elsewhere reach a focused terminal, then binds its zoom keys.
+// Runs last, so it sees every other binding; the rebuild after a shortcut change runs it again.
+void bind_zoom_keys(ui::App& app);
+
+}  // namespace views::terminal
