@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <sys/random.h>
 
+namespace app {
 namespace assets {
 namespace {
 
@@ -80,3 +81,5 @@ core::Result<std::string> random_hex_token(std::size_t n) {
   for (unsigned char b : bytes) out += fmt::format("{:02x}", b);
   return out;
 }
+
+}  // namespace app

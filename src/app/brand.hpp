@@ -8,6 +8,7 @@
 
 #include "core/error.hpp"
 
+namespace app {
 namespace assets {
 
 // Every "#" and the run of hex digits after it becomes "#000000".
@@ -21,3 +22,5 @@ std::optional<std::pair<std::string, std::string>> split_brand_mark(std::string_
 
 // `n` random bytes from the operating system as lower-case hex.
 core::Result<std::string> random_hex_token(std::size_t n);
+
+}  // namespace app

@@ -9,7 +9,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QSystemTrayIcon>
 
-namespace app_icon {
+namespace app::icon {
 
 std::string_view logo_svg() {
   return R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="125" height="125" viewBox="0 0 125 125"><path d="M28 6h69a22 22 0 0 1 22 22v69a22 22 0 0 1-22 22H28A22 22 0 0 1 6 97V28A22 22 0 0 1 28 6z" fill="#db2777"/><rect x="36" y="44" width="16" height="30" rx="8" fill="#ffffff"/><rect x="73" y="44" width="16" height="30" rx="8" fill="#ffffff"/></svg>)svg";
@@ -51,22 +51,22 @@ std::vector<unsigned char> render_logo_pixels(int side) {
   return out;
 }
 
-}  // namespace app_icon
+}  // namespace app::icon
 
-namespace tray {
+namespace app::tray {
 namespace {
 
 class QtTrayIcon final : public TrayIcon {
  public:
-  QtTrayIcon(const QIcon& icon, core::Sender<app::InstanceMessage> tx) : tx_(std::move(tx)) {
+  QtTrayIcon(const QIcon& icon, core::Sender<InstanceMessage> tx) : tx_(std::move(tx)) {
     auto* show = menu_.addAction("Open vasdel");
     menu_.addSeparator();
     auto* quit = menu_.addAction("Quit");
-    QObject::connect(show, &QAction::triggered, [this] { (void)tx_.send(app::InstanceMessage::show()); });
-    QObject::connect(quit, &QAction::triggered, [this] { (void)tx_.send(app::InstanceMessage::quit()); });
+    QObject::connect(show, &QAction::triggered, [this] { (void)tx_.send(InstanceMessage::show()); });
+    QObject::connect(quit, &QAction::triggered, [this] { (void)tx_.send(InstanceMessage::quit()); });
     // The menu opens on a right click; a left click shows the window.
     QObject::connect(&icon_, &QSystemTrayIcon::activated, [this](QSystemTrayIcon::ActivationReason r) {
-      if (r == QSystemTrayIcon::Trigger) (void)tx_.send(app::InstanceMessage::show());
+      if (r == QSystemTrayIcon::Trigger) (void)tx_.send(InstanceMessage::show());
     });
     icon_.setIcon(icon);
     icon_.setToolTip("vasdel");
@@ -75,17 +75,17 @@ class QtTrayIcon final : public TrayIcon {
   }
 
  private:
-  core::Sender<app::InstanceMessage> tx_;
+  core::Sender<InstanceMessage> tx_;
   QMenu menu_;
   QSystemTrayIcon icon_;
 };
 
 }  // namespace
 
-core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<app::InstanceMessage> tx) {
+core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx) {
   if (!QSystemTrayIcon::isSystemTrayAvailable()) return core::fail("the system has no tray");
   constexpr int kSide = 32;
-  const auto argb = app_icon::render_logo_pixels(kSide);
+  const auto argb = icon::render_logo_pixels(kSide);
   if (argb.size() != kSide * kSide * 4) return core::fail("the icon is not 32 x 32 pixels");
   // Each pixel comes as alpha, red, green, blue: rotate it to red, green, blue, alpha.
   std::vector<unsigned char> rgba(argb.size());
@@ -100,4 +100,4 @@ core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<app::InstanceMessage
   return std::unique_ptr<TrayIcon>(new QtTrayIcon(icon, std::move(tx)));
 }
 
-}  // namespace tray
+}  // namespace app::tray

@@ -8,7 +8,7 @@
 #include "core/channel.hpp"
 #include "core/error.hpp"
 
-namespace app_icon {
+namespace app::icon {
 
 // The program's mark (an SVG of 125 x 125 units: a header, one path, then rects).
 std::string_view logo_svg();
@@ -17,11 +17,11 @@ std::string_view logo_svg();
 // straight (not premultiplied) alpha. A side below 1 is taken as 1.
 std::vector<unsigned char> render_logo_pixels(int side);
 
-}  // namespace app_icon
+}  // namespace app::icon
 
 // The icon in the notification area with its "Open vasdel" / "Quit" menu. Its commands go into
 // the hand-off channel, as a second copy's requests do.
-namespace tray {
+namespace app::tray {
 
 class TrayIcon {
  public:
@@ -29,6 +29,6 @@ class TrayIcon {
 };
 
 // Fails with a text saying why when the system has no tray or the icon cannot be made.
-core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<app::InstanceMessage> tx);
+core::Result<std::unique_ptr<TrayIcon>> create(core::Sender<InstanceMessage> tx);
 
-}  // namespace tray
+}  // namespace app::tray

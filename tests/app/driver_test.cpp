@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace driver;
+using namespace app::driver;
 using Steps = std::vector<DriverStep>;
 using ui::MouseButton;
 
