@@ -14,7 +14,6 @@
 #include "core/log.hpp"
 #include "remote/registry.hpp"
 #include "state/commands.hpp"
-#include "state/key_binding_text.hpp"
 #include "state/page_prefs.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
@@ -73,6 +72,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
   theme::load_at_start(app);
+  state::keymap::load_key_overrides(views::app::key_overrides(app), state::keymap::key_overrides_path());
   views::app::bind_app_keys(app);
   register_app_handlers(app, options);
   if (tray) {
@@ -111,10 +111,6 @@ int program_main(std::span<const std::string> args) {
 
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::app_data_dir(app_id).parent_path(), state::process_env("VASDEL_URL")));
-  // Override texts are kept in their normal form; those that do not parse are dropped.
-  state::keymap::load_key_overrides(state::keymap::key_overrides_path(), state::keymap::normalise_binding_text);
-  views::app::set_command_key_translation(
-      [](std::string_view text) { return state::keymap::to_framework_keys(text, true); });
   load_palette_store(state::app_state_file("palette.json"));
   set_first_run_flag(!std::filesystem::exists(state::app_state_file("onboarded")) &&
                      !std::filesystem::exists(state::app_data_dir(app_id)));

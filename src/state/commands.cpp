@@ -1,9 +1,9 @@
 #include "state/commands.hpp"
 
 #include <algorithm>
-#include <mutex>
 
 #include "state/embedded.hpp"
+#include "state/key_binding_text.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
@@ -29,20 +29,6 @@ std::vector<CommandSpec> read_registry() {
 namespace keymap {
 namespace {
 
-// The process-wide overrides. A holder that fails while holding the lock leaves the value
-// poisoned: later copies give nothing and later saves are dropped.
-struct OverridesState {
-  std::mutex lock;
-  std::optional<std::filesystem::path> path;
-  KeyOverrides overrides;
-  bool poisoned = false;
-};
-
-OverridesState& overrides_state() {
-  static OverridesState state;
-  return state;
-}
-
 std::vector<Binding> desktop_bindings() {
   std::vector<Binding> out;
   for (const auto& c : vasdel_command::keep_desktop_commands(vasdel_command::read_registry())) {
@@ -59,52 +45,53 @@ Binding binding_from_command(const CommandSpec& command) {
 
 std::filesystem::path key_overrides_path() { return app_state_file("keys.json"); }
 
-void load_key_overrides(const std::filesystem::path& path, const NormaliseKeys& normalise) {
+void load_key_overrides(KeyState& keys, const std::filesystem::path& path) {
   KeyOverrides overrides;
   if (auto file = store::try_load<KeyFile>(path)) {
     const auto bindings = desktop_bindings();
-    for (auto& [id, keys] : file->overrides) {
+    for (auto& [id, texts] : file->overrides) {
       const bool known = std::any_of(bindings.begin(), bindings.end(),
                                      [&](const Binding& b) { return b.id == id; });
       if (!known) continue;
       std::vector<std::string> kept;
-      for (const auto& text : keys) {
-        if (auto normal = normalise(text)) kept.push_back(std::move(*normal));
+      for (const auto& text : texts) {
+        if (auto normal = normalise_binding_text(text)) kept.push_back(std::move(*normal));
       }
       overrides.emplace(id, std::move(kept));
     }
   }
-  auto& s = overrides_state();
-  std::lock_guard guard(s.lock);
-  s.path = path;
-  s.overrides = std::move(overrides);
+  std::lock_guard guard(keys.lock_);
+  keys.path_ = path;
+  keys.overrides_ = std::move(overrides);
 }
 
-KeyOverrides current_key_overrides() {
-  auto& s = overrides_state();
-  std::lock_guard guard(s.lock);
-  if (s.poisoned) return {};
-  return s.overrides;
+KeyOverrides current_key_overrides(const KeyState& keys) {
+  std::lock_guard guard(keys.lock_);
+  if (keys.poisoned_) return {};
+  return keys.overrides_;
 }
 
 std::string key_file_text(const KeyOverrides& overrides) {
   return json::write_indented(KeyFile{overrides});
 }
 
-void save_key_overrides(KeyOverrides overrides) {
-  auto& s = overrides_state();
-  std::lock_guard guard(s.lock);
-  if (s.poisoned || !s.path) return;
-  s.overrides = std::move(overrides);
+core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides) {
+  std::lock_guard guard(keys.lock_);
+  if (keys.poisoned_) return core::fail("the key overrides were left unusable by an earlier failed save");
+  if (!keys.path_) return {};
   try {
-    store::save_text(*s.path, key_file_text(s.overrides));
+    keys.overrides_ = std::move(overrides);
+    if (!store::save_text(*keys.path_, key_file_text(keys.overrides_)))
+      return core::fail("could not write " + keys.path_->string());
+    return {};
   } catch (...) {
-    s.poisoned = true;
+    keys.poisoned_ = true;
+    throw;
   }
 }
 
-std::map<std::string, Binding> build_effective_bindings() {
-  const KeyOverrides overrides = current_key_overrides();
+std::map<std::string, Binding> build_effective_bindings(const KeyState& keys) {
+  const KeyOverrides overrides = current_key_overrides(keys);
   std::map<std::string, Binding> out;
   for (auto& b : desktop_bindings()) {
     if (auto it = overrides.find(b.id); it != overrides.end()) b.keys = it->second;

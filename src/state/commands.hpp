@@ -1,13 +1,14 @@
 #pragma once
 
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/error.hpp"
 #include "json/describe.hpp"
 
 // The program's named commands (the embedded command registry) and the user's key overrides
@@ -58,24 +59,38 @@ Binding binding_from_command(const CommandSpec& command);
 // The key overrides file of the current app id.
 std::filesystem::path key_overrides_path();
 
-// Writes a binding text back in its normal form; none when it does not parse. The key notation
-// belongs to the key map's parser, which start-up hands in.
-using NormaliseKeys = std::function<std::optional<std::string>(std::string_view)>;
+// The user's key overrides and the file they are kept in, behind one lock: the app owns one,
+// start-up loads it, the key map reads it and the shortcuts settings replace it. Until it is
+// loaded it holds no overrides and saves nothing.
+class KeyState {
+ private:
+  friend void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
+  friend KeyOverrides current_key_overrides(const KeyState& keys);
+  friend core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides);
+
+  mutable std::mutex lock_;
+  std::optional<std::filesystem::path> path_;
+  KeyOverrides overrides_;
+  // Set when a save ended by an exception while holding the lock: what the value holds is then
+  // unknown, so later copies give nothing and later saves are refused.
+  bool poisoned_ = false;
+};
 
 // Start-up: reads the overrides file (any failure: no overrides), drops entries of ids that no
-// desktop command has and key texts that do not parse, and makes the result, with the path, the
-// process-wide overrides.
-void load_key_overrides(const std::filesystem::path& path, const NormaliseKeys& normalise);
+// desktop command has and key texts that do not parse, keeps the rest in their normal form, and
+// makes the result, with the path, the value of `keys`.
+void load_key_overrides(KeyState& keys, const std::filesystem::path& path);
 
-// A copy of the process-wide overrides; empty when never set up.
-KeyOverrides current_key_overrides();
-// Replaces the process-wide overrides and writes the file; drops the map when never set up.
-void save_key_overrides(KeyOverrides overrides);
+// A copy of the overrides; empty when never loaded.
+KeyOverrides current_key_overrides(const KeyState& keys);
+// Replaces the overrides and writes the file whole. Before loading it drops the map and writes
+// nothing. A failed write keeps the new map in memory for the rest of the run.
+[[nodiscard]] core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides);
 // The text the overrides file holds.
 std::string key_file_text(const KeyOverrides& overrides);
 
 // From command id to binding of every desktop command, the overrides applied.
-std::map<std::string, Binding> build_effective_bindings();
+std::map<std::string, Binding> build_effective_bindings(const KeyState& keys);
 
 }  // namespace keymap
 }  // namespace state

@@ -1,10 +1,9 @@
 #include "views/app_keys.hpp"
 
-#include <mutex>
 #include <utility>
 #include <vector>
 
-#include "state/commands.hpp"
+#include "state/key_binding_text.hpp"
 #include "views/pages/issues_keys.hpp"
 #include "views/pages/pull_request_keys.hpp"
 #include "views/rich_text_keys.hpp"
@@ -14,14 +13,6 @@
 
 namespace views::app {
 namespace {
-
-std::mutex g_translate_mutex;
-ToFrameworkKeys g_translate;
-
-ToFrameworkKeys command_key_translation() {
-  std::lock_guard lock(g_translate_mutex);
-  return g_translate;
-}
 
 // The actions the rebuild after a shortcut change makes anew rather than keeps.
 bool rebuilt_on_rebind(const ui::KeyBinding& b) {
@@ -35,6 +26,7 @@ bool rebuilt_on_rebind(const ui::KeyBinding& b) {
 
 ui::ActionRegistry& action_registry(ui::App& app) { return app.global<ui::ActionRegistry>(); }
 ui::Keymap& keymap(ui::App& app) { return app.global<ui::Keymap>(); }
+state::keymap::KeyState& key_overrides(ui::App& app) { return app.global<state::keymap::KeyState>(); }
 
 void register_actions(ui::App& app) {
   struct Registered {};
@@ -80,22 +72,15 @@ void register_actions(ui::App& app) {
   terminal::register_actions(r);
 }
 
-void set_command_key_translation(ToFrameworkKeys translate) {
-  std::lock_guard lock(g_translate_mutex);
-  g_translate = std::move(translate);
-}
-
 void bind_command_keys(ui::App& app) {
-  const auto translate = command_key_translation();
-  if (!translate) return;
-  const auto effective = state::keymap::build_effective_bindings();
+  const auto effective = state::keymap::build_effective_bindings(key_overrides(app));
   std::vector<ui::KeyBinding> batch;
   for (const auto& command :
        state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry())) {
     const auto it = effective.find(command.id);
     if (it == effective.end()) continue;
     for (const auto& text : it->second.keys) {
-      const auto framework = translate(text);
+      const auto framework = state::keymap::to_framework_keys(text, true);
       if (!framework) continue;
       auto strokes = ui::parse_keystrokes(*framework);
       if (!strokes) continue;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "state/commands.hpp"
 #include "ui/actions.hpp"
 #include "ui/app.hpp"
 #include "ui/keymap.hpp"
@@ -69,19 +69,15 @@ VASDEL_UNIT_ACTION(vasdel, OpenAppSettings);
 inline constexpr std::string_view kWindowTypingFree =
     "VasdelWindow && !Input && !RichField && !Terminal && !Dialog && !PopupMenu";
 
-// The app's action registry and key map (app globals).
+// The app's action registry, key map and the user's key overrides (app globals). Start-up loads
+// the overrides before it binds the keys.
 ui::ActionRegistry& action_registry(ui::App& app);
 ui::Keymap& keymap(ui::App& app);
+state::keymap::KeyState& key_overrides(ui::App& app);
 
 // Registers every action type of the program, the twenty window-level ones first, then each
 // view's. Runs once.
 void register_actions(ui::App& app);
-
-// A registry key text ("mod+shift+t", "g s") in the framework's keystroke notation
-// ("ctrl-shift-t"); none when it does not translate.
-using ToFrameworkKeys = std::function<std::optional<std::string>(std::string_view)>;
-// The translation start-up installs; until one is set no command key is bound.
-void set_command_key_translation(ToFrameworkKeys translate);
 
 // Every binding of the program, in its fixed order, after the kit's own.
 void bind_app_keys(ui::App& app);

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
 #include "core/fs.hpp"
 #include "state/commands.hpp"
-#include "state/key_binding_text.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
@@ -19,30 +19,21 @@ namespace {
 namespace fs = std::filesystem;
 using namespace ui;
 
-std::optional<std::string> to_framework(std::string_view text) { return state::keymap::to_framework_keys(text, true); }
-
+// A test app whose key overrides come from a file of the test's own.
 struct KeysEnv : ::testing::Test {
   fs::path dir;
+  harness::TestApp t;
   void SetUp() override {
     dir = fs::temp_directory_path() / ("vasdel-keys-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-    ::setenv("KT_APP_ID", "keys-test", 1);
-    views::app::set_command_key_translation(to_framework);
     load_overrides("{}");
   }
-  void TearDown() override {
-    views::app::set_command_key_translation({});
-    ::unsetenv("KT_APP_ID");
-    ::unsetenv("XDG_DATA_HOME");
-    fs::remove_all(dir);
-  }
+  void TearDown() override { fs::remove_all(dir); }
   void load_overrides(const std::string& text) {
-    const auto path = state::keymap::key_overrides_path();
-    fs::create_directories(path.parent_path());
+    const auto path = dir / "keys-test.keys.json";
     ASSERT_TRUE(core::write_atomic(path, text));
-    state::keymap::load_key_overrides(path, state::keymap::normalise_binding_text);
+    state::keymap::load_key_overrides(views::app::key_overrides(t.app()), path);
   }
 };
 
@@ -101,7 +92,6 @@ TEST(AppActions, DataActionsCompareByTheirData) {
 }
 
 TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
-  harness::TestApp t;
   ui::kit::init(t.app());
   const auto kit_count = views::app::keymap(t.app()).bindings().size();
   views::app::bind_app_keys(t.app());
@@ -143,8 +133,8 @@ TEST_F(KeysEnv, OverridesDecideTheCommandBindingsAndRebindingIsStable) {
   load_overrides(R"({"overrides": {"app.palette": ["CTRL+J", "a b c d"], "issue.new": ["shift+a", "alt+a"],
                                   "nav.home": [], "nav.graph": ["g g x"]}})");
   // Overrides are kept in their normal form, without the texts that do not parse.
-  EXPECT_EQ(state::keymap::current_key_overrides().at("app.palette"), std::vector<std::string>{"ctrl+j"});
-  harness::TestApp t;
+  EXPECT_EQ(state::keymap::current_key_overrides(views::app::key_overrides(t.app())).at("app.palette"),
+            std::vector<std::string>{"ctrl+j"});
   views::app::bind_app_keys(t.app());
   const std::string window(views::app::kWindowTypingFree);
   EXPECT_EQ(command_bindings(t.app(), "app.palette"), (std::vector<std::pair<std::string, std::string>>{{"ctrl-j", ""}}));
@@ -198,7 +188,6 @@ struct Shell {
 };
 
 TEST_F(KeysEnv, KeysReachTheirActionsOnlyWhereTheirContextHolds) {
-  harness::TestApp t;
   views::app::bind_app_keys(t.app());
   auto [w, view] = t.open<Shell>({300, 200}, [](Context<Shell>&) { return Shell{}; });
   auto& shell = const_cast<Shell&>(t.app().read(view));

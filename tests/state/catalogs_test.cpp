@@ -109,35 +109,46 @@ TEST(Catalogs, RecordRulesOfTheCatalogs) {
 TEST(KeyOverrides, LoadFilterSave) {
   state_test::TempDir dir;
   const auto path = dir / "a.keys.json";
-  // Before start-up sets the value up, saving drops the map.
-  state::keymap::save_key_overrides({{"nav.home", {}}});
+  state::keymap::KeyState keys;
+  // Before start-up loads them, saving drops the map.
+  ASSERT_TRUE(state::keymap::save_key_overrides(keys, {{"nav.home", {}}}));
   EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_TRUE(state::keymap::current_key_overrides(keys).empty());
 
+  // Unknown ids and texts that do not parse are dropped; the rest are kept in their normal form.
   state_test::put(path, R"({"overrides": {"space.new": ["ctrl+alt+s"], "nav.home": [],
-      "no.such": ["x"], "settings.open": ["mod+k", "a b c"], "nav.home": ["g x"]}})");
-  // A stand-in for the key map's parser: "mod" is ctrl, three chords do not parse.
-  state::keymap::load_key_overrides(path, [](std::string_view t) -> std::optional<std::string> {
-    if (t == "a b c") return std::nullopt;
-    std::string s(t);
-    if (s.starts_with("mod+")) s = "ctrl+" + s.substr(4);
-    return s;
-  });
-  const auto overrides = state::keymap::current_key_overrides();
+      "no.such": ["x"], "settings.open": ["mod+k", "a b c"], "nav.home": ["g  x"]}})");
+  state::keymap::load_key_overrides(keys, path);
+  const auto overrides = state::keymap::current_key_overrides(keys);
   EXPECT_EQ(overrides.size(), 3u);
   EXPECT_EQ(overrides.at("nav.home"), std::vector<std::string>{"g x"});
   EXPECT_EQ(overrides.at("settings.open"), std::vector<std::string>{"ctrl+k"});
 
-  const auto bindings = state::keymap::build_effective_bindings();
+  const auto bindings = state::keymap::build_effective_bindings(keys);
   EXPECT_EQ(bindings.size(), 21u);
   EXPECT_EQ(bindings.at("space.new").keys, std::vector<std::string>{"ctrl+alt+s"});
   EXPECT_EQ(bindings.at("help.shortcuts").keys, std::vector<std::string>{"?"});
   EXPECT_EQ(bindings.at("help.shortcuts").context, "global");
 
-  state::keymap::save_key_overrides({{"z.last", {}}, {"a.first", {"g s"}}});
+  ASSERT_TRUE(state::keymap::save_key_overrides(keys, {{"z.last", {}}, {"a.first", {"g s"}}}));
   EXPECT_EQ(state_test::get(path),
             "{\n  \"overrides\": {\n    \"a.first\": [\n      \"g s\"\n    ],\n    \"z.last\": []\n  }\n}");
-  state::keymap::save_key_overrides({});
+  ASSERT_TRUE(state::keymap::save_key_overrides(keys, {}));
   EXPECT_EQ(state_test::get(path), "{\n  \"overrides\": {}\n}");
+}
+
+TEST(KeyOverrides, AFailedSaveSaysSoAndKeepsTheChangeInMemory) {
+  state_test::TempDir dir;
+  // The file's folder cannot be made: its parent is a file.
+  state_test::put(dir / "blocker", "x");
+  const auto path = dir / "blocker" / "a.keys.json";
+  state::keymap::KeyState keys;
+  state::keymap::load_key_overrides(keys, path);
+  const auto saved = state::keymap::save_key_overrides(keys, {{"nav.home", {"g x"}}});
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().message().find("a.keys.json"), std::string::npos) << saved.error().message();
+  EXPECT_EQ(state::keymap::current_key_overrides(keys).at("nav.home"), std::vector<std::string>{"g x"});
+  EXPECT_EQ(state::keymap::build_effective_bindings(keys).at("nav.home").keys, std::vector<std::string>{"g x"});
 }
 
 TEST(SavedPageCheck, KeepsWhatIsStillThere) {
