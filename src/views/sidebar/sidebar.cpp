@@ -178,7 +178,7 @@ ui::AnyElement Sidebar::render(ui::Window&, ui::Context<Sidebar>& cx) {
                   .overflow_y_scroll()
                   .px(ui::px(8 * z))
                   .child(page_row("sidebar-home", "Home", page_location::Home{}))
-                  .child(page_row("sidebar-issues", "Issues", page_location::Issues{""}))
+                  .child(page_row("sidebar-issues", "Issues", page_location::Issues{"active"}))
                   .child(page_row("sidebar-pipeline", "Pipeline", page_location::Pipeline{}))
                   .child(page_row("sidebar-agents", "Agents", page_location::List{ListingKind::agents}))
                   .child(page_row("sidebar-graph", "Graph", page_location::Graph{}));
