@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/conversations.hpp"
+
+// The conversation list of the sidebar's studio section: pinned first, then the others by the age
+// of their last activity.
+namespace state::conversation_history {
+
+enum class HistoryGroup : std::uint8_t { Today, Yesterday, ThisWeek, Older };
+inline constexpr std::array<std::string_view, 4> kGroupIds = {"studio-today", "studio-yesterday", "studio-week",
+                                                              "studio-older"};
+inline constexpr std::array<std::string_view, 4> kGroupLabels = {"Today", "Yesterday", "This week", "Older"};
+
+struct ConversationHistory {
+  std::vector<records::ConversationSummary> pinned;
+  // In the order of `HistoryGroup`, groups without conversations left out.
+  std::vector<std::pair<HistoryGroup, std::vector<records::ConversationSummary>>> groups;
+};
+
+// Local midnight, in milliseconds since the Unix epoch, of the local date `days` before the local
+// date of `at_ms`; `at_ms - days × 86,400,000` when that date cannot be formed.
+std::int64_t compute_day_start(std::int64_t at_ms, int days);
+
+// `day_starts`: the starts of today, of yesterday and of the day six days ago. The query is
+// trimmed; a conversation passes it when the fuzzy matcher finds it in the conversation's label.
+ConversationHistory group_conversations(const std::vector<records::ConversationSummary>& conversations,
+                                        const std::vector<std::string>& pinned_ids, std::string_view query,
+                                        const std::array<std::int64_t, 3>& day_starts);
+
+// Larger last activity first; equal times keep their order.
+void sort_by_last_activity(std::vector<records::ConversationSummary>& conversations);
+
+}  // namespace state::conversation_history

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "state/conversation_history.hpp"
+#include "state/fuzzy.hpp"
+#include "views/pages/listing_conversations.hpp"
+#include "views/sidebar/tab_status.hpp"
+
+namespace {
+
+using records::AgentActivity;
+using records::ConversationSummary;
+using records::PaneSummary;
+using records::WaitingKind;
+using views::sidebar::RowStatus;
+namespace ch = state::conversation_history;
+
+ConversationSummary conversation(std::string id, std::string title, std::int64_t at, std::string space = "s") {
+  ConversationSummary c;
+  c.id = std::move(id);
+  c.title = std::move(title);
+  c.last_activity_at = at;
+  c.space_id = std::move(space);
+  return c;
+}
+
+std::vector<std::string> ids(const std::vector<ConversationSummary>& list) {
+  std::vector<std::string> out;
+  for (const auto& c : list) out.push_back(c.id);
+  return out;
+}
+
+TEST(ConversationHistory, GroupsByDayStartsAndPinsFirst) {
+  const std::array<std::int64_t, 3> starts = {1000, 900, 400};
+  const std::vector<ConversationSummary> list = {
+      conversation("a", "Fix login", 1000),   conversation("b", "Release notes", 999),
+      conversation("c", "Refactor", 900),     conversation("d", "Old idea", 400),
+      conversation("e", "Ancient", 399),      conversation("f", "Pinned one", 10),
+      conversation("g", "Fix logout", 1000),
+  };
+  const auto h = ch::group_conversations(list, {"f", "missing"}, "  ", starts);
+  EXPECT_EQ(ids(h.pinned), (std::vector<std::string>{"f"}));
+  ASSERT_EQ(h.groups.size(), 4u);
+  EXPECT_EQ(h.groups[0].first, ch::HistoryGroup::Today);
+  EXPECT_EQ(ids(h.groups[0].second), (std::vector<std::string>{"a", "g"}));  // equal times keep their order
+  EXPECT_EQ(ids(h.groups[1].second), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(ids(h.groups[2].second), (std::vector<std::string>{"d"}));
+  EXPECT_EQ(ids(h.groups[3].second), (std::vector<std::string>{"e"}));
+
+  const auto fix = ch::group_conversations(list, {"f"}, " fix ", starts);
+  EXPECT_TRUE(fix.pinned.empty());
+  ASSERT_EQ(fix.groups.size(), 1u);
+  EXPECT_EQ(ids(fix.groups[0].second), (std::vector<std::string>{"a", "g"}));
+  EXPECT_TRUE(ch::group_conversations(list, {}, "zzz", starts).groups.empty());
+}
+
+TEST(ConversationHistory, DayStartsAreLocalMidnights) {
+  const std::int64_t now = 1'765'000'000'000;  // a December afternoon
+  const auto today = ch::compute_day_start(now, 0);
+  EXPECT_LE(today, now);
+  EXPECT_GT(today, now - 86'400'000);
+  EXPECT_EQ(ch::compute_day_start(today, 0), today);
+  const auto six = ch::compute_day_start(now, 6);
+  EXPECT_NEAR(static_cast<double>(today - six), 6 * 86'400'000.0, 3'600'000.0);  // a clock change at most
+}
+
+TEST(FuzzyMatch, FindsCharactersInOrder) {
+  EXPECT_EQ(state::fuzzy::score_match("", "anything"), 0.0f);
+  EXPECT_TRUE(state::fuzzy::score_match("fl", "Fix login"));
+  EXPECT_TRUE(state::fuzzy::score_match("F L", "fix login"));
+  EXPECT_FALSE(state::fuzzy::score_match("lf", "fix"));
+  // A word start and a run beat scattered characters.
+  EXPECT_GT(*state::fuzzy::score_match("log", "Fix login"), *state::fuzzy::score_match("log", "a long ago"));
+}
+
+TEST(ListingConversations, MergesArchivedThatAreNotCurrent) {
+  const std::vector<ConversationSummary> current = {conversation("a", "", 5, "s1"), conversation("b", "", 7, "s2"),
+                                                    conversation("x", "", 1, "other")};
+  const std::vector<ConversationSummary> archived = {conversation("c", "", 5, "s1"), conversation("x", "", 9, "s1"),
+                                                     conversation("d", "", 9, "other")};
+  EXPECT_EQ(ids(views::pages::listing::collect_conversations_with_archived(current, archived, {"s1", "s2"})),
+            (std::vector<std::string>{"b", "a", "c"}));
+  EXPECT_TRUE(views::pages::listing::collect_conversations_with_archived(current, archived, {}).empty());
+}
+
+TEST(TabStatus, TheMostUrgentPaneWins) {
+  auto pane = [](std::optional<AgentActivity> a, std::optional<WaitingKind> w = {}, std::optional<std::string> c = {}) {
+    PaneSummary p;
+    p.activity = a;
+    if (w) p.waiting = records::AgentWaiting{*w, "", std::nullopt, 0};
+    p.conversation_id = std::move(c);
+    return p;
+  };
+  ConversationSummary done = conversation("done", "", 1);
+  done.steps = {{"one", true, false}};
+  ConversationSummary seen = done;
+  seen.id = "seen";
+  seen.seen = true;
+  const std::vector<ConversationSummary> list = {done, seen};
+  using V = std::vector<PaneSummary>;
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane({}), pane({})}, list), std::nullopt);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Working), pane(AgentActivity::Blocked)}, list),
+            RowStatus::Blocked);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(
+                V{pane(AgentActivity::Idle, {}, "done"), pane(AgentActivity::Idle, WaitingKind::Queued)}, list),
+            RowStatus::Queued);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, list), RowStatus::DoneUnseen);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "seen")}, list), RowStatus::Idle);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "gone")}, list), RowStatus::Idle);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, WaitingKind::Background)}, list),
+            RowStatus::Background);
+}
+
+}  // namespace
