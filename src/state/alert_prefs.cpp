@@ -164,8 +164,8 @@ std::string sound_prefs_text(const SoundPrefs& prefs) {
   return w.take();
 }
 
-void save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path) {
-  store::save_text(path, sound_prefs_text(prefs));
+core::Result<void> save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path) {
+  return store::save_text(path, sound_prefs_text(prefs));
 }
 
 std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file) {
@@ -241,8 +241,8 @@ float volume_from_slider(double percent) {
   return static_cast<float>(std::clamp(percent / 100.0, 0.0, 1.0));
 }
 
-bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesystem::path& chosen,
-                         const std::filesystem::path& folder) {
+core::Result<void> choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesystem::path& chosen,
+                                       const std::filesystem::path& folder) {
   namespace fs = std::filesystem;
   const std::string alert = needs_you ? "needs-you" : "finished";
   std::string ext = core::to_lower_ascii(chosen.extension().string());
@@ -251,8 +251,10 @@ bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesyste
   const std::string copy_name = alert + "." + ext;
   std::error_code ec;
   fs::create_directories(folder, ec);
+  if (ec) return core::fail("could not create " + folder.string() + ": " + ec.message());
   auto bytes = core::read_file(chosen);
-  if (!bytes || !core::write_atomic(folder / copy_name, *bytes)) return false;
+  if (!bytes) return std::unexpected(bytes.error());
+  if (auto copied = core::write_atomic(folder / copy_name, *bytes); !copied) return copied;
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     if (name != copy_name && name.starts_with(alert)) fs::remove(entry.path(), ec);
@@ -260,7 +262,7 @@ bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesyste
   AlertSetting& setting = needs_you ? prefs.needs_you : prefs.finished;
   setting.custom = records::CustomSound{chosen.filename().string(), copy_name};
   setting.sound = AlertSound::Custom;
-  return true;
+  return {};
 }
 
 std::filesystem::path NotifyPrefs::resolve_file_path() {
@@ -295,8 +297,8 @@ std::string NotifyPrefs::to_text() const {
   return w.take();
 }
 
-void NotifyPrefs::save_to(const std::filesystem::path& path) const {
-  store::save_text(path, to_text());
+core::Result<void> NotifyPrefs::save_to(const std::filesystem::path& path) const {
+  return store::save_text(path, to_text());
 }
 
 std::uint32_t cards_from_slider(double value) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/error.hpp"
 #include "records/sound_prefs.hpp"
 
 // The sound preferences ("sounds.json", snake_case keys) and the notification preferences
@@ -20,7 +21,7 @@ std::filesystem::path sound_prefs_path();
 // Never fails; the volumes and quiet-hour times are repaired after reading.
 SoundPrefs load_sound_prefs(const std::filesystem::path& path);
 std::string sound_prefs_text(const SoundPrefs& prefs);
-void save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_sound_prefs(const SoundPrefs& prefs, const std::filesystem::path& path);
 // The folder of the custom sound copies: the sounds file's path without its last extension.
 std::filesystem::path sounds_folder(const std::filesystem::path& sounds_file);
 
@@ -42,9 +43,11 @@ float volume_from_slider(double percent);
 
 // Copies a chosen sound file into the sounds folder as "finished.<ext>" or "needs-you.<ext>"
 // (the extension in lower case, "wav" without one), removes that alert's older copies, and makes
-// the copy the alert's custom sound. Nothing changes when the copy fails.
-bool choose_custom_sound(SoundPrefs& prefs, bool needs_you, const std::filesystem::path& chosen,
-                         const std::filesystem::path& sounds_folder);
+// the copy the alert's custom sound. When the folder can't be made or the copy fails, nothing
+// changes and the error says why.
+[[nodiscard]] core::Result<void> choose_custom_sound(SoundPrefs& prefs, bool needs_you,
+                                                     const std::filesystem::path& chosen,
+                                                     const std::filesystem::path& sounds_folder);
 
 struct NotifyPrefs {
   bool on = true;
@@ -60,7 +63,7 @@ struct NotifyPrefs {
   static std::filesystem::path resolve_file_path();
   static NotifyPrefs load(const std::filesystem::path& path);
   std::string to_text() const;
-  void save_to(const std::filesystem::path& path) const;
+  [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
 };
 
 // A card count from the settings slider: rounded (halves away from zero), held to 1..10; a value

@@ -81,9 +81,7 @@ core::Result<void> save_key_overrides(KeyState& keys, KeyOverrides overrides) {
   if (!keys.path_) return {};
   try {
     keys.overrides_ = std::move(overrides);
-    if (!store::save_text(*keys.path_, key_file_text(keys.overrides_)))
-      return core::fail("could not write " + keys.path_->string());
-    return {};
+    return store::save_text(*keys.path_, key_file_text(keys.overrides_));
   } catch (...) {
     keys.poisoned_ = true;
     throw;

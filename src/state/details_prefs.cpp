@@ -27,8 +27,8 @@ DetailsPrefs load_details_prefs(const std::filesystem::path& path) {
   return store::load_or_default<DetailsPrefs>(path);
 }
 
-void save_details_prefs(const DetailsPrefs& prefs, const std::filesystem::path& path) {
-  store::save_record(path, prefs);
+core::Result<void> save_details_prefs(const DetailsPrefs& prefs, const std::filesystem::path& path) {
+  return store::save_record(path, prefs);
 }
 
 bool is_section_open(const DetailsPrefs& prefs, DetailsSection section) {
@@ -54,8 +54,8 @@ float TerminalPrefs::load_font_points(const std::filesystem::path& path) {
   return size >= 6.0f && size <= 36.0f ? size : 11.0f;
 }
 
-void TerminalPrefs::save(float font_points, const std::filesystem::path& path) {
-  store::save_record(path, TerminalPrefs{font_points});
+core::Result<void> TerminalPrefs::save(float font_points, const std::filesystem::path& path) {
+  return store::save_record(path, TerminalPrefs{font_points});
 }
 
 float TerminalPrefs::zoomed(float current, Zoom zoom) {
@@ -79,8 +79,8 @@ CodeViewPrefs CodeViewPrefs::load(const std::filesystem::path& path) {
   return prefs;
 }
 
-void CodeViewPrefs::save(const std::filesystem::path& path) const {
-  store::save_record(path, *this);
+core::Result<void> CodeViewPrefs::save(const std::filesystem::path& path) const {
+  return store::save_record(path, *this);
 }
 
 void CodeViewPrefs::step_font(std::int32_t delta) {
@@ -110,7 +110,9 @@ CodeViewPrefs change(F f) {
     g.prefs = CodeViewPrefs::load(*g.path);
   }
   f(g.prefs);
-  g.prefs.save(*g.path);
+  // Nothing here can act on a failed write; the change holds in memory and the next change writes
+  // the whole file again.
+  (void)g.prefs.save(*g.path);
   return g.prefs;
 }
 }  // namespace
@@ -164,9 +166,9 @@ std::vector<std::string> SidebarPrefs::load(const std::filesystem::path& path) {
   return names;
 }
 
-void SidebarPrefs::save(const std::vector<std::string>& hidden_tabs,
-                        const std::filesystem::path& path) {
-  store::save_record(path, SidebarPrefs{hidden_tabs});
+core::Result<void> SidebarPrefs::save(const std::vector<std::string>& hidden_tabs,
+                                      const std::filesystem::path& path) {
+  return store::save_record(path, SidebarPrefs{hidden_tabs});
 }
 
 bool SidebarPrefs::toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name) {

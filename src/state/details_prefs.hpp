@@ -7,8 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "records/layout_keys.hpp"
+#include "core/error.hpp"
 #include "json/describe.hpp"
+#include "records/layout_keys.hpp"
 
 // Four small view preference files: the details panel's sections ("details.json"), the terminal
 // font size ("terminal.json"), how code is shown ("code-view.json", camelCase keys) and the hidden
@@ -22,7 +23,8 @@ enum class DetailsSection { summary, steps, in_progress, todo, done, files_writt
 
 std::filesystem::path resolve_details_path();
 DetailsPrefs load_details_prefs(const std::filesystem::path& path);
-void save_details_prefs(const DetailsPrefs& prefs, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_details_prefs(const DetailsPrefs& prefs,
+                                                    const std::filesystem::path& path);
 bool is_section_open(const DetailsPrefs& prefs, DetailsSection section);
 void toggle_section(DetailsPrefs& prefs, DetailsSection section);
 // Removes the first entry equal to `name`, or appends it; does not save.
@@ -35,7 +37,7 @@ struct TerminalPrefs {
   static std::filesystem::path resolve_path();
   // Sizes outside 6..36 give 11.
   static float load_font_points(const std::filesystem::path& path);
-  static void save(float font_points, const std::filesystem::path& path);
+  [[nodiscard]] static core::Result<void> save(float font_points, const std::filesystem::path& path);
   // The size after a zoom action: rounded, then one point larger (at most 36) or smaller (at
   // least 6); reset gives 11.
   enum class Zoom { in, out, reset };
@@ -53,11 +55,12 @@ struct CodeViewPrefs {
 
   static std::filesystem::path resolve_path();
   static CodeViewPrefs load(const std::filesystem::path& path);
-  void save(const std::filesystem::path& path) const;
+  [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
   void step_font(std::int32_t delta);
 };
 
-// The process-wide code view preferences: loaded on first use, every change saved at once.
+// The process-wide code view preferences: loaded on first use, every change saved at once. A change
+// whose save fails holds in memory for the rest of the run.
 namespace code_view {
 enum class Flag { wrap, whitespace, line_numbers, hide_whitespace_changes, hide_viewed };
 CodeViewPrefs ensure_global();
@@ -72,7 +75,8 @@ struct SidebarPrefs {
   static std::filesystem::path resolve_path();
   // Unknown names dropped, at most two kept.
   static std::vector<std::string> load(const std::filesystem::path& path);
-  static void save(const std::vector<std::string>& hidden_tabs, const std::filesystem::path& path);
+  [[nodiscard]] static core::Result<void> save(const std::vector<std::string>& hidden_tabs,
+                                               const std::filesystem::path& path);
   // Shows a hidden tab (every copy) or hides one while fewer than two are hidden; gives whether
   // the list changed.
   static bool toggle_hidden_tab(std::vector<std::string>& hidden_tabs, std::string_view name);

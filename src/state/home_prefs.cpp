@@ -1,6 +1,5 @@
 #include "state/home_prefs.hpp"
 
-#include "core/fs.hpp"
 #include "core/text.hpp"
 #include "state/paths.hpp"
 #include "state/store.hpp"
@@ -29,9 +28,7 @@ core::Result<std::string> HomePrefs::to_text() const {
 core::Result<void> HomePrefs::save_to(const std::filesystem::path& path) const {
   auto text = to_text();
   if (!text) return std::unexpected(text.error());
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  return core::write_atomic(path, *text);
+  return store::save_text(path, *text);
 }
 
 }  // namespace state

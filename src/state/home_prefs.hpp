@@ -37,7 +37,7 @@ struct HomePrefs {
   static std::filesystem::path pasted_folder(const std::filesystem::path& path);
   // Fails, writing nothing, when an attachment path is not valid UTF-8.
   core::Result<std::string> to_text() const;
-  core::Result<void> save_to(const std::filesystem::path& path) const;
+  [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
 };
 
 }  // namespace state

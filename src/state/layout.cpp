@@ -49,7 +49,7 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
   if (auto legacy = store::read_text(legacy_path)) {
     if (auto layout = read_legacy(*legacy)) migrated = std::move(*layout);
   }
-  save(migrated, layout_path);
+  (void)save(migrated, layout_path);
   return migrated;
 }
 
@@ -72,8 +72,8 @@ std::string to_text(const ClientLayout& l) {
   return w.take();
 }
 
-void save(const ClientLayout& layout, const std::filesystem::path& path) {
-  store::save_text(path, to_text(layout));
+core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path) {
+  return store::save_text(path, to_text(layout));
 }
 
 float panel_width(std::optional<float> stored) {

@@ -1,10 +1,11 @@
 #pragma once
 
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
+#include "core/error.hpp"
 #include "records/layout_keys.hpp"
 
 // The window layout file ("layout.json"), one per app id and shared by every host. Older versions
@@ -15,13 +16,15 @@ namespace state::layout {
 using records::ClientLayout;
 
 // The layout file when it reads (its default when it doesn't); when it does not exist, the layout
-// held by the older file (the default when that fails), written at once to the layout file.
+// held by the older file (the default when that fails), written at once to the layout file (a
+// failed write is lost silently: the next start migrates again).
 ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
                              const std::filesystem::path& legacy_path);
 
 // Every member but "library_workspace", nulls and falses included.
 std::string to_text(const ClientLayout& layout);
-void save(const ClientLayout& layout, const std::filesystem::path& path);
+// The root view goes on when a save fails: the layout it holds stays in force for the run.
+[[nodiscard]] core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path);
 
 // How the root view takes the stored values, and what it stores back.
 inline constexpr float kDefaultPanelWidth = 264.0f;

@@ -9,12 +9,12 @@ namespace state::listing {
 namespace {
 
 template <typename F, typename Set>
-void save_one(const std::filesystem::path& path, Set set) {
+core::Result<void> save_one(const std::filesystem::path& path, Set set) {
   ListingFilters filters = load_list_filters(path);
   set(filters);
   // Written through a temporary file like every other local file: a save cut short must not
   // leave a shortened file that loses all three filters.
-  store::save_text(path, encode_list_filters(filters));
+  return store::save_text(path, encode_list_filters(filters));
 }
 
 }  // namespace
@@ -29,14 +29,14 @@ std::string encode_list_filters(const ListingFilters& filters) {
   return json::write_indented(filters);
 }
 
-void save_list_filters(const std::filesystem::path& path, const ProcessFilter& filter) {
-  save_one<ProcessFilter>(path, [&](ListingFilters& f) { f.processes = filter; });
+core::Result<void> save_list_filters(const std::filesystem::path& path, const ProcessFilter& filter) {
+  return save_one<ProcessFilter>(path, [&](ListingFilters& f) { f.processes = filter; });
 }
-void save_list_filters(const std::filesystem::path& path, const AgentFilter& filter) {
-  save_one<AgentFilter>(path, [&](ListingFilters& f) { f.agents = filter; });
+core::Result<void> save_list_filters(const std::filesystem::path& path, const AgentFilter& filter) {
+  return save_one<AgentFilter>(path, [&](ListingFilters& f) { f.agents = filter; });
 }
-void save_list_filters(const std::filesystem::path& path, const PullFilter& filter) {
-  save_one<PullFilter>(path, [&](ListingFilters& f) { f.pulls = filter; });
+core::Result<void> save_list_filters(const std::filesystem::path& path, const PullFilter& filter) {
+  return save_one<PullFilter>(path, [&](ListingFilters& f) { f.pulls = filter; });
 }
 
 std::optional<int> read_pull_state_filter(const PullFilter& filter) {

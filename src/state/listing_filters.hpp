@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "core/error.hpp"
 #include "json/describe.hpp"
 
 // The listing page's filter bars ("filters.json"): one filter per list, kept together.
@@ -52,9 +53,12 @@ ListingFilters load_list_filters(const std::filesystem::path& path);
 std::string encode_list_filters(const ListingFilters& filters);
 // Reads the file, replaces the one list's filter and writes the whole record back; the other
 // two lists keep what the file held.
-void save_list_filters(const std::filesystem::path& path, const ProcessFilter& filter);
-void save_list_filters(const std::filesystem::path& path, const AgentFilter& filter);
-void save_list_filters(const std::filesystem::path& path, const PullFilter& filter);
+[[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path,
+                                                   const ProcessFilter& filter);
+[[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path,
+                                                   const AgentFilter& filter);
+[[nodiscard]] core::Result<void> save_list_filters(const std::filesystem::path& path,
+                                                   const PullFilter& filter);
 
 // The listing page's state code of a pulls filter's state word: "open" 0 up to "closed" 6.
 std::optional<int> read_pull_state_filter(const PullFilter& filter);

@@ -16,8 +16,8 @@ DiffLayout load_diff_layout(const std::filesystem::path& path) {
   return store::load_or_default<PullRequestPrefs>(path).layout;
 }
 
-void save_diff_layout(DiffLayout layout, const std::filesystem::path& path) {
-  store::save_record(path, PullRequestPrefs{layout});
+core::Result<void> save_diff_layout(DiffLayout layout, const std::filesystem::path& path) {
+  return store::save_record(path, PullRequestPrefs{layout});
 }
 
 std::filesystem::path overview_path() { return app_state_file("overview.json"); }
@@ -59,8 +59,8 @@ std::string overview_prefs_text(const OverviewPrefs& prefs) {
   return w.take();
 }
 
-void save_overview_prefs(const OverviewPrefs& prefs, const std::filesystem::path& path) {
-  store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);
+core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::filesystem::path& path) {
+  return store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);
 }
 
 std::filesystem::path documents_graph_path() { return app_state_file("graph.json"); }
@@ -75,12 +75,13 @@ std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path) {
   return hidden;
 }
 
-void save_hidden_graph_kinds(const std::array<bool, 5>& hidden, const std::filesystem::path& path) {
+core::Result<void> save_hidden_graph_kinds(const std::array<bool, 5>& hidden,
+                                           const std::filesystem::path& path) {
   DocumentsGraphPrefs prefs;
   for (std::size_t i = 0; i < kGraphKindWords.size(); ++i) {
     if (hidden[i]) prefs.hidden.emplace_back(kGraphKindWords[i]);
   }
-  store::save_record(path, prefs);
+  return store::save_record(path, prefs);
 }
 
 std::filesystem::path codebase_graph_path() { return app_state_file("codebase-graph.json"); }
@@ -89,8 +90,9 @@ CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path) 
   return store::load_or_default<CodebaseGraphPrefs>(path);
 }
 
-void save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs, const std::filesystem::path& path) {
-  store::save_record(path, prefs);
+core::Result<void> save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs,
+                                             const std::filesystem::path& path) {
+  return store::save_record(path, prefs);
 }
 
 std::filesystem::path canvas_path() { return app_state_file("canvas.json"); }
@@ -99,8 +101,8 @@ CanvasPrefs CanvasPrefs::load(const std::filesystem::path& path) {
   return store::load_or_default<CanvasPrefs>(path);
 }
 
-void CanvasPrefs::save(const std::filesystem::path& path) const {
-  store::save_record(path, *this, TempName::replace_ext);
+core::Result<void> CanvasPrefs::save(const std::filesystem::path& path) const {
+  return store::save_record(path, *this, TempName::replace_ext);
 }
 
 void CanvasPrefs::store_canvas(const std::string& key, bool expert_mode,
@@ -124,11 +126,13 @@ bool is_canvas_space(const std::string& space_key, const std::filesystem::path& 
   return CanvasPrefs::load(path).canvas_spaces.contains(space_key);
 }
 
-void set_canvas_space(const std::string& space_key, bool on, const std::filesystem::path& path) {
+core::Result<void> set_canvas_space(const std::string& space_key, bool on,
+                                    const std::filesystem::path& path) {
   CanvasPrefs prefs = CanvasPrefs::load(path);
   const bool changed = on ? prefs.canvas_spaces.insert(space_key).second
                           : prefs.canvas_spaces.erase(space_key) > 0;
-  if (changed) prefs.save(path);
+  if (!changed) return {};
+  return prefs.save(path);
 }
 
 std::filesystem::path mode_path() { return app_state_file("mode.json"); }
@@ -137,8 +141,8 @@ AppMode load_app_mode(const std::filesystem::path& path) {
   return store::load_or_default<StoredMode>(path).mode;
 }
 
-void save_app_mode(AppMode mode, const std::filesystem::path& path) {
-  store::save_record(path, StoredMode{mode});
+core::Result<void> save_app_mode(AppMode mode, const std::filesystem::path& path) {
+  return store::save_record(path, StoredMode{mode});
 }
 
 namespace {
@@ -154,11 +158,7 @@ void load_app_mode_at_start(const std::filesystem::path& path) {
   app_mode_value().store(load_app_mode(path));
 }
 
-AppMode exchange_app_mode(AppMode mode, const std::filesystem::path& path) {
-  const AppMode previous = app_mode_value().exchange(mode);
-  save_app_mode(mode, path);
-  return previous;
-}
+AppMode exchange_app_mode(AppMode mode) { return app_mode_value().exchange(mode); }
 
 std::filesystem::path agent_ask_path() { return app_state_file("agent-ask.json"); }
 
@@ -166,8 +166,8 @@ bool load_agent_ask_flag(const std::filesystem::path& path) {
   return store::load_or_default<AgentAsk>(path).ask;
 }
 
-void save_agent_ask_flag(bool ask, const std::filesystem::path& path) {
-  store::save_record(path, AgentAsk{ask});
+core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& path) {
+  return store::save_record(path, AgentAsk{ask});
 }
 
 std::filesystem::path pins_path() { return app_state_file("pins.json"); }
@@ -177,8 +177,8 @@ ConversationPins ConversationPins::load(const std::filesystem::path& path) {
   return store::load_or_default<ConversationPins>(path);
 }
 
-void ConversationPins::save(const std::filesystem::path& path) const {
-  store::save_record(path, *this);
+core::Result<void> ConversationPins::save(const std::filesystem::path& path) const {
+  return store::save_record(path, *this);
 }
 
 void ConversationPins::toggle_pin(const std::string& host_id, const std::string& item_id) {

@@ -10,8 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "records/pref_docs.hpp"
+#include "core/error.hpp"
 #include "json/describe.hpp"
+#include "records/pref_docs.hpp"
 
 // How pages and views were last shown, and two app-wide choices: one small file each.
 namespace state::page_prefs {
@@ -29,7 +30,7 @@ struct PullRequestPrefs {
 };
 std::filesystem::path pull_request_path();
 DiffLayout load_diff_layout(const std::filesystem::path& path);
-void save_diff_layout(DiffLayout layout, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_diff_layout(DiffLayout layout, const std::filesystem::path& path);
 
 // "overview.json" and "agents-view.json", as stored: "canvas" and "graph" are the older form of
 // the view, read and never written.
@@ -54,7 +55,8 @@ std::filesystem::path overview_path();
 std::filesystem::path agents_view_path();
 OverviewPrefs load_overview_prefs(const std::filesystem::path& path);
 std::string overview_prefs_text(const OverviewPrefs& prefs);
-void save_overview_prefs(const OverviewPrefs& prefs, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_overview_prefs(const OverviewPrefs& prefs,
+                                                     const std::filesystem::path& path);
 
 // "graph.json": the node kinds hidden in the documents graph.
 struct DocumentsGraphPrefs {
@@ -66,7 +68,8 @@ std::filesystem::path documents_graph_path();
 // Whether each of the five kinds (in the order of kGraphKindWords) is hidden.
 std::array<bool, 5> load_hidden_graph_kinds(const std::filesystem::path& path);
 // Writes the hidden kinds' words in the fixed kind order.
-void save_hidden_graph_kinds(const std::array<bool, 5>& hidden, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_hidden_graph_kinds(const std::array<bool, 5>& hidden,
+                                                         const std::filesystem::path& path);
 
 // "codebase-graph.json"
 struct CodebaseGraphPrefs {
@@ -76,7 +79,8 @@ struct CodebaseGraphPrefs {
 };
 std::filesystem::path codebase_graph_path();
 CodebaseGraphPrefs load_codebase_graph_prefs(const std::filesystem::path& path);
-void save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_codebase_graph_prefs(const CodebaseGraphPrefs& prefs,
+                                                           const std::filesystem::path& path);
 
 // "canvas.json"
 using FloatPair = std::pair<float, float>;
@@ -90,7 +94,7 @@ struct CanvasPrefs {
   bool operator==(const CanvasPrefs&) const = default;
 
   static CanvasPrefs load(const std::filesystem::path& path);
-  void save(const std::filesystem::path& path) const;
+  [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
   // Stores one canvas under its key; empty parts, and the grid layout, remove the key.
   void store_canvas(const std::string& key, bool expert_mode, std::vector<std::string> collapsed_ids,
                     std::map<std::string, FloatPair> card_sizes,
@@ -100,7 +104,8 @@ struct CanvasPrefs {
 std::filesystem::path canvas_path();
 bool is_canvas_space(const std::string& space_key, const std::filesystem::path& path);
 // Adds or removes the space; writes only when the set changed.
-void set_canvas_space(const std::string& space_key, bool on, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> set_canvas_space(const std::string& space_key, bool on,
+                                                  const std::filesystem::path& path);
 
 // "mode.json"
 struct StoredMode {
@@ -108,13 +113,13 @@ struct StoredMode {
 };
 std::filesystem::path mode_path();
 AppMode load_app_mode(const std::filesystem::path& path);
-void save_app_mode(AppMode mode, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_app_mode(AppMode mode, const std::filesystem::path& path);
 // The process-wide app mode: read from the file at start-up (dev when it can't be used).
 AppMode current_app_mode();
 void load_app_mode_at_start(const std::filesystem::path& path);
-// Swaps in `mode`, writes the file and gives the previous mode (the caller tells the app when
-// they differ).
-AppMode exchange_app_mode(AppMode mode, const std::filesystem::path& path);
+// Swaps in `mode` and gives the previous mode; the caller saves the new one and tells the app
+// when they differ.
+AppMode exchange_app_mode(AppMode mode);
 
 // "agent-ask.json"
 struct AgentAsk {
@@ -122,7 +127,7 @@ struct AgentAsk {
 };
 std::filesystem::path agent_ask_path();
 bool load_agent_ask_flag(const std::filesystem::path& path);
-void save_agent_ask_flag(bool ask, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_agent_ask_flag(bool ask, const std::filesystem::path& path);
 
 // "pins.json" and "dashboard-pins.json"
 struct ConversationPins {
@@ -130,7 +135,7 @@ struct ConversationPins {
   bool operator==(const ConversationPins&) const = default;
 
   static ConversationPins load(const std::filesystem::path& path);
-  void save(const std::filesystem::path& path) const;
+  [[nodiscard]] core::Result<void> save(const std::filesystem::path& path) const;
   // Unpins every copy of the id (dropping a host left without pins), or pins it at the end.
   void toggle_pin(const std::string& host_id, const std::string& item_id);
 };

@@ -22,8 +22,8 @@ std::string Session::to_text() const {
   return w.take();
 }
 
-void Session::save_to(const std::filesystem::path& path) const {
-  store::save_text(path, to_text());
+core::Result<void> Session::save_to(const std::filesystem::path& path) const {
+  return store::save_text(path, to_text());
 }
 
 issue_view::IssueViews Session::issue_views_of(std::string_view workspace_id) const {

@@ -8,9 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/error.hpp"
+#include "json/value.hpp"
 #include "records/saved_page.hpp"
 #include "records/session.hpp"
-#include "json/value.hpp"
 #include "state/app_tabs.hpp"
 #include "state/issue_view.hpp"
 
@@ -33,7 +34,7 @@ struct Session {
 
   // Any failure gives the default session.
   static Session load(const std::filesystem::path& path);
-  void save_to(const std::filesystem::path& path) const;
+  [[nodiscard]] core::Result<void> save_to(const std::filesystem::path& path) const;
   // The text `save_to` writes.
   std::string to_text() const;
 

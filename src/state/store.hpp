@@ -6,12 +6,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.hpp"
 #include "json/describe.hpp"
 
 // How every local file is read into its record and written back: a file that can't be used gives
 // the record's default, silently; a save writes the whole pretty-printed text to a temporary file
 // beside the target and renames it over the target, so a reader sees the old text or the new one,
-// never a mix.
+// never a mix. A save that fails says why; the old file then stays as it was.
 namespace state::store {
 
 // Local files are small; anything larger is not one of ours and reads as unusable, so a stray
@@ -31,9 +32,9 @@ enum class TempName {
 };
 
 // Creates the folder (a failure there surfaces at the write), writes `text` to the temporary file
-// and renames it over `path`. Gives whether the file now holds `text`.
-bool save_text(const std::filesystem::path& path, std::string_view text,
-               TempName temp = TempName::append_tmp);
+// and renames it over `path`.
+[[nodiscard]] core::Result<void> save_text(const std::filesystem::path& path, std::string_view text,
+                                           TempName temp = TempName::append_tmp);
 
 // Reads a record from a whole file; none when the file can't be used or doesn't read.
 template <typename T>
@@ -59,8 +60,8 @@ T load_or_default(const std::filesystem::path& path) {
 
 // Writes a described record in the pretty form.
 template <typename T>
-bool save_record(const std::filesystem::path& path, const T& record,
-                 TempName temp = TempName::append_tmp) {
+[[nodiscard]] core::Result<void> save_record(const std::filesystem::path& path, const T& record,
+                                             TempName temp = TempName::append_tmp) {
   return save_text(path, json::write_indented(record), temp);
 }
 

@@ -111,8 +111,8 @@ std::string theme_file_text(const ThemeSetting& setting) {
   return w.take();
 }
 
-void save_theme_file(const ThemeSetting& setting, const std::filesystem::path& path) {
-  store::save_text(path, theme_file_text(setting), store::TempName::replace_ext);
+core::Result<void> save_theme_file(const ThemeSetting& setting, const std::filesystem::path& path) {
+  return store::save_text(path, theme_file_text(setting), store::TempName::replace_ext);
 }
 
 }  // namespace state::theme

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "records/pref_docs.hpp"
+#include "core/error.hpp"
 #include "json/describe.hpp"
+#include "records/pref_docs.hpp"
 
 // The theme setting ("theme.json") and the gallery of ready-made themes carried in the program.
 namespace state::theme {
@@ -77,7 +78,8 @@ std::filesystem::path resolve_theme_file_path();
 ThemeSetting load_theme_file(const std::filesystem::path& path);
 std::string theme_file_text(const ThemeSetting& setting);
 // Writes through "<app id>.theme.tmp".
-void save_theme_file(const ThemeSetting& setting, const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_theme_file(const ThemeSetting& setting,
+                                                 const std::filesystem::path& path);
 
 }  // namespace state::theme
 

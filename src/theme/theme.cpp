@@ -105,9 +105,10 @@ void on_appearance_changed(ui::App& app, Appearance appearance) {
 }
 
 core::Result<void> save_theme_file(ui::App& app, const ThemeSetting& setting) {
-  state::theme::save_theme_file(setting, state::theme::resolve_theme_file_path());
+  auto saved = state::theme::save_theme_file(setting, state::theme::resolve_theme_file_path());
+  // The chosen theme applies whether or not it could be written.
   install_setting(app, setting, state_of(app).host.system_is_dark());
-  return {};
+  return saved;
 }
 
 void flash_token(ui::App& app, bool on, std::size_t index) {

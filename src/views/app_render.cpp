@@ -60,7 +60,7 @@ void VasdelApp::write_back_sidebar_layout() {
   if (layout_.sidebar_width == width && layout_.sidebar_collapsed == sidebar_collapsed_) return;
   layout_.sidebar_width = width;
   layout_.sidebar_collapsed = sidebar_collapsed_;
-  state::layout::save(layout_, paths_.layout);
+  (void)state::layout::save(layout_, paths_.layout);
 }
 
 void VasdelApp::write_back_context_layout() {
@@ -68,7 +68,7 @@ void VasdelApp::write_back_context_layout() {
   if (layout_.context_width == width && layout_.context_open == context_open_) return;
   layout_.context_width = width;
   layout_.context_open = context_open_;
-  state::layout::save(layout_, paths_.layout);
+  (void)state::layout::save(layout_, paths_.layout);
 }
 
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include <sys/wait.h>
@@ -114,12 +115,60 @@ TEST(Durability, BadFilesReadAsDefaults) {
 TEST(Durability, SaveCreatesFolderAndSurvivesLockedTarget) {
   TempDir dir;
   const auto path = dir.path / "vasdel" / "a.terminal.json";
-  state::TerminalPrefs::save(12.0f, path);
+  ASSERT_TRUE(state::TerminalPrefs::save(12.0f, path));
   EXPECT_EQ(state::TerminalPrefs::load_font_points(path), 12.0f);
   // A folder in the temporary file's place makes every save fail; the old file stays whole.
   fs::create_directories(dir.path / "vasdel" / "a.terminal.json.tmp" / "x");
-  state::TerminalPrefs::save(20.0f, path);
+  const auto failed = state::TerminalPrefs::save(20.0f, path);
+  ASSERT_FALSE(failed);
+  EXPECT_NE(failed.error().message().find("a.terminal.json.tmp"), std::string::npos)
+      << failed.error().message();
   EXPECT_EQ(state::TerminalPrefs::load_font_points(path), 12.0f);
+}
+
+// Every writer of a local file says when the file cannot be written (here its folder cannot be
+// made: a file stands in its place), naming the file, and leaves nothing behind.
+TEST(Durability, EverySaveSaysWhenItsFileCannotBeWritten) {
+  using Save = std::function<core::Result<void>(const fs::path&)>;
+  namespace pp = state::page_prefs;
+  const std::vector<std::pair<const char*, Save>> saves = {
+      {"session", [](const fs::path& p) { return state::Session{}.save_to(p); }},
+      {"layout", [](const fs::path& p) { return state::layout::save({}, p); }},
+      {"sounds", [](const fs::path& p) { return state::alerts::save_sound_prefs({}, p); }},
+      {"notifications", [](const fs::path& p) { return state::alerts::NotifyPrefs{}.save_to(p); }},
+      {"theme", [](const fs::path& p) { return state::theme::save_theme_file({}, p); }},
+      {"home", [](const fs::path& p) { return state::HomePrefs{}.save_to(p); }},
+      {"filters",
+       [](const fs::path& p) { return state::listing::save_list_filters(p, state::PullFilter{}); }},
+      {"details", [](const fs::path& p) { return state::details_prefs::save_details_prefs({}, p); }},
+      {"terminal", [](const fs::path& p) { return state::TerminalPrefs::save(12.0f, p); }},
+      {"code-view", [](const fs::path& p) { return state::CodeViewPrefs{}.save(p); }},
+      {"sidebar", [](const fs::path& p) { return state::SidebarPrefs::save({"agents"}, p); }},
+      {"pull-request", [](const fs::path& p) { return pp::save_diff_layout(pp::DiffLayout::Unified, p); }},
+      {"overview", [](const fs::path& p) { return pp::save_overview_prefs({}, p); }},
+      {"graph", [](const fs::path& p) { return pp::save_hidden_graph_kinds({true}, p); }},
+      {"codebase-graph", [](const fs::path& p) { return pp::save_codebase_graph_prefs({}, p); }},
+      {"canvas", [](const fs::path& p) { return pp::set_canvas_space("s1", true, p); }},
+      {"mode", [](const fs::path& p) { return pp::save_app_mode(pp::AppMode::Studio, p); }},
+      {"agent-ask", [](const fs::path& p) { return pp::save_agent_ask_flag(true, p); }},
+      {"pins",
+       [](const fs::path& p) {
+         return pp::ConversationPins{{{"h", {"c"}}}}.save(p);
+       }},
+  };
+  TempDir dir;
+  state_test::put(dir / "blocker", "x");
+  for (const auto& [name, save] : saves) {
+    const auto path = dir / "blocker" / (std::string("a.") + name + ".json");
+    const auto saved = save(path);
+    ASSERT_FALSE(saved) << name;
+    EXPECT_NE(saved.error().message().find(std::string("a.") + name), std::string::npos)
+        << name << ": " << saved.error().message();
+  }
+  EXPECT_EQ(state_test::get(dir / "blocker"), "x");
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path)) ++entries;
+  EXPECT_EQ(entries, 1u);
 }
 
 }  // namespace

@@ -171,7 +171,9 @@ TEST(SoundFile, QuietHoursAndAudio) {
   EXPECT_EQ(get(dir.path / "sounds" / "needs-you.mp3"), "ID3");
   EXPECT_FALSE(fs::exists(dir.path / "sounds" / "needs-you.wav"));
   EXPECT_TRUE(fs::exists(dir.path / "sounds" / "finished.wav"));
-  EXPECT_FALSE(state::alerts::choose_custom_sound(picked, false, dir / "gone.wav", dir.path / "sounds"));
+  const auto gone = state::alerts::choose_custom_sound(picked, false, dir / "gone.wav", dir.path / "sounds");
+  ASSERT_FALSE(gone);
+  EXPECT_NE(gone.error().message().find("gone.wav"), std::string::npos) << gone.error().message();
   EXPECT_EQ(picked.finished, records::AlertSetting{});
   EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(150), 1.0f);
   EXPECT_FLOAT_EQ(state::alerts::volume_from_slider(45), 0.45f);
@@ -196,7 +198,7 @@ TEST(NotifyFile, CardsAndKeys) {
   EXPECT_TRUE(NotifyPrefs::load(path).needs_you);
   put(path, "");
   EXPECT_EQ(NotifyPrefs::load(path), NotifyPrefs{});
-  NotifyPrefs{}.save_to(path);
+  ASSERT_TRUE(NotifyPrefs{}.save_to(path));
   EXPECT_EQ(get(path),
             "{\n  \"on\": true,\n  \"cards\": true,\n  \"cardsOnScreen\": 3,\n  \"needsYou\": "
             "true,\n  \"finished\": true,\n  \"pullReady\": true,\n  \"checksFailed\": true,\n  "
@@ -231,7 +233,7 @@ TEST(ThemeFile, LenientModeAndDefaults) {
   EXPECT_EQ(gallery_file().themes[s.mode.gallery].id, "vesper");
   EXPECT_EQ(s.custom.base, ThemeBase::Dark);
   EXPECT_EQ(s.custom.colors.at("accent"), "#222");
-  save_theme_file(s, path);
+  ASSERT_TRUE(save_theme_file(s, path));
   const std::string written = get(path);
   EXPECT_NE(written.find("\"mode\": \"vesper\""), std::string::npos);
   EXPECT_LT(written.find("\"accent\": \"#222\""), written.find("\"app\""));
@@ -240,7 +242,7 @@ TEST(ThemeFile, LenientModeAndDefaults) {
   put(path, R"({"mode": "dark", "accent": "System"})");
   EXPECT_EQ(load_theme_file(path), ThemeSetting{});
   put(path, R"({"mode": "default"})");
-  save_theme_file(load_theme_file(path), path);
+  ASSERT_TRUE(save_theme_file(load_theme_file(path), path));
   EXPECT_NE(get(path).find("\"mode\": \"dark\""), std::string::npos);
 }
 
@@ -294,11 +296,11 @@ TEST(FiltersFile, DefaultsAndPartialSaves) {
 
   state::AgentFilter agents;
   agents.query = "fix";
-  save_list_filters(path, agents);
+  ASSERT_TRUE(save_list_filters(path, agents));
   f = load_list_filters(path);
   EXPECT_EQ(f.agents.query, "fix");
   EXPECT_EQ(f.processes.kind, "weird");  // kept until the processes page saves its own
-  save_list_filters(path, make_saved_filter("q", std::nullopt, std::nullopt, true));
+  ASSERT_TRUE(save_list_filters(path, make_saved_filter("q", std::nullopt, std::nullopt, true)));
   EXPECT_EQ(load_list_filters(path).processes.kind, std::nullopt);
   EXPECT_EQ(make_saved_filter("", ProcessKind::containers, "t", false).kind, "containers");
 
@@ -323,7 +325,7 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   const auto pr = dir / "a.pull-request.json";
   put(pr, R"({"layout": "Unified"})");
   EXPECT_EQ(load_diff_layout(pr), DiffLayout::Split);
-  save_diff_layout(DiffLayout::Unified, pr);
+  ASSERT_TRUE(save_diff_layout(DiffLayout::Unified, pr));
   EXPECT_EQ(load_diff_layout(pr), DiffLayout::Unified);
 
   const auto ov = dir / "a.overview.json";
@@ -336,7 +338,7 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
     put(ov, text);
     EXPECT_EQ(load_overview_prefs(ov).view, view) << text;
   }
-  save_overview_prefs(load_overview_prefs(ov), ov);
+  ASSERT_TRUE(save_overview_prefs(load_overview_prefs(ov), ov));
   EXPECT_EQ(get(ov), "{\n  \"view\": \"list\",\n  \"history\": false,\n  \"ended_open\": false,\n  "
                      "\"lanes\": false,\n  \"idle_open\": false\n}");
 
@@ -345,7 +347,7 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   auto hidden = load_hidden_graph_kinds(graph);
   EXPECT_EQ(hidden, (std::array<bool, 5>{true, false, false, false, true}));
   hidden[1] = true;
-  save_hidden_graph_kinds(hidden, graph);
+  ASSERT_TRUE(save_hidden_graph_kinds(hidden, graph));
   EXPECT_EQ(get(graph), "{\n  \"hidden\": [\n    \"document\",\n    \"folder\",\n    \"issue\"\n  ]\n}");
 
   const auto cb = dir / "a.codebase-graph.json";
@@ -361,12 +363,13 @@ TEST(PageViewFiles, ReadsCorrectionsAndWrites) {
   EXPECT_EQ(load_app_mode(mode), AppMode::Dev);
   load_app_mode_at_start(mode);
   EXPECT_EQ(current_app_mode(), AppMode::Dev);
-  EXPECT_EQ(exchange_app_mode(AppMode::Studio, mode), AppMode::Dev);
+  EXPECT_EQ(exchange_app_mode(AppMode::Studio), AppMode::Dev);
   EXPECT_EQ(current_app_mode(), AppMode::Studio);
+  ASSERT_TRUE(save_app_mode(AppMode::Studio, mode));
   EXPECT_EQ(load_app_mode(mode), AppMode::Studio);
   const auto ask = dir / "a.agent-ask.json";
   EXPECT_FALSE(load_agent_ask_flag(ask));
-  save_agent_ask_flag(true, ask);
+  ASSERT_TRUE(save_agent_ask_flag(true, ask));
   EXPECT_EQ(get(ask), "{\n  \"ask\": true\n}");
 }
 
@@ -381,7 +384,7 @@ TEST(PageViewFiles, CanvasAndPins) {
   prefs.store_canvas("one", true, {"b", "a"}, {{"card", {120.0f, 80.5f}}},
                      {{"simple", {{"card", {1.0f, 2.0f}}}}}, "tree");
   prefs.store_canvas("two", true, {"x"}, {}, {}, "free");
-  prefs.save(path);
+  ASSERT_TRUE(prefs.save(path));
   EXPECT_FALSE(fs::exists(dir / "a.canvas.tmp"));
   auto loaded = CanvasPrefs::load(path);
   EXPECT_EQ(loaded, prefs);
@@ -391,13 +394,13 @@ TEST(PageViewFiles, CanvasAndPins) {
                loaded.positions.contains("one") || loaded.layouts.contains("one"));
   EXPECT_TRUE(loaded.layouts.contains("two"));
 
-  set_canvas_space("s1", true, path);
+  ASSERT_TRUE(set_canvas_space("s1", true, path));
   EXPECT_TRUE(is_canvas_space("s1", path));
   const auto before = fs::last_write_time(path);
   fs::last_write_time(path, before - std::chrono::hours(1));
-  set_canvas_space("s1", true, path);  // already there: nothing written
+  ASSERT_TRUE(set_canvas_space("s1", true, path));  // already there: nothing written
   EXPECT_EQ(fs::last_write_time(path), before - std::chrono::hours(1));
-  set_canvas_space("s1", false, path);
+  ASSERT_TRUE(set_canvas_space("s1", false, path));
   EXPECT_FALSE(is_canvas_space("s1", path));
 
   ConversationPins pins;
@@ -408,7 +411,7 @@ TEST(PageViewFiles, CanvasAndPins) {
   EXPECT_FALSE(pins.hosts.contains("h"));
   pins.toggle_pin("g", "z");
   const auto pins_path = dir / "a.pins.json";
-  pins.save(pins_path);
+  ASSERT_TRUE(pins.save(pins_path));
   EXPECT_EQ(ConversationPins::load(pins_path), pins);
 }
 
@@ -438,7 +441,7 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
     put(term, text);
     EXPECT_EQ(TerminalPrefs::load_font_points(term), size) << text;
   }
-  TerminalPrefs::save(12.0f, term);
+  ASSERT_TRUE(TerminalPrefs::save(12.0f, term));
   EXPECT_EQ(get(term), "{\n  \"font_points\": 12.0\n}");
   using Z = TerminalPrefs::Zoom;
   EXPECT_EQ(TerminalPrefs::zoomed(35.6f, Z::in), 36.0f);
@@ -456,7 +459,7 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
   EXPECT_EQ(CodeViewPrefs::load(code).font_step, -3);
   put(code, R"({"fontStep": 1.5, "wrap": true})");
   EXPECT_EQ(CodeViewPrefs::load(code), CodeViewPrefs{});
-  CodeViewPrefs{}.save(code);
+  ASSERT_TRUE(CodeViewPrefs{}.save(code));
   EXPECT_EQ(get(code), "{\n  \"wrap\": false,\n  \"whitespace\": false,\n  \"lineNumbers\": true,\n  "
                        "\"fontStep\": 0,\n  \"hideWhitespaceChanges\": false,\n  \"hideViewed\": false\n}");
 
@@ -470,7 +473,7 @@ TEST(ViewPrefFiles, DetailsTerminalCodeViewSidebar) {
   hidden = {"pulls", "pulls"};
   EXPECT_TRUE(SidebarPrefs::toggle_hidden_tab(hidden, "pulls"));
   EXPECT_TRUE(hidden.empty());
-  SidebarPrefs::save({}, side);
+  ASSERT_TRUE(SidebarPrefs::save({}, side));
   EXPECT_EQ(get(side), "{\n  \"hidden_tabs\": []\n}");
 
   EXPECT_EQ(parse_scope_word("space"), ScopeWord::space);

@@ -131,7 +131,7 @@ TEST(SessionFile, RoundTripAndFailures) {
   body.insert("id", "t9");
   closed.closed = json::Value(std::move(body));
   s.closed_tabs.push_back(closed);
-  s.save_to(path);
+  ASSERT_TRUE(s.save_to(path));
   EXPECT_EQ(Session::load(path), s);
   EXPECT_LT(state_test::get(path).find("spaceId"), state_test::get(path).find("\"id\": \"t9\""));
   EXPECT_FALSE(std::filesystem::exists(dir / "vasdel-desktop.json.tmp"));
@@ -155,7 +155,7 @@ TEST(SessionFile, RoundTripAndFailures) {
     EXPECT_EQ(Session::load(path) == Session{}, c.is_default) << c.text;
   }
   state_test::put(path, "{\"workspace\": \"w\", \"sidebar_width\": 300}");
-  Session::load(path).save_to(path);
+  ASSERT_TRUE(Session::load(path).save_to(path));
   EXPECT_EQ(state_test::get(path).find("sidebar_width"), std::string::npos);
 }
 
@@ -167,7 +167,7 @@ TEST(SessionFile, IssueViewsKeptPerWorkspace) {
   state::issue_view::IssueViews views;
   views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
   s.set_issue_views("w", views);
-  s.save_to(path);
+  ASSERT_TRUE(s.save_to(path));
   const Session back = Session::load(path);
   EXPECT_EQ(back.issue_views_of("w"), views);
   EXPECT_NE(state_test::get(path).find("\"issue_views\""), std::string::npos);
