@@ -3,14 +3,21 @@
 // with QPainter. The sidebar is a cached view inside the window's root view: "tree" frames are
 // redraws in which the sidebar did not change (hover, another view's change), "tree_notified"
 // frames render and lay it out again after a notify. Counters report the frame's phases, the
-// layout of a frame where nothing changed, and the memory the 5,000 rows of elements take over
-// the process baseline.
+// memory the 5,000 rows of elements take over the process baseline, and (FrameVsDirect) the
+// unchanged frame's time over the baselines' taken in turn with it; LayoutFromScratch times the
+// layout of all 5,000 rows after a notify.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QStaticText>
+#include <QtGui/QTextLayout>
 #include <malloc.h>
+
+#include <chrono>
 #include <string>
 
 #include "ui/platform/qt_paint.hpp"
@@ -159,22 +166,71 @@ void BM_Frame(benchmark::State& state, bool virtual_list, bool notify) {
   state.counters["rows_MB_over_baseline"] = f.heap_after - f.heap_before;
 }
 
-// Layout alone, for a frame in which nothing changed.
-void BM_UnchangedLayout(benchmark::State& state, bool virtual_list) {
-  Fixture f(virtual_list);
-  Window& window = f.w->window();
-  double layout = 0;
-  for (auto _ : state) {
-    f.next(false);
-    window.draw();
-    layout += window.frame_times().layout;
+// The same rectangles, icons and texts, painted straight with QPainter. Like the framework,
+// which shapes a label once and paints its glyph runs for as long as it stays the same, the
+// baseline shapes its labels before it paints: a frame only paints. Labels are shaped either
+// into glyph runs (what the framework keeps) or into QStaticText.
+class Direct {
+ public:
+  Direct(const Scene& scene, bool static_text) : static_text_(static_text) {
+    // The framework's font for 13 px text: points are pixels on its 72-dpi measuring device.
+    font_.setPixelSize(13);
+    font_.setHintingPreference(QFont::PreferNoHinting);
+    const QFontMetricsF metrics(font_);
+    for (const DrawOp& op : scene.ops()) {
+      if (auto* q = std::get_if<draw::Quad>(&op)) {
+        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
+                          platform::to_qcolor(q->background.color), q->radii.top_left});
+      } else if (auto* s = std::get_if<draw::Svg>(&op)) {
+        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
+      } else if (auto* t = std::get_if<draw::Text>(&op)) {
+        // The part of the label that fits, as the framework truncates it.
+        const QString shown = metrics.elidedText(QString::fromStdString(t->layout->text), Qt::ElideRight,
+                                                 t->layout->width + 0.5);
+        Label l{QPointF(t->origin.x, t->origin.y), platform::to_qcolor(t->layout->runs.front().color), {}, {}};
+        if (static_text) {
+          l.text = QStaticText(shown);
+          l.text.setTextFormat(Qt::PlainText);
+          l.text.setPerformanceHint(QStaticText::AggressiveCaching);
+          l.text.prepare(QTransform(), font_);
+        } else {
+          QTextLayout layout(shown, font_);
+          layout.beginLayout();
+          QTextLine line = layout.createLine();
+          line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
+          layout.endLayout();
+          l.runs = layout.glyphRuns();
+        }
+        labels_.push_back(std::move(l));
+      }
+    }
+    icon_.fill(QColor(0x95, 0x95, 0x97));
   }
-  state.counters["layout_ms"] = layout / static_cast<double>(state.iterations());
-}
 
-// The same rectangles, icons and texts, painted straight with QPainter.
-void BM_DirectQPainter(benchmark::State& state) {
-  Fixture f(false);
+  void paint(QImage& image) const {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.setPen(Qt::NoPen);
+    for (const auto& r : rects_) {
+      p.setBrush(r.c);
+      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
+      else p.drawRect(r.r);
+    }
+    for (const auto& r : icons_) p.drawImage(r, icon_);
+    p.setFont(font_);
+    for (const auto& l : labels_) {
+      p.setPen(l.c);
+      if (static_text_) p.drawStaticText(l.at, l.text);
+      else
+        for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
+    }
+  }
+  std::size_t rects() const { return rects_.size(); }
+  std::size_t texts() const { return labels_.size(); }
+
+ private:
   struct Rect {
     QRectF r;
     QColor c;
@@ -182,56 +238,80 @@ void BM_DirectQPainter(benchmark::State& state) {
   };
   struct Label {
     QPointF at;
-    QString text;
     QColor c;
+    QStaticText text;
+    QList<QGlyphRun> runs;
   };
-  std::vector<Rect> rects;
-  std::vector<QRectF> icons;
-  std::vector<Label> labels;
-  for (const DrawOp& op : f.w->window().scene().ops()) {
-    if (auto* q = std::get_if<draw::Quad>(&op))
-      rects.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
-                       platform::to_qcolor(q->background.color), q->radii.top_left});
-    else if (auto* s = std::get_if<draw::Svg>(&op))
-      icons.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
-    else if (auto* t = std::get_if<draw::Text>(&op))
-      labels.push_back({QPointF(t->origin.x, t->origin.y + 13), QString::fromStdString(t->layout->text),
-                        platform::to_qcolor(t->layout->runs.front().color)});
-  }
-  QImage icon(16, 16, QImage::Format_ARGB32_Premultiplied);
-  icon.fill(QColor(0x95, 0x95, 0x97));
-  QFont font("Inter");
-  font.setPixelSize(13);
+  bool static_text_;
+  QFont font_{"Inter"};
+  std::vector<Rect> rects_;
+  std::vector<QRectF> icons_;
+  std::vector<Label> labels_;
+  QImage icon_{16, 16, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_DirectQPainter(benchmark::State& state, bool static_text) {
+  Fixture f(false);
+  const Direct direct(f.w->window().scene(), static_text);
   for (auto _ : state) {
-    f.image.fill(Qt::black);
-    QPainter p(&f.image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    for (const auto& r : rects) {
-      p.setBrush(r.c);
-      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
-      else p.drawRect(r.r);
-    }
-    for (const auto& r : icons) p.drawImage(r, icon);
-    p.setFont(font);
-    for (const auto& l : labels) {
-      p.setPen(l.c);
-      p.drawText(l.at, l.text);
-    }
-    p.end();
+    direct.paint(f.image);
     benchmark::DoNotOptimize(f.image.constBits());
   }
-  state.counters["rects"] = static_cast<double>(rects.size());
-  state.counters["texts"] = static_cast<double>(labels.size());
+  state.counters["rects"] = static_cast<double>(direct.rects());
+  state.counters["texts"] = static_cast<double>(direct.texts());
+}
+
+// The unchanged frame and both baselines in turn, so each ratio is taken under the same load:
+// `vs_glyph_runs` and `vs_static_text` divide the frame's time by each baseline's.
+void BM_FrameVsDirect(benchmark::State& state) {
+  Fixture f(false);
+  Window& window = f.w->window();
+  const Direct runs(window.scene(), false), statics(window.scene(), true);
+  using Clock = std::chrono::steady_clock;
+  double frame = 0, by_runs = 0, by_statics = 0, drawn = 0;
+  auto timed = [](auto&& fn) {
+    const auto t0 = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    double d = 0;
+    const double t = timed([&] {
+      f.next(false);
+      d = timed([&] { window.draw(); });
+      f.paint(window);
+    });
+    drawn += d;
+    frame += t;
+    by_runs += timed([&] { runs.paint(f.image); });
+    by_statics += timed([&] { statics.paint(f.image); });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_glyph_runs"] = frame / by_runs;
+  state.counters["vs_static_text"] = frame / by_statics;
+  state.counters["draw_ms"] = drawn * 1000 / state.iterations();
+}
+
+// Layout alone of all 5,000 rows after a change of the sidebar: every node is laid out afresh.
+void BM_LayoutFromScratch(benchmark::State& state) {
+  Fixture f(false);
+  Window& window = f.w->window();
+  for (auto _ : state) {
+    f.next(true);
+    window.draw();
+    state.SetIterationTime(window.frame_times().layout / 1000.0);
+  }
 }
 
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows, false, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, tree_5000_rows_notified, false, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows_notified, true, true)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DirectQPainter)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_UnchangedLayout, tree_5000_rows, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_UnchangedLayout, uniform_list_5000_rows, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DirectQPainter, glyph_runs, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DirectQPainter, static_text, true)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayoutFromScratch)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

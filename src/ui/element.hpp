@@ -49,6 +49,13 @@ class Element {
   virtual void for_each_child(const std::function<void(AnyElement&)>& fn) { (void)fn; }
 };
 
+// Where the children a container skipped without looking at them lie: their bounds are worked
+// out from it only when asked for.
+struct SkippedIn {
+  const LayoutEngine* engine = nullptr;
+  Point origin;  // the children's parent origin in the window
+};
+
 // An owned element of any kind. Views, strings and all element types convert to it.
 class AnyElement {
  public:
@@ -73,16 +80,27 @@ class AnyElement {
   // For wrappers whose layout node is their child's: prepaints with the bounds already known.
   void prepaint_as(Bounds bounds, Window& window);
   void paint(Window& window);
+  // Skips the element this frame without looking at it: its parent found it out of sight, and
+  // keeps `in` up to date for as long as it skips it.
+  void skip(const SkippedIn& in) {
+    culled_ = true;
+    skipped_in_ = &in;
+  }
   LayoutId layout_id() const { return layout_id_; }
-  // The element's border box in window coordinates, once prepainted.
-  const Bounds& bounds() const { return bounds_; }
+  // The element's border box in window coordinates, once prepainted (or skipped).
+  const Bounds& bounds() const {
+    if (skipped_in_) bounds_of_skipped();
+    return bounds_;
+  }
   // Whether the last frame skipped the element: nothing of it could be seen.
   bool culled() const { return culled_; }
 
  private:
+  void bounds_of_skipped() const;
   std::unique_ptr<Element> e_;
+  const SkippedIn* skipped_in_ = nullptr;
   LayoutId layout_id_ = 0;
-  Bounds bounds_;
+  mutable Bounds bounds_;
   bool culled_ = false;
 };
 
@@ -457,6 +475,10 @@ class Div : public Element, public Styled<Div>, public InteractiveMixin<Div> {
   SmallList<std::uint32_t> group_hitboxes_;
   Point scroll_offset_;
   std::shared_ptr<ScrollState> scroll_state_;
+  // The children visited in the last prepaint (all may have been at first), and where the
+  // others lie.
+  std::uint32_t visit_first_ = 0, visit_end_ = UINT32_MAX;
+  SkippedIn skipped_;
 };
 
 Div div();

@@ -231,7 +231,14 @@ LayoutId AnyElement::request_layout(Window& window) {
   layout_id_ = e_->request_layout(window);
   return layout_id_;
 }
+void AnyElement::bounds_of_skipped() const {
+  const SkippedIn& in = *skipped_in_;
+  // A row a list laid out while painting may be gone from the engine by now.
+  if (in.engine && layout_id_ < in.engine->node_count()) bounds_ = in.engine->bounds(layout_id_).translated(in.origin);
+}
+
 void AnyElement::prepaint(Point parent_origin, Window& window) {
+  skipped_in_ = nullptr;
   const LayoutEngine& layout = window.layout_engine();
   bounds_ = layout.bounds(layout_id_).translated(parent_origin);
   // Nothing of a subtree outside the visible area can be seen or hit: skip it, unless
@@ -241,6 +248,7 @@ void AnyElement::prepaint(Point parent_origin, Window& window) {
   if (!culled_) e_->prepaint(bounds_, window);
 }
 void AnyElement::prepaint_as(Bounds bounds, Window& window) {
+  skipped_in_ = nullptr;
   bounds_ = bounds;
   culled_ = false;
   e_->prepaint(bounds_, window);
@@ -309,9 +317,15 @@ void Div::prepaint(Bounds bounds, Window& w) {
                                      : w.element_state_ptr<ScrollState>(
                                            (id_ ? w.global_id("") : w.anonymous_id(bounds)) + "#scroll");
     ScrollState& st = *scroll_state_;
-    const Size content = w.layout_engine().content_size(layout_id_);
-    st.child_bounds.clear();
-    for (auto& c : children_) st.child_bounds.push_back(w.layout_bounds(c.layout_id()).translated(bounds.origin));
+    const LayoutEngine& engine = w.layout_engine();
+    const Size content = engine.content_size(layout_id_);
+    // A long list's bounds are looked up again only when it was laid out anew or moved.
+    if (st.child_bounds_from != ScrollState::LaidOut{engine.generation(), layout_id_, bounds.origin} ||
+        st.child_bounds.size() != children_.size()) {
+      st.child_bounds.clear();
+      for (auto& c : children_) st.child_bounds.push_back(engine.bounds(c.layout_id()).translated(bounds.origin));
+      st.child_bounds_from = {engine.generation(), layout_id_, bounds.origin};
+    }
     st.max_offset = {scroll_x ? std::max(0.0f, content.width - bounds.size.width) : 0.0f,
                      scroll_y ? std::max(0.0f, content.height - bounds.size.height) : 0.0f};
     st.viewport = bounds;
@@ -345,7 +359,17 @@ void Div::prepaint(Bounds bounds, Window& w) {
     w.push_content_mask(overflow_clip(bounds, style_.border_widths, clip_x, clip_y),
                         overflow_clip_radii(style_, w.rem_size(), bounds.size));
   const Point origin = bounds.origin + scroll_offset_;
-  for (auto& c : children_) c.prepaint(origin, w);
+  // Of a long list only the children in sight are visited; the others are marked skipped
+  // (those visited last time are the only ones that may not be already).
+  const Bounds area = w.content_mask().translated(Point{} - origin);
+  const auto [first, end] = w.layout_engine().children_within(layout_id_, area);
+  const auto count = static_cast<std::uint32_t>(children_.size());
+  skipped_ = {&w.layout_engine(), origin};
+  for (std::uint32_t i = visit_first_; i < std::min(visit_end_, count); ++i)
+    if (i < first || i >= end) children_[i].skip(skipped_);
+  visit_first_ = std::min(first, count);
+  visit_end_ = std::min(end, count);
+  for (std::uint32_t i = visit_first_; i < visit_end_; ++i) children_[i].prepaint(origin, w);
   if (clip_x || clip_y) w.pop_content_mask();
   if (ia && ia->group && has_hitbox_) w.pop_group(*ia->group);
   if (id_) w.pop_element_id();
@@ -409,7 +433,8 @@ void Div::paint(Bounds bounds, Window& w) {
   }
   // Children that lie wholly outside a clipping box are skipped.
   if (!((clip_x || clip_y) && !visible))
-    for (auto& c : children_) c.paint(w);
+    for (std::uint32_t i = visit_first_; i < std::min<std::size_t>(visit_end_, children_.size()); ++i)
+      children_[i].paint(w);
   if (clip_x || clip_y) {
     w.scene_pop_clip();
     w.pop_content_mask();

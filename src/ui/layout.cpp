@@ -234,8 +234,42 @@ Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableS
   if (perform && !unchanged) {
     nodes_[root].bounds = {{0, 0}, s};
     update_ink(nodes_[root].first_desc, root);
+    next_generation();
   }
   return s;
+}
+
+void LayoutEngine::next_generation() {
+  // One counter for all engines, so that no two layouts anywhere share a number.
+  static std::uint64_t counter = 0;
+  generation_ = ++counter;
+}
+
+std::pair<std::uint32_t, std::uint32_t> LayoutEngine::children_within(LayoutId id, Bounds area) const {
+  const Node& n = nodes_[id];
+  if (n.kind != NodeKind::Container) return {0, 0};
+  const std::uint32_t count = n.child_count;
+  if (!n.ordered_x && !n.ordered_y) return {0, count};
+  const bool y = n.ordered_y;
+  auto ink = [&](std::uint32_t k) { return ink_bounds(children_[n.first_child + k]); };
+  auto start = [y](const Bounds& b) { return y ? b.top() : b.left(); };
+  auto end = [y](const Bounds& b) { return y ? b.bottom() : b.right(); };
+  // Ends never go back, so those ending before the area form a prefix; starts never go back,
+  // so those starting after it form a suffix.
+  std::uint32_t lo = 0, hi = count;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (end(ink(mid)) < start(area)) lo = mid + 1;
+    else hi = mid;
+  }
+  std::uint32_t first = lo;
+  hi = count;
+  while (lo < hi) {
+    const std::uint32_t mid = lo + (hi - lo) / 2;
+    if (start(ink(mid)) <= end(area)) lo = mid + 1;
+    else hi = mid;
+  }
+  return {first, lo};
 }
 
 void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
@@ -264,16 +298,24 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
         grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
       }
       const bool clip_x = s.overflow_x != Overflow::Visible, clip_y = s.overflow_y != Overflow::Visible;
+      bool ordered_x = true, ordered_y = true;
+      float left = -kInf, right = -kInf, top = -kInf, bottom = -kInf;  // of the child before
       for (std::uint32_t k = 0; n.kind == NodeKind::Container && k < n.child_count; ++k) {
         const Node& c = nodes_[children_[n.first_child + k]];
         visit = visit || c.visit;
         Bounds b = c.ink.translated(c.bounds.origin);
+        if (c.visit) ordered_x = ordered_y = false;
+        if (b.left() < left || b.right() < right) ordered_x = false;
+        if (b.top() < top || b.bottom() < bottom) ordered_y = false;
+        left = b.left(), right = b.right(), top = b.top(), bottom = b.bottom();
         if (clip_x) b = Bounds::from_ltrb(std::max(b.left(), 0.0f), b.top(),
                                           std::min(b.right(), n.bounds.size.width), b.bottom());
         if (clip_y) b = Bounds::from_ltrb(b.left(), std::max(b.top(), 0.0f), b.right(),
                                           std::min(b.bottom(), n.bounds.size.height));
         if (b.size.width > 0 && b.size.height > 0) grow(b);
       }
+      n.ordered_x = n.kind == NodeKind::Container && ordered_x;
+      n.ordered_y = n.kind == NodeKind::Container && ordered_y;
     }
     n.ink = ink;
     n.visit = visit;
@@ -312,6 +354,7 @@ void LayoutEngine::compute(LayoutId root, Size available) {
                         window, true);
   nodes_[root].bounds = {{0, 0}, s};
   update_ink(nodes_[root].first_desc, root);
+  next_generation();
 }
 
 void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
@@ -321,6 +364,7 @@ void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
                         KnownSize{available.width, available.height}, true);
   nodes_[root].bounds = {{0, 0}, s};
   update_ink(nodes_[root].first_desc, root);
+  next_generation();
 }
 
 void LayoutEngine::Reach::add(const Reach& o) {

@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "ui/geometry.hpp"
@@ -89,6 +90,14 @@ class LayoutEngine {
   // `bounds`, once laid out; and whether anything in the subtree must be visited anyway.
   Bounds ink_bounds(LayoutId id) const { return nodes_[id].ink.translated(nodes_[id].bounds.origin); }
   bool must_visit_subtree(LayoutId id) const { return nodes_[id].visit; }
+  // The children of container `id`, as a range of indices into its child list, whose ink may
+  // reach into `area` (in `id`'s border-box coordinates, like its children's bounds): all of
+  // them unless they lie in order along an axis (a list) and none must be visited, when those
+  // wholly before or after the area are left out.
+  std::pair<std::uint32_t, std::uint32_t> children_within(LayoutId id, Bounds area) const;
+  // Changes whenever this engine lays nodes out anew, and is never the same for two engines:
+  // what was worked out from the bounds of a layout with the same number still holds.
+  std::uint64_t generation() const { return generation_; }
   std::size_t node_count() const { return nodes_.size(); }
 
  private:
@@ -134,6 +143,10 @@ class LayoutEngine {
     bool natural_when_room : 1 = false;
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
+    // Of a container: its children's ink lies in child order along x / y (starts and ends
+    // never go back), and none of them must be visited.
+    bool ordered_x : 1 = false;
+    bool ordered_y : 1 = false;
     bool has_performed : 1 = false;  // laid out for good in answer to `performed`
     bool has_first : 1 = false;      // `first` answers `first_question`
     // Which keys its answers in `answers_` may be kept under, per axis (a set of `KeptAs`): the
@@ -248,6 +261,8 @@ class LayoutEngine {
   std::vector<Foreign> foreigns_;
   Answers answers_;
   float rem_size_ = 16;
+  std::uint64_t generation_ = 0;
+  void next_generation();
 };
 
 }  // namespace ui

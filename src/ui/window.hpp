@@ -54,6 +54,14 @@ struct ScrollState {
   Point max_offset;    // how far the content can move (positive numbers)
   Bounds viewport;     // the scroll container's bounds in the last frame
   std::vector<Bounds> child_bounds;  // children's bounds in the last frame, unscrolled
+  // The layout `child_bounds` were taken from, and where the container lay in it.
+  struct LaidOut {
+    std::uint64_t generation = 0;
+    LayoutId node = 0;
+    Point origin;
+    bool operator==(const LaidOut&) const = default;
+  };
+  LaidOut child_bounds_from;
   std::optional<std::size_t> scroll_to_item;
   bool scroll_to_bottom = false;
 };

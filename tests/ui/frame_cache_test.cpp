@@ -285,6 +285,38 @@ TEST(Culling, SkipsWhatCannotBeSeenButKeepsFocusAndEscapingChildren) {
   EXPECT_EQ(t.app().read(view).keys, 1);
 }
 
+// Rows of a plain list lie in order, so rows out of sight are skipped without being looked at;
+// they still report where they are, wherever the list has scrolled since.
+TEST(Culling, SkippedRowsOfAListKnowWhereTheyAre) {
+  struct Rows {
+    AnyElement render(Window&, Context<Rows>&) {
+      auto list = div().id("list").flex_col().h(px(100)).w(px(200)).overflow_y_scroll();
+      for (std::size_t i = 0; i < 1000; ++i)
+        list.child(div().id(element_id("row-", i)).h(px(20)).flex_none().child(text("row " + std::to_string(i))));
+      return div().size_full().text_color(white()).child(std::move(list));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Rows>({300, 200}, [](Context<Rows>&) { return Rows{}; });
+  const float top = w.bounds("list")->top();
+  float done = 0;
+  for (float scrolled : {0.0f, 300.0f, 310.0f, 19000.0f}) {
+    SCOPED_TRACE(scrolled);
+    w.scroll_pixels({50, top + 50}, {0, done - scrolled});
+    done = scrolled;
+    const float first = scrolled / 20;  // the row at the top of the list
+    for (std::size_t i : {std::size_t(0), std::size_t(14), std::size_t(15), std::size_t(16), std::size_t(20),
+                          std::size_t(950), std::size_t(999)}) {
+      const auto row = w.find(element_id("row-", i));
+      ASSERT_TRUE(row);
+      EXPECT_EQ(row->bounds.top(), top + 20 * static_cast<float>(i) - scrolled) << i;
+      const bool seen = static_cast<float>(i) + 1 > first && static_cast<float>(i) < first + 5;
+      EXPECT_EQ(row->culled, !seen) << i;
+      EXPECT_EQ(painted(w.window(), "row " + std::to_string(i)), seen) << i;
+    }
+  }
+}
+
 struct Popups {
   AnyElement render(Window&, Context<Popups>&) {
     return div()

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QtGui/QGlyphRun>
+
+#include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -39,6 +42,10 @@ TEST(Text, WrapsTruncatesAndClamps) {
   EXPECT_TRUE(truncated->lines[0].ellipsis);
   EXPECT_TRUE(truncated->text.ends_with("\u2026"));
   EXPECT_LE(truncated->width, full / 2 + 0.5f);
+  // What is painted is that one line: no glyph of the text cut off lies below it.
+  ASSERT_TRUE(truncated->platform);
+  for (const auto& run : truncated->platform->runs)
+    for (const QPointF& at : run.glyphs.positions()) EXPECT_LT(run.origin.y() + at.y(), truncated->line_height);
 
   auto clamp_req = request(std::string(200, 'a') + " " + std::string(50, 'b') + " end");
   clamp_req.wrap_width = 120;

@@ -274,7 +274,17 @@ void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
 
 void paint_quad(QPainter& p, const draw::Quad& q) {
   const QRectF r = qrect(q.bounds);
-  if (!q.background.is_transparent()) p.fillPath(rounded_path(r, q.radii), make_brush(q.background, r));
+  if (!q.background.is_transparent()) {
+    // Plain boxes take the painter's rectangle paths rather than a general path fill.
+    if (!q.background.gradient && !has_radii(q.radii)) p.fillRect(r, to_qcolor(q.background.color));
+    else if (!q.background.gradient && q.radii.top_left == q.radii.top_right &&
+             q.radii.top_left == q.radii.bottom_right && q.radii.top_left == q.radii.bottom_left) {
+      const Corners<float> c = fit_radii(r, q.radii);
+      p.setBrush(to_qcolor(q.background.color));
+      p.drawRoundedRect(r, c.top_left, c.top_left);
+      p.setBrush(Qt::NoBrush);
+    } else p.fillPath(rounded_path(r, q.radii), make_brush(q.background, r));
+  }
   const Edges<float>& bw = q.border_widths;
   if (!(bw.top > 0 || bw.right > 0 || bw.bottom > 0 || bw.left > 0) || q.border_color.is_transparent()) return;
   const QColor c = to_qcolor(q.border_color);

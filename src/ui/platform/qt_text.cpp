@@ -353,7 +353,8 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     layout.endLayout();
     out->clamped = more;
     PlatformTextData data;
-    for (int i = 0; i < layout.lineCount(); ++i) {
+    // A line created past the limit is left in the layout unplaced: it is not one of ours.
+    for (int i = 0; i < static_cast<int>(count); ++i) {
       const QTextLine line = layout.lineAt(i);
       TextLayout::Line l;
       const int s16 = line.textStart(), e16 = line.textStart() + line.textLength();
