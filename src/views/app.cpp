@@ -42,6 +42,10 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   wait_for_session_writes();
   session_ = state::Session::load(paths_.session);
   session_.app_tabs.normalise();
+  // The closed entries the session kept (the 50 latest at most).
+  closed_entries_ = session_.closed_tabs;
+  if (closed_entries_.size() > kMaxClosedInMemory)
+    closed_entries_.erase(closed_entries_.begin(), closed_entries_.end() - kMaxClosedInMemory);
   // 3. The window layout.
   layout_ = state::layout::load_or_migrate(paths_.layout, paths_.app_state);
   sidebar_width_ = state::layout::panel_width(layout_.sidebar_width);

@@ -90,6 +90,8 @@ void handle_host_event(std::string_view line, const HostEventSenders& senders);
 class VasdelApp {
  public:
   static constexpr std::string_view kTypeName = "VasdelApp";
+  static constexpr std::size_t kMaxClosedInMemory = 50;
+  static constexpr std::size_t kMaxClosedStored = 20;
 
   struct StartValues {
     std::optional<std::string> workspace;  // KT_WORKSPACE
@@ -118,6 +120,13 @@ class VasdelApp {
   void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
+  // the session, the latest reopened through the host on request.
+  void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
+  void save_closed_entries();
+  bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
 
   // Session files are written in the background; this waits until none is being written.
   static void wait_for_session_writes();
@@ -159,6 +168,9 @@ class VasdelApp {
     ActivePage page;
   };
   std::optional<KeptPage> kept_page_;
+  std::vector<records::ClosedEntry> closed_entries_;
+  // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
+  std::vector<std::uint8_t> close_order_;
 
   std::optional<core::Instant> timing_start_;
   float sidebar_width_ = 264;

@@ -69,6 +69,25 @@ void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Cont
   if (id == "view.zoom-in") return zoom(0, window, cx);
   if (id == "view.zoom-out") return zoom(1, window, cx);
   if (id == "view.zoom-reset") return zoom(2, window, cx);
+  if (id == "tab.reopen-closed") {
+    // The latest close decides what comes back: an app tab (0) or a closed entry (1).
+    std::optional<std::uint8_t> last;
+    if (!close_order_.empty()) {
+      last = close_order_.back();
+      close_order_.pop_back();
+    }
+    if (last == 1 || (!last && !closed_entries_.empty())) {
+      (void)reopen_last_closed_entry(window, cx);
+      return;
+    }
+    if (session_.app_tabs.reopen_last_closed()) {
+      save_session();
+      cx.notify();
+      return;
+    }
+    (void)reopen_last_closed_entry(window, cx);
+    return;
+  }
   // The palette, forms, app tabs and creating things come with their own views.
 }
 

@@ -30,9 +30,11 @@ void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& 
                    Answer answer) {
   cx.spawn([api = std::move(api), request = std::move(request), answer = std::move(answer),
             window = window.handle()](ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
-        auto result = co_await app.background([api = std::move(api), request = std::move(request)]() mutable {
-          return request(api);
-        });
+        // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await
+        // twice, which freed the request's captures twice.
+        auto job = app.background([api = std::move(api), request = std::move(request)]() mutable { return request(api); });
+        auto awaiter = std::move(job).operator co_await();
+        auto result = co_await awaiter;
         (void)app.update_window(window, [&](ui::Window& w, ui::App& a) {
           (void)view.update_in(a, w, [&](V& v, ui::Context<V>& vcx) { answer(v, std::move(result), w, vcx); });
         });

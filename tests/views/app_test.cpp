@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "core/fs.hpp"
+#include "records/session.hpp"
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "state/layout.hpp"
@@ -146,6 +148,43 @@ TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {
   run("view.zoom-reset");
   EXPECT_EQ(theme::ui_zoom_percent(h.app()), 100);
   EXPECT_EQ(root(o).layout().zoom_percent, std::nullopt);
+}
+
+TEST_F(RootView, ReopensTheLatestClosedEntrySkippingOnesTheHostForgot) {
+  // Two closed entries kept from an earlier run: a terminal, then a tab the host has forgotten.
+  ASSERT_TRUE(core::write_atomic(paths.session, R"({"workspace": "w1", "closed_tabs": [
+    {"kind": "terminal", "label": "web", "folder": "/src/web"},
+    {"kind": "tab", "label": "Fix login", "closed": {"id": "t9"}}]})"));
+  h.host.route("POST", "/api/tabs/reopen", [](const test_support::Request&) {
+    return test_support::Response::error(404, "no such tab");
+  });
+  std::atomic<int> terminal_calls = 0;
+  h.host.route("POST", "/api/terminals", [&](const test_support::Request& r) {
+    ++terminal_calls;
+    if (terminal_calls == 1) return test_support::Response::error(500, "disk full");
+    EXPECT_NE(r.body.find("/src/web"), std::string::npos);
+    return test_support::Response::json(R"({"id": "ft1", "folder": "/src/web", "title": "web"})");
+  });
+  auto o = open();
+  ASSERT_EQ(root(o).closed_entries().size(), 2u);
+  auto reopen = [&](int calls) {
+    EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{"tab.reopen-closed"}));
+    ASSERT_TRUE(h.run_until([&] { return terminal_calls == calls; }));
+    settle();
+  };
+  // The forgotten tab is dropped and the terminal tried next; the server fails: it stays.
+  reopen(1);
+
+  EXPECT_EQ(h.requests_to("POST /api/tabs/reopen"), 1u);
+  ASSERT_EQ(root(o).closed_entries().size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<records::ClosedEntry::Terminal>(root(o).closed_entries()[0]));
+  EXPECT_EQ(root(o).session().closed_tabs.size(), 1u);
+  // The next try reopens it.
+  reopen(2);
+  EXPECT_EQ(terminal_calls, 2);
+  EXPECT_TRUE(root(o).closed_entries().empty());
+  VasdelApp::wait_for_session_writes();
+  EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 0u);
 }
 
 TEST(HostEvents, DispatchByType) {
