@@ -67,9 +67,27 @@ class Parser {
 
   template <class H>
   void advance(H& h, std::string_view in) {
+    // The end of the first end-of-update marker at or after a point already passed, when one
+    // was found in `in`: the first after any later point before it is the same one.
+    const char* esu_end = nullptr;
     while (!in.empty()) {
-      const std::size_t used = sync_ ? sync_feed(h, in) : process(h, in);
-      in.remove_prefix(used);
+      if (!sync_) {
+        in.remove_prefix(process(h, in));
+        continue;
+      }
+      if (sync_buf_.empty()) {
+        if (esu_end == nullptr || esu_end <= in.data()) {
+          const std::size_t at = find_esu(in);
+          esu_end = at == std::string_view::npos ? nullptr : in.data() + at + kEsuLen;
+        }
+        if (esu_end != nullptr && static_cast<std::size_t>(esu_end - in.data()) <= kSyncBufferSize) {
+          // The whole update is here: processing it where it lies shows the same, without
+          // copying it first.
+          sync_ = false;
+          continue;
+        }
+      }
+      in.remove_prefix(sync_feed(h, in));
     }
   }
 
@@ -114,6 +132,20 @@ class Parser {
 
   static constexpr char kEsu[] = "\x1b[?2026l";
   static constexpr std::size_t kEsuLen = sizeof(kEsu) - 1;
+
+  // Where the first end-of-update marker in `in` starts, or npos. Looking for its '?', which
+  // output holds far less often than ESC, skips most of the bytes in one call.
+  static std::size_t find_esu(std::string_view in) {
+    std::size_t from = 2;
+    while (from < in.size()) {
+      const void* hit = std::memchr(in.data() + from, '?', in.size() - from);
+      if (hit == nullptr) break;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - in.data());
+      if (in.substr(at - 2, kEsuLen) == std::string_view(kEsu, kEsuLen)) return at - 2;
+      from = at + 1;
+    }
+    return std::string_view::npos;
+  }
 
   // Length of the run of printable ASCII (0x20..0x7E) at the start of p.
   static std::size_t printable_run(const char* p, std::size_t n) {
@@ -169,30 +201,67 @@ class Parser {
     return n;
   }
 
-  // Reads a whole control sequence after "ESC [" when it is complete in the buffer and made of
-  // ordinary bytes; returns the bytes used, or 0 to leave it to the state machine.
-  // The run of decimal digits at p (8 readable bytes): its length (8 when all are digits) and,
-  // for fewer than 8, its value. Branch-free, since parameter lengths vary unpredictably.
-  static std::uint32_t swar_digits(const char* p, std::size_t& len) {
+  // The value of the `len` (0..8) decimal digits at p, with 8 bytes readable there; branch-free,
+  // since parameter lengths vary unpredictably.
+  static std::uint32_t digits_value(const char* p, std::size_t len) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
-    const std::uint64_t high = 0x8080808080808080ull;
-    const std::uint64_t above = x + 0x4646464646464646ull;   // high bit: byte >= ':'
-    const std::uint64_t below = x - 0x3030303030303030ull;   // high bit: byte < '0'
-    const std::uint64_t nondigit = (above | below) & high;
-    if (nondigit == 0) {
-      len = 8;
-      return 0;
-    }
-    len = static_cast<std::size_t>(__builtin_ctzll(nondigit)) / 8;
-    if (len == 0) return 0;
-    std::uint64_t v = (below & ((1ull << (8 * len)) - 1)) << (8 * (8 - len));
+    // Borrows only run towards later bytes, so the first `len` digits come out exact. The
+    // shift, done in two steps so that len 0 is defined, keeps those bytes at the top.
+    std::uint64_t v = ((x - 0x3030303030303030ull) << 1) << (8 * (8 - len) - 1);
     v = ((v & 0x0F0F0F0F0F0F0F0Full) * 2561) >> 8;
     v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
     v = ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
     return static_cast<std::uint32_t>(v);
   }
 
+  // The same for 0..4 digits, with 4 bytes readable at p.
+  static std::uint32_t short_digits_value(const char* p, std::size_t len) {
+    std::uint32_t raw;
+    std::memcpy(&raw, p, 4);
+    // Done in 64 bits, so that the shift is defined for len 0 and borrows fall off the top.
+    std::uint32_t v = static_cast<std::uint32_t>((std::uint64_t{raw} - 0x30303030u) << (8 * (4 - len)));
+    v = (v * 2561) >> 8;
+    return ((v & 0x00FF00FFu) * 6553601) >> 16;
+  }
+
+  // The run of decimal digits at p (8 readable bytes): its length, 8 when all are digits.
+  static std::size_t digit_run8(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t above = x + 0x4646464646464646ull;  // high bit: byte >= ':'
+    const std::uint64_t below = x - 0x3030303030303030ull;  // high bit: byte < '0'
+    const std::uint64_t nondigit = (above | below) & 0x8080808080808080ull;
+    return nondigit == 0 ? 8 : static_cast<std::size_t>(__builtin_ctzll(nondigit)) / 8;
+  }
+
+#if defined(__SSE2__)
+  // What 32 readable bytes at p hold, one bit per byte.
+  struct Window {
+    std::uint32_t nondigits;
+    std::uint32_t separators;  // ';' or ':'
+    std::uint32_t colons;
+  };
+  static Window scan32(const char* p) {
+    const __m128i before0 = _mm_set1_epi8('0' - 1);
+    const __m128i after9 = _mm_set1_epi8('9' + 1);
+    const __m128i colon = _mm_set1_epi8(':');
+    const __m128i semicolon = _mm_set1_epi8(';');
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    auto bits = [](__m128i lo, __m128i hi) {
+      return static_cast<std::uint32_t>(_mm_movemask_epi8(lo)) | (static_cast<std::uint32_t>(_mm_movemask_epi8(hi)) << 16);
+    };
+    const std::uint32_t digits = bits(_mm_and_si128(_mm_cmpgt_epi8(a, before0), _mm_cmplt_epi8(a, after9)),
+                                      _mm_and_si128(_mm_cmpgt_epi8(b, before0), _mm_cmplt_epi8(b, after9)));
+    const std::uint32_t colons = bits(_mm_cmpeq_epi8(a, colon), _mm_cmpeq_epi8(b, colon));
+    const std::uint32_t semicolons = bits(_mm_cmpeq_epi8(a, semicolon), _mm_cmpeq_epi8(b, semicolon));
+    return {~digits, colons | semicolons, colons};
+  }
+#endif
+
+  // Reads a whole control sequence after "ESC [" when it is complete in the buffer and made of
+  // ordinary bytes; returns the bytes used, or 0 to leave it to the state machine.
   template <class H>
   std::size_t fast_csi(H& h, const char* p, std::size_t n, bool& began_sync) {
     inter_ = Intermediates{};
@@ -201,14 +270,81 @@ class Parser {
     std::size_t count = 0;
     std::uint32_t sub_mask = 0;
     bool sub = false;
+#if defined(__SSE2__)
+    if (n - j >= 40) {
+      // Most sequences fit in 32 bytes: one pass finds where the parameters end and where
+      // each is separated, and each parameter's value no longer waits for the end of the one
+      // before it. The window holds at most 32 parameters (Params::kMax).
+      static_assert(Params::kMax >= 32);
+      const char* q = p + j;
+      const Window w = scan32(q);
+      const std::uint32_t ends = w.nondigits & ~w.separators;
+      if (ends == 0) {
+        clear_sequence();
+        return 0;
+      }
+      const std::size_t end = static_cast<std::size_t>(__builtin_ctz(ends));
+      const std::uint32_t before_end = (1u << end) - 1;
+      std::uint32_t seps = w.separators & before_end;
+      const std::uint32_t colons = w.colons & before_end;
+      std::size_t start = 0;
+      // Each parameter [start, at); false when one is too long for this path.
+      auto take = [&](std::size_t at) {
+        const std::size_t len = at - start;
+        std::uint32_t value;
+        if (len <= 4) [[likely]] {
+          value = short_digits_value(q + start, len);
+        } else if (len == 5) {
+          value = std::min<std::uint32_t>(digits_value(q + start, len), 0xFFFF);
+        } else {
+          return false;  // saturation is the state machine's
+        }
+        params_.values[count] = static_cast<std::uint16_t>(value);
+        start = at + 1;
+        return true;
+      };
+      bool ok = true;
+      if (colons == 0) [[likely]] {
+        for (; seps != 0 && ok; seps &= seps - 1, ++count) ok = take(static_cast<std::size_t>(__builtin_ctz(seps)));
+      } else {
+        for (; seps != 0 && ok; seps &= seps - 1, ++count) {
+          const std::size_t at = static_cast<std::size_t>(__builtin_ctz(seps));
+          sub_mask |= std::uint32_t{sub} << count;
+          sub = q[at] == ':';
+          ok = take(at);
+        }
+        sub_mask |= std::uint32_t{sub} << count;
+      }
+      const std::size_t last_start = start;
+      if (ok && take(end)) {
+        // The last parameter counts unless the sequence has none at all.
+        count += (end > last_start) | (count > 0);
+        const std::uint8_t b = static_cast<std::uint8_t>(q[end]);
+        std::size_t k = end + 1;
+        std::uint8_t final = b;
+        if (b >= 0x20 && b < 0x30) {
+          collect(b);
+          final = static_cast<std::uint8_t>(q[k++]);
+        }
+        if (final >= 0x40 && final < 0x7F) {
+          params_.count = count;
+          params_.sub_mask = sub_mask;
+          began_sync = dispatch_csi(h, final);
+          return j + k;
+        }
+      }
+      clear_sequence();
+      return 0;
+    }
+#endif
     for (;;) {
       // One parameter: its digits, then what ends it.
       std::uint32_t value = 0;
       bool digits = false;
       if (j + 8 <= n) {
-        std::size_t len;
-        value = swar_digits(p + j, len);
+        const std::size_t len = digit_run8(p + j);
         if (len > 5) break;  // too long for the fast path (saturation is the state machine's)
+        value = digits_value(p + j, len);
         digits = len > 0;
         j += len;
       } else {
@@ -256,7 +392,8 @@ class Parser {
     sync_buf_.insert(sync_buf_.end(), in.begin(), in.begin() + static_cast<long>(take));
     const std::string_view buf(sync_buf_.data(), sync_buf_.size());
     const std::size_t from = old >= kEsuLen - 1 ? old - (kEsuLen - 1) : 0;
-    const std::size_t at = buf.find(std::string_view(kEsu, kEsuLen), from);
+    std::size_t at = find_esu(buf.substr(from));
+    if (at != std::string_view::npos) at += from;
     if (at != std::string_view::npos) {
       const std::size_t end = at + kEsuLen;
       flush_sync(h, end);

@@ -1,7 +1,13 @@
 #include "term/term.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/text.hpp"
 #include "term/width.hpp"
@@ -161,6 +167,8 @@ std::string Term::line_text(int line) const {
   return out;
 }
 
+// ---- output
+
 // ---- printing
 
 char32_t Term::map_charset(char32_t c) const {
@@ -274,7 +282,7 @@ void Term::print(char32_t c) {
   }
 }
 
-void Term::print_ascii(const char* p, std::size_t n) {
+[[gnu::always_inline]] inline void Term::print_ascii(const char* p, std::size_t n) {
   Grid& g = active();
   Cursor& cur = g.cursor;
   const std::size_t col = cur.point.column;
@@ -294,10 +302,22 @@ void Term::print_ascii(const char* p, std::size_t n) {
   if (!row.extras.empty()) [[unlikely]] row.drop_extras(col, col + n);
   Cell t = cur.tmpl;
   t.flags &= flags::kSgrMask;
+#if defined(__SSE2__)
+  // Each cell is the template with the character in its first four bytes: one store a cell.
+  static_assert(offsetof(Cell, ch) == 0 && sizeof(Cell) == 16);
+  t.ch = 0;
+  __m128i tv;
+  std::memcpy(&tv, &t, sizeof tv);
+  for (std::size_t i = 0; i < n; ++i) {
+    const __m128i cell = _mm_or_si128(tv, _mm_cvtsi32_si128(static_cast<unsigned char>(p[i])));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), cell);
+  }
+#else
   for (std::size_t i = 0; i < n; ++i) {
     dst[i] = t;
     dst[i].ch = static_cast<unsigned char>(p[i]);
   }
+#endif
   row.note_written(col + n);
   damage_line(cur.point.line, col, col + n - 1);
   last_char_ = static_cast<unsigned char>(p[n - 1]);
@@ -326,6 +346,11 @@ void Term::print_ascii_slow(const char* p, std::size_t n) {
     n -= k;
   }
 }
+
+// The parser's loop lives in this file, beside the printing it calls most.
+void Term::feed(std::string_view bytes) { parser_.advance(*this, bytes); }
+
+void Term::stop_sync() { parser_.stop_sync(*this); }
 
 // ---- cursor movement and scrolling
 

@@ -111,11 +111,11 @@ class Term {
   const Config& config() const { return config_; }
 
   // The program's output, in chunks of any size: a sequence may be split anywhere.
-  void feed(std::string_view bytes) { parser_.advance(*this, bytes); }
+  void feed(std::string_view bytes);
   // A synchronized update (mode 2026) holds output back until it ends; the owner ends it early
   // when it takes too long, which shows what arrived so far.
   bool sync_active() const { return parser_.sync_active(); }
-  void stop_sync() { parser_.stop_sync(*this); }
+  void stop_sync();
 
   // Geometry and scrollback.
   std::size_t columns() const { return grid().columns(); }
@@ -180,7 +180,15 @@ class Term {
   void print_ascii_slow(const char* p, std::size_t n);
   void execute(std::uint8_t b);
   void esc_dispatch(const Intermediates& inter, std::uint8_t final);
-  void csi_dispatch(const Params& params, const Intermediates& inter, std::uint8_t final);
+  void csi_dispatch(const Params& params, const Intermediates& inter, std::uint8_t final) {
+    // Colour and attribute changes outnumber all other sequences together.
+    if (final == 'm' && inter.prefix == 0 && inter.count == 0) [[likely]] {
+      sgr(params);
+    } else {
+      csi_dispatch_other(params, inter, final);
+    }
+  }
+  void csi_dispatch_other(const Params& params, const Intermediates& inter, std::uint8_t final);
   void osc_dispatch(std::string_view data, bool bell_terminated);
 
   Grid& active() { return alt_active_ ? alt_ : primary_; }

@@ -96,7 +96,7 @@ void Term::esc_dispatch(const Intermediates& inter, std::uint8_t final) {
   }
 }
 
-void Term::csi_dispatch(const Params& params, const Intermediates& inter, std::uint8_t final) {
+void Term::csi_dispatch_other(const Params& params, const Intermediates& inter, std::uint8_t final) {
   const char prefix = inter.prefix;
   const char i0 = inter.first();
   const std::size_t n = params.count_or_one(0);
@@ -295,8 +295,10 @@ void Term::sgr(const Params& params) {
   }
   // Reads an extended colour (38/48/58) whose arguments start at index i; returns the index
   // after them.
+  // Without subparameters (the usual case) every group is one parameter.
+  const bool subs = params.sub_mask != 0;
   auto extended = [&](std::size_t i, std::optional<Color>& out) -> std::size_t {
-    const std::size_t end = params.group_end(i);
+    const std::size_t end = subs ? params.group_end(i) : i + 1;
     if (end > i + 1) {
       // Colon form: 38:5:n, 38:2:r:g:b or 38:2:cs:r:g:b.
       const std::size_t args = end - (i + 1);
@@ -327,7 +329,7 @@ void Term::sgr(const Params& params) {
   std::size_t i = 0;
   while (i < params.count) {
     const std::uint16_t p = params.values[i];
-    std::size_t next = params.group_end(i);
+    std::size_t next = subs ? params.group_end(i) : i + 1;
     switch (p) {
       case 0:
         t.fg = kDefaultForeground;

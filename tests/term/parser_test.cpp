@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -45,17 +46,40 @@ struct Recorder {
   }
 };
 
-std::vector<std::string> parse(std::initializer_list<std::string_view> chunks) {
+std::vector<std::string> parse_chunks(std::initializer_list<std::string_view> chunks, std::string_view after) {
   Parser parser;
   Recorder r;
-  for (auto c : chunks) parser.advance(r, c);
+  std::size_t left = chunks.size();
+  for (auto c : chunks) {
+    parser.advance(r, --left == 0 ? std::string(c) + std::string(after) : std::string(c));
+  }
   r.flush_text();
   return r.calls;
+}
+
+// The calls for the chunks. Sequences that have plenty of bytes after them in their chunk are
+// read another way, so each input is also read with text after it, which must change nothing
+// but the text.
+std::vector<std::string> parse(std::initializer_list<std::string_view> chunks) {
+  const auto calls = parse_chunks(chunks, "");
+  const std::string text(48, '.');
+  auto followed = parse_chunks(chunks, text);
+  if (!followed.empty() && followed.back().ends_with(text)) {
+    followed.back().resize(followed.back().size() - text.size());
+    if (followed.back() == "print:") followed.pop_back();
+  }
+  EXPECT_EQ(followed, calls) << "with text after it";
+  return calls;
 }
 
 using Calls = std::vector<std::string>;
 
 TEST(Parser, SequencesTable) {
+  auto zeros = [](int n) {
+    std::string s = "0";
+    for (int k = 1; k < n; ++k) s += ";0";
+    return s;
+  };
   struct Case {
     const char* name;
     std::string input;
@@ -82,6 +106,15 @@ TEST(Parser, SequencesTable) {
       {"apc ignored", "\x1b_hello;x\x1b\\ok", {"esc:\\", "print:ok"}},
       {"del ignored", "a\x7f" "b", {"print:ab"}},
       {"esc restarts sequence", "\x1b[12\x1b[3m", {"csi:3m"}},
+      {"five digits", "\x1b[12345;99999X", {"csi:12345;65535X"}},
+      {"six digits saturate", "\x1b[123456d", {"csi:65535d"}},
+      {"leading zeros", "\x1b[0007;0m", {"csi:7;0m"}},
+      {"colons and semicolons", "\x1b[4:3;38:5:9;1m", {"csi:4:3;38:5:9;1m"}},
+      {"trailing separator", "\x1b[5;H", {"csi:5;0H"}},
+      {"longer than 32 bytes", "\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m", {"csi:1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16m"}},
+      {"32 parameters", "\x1b[" + std::string(31, ';') + "m", {"csi:" + zeros(32) + "m"}},
+      {"parameters past the limit are dropped", "\x1b[" + std::string(40, ';') + "1m", {"csi:" + zeros(32) + "m"}},
+      {"invalid final", "\x1b[1;2\x80x", {"print:\xEF\xBF\xBDx"}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(parse({c.input}), c.expected) << c.name;
@@ -117,6 +150,31 @@ TEST(Parser, SequencesSplitAcrossChunks) {
   EXPECT_EQ(parse({"\x1b", "[", "3", "8;5;1", "m"}), Calls{"csi:38;5;1m"});
   EXPECT_EQ(parse({"\xF0\x9F", "\x98", "\x80"}), Calls{"print:\xF0\x9F\x98\x80"});
   EXPECT_EQ(parse({"\x1b]8;;http://x", "\x1b", "\\"}), (Calls{"osc:8;;http://x|st", "esc:\\"}));
+}
+
+// Whole sequences in a long chunk take the fast paths; one byte at a time takes the state
+// machine. Both must make the same calls, for well-formed and broken sequences alike.
+TEST(Parser, FastPathsAgreeWithTheStateMachine) {
+  const char* pieces[] = {"\x1b[", "\x1b[", "\x1b[?", "\x1b[>", "0", "1", "7", "12", "255", "65535", "123456", ";", ";", ":",
+                          "m", "H", "J", "q", " ", "$", "!", "p", "\x1b", "\x07", "\r\n", "ab", "\xC3\xA9", "\x80",
+                          "\x1b]0;t\x07", "\x1b[?2026h", "\x1b[?2026l"};
+  std::mt19937 rng(99);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const int n = 10 + static_cast<int>(rng() % 120);
+    for (int i = 0; i < n; ++i) bytes += pieces[rng() % std::size(pieces)];
+    Parser whole;
+    Recorder a;
+    whole.advance(a, bytes);
+    whole.stop_sync(a);
+    a.flush_text();
+    Parser bytewise;
+    Recorder b;
+    for (char c : bytes) bytewise.advance(b, std::string_view(&c, 1));
+    bytewise.stop_sync(b);
+    b.flush_text();
+    ASSERT_EQ(a.calls, b.calls) << "round " << round;
+  }
 }
 
 TEST(Parser, SynchronizedUpdateHoldsOutputBack) {
