@@ -171,30 +171,38 @@ class Parser {
     const std::size_t n = in.size();
     std::size_t i = 0;
     while (i < n) {
-      const std::uint8_t b = static_cast<std::uint8_t>(p[i]);
       if (state_ == State::Ground && utf8_need_ == 0) {
-        if (static_cast<std::uint8_t>(b - 0x20) < 0x5F) {
-          const std::size_t run = printable_run(p + i, n - i);
-          h.print_ascii(p + i, run);
-          i += run;
-          continue;
-        }
-        if (b < 0x18) {
-          h.execute(b);
-          ++i;
-          continue;
-        }
-        if (b == 0x1B && i + 1 < n && p[i + 1] == '[') {
-          // Most sequences arrive whole: read them in one tight loop.
-          bool began_sync = false;
-          const std::size_t used = fast_csi(h, p + i + 2, n - i - 2, began_sync);
-          if (used > 0) {
-            i += 2 + used;
-            if (began_sync) return i;
+        // Text, controls and whole control sequences all leave the parser in the ground state,
+        // so it stays in this loop until something needs the state machine.
+        do {
+          const std::uint8_t b = static_cast<std::uint8_t>(p[i]);
+          if (static_cast<std::uint8_t>(b - 0x20) < 0x5F) {
+            // A single character between two sequences is common in coloured output.
+            const std::size_t run = i + 1 < n && p[i + 1] == 0x1B ? 1 : printable_run(p + i, n - i);
+            h.print_ascii(p + i, run);
+            i += run;
             continue;
           }
-        }
+          if (b < 0x18) {
+            h.execute(b);
+            ++i;
+            continue;
+          }
+          if (b == 0x1B && i + 1 < n && p[i + 1] == '[') {
+            // Most sequences arrive whole: read them in one tight loop.
+            bool began_sync = false;
+            const std::size_t used = fast_csi(h, p + i + 2, n - i - 2, began_sync);
+            if (used > 0) {
+              i += 2 + used;
+              if (began_sync) return i;
+              continue;
+            }
+          }
+          break;
+        } while (i < n);
+        if (i == n) break;
       }
+      const std::uint8_t b = static_cast<std::uint8_t>(p[i]);
       ++i;
       if (step(h, b)) return i;  // a synchronized update began; the rest is held back
     }
@@ -263,7 +271,7 @@ class Parser {
   // Reads a whole control sequence after "ESC [" when it is complete in the buffer and made of
   // ordinary bytes; returns the bytes used, or 0 to leave it to the state machine.
   template <class H>
-  std::size_t fast_csi(H& h, const char* p, std::size_t n, bool& began_sync) {
+  [[gnu::always_inline]] std::size_t fast_csi(H& h, const char* p, std::size_t n, bool& began_sync) {
     inter_ = Intermediates{};
     std::size_t j = 0;
     if (j < n && static_cast<std::uint8_t>(p[j] - 0x3C) <= 3) inter_.prefix = p[j++];

@@ -287,9 +287,11 @@ void Term::print(char32_t c) {
   Cursor& cur = g.cursor;
   const std::size_t col = cur.point.column;
   const std::size_t cols = g.columns();
-  const bool plain = cur.charsets[cur.active_charset] == Charset::Ascii &&
-                     (mode_ & (mode::kInsert | mode::kLineWrap)) == mode::kLineWrap && !extras_active();
-  if (!plain || cur.input_needs_wrap || n > cols - col) [[unlikely]] {
+  // One test for all that sends a run the long way (bitwise, so it is one branch).
+  const bool unusual = (cur.charsets[cur.active_charset] != Charset::Ascii) |
+                       ((mode_ & (mode::kInsert | mode::kLineWrap)) != mode::kLineWrap) | (link_ != nullptr) |
+                       cur.underline_color.has_value() | cur.input_needs_wrap | (n > cols - col);
+  if (unusual) [[unlikely]] {
     print_ascii_slow(p, n);
     return;
   }
@@ -300,19 +302,32 @@ void Term::print(char32_t c) {
     clear_wide_boundaries(row, col, col + n);
   }
   if (!row.extras.empty()) [[unlikely]] row.drop_extras(col, col + n);
-  Cell t = cur.tmpl;
-  t.flags &= flags::kSgrMask;
 #if defined(__SSE2__)
   // Each cell is the template with the character in its first four bytes: one store a cell.
-  static_assert(offsetof(Cell, ch) == 0 && sizeof(Cell) == 16);
-  t.ch = 0;
-  __m128i tv;
-  std::memcpy(&tv, &t, sizeof tv);
+  // The template is read a field at a time, as it was written (a wide read of narrow writes
+  // just made waits for them to reach the cache).
+  static_assert(offsetof(Cell, ch) == 0 && offsetof(Cell, fg) == 4 && offsetof(Cell, bg) == 8 &&
+                offsetof(Cell, flags) == 12 && offsetof(Cell, reserved) == 14 && sizeof(Cell) == 16);
+  const Cell& t = cur.tmpl;
+  if (n == 1) {
+    // A lone character (between two colour changes, say) is cheaper written field by field.
+    dst->ch = static_cast<unsigned char>(p[0]);
+    dst->fg = t.fg;
+    dst->bg = t.bg;
+    dst->flags = t.flags & flags::kSgrMask;
+    dst->reserved = 0;
+  } else {
+  const __m128i tv = _mm_set_epi32(static_cast<int>(t.flags & flags::kSgrMask), static_cast<int>(t.bg.raw()),
+                                   static_cast<int>(t.fg.raw()), 0);
   for (std::size_t i = 0; i < n; ++i) {
     const __m128i cell = _mm_or_si128(tv, _mm_cvtsi32_si128(static_cast<unsigned char>(p[i])));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), cell);
   }
+  }
 #else
+  Cell t = cur.tmpl;
+  t.flags &= flags::kSgrMask;
+  t.reserved = 0;
   for (std::size_t i = 0; i < n; ++i) {
     dst[i] = t;
     dst[i].ch = static_cast<unsigned char>(p[i]);

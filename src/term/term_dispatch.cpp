@@ -293,10 +293,10 @@ void Term::sgr(const Params& params) {
     cur.underline_color.reset();
     return;
   }
-  // Reads an extended colour (38/48/58) whose arguments start at index i; returns the index
-  // after them.
   // Without subparameters (the usual case) every group is one parameter.
   const bool subs = params.sub_mask != 0;
+  // Reads an extended colour (38/48/58) whose arguments start at index i; returns the index
+  // after them.
   auto extended = [&](std::size_t i, std::optional<Color>& out) -> std::size_t {
     const std::size_t end = subs ? params.group_end(i) : i + 1;
     if (end > i + 1) {
@@ -329,6 +329,13 @@ void Term::sgr(const Params& params) {
   std::size_t i = 0;
   while (i < params.count) {
     const std::uint16_t p = params.values[i];
+    if ((p == 38 || p == 48) && !subs && i + 2 < params.count && params.values[i + 1] == 5) {
+      // The 256-colour form, the commonest colour change, read without the general case.
+      const Color c = Color::indexed(static_cast<std::uint8_t>(std::min<std::uint16_t>(params.values[i + 2], 255)));
+      (p == 38 ? t.fg : t.bg) = c;
+      i += 3;
+      continue;
+    }
     std::size_t next = subs ? params.group_end(i) : i + 1;
     switch (p) {
       case 0:
