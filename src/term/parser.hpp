@@ -312,7 +312,20 @@ class Parser {
         return true;
       };
       bool ok = true;
-      if (colons == 0) [[likely]] {
+      // Parameters of at most four digits separated by ';' (nearly all sequences) take the
+      // short loop; the careful one reads the rest.
+      const std::uint32_t digits = ~w.nondigits & before_end;
+      const std::uint32_t pairs = digits & (digits >> 1);
+      const std::uint32_t fives = pairs & (pairs >> 2) & (digits >> 4);
+      const bool careful = (colons | fives) != 0;
+      if (!careful) [[likely]] {
+        for (; seps != 0; seps &= seps - 1, ++count) {
+          const std::size_t at = static_cast<std::size_t>(__builtin_ctz(seps));
+          params_.values[count] = static_cast<std::uint16_t>(short_digits_value(q + start, at - start));
+          start = at + 1;
+        }
+        params_.values[count] = static_cast<std::uint16_t>(short_digits_value(q + start, end - start));
+      } else if (colons == 0) {
         for (; seps != 0 && ok; seps &= seps - 1, ++count) ok = take(static_cast<std::size_t>(__builtin_ctz(seps)));
       } else {
         for (; seps != 0 && ok; seps &= seps - 1, ++count) {
@@ -324,7 +337,7 @@ class Parser {
         sub_mask |= std::uint32_t{sub} << count;
       }
       const std::size_t last_start = start;
-      if (ok && take(end)) {
+      if (ok && (!careful || take(end))) {
         // The last parameter counts unless the sequence has none at all.
         count += (end > last_start) | (count > 0);
         const std::uint8_t b = static_cast<std::uint8_t>(q[end]);
