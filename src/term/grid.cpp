@@ -171,6 +171,11 @@ void Grid::resize(bool reflow_lines, std::size_t cols, std::size_t lines, Cursor
     if (c.point.column >= cols_) {
       c.point.column = cols_ - 1;
       c.input_needs_wrap = false;
+    } else if (c.input_needs_wrap && c.point.column + 1 < cols_) {
+      // Widened under a pending wrap: the next character has room after the last one, as
+      // on a rewrapped screen.
+      ++c.point.column;
+      c.input_needs_wrap = false;
     }
   };
   clamp(cur);

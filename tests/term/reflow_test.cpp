@@ -92,6 +92,19 @@ TEST(Reflow, AlternateScreenIsCutNotRewrapped) {
   EXPECT_EQ(h.term.columns(), 3u);
 }
 
+TEST(Reflow, WideningUnderAPendingWrapLeavesRoomOnBothScreens) {
+  for (const bool alternate : {false, true}) {
+    Harness h(6, 3);
+    h.feed(alternate ? "\x1b[?1049h123456" : "123456");
+    h.feed("\x1b" "7");  // the saved cursor is widened too
+    h.term.resize(8, 3);
+    EXPECT_EQ(h.term.check_invariants(), "") << alternate;
+    EXPECT_EQ(h.term.cursor_point(), (Point{0, 6})) << alternate;
+    h.feed("x\x1b" "8y");
+    EXPECT_EQ(h.screen(), "123456y") << alternate;
+  }
+}
+
 TEST(Reflow, ExtrasTravelWithTheirCells) {
   Harness h(6, 3);
   h.feed("abcd\x1b]8;;http://x\ae\xCC\x81" "f\x1b]8;;\a");
