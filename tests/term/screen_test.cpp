@@ -283,6 +283,21 @@ TEST(Screen, ResetClearsModesAndScreen) {
   EXPECT_EQ(h.cell(0, 0).fg, kDefaultForeground);
 }
 
+TEST(Screen, RepeatedUpdateStartsCostNoMoreThanTheirBytes) {
+  // Each start inside an update used to hold the rest back again, with a buffer of its own.
+  Harness h(10, 2);
+  std::string bytes;
+  for (int i = 0; i < 200'000; ++i) bytes += "\x1b[?2026h";
+  h.feed(bytes + "x\x1b[?2026ly");
+  EXPECT_FALSE(h.term.sync_active());
+  EXPECT_EQ(h.screen(), "xy");
+  h.feed(bytes + "z");  // held back whole, then shown when the update ends in a later chunk
+  EXPECT_EQ(h.screen(), "xy");
+  h.feed("\x1b[?2026l");
+  EXPECT_FALSE(h.term.sync_active());
+  EXPECT_EQ(h.screen(), "xyz");
+}
+
 TEST(Screen, ResetStartsOverAtTheSameSize) {
   Harness h(10, 3);
   h.feed("a\r\nb\r\nc\r\nd\x1b]2;title\a\x1b]4;1;#010203\a\x1b[?1h\x1b[2;3r\x1b[5 q\x1b[?1049h");
