@@ -247,9 +247,12 @@ void Grid::reflow(std::size_t cols, std::size_t lines, Cursor& cur) {
         cur_wrap = false;
       }
       Row& row = out.back();
-      row.cells[col] = c;
-      row.cells[col].flags &= static_cast<std::uint16_t>(~flags::kHasExtra);
-      if (!c.is_default_blank()) row.note_written(col + 1);
+      Cell& cell = row.cells[col];
+      cell = c;
+      // A wrap marker a row kept (one that no longer continues, or the cursor's) is layout,
+      // not content: the new layout places its own.
+      cell.flags &= static_cast<std::uint16_t>(~(flags::kHasExtra | flags::kLeadingWideCharSpacer));
+      if (!cell.is_default_blank()) row.note_written(col + 1);
       while (ei < extras.size() && extras[ei].first < k) ++ei;
       if (ei < extras.size() && extras[ei].first == k) {
         CellExtra& e = row.extra_for(col);

@@ -92,6 +92,16 @@ TEST(Reflow, AlternateScreenIsCutNotRewrapped) {
   EXPECT_EQ(h.term.columns(), 3u);
 }
 
+TEST(Reflow, AWrapMarkerWhoseContinuationWasCutIsDropped) {
+  Harness h(4, 3);
+  h.feed("abc\xE4\xB8\xAD\x1b[1;1H");  // the wide character wraps, leaving a marker on the first row
+  h.term.resize(4, 1);                     // the row below the cursor goes
+  EXPECT_EQ(h.screen(), "abc");
+  h.term.resize(6, 1);
+  EXPECT_EQ(h.term.check_invariants(), "");
+  EXPECT_EQ(h.screen(), "abc");
+}
+
 TEST(Reflow, WideningUnderAPendingWrapLeavesRoomOnBothScreens) {
   for (const bool alternate : {false, true}) {
     Harness h(6, 3);
