@@ -20,6 +20,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
+#include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 
 namespace app {
@@ -71,6 +72,7 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
                        std::unique_ptr<tray::TrayIcon>& icon_holder, const std::shared_ptr<HandoffGate>& gate) {
   if (!app.text_system().add_builtin_fonts()) core::fatal("embedded fonts load");
   ui::kit::init(app);
+  views::blocks::install_assets(app);
   theme::load_at_start(app);
   state::keymap::load_key_overrides(views::app::key_overrides(app), state::keymap::key_overrides_path());
   views::app::bind_app_keys(app);

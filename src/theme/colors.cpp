@@ -143,6 +143,12 @@ std::optional<Rgb> parse_hex_color(std::string_view text) {
 
 std::string format_hex_color(Rgb rgb) { return fmt::format("#{:06x}", rgb & 0xffffff); }
 
+std::optional<std::string> normalize_hex_color(std::string_view text) {
+  const auto rgb = parse_hex_color(text);
+  if (!rgb) return std::nullopt;
+  return format_hex_color(*rgb);
+}
+
 Color rgb_to_hsla(Rgb rgb) {
   const ui::Hsla c = ui::rgb(rgb);
   return Color{c.h, c.s, c.l, c.a};

@@ -94,6 +94,8 @@ struct Kind {
 std::optional<Rgb> parse_hex_color(std::string_view text);
 // "#" and six lower-case hex digits.
 std::string format_hex_color(Rgb rgb);
+// A colour typed as hex in its stored form ("  ##F0A " -> "#ff00aa"); nothing when it does not read.
+std::optional<std::string> normalize_hex_color(std::string_view text);
 
 Color rgb_to_hsla(Rgb rgb);
 Color rgb_to_rgba(Rgb rgb);

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+// How the block editor's blocks look as text, and the small readings of markdown it makes.
+namespace state::blocks {
+
+// Block kinds as the block editor numbers them.
+inline constexpr std::uint8_t kHeading = 1, kChecklist = 4, kQuote = 5, kCode = 6, kCodeLike = 9;
+
+// Which theme colour a block's text takes.
+enum class TextTone : std::uint8_t { Fg, FgMuted, FgSubtle, FgFaint };
+
+struct BlockTextStyle {
+  float font_size = 15;    // px, zoom included
+  float line_height = 28;  // px, zoom included
+  float font_weight = 400;
+  TextTone tone = TextTone::FgMuted;
+  bool monospace = false;
+  bool operator==(const BlockTextStyle&) const = default;
+};
+
+// The text style of a block of `kind` whose first payload byte is `payload` (a heading's level, a
+// checklist item's checked flag in its lowest bit), sizes multiplied by `zoom`.
+BlockTextStyle block_text_style(std::uint8_t kind, std::uint8_t payload, float zoom = 1);
+
+// A code block whose language, trimmed, is "mermaid" in any ASCII case.
+bool is_mermaid_language(std::uint8_t kind, std::string_view language);
+
+// The alignment of a markdown table column.
+enum class Alignment : std::uint8_t { None, Left, Center, Right };
+// The cells of a table's alignment row ("---", ":--", "--:", ":-:"); nothing when a cell is not
+// one, so the row is not an alignment row.
+std::optional<std::vector<Alignment>> parse_alignment_cells(const std::vector<std::string_view>& cells);
+
+}  // namespace state::blocks

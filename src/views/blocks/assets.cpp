@@ -1,0 +1,45 @@
+#include "views/blocks/assets.hpp"
+
+#include <algorithm>
+#include <span>
+
+namespace views::blocks {
+namespace {
+
+std::span<const embedded::AssetFile> files() { return {embedded::kFiles, embedded::kFileCount}; }
+
+const embedded::AssetFile* find(std::string_view path) {
+  const auto all = files();
+  auto it = std::lower_bound(all.begin(), all.end(), path,
+                             [](const embedded::AssetFile& f, std::string_view p) { return std::string_view(f.path) < p; });
+  if (it == all.end() || std::string_view(it->path) != path) return nullptr;
+  return &*it;
+}
+
+class EmbeddedAssets final : public ui::AssetSource {
+ public:
+  core::Result<std::optional<std::string>> load(const std::string& path) override {
+    const auto* f = find(path);
+    if (!f) return std::optional<std::string>();
+    return std::optional<std::string>(std::string(reinterpret_cast<const char*>(f->bytes), f->size));
+  }
+  core::Result<std::vector<std::string>> list(const std::string& prefix) override { return asset_paths(prefix); }
+};
+
+}  // namespace
+
+std::shared_ptr<ui::AssetSource> embedded_assets() {
+  static const std::shared_ptr<ui::AssetSource> source = std::make_shared<EmbeddedAssets>();
+  return source;
+}
+
+void install_assets(ui::App& app) { app.set_asset_source(embedded_assets()); }
+
+std::vector<std::string> asset_paths(std::string_view prefix) {
+  std::vector<std::string> out;
+  for (const auto& f : files())
+    if (std::string_view(f.path).starts_with(prefix)) out.emplace_back(f.path);
+  return out;
+}
+
+}  // namespace views::blocks

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/app.hpp"
+
+// The icons and logos the views draw, compiled into the program from assets/icons and
+// assets/logos and handed to the framework as its asset source ("icons/caret.svg",
+// "icons/file-types/go.svg", "logos/github.svg").
+namespace views::blocks {
+
+namespace embedded {
+struct AssetFile {
+  const char* path;
+  const unsigned char* bytes;
+  std::size_t size;
+};
+// Sorted by path (the build writes them so).
+extern const AssetFile kFiles[];
+extern const std::size_t kFileCount;
+}  // namespace embedded
+
+// The embedded assets as an asset source; one shared instance.
+std::shared_ptr<ui::AssetSource> embedded_assets();
+// Makes the embedded assets the application's asset source.
+void install_assets(ui::App& app);
+// Every embedded path that starts with `prefix`, in order.
+std::vector<std::string> asset_paths(std::string_view prefix);
+
+}  // namespace views::blocks

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "ui/ui.hpp"
+#include "views/blocks/status.hpp"
+
+// The column headers of the agents board.
+namespace views::blocks {
+
+// "Backlog", "Todo", "Needs you", "Working", "In review", "Done".
+std::string_view board_column_title(std::uint8_t column);
+
+// One header 256 × 28 × zoom: the column's icon, title and card count; the "Needs you" header
+// fades a flash over itself while the page holds one for it.
+ui::AnyElement render_column_header(ui::App& app, std::uint8_t column, std::uint64_t count,
+                                    std::optional<Flash> needs_you_flash);
+
+}  // namespace views::blocks

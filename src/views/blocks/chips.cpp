@@ -1,0 +1,186 @@
+#include "views/blocks/chips.hpp"
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::Div make_icon_box(ui::App& app, std::string id, std::string_view icon, float size) {
+  const Look look(app);
+  return ui::div()
+      .id(std::move(id))
+      .size(ui::px(size))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(look.px(6))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+      .child(make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle())));
+}
+
+ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const FilterChip& chip) {
+  const Look look(app);
+  const auto& c = look.c();
+  std::string close_id(id_prefix);
+  close_id += "-clear-";
+  close_id += chip.key;
+  auto close = make_icon_box(app, std::move(close_id), "close", look.zoomed(20)).rounded_full();
+  if (chip.on_remove) {
+    close = std::move(close).on_click([f = chip.on_remove](const ui::ClickEvent& e, ui::Window& w, ui::App& a) { (*f)(e, w, a); });
+  }
+  return ui::div()
+      .h(look.px(24))
+      .min_w(ui::px(0))
+      .max_w(look.px(224))
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .pl(ui::rems(0.5f))
+      .pr(look.px(2))
+      .rounded_full()
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.panel()))
+      .text_size(look.px(12))
+      .text_color(hsla(c.fg_subtle()))
+      .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(chip.label)))
+      .child(std::move(close));
+}
+
+ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const AgentChoice& choice,
+                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool selected = choice.tool == current_default;
+  auto pill = ui::div()
+                  .id("agent-default-" + choice.tool)
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .h(look.px(28))
+                  .px(look.px(10))
+                  .gap(look.px(6))
+                  .rounded_full()
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .cursor_pointer()
+                  .child(ui::text(choice.label));
+  if (selected) {
+    return std::move(pill)
+        .bg(hsla(c.control_active()))
+        .text_color(hsla(c.fg()))
+        .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())));
+  }
+  return std::move(pill)
+      .bg(hsla(c.control()))
+      .text_color(hsla(c.fg_subtle()))
+      .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
+      .on_click([tool = choice.tool, choose = std::move(choose)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        if (choose) choose(tool, w, a);
+      });
+}
+
+ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t count, bool emphasis) {
+  const Look look(app);
+  const auto& c = look.c();
+  std::string_view icon = "check-skipped";
+  theme::Color color = c.fg_faint();
+  switch (state) {
+    case CheckState::Passed: icon = "check-passed", color = c.done(); break;
+    case CheckState::Failed: icon = "check-failed", color = c.danger(); break;
+    case CheckState::Running: icon = "check-running", color = c.warning(); break;
+    case CheckState::Skipped: break;
+  }
+  return ui::div()
+      .flex_row()
+      .items_center()
+      .gap(look.px(4))
+      .text_color(hsla(emphasis ? c.fg() : c.fg_muted()))
+      .child(make_icon(icon, look.zoomed(14), hsla(color)))
+      .child(ui::text(std::to_string(count)));
+}
+
+std::vector<AiAction> ai_actions_for(std::string_view text) {
+  if (core::trim_unicode(text).empty()) return {{"continue", "Continue writing"}};
+  return {{"improve", "Improve"},   {"fix", "Fix grammar"},     {"shorten", "Shorten"},      {"expand", "Expand"},
+          {"formal", "Formal"},     {"friendly", "Friendly"},   {"list", "To list"},         {"table", "To table"},
+          {"checklist", "To checklist"}, {"translate", "Translate"}, {"summarize", "Summarize"}};
+}
+
+ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
+                              std::function<void(const std::string&, ui::Window&, ui::App&)> start) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .id("ai-chip-" + action.id)
+      .flex_none()
+      .rounded(look.px(6))
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.panel()))
+      .py(look.px(3))
+      .px(ui::rems(0.5f))
+      .text_size(look.px(12))
+      .text_color(hsla(c.fg_muted()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(ui::text(action.label))
+      .on_click([id = action.id, start = std::move(start)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        if (start) start(id, w, a);
+      });
+}
+
+ui::AnyElement render_heavy_detail_row(ui::App& app, std::string_view label, std::string_view value) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_row()
+      .gap(ui::rems(0.75f))
+      .child(ui::div().w(look.px(72)).flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::string(label))))
+      .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_subtle())).child(ui::text(std::string(value))));
+}
+
+ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character) {
+  const Look look(app);
+  const auto& c = look.c();
+  if (character == "-") {
+    return ui::div().w(look.px(10)).h(look.px(2)).mx(look.px(2)).flex_none().rounded_full().bg(hsla(c.fg_faint()));
+  }
+  return ui::div()
+      .w(look.px(28))
+      .h(look.px(36))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.panel()))
+      .text_size(look.px(16))
+      .font_weight(600)
+      .text_color(hsla(c.fg()))
+      .child(ui::text(std::string(character)));
+}
+
+std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code) {
+  std::vector<ui::AnyElement> out;
+  std::size_t i = 0;
+  while (i < code.size()) {
+    const auto lead = static_cast<unsigned char>(code[i]);
+    std::size_t len = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+    len = std::min(len, code.size() - i);
+    out.push_back(render_pairing_code_char(app, code.substr(i, len)));
+    i += len;
+  }
+  return out;
+}
+
+}  // namespace views::blocks

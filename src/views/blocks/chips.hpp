@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// Chips, pills and small detail elements of pages, one per entry of a list: filter chips, the
+// default agent choice, check counts, the writing assistant's action chips, the detail lines of
+// a heavy-queue entry and the characters of a pairing code.
+namespace views::blocks {
+
+// An icon button: a `size` square (zoom included) with the icon at 14 × zoom in `fg-subtle`,
+// corners of 6 × zoom, the pointer cursor and the `hover` background under the pointer.
+ui::Div make_icon_box(ui::App& app, std::string id, std::string_view icon, float size);
+
+struct FilterChip {
+  std::string label;
+  std::string key;
+  std::shared_ptr<const ui::Handler<ui::ClickEvent>> on_remove;
+};
+// A pill with the label and a round close button ("<prefix>-clear-<key>") that removes it.
+ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const FilterChip& chip);
+
+struct AgentChoice {
+  std::string tool;
+  std::string label;
+};
+// "agent-default-<tool>": a pill, selected when the tool is the current default (byte for byte);
+// a click on an unselected pill calls `choose` with its tool.
+ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const AgentChoice& choice,
+                                         std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
+
+enum class CheckState : std::uint8_t { Passed = 0, Failed = 1, Running = 2, Skipped = 3 };
+// The state's icon in its colour and the count; the text `fg` when emphasised, else `fg-muted`.
+ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t count, bool emphasis);
+
+struct AiAction {
+  std::string id;
+  std::string label;
+};
+// The writing assistant's actions: on a text (not blank), the eleven edits; else "Continue
+// writing".
+std::vector<AiAction> ai_actions_for(std::string_view text);
+// "ai-chip-<id>": a small bordered chip; a click calls `start` with the action's id.
+ui::AnyElement render_ai_chip(ui::App& app, const AiAction& action,
+                              std::function<void(const std::string&, ui::Window&, ui::App&)> start);
+
+// A label 72 × zoom wide in `fg-faint` and its value in `fg-subtle`.
+ui::AnyElement render_heavy_detail_row(ui::App& app, std::string_view label, std::string_view value);
+
+// One element per character of a pairing code: a dash for "-", a key box for any other.
+std::vector<ui::AnyElement> render_pairing_code(ui::App& app, std::string_view code);
+ui::AnyElement render_pairing_code_char(ui::App& app, std::string_view character);
+
+}  // namespace views::blocks

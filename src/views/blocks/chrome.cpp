@@ -1,0 +1,135 @@
+#include "views/blocks/chrome.hpp"
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+namespace {
+struct HeaderRoom {
+  bool needed = false;
+};
+}  // namespace
+
+TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, bool active, bool enabled,
+                          std::string tooltip) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto button = ui::div()
+                    .id(id)
+                    .size(look.px(28))
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded_full()
+                    .child(make_icon(icon, look.zoomed(16), hsla(active ? c.fg() : c.fg_subtle())));
+  if (active) button = std::move(button).bg(hsla(c.control_active()));
+  if (enabled) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())));
+  else button = std::move(button).opacity(0.4f);
+  return with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
+}
+
+ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto card = ui::div()
+                  .flex_col()
+                  .p(ui::rems(0.25f))
+                  .rounded(look.px(12))
+                  .border_1()
+                  .border_color(hsla(c.panel_line()))
+                  .bg(hsla(c.control()).scale_alpha(0.4f));
+  card.child_elements().reserve(children.empty() ? 0 : children.size() * 2 - 1);
+  for (std::size_t i = 0; i < children.size(); ++i) {
+    if (i > 0) {
+      card = std::move(card).child(ui::div()
+                                       .h(look.px(1))
+                                       .flex_none()
+                                       .mx(ui::rems(0.75f))
+                                       .my(look.px(2))
+                                       .bg(hsla(c.line()).scale_alpha(0.6f)));
+    }
+    card = std::move(card).child(std::move(children[i]));
+  }
+  return card;
+}
+
+bool& header_needs_right_room(ui::App& app) { return app.global<HeaderRoom>().needed; }
+
+ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool is_last = index == last;
+  auto row = ui::div().flex_row().items_center().gap(look.px(6));
+  if (is_last) row = std::move(row).min_w(ui::px(0));
+  else row = std::move(row).flex_none();
+  if (index > 0) row = std::move(row).child(make_icon("chevron", look.zoomed(14), hsla(c.fg_faint())));
+  auto label = ui::div()
+                   .id("crumb-" + std::to_string(index) + "-" + crumb.label)
+                   .text_color(hsla(is_last ? c.fg() : c.fg_subtle()))
+                   .child(ui::text(crumb.label));
+  if (is_last) label = std::move(label).min_w(ui::px(0)).truncate();
+  else label = std::move(label).whitespace_nowrap().hover(ui::HoverStyle().text_color(hsla(c.fg())));
+  if (crumb.action) {
+    label = std::move(label).cursor_pointer().on_click(
+        [action = std::move(crumb.action)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
+  }
+  return std::move(row).child(std::move(label));
+}
+
+ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
+  auto trail = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(look.px(6)).font_weight(500);
+  trail.child_elements().reserve(crumbs.size());
+  for (std::size_t i = 0; i < crumbs.size(); ++i) trail = std::move(trail).child(render_crumb(app, std::move(crumbs[i]), i, last));
+  auto left = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(ui::rems(0.75f)).child(std::move(trail));
+  if (middle) {
+    left = std::move(left).child(
+        ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.5f)).child(std::move(middle)));
+  }
+  auto bar = ui::div()
+                 .h(look.px(45))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(0.75f))
+                 .border_b(1)
+                 .border_color(hsla(c.panel_line()))
+                 .pl(look.px(48))
+                 .pr(look.px(header_needs_right_room(app) ? 44 : 8))
+                 .child(std::move(left));
+  if (actions) {
+    bar = std::move(bar).child(
+        ui::div().flex_row().flex_none().items_center().gap(ui::rems(0.25f)).child(std::move(actions)));
+  }
+  return bar;
+}
+
+ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_row()
+      .h(look.px(28))
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .pl(look.px(8))
+      .pr(look.px(2))
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.app()))
+      .child(make_icon("search", look.zoomed(14), hsla(c.fg_subtle())))
+      .child(ui::div().flex_1().min_w(ui::px(0)).child(
+          ui::kit::text_input(std::move(input)).appearance(false).text_size(look.zoomed(13))));
+}
+
+ui::AnyElement render_search_field_240(ui::App& app, ui::View<ui::kit::InputState> input) {
+  const Look look(app);
+  return render_search_field(app, std::move(input)).w(look.px(240));
+}
+
+}  // namespace views::blocks

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/tips.hpp"
+
+// Page furniture: the round icon button of window chrome and pane headers, the card that groups
+// rows, the header bar of every page with its breadcrumbs, and the search field.
+namespace views::blocks {
+
+// A 28 × zoom circle holding the icon at 16 × zoom (`fg` when active, else `fg-subtle`), with the
+// tooltip; active: `control-active` background; enabled: pointer cursor and the `hover`
+// background under the pointer; not enabled: opacity 0.4. Callers add the click.
+TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, bool active, bool enabled,
+                          std::string tooltip);
+
+// The children in a rounded, bordered column, a thin rule between two neighbours.
+ui::Div render_card(ui::App& app, std::vector<ui::AnyElement> children);
+
+// One breadcrumb of a page header: a label and what a click on it does (none: not clickable).
+struct Crumb {
+  std::string label;
+  std::function<void(ui::Window&, ui::App&)> action;
+};
+
+// Whether the window's layout leaves room at the right of page headers for its own controls:
+// the main window's layout writes it on every render; page headers read it.
+bool& header_needs_right_room(ui::App& app);
+
+// One crumb: after the first a "chevron"; the label "crumb-<index>-<label>", `fg` for the last
+// and `fg-subtle` (turning `fg` on hover) for the others.
+ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t last);
+
+// The 45 × zoom bar at the top of a page: the crumbs (and a middle element) at the left, the
+// actions at the right, a rule below.
+ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyElement middle, ui::AnyElement actions);
+
+// A 28 × zoom framed row: the "search" icon and the kit's one-line input bound to `input`.
+ui::Div render_search_field(ui::App& app, ui::View<ui::kit::InputState> input);
+// The same, 240 × zoom wide.
+ui::AnyElement render_search_field_240(ui::App& app, ui::View<ui::kit::InputState> input);
+
+}  // namespace views::blocks

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The contents of hover cards: a hint card with an optional title, a wrapping text in two widths,
+// and the rows of the workbench's launch and context hints.
+namespace views::blocks {
+
+struct HintCard {
+  std::string primary;
+  std::string secondary;
+  std::optional<std::string> title;
+};
+// A column at most 320 × zoom wide, text 12 × zoom on 18 × zoom lines: the title (`fg`, 500),
+// then `primary` in `fg` and `secondary` in `fg-muted`, each wrapping.
+ui::Div render_hint_card(ui::App& app, const HintCard& card);
+// The text wrapping inside 416 × zoom (wide) or 288 × zoom (narrow), 12 on 16 × zoom.
+ui::Div render_hint_text_wide(ui::App& app, std::string_view text);
+ui::Div render_hint_text_narrow(ui::App& app, std::string_view text);
+
+// A label and its value, as a launch hint's section lists them.
+struct HintDetailRow {
+  std::string value;
+  std::string_view label;
+};
+// The label (`fg-subtle`) at the left, the value (`fg`, one line cut with "…") at the right.
+ui::AnyElement render_hint_detail_row(ui::App& app, const HintDetailRow& row);
+// A titled section of detail rows (title 11 × zoom in `fg-faint`).
+ui::Div render_hint_section(ui::App& app, std::string_view title, const std::vector<HintDetailRow>& rows);
+
+// A usage meter: what is measured, how much of it is used, and an optional detail.
+struct HintUsageRow {
+  std::optional<std::string> detail;
+  std::string_view label;
+  double percent = 0;
+};
+enum class UsageLevel : std::uint8_t { Normal, Raised, High };
+// High from 90 %, raised from 75 %, normal below (and for NaN), on the unrounded value.
+UsageLevel usage_level(double percent);
+// The percentage clamped to 0..100 and rounded: "75%"; NaN gives "0%".
+std::string usage_percent_text(double percent);
+// The label, the percentage and the detail over a 4 × zoom bar filled to the percentage.
+ui::AnyElement render_usage_meter(ui::App& app, const HintUsageRow& row);
+
+}  // namespace views::blocks

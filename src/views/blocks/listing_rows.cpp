@@ -1,0 +1,75 @@
+#include "views/blocks/listing_rows.hpp"
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+std::string listing_shown_name(const records::VaultEntry& entry) {
+  if (const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry)) return folder->name;
+  const std::string& name = std::get<records::VaultEntry::File>(entry).name;
+  if (name.size() > 2 && name.ends_with(".md")) return name.substr(0, name.size() - 3);
+  return name;
+}
+
+ui::AnyElement render_listing_row(ui::App& app, const records::VaultEntry& entry,
+                                  std::function<void(const std::string&, ui::Window&, ui::App&)> open) {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto* folder = std::get_if<records::VaultEntry::Folder>(&entry);
+  const std::string& path = folder ? folder->path : std::get<records::VaultEntry::File>(entry).path;
+  auto row = ui::div()
+                 .id("listing-" + path)
+                 .h(look.px(36))
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(10))
+                 .rounded(look.px(6))
+                 .px(ui::rems(0.5f))
+                 .font_weight(500)
+                 .text_color(hsla(c.fg_muted()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+                 .child(make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+                 .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(listing_shown_name(entry))));
+  if (folder) {
+    row = std::move(row).child(ui::div()
+                                   .ml_auto()
+                                   .flex_none()
+                                   .text_size(look.px(12))
+                                   .font_weight(400)
+                                   .text_color(hsla(c.fg_faint()))
+                                   .child(ui::text(std::to_string(folder->children.size()))));
+  }
+  return std::move(row).on_click([path, open = std::move(open)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    if (open) open(path, w, a);
+  });
+}
+
+ui::AnyElement render_picker_tab(ui::App& app, std::uint8_t tab, std::string_view label, std::uint8_t current,
+                                 std::function<void(std::uint8_t, ui::Window&, ui::App&)> choose) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto el = ui::div()
+                .id("icon-tab-" + std::string(label))
+                .px(ui::rems(0.5f))
+                .h(look.px(24))
+                .flex_row()
+                .items_center()
+                .rounded(look.px(6))
+                .cursor_pointer()
+                .text_size(look.px(12))
+                .child(ui::text(std::string(label)))
+                .on_click([tab, choose = std::move(choose)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                  if (choose) choose(tab, w, a);
+                });
+  if (tab == current) return std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  return std::move(el).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
+}
+
+ui::AnyElement render_written_file_line(ui::App& app, std::string_view path) {
+  const Look look(app);
+  return ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::string(path)));
+}
+
+}  // namespace views::blocks

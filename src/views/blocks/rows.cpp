@@ -1,0 +1,61 @@
+#include "views/blocks/rows.hpp"
+
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::Div build_list_row(ui::App& app, std::string id) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .h(look.px(28))
+      .rounded(look.px(6))
+      .px(ui::rems(0.5f))
+      .font_weight(500)
+      .text_color(hsla(c.fg_subtle()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+}
+
+ui::Div render_truncated_text(std::string text) {
+  return ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(text)));
+}
+
+ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {
+  const Look look(app);
+  const ui::Hsla connector = hsla(look.c().tree_guide());
+  auto row = ui::div().relative();
+  if (!last) {
+    row = std::move(row).child(
+        ui::div().absolute().w(ui::px(1)).top(ui::px(0)).bottom(look.px(-1)).left(look.px(-12)).bg(connector));
+  }
+  return std::move(row)
+      .child(ui::div()
+                 .absolute()
+                 .top(ui::px(0))
+                 .left(look.px(-12))
+                 .w(look.px(10))
+                 .h(look.px(14.5f))
+                 .border_l(1)
+                 .border_b(1)
+                 .border_color(connector)
+                 .rounded_bl(look.px(6)))
+      .child(std::move(child));
+}
+
+ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children) {
+  const Look look(app);
+  auto col = ui::div().flex_col().ml(look.px(15)).pl(look.px(12)).gap(look.px(1));
+  col.child_elements().reserve(children.size());
+  const std::size_t n = children.size();
+  for (std::size_t i = 0; i < n; ++i) col = std::move(col).child(wrap_tree_branch(app, std::move(children[i]), i + 1 == n));
+  return col;
+}
+
+}  // namespace views::blocks

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The shared list row of the sidebar and nearby views, its truncated text, and the connectors of
+// tree columns.
+namespace views::blocks {
+
+// A 28 × zoom row: id, rounded 6 × zoom, 0.5 rem side padding, 0.5 rem gap, weight 500 in
+// `fg-subtle`, pointer cursor; `hover` background and `fg-muted` text under the pointer.
+ui::Div build_list_row(ui::App& app, std::string id);
+
+// One line of text in a box that may shrink, ending in "…" when cut.
+ui::Div render_truncated_text(std::string text);
+
+// A child of a tree column with its connector: an elbow into the child, and for all but the last
+// child a line that runs on to the next sibling.
+ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last);
+// The children as a tree column (15 × zoom in, 12 × zoom padding, 1 × zoom between rows), each
+// wrapped with its connector; the last one marked as last.
+ui::Div wrap_children(ui::App& app, std::vector<ui::AnyElement> children);
+
+}  // namespace views::blocks

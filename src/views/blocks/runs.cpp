@@ -1,0 +1,146 @@
+#include "views/blocks/runs.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/unicode_case.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/timeline.hpp"
+
+namespace views::blocks {
+namespace {
+
+constexpr std::uint64_t kGolden = 0x9E3779B1ull;
+
+std::uint64_t hash97(std::uint64_t index) { return ((index * kGolden) >> 7) % 97; }
+
+template <typename I>
+std::size_t span_of(I first, I end) {
+  return end > first ? static_cast<std::size_t>(end - first) : 0;
+}
+
+ui::Div box(float w, float h) { return ui::div().w(ui::px(w)).h(ui::px(h)).flex_none(); }
+
+}  // namespace
+
+float skeleton_line_width(std::uint64_t index) {
+  if (index == 4) return 0.42f;
+  const float r = static_cast<float>(hash97(index));
+  return (r * 0.18f) / 96.0f + 0.82f;
+}
+
+void push_skeleton_lines(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end) {
+  out.reserve(out.size() + span_of(first, end));
+  const Look look(app);
+  const ui::Hsla control = hsla(look.c().control());
+  for (std::uint64_t i = first; i < end; ++i)
+    out.push_back(render_inline_color_bar_of_length(app, look.zoomed(13), ui::relative(skeleton_line_width(i)), control));
+}
+
+float skeleton_diff_row_height(std::int32_t font_step) {
+  const std::int32_t s = std::clamp(font_step, -3, 8);
+  return std::round(static_cast<float>(s + 12) * 20.0f / 12.0f);
+}
+
+ui::AnyElement render_skeleton_diff_row(ui::App& app, std::uint64_t index, DiffLayout layout, float height) {
+  const Look look(app);
+  const auto& c = look.c();
+  const ui::Hsla bar_color = hsla(c.control());
+  auto cell = [&](std::uint64_t i, bool gutter) {
+    auto d = ui::div().flex_row().items_center().h_full().px(look.px(8));
+    d = gutter ? std::move(d).w(look.px(44)).flex_none().justify_end() : std::move(d).flex_1().min_w(ui::px(0));
+    if (i % 7 == 4) return d;
+    const float r = static_cast<float>(hash97(i)) / 96.0f;
+    auto bar = ui::div().h(look.px(6)).rounded_full().bg(bar_color);
+    bar = gutter ? std::move(bar).w(look.px(10 + 12 * r)) : std::move(bar).w(ui::relative(0.25f + 0.6f * r));
+    return std::move(d).child(std::move(bar));
+  };
+  auto row = ui::div().w_full().h(look.px(height)).flex_row();
+  if (layout == DiffLayout::Unified) return std::move(row).child(cell(index, true)).child(cell(index, true)).child(cell(index, false));
+  auto half = [&](std::uint64_t i) { return ui::div().flex_1().min_w(ui::px(0)).h_full().flex_row().child(cell(i, true)).child(cell(i, false)); };
+  return std::move(row)
+      .child(half(index))
+      .child(ui::div().w(look.px(1)).h_full().flex_none().bg(hsla(c.panel_line())))
+      .child(half(index + 3));
+}
+
+void push_skeleton_diff_rows(ui::App& app, Children& out, DiffLayout layout, std::int32_t font_step,
+                             std::uint64_t first, std::uint64_t end) {
+  out.reserve(out.size() + span_of(first, end));
+  const float h = skeleton_diff_row_height(font_step);
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(render_skeleton_diff_row(app, i, layout, h));
+}
+
+void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end) {
+  out.reserve(out.size() + span_of(first, end));
+  const float z = Look(app).z;
+  for (std::uint64_t i = first; i < end; ++i) out.push_back(box(36 * z, 36 * z));
+}
+
+void push_dot_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
+  out.reserve(out.size() + span_of(first, end));
+  const Look look(app);
+  for (std::int32_t i = first; i < end; ++i) out.push_back(box(2 * look.z, 2 * look.z).rounded_full().bg(hsla(look.c().line())));
+}
+
+void push_dash_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
+  out.reserve(out.size() + span_of(first, end));
+  const Look look(app);
+  for (std::int32_t i = first; i < end; ++i) out.push_back(box(5 * look.z, 1 * look.z).bg(hsla(look.c().fg_faint())));
+}
+
+void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end) {
+  out.reserve(out.size() + span_of(first, end));
+  const Look look(app);
+  for (std::int32_t i = first; i < end; ++i) out.push_back(box(4 * look.z, 4 * look.z).rounded_full().bg(hsla(look.c().fg_faint())));
+}
+
+void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines) {
+  out.reserve(out.size() + lines.size());
+  const ui::Hsla muted = hsla(Look(app).c().fg_muted());
+  for (const auto& l : lines) out.push_back(ui::div().text_color(muted).child(ui::text(l)));
+}
+
+void push_text_lines(Children& out, const std::vector<std::string>& lines) {
+  out.reserve(out.size() + lines.size());
+  for (const auto& l : lines) out.push_back(ui::div().child(ui::text(l)));
+}
+
+void push_plain_lines(Children& out, std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (!core::trim_unicode(line).empty()) lines.emplace_back(line);
+    start = end + 1;
+  }
+  push_text_lines(out, lines);
+}
+
+bool is_blank_finished_reply(const records::ChatMessage& m) {
+  return m.role == records::ChatRole::Assistant && m.done && m.parts.empty() && !m.error &&
+         !(m.cost_usd && *m.cost_usd > 0) && !(m.usage && m.usage->output_tokens && *m.usage->output_tokens > 0);
+}
+
+bool keep_transcript_message(const records::ChatMessage& m) {
+  if (m.role != records::ChatRole::Assistant) return true;
+  if (!m.done && m.parts.empty()) return false;
+  return !is_blank_finished_reply(m);
+}
+
+void render_step_bars(ui::App& app, Children& out, std::uint32_t first, std::uint32_t last, std::uint32_t current) {
+  if (first > last) return;
+  out.reserve(out.size() + (last - first) + 1);
+  const Look look(app);
+  const auto& c = look.c();
+  for (std::uint64_t step = first; step <= last; ++step) {
+    const bool now = step == current;
+    const theme::Color& color = now ? c.fg() : step < current ? c.fg_subtle() : c.line();
+    out.push_back(box(look.zoomed(now ? 34 : 18), look.zoomed(3)).rounded_full().bg(hsla(color)));
+  }
+}
+
+}  // namespace views::blocks

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/chat.hpp"
+#include "ui/ui.hpp"
+
+// Runs of like elements appended to a child list in index or list order (loading placeholders,
+// filler cells, dots and dashes, plain lines), and the rules that decide what goes into three
+// lists: the chat transcript, tree columns and onboarding's step bars. Each run reserves room for
+// all of its elements first.
+namespace views::blocks {
+
+using Children = std::vector<ui::AnyElement>;
+
+// The width of skeleton line i as a fraction of its parent: 0.42 for line 4, else between 0.82
+// and 1 from a hash of i.
+float skeleton_line_width(std::uint64_t index);
+// Skeleton text lines [first, end): inline bars at 13 × zoom in `control`.
+void push_skeleton_lines(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);
+
+// The height of a skeleton diff row at a code font step (clamped to -3..8), before the zoom.
+float skeleton_diff_row_height(std::int32_t font_step);
+enum class DiffLayout : std::uint8_t { Split = 0, Unified = 1 };
+// One loading row of a diff: gutters and text bars (a blank line every seventh from the fifth).
+ui::AnyElement render_skeleton_diff_row(ui::App& app, std::uint64_t index, DiffLayout layout, float height);
+void push_skeleton_diff_rows(ui::App& app, Children& out, DiffLayout layout, std::int32_t font_step,
+                             std::uint64_t first, std::uint64_t end);
+
+// Empty 36 × zoom cells that square off a row of the icon picker's grid.
+void push_filler_cells(ui::App& app, Children& out, std::uint64_t first, std::uint64_t end);
+// Round 2 × zoom dots in `line`, 5 × 1 × zoom dashes in `fg-faint`, and the chat's 4 × zoom
+// working dots in `fg-faint`.
+void push_dot_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
+void push_dash_run(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
+void push_working_dots(ui::App& app, Children& out, std::int32_t first, std::int32_t end);
+
+// One box per text: in `fg-muted` (summary lines), unstyled (text lines, plain lines).
+void push_summary_lines(ui::App& app, Children& out, const std::vector<std::string>& lines);
+void push_text_lines(Children& out, const std::vector<std::string>& lines);
+// The non-blank lines of a text, each in a box of its own.
+void push_plain_lines(Children& out, std::string_view text);
+
+// Whether the transcript shows a message: not an assistant reply that has started with nothing to
+// show yet, nor a finished one with no parts, error, cost or output.
+bool is_blank_finished_reply(const records::ChatMessage& message);
+bool keep_transcript_message(const records::ChatMessage& message);
+
+// Onboarding's progress: one bar per step of [first, last], 34 × zoom for the current step (`fg`),
+// 18 × zoom before it (`fg-subtle`) and after it (`line`).
+void render_step_bars(ui::App& app, Children& out, std::uint32_t first, std::uint32_t last, std::uint32_t current);
+
+}  // namespace views::blocks

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The segmented control: a small row of mutually exclusive choices (sort orders, layouts, the
+// tabs of a page), each an icon, a label, a count, a "more" button and a menu.
+namespace views::blocks {
+
+using SegmentMenu = std::function<void(ui::Point, ui::Window&, ui::App&)>;
+using SegmentSelect = std::function<void(std::size_t, ui::Window&, ui::App&)>;
+
+struct SegmentItem {
+  std::optional<std::uint64_t> count;
+  std::string label;
+  std::optional<std::string_view> icon;
+  // Opens the segment's own menu at a window point; none: no menu.
+  std::shared_ptr<const SegmentMenu> menu;
+  // The selected segment shows a "more" button that opens its menu.
+  bool show_more = false;
+};
+
+struct SegmentContext {
+  std::string id_prefix;
+  std::size_t selected = 0;  // past the end: none
+  bool fill = false;
+  std::shared_ptr<const SegmentSelect> on_select;
+};
+
+// "<prefix>-" and the label in lower case with its spaces as "-" ("agents-sort-by-state").
+std::string segment_element_id(std::string_view prefix, std::string_view label);
+
+// One segment: 24 × zoom high, selected on `control` in `fg` with a small shadow, else in
+// `fg-subtle` (`fg-muted` under the pointer). A click on an unselected segment calls `on_select`
+// with its index; a right press opens its menu.
+ui::AnyElement render_segment(ui::App& app, const SegmentContext& context, std::size_t index, SegmentItem item);
+
+// The bordered row around the segments, full width when `fill`.
+ui::Div render_segmented_control(ui::App& app, std::string id_prefix, std::vector<SegmentItem> items,
+                                 std::size_t selected, bool fill, SegmentSelect on_select);
+
+}  // namespace views::blocks

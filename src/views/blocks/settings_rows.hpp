@@ -1,0 +1,29 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "records/writing.hpp"
+#include "ui/ui.hpp"
+
+// Read-only facts of two settings pages: what the host machine offers for agents, and the
+// writing assistant's recent requests.
+namespace views::blocks {
+
+struct CapacityTile {
+  std::string value;
+  std::string_view label;
+  bool lit = false;
+};
+// The label over the value on `panel`; a lit tile (the resource that limits) has a `line` border.
+ui::AnyElement render_capacity_tile(ui::App& app, const CapacityTile& tile);
+
+// Digits with "," between groups of three ("1,234,567").
+std::string format_with_thousands(std::uint64_t n);
+// "subscription", "free, local" or "US$ …" by the entry's provider.
+std::string writing_cost_text(const records::WritingUsageEntry& entry);
+// When, what, which model (cut with "…"), "1,234 in · 89 out" and the cost, on one row.
+ui::AnyElement render_writing_usage_row(ui::App& app, const records::WritingUsageEntry& entry, std::int64_t now_ms);
+
+}  // namespace views::blocks

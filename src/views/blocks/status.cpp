@@ -1,0 +1,185 @@
+#include "views/blocks/status.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "state/agent_board.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::blocks {
+namespace {
+
+ui::AnyElement status_icon(std::string_view name, const theme::Color& color, float size) {
+  return make_icon(name, size, hsla(color));
+}
+
+}  // namespace
+
+ui::AnyElement make_agent_status_icon(ui::App& app, LiveStatus status, float size) {
+  const Look look(app);
+  const auto& c = look.c();
+  switch (status) {
+    case kIdle: return status_icon("status-idle", c.status_backlog(), size);
+    case kWorking: return status_icon("status-working", c.status_in_progress(), size);
+    default: return status_icon("status-blocked", c.status_blocked(), size);
+  }
+}
+
+ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind, float size) {
+  const Look look(app);
+  switch (kind) {
+    case records::WaitingKind::Queued: return status_icon("status-queued", look.c().status_queued(), size);
+    case records::WaitingKind::Background:
+      return status_icon("status-background", look.c().status_background(), size);
+    case records::WaitingKind::Other: break;
+  }
+  return make_agent_status_icon(app, kIdle, size);
+}
+
+ui::AnyElement make_finished_or_status_icon(ui::App& app, LiveStatus status, bool done, float size) {
+  if (done) return status_icon("status-done", Look(app).c().done(), size);
+  return make_agent_status_icon(app, status, size);
+}
+
+ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size) {
+  switch (state) {
+    case AgentRowState::NeedsYou: return make_agent_status_icon(app, kBlocked, size);
+    case AgentRowState::Working: return make_agent_status_icon(app, kWorking, size);
+    case AgentRowState::Queued: return render_agent_status_icon(app, records::WaitingKind::Queued, size);
+    case AgentRowState::Background: return render_agent_status_icon(app, records::WaitingKind::Background, size);
+    case AgentRowState::Done: return make_finished_or_status_icon(app, kIdle, true, size);
+    case AgentRowState::Idle: break;
+  }
+  return make_agent_status_icon(app, kIdle, size);
+}
+
+std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts) {
+  const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.needs_you + counts.done;
+  if (total == 0) return std::nullopt;
+  const Look look(app);
+  // Which discs show: needs you, then working, idle, done; three at most.
+  struct Disc {
+    LiveStatus status;
+    bool done;
+  };
+  std::vector<Disc> discs;
+  discs.reserve(3);
+  auto add = [&](std::uint32_t n, Disc d) {
+    for (std::uint32_t i = 0; i < n && discs.size() < 3; ++i) discs.push_back(d);
+  };
+  add(counts.needs_you, {kBlocked, false});
+  add(counts.working, {kWorking, false});
+  add(counts.idle, {kIdle, false});
+  add(counts.done, {kIdle, true});
+
+  const std::string summary =
+      state::agent_board::status_counts_text(counts.needs_you, counts.working, counts.idle, counts.done);
+  const std::string id = "agent-marker-" + summary;
+  auto marker = ui::div().id(id).flex_none().flex_row().items_center();
+  for (std::size_t i = 0; i < discs.size(); ++i) {
+    auto disc = ui::div()
+                    .size(look.px(16))
+                    .rounded_full()
+                    .bg(hsla(look.c().app()))
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .child(make_finished_or_status_icon(app, discs[i].status, discs[i].done, look.zoomed(12)));
+    if (i > 0) disc = std::move(disc).ml(look.px(-6));
+    marker = std::move(marker).child(std::move(disc));
+  }
+  if (total > discs.size()) {
+    marker = std::move(marker).child(ui::div()
+                                         .ml(ui::rems(0.25f))
+                                         .text_size(look.px(11))
+                                         .text_color(hsla(look.c().fg_subtle()))
+                                         .child(ui::text("+" + std::to_string(total - discs.size()))));
+  }
+  return attach_element_tooltip(std::move(marker), id, ui::kit::text_tooltip(summary));
+}
+
+ui::Hsla flash_color(ui::App& app, std::uint8_t kind) {
+  const Look look(app);
+  const auto& c = look.c();
+  switch (kind) {
+    case 0: return hsla(c.accent());
+    case 1: return hsla(c.warning());
+    case 2: return hsla(c.done());
+    case 3: return hsla(c.app());
+    case 4: return hsla(c.done());
+    case 5: return hsla(c.danger());
+    case 6: return hsla(c.danger());
+    case 7: return hsla(c.warning());
+    case 8: return hsla(c.fg_subtle());
+    default: return hsla(c.fg_faint());
+  }
+}
+
+ui::AnyElement render_flash_overlay(ui::App& app, std::string_view key, Flash flash, bool steady) {
+  const ui::Hsla color = flash_color(app, flash.kind);
+  auto layer = ui::div().absolute().inset(ui::px(0));
+  if (steady) return std::move(layer).bg(color.scale_alpha(0.22f));
+  std::string id = "flash-";
+  id += key;
+  id += "-";
+  id += std::to_string(flash.generation);
+  return ui::with_animation<ui::Div>(std::move(layer).id(id), id, ui::Animation{std::chrono::milliseconds(600), false, ui::easing::linear},
+                                     [color](ui::Div d, float t) {
+                                       const float a = std::min(1.0f, std::max(0.0f, (1 - t) * 0.22f));
+                                       return std::move(d).bg(color.scale_alpha(a));
+                                     });
+}
+
+std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments) {
+  std::vector<ui::Point> out;
+  out.reserve(segments + 1);
+  for (std::uint32_t i = 0; i <= segments; ++i) {
+    const float a = fraction * 2 * std::numbers::pi_v<float> * static_cast<float>(i) / static_cast<float>(segments);
+    out.push_back({center.x + radius * std::sin(a), center.y - radius * std::cos(a)});
+  }
+  return out;
+}
+
+ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_t total, float size) {
+  const Look look(app);
+  const float f = total == 0 ? 0.0f : std::min(1.0f, static_cast<float>(done) / static_cast<float>(total));
+  const ui::Hsla accent = hsla(look.c().accent()), line = hsla(look.c().line());
+  return ui::canvas([f, accent, line](ui::Bounds b, ui::Window& w, ui::App&) {
+           const float s = std::min(b.size.width, b.size.height);
+           const ui::Point center{b.origin.x + s / 2, b.origin.y + s / 2};
+           const float radius = (s - 1.5f) / 2;
+           auto stroke = [&](float g, std::uint32_t n, ui::Hsla color) {
+             const auto points = ring_arc_points(center, radius, g, n);
+             ui::Path p;
+             p.move_to(points.front());
+             for (std::size_t i = 1; i < points.size(); ++i) p.line_to(points[i]);
+             w.paint_stroke(std::move(p), ui::PathStroke{1.5f, {}}, color);
+           };
+           stroke(1, 48, f >= 1 ? accent : line);
+           if (f > 0 && f < 1) stroke(f, std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::ceil(f * 48))), accent);
+         })
+      .size(ui::px(size))
+      .flex_none();
+}
+
+ui::AnyElement make_board_column_icon(ui::App& app, std::uint8_t column) {
+  const Look look(app);
+  const float size = look.zoomed(14);
+  const auto& c = look.c();
+  switch (column) {
+    case 1: return make_icon("issue-todo", size, hsla(c.status_todo()));
+    case 2: return make_agent_status_icon(app, kBlocked, size);
+    case 3: return make_icon("issue-in-progress", size, hsla(c.status_in_progress()));
+    case 4: return make_icon("issue-in-review", size, hsla(c.status_in_review()));
+    case 5: return make_icon("issue-done", size, hsla(c.status_done()));
+    default: return make_icon("issue-backlog", size, hsla(c.status_backlog()));
+  }
+}
+
+}  // namespace views::blocks

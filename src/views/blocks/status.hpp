@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "records/enums_common.hpp"
+#include "ui/ui.hpp"
+
+// The agent status marks: one icon per status in its theme colour, the agents marker of a space
+// or tab, the flash that lights up a row that just changed, the progress ring of agent cards, and
+// the column icons of the agents board.
+namespace views::blocks {
+
+// An agent's live status: 0 idle, 1 working, 2 blocked; anything above 2 is drawn as blocked.
+using LiveStatus = std::uint8_t;
+inline constexpr LiveStatus kIdle = 0, kWorking = 1, kBlocked = 2;
+
+ui::AnyElement make_agent_status_icon(ui::App& app, LiveStatus status, float size);
+// Queued and background agents have marks of their own; any other waiting kind is idle.
+ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind, float size);
+// "status-done" in `done` when done, else the status's icon.
+ui::AnyElement make_finished_or_status_icon(ui::App& app, LiveStatus status, bool done, float size);
+
+enum class AgentRowState : std::uint8_t { NeedsYou, Working, Queued, Background, Done, Idle };
+ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size);
+
+struct AgentCounts {
+  std::uint32_t working = 0, idle = 0, needs_you = 0, done = 0;
+};
+// Up to three overlapping discs (needs you first, then working, idle, done) and "+N" for the
+// rest, with the counts' summary as element id suffix and tooltip; nothing without agents.
+std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts);
+
+// A flash of a row or card: raising the generation starts it again; the kind picks its colour.
+struct Flash {
+  std::uint64_t generation = 0;
+  std::uint8_t kind = 0;  // 0..9
+};
+// A layer over the whole positioned parent: steady, the colour at 22 %; otherwise fading from
+// 22 % to nothing over 600 ms, once per generation.
+ui::AnyElement render_flash_overlay(ui::App& app, std::string_view key, Flash flash, bool steady);
+ui::Hsla flash_color(ui::App& app, std::uint8_t kind);
+
+// A ring of `size` whose arc shows done / total: the track in `line`, the arc in `accent`, the
+// whole ring in `accent` once done reaches total.
+ui::AnyElement make_progress_ring(ui::App& app, std::uint64_t done, std::uint64_t total, float size);
+// The polyline of `fraction` of a circle in `segments` segments from the top, clockwise.
+std::vector<ui::Point> ring_arc_points(ui::Point center, float radius, float fraction, std::uint32_t segments);
+
+// The icon of an agents-board column (0 Backlog, 1 Todo, 2 Needs you, 3 Working, 4 In review,
+// 5 Done; above 5 as Backlog), 14 × zoom.
+ui::AnyElement make_board_column_icon(ui::App& app, std::uint8_t column);
+
+}  // namespace views::blocks

@@ -1,0 +1,202 @@
+#include "views/blocks/theme_cards.hpp"
+
+#include <algorithm>
+
+#include "state/theme_file.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+namespace {
+
+ui::Div bar(float z, ui::Length width, const theme::Color& color) {
+  return ui::div().h(ui::px(4 * z)).w(width).rounded_full().flex_none().bg(hsla(color));
+}
+
+}  // namespace
+
+std::string theme_mode_key(const ThemeMode& mode) {
+  switch (mode.kind) {
+    case ThemeMode::Kind::System: return "system";
+    case ThemeMode::Kind::Dark: return "dark";
+    case ThemeMode::Kind::Light: return "light";
+    case ThemeMode::Kind::Custom: return "custom";
+    case ThemeMode::Kind::Gallery: {
+      const auto ids = state::theme::gallery_ids();
+      return mode.gallery < ids.size() ? ids[mode.gallery] : std::string("system");
+    }
+  }
+  return "system";
+}
+
+theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode) {
+  state::theme::ThemeSetting setting;
+  setting.mode = mode;
+  if (mode.kind == ThemeMode::Kind::Custom) {
+    if (auto installed = theme::installed(app)) setting.custom = installed->setting.custom;
+  }
+  const auto a = app.appearance();
+  const bool dark = a == ui::WindowAppearance::Dark || a == ui::WindowAppearance::VibrantDark;
+  return theme::colors_for_setting(setting, dark);
+}
+
+ui::Div render_mock_tab(ui::App& app, const theme::ThemeColors& p, bool active) {
+  const float z = Look(app).z;
+  const theme::Color& ring = active ? p.status_in_progress() : p.status_backlog();
+  auto dot = ui::div().size(ui::px(7 * z)).flex_none().rounded_full().border_1().border_color(hsla(ring)).flex_row().items_center().justify_center();
+  if (active) dot = std::move(dot).child(ui::div().size(ui::px(3 * z)).rounded_full().bg(hsla(ring)));
+  auto tab = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::px(4 * z))
+                 .rounded(ui::px(2 * z))
+                 .py(ui::px(2 * z))
+                 .px(ui::px(4 * z))
+                 .child(std::move(dot))
+                 .child(bar(z, ui::px((active ? 18 : 14) * z), active ? p.fg() : p.fg_subtle()));
+  if (active) tab = std::move(tab).bg(hsla(p.control_active()));
+  return tab;
+}
+
+ui::Div render_theme_preview(ui::App& app, const theme::ThemeColors& p) {
+  const float z = Look(app).z;
+  auto sidebar = ui::div()
+                     .flex_col()
+                     .w(ui::relative(0.3f))
+                     .flex_none()
+                     .py(ui::px(8 * z))
+                     .px(ui::px(6 * z))
+                     .gap(ui::px(6 * z))
+                     .child(bar(z, ui::relative(0.7f), p.fg_subtle()))
+                     .child(ui::div()
+                                .flex_row()
+                                .items_center()
+                                .gap(ui::px(4 * z))
+                                .rounded(ui::px(2 * z))
+                                .p(ui::px(2 * z))
+                                .bg(hsla(p.hover()))
+                                .child(ui::div().size(ui::px(6 * z)).rounded_full().flex_none().bg(hsla(p.accent())))
+                                .child(bar(z, ui::relative(0.6f), p.fg())))
+                     .child(bar(z, ui::relative(0.55f), p.fg_faint()))
+                     .child(bar(z, ui::relative(0.65f), p.fg_faint()));
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::px(4 * z))
+                    .py(ui::px(4 * z))
+                    .px(ui::px(6 * z))
+                    .border_b(1)
+                    .border_color(hsla(p.panel_line()))
+                    .child(render_mock_tab(app, p, true))
+                    .child(render_mock_tab(app, p, false));
+  auto body = ui::div()
+                  .flex_col()
+                  .flex_1()
+                  .p(ui::px(6 * z))
+                  .gap(ui::px(4 * z))
+                  .child(bar(z, ui::relative(0.8f), p.fg_muted()))
+                  .child(bar(z, ui::relative(0.55f), p.fg_subtle()))
+                  .child(ui::div()
+                             .flex_row()
+                             .items_center()
+                             .gap(ui::px(4 * z))
+                             .child(ui::div().size(ui::px(4 * z)).rounded(ui::px(1 * z)).flex_none().bg(hsla(p.accent())))
+                             .child(bar(z, ui::relative(0.4f), p.fg_faint())));
+  auto pane = ui::div()
+                  .flex_col()
+                  .flex_1()
+                  .min_w(ui::px(0))
+                  .overflow_hidden()
+                  .rounded(ui::px(5 * z))
+                  .border_1()
+                  .border_color(hsla(p.panel_line()))
+                  .bg(hsla(p.panel()))
+                  .child(std::move(header))
+                  .child(std::move(body));
+  return ui::div()
+      .flex_row()
+      .size_full()
+      .p(ui::px(4 * z))
+      .gap(ui::px(4 * z))
+      .rounded(ui::px(7 * z))
+      .bg(hsla(p.app()))
+      .child(std::move(sidebar))
+      .child(std::move(pane));
+}
+
+ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool chosen = entry.mode == context.current;
+  const theme::ThemeColors palette = preview_colors(app, entry.mode);
+  auto frame = ui::div()
+                   .h(look.px(84))
+                   .w_full()
+                   .rounded(look.px(9))
+                   .p(look.px(2))
+                   .border(chosen ? 2.0f : 1.0f)
+                   .border_color(hsla(chosen ? c.accent() : c.line()))
+                   .child(render_theme_preview(app, palette));
+  auto card = ui::div()
+                  .id("theme-card-" + theme_mode_key(entry.mode))
+                  .flex_col()
+                  .gap(ui::rems(0.5f))
+                  .cursor_pointer()
+                  .flex_1()
+                  .min_w(ui::px(0))
+                  .child(std::move(frame))
+                  .child(ui::div()
+                             .flex_col()
+                             .gap(look.px(2))
+                             .child(ui::div()
+                                        .text_size(look.px(13))
+                                        .font_weight(500)
+                                        .text_color(hsla(c.fg()))
+                                        .truncate()
+                                        .child(ui::text(entry.title)))
+                             .child(ui::div()
+                                        .text_size(look.px(12))
+                                        .text_color(hsla(c.fg_subtle()))
+                                        .child(ui::text(entry.description))));
+  if (!chosen) {
+    card = std::move(card).on_click([on_choose = context.on_choose, mode = entry.mode](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+      if (on_choose && *on_choose) (*on_choose)(mode, w, a);
+    });
+  }
+  return card;
+}
+
+ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose) {
+  (void)theme::get_or_build_current(app);
+  const std::size_t n = std::max<std::size_t>(columns, 1);
+  const ThemeGridContext context{current, std::move(on_choose)};
+  auto grid = ui::div().flex_col().gap(ui::rems(1.25f));
+  for (std::size_t start = 0; start < entries.size(); start += n) {
+    const std::size_t end = std::min(entries.size(), start + n);
+    auto row = ui::div().flex_row().gap(ui::rems(0.75f));
+    row.child_elements().reserve(n);
+    for (std::size_t i = start; i < end; ++i) row = std::move(row).child(render_theme_card(app, context, entries[i]));
+    for (std::size_t i = end - start; i < n; ++i) row = std::move(row).child(ui::div().flex_1().min_w(ui::px(0)));
+    grid = std::move(grid).child(std::move(row));
+  }
+  return grid;
+}
+
+ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
+                                      const ThemeMode& current, std::size_t columns,
+                                      std::shared_ptr<const ThemeChoice> on_choose) {
+  const Look look(app);
+  return ui::div()
+      .flex_col()
+      .gap(ui::rems(0.75f))
+      .child(ui::div()
+                 .text_size(look.px(12))
+                 .line_height(look.px(16))
+                 .font_weight(500)
+                 .text_color(hsla(look.c().fg_subtle()))
+                 .child(ui::text(std::string(title))))
+      .child(render_theme_card_grid(app, current, entries, columns, std::move(on_choose)));
+}
+
+}  // namespace views::blocks

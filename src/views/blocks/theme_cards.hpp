@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/pref_docs.hpp"
+#include "theme/colors.hpp"
+#include "ui/ui.hpp"
+
+// The theme choices of the appearance settings and onboarding: cards laid out in a grid, each
+// with a miniature of the window drawn in its theme's colours.
+namespace views::blocks {
+
+using ThemeMode = records::ThemeMode;
+using ThemeChoice = std::function<void(const ThemeMode&, ui::Window&, ui::App&)>;
+
+struct ThemeCardEntry {
+  ThemeMode mode;
+  std::string title;
+  std::string description;
+};
+
+struct ThemeGridContext {
+  const ThemeMode& current;
+  std::shared_ptr<const ThemeChoice> on_choose;
+};
+
+// "system", "dark", "light", the gallery theme's id (or "system" past the gallery's end),
+// "custom".
+std::string theme_mode_key(const ThemeMode& mode);
+// The colours a card previews for its mode (system previews the window's current appearance).
+theme::ThemeColors preview_colors(ui::App& app, const ThemeMode& mode);
+
+// One card ("theme-card-<key>"): the thumbnail, the title and the description; the chosen card
+// is framed in the accent colour; a click on any other card calls the choice handler.
+ui::Div render_theme_card(ui::App& app, const ThemeGridContext& context, const ThemeCardEntry& entry);
+// Rows of `columns` cards (0 as 1), the last row filled up with empty slots so its cards line up.
+ui::AnyElement render_theme_card_grid(ui::App& app, const ThemeMode& current, const std::vector<ThemeCardEntry>& entries,
+                                      std::size_t columns, std::shared_ptr<const ThemeChoice> on_choose);
+// A gallery section: its title over its grid.
+ui::AnyElement render_gallery_section(ui::App& app, std::string_view title, const std::vector<ThemeCardEntry>& entries,
+                                      const ThemeMode& current, std::size_t columns,
+                                      std::shared_ptr<const ThemeChoice> on_choose);
+
+// The thumbnail: a sidebar with a selected item and a pane with two tabs and text lines, all as
+// rounded bars in `palette`'s colours, filling its parent.
+ui::Div render_theme_preview(ui::App& app, const theme::ThemeColors& palette);
+// One tab of the thumbnail's header, active or not.
+ui::Div render_mock_tab(ui::App& app, const theme::ThemeColors& palette, bool active);
+
+}  // namespace views::blocks

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <functional>
+#include <utility>
+
+#include "records/pulls.hpp"
+#include "ui/ui.hpp"
+
+// The cards of a pull request's conversation: one per timeline entry, and the grey placeholders
+// shown in their place while the request loads; with the text-aligned bars they are made of.
+namespace views::blocks {
+
+// A bar `width` wide (zoom included) sitting on the line box of a no-break space at `font_size`:
+// round(font size at 100 % × 0.75) × zoom high, rounded, in `color`.
+ui::AnyElement render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color);
+// The same bar with a width given as a length (a fraction of the parent's width, say).
+ui::AnyElement render_inline_color_bar_of_length(ui::App& app, float font_size, ui::Length width, ui::Hsla color);
+// A `diameter` × zoom circle in `control`.
+ui::Div make_round_placeholder(ui::App& app, float diameter);
+// A login's round avatar: the image when one is given, else its initial on `control`.
+ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> image, float size);
+
+// The verdict a review shows: "approved", "requested changes", "reviewed (dismissed)", "reviewed";
+// nothing for an entry that is not a review.
+struct Verdict {
+  std::string_view word;
+  enum class Tone : std::uint8_t { Done, Danger, Subtle } tone;
+};
+std::optional<Verdict> review_verdict(const records::PullRequestTimelineEntry& entry);
+
+// How a card's body is drawn (the forge text of the page); given the element id and the body.
+using BodyRenderer = std::function<ui::AnyElement(std::string id, const std::string& body, ui::App&)>;
+
+// The card: the author's avatar and login ("ghost" without one), the verdict, how long ago, then
+// the body (when it is not blank) as forge text with the id "pr-timeline-<id>".
+ui::AnyElement render_timeline_entry(ui::App& app, const records::PullRequestTimelineEntry& entry, std::int64_t now_ms,
+                                     const BodyRenderer& body = {});
+// The widths of a placeholder's two text bars, as fractions of the card.
+std::pair<float, float> timeline_placeholder_widths(std::uint64_t index);
+ui::AnyElement render_timeline_placeholder(ui::App& app, std::uint64_t index);
+
+}  // namespace views::blocks

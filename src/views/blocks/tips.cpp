@@ -1,0 +1,121 @@
+#include "views/blocks/tips.hpp"
+
+#include <chrono>
+
+#include "ui/kit/theme.hpp"
+
+namespace views::blocks {
+namespace {
+
+struct ThreadViewState {
+  bool tooltip_suppressed = false;
+  std::uint64_t open_menus = 0;
+  ConversationTable conversations;
+};
+
+ThreadViewState& state(ui::App& app) { return app.global<ThreadViewState>(); }
+
+using Clock = std::chrono::steady_clock;
+
+struct TipState {
+  bool over = false;
+  bool suppressed = false;  // pressed: no tooltip until the pointer leaves
+  Clock::time_point entered{};
+  std::optional<ui::AnyView> view;
+  ui::Bounds trigger;
+};
+
+void redraw_after(ui::Window& window, std::chrono::milliseconds d) {
+  ui::App& app = window.app();
+  std::weak_ptr<bool> alive = app.alive_token();
+  ui::App* ap = &app;
+  const ui::WindowHandle handle = window.handle();
+  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle] {
+    if (alive.expired()) return;
+    if (auto* w = ap->window(handle)) w->refresh();
+  });
+}
+
+}  // namespace
+
+bool& get_tooltip_suppress_flag(ui::App& app) { return state(app).tooltip_suppressed; }
+std::uint64_t& get_tooltip_hide_flag(ui::App& app) { return state(app).open_menus; }
+void note_popup_menu_opened(ui::App& app) { ++state(app).open_menus; }
+void note_popup_menu_closed(ui::App& app) {
+  auto& n = state(app).open_menus;
+  if (n > 0) --n;
+}
+bool row_tooltips_hidden(ui::App& app) {
+  const auto& s = state(app);
+  return s.tooltip_suppressed || s.open_menus != 0;
+}
+
+const ConversationTable& conversation_table(ui::App& app) { return state(app).conversations; }
+
+void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
+  ConversationTable table;
+  table.reserve(conversations.size());
+  for (const auto& c : conversations) table.insert_or_assign(c.id, c);
+  state(app).conversations = std::move(table);
+}
+
+const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id) {
+  const auto& table = state(app).conversations;
+  auto it = table.find(std::string(id));
+  return it == table.end() ? nullptr : &it->second;
+}
+
+ui::AnyElement TipDiv::build(ui::Window& window) {
+  auto st = window.element_state_ptr<TipState>(window.global_id(key_ + "#tip"));
+  const auto now = Clock::now();
+  const bool silenced = rule_ == TipRule::Row && row_tooltips_hidden(window.app());
+  if (silenced || !st->over) st->view.reset();
+  if (!st->view && !silenced && st->over && !st->suppressed && now - st->entered >= ui::kit::Tooltip::kDelay) {
+    ui::AnyView v = build_ ? build_(window, window.app()) : ui::AnyView();
+    if (v) st->view = std::move(v);
+  }
+  const bool element_rule = rule_ == TipRule::Element;
+  auto d = std::move(div_)
+               .child(ui::canvas([st](ui::Bounds b, ui::Window&, ui::App&) { st->trigger = b; }).absolute().inset(ui::px(0)))
+               .on_hover([st, element_rule](bool h, ui::Window& w, ui::App& app) {
+                 st->over = h;
+                 if (h) {
+                   st->entered = Clock::now();
+                   redraw_after(w, ui::kit::Tooltip::kDelay);
+                 } else {
+                   st->suppressed = false;
+                 }
+                 if (element_rule) get_tooltip_suppress_flag(app) = h;
+                 w.refresh();
+               });
+  for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
+    d = std::move(d).on_mouse_down(button, [st, element_rule](const ui::MouseDownEvent&, ui::Window& w, ui::App& app) {
+      st->suppressed = true;
+      if (element_rule) get_tooltip_suppress_flag(app) = false;
+      if (st->view) st->view.reset();
+      w.refresh();
+    });
+  }
+  if (!st->view) return d;
+  const ui::kit::Theme& t = ui::kit::theme(window.app());
+  const ui::Bounds b = st->trigger;
+  const float gap = t.rem(0.25f);
+  const bool above = b.bottom() > window.viewport_size().height * 0.7f;
+  auto overlay = ui::anchored()
+                     .position(above ? ui::Point{b.left(), b.top() - gap} : ui::Point{b.left(), b.bottom() + gap})
+                     .anchor(above ? ui::Corner::BottomLeft : ui::Corner::TopLeft)
+                     .snap_to_window_with_margin(8)
+                     .child(ui::div().child(ui::AnyElement(*st->view)));
+  return std::move(d).child(ui::deferred(std::move(overlay)).priority(400));
+}
+
+TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text) {
+  return TipDiv(std::move(div), std::move(key), ui::kit::text_tooltip(std::move(text)), TipRule::Row);
+}
+
+ui::AnyElement attach_element_tooltip(ui::AnyElement element, std::string key, ui::kit::TooltipBuilder build) {
+  auto wrapper = ui::div().flex_none().flex_row().items_center().child(std::move(element));
+  return TipDiv(std::move(wrapper), std::move(key), std::move(build), TipRule::Element);
+}
+
+}  // namespace views::blocks

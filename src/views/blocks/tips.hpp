@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "records/conversations.hpp"
+#include "ui/kit/component.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "ui/ui.hpp"
+
+// The view state that lives with the UI thread rather than with a view (an app global here: the
+// UI thread is the app's one thread): the tooltip-precedence flag, the count of open popup menus
+// and the conversation table; and the tooltips of rows and of the elements inside them.
+namespace views::blocks {
+
+// True while the pointer is over an element whose tooltip was attached by
+// `attach_element_tooltip`: the row around it shows no tooltip of its own meanwhile.
+bool& get_tooltip_suppress_flag(ui::App& app);
+// The number of popup menus open; no row tooltip shows while it is not zero.
+std::uint64_t& get_tooltip_hide_flag(ui::App& app);
+// What opening and closing a popup menu do to that count (never below 0).
+void note_popup_menu_opened(ui::App& app);
+void note_popup_menu_closed(ui::App& app);
+// Either flag set: row tooltips stay hidden.
+bool row_tooltips_hidden(ui::App& app);
+
+using ConversationTable = std::unordered_map<std::string, records::ConversationSummary>;
+// The conversations the sidebar took in last, by id; empty until it has taken in a list.
+const ConversationTable& conversation_table(ui::App& app);
+// Puts a table built from `conversations` in place of the current one, all at once.
+void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations);
+// The conversation of that id, when the table holds it.
+const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id);
+
+// Which flags silence a tooltip: a row's tooltip yields to the elements inside it and to open
+// menus; an element's own tooltip always shows.
+enum class TipRule : std::uint8_t { Row, Element };
+
+// A div with a hover tooltip, laid out as the div itself (the tooltip adds no box around it).
+// The tooltip opens after the kit's hover delay beside the div and closes when the pointer
+// leaves; a press closes it until the pointer leaves. With `TipRule::Row` it shows nothing while
+// `row_tooltips_hidden`.
+class TipDiv : public ui::kit::Component {
+ public:
+  TipDiv(ui::Div div, std::string key, ui::kit::TooltipBuilder build, TipRule rule)
+      : div_(std::move(div)), key_(std::move(key)), build_(std::move(build)), rule_(rule) {}
+  ui::Div& div() { return div_; }
+  // Changes the div before it is shown (handlers, more style).
+  template <typename F>
+  TipDiv&& edit(F&& f) {
+    div_ = std::forward<F>(f)(std::move(div_));
+    return std::move(*this);
+  }
+  TipDiv&& on_click(ui::Handler<ui::ClickEvent> f) {
+    div_ = std::move(div_).on_click(std::move(f));
+    return std::move(*this);
+  }
+
+ protected:
+  ui::AnyElement build(ui::Window& window) override;
+
+ private:
+  ui::Div div_;
+  std::string key_;
+  ui::kit::TooltipBuilder build_;
+  TipRule rule_;
+};
+
+// The shared text tooltip of rows: `text` in the kit's tooltip look, silenced under the
+// precedence rule. `key` names the tooltip's state (the row's element id).
+TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text);
+
+// Wraps an element so that it shows its own tooltip and, while the pointer is over it, silences
+// the tooltip of the row around it: the flag follows every enter and leave (and the window draws
+// again) and a press on it clears the flag.
+ui::AnyElement attach_element_tooltip(ui::AnyElement element, std::string key, ui::kit::TooltipBuilder build);
+
+}  // namespace views::blocks

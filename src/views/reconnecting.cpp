@@ -1,0 +1,77 @@
+#include "views/reconnecting.hpp"
+
+#include <chrono>
+
+#include "views/blocks/look.hpp"
+
+namespace views {
+
+using namespace std::chrono_literals;
+
+Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnecting>& cx)
+    : connection_(std::move(connection)), shown_(remote::connection::health(*connection_)) {
+  watcher_ = cx.spawn([](ui::WeakView<Reconnecting> view, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      co_await app.background_timer(1s);
+      const bool alive = view.update(app.app(), [](Reconnecting& r, ui::Context<Reconnecting>& vcx) {
+        r.refresh_health(vcx);
+      }).has_value();
+      if (!alive) co_return;  // the view is gone
+    }
+  });
+}
+
+void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {
+  const auto fresh = remote::connection::health(*connection_);
+  const bool was_stuck = shown_.stuck;
+  if (fresh.stuck != shown_.stuck || fresh.stuck || fresh.last_success != shown_.last_success) {
+    shown_ = fresh;
+    cx.notify();
+  }
+  if (was_stuck && !fresh.stuck) cx.emit(HostRecovered{});
+}
+
+std::string format_since_answer(core::Instant last, core::Instant now) {
+  const auto secs = now > last ? std::chrono::duration_cast<std::chrono::seconds>(now - last).count() : 0;
+  if (secs < 60) return std::to_string(secs) + " s";
+  if (secs < 3600) return std::to_string(secs / 60) + " min";
+  return std::to_string(secs / 3600) + " h";
+}
+
+
+ui::AnyElement Reconnecting::render(ui::Window&, ui::Context<Reconnecting>& cx) {
+  if (!shown_.stuck) return ui::div().id("reconnecting").hidden();
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  auto pill = ui::div()
+                  .id("reconnecting-pill")
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .py(look.px(6))
+                  .px(ui::rems(0.75f))
+                  .rounded_full()
+                  .border_1()
+                  .border_color(blocks::hsla(c.menu_line()))
+                  .bg(blocks::hsla(c.menu()))
+                  .shadow_md()
+                  .text_size(look.px(12))
+                  .text_color(blocks::hsla(c.fg_subtle()))
+                  .child(ui::div().size(look.px(6)).flex_none().rounded_full().bg(blocks::hsla(c.warning())))
+                  .child(ui::text("Reconnecting\u2026"));
+  if (shown_.last_success) {
+    pill = std::move(pill).child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(
+        ui::text("last answer " + format_since_answer(*shown_.last_success, core::now()) + " ago")));
+  }
+  return ui::div()
+      .id("reconnecting")
+      .absolute()
+      .left(ui::px(0))
+      .right(ui::px(0))
+      .bottom(look.px(12))
+      .flex_row()
+      .justify_center()
+      .child(std::move(pill));
+}
+
+}  // namespace views

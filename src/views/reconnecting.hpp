@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "remote/connection.hpp"
+#include "ui/ui.hpp"
+
+// The notice at the bottom of the window while the host does not answer: "Reconnecting…" and
+// how long ago the host last answered. Once a second a task compares the connection's health with
+// what the notice shows and redraws it when that changed (every second while the host is stuck,
+// so the elapsed time moves on).
+namespace views {
+
+// Emitted when the host answers again after being stuck.
+struct HostRecovered {};
+
+class Reconnecting {
+ public:
+  static constexpr std::string_view kTypeName = "Reconnecting";
+
+  // Takes a first look at the connection's health and starts watching it.
+  Reconnecting(api::client::Client connection, ui::Context<Reconnecting>& cx);
+
+  // Whether the notice shows (the host looked stuck at the last look).
+  bool showing() const { return shown_.stuck; }
+  const remote::connection::HealthSnapshot& shown() const { return shown_; }
+
+  // A fresh look: stores and redraws when the stuck flag changed, is still set, or the last
+  // answer changed; emits `HostRecovered` when the host was stuck and is not any more.
+  void refresh_health(ui::Context<Reconnecting>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<Reconnecting>& cx);
+
+ private:
+  api::client::Client connection_;
+  remote::connection::HealthSnapshot shown_;
+  ui::Task<> watcher_;
+};
+
+// "12 s", "3 min", "2 h": the time since the last answer (0 s when it lies ahead).
+std::string format_since_answer(core::Instant last, core::Instant now);
+
+}  // namespace views

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/inbox.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/status.hpp"
+
+// The activity list under an agent's row: the steps still to do, the step it is on, the done
+// steps folded into one line, and the messages held for it.
+namespace views::sidebar {
+
+// One held message as a row shows it.
+struct HeldMessageRow {
+  std::string id;
+  std::string sender;   // "An agent" when the message names none
+  std::string preview;  // the first non-empty line, white space collapsed, at most 80 characters
+  double time = 0;      // ms since 1970
+  std::uint64_t position = 0;  // 1-based place in the agent's queue
+  bool last = false;
+};
+// The row of the message at `index` (0-based) of a queue of `count`.
+HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t index, std::size_t count);
+
+struct StepLine {
+  std::size_t step = 0;  // index into the conversation's steps
+  bool current = false;
+};
+struct DoneStepsLine {
+  std::vector<records::ConversationStep> steps;
+};
+using AgentRowLine = std::variant<StepLine, DoneStepsLine, HeldMessageRow>;
+
+struct AgentLineContext {
+  const records::ConversationSummary& conversation;
+  blocks::LiveStatus status = blocks::kIdle;
+  std::int64_t now_ms = 0;
+  // The tool of the agent that sent each held message, by message id.
+  const std::unordered_map<std::string, std::optional<std::string>>& senders;
+};
+
+// A held message's position badge with its queue connectors: the number (10 × zoom, 600) in a
+// 16 × zoom badge in the waiting colour at 12 %, a connector above unless first and below unless
+// last (while further lines follow), `size` pixels wide.
+ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bool last, bool further, float size);
+
+// One line: its lead icon (or queue marker), the sender's tool logo for a held message, the text
+// in its tone, and a held message's time at the right end.
+ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& context, AgentRowLine line);
+
+}  // namespace views::sidebar

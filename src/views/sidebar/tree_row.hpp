@@ -1,0 +1,51 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The one-line row of the sidebar's tree-like sections (pull requests and their details, running
+// processes, containers and builds, the trees of spaces): an icon, the label, a badge, a detail
+// at the right, trailing elements, and up to four buttons that show while the pointer is over it.
+namespace views::sidebar {
+
+struct TreeRowAction {
+  std::string label;      // the button's tooltip
+  std::string_view icon;  // an icon of the asset set
+  std::shared_ptr<const ui::Handler<ui::ClickEvent>> on_click;
+  bool danger = false;    // the icon in the danger colour
+};
+
+struct TreeRow {
+  std::string id;  // the row's element id, unchanged; its hover group is "tree-row." + id
+  std::string label;
+  ui::AnyElement icon;
+  ui::AnyElement badge;
+  std::optional<std::string> detail;
+  std::optional<std::string> tooltip;
+  std::vector<ui::AnyElement> trailing;
+  std::vector<TreeRowAction> actions;  // only the first four are shown
+  bool selected = false;
+  bool dim = false;
+
+  // The row with its trailing elements replaced.
+  TreeRow set_trailing(std::vector<ui::AnyElement> elements) &&;
+};
+
+// Room the action buttons take at the row's right end: 24 per button and 4 (0 without buttons).
+float tree_row_action_reserve(std::size_t actions);
+
+// The hover group of a row.
+std::string tree_row_group(std::string_view id);
+
+// One action button: "<row id>.action.<index>", 20 × zoom, the icon at 12 × zoom.
+ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::size_t index, std::string_view row_id);
+
+// The row as one element.
+ui::AnyElement render_tree_row(ui::App& app, TreeRow row);
+
+}  // namespace views::sidebar
