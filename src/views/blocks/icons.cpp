@@ -22,8 +22,8 @@ ui::Svg make_icon(std::string_view name, float size, ui::Hsla color) {
 ui::Svg make_caret_icon(ui::App& app, bool open) {
   const Look look(app);
   auto icon = make_icon("caret", look.zoomed(10), hsla(look.c().fg_faint()));
-  if (!open) icon = std::move(icon).rotate(-std::numbers::pi_v<float> / 2);
-  return icon;
+  if (open) return icon;
+  return std::move(icon).rotate(-std::numbers::pi_v<float> / 2);
 }
 
 ui::Div make_disclosure_caret(ui::App& app, bool open) {

@@ -120,6 +120,9 @@ std::string format_local_time_ms(std::int64_t ms) {
   const std::time_t t = static_cast<std::time_t>(secs);
   std::tm local{};
   if (!localtime_r(&t, &local)) return {};
+  // The calendar this program tells dates in spans years -262143 to 262143.
+  const long long year = static_cast<long long>(local.tm_year) + 1900;
+  if (year < -262143 || year > 262143) return {};
   char buf[64];
   const std::size_t n = std::strftime(buf, sizeof buf, "%b %-d, %I:%M %p", &local);
   return std::string(buf, n);

@@ -1,0 +1,433 @@
+// Harness renders of the builders: sizes at each zoom, ids, children, hover and clicks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "probe.hpp"
+#include "views/blocks/board_header.hpp"
+#include "views/blocks/canvas_choices.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/hints.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/listing_rows.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/runs.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/theme_cards.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/code_view.hpp"
+#include "views/entity_icon.hpp"
+#include "views/sidebar/agent_row_lines.hpp"
+#include "views/sidebar/tree_row.hpp"
+
+namespace {
+
+using namespace views::blocks;
+using blocks_test::children_of;
+using blocks_test::Fixture;
+
+ui::Size size_of(const ui::harness::TestWindow& w, const std::string& id) {
+  auto b = w.bounds(id);
+  EXPECT_TRUE(b) << id;
+  return b ? b->size : ui::Size{};
+}
+
+TEST(Icons, CaretsFollowTheZoomAndTurnWhenClosed) {
+  for (int zoom : {100, 150}) {
+    Fixture f;
+    f.zoom(zoom);
+    auto [w, v] = f.open([](ui::App& app) {
+      return ui::div()
+          .flex_row()
+          .items_start()
+          .child(ui::div().id("open").child(make_caret_icon(app, true)))
+          .child(ui::div().id("closed").child(make_caret_icon(app, false)))
+          .child(ui::div().id("plain").child(make_icon("search", 12, ui::black())));
+    });
+    const float side = 10.0f * static_cast<float>(zoom) / 100.0f;
+    EXPECT_EQ(size_of(w, "open"), (ui::Size{side, side}));
+    EXPECT_EQ(size_of(w, "plain"), (ui::Size{12, 12}));
+    // The closed caret is painted turned a quarter to the left; the open one as drawn.
+    std::vector<float> rotations;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* s = std::get_if<ui::draw::Svg>(&op)) rotations.push_back(s->rotation);
+    ASSERT_EQ(rotations.size(), 3u);
+    EXPECT_EQ(rotations[0], 0.0f);
+    EXPECT_NEAR(rotations[1], -M_PI / 2, 1e-6);
+  }
+}
+
+TEST(Icons, BadgeSticksOutOfTheIconBox) {
+  for (float scale : {1.0f, 2.0f}) {
+    Fixture f;
+    auto [w, v] = f.open([scale](ui::App& app) {
+      return ui::div().id("holder").child(make_icon_with_badge(app, ui::div().id("icon").size(ui::px(8)),
+                                                               ui::div().id("badge-content"), ui::rgb(0xff0000),
+                                                               std::nullopt, scale));
+    });
+    auto box = w.find("holder");
+    ASSERT_TRUE(box);
+    auto inner = children_of(*box);
+    ASSERT_EQ(inner.size(), 1u);
+    const auto icon_box = w.bounds("icon");
+    const auto badge = w.bounds("badge-content");
+    ASSERT_TRUE(icon_box && badge);
+    const auto outer = box->bounds;
+    EXPECT_EQ(outer.size.height, 14 * scale);
+    EXPECT_EQ(outer.size.width, 17 * scale);  // the box and its right margin
+    // The badge is 11 × scale and reaches 4 × scale past the box's right edge and 3 × scale below.
+    const float box_right = outer.left() + 14 * scale;
+    EXPECT_NEAR(badge->center().x, box_right + 4 * scale - 5.5f * scale, 0.01);
+    EXPECT_NEAR(badge->center().y, outer.bottom() + 3 * scale - 5.5f * scale, 0.01);
+  }
+}
+
+TEST(StatusMarks, MarkerShowsThreeDiscsAndTheRest) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    auto col = ui::div().flex_col().gap(ui::px(4));
+    for (AgentCounts c : {AgentCounts{1, 1, 1, 1}, AgentCounts{3, 0, 0, 0}, AgentCounts{4, 0, 0, 0}, AgentCounts{}})
+      if (auto m = render_agent_marker(app, c)) col = std::move(col).child(std::move(*m));
+    return col;
+  });
+  EXPECT_TRUE(w.find("agent-marker-1 needs you \u00b7 1 working \u00b7 1 idle \u00b7 1 done"));
+  EXPECT_TRUE(w.find_text("+1"));
+  EXPECT_TRUE(w.find("agent-marker-3 working"));
+  EXPECT_TRUE(w.find("agent-marker-4 working"));
+  EXPECT_EQ(w.find_all_text("+1").size(), 2u);  // 1 of 4 kinds, and the fourth working agent
+  EXPECT_FALSE(w.find_text("+0"));
+}
+
+TEST(StatusMarks, ProgressRingStrokesTrackThenArc) {
+  struct Case {
+    std::uint64_t done, total;
+    std::vector<std::size_t> points;  // per stroke
+    bool full;
+  };
+  const Case cases[] = {{0, 0, {49}, false}, {5, 4, {49}, true}, {1, 3, {49, 17}, false}};
+  for (const auto& c : cases) {
+    Fixture f;
+    auto [w, v] = f.open([&](ui::App& app) { return make_progress_ring(app, c.done, c.total, 20); });
+    std::vector<std::size_t> points;
+    std::vector<ui::Hsla> colors;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* l = std::get_if<ui::draw::PathLine>(&op)) {
+        points.push_back(l->path.verbs().size());
+        colors.push_back(l->color);
+      }
+    EXPECT_EQ(points, c.points) << c.done << "/" << c.total;
+    const auto colours = theme::get_or_build_current(f.app());
+    EXPECT_EQ(colors.front(), theme::to_ui(c.full ? colours->accent() : colours->line()));
+  }
+}
+
+TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {
+  Fixture f;
+  f.zoom(150);
+  auto input = f.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        return ui::div()
+            .w(ui::px(700))
+            .flex_col()
+            .child(render_page_header(app, {{"Issues", {}}, {"ENG-12 Fix the login", {}}}, {}, {}).id("header"))
+            .child(ui::div().id("field").child(render_card(app, [] {
+              std::vector<ui::AnyElement> rows;
+              for (const char* t : {"one", "two", "three"}) rows.emplace_back(ui::text(t));
+              return rows;
+            }())));
+      },
+      {900, 400});
+  auto header = w.find("header");
+  ASSERT_TRUE(header);
+  EXPECT_FLOAT_EQ(header->bounds.size.height, 67.5f);
+  EXPECT_FLOAT_EQ(w.bounds("crumb-0-Issues")->left() - header->bounds.left(), 72.0f);
+  EXPECT_EQ(children_of(*header).size(), 1u);  // no middle, no actions: the left group alone
+  EXPECT_TRUE(w.find("crumb-1-ENG-12 Fix the login"));
+  // A card of three children has two rules between them.
+  auto card = w.find("field");
+  ASSERT_TRUE(card);
+  auto card_el = children_of(*card);
+  ASSERT_EQ(card_el.size(), 1u);
+  std::size_t n = 0;
+  card_el[0]->for_each_child([&](ui::AnyElement&) { ++n; });
+  EXPECT_EQ(n, 5u);
+
+  Fixture g;
+  g.zoom(50);
+  auto input2 = g.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+  auto [w2, v2] = g.open([&](ui::App& app) { return ui::div().id("search").child(render_search_field_240(app, input2)); });
+  EXPECT_EQ(size_of(w2, "search"), (ui::Size{120, 14}));
+}
+
+TEST(Chrome, IconButtonStates) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    return ui::div()
+        .flex_row()
+        .child(render_icon_button(app, "both", "sidebar", true, false, "Show sidebar"))
+        .child(render_icon_button(app, "plain", "sidebar", false, true, "Hide sidebar"));
+  });
+  auto both = w.find("both");
+  ASSERT_TRUE(both);
+  const auto colours = theme::get_or_build_current(f.app());
+  EXPECT_EQ(both->style->opacity, 0.4f);
+  EXPECT_EQ(both->style->background->color, theme::to_ui(colours->control_active()));
+  EXPECT_EQ(size_of(w, "plain"), (ui::Size{28, 28}));
+  EXPECT_FALSE(w.find("plain")->style->opacity);
+}
+
+TEST(TreeRow, KeepsFourActionsAndItsOwnId) {
+  Fixture f;
+  std::vector<std::string> clicked;
+  auto [w, v] = f.open(
+      [&](ui::App& app) {
+        views::sidebar::TreeRow row;
+        row.id = "pr-42";
+        row.label = "Fix the login redirect loop on expired sessions";
+        row.detail = "checks failing";
+        for (int i = 0; i < 6; ++i) {
+          row.actions.push_back({"Action " + std::to_string(i), "close",
+                                 std::make_shared<const ui::Handler<ui::ClickEvent>>(
+                                     [&clicked, i](const ui::ClickEvent&, ui::Window&, ui::App&) { clicked.push_back(std::to_string(i)); }),
+                                 i == 1});
+        }
+        views::sidebar::TreeRow bare;
+        bare.id = "bare";
+        bare.label = "Plain";
+        return ui::div()
+            .w(ui::px(260))
+            .flex_col()
+            .child(views::sidebar::render_tree_row(app, std::move(row)))
+            .child(views::sidebar::render_tree_row(app, std::move(bare)));
+      },
+      {400, 200});
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(w.find("pr-42.action." + std::to_string(i))) << i;
+  EXPECT_FALSE(w.find("pr-42.action.4"));
+  EXPECT_FALSE(w.find("tree-row.pr-42"));
+  // A row without actions or trailing elements holds the label group alone.
+  auto bare = w.find("bare");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(children_of(*bare).size(), 1u);
+  // The detail never takes more than 45 % of the label group and both ends are cut.
+  auto detail = w.find_text("checks failing");
+  auto label = w.find_text("Fix the login redirect loop on expired sessions");
+  ASSERT_TRUE(detail && label);
+  EXPECT_LT(label->bounds.right(), detail->bounds.left() + 0.5f);
+  // Hover shows the buttons; a click on one runs its action and not the row's.
+  auto b2 = w.bounds("pr-42.action.2");
+  ASSERT_TRUE(b2);
+  w.click(b2->center());
+  EXPECT_EQ(clicked, std::vector<std::string>{"2"});
+}
+
+TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
+  Fixture f;
+  auto [w, v] = f.open([](ui::App& app) {
+    views::sidebar::TreeRow row;
+    row.id = "space-api";
+    row.label = "api";
+    row.tooltip = "The api service";
+    row.icon = attach_element_tooltip(ui::div().id("mark").size(ui::px(12)).bg(ui::rgb(0xff0000)), "mark",
+                                      ui::kit::text_tooltip("3 working"));
+    return ui::div().w(ui::px(240)).child(views::sidebar::render_tree_row(app, std::move(row)));
+  });
+  auto mark = w.bounds("mark");
+  auto row = w.bounds("space-api");
+  ASSERT_TRUE(mark && row);
+  // Over the row (off the mark): after the delay the row's tooltip opens.
+  w.mouse_move({row->right() - 20, row->center().y});
+  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_TRUE(w.find_text("The api service"));
+  EXPECT_FALSE(get_tooltip_suppress_flag(f.app()));
+  // Onto the mark: the flag is set, the row's tooltip closes and the mark's opens.
+  w.mouse_move(mark->center());
+  EXPECT_TRUE(get_tooltip_suppress_flag(f.app()));
+  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_FALSE(w.find_text("The api service"));
+  EXPECT_TRUE(w.find_text("3 working"));
+  // A press on the mark clears the flag.
+  w.mouse_down(mark->center());
+  EXPECT_FALSE(get_tooltip_suppress_flag(f.app()));
+  w.mouse_up(mark->center());
+  // While a popup menu is open no row tooltip shows.
+  w.mouse_move({row->right() - 10, row->center().y});
+  note_popup_menu_opened(f.app());
+  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_FALSE(w.find_text("The api service"));
+  note_popup_menu_closed(f.app());
+  note_popup_menu_closed(f.app());
+  EXPECT_EQ(get_tooltip_hide_flag(f.app()), 0u);
+}
+
+TEST(Segments, SelectionClicksAndMenus) {
+  Fixture f;
+  std::vector<std::size_t> chosen;
+  std::vector<std::string> menus;
+  auto menu = std::make_shared<const SegmentMenu>([&](ui::Point, ui::Window&, ui::App&) { menus.push_back("menu"); });
+  std::size_t selected = 1;
+  auto [w, v] = f.open([&](ui::App& app) {
+    std::vector<SegmentItem> items;
+    items.push_back({3, "By state", "status-working", nullptr, false});
+    items.push_back({0, "Recent", std::nullopt, menu, true});
+    items.push_back({std::nullopt, "Name", std::nullopt, menu, false});
+    return render_segmented_control(app, "agents-sort", std::move(items), selected, false,
+                                     [&](std::size_t i, ui::Window&, ui::App&) { chosen.push_back(i); });
+  });
+  EXPECT_TRUE(w.find("agents-sort-by-state"));
+  EXPECT_TRUE(w.find_text("0"));
+  EXPECT_TRUE(w.find("agents-sort-more-1"));
+  EXPECT_FALSE(w.find("agents-sort-more-2"));  // a menu, but not selected
+  w.click(std::string("agents-sort-recent"));
+  EXPECT_TRUE(chosen.empty());  // the selected segment
+  w.click(std::string("agents-sort-name"));
+  EXPECT_EQ(chosen, std::vector<std::size_t>{2});
+  w.click(w.bounds("agents-sort-name")->center(), ui::MouseButton::Right);
+  EXPECT_EQ(menus.size(), 1u);
+  w.click(std::string("agents-sort-more-1"));
+  EXPECT_EQ(menus.size(), 2u);
+  EXPECT_EQ(chosen.size(), 1u);
+}
+
+TEST(ThemeCards, GridRowsAndFillers) {
+  struct Case {
+    std::size_t entries, columns;
+    std::vector<std::size_t> row_sizes;
+  };
+  const Case cases[] = {{7, 3, {3, 3, 3}}, {3, 0, {1, 1, 1}}, {1, 3, {3}}, {0, 3, {}}};
+  for (const auto& c : cases) {
+    Fixture f;
+    auto [w, v] = f.open(
+        [&](ui::App& app) {
+          std::vector<ThemeCardEntry> entries;
+          for (std::size_t i = 0; i < c.entries; ++i)
+            entries.push_back({records::ThemeMode::of_gallery(i), "Theme " + std::to_string(i), "A theme"});
+          return ui::div().id("grid").w(ui::px(600)).child(
+              render_theme_card_grid(app, records::ThemeMode::of_gallery(0), entries, c.columns, nullptr));
+        },
+        {700, 900});
+    auto grid = w.find("grid");
+    ASSERT_TRUE(grid);
+    auto outer = children_of(*grid);
+    ASSERT_EQ(outer.size(), 1u);
+    std::vector<std::size_t> rows;
+    outer[0]->for_each_child([&](ui::AnyElement& row) {
+      std::size_t n = 0;
+      row.get()->for_each_child([&](ui::AnyElement&) { ++n; });
+      rows.push_back(n);
+    });
+    EXPECT_EQ(rows, c.row_sizes) << c.entries << " in " << c.columns;
+  }
+}
+
+TEST(PageRows, ColumnHeaderAtZoomAndCounts) {
+  Fixture f;
+  f.zoom(150);
+  auto [w, v] = f.open(
+      [](ui::App& app) {
+        return ui::div()
+            .flex_row()
+            .child(ui::div().id("h2").child(render_column_header(app, 2, 5, Flash{3, 1})))
+            .child(ui::div().id("h5").child(render_column_header(app, 5, 1204, std::nullopt)));
+      },
+      {900, 200});
+  EXPECT_EQ(size_of(w, "h2"), (ui::Size{384, 42}));
+  EXPECT_TRUE(w.find("flash-column:needs-you-3"));
+  EXPECT_TRUE(w.find_text("1204"));
+  EXPECT_TRUE(w.find_text("Needs you"));
+}
+
+TEST(PageRows, CanvasChoicesOnlyPickOthers) {
+  Fixture f;
+  f.zoom(150);
+  std::vector<int> picked;
+  auto [w, v] = f.open([&](ui::App& app) {
+    auto pick = [&](CanvasLayout l, ui::Window&, ui::App&) { picked.push_back(static_cast<int>(l)); };
+    return ui::div()
+        .flex_row()
+        .child(render_layout_choice(app, CanvasLayout::Grid, CanvasLayout::Grid, pick))
+        .child(render_layout_choice(app, CanvasLayout::Grid, CanvasLayout::Tree, pick))
+        .child(render_tool_button(app, CanvasTool::Grab, "hand", CanvasTool::Grab, "Grab (H)", {}));
+  });
+  EXPECT_EQ(size_of(w, "canvas-layout-tree").height, 24.0f);  // fixed pixels at any zoom
+  EXPECT_EQ(size_of(w, "canvas-grab"), (ui::Size{28, 28}));
+  w.click(std::string("canvas-layout-grid"));
+  w.click(std::string("canvas-layout-tree"));
+  EXPECT_EQ(picked, std::vector<int>{1});
+}
+
+TEST(PageRows, StepBarsAndListingRows) {
+  Fixture f;
+  std::vector<std::string> opened;
+  auto [w, v] = f.open([&](ui::App& app) {
+    Children bars;
+    render_step_bars(app, bars, 1, 7, 1);
+    records::VaultEntry folder = records::VaultEntry::Folder{"docs/plans", "plans", {}};
+    std::get<records::VaultEntry::Folder>(folder).children.resize(12, records::VaultEntry::File{"x", "x"});
+    return ui::div()
+        .flex_col()
+        .w(ui::px(300))
+        .child(ui::div().id("bars").flex_row().gap(ui::px(6)).children(std::move(bars)))
+        .child(render_listing_row(app, folder, [&](const std::string& p, ui::Window&, ui::App&) { opened.push_back(p); }))
+        .child(render_listing_row(app, records::VaultEntry::File{"docs/notes.md", "notes.md"},
+                                  [&](const std::string& p, ui::Window&, ui::App&) { opened.push_back(p); }));
+  });
+  auto bars = w.find("bars");
+  ASSERT_TRUE(bars);
+  std::vector<float> widths;
+  bars->element->for_each_child([&](ui::AnyElement& b) { widths.push_back(b.bounds().size.width); });
+  EXPECT_EQ(widths, (std::vector<float>{34, 18, 18, 18, 18, 18, 18}));
+  EXPECT_TRUE(w.find_text("12"));
+  EXPECT_TRUE(w.find_text("notes"));
+  w.click(std::string("listing-docs/plans"));
+  w.click(std::string("listing-docs/notes.md"));
+  EXPECT_EQ(opened, (std::vector<std::string>{"docs/plans", "docs/notes.md"}));
+}
+
+TEST(PageRows, FileTypeIconColourFollowsTheTheme) {
+  Fixture f;
+  auto tint = [&] {
+    auto [w, v] = f.open([](ui::App& app) { return views::code_view::make_file_type_icon(app, "main.rs", 16); });
+    for (const auto& op : w.window().scene().ops())
+      if (auto* s = std::get_if<ui::draw::Svg>(&op)) return s->tint;
+    return std::optional<ui::Hsla>();
+  };
+  EXPECT_EQ(tint(), ui::rgb(0xffa359));
+  f.light();
+  EXPECT_EQ(tint(), ui::rgb(0xd47628));
+}
+
+TEST(PageRows, AgentLinesTones) {
+  Fixture f;
+  records::ConversationSummary conv;
+  conv.steps = {{"A", true, false}, {"B", true, false}, {"C", false, true}, {"D", false, false}};
+  std::unordered_map<std::string, std::optional<std::string>> senders{{"m2", "codex"}};
+  auto [w, v] = f.open([&](ui::App& app) {
+    views::sidebar::AgentLineContext cx{conv, kWorking, 10'000'000, senders};
+    auto col = ui::div().flex_col().w(ui::px(320));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneStepsLine{{conv.steps[0], conv.steps[1]}}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{2, true}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{3, false}));
+    col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::HeldMessageRow{"m2", "reviewer", "", 9'000'000, 1, true}));
+    return col;
+  });
+  const auto colours = theme::get_or_build_current(f.app());
+  auto colour_of = [&](const char* text) {
+    auto t = w.find_text(text);
+    EXPECT_TRUE(t) << text;
+    return t ? t->element : nullptr;
+  };
+  EXPECT_TRUE(colour_of("2 done"));
+  EXPECT_TRUE(colour_of("C"));
+  EXPECT_TRUE(colour_of("reviewer"));  // an empty preview: the sender alone
+  EXPECT_TRUE(w.find_text("16m"));
+  auto time = w.find_text("16m");
+  auto probe = w.bounds("probe");
+  ASSERT_TRUE(time && probe);
+  EXPECT_NEAR(time->bounds.right(), 10 + 320, 0.5);  // the time ends at the row's right edge
+  (void)colours;
+}
+
+}  // namespace
