@@ -2,10 +2,12 @@
 
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
+#include "views/blocks/assets.hpp"
 
 namespace views_test {
 
 ViewHarness::ViewHarness() {
+  views::blocks::install_assets(t.app());
   records::Host h;
   h.id = host.options().id;
   h.name = host.options().name;

@@ -66,8 +66,9 @@ void check_page(Fixture& f, const std::string& name) {
       EXPECT_GE(e.bounds.left(), e.parent_bounds.left() - 0.5f) << "\"" << *t << "\"";
     }
     // What is painted fits the text's own box: a cut text ends in "…" inside it.
-    if (auto* te = dynamic_cast<ui::Text*>(e.element); te && te->text_layout() && *t != "\u00a0")
+    if (auto* te = dynamic_cast<ui::Text*>(e.element); te && te->text_layout() && *t != "\u00a0") {
       EXPECT_LE(te->text_layout()->width, e.bounds.size.width + 1.0f) << "\"" << *t << "\" is painted past its box on " << name;
+    }
   }
   // Every icon element was drawn: an asset that does not load draws nothing.
   std::size_t drawn = 0;

@@ -23,9 +23,7 @@ ui::Div build_list_row(ui::App& app, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
 }
 
-ui::Div render_truncated_text(std::string text) {
-  return ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(text)));
-}
+ui::Text render_truncated_text(std::string text) { return ui::text(std::move(text)).min_w(ui::px(0)).truncate(); }
 
 ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);

@@ -14,8 +14,8 @@ namespace views::blocks {
 // `fg-subtle`, pointer cursor; `hover` background and `fg-muted` text under the pointer.
 ui::Div build_list_row(ui::App& app, std::string id);
 
-// One line of text in a box that may shrink, ending in "…" when cut.
-ui::Div render_truncated_text(std::string text);
+// One line of text that may shrink to nothing, ending in "…" when cut.
+ui::Text render_truncated_text(std::string text);
 
 // A child of a tree column with its connector: an elbow into the child, and for all but the last
 // child a line that runs on to the next sibling.

@@ -65,12 +65,14 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
 
   auto labels = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(ui::rems(0.5f));
   if (row.dim) labels = std::move(labels).opacity(0.6f);
-  labels = std::move(labels)
-               .child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.icon)))
-               .child(blocks::render_truncated_text(std::move(row.label)));
+  // The icon sits in the group directly (icons do not flex); without one an empty slot keeps the
+  // label where rows with icons have it.
+  if (row.icon) labels = std::move(labels).child(std::move(row.icon));
+  else labels = std::move(labels).child(ui::div().flex_none());
+  labels = std::move(labels).child(blocks::render_truncated_text(std::move(row.label)));
   if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
   if (row.detail) {
-    labels = std::move(labels).child(ui::div()
+    labels = std::move(labels).child(ui::text(std::move(*row.detail))
                                          .ml_auto()
                                          .min_w(ui::px(0))
                                          .max_w(ui::relative(0.45f))
@@ -78,8 +80,7 @@ ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
                                          .truncate()
                                          .text_size(look.px(12))
                                          .font_weight(400)
-                                         .text_color(hsla(c.fg_faint()))
-                                         .child(ui::text(std::move(*row.detail))));
+                                         .text_color(hsla(c.fg_faint())));
   }
 
   auto el = blocks::build_list_row(app, row.id).group(group);
