@@ -1,17 +1,22 @@
 // A sidebar of 5,000 rows made of the shared building blocks (a file-type icon, an agent status
 // mark, the label and a detail, a pull request chip), one frame rendered, laid out and painted
 // into a 1440 × 900 image, beside a baseline that paints the same rectangles, icons and texts
-// straight with QPainter (as bench/ui does for plain rows). "rows" frames are redraws in which the
+// straight with QPainter (as bench/ui does for plain rows, its labels shaped once). "rows" frames are redraws in which the
 // cached sidebar did not change; "notified" frames render and lay it out again. The sidebar holds
 // every row as elements ("rows_5000") or builds only the rows in sight in the framework's
 // virtual list ("uniform_list_5000_rows"). The memory the rows take is reported over the process
-// baseline.
+// baseline; FrameVsDirect gives the unchanged frame's time over the baseline's, taken in turn.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
 #include <malloc.h>
+
+#include <chrono>
 #include <string>
 
 #include "theme/theme.hpp"
@@ -155,9 +160,59 @@ void BM_Frame(benchmark::State& state, bool virtual_list, bool notify) {
   state.counters["rows_MB_over_baseline"] = f.heap_after - f.heap_before;
 }
 
-// The same rectangles, icons and texts of the visible frame, painted straight with QPainter.
-void BM_DirectQPainter(benchmark::State& state) {
-  Fixture f(false);
+// The same rectangles, icons and texts of the visible frame, painted straight with QPainter, as
+// bench/ui does: labels are shaped once into glyph runs (what the framework keeps between
+// frames), so a frame only paints.
+class Direct {
+ public:
+  explicit Direct(const Scene& scene) {
+    for (const DrawOp& op : scene.ops()) {
+      if (auto* q = std::get_if<draw::Quad>(&op)) {
+        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
+                          platform::to_qcolor(q->background.color), q->radii.top_left,
+                          platform::to_qcolor(q->border_color), q->border_widths.top > 0});
+      } else if (auto* s = std::get_if<draw::Svg>(&op)) {
+        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
+      } else if (auto* t = std::get_if<draw::Text>(&op)) {
+        QFont font("Inter");
+        font.setPixelSize(static_cast<int>(t->layout->font_size));
+        font.setWeight(static_cast<QFont::Weight>(t->layout->runs.front().font.weight.value));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(font);
+        QTextLayout layout(QString::fromStdString(t->layout->text), font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
+        layout.endLayout();
+        labels_.push_back({QPointF(t->origin.x, t->origin.y), platform::to_qcolor(t->layout->runs.front().color),
+                           layout.glyphRuns()});
+      }
+    }
+    icon_.fill(QColor(0x95, 0x95, 0x97));
+  }
+
+  void paint(QImage& image) const {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (const auto& r : rects_) {
+      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
+      p.setBrush(r.c);
+      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
+      else p.drawRect(r.r);
+    }
+    for (const auto& r : icons_) p.drawImage(r, icon_);
+    for (const auto& l : labels_) {
+      p.setPen(l.c);
+      for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
+    }
+  }
+  std::size_t rects() const { return rects_.size(); }
+  std::size_t icons() const { return icons_.size(); }
+  std::size_t texts() const { return labels_.size(); }
+
+ private:
   struct Rect {
     QRectF r;
     QColor c;
@@ -167,51 +222,53 @@ void BM_DirectQPainter(benchmark::State& state) {
   };
   struct Label {
     QPointF at;
-    QString text;
     QColor c;
-    int size;
+    QList<QGlyphRun> runs;
   };
-  std::vector<Rect> rects;
-  std::vector<std::pair<QRectF, QColor>> icons;
-  std::vector<Label> labels;
-  for (const DrawOp& op : f.w->window().scene().ops()) {
-    if (auto* q = std::get_if<draw::Quad>(&op))
-      rects.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
-                       platform::to_qcolor(q->background.color), q->radii.top_left, platform::to_qcolor(q->border_color),
-                       q->border_widths.top > 0});
-    else if (auto* s = std::get_if<draw::Svg>(&op))
-      icons.push_back({QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height),
-                       s->tint ? platform::to_qcolor(*s->tint) : QColor(Qt::white)});
-    else if (auto* t = std::get_if<draw::Text>(&op))
-      labels.push_back({QPointF(t->origin.x, t->origin.y + t->layout->ascent), QString::fromStdString(t->layout->text),
-                        platform::to_qcolor(t->layout->runs.front().color), static_cast<int>(t->layout->font_size)});
-  }
-  QImage icon(14, 14, QImage::Format_ARGB32_Premultiplied);
-  icon.fill(QColor(0x95, 0x95, 0x97));
-  QFont font("Inter");
+  std::vector<Rect> rects_;
+  std::vector<QRectF> icons_;
+  std::vector<Label> labels_;
+  QImage icon_{14, 14, QImage::Format_ARGB32_Premultiplied};
+};
+
+void BM_DirectQPainter(benchmark::State& state) {
+  Fixture f(false);
+  const Direct direct(f.w->window().scene());
   for (auto _ : state) {
-    f.image.fill(Qt::black);
-    QPainter p(&f.image);
-    p.setRenderHint(QPainter::Antialiasing);
-    for (const auto& r : rects) {
-      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
-      p.setBrush(r.c);
-      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
-      else p.drawRect(r.r);
-    }
-    for (const auto& [r, c] : icons) p.drawImage(r, icon);
-    for (const auto& l : labels) {
-      font.setPixelSize(l.size);
-      p.setFont(font);
-      p.setPen(l.c);
-      p.drawText(l.at, l.text);
-    }
-    p.end();
+    direct.paint(f.image);
     benchmark::DoNotOptimize(f.image.constBits());
   }
-  state.counters["rects"] = static_cast<double>(rects.size());
-  state.counters["icons"] = static_cast<double>(icons.size());
-  state.counters["texts"] = static_cast<double>(labels.size());
+  state.counters["rects"] = static_cast<double>(direct.rects());
+  state.counters["icons"] = static_cast<double>(direct.icons());
+  state.counters["texts"] = static_cast<double>(direct.texts());
+}
+
+// The unchanged frame and the baseline in turn, so the ratio is taken under the same load:
+// `vs_direct` divides the frame's time by the baseline's.
+void BM_FrameVsDirect(benchmark::State& state, bool virtual_list) {
+  Fixture f(virtual_list);
+  Window& window = f.w->window();
+  const Direct direct(window.scene());
+  using Clock = std::chrono::steady_clock;
+  double frame = 0, baseline = 0;
+  auto timed = [](auto&& fn) {
+    const auto t0 = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    const double t = timed([&] {
+      f.next(false);
+      window.draw();
+      f.paint(window);
+    });
+    frame += t;
+    baseline += timed([&] { direct.paint(f.image); });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_direct"] = frame / baseline;
+  state.counters["rows_MB_over_baseline"] = f.heap_after - f.heap_before;
 }
 
 BENCHMARK_CAPTURE(BM_Frame, rows_5000, false, false)->Unit(benchmark::kMillisecond);
@@ -219,5 +276,7 @@ BENCHMARK_CAPTURE(BM_Frame, rows_5000_notified, false, true)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows, true, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Frame, uniform_list_5000_rows_notified, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectQPainter)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameVsDirect, rows_5000, false)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameVsDirect, uniform_list_5000_rows, true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

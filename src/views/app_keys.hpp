@@ -41,17 +41,17 @@ VASDEL_UNIT_ACTION(vasdel, ToggleSidebar);
 VASDEL_UNIT_ACTION(vasdel, ToggleContextPanel);
 
 // The run and, when the page names it, the job of a check.
-struct CheckRef {
+struct CheckTarget {
   std::uint64_t run = 0;
   std::optional<std::uint64_t> job;
-  bool operator==(const CheckRef&) const = default;
+  bool operator==(const CheckTarget&) const = default;
 };
 
 struct OpenChecks {
   static constexpr std::string_view kName = "vasdel::OpenChecks";
   std::string space;
   std::uint32_t number = 0;
-  std::optional<CheckRef> check;
+  std::optional<CheckTarget> check;
   bool operator==(const OpenChecks&) const = default;
 };
 

@@ -80,15 +80,41 @@ TEST(AppActions, RegistryBuildsUnitActionsFromAnyJsonAndRefusesDataActions) {
 }
 
 TEST(AppActions, DataActionsCompareByTheirData) {
-  using views::app::CheckRef;
+  using views::app::CheckTarget;
   using views::app::OpenChecks;
-  const OpenChecks a{"s1", 4, CheckRef{7, 1}};
-  EXPECT_NE(a, (OpenChecks{"s1", 4, CheckRef{7, 2}}));
-  EXPECT_NE(a, (OpenChecks{"s1", 4, CheckRef{7, std::nullopt}}));
-  EXPECT_EQ(a, (OpenChecks{"s1", 4, CheckRef{7, 1}}));
+  const OpenChecks a{"s1", 4, CheckTarget{7, 1}};
+  EXPECT_NE(a, (OpenChecks{"s1", 4, CheckTarget{7, 2}}));
+  EXPECT_NE(a, (OpenChecks{"s1", 4, CheckTarget{7, std::nullopt}}));
+  EXPECT_EQ(a, (OpenChecks{"s1", 4, CheckTarget{7, 1}}));
   EXPECT_EQ((OpenChecks{"s1", 4, std::nullopt}), (OpenChecks{"s1", 4, std::nullopt}));
   EXPECT_FALSE(same_action(AnyAction::of(views::app::RunCommand{"a"}), AnyAction::of(views::app::RunCommand{"b"})));
   EXPECT_TRUE(same_action(AnyAction::of(views::app::Quit{}), AnyAction::of(views::app::Quit{})));
+}
+
+// Every unit action of the views' table is built from any JSON value, and a unit action equals
+// only its own kind.
+TEST(AppActions, UnitActionsOfTheViewsTable) {
+  harness::TestApp t;
+  views::app::register_actions(t.app());
+  const auto& r = views::app::action_registry(t.app());
+  for (const char* name :
+       {"rich_field::Backspace", "rich_field::WordBackspace", "rich_field::Delete", "rich_field::Left",
+        "issues::NextIssue", "issues::PreviousIssue", "issues::OpenIssue", "issues::FocusSearch",
+        "workbench::ResizePaneLeft", "workbench::ResizePaneRight", "workbench::ResizePaneUp",
+        "workbench::ResizePaneDown", "pull_request::PreviousFile", "pull_request::NextThread",
+        "pull_request::PreviousThread", "pull_request::ToggleViewed", "terminal::ZoomOut", "terminal::ZoomReset",
+        "sidebar::SettingsChord", "sidebar::SwitchWorkspaceChord"}) {
+    for (const char* json : {"null", "7", R"({"any": [1, 2]})"}) {
+      auto a = r.build(name, json);
+      ASSERT_TRUE(a) << name << " from " << json;
+      EXPECT_EQ(a->name, name);
+    }
+  }
+  using views::sidebar::SettingsChord;
+  using views::sidebar::SwitchWorkspaceChord;
+  EXPECT_TRUE(same_action(AnyAction::of(SettingsChord{}), AnyAction::of(SettingsChord{})));
+  EXPECT_FALSE(same_action(AnyAction::of(SettingsChord{}), AnyAction::of(SwitchWorkspaceChord{})));
+  EXPECT_FALSE(same_action(AnyAction::of(views::app::Quit{}), AnyAction::of(views::app::OpenPullRequest{"s", 1})));
 }
 
 TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {

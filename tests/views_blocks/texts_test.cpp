@@ -7,6 +7,7 @@
 #include "json/writer.hpp"
 #include "state/agent_board.hpp"
 #include "state/blocks.hpp"
+#include "state/canvas_provenance.hpp"
 #include "state/codebase_layout.hpp"
 #include "state/last_action.hpp"
 #include "state/relative_time.hpp"
@@ -366,6 +367,53 @@ TEST(Reconnecting, SinceTexts) {
   EXPECT_EQ(views::format_since_answer(t0, t0 + 3599s), "59 min");
   EXPECT_EQ(views::format_since_answer(t0, t0 + 7300s), "2 h");
   EXPECT_EQ(views::format_since_answer(t0 + 5s, t0), "0 s");
+}
+
+TEST(ViewOperations, DetailLinesCandidatesAndTouchedFiles) {
+  EXPECT_EQ(format_detail_lines("vite", {{"PID", "4821"}, {"Port", "5173"}}),
+            (std::vector<std::string>{"vite", "PID: 4821", "Port: 5173"}));
+  EXPECT_EQ(format_detail_lines(std::nullopt, {}), std::vector<std::string>{});
+  EXPECT_EQ(candidate_text(std::nullopt, "Heading"), "Heading");
+  EXPECT_EQ(candidate_text("/", "Heading"), "/ Heading");
+  records::ConversationSummary c;
+  c.written_paths = {"src/a.rs"};
+  c.writing = {"src/b.rs"};
+  EXPECT_TRUE(views::sidebar::touches_any_path(c, {"x", "src/b.rs"}));
+  EXPECT_TRUE(views::sidebar::touches_any_path(c, {"src/a.rs"}));
+  EXPECT_FALSE(views::sidebar::touches_any_path(c, {"src/A.rs", "./src/a.rs"}));
+}
+
+TEST(ViewOperations, SpaceSearchCandidatesDepthFirst) {
+  records::SpaceSummary api;
+  api.id = "api";
+  api.name = "api";
+  records::SpaceSummary wt;
+  wt.id = "api-wt";
+  wt.name = "api 2";
+  wt.git = records::GitInfo{"fix/login", "api", false, true, std::nullopt};
+  records::SpaceSummary nested;
+  nested.id = "api-wt-2";
+  nested.name = "deep";
+  wt.children = {nested};
+  api.children = {wt};
+  records::SpaceSummary web;
+  web.id = "web";
+  web.name = "web";
+  using C = views::sidebar::SpaceCandidate;
+  EXPECT_EQ(views::sidebar::collect_space_search_candidates({api, web}),
+            (std::vector<C>{{"api", "api"}, {"api-wt", "fix/login"}, {"api-wt-2", "deep"}, {"web", "web"}}));
+}
+
+TEST(ViewOperations, NearestProvenanceLink) {
+  using namespace state::canvas_provenance;
+  const Point q{3, 4};
+  EXPECT_FLOAT_EQ(segment_distances({{0, 0}}, q).at(0), 5);
+  EXPECT_FLOAT_EQ(segment_distances({{0, 0}, {0, 0}}, q).at(0), 5);  // a segment of one point
+  EXPECT_FLOAT_EQ(segment_distances({{0, 0}, {10, 0}}, q).at(0), 4);  // onto the segment
+  EXPECT_FLOAT_EQ(segment_distances({{-10, 0}, {-5, 0}}, {-1, 3}).at(0), 5);  // past its end
+  const std::vector<Polyline> lines{{{0, 0}, {10, 0}, {10, 10}}, {{3, 5}}, {{std::nanf(""), 0}}};
+  EXPECT_FLOAT_EQ(fold_nearest_distance(lines, q, std::numeric_limits<float>::infinity()), 1);
+  EXPECT_FLOAT_EQ(fold_nearest_distance({}, q, 9), 9);
 }
 
 }  // namespace

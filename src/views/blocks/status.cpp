@@ -59,7 +59,7 @@ ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size
 }
 
 std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts) {
-  const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.needs_you + counts.done;
+  const std::uint64_t total = std::uint64_t{counts.working} + counts.idle + counts.blocked + counts.done;
   if (total == 0) return std::nullopt;
   const Look look(app);
   // Which discs show: needs you, then working, idle, done; three at most.
@@ -72,13 +72,13 @@ std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts coun
   auto add = [&](std::uint32_t n, Disc d) {
     for (std::uint32_t i = 0; i < n && discs.size() < 3; ++i) discs.push_back(d);
   };
-  add(counts.needs_you, {kBlocked, false});
+  add(counts.blocked, {kBlocked, false});
   add(counts.working, {kWorking, false});
   add(counts.idle, {kIdle, false});
   add(counts.done, {kIdle, true});
 
   const std::string summary =
-      state::agent_board::status_counts_text(counts.needs_you, counts.working, counts.idle, counts.done);
+      state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, counts.done);
   const std::string id = "agent-marker-" + summary;
   auto marker = ui::div().id(id).flex_none().flex_row().items_center();
   for (std::size_t i = 0; i < discs.size(); ++i) {

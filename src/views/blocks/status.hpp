@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "records/enums_common.hpp"
+#include "records/spaces.hpp"
 #include "ui/ui.hpp"
 
 // The agent status marks: one icon per status in its theme colour, the agents marker of a space
@@ -25,9 +26,8 @@ ui::AnyElement make_finished_or_status_icon(ui::App& app, LiveStatus status, boo
 enum class AgentRowState : std::uint8_t { NeedsYou, Working, Queued, Background, Done, Idle };
 ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size);
 
-struct AgentCounts {
-  std::uint32_t working = 0, idle = 0, needs_you = 0, done = 0;
-};
+// The host's counts of a space's agents: working, idle, blocked (needing the user), done.
+using AgentCounts = records::AgentCounts;
 // Up to three overlapping discs (needs you first, then working, idle, done) and "+N" for the
 // rest, with the counts' summary as element id suffix and tooltip; nothing without agents.
 std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts);

@@ -60,4 +60,24 @@ std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::
   return BadgeChoice{*ranked.front().badge, ranked.front().rank, ranked.size() - 1};
 }
 
+bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths) {
+  auto listed = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
+  return std::any_of(conversation.written_paths.begin(), conversation.written_paths.end(), listed) ||
+         std::any_of(conversation.writing.begin(), conversation.writing.end(), listed);
+}
+
+namespace {
+void collect(const records::SpaceSummary& space, std::vector<SpaceCandidate>& out) {
+  const bool branch = space.git && space.git->branch;
+  out.push_back({space.id, branch ? *space.git->branch : space.name});
+  for (const auto& child : space.children) collect(child, out);
+}
+}  // namespace
+
+std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces) {
+  std::vector<SpaceCandidate> out;
+  for (const auto& s : spaces) collect(s, out);
+  return out;
+}
+
 }  // namespace views::sidebar

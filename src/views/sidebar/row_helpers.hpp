@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "records/pulls.hpp"
+#include "records/conversations.hpp"
 #include "records/spaces.hpp"
+#include "records/workspaces.hpp"
 
 // Small decisions of the sidebar's rows: the label of a folder's space action and which pull
 // request a row's badge shows.
@@ -34,5 +36,17 @@ using CardLookup = std::function<const records::PullRequestSummary*(const std::s
 // nothing for no badges.
 std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::PullRequestBadge>& badges,
                                                      const CardLookup& card = {});
+
+// Whether a conversation wrote, or is writing, one of `paths` (exact texts).
+bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths);
+
+// What the space search offers: every space and, depth first, its children (a space before
+// them), each with its branch name when it has one, else its name.
+struct SpaceCandidate {
+  std::string id;
+  std::string label;
+  bool operator==(const SpaceCandidate&) const = default;
+};
+std::vector<SpaceCandidate> collect_space_search_candidates(const std::vector<records::SpaceSummary>& spaces);
 
 }  // namespace views::sidebar
