@@ -83,6 +83,14 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     acx.notify();
   }));
 
+  // 9. The notice shown while the host does not answer; any change of it has the sidebar fetch
+  // again, so lists catch up as soon as the host is back.
+  reconnecting_ = cx.new_view<Reconnecting>([&](ui::Context<Reconnecting>& rcx) { return Reconnecting(api_, rcx); });
+  subscriptions_.push_back(cx.observe(reconnecting_, [](VasdelApp& app, ui::View<Reconnecting>&, ui::Context<VasdelApp>& acx) {
+    app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+    acx.notify();
+  }));
+
   // 10. The home page is shown first.
   show_empty_page(PageKind::Home, page_location::Home{}, "Home", cx);
 

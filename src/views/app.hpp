@@ -17,6 +17,7 @@
 #include "state/session.hpp"
 #include "ui/ui.hpp"
 #include "views/page_location.hpp"
+#include "views/reconnecting.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 // The root view of the main window: it owns the sidebar, the page shown and the window's other
@@ -133,6 +134,7 @@ class VasdelApp {
 
   const ActivePage& page() const { return page_; }
   const ui::View<Sidebar>& sidebar() const { return sidebar_; }
+  const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
   const state::Session& session() const { return session_; }
   const records::ClientLayout& layout() const { return layout_; }
   float sidebar_width() const { return sidebar_width_; }
@@ -151,6 +153,7 @@ class VasdelApp {
 
   api::client::Client api_;
   ui::View<Sidebar> sidebar_;
+  ui::View<Reconnecting> reconnecting_;
   ActivePage page_;
   ui::FocusHandle focus_handle_;
   std::vector<ui::Subscription> subscriptions_;

@@ -5,7 +5,7 @@
 #include "state/layout.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
-#include "ui/kit/tooltip.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/app.hpp"
 #include "views/app_keys.hpp"
 
@@ -23,17 +23,6 @@ struct NoGhost {
 };
 
 constexpr float kMinPanel = 264, kMaxPanel = 560, kCollapseBelow = 200;
-
-// The two toggle glyphs, drawn for this window: a panel outline with its side column marked.
-const std::shared_ptr<const std::string>& panel_icon(bool right) {
-  static const auto left_icon = std::make_shared<const std::string>(
-      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.3">)"
-      R"(<rect x="1.65" y="2.65" width="12.7" height="10.7" rx="2"/><line x1="6" y1="3" x2="6" y2="13"/></svg>)");
-  static const auto right_icon = std::make_shared<const std::string>(
-      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" fill="none" stroke="black" stroke-width="1.3">)"
-      R"(<rect x="1.65" y="2.65" width="12.7" height="10.7" rx="2"/><line x1="10" y1="3" x2="10" y2="13"/></svg>)");
-  return right ? right_icon : left_icon;
-}
 
 bool frame_timing_on() {
   static const bool on = [] {
@@ -79,6 +68,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || context_open_);
   const bool context_shown = context_has_content && context_open_;
+  blocks::header_needs_right_room(cx.app()) = context_toggle_visible;
   const bool sidebar_shown = !sidebar_collapsed_;
   window_active_ = window.is_active();
 
@@ -86,22 +76,11 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   const float z = theme::ui_zoom_factor(cx.app());
 
   auto toggle = [&](std::string id, bool right, bool active, std::string tip, auto on_click) {
-    auto button = ui::div()
-                      .id(id)
-                      .size(ui::px(28 * z))
-                      .flex_row()
-                      .items_center()
-                      .justify_center()
-                      .rounded(ui::px(8 * z))
-                      .cursor_pointer()
-                      .text_color(active ? theme::to_ui(colors->fg()) : theme::to_ui(colors->fg_subtle()))
-                      .bg(active ? theme::to_ui(colors->control_active()) : ui::transparent_black())
-                      .hover(ui::HoverStyle().bg(theme::to_ui(colors->hover())))
-                      .on_click(std::move(on_click))
-                      .child(ui::svg().data(panel_icon(right)).size(ui::px(16 * z)));
     auto place = ui::div().absolute().top(ui::px(8 * z));
     place = right ? std::move(place).right(ui::px(8 * z)) : std::move(place).left(ui::px(8 * z));
-    return std::move(place).child(ui::kit::with_tooltip(id + "-tip", std::move(button), ui::kit::text_tooltip(std::move(tip))));
+    return std::move(place).child(
+        blocks::render_icon_button(cx.app(), id, right ? "sidebar-right" : "sidebar", active, true, std::move(tip))
+            .on_click(std::move(on_click)));
   };
 
   auto card = ui::div()
@@ -298,6 +277,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .min_h(ui::px(0))
                                    .flex_col()
                                    .child(std::move(card)));
+  root = std::move(root).child(ui::AnyView(reconnecting_));
   if (timing_start_) {
     const bool data = sidebar_.read(cx.app()).has_listing();
     root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window&, ui::App& app) {
