@@ -240,6 +240,8 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    save_session();
                    show_workspace_page(e.workspace.value_or("general"), window, cx);
                  },
+                 // The workbench fetches again on this once it is built; nothing else shows host lists.
+                 [&](const sidebar_event::Changed&) {},
              },
              event.event);
 }

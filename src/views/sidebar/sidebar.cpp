@@ -1,6 +1,11 @@
 #include "views/sidebar/sidebar.hpp"
 
+#include "api/client_dashboards.hpp"
 #include "api/client_spaces.hpp"
+#include "core/clock.hpp"
+#include "state/app_mode.hpp"
+#include "state/changes.hpp"
+#include "state/space_lists.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
@@ -14,6 +19,33 @@ namespace {
 
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
 const std::vector<Topic> kWatched = {Topic::workspaces, Topic::spaces, Topic::tabs};
+const std::vector<Topic> kDashboardTopics = {Topic::dashboards};
+const std::vector<Topic> kShellAgentTopics = {Topic::shell_agents};
+constexpr auto kRefreshPeriod = 60s;
+
+std::uint64_t topics_sum(const std::vector<Topic>& topics) {
+  std::uint64_t total = 0;
+  for (Topic t : topics) total += state::changes::counter(t);
+  return total;
+}
+
+// The wait of a scoped refresh loop: until one of the topics changes or the period passes
+// (true), or the sidebar's scope moves away from `key` (false: fetch again at once). Checked every
+// 250 ms; a released sidebar ends it with false as well, which the loop's next update notices.
+ui::Task<bool> wait_for_change_in_scope(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> topics,
+                                        SidebarScopeKey key) {
+  const std::uint64_t baseline = topics_sum(topics);
+  const core::Instant start = core::now();
+  for (;;) {
+    if (core::now() - start >= kRefreshPeriod) co_return true;
+    co_await app.background_timer(250ms);
+    if (topics_sum(topics) != baseline) co_return true;
+    bool same = false;
+    if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { same = s.current_scope_key() == key; }))
+      co_return false;
+    if (!same) co_return false;
+  }
+}
 
 void visit_tree(const records::SpaceSummary& space, const std::function<bool(const records::SpaceSummary&)>& visit,
                 bool& go_on) {
@@ -28,6 +60,8 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
                  ui::Context<Sidebar>& cx)
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
   refresh(cx);
+  start_dashboards_refresh(cx);
+  start_shell_agents_refresh(cx);
 }
 
 void Sidebar::refresh(ui::Context<Sidebar>& cx) {
@@ -38,20 +72,181 @@ void Sidebar::refresh(ui::Context<Sidebar>& cx) {
             s.apply_workspaces(std::move(workspaces), scx);
           }))
         co_return;
-      // The workspace is read after the list: the first answer may have picked one.
+      // The scope is read after the list: the first answer may have picked the workspace.
+      SidebarScopeKey key;
       std::optional<std::string> workspace;
-      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { workspace = s.workspace_; });
+      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+        key = s.current_scope_key();
+        workspace = s.workspace_;
+      });
       if (workspace) {
         auto listing = co_await app.background([&] { return api::client::list_spaces(api, *workspace); });
+        bool applied = false;
         if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              // A slow answer for a scope the user has left never lands in the new one.
+              if (s.current_scope_key() != key) return;
+              applied = true;
               s.apply_listing(workspace, std::move(listing), scx);
             }))
           co_return;
+        if (!applied) continue;
       }
-      co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
+      co_await change_counters::wait_for_change_or_timeout(kWatched, kRefreshPeriod);
     }
   });
 }
+
+SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
+  return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
+}
+
+void Sidebar::start_dashboards_refresh(ui::Context<Sidebar>& cx) {
+  dashboards_refresh_ = cx.spawn([api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      SidebarWorkspaceScope scope;
+      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { scope = s.collect_workspace_scope(); }))
+        co_return;
+      const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
+      // Built outside the co_await: GCC 12 destroys a moved-in capture twice inside one.
+      auto fetch = [&api, scope = std::move(scope)] { return sidebar::fetch_dashboards(api, scope); };
+      auto outcome = co_await app.background(std::move(fetch));
+      bool same = false;
+      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+            if (s.current_scope_key() != key) return;
+            same = true;
+            s.apply_dashboards(std::move(outcome), scx);
+          }))
+        co_return;
+      if (!same) continue;
+      auto wait = wait_for_change_in_scope(view, app, kDashboardTopics, key);
+      (void)co_await std::move(wait);
+    }
+  });
+}
+
+void Sidebar::apply_dashboards(core::Result<std::optional<std::vector<records::Dashboard>>> outcome,
+                               ui::Context<Sidebar>& cx) {
+  // A failed fetch is never shown: the last good list stays.
+  if (!outcome || !*outcome) return;
+  std::vector<std::string> shown;
+  if (all_workspaces_)
+    shown = workspace_ids_;
+  else if (workspace_)
+    shown = {*workspace_};
+  std::vector<records::Dashboard> kept;
+  for (auto& d : **outcome)
+    if (std::find(shown.begin(), shown.end(), d.workspace_id) != shown.end()) kept.push_back(std::move(d));
+  dashboards_ = std::move(kept);
+  cx.notify();
+}
+
+void Sidebar::start_shell_agents_refresh(ui::Context<Sidebar>& cx) {
+  shell_agents_refresh_ = cx.spawn([api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      SidebarScopeKey key;
+      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { key = s.current_scope_key(); })) co_return;
+      auto outcome = co_await app.background([&api] { return sidebar::fetch_shell_agents(api); });
+      bool same = false;
+      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+            if (s.current_scope_key() != key) return;
+            same = true;
+            s.shell_agents_loaded_ = true;
+            if (outcome) s.shell_agents_ = std::move(*outcome);
+            scx.notify();
+          }))
+        co_return;
+      if (!same) continue;
+      auto wait = wait_for_change_in_scope(view, app, kShellAgentTopics, key);
+      (void)co_await std::move(wait);
+    }
+  });
+}
+
+void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (failure) notify_failure(window, "Not saved", *failure);
+  state::changes::bump_topic(Topic::workspaces);
+  refresh(cx);
+  cx.emit(SidebarEvent{sidebar_event::Changed{}});
+}
+
+void Sidebar::close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([tab_id = std::move(tab_id), label = std::move(label)](const api::client::Client& api) {
+    return sidebar::send_close_tab(api, tab_id, label);
+  }, window, cx);
+}
+void Sidebar::close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
+    return sidebar::send_close_pane(api, tab_id, pane_id);
+  }, window, cx);
+}
+void Sidebar::delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([group_id = std::move(group_id)](const api::client::Client& api) {
+    return sidebar::send_delete_group(api, group_id);
+  }, window, cx);
+}
+void Sidebar::remove_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([space_id = std::move(space_id)](const api::client::Client& api) {
+    return sidebar::send_remove_space(api, space_id);
+  }, window, cx);
+}
+void Sidebar::move_space(std::string space_id, MoveTarget target, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([space_id = std::move(space_id), target = std::move(target)](const api::client::Client& api) {
+    return sidebar::send_move_space(api, space_id, target);
+  }, window, cx);
+}
+void Sidebar::reorder_space(std::string space_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([space_id = std::move(space_id), index](const api::client::Client& api) {
+    return sidebar::send_reorder_space(api, space_id, index);
+  }, window, cx);
+}
+void Sidebar::reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([group_id = std::move(group_id), index](const api::client::Client& api) {
+    return sidebar::send_reorder_group(api, group_id, index);
+  }, window, cx);
+}
+void Sidebar::move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([tab_id = std::move(tab_id), index](const api::client::Client& api) {
+    return sidebar::send_move_tab(api, tab_id, index);
+  }, window, cx);
+}
+
+SectionsState& Sidebar::sections() {
+  if (!sections_) {
+    const auto path = sections_path_ ? *sections_path_ : sidebar::resolve_sections_path();
+    sections_ = shared::load_json_map_file(path);
+  }
+  return *sections_;
+}
+
+bool Sidebar::is_section_open(std::string_view key) { return sections().is_open(key); }
+
+void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
+  sidebar::toggle_section(sections(), key);
+  cx.notify();
+}
+
+namespace sidebar {
+
+core::Result<std::optional<std::vector<records::Dashboard>>> fetch_dashboards(const api::client::Client& api,
+                                                                              const SidebarWorkspaceScope& scope) {
+  using Out = std::optional<std::vector<records::Dashboard>>;
+  if (state::app_mode() != records::AppMode::Studio) return Out{};
+  std::vector<records::Dashboard> all;
+  for (const auto& id : scope.fetch_ids()) {
+    auto listed = api::client::list_dashboards(api, id);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    all.insert(all.end(), std::make_move_iterator(listed->begin()), std::make_move_iterator(listed->end()));
+  }
+  return Out{std::move(all)};
+}
+
+std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(const api::client::Client& api) {
+  auto listed = api::client::read<std::vector<records::ShellAgent>>(api, "/api/shell-agents");
+  if (!listed) return std::nullopt;
+  return std::move(*listed);
+}
+
+}  // namespace sidebar
 
 void Sidebar::apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> workspaces,
                                ui::Context<Sidebar>& cx) {
@@ -62,6 +257,7 @@ void Sidebar::apply_workspaces(core::Result<std::vector<records::WorkspaceSummar
   }
   error_.reset();
   workspaces_ = std::move(*workspaces);
+  workspace_ids_ = state::collect_ids(workspaces_);
   if (!workspace_ && !all_workspaces_ && !workspaces_.empty()) {
     workspace_ = workspaces_.front().id;
     cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});

@@ -6,9 +6,15 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "records/dashboards.hpp"
+#include "records/running.hpp"
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
+#include "views/host_call.hpp"
 #include "views/page_location.hpp"
+#include "views/sidebar/host_requests.hpp"
+#include "views/sidebar/scope.hpp"
+#include "views/sidebar/sections.hpp"
 
 // The sidebar: the client's map of the host. It keeps its own copies of the host's lists (the
 // workspaces and the current workspace's spaces), fetched by its refresh loop, and tells the root
@@ -30,10 +36,17 @@ struct OpenSpace {
 struct WorkspaceChanged {
   std::optional<std::string> workspace;
 };
+// The user changed something on the host from the sidebar (after the host answered, whether it
+// took the change or not): whatever shows the same records fetches them again.
+struct Changed {
+  bool operator==(const Changed&) const = default;
+};
 }  // namespace sidebar_event
 
 struct SidebarEvent {
-  std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged> event;
+  std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
+               sidebar_event::Changed>
+      event;
 };
 
 class Sidebar {
@@ -68,7 +81,67 @@ class Sidebar {
   // Fetches the lists again now.
   void refresh(ui::Context<Sidebar>& cx);
 
+  // ---- Fetch scope ----
+  // What the background fetches depend on now, and its comparable form.
+  SidebarWorkspaceScope collect_workspace_scope() const;
+  SidebarScopeKey current_scope_key() const { return SidebarScopeKey::from_scope(collect_workspace_scope()); }
+  // The ids of the listed workspaces, in list order.
+  const std::vector<std::string>& workspace_ids() const { return workspace_ids_; }
+
+  // ---- Lists kept by their own refresh loops ----
+  // The dashboards of the workspaces shown (studio mode only); none until the first answer.
+  const std::optional<std::vector<records::Dashboard>>& dashboards() const { return dashboards_; }
+  const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
+  bool shell_agents_loaded() const { return shell_agents_loaded_; }
+
+  // ---- Host changes ----
+  // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
+  // then the shared completion in this window. Nothing waits for it and nothing cancels it; a
+  // sidebar or window that is gone by then drops the outcome silently.
+  template <typename Call>
+  void spawn_host_call(Call call, ui::Window& window, ui::Context<Sidebar>& cx) {
+    run_host_call(api_, window, cx, std::move(call), [](Sidebar& s, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+      s.complete_host_call(outcome ? nullptr : &outcome.error(), w, scx);
+    });
+  }
+  // The studio section's twin: its own failure title, and only a re-render afterwards.
+  template <typename Call>
+  void spawn_studio_host_call(std::string_view failure_text, Call call, ui::Window& window,
+                              ui::Context<Sidebar>& cx) {
+    run_host_call(api_, window, cx, std::move(call),
+                  [failure_text](Sidebar&, auto outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+                    if (!outcome) notify_failure(w, failure_text, outcome.error());
+                    scx.notify();
+                  });
+  }
+  // After every host change: the notice of a failure ("Not saved: ..."), then one bump of the
+  // "workspaces" counter, the lists fetched again and the changed event, failure or not.
+  void complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // The sidebar's changes, each one host request through `spawn_host_call`.
+  void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_pane(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_group(std::string group_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void remove_space(std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void move_space(std::string space_id, MoveTarget target, ui::Window& window, ui::Context<Sidebar>& cx);
+  void reorder_space(std::string space_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
+  void reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
+  void move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- Sections ----
+  // Open unless closed by the user (sections whose key ends in ".ended" start closed); loaded from
+  // "sections.json" on first use.
+  bool is_section_open(std::string_view key);
+  void toggle_section(const std::string& key, ui::Context<Sidebar>& cx);
+  // Where the sections are kept; tests point it elsewhere before first use.
+  void set_sections_path(std::optional<std::filesystem::path> path) { sections_.reset(), sections_path_ = std::move(path); }
+
  private:
+  SectionsState& sections();
+  void start_dashboards_refresh(ui::Context<Sidebar>& cx);
+  void start_shell_agents_refresh(ui::Context<Sidebar>& cx);
+  void apply_dashboards(core::Result<std::optional<std::vector<records::Dashboard>>> outcome, ui::Context<Sidebar>& cx);
+
   void apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> workspaces, ui::Context<Sidebar>& cx);
   void apply_listing(std::optional<std::string> workspace, core::Result<records::SpaceListing> listing,
                      ui::Context<Sidebar>& cx);
@@ -77,10 +150,27 @@ class Sidebar {
   std::optional<std::string> workspace_;
   bool all_workspaces_ = false;
   std::vector<records::WorkspaceSummary> workspaces_;
+  std::vector<std::string> workspace_ids_;
   std::optional<records::SpaceListing> listing_;
+  std::optional<std::vector<records::Dashboard>> dashboards_;
+  std::vector<records::ShellAgent> shell_agents_;
+  bool shell_agents_loaded_ = false;
+  std::optional<std::filesystem::path> sections_path_;
+  std::optional<SectionsState> sections_;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   ui::Task<> refresh_;
+  ui::Task<> dashboards_refresh_;
+  ui::Task<> shell_agents_refresh_;
 };
+
+namespace sidebar {
+// In studio mode, the dashboards of the scope's workspaces, one request per workspace, stopping at
+// the first failure; in dev mode nothing, without a request.
+core::Result<std::optional<std::vector<records::Dashboard>>> fetch_dashboards(const api::client::Client& api,
+                                                                              const SidebarWorkspaceScope& scope);
+// GET /api/shell-agents; any failure gives nothing.
+std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(const api::client::Client& api);
+}  // namespace sidebar
 
 }  // namespace views

@@ -1,0 +1,154 @@
+// The list operations one sidebar frame calls, over a stress host: 3 workspaces, 300 spaces, 2,000
+// tabs, 6,000 panes and 1,000 conversations at scale 1, ten times that at scale 10. One iteration
+// is one frame's projections; the two scales show whether any of them grows faster than the rows.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/workspaces.hpp"
+#include "state/pane_keys.hpp"
+#include "state/space_lists.hpp"
+#include "state/text_lists.hpp"
+#include "views/sidebar/nav_target.hpp"
+#include "views/sidebar/scope.hpp"
+#include "views/sidebar/wording.hpp"
+
+namespace {
+
+struct StressHost {
+  std::vector<records::WorkspaceSummary> workspaces;
+  std::vector<records::SpaceListing> listings;  // one per workspace
+  std::vector<records::ConversationSummary> conversations;
+};
+
+// Spaces spread over the workspaces, a fifth of them in groups of five; tabs and panes dealt
+// round the spaces; every sixth pane runs a conversation.
+StressHost make_stress_host(std::size_t scale) {
+  const std::size_t n_workspaces = 3, n_spaces = 300 * scale, n_tabs = 2000 * scale, n_panes = 6000 * scale,
+                    n_conversations = 1000 * scale;
+  StressHost h;
+  for (std::size_t w = 0; w < n_workspaces; ++w) {
+    records::WorkspaceSummary ws;
+    ws.id = "w" + std::to_string(w);
+    ws.name = "Workspace " + std::to_string(w);
+    h.workspaces.push_back(ws);
+  }
+  std::vector<records::SpaceSummary> spaces(n_spaces);
+  for (std::size_t s = 0; s < n_spaces; ++s) {
+    spaces[s].id = "space-" + std::to_string(s);
+    spaces[s].name = "project-" + std::to_string(s);
+    spaces[s].path = "/src/" + spaces[s].name;
+    spaces[s].kind = s % 50 == 0 ? records::SpaceKind::Brain : records::SpaceKind::Folder;
+  }
+  for (std::size_t t = 0; t < n_tabs; ++t) {
+    auto& space = spaces[t % n_spaces];
+    records::TabSummary tab;
+    tab.id = "tab-" + std::to_string(t);
+    tab.space_id = space.id;
+    tab.label = std::to_string(space.tabs.size() + 1);
+    space.tabs.push_back(std::move(tab));
+  }
+  std::size_t conversation = 0;
+  for (std::size_t p = 0; p < n_panes; ++p) {
+    auto& space = spaces[(p / 3) % n_spaces];
+    auto& tab = space.tabs[(p / 3 / n_spaces) % space.tabs.size()];
+    records::PaneSummary pane;
+    pane.id = "pane-" + std::to_string(p);
+    pane.label = std::to_string(tab.panes.size() + 1);
+    if (p % 6 == 0 && conversation < n_conversations) {
+      pane.conversation_id = "conv-" + std::to_string(conversation++);
+      pane.mode = p % 12 == 0 ? records::ConversationMode::Chat : records::ConversationMode::Terminal;
+    }
+    tab.panes.push_back(std::move(pane));
+  }
+  for (std::size_t c = 0; c < n_conversations; ++c) {
+    records::ConversationSummary conv;
+    conv.id = "conv-" + std::to_string(c);
+    conv.space_id = spaces[(c * 7) % n_spaces].id;
+    conv.title = "Task " + std::to_string(c);
+    h.conversations.push_back(std::move(conv));
+  }
+  h.listings.resize(n_workspaces);
+  for (std::size_t s = 0; s < n_spaces; ++s) {
+    auto& listing = h.listings[s % n_workspaces];
+    if (s % 5 == 0 && (s / 5) % 4 == 0) {
+      records::GroupListing g;
+      g.id = "group-" + std::to_string(s);
+      g.name = "Group " + std::to_string(s);
+      listing.groups.push_back(std::move(g));
+    }
+    if (!listing.groups.empty() && s % 5 != 4)
+      listing.groups.back().spaces.push_back(std::move(spaces[s]));
+    else
+      listing.ungrouped.push_back(std::move(spaces[s]));
+  }
+  return h;
+}
+
+// What one frame of the sidebar derives from its lists for every workspace shown: the scope key,
+// the top-level order, the wording, and the target of every space and tab row. With the second
+// argument set, also the copies of each group's non-brain spaces that the spaces list takes.
+void BM_SidebarFrameProjections(benchmark::State& st) {
+  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  const bool group_copies = st.range(1) != 0;
+  const auto ids = state::collect_ids(host.workspaces);
+  std::size_t rows = 0;
+  for (auto _ : st) {
+    const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
+    benchmark::DoNotOptimize(views::SidebarScopeKey::from_scope(scope));
+    benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
+    benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));
+    rows = 0;
+    auto row = [&](const records::SpaceSummary& space) {
+      benchmark::DoNotOptimize(views::sidebar::space_row_target(space));
+      for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
+      rows += 1 + space.tabs.size();
+    };
+    for (const auto& listing : host.listings) {
+      benchmark::DoNotOptimize(state::top_level_order(listing));
+      for (const auto& group : listing.groups) {
+        if (group_copies) benchmark::DoNotOptimize(state::collect_non_brain(group.spaces));
+        for (const auto& space : group.spaces) row(space);
+      }
+      for (const auto& space : listing.ungrouped) row(space);
+    }
+    benchmark::DoNotOptimize(state::pull_tree::summarize_counts(rows % 3, rows % 5, rows % 7));
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_SidebarFrameProjections)->Args({1, 0})->Args({10, 0})->Args({20, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMillisecond);
+
+// The workbench's pool keys of every tab (as switching through all of them would ask).
+void BM_PaneKeys(benchmark::State& st) {
+  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st)
+    for (const auto& listing : host.listings)
+      for (const auto& space : state::collect_all_spaces(listing))
+        for (const auto& tab : space.tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
+}
+BENCHMARK(BM_PaneKeys)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The workbench's cuts when a space is opened: its conversations, every tab of the listing, and
+// the copies of all spaces the page factory takes.
+void BM_SpaceCuts(benchmark::State& st) {
+  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    benchmark::DoNotOptimize(state::collect_for_space(host.conversations, "space-7"));
+    for (const auto& listing : host.listings) benchmark::DoNotOptimize(state::collect_all_spaces(listing));
+  }
+}
+BENCHMARK(BM_SpaceCuts)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// Splitting search words over every space name of the listing.
+void BM_SearchWords(benchmark::State& st) {
+  const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st)
+    for (const auto& listing : host.listings)
+      for (const auto& space : listing.ungrouped)
+        benchmark::DoNotOptimize(state::strings::split_words_lowercase(space.name + " " + space.path));
+}
+BENCHMARK(BM_SearchWords)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace

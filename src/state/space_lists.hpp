@@ -1,0 +1,75 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/documents.hpp"
+#include "records/running.hpp"
+#include "records/vault.hpp"
+#include "records/workspaces.hpp"
+
+// Cuts through the host's space, tab and agent lists that the sidebar, the page factory, the
+// workbench and the canvas all need. Each gives a new list of independent copies in the order of
+// its input; texts compare byte for byte.
+namespace state {
+
+// The top-level order of a listing that carries none: its group ids, then its ungrouped spaces
+// that are not brain spaces.
+std::vector<std::string> default_order(const records::SpaceListing& listing);
+// The listing's own order when it has one, else the default.
+std::vector<std::string> top_level_order(const records::SpaceListing& listing);
+// Every space of the groups, group by group, then the ungrouped ones (top level only).
+std::vector<records::SpaceSummary> collect_all_spaces(const records::SpaceListing& listing);
+std::vector<records::SpaceSummary> collect_non_brain(const std::vector<records::SpaceSummary>& spaces);
+// Every tab of every space, space by space.
+std::vector<records::TabSummary> collect_from_spaces(const std::vector<const records::SpaceSummary*>& spaces);
+
+// A (space id, tab id) pair of the tab selection; either text may be missing in the current one.
+struct SelectedTabPair {
+  std::optional<std::string> space;
+  std::optional<std::string> tab;
+  bool operator==(const SelectedTabPair&) const = default;
+};
+// The tabs that the current pair or one of the listed pairs names.
+std::vector<records::TabSummary> collect_selected(const std::vector<records::TabSummary>& tabs,
+                                                  const SelectedTabPair& current,
+                                                  const std::vector<SelectedTabPair>& selected);
+
+std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary>& workspaces);
+// The listed ids other than the current one (every one when there is no current id).
+std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
+                                                     const std::optional<std::string>& current);
+
+std::vector<records::ConversationSummary> collect_for_space(const std::vector<records::ConversationSummary>& all,
+                                                            std::string_view space_id);
+std::vector<records::ShellAgent> collect_for_space(const std::vector<records::ShellAgent>& all,
+                                                   std::string_view space_id);
+// The conversations whose id is listed, each once.
+std::vector<records::ConversationSummary> collect_by_ids(const std::vector<records::ConversationSummary>& all,
+                                                         const std::vector<std::string>& ids);
+
+// Every record of lists grouped under a key (issues or documents per workspace), group by group.
+template <typename T>
+std::vector<T> collect_from_groups(const std::vector<std::pair<std::string, std::vector<T>>>& groups) {
+  std::size_t n = 0;
+  for (const auto& g : groups) n += g.second.size();
+  std::vector<T> out;
+  out.reserve(n);
+  for (const auto& g : groups) out.insert(out.end(), g.second.begin(), g.second.end());
+  return out;
+}
+
+// The path of every file of a vault tree, depth first; folders give their files in place.
+std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries);
+
+// The titles of the documents (folders left out), all of them or those of one workspace (none
+// when no workspace is given).
+std::vector<std::string> collect_document_titles(const std::vector<records::DocumentEntry>& documents);
+std::vector<std::string> collect_workspace_document_titles(const std::vector<records::DocumentEntry>& documents,
+                                                           const std::optional<std::string>& workspace);
+
+}  // namespace state

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "json/value.hpp"
+
+// Small lists of texts that views build before joining or matching: search words, the present
+// parts of a status line, the members of an id set. Every member keeps the order of its input,
+// gives owned texts, compares byte for byte and never fails.
+namespace state::strings {
+
+// The words of `text`, cut at runs of Unicode white space, each lower-cased (a capital sigma that
+// ends a word becomes the final sigma).
+std::vector<std::string> split_words_lowercase(std::string_view text);
+// The same cut, the pieces unchanged (the caller lower-cases first where it needs to).
+std::vector<std::string> split_into_strings(std::string_view text);
+
+// The texts holding a character that is not white space, copied whole.
+std::vector<std::string> collect_non_blank(const std::vector<std::string>& texts);
+std::vector<std::string> collect_non_empty(const std::vector<std::string>& texts);
+
+std::vector<std::string> collect_set_members(const std::unordered_set<std::string>& set);
+std::vector<std::string> drain_set_members(std::unordered_set<std::string>&& set);
+
+// The present slots, moved out in slot order.
+template <std::size_t N>
+std::vector<std::string> collect_present(std::array<std::optional<std::string>, N>&& slots) {
+  std::vector<std::string> out;
+  out.reserve(N);
+  for (auto& slot : slots)
+    if (slot) out.push_back(std::move(*slot));
+  return out;
+}
+// The present slots that are not empty.
+template <std::size_t N>
+std::vector<std::string> collect_present_non_empty(std::array<std::optional<std::string>, N>&& slots) {
+  std::vector<std::string> out;
+  out.reserve(N);
+  for (auto& slot : slots)
+    if (slot && !slot->empty()) out.push_back(std::move(*slot));
+  return out;
+}
+
+// "<count> <word>" for every pair whose count is not 0.
+std::vector<std::string> format_nonzero_counts(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs);
+
+// The lines of a multi-line field, each trimmed of white space; empty lines dropped.
+std::vector<std::string> collect_trimmed_lines(std::string_view text);
+
+// The first text of every (text, value) entry.
+template <typename Entry>
+std::vector<std::string> collect_leading_texts(const std::vector<Entry>& entries) {
+  std::vector<std::string> out;
+  out.reserve(entries.size());
+  for (const auto& e : entries) out.push_back(std::get<0>(e));
+  return out;
+}
+
+// The value texts of the entries whose key is `key`.
+std::vector<std::string> collect_texts_paired_with_key(const std::vector<std::pair<std::string, std::string>>& entries,
+                                                       std::string_view key);
+
+std::vector<std::string> make_single_copy_list(std::string_view text);
+
+}  // namespace state::strings
+
+namespace state::json_value {
+
+// The string items of a JSON array; items of other types are skipped.
+std::vector<std::string> collect_string_items(const json::Array& items);
+
+}  // namespace state::json_value

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/issues.hpp"
+#include "records/pulls.hpp"
+#include "records/saved_page.hpp"
+
+// The words for review requests: GitHub's pull requests ("#"), GitLab's merge requests ("!"),
+// both when both forges are on screen, and updates to review in studio mode. Chosen anew at each
+// call from what is shown and the app mode; never cached.
+namespace views {
+
+struct RequestWording {
+  std::string_view title;
+  std::string_view title_plural;
+  std::string_view noun;
+  std::string_view noun_plural;
+  std::string_view short_name;
+  std::string_view short_plural;
+  std::string_view number_sign;
+  std::string_view has_phrase;
+  bool operator==(const RequestWording&) const = default;
+};
+
+namespace sidebar {
+
+// From the pull-request groups shown (none while they load).
+RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups);
+// From the "pr" links of the issues shown.
+RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues);
+
+}  // namespace sidebar
+
+// The title a tab shows for a page that has none of its own.
+std::string default_title(const records::SavedPage& page);
+
+}  // namespace views

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "state/pane_keys.hpp"
+#include "state/space_lists.hpp"
+#include "state/text_lists.hpp"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+
+records::SpaceSummary space(std::string id, records::SpaceKind kind = records::SpaceKind::Folder) {
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  s.kind = kind;
+  return s;
+}
+
+records::TabSummary tab(std::string space_id, std::string id) {
+  records::TabSummary t;
+  t.space_id = std::move(space_id);
+  t.id = std::move(id);
+  return t;
+}
+
+template <typename T>
+Texts ids_of(const std::vector<T>& items) {
+  Texts out;
+  for (const auto& i : items) out.push_back(i.id);
+  return out;
+}
+
+TEST(TextLists, SplittingAtUnicodeWhiteSpace) {
+  struct Case {
+    std::string text;
+    Texts words;
+    Texts lowered;
+  };
+  const Case cases[] = {
+      {"  a\tb \xC2\xA0" "c  ", {"a", "b", "c"}, {"a", "b", "c"}},
+      {" \t\xE3\x80\x80 ", {}, {}},
+      {"", {}, {}},
+      {"Caf\xC3\x89 BAR", {"Caf\xC3\x89", "BAR"}, {"caf\xC3\xA9", "bar"}},
+      // A capital sigma that ends a word takes the final form; inside a word the ordinary one.
+      {"\xCE\x9F\xCE\xA3 \xCE\xA3\xCE\x91", {"\xCE\x9F\xCE\xA3", "\xCE\xA3\xCE\x91"}, {"\xCE\xBF\xCF\x82", "\xCF\x83\xCE\xB1"}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(state::strings::split_into_strings(c.text), c.words) << c.text;
+    EXPECT_EQ(state::strings::split_words_lowercase(c.text), c.lowered) << c.text;
+  }
+}
+
+TEST(TextLists, KeepingPresentAndNonBlankTexts) {
+  EXPECT_EQ(state::strings::collect_non_blank({"  x ", "   ", "", "y"}), (Texts{"  x ", "y"}));
+  EXPECT_EQ(state::strings::collect_non_empty({"", "a", ""}), (Texts{"a"}));
+  EXPECT_EQ(state::strings::collect_present(std::array<std::optional<std::string>, 2>{std::string(), std::nullopt}),
+            (Texts{""}));
+  EXPECT_TRUE(state::strings::collect_present_non_empty(
+                  std::array<std::optional<std::string>, 2>{std::string(), std::nullopt})
+                  .empty());
+  EXPECT_EQ(state::strings::collect_present(std::array<std::optional<std::string>, 3>{"b", std::nullopt, "a"}),
+            (Texts{"b", "a"}));
+  EXPECT_EQ(state::strings::collect_set_members({"only"}), (Texts{"only"}));
+  EXPECT_TRUE(state::strings::drain_set_members({}).empty());
+  EXPECT_EQ(state::strings::format_nonzero_counts({{3, "need you"}, {1, "working"}, {0, "idle"}}),
+            (Texts{"3 need you", "1 working"}));
+  EXPECT_TRUE(state::strings::format_nonzero_counts({{0, "a"}, {0, "b"}}).empty());
+}
+
+TEST(TextLists, TrimmedLinesAndJsonStrings) {
+  EXPECT_TRUE(state::strings::collect_trimmed_lines("\r\n").empty());
+  EXPECT_EQ(state::strings::collect_trimmed_lines("/a\n/a\r\n  /b c \n\n"), (Texts{"/a", "/a", "/b c"}));
+  EXPECT_EQ(state::json_value::collect_string_items(json::parse(R"([1, "x", null, "y"])")->as_array()),
+            (Texts{"x", "y"}));
+  EXPECT_EQ(state::strings::collect_texts_paired_with_key({{"k", "1"}, {"j", "2"}, {"k", "3"}}, "k"),
+            (Texts{"1", "3"}));
+}
+
+TEST(SpaceLists, OrdersAndCuts) {
+  records::SpaceListing listing;
+  listing.groups.push_back({.id = "g1", .name = "G", .appearance = {}, .spaces = {space("a"), space("brain-in-group", records::SpaceKind::Brain)}});
+  listing.groups.push_back({.id = "g2", .name = "H", .appearance = {}, .spaces = {}});
+  listing.ungrouped = {space("b"), space("notes", records::SpaceKind::Brain), space("c", records::SpaceKind::Worktree)};
+
+  EXPECT_EQ(state::default_order(listing), (Texts{"g1", "g2", "b", "c"}));
+  EXPECT_EQ(state::top_level_order(listing), (Texts{"g1", "g2", "b", "c"}));
+  EXPECT_EQ(ids_of(state::collect_all_spaces(listing)), (Texts{"a", "brain-in-group", "b", "notes", "c"}));
+  EXPECT_EQ(ids_of(state::collect_non_brain(listing.groups[0].spaces)), (Texts{"a"}));
+
+  listing.order = {"c", "g2"};
+  EXPECT_EQ(state::top_level_order(listing), (Texts{"c", "g2"}));
+
+  records::SpaceListing only_brain;
+  only_brain.groups.push_back({.id = "g", .name = "G", .appearance = {}, .spaces = {}});
+  only_brain.ungrouped = {space("n", records::SpaceKind::Brain)};
+  EXPECT_EQ(state::default_order(only_brain), (Texts{"g"}));
+}
+
+TEST(SpaceLists, SelectedTabs) {
+  const std::vector<records::TabSummary> tabs = {tab("s1", "t1"), tab("s1", "t2"), tab("s2", "t1"), tab("s2", "t3")};
+  struct Case {
+    const char* name;
+    state::SelectedTabPair current;
+    std::vector<state::SelectedTabPair> listed;
+    Texts want;  // "space/tab"
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, {}},
+      {"current only", {"s1", "t2"}, {}, {"s1/t2"}},
+      {"current without tab uses the list", {"s1", std::nullopt}, {{"s2", "t3"}}, {"s2/t3"}},
+      {"tab id matches but space does not", {}, {{"s9", "t1"}}, {}},
+      {"list order does not matter", {"s2", "t1"}, {{"s2", "t3"}, {"s1", "t1"}}, {"s1/t1", "s2/t1", "s2/t3"}},
+  };
+  for (const auto& c : cases) {
+    Texts got;
+    for (const auto& t : state::collect_selected(tabs, c.current, c.listed)) got.push_back(t.space_id + "/" + t.id);
+    EXPECT_EQ(got, c.want) << c.name;
+  }
+
+  auto a = space("a");
+  a.tabs = {tab("a", "1"), tab("a", "2")};
+  auto b = space("b");
+  b.tabs = {tab("b", "3")};
+  EXPECT_EQ(ids_of(state::collect_from_spaces({&b, &a})), (Texts{"3", "1", "2"}));
+}
+
+TEST(SpaceLists, WorkspacesConversationsAndVault) {
+  EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2", "w1", "w3"}, std::string("w1")), (Texts{"w2", "w3"}));
+  EXPECT_EQ(state::collect_other_workspace_ids({"w1", "w2"}, std::nullopt), (Texts{"w1", "w2"}));
+
+  std::vector<records::ConversationSummary> conversations(3);
+  conversations[0].id = "c1", conversations[0].space_id = "web";
+  conversations[1].id = "c2", conversations[1].space_id = "Web";
+  conversations[2].id = "c3", conversations[2].space_id = "web";
+  EXPECT_EQ(ids_of(state::collect_for_space(conversations, "web")), (Texts{"c1", "c3"}));
+  EXPECT_TRUE(state::collect_for_space(conversations, "api").empty());
+  EXPECT_EQ(ids_of(state::collect_by_ids(conversations, {"c3", "c1", "c3"})), (Texts{"c1", "c3"}));
+
+  std::vector<records::ShellAgent> agents(2);
+  agents[0].pane_id = "p1", agents[0].space_id = "web";
+  agents[1].pane_id = "p2", agents[1].space_id = "api";
+  ASSERT_EQ(state::collect_for_space(agents, "api").size(), 1u);
+  EXPECT_EQ(state::collect_for_space(agents, "api")[0].pane_id, "p2");
+
+  auto vault = json::read<std::vector<records::VaultEntry>>(std::string_view(R"([
+    {"kind": "folder", "path": "empty", "name": "empty", "children": [
+      {"kind": "folder", "path": "empty/inner", "name": "inner", "children": []}]},
+    {"kind": "file", "path": "top.md", "name": "top.md"},
+    {"kind": "folder", "path": "a", "name": "a", "children": [
+      {"kind": "folder", "path": "a/b", "name": "b", "children": [
+        {"kind": "folder", "path": "a/b/c", "name": "c", "children": [
+          {"kind": "file", "path": "a/b/c/deep.md", "name": "deep.md"}]}]},
+      {"kind": "file", "path": "a/next.md", "name": "next.md"}]}])"));
+  ASSERT_TRUE(vault) << vault.error().text();
+  EXPECT_EQ(state::collect_file_paths(*vault), (Texts{"top.md", "a/b/c/deep.md", "a/next.md"}));
+
+  std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>> groups(3);
+  groups[0].second.resize(2), groups[0].second[0].id = "d1", groups[0].second[1].id = "d2";
+  groups[2].second.resize(1), groups[2].second[0].id = "d3";
+  EXPECT_EQ(ids_of(state::collect_from_groups(groups)), (Texts{"d1", "d2", "d3"}));
+
+  std::vector<records::DocumentEntry> docs(3);
+  docs[0].title = "Plan", docs[0].workspace_id = "w1";
+  docs[1].title = "Folder", docs[1].workspace_id = "w1", docs[1].kind = records::DocumentKind::Folder;
+  docs[2].title = "Other", docs[2].workspace_id = "w2";
+  EXPECT_EQ(state::collect_document_titles(docs), (Texts{"Plan", "Other"}));
+  EXPECT_EQ(state::collect_workspace_document_titles(docs, std::string("w1")), (Texts{"Plan"}));
+  EXPECT_TRUE(state::collect_workspace_document_titles(docs, std::nullopt).empty());
+}
+
+TEST(PaneKeys, WorkbenchAndCanvasForms) {
+  records::TabSummary t = tab("s", "t");
+  t.panes.resize(3);
+  t.panes[0].id = "p1";
+  t.panes[1].id = "p2", t.panes[1].file = records::PaneFileRef{"/a.txt", "a.txt"};
+  t.panes[2].id = "p3", t.panes[2].conversation_id = "c3", t.panes[2].mode = records::ConversationMode::Chat;
+  EXPECT_EQ(state::terminal_pool::collect_tab_pane_keys(&t), (Texts{"shell:p1", "chat:c3"}));
+  EXPECT_EQ(state::terminal_pool::collect_canvas_pane_keys(t.panes), (Texts{"shell:p1", "agent:c3"}));
+  EXPECT_TRUE(state::terminal_pool::collect_tab_pane_keys(nullptr).empty());
+  t.panes[2].mode.reset();
+  EXPECT_EQ(state::terminal_pool::collect_tab_pane_keys(&t), (Texts{"shell:p1", "agent:c3"}));
+}
+
+TEST(PaneKeys, SummaryAndDiscoveryNotes) {
+  EXPECT_EQ(state::pull_tree::collect_count_phrases({{0, "to review"}, {2, "failing"}, {0, "ready"}}),
+            (Texts{"2 failing"}));
+  EXPECT_EQ(state::pull_tree::summarize_counts(0, 0, 0), "Nothing needs you");
+  EXPECT_EQ(state::pull_tree::summarize_counts(1, 0, 4), "1 to review \xC2\xB7 4 ready");
+
+  std::vector<records::DiscoveryRoot> roots(4);
+  roots[0] = {.path = "/ok", .real_path = {}, .status = "ok", .detail = {}, .truncated = false, .repositories = 1};
+  roots[1] = {.path = "/cut", .real_path = {}, .status = "ok", .detail = {}, .truncated = true, .repositories = 1};
+  roots[2] = {.path = "/bad", .real_path = {}, .status = "error", .detail = "no access", .truncated = false, .repositories = 0};
+  roots[3] = {.path = "/case", .real_path = {}, .status = "OK", .detail = {}, .truncated = false, .repositories = 0};
+  EXPECT_EQ(state::discovery::collect_problem_notes(roots),
+            (Texts{"/cut: the list may be incomplete.", "no access", "/case: the list may be incomplete."}));
+}
+
+}  // namespace

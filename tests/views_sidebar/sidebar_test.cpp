@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+#include "api/client_close_tab.hpp"
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 4}, {"id": "w2", "name": "Side", "spaceCount": 0}],
+  "spaces": {"w1": {
+    "groups": [
+      {"id": "g1", "name": "Product", "spaces": [
+        {"id": "a", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 1, "customIcon": false, "children": [],
+         "agents": {"working": 0, "idle": 0, "blocked": 0},
+         "tabs": [{"id": "t1", "spaceId": "a", "number": 1, "label": "build", "panes": [],
+                   "layout": {"kind": "pane", "paneId": "p1"}}]},
+        {"id": "b", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+         "agents": {"working": 0, "idle": 0, "blocked": 0}}]},
+      {"id": "g2", "name": "Ops", "spaces": [
+        {"id": "c", "kind": "folder", "name": "infra", "path": "/src/infra", "tabCount": 0, "customIcon": false, "children": [],
+         "agents": {"working": 0, "idle": 0, "blocked": 0}}]}],
+    "ungrouped": [
+      {"id": "d", "kind": "folder", "name": "docs", "path": "/src/docs", "tabCount": 0, "customIcon": false, "children": [],
+       "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+    "order": ["g1", "g2", "d"]},
+   "w2": {"groups": [], "ungrouped": [], "order": []}}})";
+
+// The host's side of the sidebar's changes, over the "spaces" collection of workspace w1.
+class SpacesHost {
+ public:
+  explicit SpacesHost(test_support::FakeHost& host) : host_(host) {
+    host.route("POST", "/api/spaces/{id}/group", [this](const Request& r) {
+      return edit([&](records::SpaceListing& l) {
+        auto body = json::parse(r.body);
+        auto space = take(l, r.params.at("id"));
+        if (!space) return Response::error(404, "no such space");
+        const json::Value* group = body->find("groupId");
+        if (!group || !group->is_string()) {
+          l.ungrouped.push_back(std::move(*space));
+          return Response::empty();
+        }
+        for (auto& g : l.groups)
+          if (g.id == group->as_string()) {
+            const json::Value* index = body->find("index");
+            const auto at = index ? std::min<std::size_t>(index->as_unsigned(), g.spaces.size()) : g.spaces.size();
+            g.spaces.insert(g.spaces.begin() + static_cast<std::ptrdiff_t>(at), std::move(*space));
+            return Response::empty();
+          }
+        return Response::error(404, "no such group");
+      });
+    });
+    host.route("POST", "/api/spaces/{id}/position", [this](const Request& r) {
+      return edit([&](records::SpaceListing& l) {
+        const auto index = json::parse(r.body)->find("index")->as_unsigned();
+        for (auto* list : lists(l)) {
+          auto it = std::find_if(list->begin(), list->end(), [&](const auto& s) { return s.id == r.params.at("id"); });
+          if (it == list->end()) continue;
+          auto space = std::move(*it);
+          list->erase(it);
+          list->insert(list->begin() + static_cast<std::ptrdiff_t>(std::min(index, list->size())), std::move(space));
+          return Response::empty();
+        }
+        return Response::error(404, "no such space");
+      });
+    });
+    host.route("DELETE", "/api/tabs/{id}", [this](const Request& r) {
+      return edit([&](records::SpaceListing& l) {
+        for (auto* list : lists(l))
+          for (auto& s : *list)
+            if (std::erase_if(s.tabs, [&](const auto& t) { return t.id == r.params.at("id"); }))
+              return Response::json(R"({"closed": {"spaceId": ")" + s.id + R"(", "id": ")" + r.params.at("id") + "\"}}");
+        return Response::error(404, "no such tab");
+      });
+    });
+  }
+
+  records::SpaceListing listing() const {
+    auto all = json::parse(*host_.records_text("spaces"));
+    return *json::read<records::SpaceListing>(json::write_compact(*all->find("w1")));
+  }
+
+ private:
+  static std::vector<std::vector<records::SpaceSummary>*> lists(records::SpaceListing& l) {
+    std::vector<std::vector<records::SpaceSummary>*> out;
+    for (auto& g : l.groups) out.push_back(&g.spaces);
+    out.push_back(&l.ungrouped);
+    return out;
+  }
+  static std::optional<records::SpaceSummary> take(records::SpaceListing& l, const std::string& id) {
+    for (auto* list : lists(l)) {
+      auto it = std::find_if(list->begin(), list->end(), [&](const auto& s) { return s.id == id; });
+      if (it == list->end()) continue;
+      auto space = std::move(*it);
+      list->erase(it);
+      return space;
+    }
+    return std::nullopt;
+  }
+  Response edit(const std::function<Response(records::SpaceListing&)>& change) {
+    std::lock_guard lock(mutex_);
+    auto all = *json::parse(*host_.records_text("spaces"));
+    auto l = listing();
+    auto answer = change(l);
+    all.as_object().insert("w1", *json::parse(json::write_compact(l)));
+    host_.set_records("spaces", json::write_compact(all));
+    return answer;
+  }
+
+  test_support::FakeHost& host_;
+  std::mutex mutex_;
+};
+
+std::vector<std::string> space_ids(const records::GroupListing& g) {
+  std::vector<std::string> out;
+  for (const auto& s : g.spaces) out.push_back(s.id);
+  return out;
+}
+
+struct Opened {
+  ui::harness::TestWindow window;
+  ui::View<Sidebar> view;
+};
+
+class SidebarScenario : public ::testing::Test {
+ protected:
+  SidebarScenario() : spaces(h.host) {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    opened.emplace(Opened{w, v});
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  }
+
+  const Sidebar& sidebar() { return opened->view.read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    opened->view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, opened->window.window(), cx); });
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+
+  views_test::ViewHarness h;
+  SpacesHost spaces;
+  std::optional<Opened> opened;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
+  auto reopen = api::client::take_closed_entry_receiver();
+  const auto counter = state::changes::counter(state::changes::Topic::workspaces);
+
+  // Move docs into the first group, on top; then put web first.
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::MoveTarget{views::MoveTarget::GroupAt{"g1", 0}}, w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return space_ids(sidebar().listing()->groups[0]) == std::vector<std::string>{"d", "a", "b"}; }));
+  EXPECT_TRUE(sidebar().listing()->ungrouped.empty());
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.reorder_space("b", 0, w, cx); });
+  const std::vector<std::string> reordered = {"b", "d", "a"};
+  ASSERT_TRUE(h.run_until([&] { return space_ids(sidebar().listing()->groups[0]) == reordered; }));
+  EXPECT_EQ(space_ids(spaces.listing().groups[0]), reordered);
+
+  // Close the build tab: the host loses it, the list follows, and it can be reopened.
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab("t1", "build", w, cx); });
+  auto tabs_of_a = [&] { return sidebar().find_space("a")->tabs.size(); };
+  ASSERT_TRUE(h.run_until([&] { return tabs_of_a() == 0; }));
+  EXPECT_TRUE(spaces.listing().groups[0].spaces[2].tabs.empty());
+  auto entry = reopen.try_recv();
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(std::get<records::ClosedEntry::Tab>(*entry).label, "build");
+
+  EXPECT_TRUE(notices().empty());
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), counter + 3);
+  (void)opened->window.save_png(VASDEL_BINARY_DIR "/views-sidebar-moved.png");
+}
+
+TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
+  h.host.route("POST", "/api/spaces/{id}/position", [](const Request&) { return Response::error(409, "the space is locked"); });
+  h.host.route("POST", "/api/spaces/{id}/group", [](const Request&) { return Response::error(503, "down"); });
+  const auto before = *sidebar().listing();
+  h.host.clear_requests();
+
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.reorder_space("b", 0, w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return notices().size() == 1; }));
+  EXPECT_EQ(notices()[0], "Not saved: the space is locked");
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.move_space("d", views::MoveTarget{views::MoveTarget::Group{"g2"}}, w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
+  EXPECT_EQ(notices()[1], "Not saved: the server did not answer.");
+
+  // The lists are fetched again after a failure too, and hold what the host still has.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") >= 2; }));
+  h.run_until([&] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_EQ(*sidebar().listing(), before);
+}
+
+TEST_F(SidebarScenario, SlowAnswerForALeftWorkspaceIsDropped) {
+  // w1's listing now answers late and names a space that must never show in w2.
+  h.host.route("GET", "/api/spaces", [](const Request& r) {
+    if (r.query_value("workspace") == "w1") {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      return Response::json(R"({"groups": [], "ungrouped": [{"id": "late", "kind": "folder", "name": "late", "path": "/l",
+        "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}], "order": []})");
+    }
+    return Response::json(R"({"groups": [], "ungrouped": [], "order": []})");
+  });
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.refresh(cx); });
+  h.run_until([&] { return false; }, std::chrono::milliseconds(50));
+  act([](Sidebar& s, ui::Window&, auto& cx) { s.switch_workspace("w2", cx); });
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  h.run_until([&] { return false; }, std::chrono::milliseconds(500));
+  EXPECT_EQ(sidebar().current_workspace(), "w2");
+  EXPECT_TRUE(sidebar().listing()->ungrouped.empty());
+  EXPECT_FALSE(sidebar().find_space("late"));
+}
+
+TEST_F(SidebarScenario, ClosedSidebarDropsTheOutcomeSilently) {
+  h.host.route("DELETE", "/api/groups/{id}", [](const Request&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return Response::error(404, "no such group");
+  });
+  const auto counter = state::changes::counter(state::changes::Topic::workspaces);
+  act([](Sidebar& s, ui::Window& w, auto& cx) { s.delete_group("g1", w, cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/groups/g1") == 1; }));
+  h.app().close_window(opened->window.handle());
+  h.run_until([&] { return false; }, std::chrono::milliseconds(400));
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), counter);
+}
+
+}  // namespace
