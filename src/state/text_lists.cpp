@@ -108,3 +108,27 @@ std::vector<std::string> collect_string_items(const json::Array& items) {
 }
 
 }  // namespace state::json_value
+
+namespace state::strings {
+
+bool matches_all_words(std::string_view query, std::string_view text) {
+  const auto hay = core::to_lower_unicode(text);
+  for (const auto& word : split_words_lowercase(query))
+    if (hay.find(word) == std::string::npos) return false;
+  return true;
+}
+
+void insert_unless_excluded(const std::unordered_set<std::string>& excluded, std::unordered_set<std::string>& target,
+                            std::string_view text) {
+  std::string key(text);
+  if (!excluded.contains(key)) target.insert(std::move(key));
+}
+
+std::string remove_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (auto piece : core::split_unicode_space(text)) out += piece;
+  return out;
+}
+
+}  // namespace state::strings

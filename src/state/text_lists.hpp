@@ -78,3 +78,16 @@ namespace state::json_value {
 std::vector<std::string> collect_string_items(const json::Array& items);
 
 }  // namespace state::json_value
+
+namespace state::strings {
+
+// True when every white-space separated word of the query occurs in the text, both lower-cased;
+// true for a query without words.
+bool matches_all_words(std::string_view query, std::string_view text);
+// Adds the text to `target` unless `excluded` holds it.
+void insert_unless_excluded(const std::unordered_set<std::string>& excluded, std::unordered_set<std::string>& target,
+                            std::string_view text);
+// The text without any Unicode white space.
+std::string remove_white_space(std::string_view text);
+
+}  // namespace state::strings

@@ -197,3 +197,20 @@ TEST(PaneKeys, SummaryAndDiscoveryNotes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextLists, WordMatchingAndWhiteSpace) {
+  EXPECT_TRUE(state::strings::matches_all_words("Arrow  DOWN", "an arrow pointing down"));
+  EXPECT_FALSE(state::strings::matches_all_words("arrow up", "an arrow pointing down"));
+  EXPECT_TRUE(state::strings::matches_all_words("", "anything"));
+  EXPECT_EQ(state::strings::remove_white_space(" a\tb\xC2\xA0" "c\xE3\x80\x80 "), "abc");
+
+  std::unordered_set<std::string> target = {"x"};
+  state::strings::insert_unless_excluded({"no"}, target, "no");
+  state::strings::insert_unless_excluded({"no"}, target, "x");
+  state::strings::insert_unless_excluded({"no"}, target, "y");
+  EXPECT_EQ(target, (std::unordered_set<std::string>{"x", "y"}));
+}
+
+}  // namespace

@@ -242,3 +242,56 @@ TEST_F(SidebarScenario, ClosedSidebarDropsTheOutcomeSilently) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": "Main with a name far too long for the sidebar column to show whole", "spaceCount": 1},
+                   {"id": "w10", "name": "Ten", "spaceCount": 1}],
+    "spaces": {
+      "w1": {"groups": [], "order": [], "ungrouped": [{"id": "s1", "kind": "folder", "name": "api", "path": "/a",
+             "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]},
+      "w10": {"groups": [], "order": [], "ungrouped": [{"id": "s10", "kind": "folder", "name": "web", "path": "/w",
+             "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 500});
+  ASSERT_TRUE(h.run_until([&] { return window.find("space-s10").has_value(); }));
+  EXPECT_TRUE(window.find("space-s1"));
+  EXPECT_EQ(h.requests_to("GET /api/spaces?workspace="), 2u);
+
+  // The long name is cut and the create button stays inside the row.
+  const auto row = window.bounds("row-section.workspace.w1");
+  const auto create = window.bounds("create-section.workspace.w1");
+  ASSERT_TRUE(row && create);
+  EXPECT_LE(create->right(), row->right());
+  EXPECT_GT(create->left(), row->left());
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces.png");
+
+  ASSERT_TRUE(window.click("section.workspace.w1"));
+  ASSERT_TRUE(h.run_until([&] { return !window.find("space-s1").has_value(); }));
+  EXPECT_TRUE(window.find("space-s10"));  // "w10" starts like "w1" but is its own key
+  EXPECT_TRUE(view.read(h.app()).is_collapsed("section.workspace.w1"));
+  ASSERT_TRUE(window.click("section.workspace.w1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("space-s1").has_value(); }));
+}
+
+TEST(SidebarListings, BorrowedPairs) {
+  std::vector<views::sidebar::WorkspaceListing> others(2);
+  others[0].first = "w2", others[1].first = "w3";
+  const std::optional<records::SpaceListing> current = records::SpaceListing{};
+  auto ids = [](const auto& pairs) {
+    std::vector<std::string> out;
+    for (const auto& p : pairs) out.emplace_back(p.first);
+    return out;
+  };
+  EXPECT_EQ(ids(views::sidebar::borrow_workspace_listings(std::string("w1"), current, others)),
+            (std::vector<std::string>{"w1", "w2", "w3"}));
+  EXPECT_EQ(ids(views::sidebar::borrow_workspace_listings(std::string("w1"), std::nullopt, others)),
+            (std::vector<std::string>{"w2", "w3"}));
+  EXPECT_EQ(ids(views::sidebar::pair_workspace_listings(others)), (std::vector<std::string>{"w2", "w3"}));
+  EXPECT_EQ(views::sidebar::collect_space_listings(others)[1], &others[1].second);
+}
+
+}  // namespace

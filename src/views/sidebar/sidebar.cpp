@@ -7,6 +7,7 @@
 #include "state/changes.hpp"
 #include "state/space_lists.hpp"
 #include "theme/kit.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 
@@ -75,11 +76,38 @@ void Sidebar::refresh(ui::Context<Sidebar>& cx) {
       // The scope is read after the list: the first answer may have picked the workspace.
       SidebarScopeKey key;
       std::optional<std::string> workspace;
+      std::vector<std::string> all_ids;
+      bool all = false;
       (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
-        key = s.current_scope_key();
+        const auto scope = s.collect_workspace_scope();
+        key = SidebarScopeKey::from_scope(scope);
         workspace = s.workspace_;
+        all = scope.workspaces.has_value();
+        if (all) all_ids = scope.fetch_ids();
       });
-      if (workspace) {
+      if (all) {
+        // Every workspace's listing, one request after the other; the first failure keeps the
+        // listings shown before.
+        auto fetch = [&api, ids = std::move(all_ids)]() -> core::Result<std::vector<sidebar::WorkspaceListing>> {
+          std::vector<sidebar::WorkspaceListing> out;
+          for (const auto& id : ids) {
+            auto listing = api::client::list_spaces(api, id);
+            if (!listing) return std::unexpected(std::move(listing.error()));
+            out.emplace_back(id, std::move(*listing));
+          }
+          return out;
+        };
+        auto listings = co_await app.background(std::move(fetch));
+        bool applied = false;
+        if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              if (s.current_scope_key() != key) return;
+              applied = true;
+              if (listings) s.workspace_listings_ = std::move(*listings);
+              scx.notify();
+            }))
+          co_return;
+        if (!applied) continue;
+      } else if (workspace) {
         auto listing = co_await app.background([&] { return api::client::list_spaces(api, *workspace); });
         bool applied = false;
         if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
@@ -218,6 +246,69 @@ SectionsState& Sidebar::sections() {
   return *sections_;
 }
 
+void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) {
+  if (!collapsed_.erase(key)) collapsed_.insert(key);
+  cx.notify();
+}
+
+ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
+                                               ui::Context<Sidebar>& cx) {
+  const auto colors = theme::get_or_build_current(cx.app());
+  const float z = theme::ui_zoom_factor(cx.app());
+  const bool open = !collapsed_.contains(key);
+  std::string name = workspace_id;
+  for (const auto& w : workspaces_)
+    if (w.id == workspace_id) name = w.name;
+
+  auto bar = ui::div()
+                 .id(key)
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .flex_row()
+                 .items_center()
+                 .px(ui::rems(0.5f))
+                 .gap(ui::rems(0.5f))
+                 .h(ui::px(28 * z))
+                 .text_size(ui::px(13 * z))
+                 .font_medium()
+                 .text_color(theme::to_ui(colors->fg_muted()))
+                 .hover(ui::HoverStyle().text_color(theme::to_ui(colors->fg())))
+                 .cursor_pointer()
+                 .on_click(cx.listener([key](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                   s.toggle_collapsed_section(key, scx);
+                 }))
+                 .child(ui::div().min_w(ui::px(0)).flex_1().truncate().line_clamp(1).child(ui::text(name)))
+                 .child(ui::text(open ? "\u25BE" : "\u25B8"));
+  auto create = ui::div()
+                    .id("create-" + key)
+                    .flex_none()
+                    .w(ui::px(24 * z))
+                    .h(ui::px(24 * z))
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded_full()
+                    .cursor_pointer()
+                    .opacity(0)
+                    .group_hover("bar-" + key, ui::HoverStyle().opacity(1))
+                    .hover(ui::HoverStyle().bg(theme::to_ui(colors->hover())))
+                    .text_size(ui::px(12 * z))
+                    .text_color(theme::to_ui(colors->fg_subtle()))
+                    .child(ui::text("+"));
+  return ui::div()
+      .id("row-" + key)
+      .group("bar-" + key)
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .h(ui::px(28 * z))
+      .pr(ui::rems(0.25f))
+      .rounded(ui::px(8 * z))
+      .hover(ui::HoverStyle().bg(theme::to_ui(colors->hover())))
+      .child(std::move(bar))
+      .child(ui::kit::with_tooltip("create-" + key, ui::AnyElement(std::move(create)), ui::kit::text_tooltip("Create in " + name)));
+}
+
 bool Sidebar::is_section_open(std::string_view key) { return sections().is_open(key); }
 
 void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
@@ -317,6 +408,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   all_workspaces_ = true;
   workspace_.reset();
   listing_.reset();
+  workspace_listings_.clear();
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
   refresh(cx);
   cx.notify();
@@ -382,24 +474,32 @@ ui::AnyElement Sidebar::render(ui::Window&, ui::Context<Sidebar>& cx) {
     body = std::move(body).child(ui::div().id("sidebar-error").px(ui::px(8 * z)).pt(ui::px(12 * z)).text_color(subtle).child(
         ui::text(*error_)));
   }
-  if (listing_) {
-    auto space_row = [&](const records::SpaceSummary& space) {
-      const bool selected = shown_ && std::holds_alternative<page_location::Space>(*shown_) &&
-                            std::get<page_location::Space>(*shown_).space == space.id;
-      return row("space-" + space.id, space.name, selected,
-                 cx.listener([space](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                   s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
-                 }));
-    };
-    for (const auto& group : listing_->groups) {
+  auto space_row = [&](const records::SpaceSummary& space) {
+    const bool selected = shown_ && std::holds_alternative<page_location::Space>(*shown_) &&
+                          std::get<page_location::Space>(*shown_).space == space.id;
+    return row("space-" + space.id, space.name, selected,
+               cx.listener([space](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                 s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
+               }));
+  };
+  auto add_listing = [&](const records::SpaceListing& listing) {
+    for (const auto& group : listing.groups) {
       body = std::move(body).child(heading(group.name));
       for (const auto& space : group.spaces) body = std::move(body).child(space_row(space));
     }
-    if (!listing_->ungrouped.empty()) {
+    if (!listing.ungrouped.empty()) {
       body = std::move(body).child(heading("Spaces"));
-      for (const auto& space : listing_->ungrouped) body = std::move(body).child(space_row(space));
+      for (const auto& space : listing.ungrouped) body = std::move(body).child(space_row(space));
     }
-  }
+  };
+  if (listing_) add_listing(*listing_);
+  if (all_workspaces_)
+    for (const auto& [id, listing] : workspace_listings_) {
+      auto key = sidebar::workspace_collapse_key(id);
+      const bool open = !collapsed_.contains(key);
+      body = std::move(body).child(render_workspace_header(id, std::move(key), cx));
+      if (open) add_listing(listing);
+    }
 
   return ui::div()
       .id("sidebar")

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
 #include "views/sidebar/host_requests.hpp"
+#include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
 #include "views/sidebar/sections.hpp"
 
@@ -128,6 +130,15 @@ class Sidebar {
   void reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
   void move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
 
+  // ---- All-workspaces listing ----
+  // Each listed workspace's spaces, in all-workspaces mode.
+  const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
+  bool is_collapsed(const std::string& key) const { return collapsed_.contains(key); }
+  void toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx);
+  // The header above a workspace's spaces: its name (cut with "…"), a caret, and the create button
+  // that shows while the pointer is over the row.
+  ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
+
   // ---- Sections ----
   // Open unless closed by the user (sections whose key ends in ".ended" start closed); loaded from
   // "sections.json" on first use.
@@ -152,6 +163,8 @@ class Sidebar {
   std::vector<records::WorkspaceSummary> workspaces_;
   std::vector<std::string> workspace_ids_;
   std::optional<records::SpaceListing> listing_;
+  std::vector<sidebar::WorkspaceListing> workspace_listings_;
+  std::set<std::string> collapsed_;
   std::optional<std::vector<records::Dashboard>> dashboards_;
   std::vector<records::ShellAgent> shell_agents_;
   bool shell_agents_loaded_ = false;
