@@ -6,7 +6,7 @@
 #include "api/client_close_tab.hpp"
 #include "core/fs.hpp"
 #include "remote/connection.hpp"
-#include "state/app_mode.hpp"
+#include "state/page_prefs.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_api.hpp"
 #include "views/host_call.hpp"
@@ -235,7 +235,7 @@ TEST(SidebarWording, ForgesAndStudioMode) {
   const std::vector<records::PullRequestGroup> gitlab = {group(F::Gitlab)};
   const std::vector<records::PullRequestGroup> both = {group(F::Github), group(F::Gitlab)};
 
-  state::set_app_mode(records::AppMode::Dev);
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
   EXPECT_EQ(sb::choose_request_wording(nullptr).title_plural, "Pull requests");
   EXPECT_EQ(sb::choose_request_wording(nullptr).number_sign, "#");
   EXPECT_EQ(sb::choose_request_wording(&gitlab).short_plural, "MRs");
@@ -257,7 +257,7 @@ TEST(SidebarWording, ForgesAndStudioMode) {
   };
   for (const auto& [page, title] : dev_titles) EXPECT_EQ(views::default_title(page), title);
 
-  state::set_app_mode(records::AppMode::Studio);
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
   const auto studio = sb::choose_request_wording(&gitlab);
   EXPECT_EQ(studio.title_plural, "Updates to review");
   EXPECT_EQ(studio.short_name, "Update");
@@ -265,7 +265,7 @@ TEST(SidebarWording, ForgesAndStudioMode) {
   EXPECT_EQ(views::default_title(SP::List{"pulls"}), "Updates to review");
   EXPECT_EQ(views::default_title(SP::Issues{"v"}), "Requests");
   EXPECT_EQ(views::default_title(SP::Pipeline{}), "Progress");
-  state::set_app_mode(records::AppMode::Dev);
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
 }
 
 }  // namespace

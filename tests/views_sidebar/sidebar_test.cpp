@@ -8,6 +8,7 @@
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
+#include "views/sidebar/drag_ghost.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -292,6 +293,34 @@ TEST(SidebarListings, BorrowedPairs) {
             (std::vector<std::string>{"w2", "w3"}));
   EXPECT_EQ(ids(views::sidebar::pair_workspace_listings(others)), (std::vector<std::string>{"w2", "w3"}));
   EXPECT_EQ(views::sidebar::collect_space_listings(others)[1], &others[1].second);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SidebarScenario, DraggedSpaceShowsItsGhost) {
+  auto& w = opened->window;
+  w.draw();
+  const auto row = w.bounds("space-b");
+  ASSERT_TRUE(row);
+  const ui::Point from{row->left() + 20, row->top() + 10};
+  auto& win = w.window();
+  w.mouse_move(from);
+  w.mouse_down(from);
+  w.mouse_move({from.x + 40, from.y + 40}, ui::MouseButton::Left);
+  ASSERT_TRUE(win.has_active_drag());
+  const auto* item = win.active_drag<views::SidebarDragItem>();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(std::get<views::sidebar_drag::Space>(item->item).space, "b");
+  w.draw();
+  const auto ghost = win.drag_preview_bounds();
+  ASSERT_TRUE(ghost);
+  EXPECT_FLOAT_EQ(ghost->size.height, 28);
+  EXPECT_LE(ghost->size.width, 500);
+  (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-drag.png");
+  w.mouse_up({from.x + 40, from.y + 40});
+  EXPECT_FALSE(win.has_active_drag());
 }
 
 }  // namespace

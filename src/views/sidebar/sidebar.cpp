@@ -3,11 +3,12 @@
 #include "api/client_dashboards.hpp"
 #include "api/client_spaces.hpp"
 #include "core/clock.hpp"
-#include "state/app_mode.hpp"
+#include "state/page_prefs.hpp"
 #include "state/changes.hpp"
 #include "state/space_lists.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "views/sidebar/drag_ghost.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 
@@ -321,7 +322,7 @@ namespace sidebar {
 core::Result<std::optional<std::vector<records::Dashboard>>> fetch_dashboards(const api::client::Client& api,
                                                                               const SidebarWorkspaceScope& scope) {
   using Out = std::optional<std::vector<records::Dashboard>>;
-  if (state::app_mode() != records::AppMode::Studio) return Out{};
+  if (state::page_prefs::current_app_mode() != records::AppMode::Studio) return Out{};
   std::vector<records::Dashboard> all;
   for (const auto& id : scope.fetch_ids()) {
     auto listed = api::client::list_dashboards(api, id);
@@ -477,10 +478,17 @@ ui::AnyElement Sidebar::render(ui::Window&, ui::Context<Sidebar>& cx) {
   auto space_row = [&](const records::SpaceSummary& space) {
     const bool selected = shown_ && std::holds_alternative<page_location::Space>(*shown_) &&
                           std::get<page_location::Space>(*shown_).space == space.id;
-    return row("space-" + space.id, space.name, selected,
-               cx.listener([space](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                 s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
-               }));
+    auto r = row("space-" + space.id, space.name, selected,
+                 cx.listener([space](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                   s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
+                 }));
+    // A draft space opens nothing and so is not dragged either.
+    if (space.draft) return r;
+    return std::move(r).on_drag<SidebarDragItem>(
+        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
+        [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+          return sidebar::build_drag_ghost(weak, item, app);
+        });
   };
   auto add_listing = [&](const records::SpaceListing& listing) {
     for (const auto& group : listing.groups) {

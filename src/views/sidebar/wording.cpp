@@ -1,6 +1,6 @@
 #include "views/sidebar/wording.hpp"
 
-#include "state/app_mode.hpp"
+#include "state/page_prefs.hpp"
 #include "state/forge.hpp"
 
 namespace views {
@@ -17,7 +17,7 @@ constexpr RequestWording kBoth{"Pull or merge request", "Pull & merge requests",
 constexpr RequestWording kStudio{"Update to review", "Updates to review", "update to review", "updates to review",
                                  "Update",           "Updates",           "",                 "Has an update to review"};
 
-bool studio() { return state::app_mode() == records::AppMode::Studio; }
+bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
 
 RequestWording pick(bool github, bool gitlab) {
   const RequestWording& column = gitlab && !github ? kMerge : (gitlab && github ? kBoth : kPull);
