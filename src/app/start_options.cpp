@@ -26,6 +26,7 @@ StartOptions read_start_options(const state::EnvLookup& env, core::Instant start
   o.workspace = unicode_env(env, "KT_WORKSPACE");
   o.space = unicode_env(env, "KT_SPACE");
   if (env_switch(env, "KT_TIMING")) o.timing = start;
+  o.gallery = env_switch(env, "KT_GALLERY");
   return o;
 }
 

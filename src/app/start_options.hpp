@@ -15,6 +15,7 @@ struct StartOptions {
   std::optional<std::string> workspace;  // KT_WORKSPACE
   std::optional<std::string> space;      // KT_SPACE
   std::optional<core::Instant> timing;   // the start instant when KT_TIMING is "1"
+  bool gallery = false;                  // KT_GALLERY is "1": the building blocks' gallery for development
 };
 
 // A message handed to the running copy: from the single-instance pipe or the tray menu.

@@ -1,10 +1,14 @@
-#include "gallery.hpp"
+#include "views/blocks/gallery.hpp"
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <string>
 #include <vector>
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/blocks/board_header.hpp"
 #include "views/blocks/canvas_choices.hpp"
@@ -28,9 +32,8 @@
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/tree_row.hpp"
 
-namespace blocks_test {
+namespace views::blocks {
 
-using namespace views::blocks;
 using ui::AnyElement;
 using ui::Div;
 
@@ -180,7 +183,7 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
                      .child(render_card(app, std::move(rows)).w(look.px(320))));
 }
 
-AnyElement segments_section(ui::App& app, const Look& look, std::size_t selected, ui::WeakView<Gallery> view) {
+AnyElement segments_section(ui::App& app, const Look& look) {
   auto menu = std::make_shared<const SegmentMenu>([](ui::Point, ui::Window&, ui::App&) {});
   auto items = [&] {
     std::vector<SegmentItem> v;
@@ -189,12 +192,10 @@ AnyElement segments_section(ui::App& app, const Look& look, std::size_t selected
     v.push_back({std::nullopt, "Name", std::nullopt, menu, false});
     return v;
   };
-  auto select = [view](std::size_t i, ui::Window&, ui::App& a) {
-    (void)view.update(a, [i](Gallery&, ui::Context<Gallery>& cx) { cx.notify(); (void)i; });
-  };
+  auto select = [](std::size_t, ui::Window&, ui::App&) {};
   return section(look, "SEGMENTED CONTROLS",
                  col(look, 8)
-                     .child(ui::div().flex_row().child(render_segmented_control(app, "g-sort", items(), selected, false, select)))
+                     .child(ui::div().flex_row().child(render_segmented_control(app, "g-sort", items(), 1, false, select)))
                      .child(ui::div().w(look.px(360)).child(render_segmented_control(app, "g-fill", items(), 0, true, select))));
 }
 
@@ -444,7 +445,28 @@ AnyElement themes_section(ui::App& app, const Look& look) {
                                                                         entries, 3, nullptr)));
 }
 
+void walk(ui::AnyElement& e, ui::Element* parent, ui::Bounds parent_bounds, ui::Bounds view, GalleryAudit& out) {
+  if (!e || e.culled()) return;
+  ui::Element* el = e.get();
+  if (dynamic_cast<ui::Svg*>(el) && e.bounds().intersects(view)) ++out.icons;
+  if (const std::string* t = el->shown_text(); t && !t->empty() && *t != "\u00a0") {
+    ++out.texts;
+    bool over = parent && (e.bounds().right() > parent_bounds.right() + 0.5f || e.bounds().left() < parent_bounds.left() - 0.5f);
+    if (auto* te = dynamic_cast<ui::Text*>(el); te && te->text_layout())
+      over = over || te->text_layout()->width > e.bounds().size.width + 1.0f;
+    out.overflowing += over ? 1 : 0;
+  }
+  el->for_each_child([&](ui::AnyElement& c) { walk(c, el, e.bounds(), view, out); });
+}
+
 }  // namespace
+
+GalleryAudit audit_frame(ui::Window& window) {
+  GalleryAudit out;
+  walk(window.root_element(), nullptr, {}, ui::Bounds{{0, 0}, window.viewport_size()}, out);
+  for (const auto& op : window.scene().ops()) out.icons_drawn += std::holds_alternative<ui::draw::Svg>(op) ? 1 : 0;
+  return out;
+}
 
 Gallery::Gallery(ui::Context<Gallery>& cx)
     : search_(cx.new_view<ui::kit::InputState>([](auto&) {
@@ -453,41 +475,79 @@ Gallery::Gallery(ui::Context<Gallery>& cx)
         return s;
       })) {}
 
+ui::AnyView Gallery::build_root(ui::Window& window, ui::App& app) {
+  auto gallery = app.new_view<Gallery>([](ui::Context<Gallery>& cx) {
+    Gallery g(cx);
+    g.report_ = true;
+    return g;
+  });
+  return ui::AnyView(ui::kit::make_root(window, app, ui::AnyView(gallery)));
+}
+
 ui::AnyElement Gallery::render(ui::Window&, ui::Context<Gallery>& cx) {
   ui::App& app = cx.app();
   const Look look(app);
   auto column = [&] { return ui::div().flex_col().gap(look.px(12)).flex_none(); };
-  return ui::div()
-      .id("gallery")
-      .size_full()
-      .flex_row()
-      .items_start()
-      .gap(look.px(12))
-      .p(look.px(12))
-      .bg(hsla(look.c().app()))
-      .text_color(hsla(look.c().fg()))
-      .text_size(look.px(13))
-      .child(column()
-                 .w(look.px(500))
-                 .child(icons_section(app, look))
-                 .child(file_types_section(app, look))
-                 .child(logos_section(app, look))
-                 .child(status_section(app, look))
-                 .child(themes_section(app, look)))
-      .child(column()
-                 .w(look.px(500))
-                 .child(chrome_section(app, look, search_))
-                 .child(segments_section(app, look, segment_, cx.weak_view()))
-                 .child(tree_rows_section(app, look))
-                 .child(chips_section(app, look)))
-      .child(column()
-                 .w(look.px(500))
-                 .child(canvas_section(app, look))
-                 .child(timeline_section(app, look))
-                 .child(hints_section(app, look))
-                 .child(settings_section(app, look))
-                 .child(listing_section(app, look))
-                 .child(runs_section(app, look)));
+  const bool dark = look.c().is_dark;
+  auto theme_switch = render_segmented_control(
+      app, "gallery-theme", {SegmentItem{std::nullopt, "Dark", std::nullopt, nullptr, false}, SegmentItem{std::nullopt, "Light", std::nullopt, nullptr, false}},
+      dark ? 0 : 1, false, [](std::size_t i, ui::Window&, ui::App& a) {
+        theme::ThemeSetting setting;
+        setting.mode.kind = i == 0 ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
+        theme::install_setting(a, setting, i == 0);
+      });
+  auto page = ui::div()
+                  .id("gallery")
+                  .size_full()
+                  .flex_col()
+                  .gap(look.px(12))
+                  .p(look.px(12))
+                  .bg(hsla(look.c().app()))
+                  .text_color(hsla(look.c().fg()))
+                  .text_size(look.px(13))
+                  .overflow_y_scroll()
+                  .child(ui::div().flex_row().items_center().child(std::move(theme_switch)))
+                  .child(ui::div()
+                             .flex_row()
+                             .items_start()
+                             .gap(look.px(12))
+                             .child(column()
+                                        .w(look.px(500))
+                                        .child(icons_section(app, look))
+                                        .child(file_types_section(app, look))
+                                        .child(logos_section(app, look))
+                                        .child(status_section(app, look))
+                                        .child(themes_section(app, look)))
+                             .child(column()
+                                        .w(look.px(500))
+                                        .child(chrome_section(app, look, search_))
+                                        .child(segments_section(app, look))
+                                        .child(tree_rows_section(app, look))
+                                        .child(chips_section(app, look)))
+                             .child(column()
+                                        .w(look.px(500))
+                                        .child(canvas_section(app, look))
+                                        .child(timeline_section(app, look))
+                                        .child(hints_section(app, look))
+                                        .child(settings_section(app, look))
+                                        .child(listing_section(app, look))
+                                        .child(runs_section(app, look))));
+  if (!report_) return page;
+  // Painted last of the page: the frame is whole (but for popovers) when it looks over it.
+  const std::string key = dark ? "dark" : "light";
+  auto weak = cx.weak_view();
+  return std::move(page).child(ui::canvas([weak, key](ui::Bounds, ui::Window& w, ui::App& a) {
+                                 auto view = weak.upgrade();
+                                 if (!view || a.read(*view).reported_ == key) return;
+                                 const GalleryAudit r = audit_frame(w);
+                                 std::fprintf(stderr, "GALLERY theme=%s texts=%zu icons=%zu drawn=%zu overflowing=%zu\n",
+                                              key.c_str(), r.texts, r.icons, r.icons_drawn, r.overflowing);
+                                 a.defer([weak, key](ui::App& app) {
+                                   (void)weak.update(app, [&](Gallery& g, ui::Context<Gallery>&) { g.reported_ = key; });
+                                 });
+                               })
+                                   .absolute()
+                                   .size(ui::px(1)));
 }
 
-}  // namespace blocks_test
+}  // namespace views::blocks
