@@ -1,0 +1,55 @@
+#include "api/client_attachments.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/text.hpp"
+
+namespace api::client {
+namespace {
+
+// The file's bytes, or the system's reason it cannot be read.
+core::Result<std::string> read_whole(const std::filesystem::path& path, const std::string& name) {
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  if (!f) return core::fail(name + ": " + std::strerror(errno));
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    const std::size_t n = std::fread(buf, 1, sizeof buf, f.get());
+    bytes.append(buf, n);
+    if (n < sizeof buf) break;
+  }
+  if (std::ferror(f.get())) return core::fail(name + ": " + std::strerror(errno));
+  return bytes;
+}
+
+}  // namespace
+
+std::string attachment_upload_name(const std::filesystem::path& path) {
+  std::filesystem::path p = path;
+  // A trailing separator names the folder before it.
+  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+  const auto name = p.filename();
+  if (name.empty() || name == ".." || name == ".") return "attachment";
+  return core::lossy_utf8(name.string());
+}
+
+core::Result<std::vector<json::Value>> upload_attachments(const Client& client,
+                                                          const std::vector<std::filesystem::path>& paths) {
+  std::vector<json::Value> answers;
+  answers.reserve(paths.size());
+  for (const auto& p : paths) {
+    const std::string name = attachment_upload_name(p);
+    auto bytes = read_whole(p, name);
+    if (!bytes) return core::fail(bytes.error());
+    auto answer = upload_raw(client, "PUT", "/api/attachments/" + percent_encode(name), "application/octet-stream",
+                             std::move(*bytes));
+    if (!answer) return core::fail(answer.error());
+    answers.push_back(answer->value_or(json::Value()));
+  }
+  return answers;
+}
+
+}  // namespace api::client
