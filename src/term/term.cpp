@@ -525,6 +525,11 @@ void Term::insert_blank(std::size_t n) {
   n = std::min(n, cols - col);
   cur.input_needs_wrap = false;
   clear_wide_boundaries(row, col, col);
+  // Inserting at the right half of a wide character splits it: the spacer, about to move
+  // right, is a blank of its own now.
+  if (row.cells[col].has(flags::kWideCharSpacer)) {
+    row.cells[col].flags &= static_cast<std::uint16_t>(~flags::kWideCharSpacer);
+  }
   // The wide character cut at the right edge loses its spacer.
   if (cols - n > col) clear_wide_boundaries(row, cols - n, cols - n);
   row.drop_extras(cols - n, cols);

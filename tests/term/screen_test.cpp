@@ -120,6 +120,15 @@ TEST(Screen, WideAndZeroWidthCharacters) {
   EXPECT_EQ(h.screen(), "a X" "b");
   EXPECT_FALSE(h.cell(0, 1).has(flags::kWideChar));
 
+  // Inserting at the right half of one splits it into two blanks.
+  for (const char* insert : {"\x1b[@", "\x1b[4hX"}) {
+    Harness i(6, 1);
+    i.feed("a\xE4\xB8\xAD" "b\x1b[1;3H");
+    i.feed(insert);
+    EXPECT_EQ(i.term.check_invariants(), "") << insert;
+    EXPECT_EQ(i.screen(), insert[2] == '@' ? "a   b" : "a X b") << insert;
+  }
+
   // A wide character that does not fit wraps and leaves a marker cell.
   Harness w(4, 3);
   w.feed("abc\xE4\xB8\xAD");
