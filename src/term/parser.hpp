@@ -350,7 +350,7 @@ class Parser {
         if (final >= 0x40 && final < 0x7F) {
           params_.count = count;
           params_.sub_mask = sub_mask;
-          began_sync = dispatch_csi(h, final);
+          began_sync = dispatch_whole(h, final);
           return j + k;
         }
       }
@@ -398,7 +398,7 @@ class Parser {
       if (final < 0x40 || final >= 0x7F) break;
       params_.count = count;
       params_.sub_mask = sub_mask;
-      began_sync = dispatch_csi(h, final);
+      began_sync = dispatch_whole(h, final);
       return j;
     }
     clear_sequence();
@@ -478,8 +478,16 @@ class Parser {
     if (params_.count > Params::kMax) params_.count = Params::kMax;
     state_ = State::Ground;
     if (inter_.overflow) return false;
+    return dispatch_whole(h, final);
+  }
+
+  // Dispatches a sequence whose parameters and intermediates are within bounds (as fast_csi
+  // reads them: in the ground state, with at most one intermediate). Returns true when it
+  // began a synchronized update.
+  template <class H>
+  bool dispatch_whole(H& h, std::uint8_t final) {
     h.csi_dispatch(params_, inter_, final);
-    if (final == 'h' && inter_.prefix == '?' && inter_.count == 0) {
+    if (final == 'h' && inter_.prefix == '?' && inter_.count == 0) [[unlikely]] {
       for (std::size_t k = 0; k < params_.count; ++k) {
         if (params_.values[k] == 2026) {
           sync_ = true;
