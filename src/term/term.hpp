@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -226,7 +227,22 @@ class Term {
   void decaln();
   void set_mode(const Params& params, bool is_private, bool on);
   void report_mode(const Params& params, bool is_private);
-  void sgr(const Params& params);
+  // SGR: the 256-colour changes that lead most colour sequences are applied here; the rest
+  // (and an empty sequence, which resets) goes on at the first other parameter.
+  void sgr(const Params& params) {
+    std::size_t i = 0;
+    if (params.sub_mask == 0) {
+      Cell& t = active().cursor.tmpl;
+      while (i + 2 < params.count && (params.values[i] == 38 || params.values[i] == 48) && params.values[i + 1] == 5) {
+        const Color c = Color::indexed(static_cast<std::uint8_t>(std::min<std::uint16_t>(params.values[i + 2], 255)));
+        (params.values[i] == 38 ? t.fg : t.bg) = c;
+        i += 3;
+      }
+      if (i == params.count && i > 0) return;
+    }
+    sgr_from(params, i);
+  }
+  void sgr_from(const Params& params, std::size_t first);
   void osc_color(std::size_t first_index, std::string_view rest, bool bell);
   void osc_palette(std::string_view rest, bool bell);
   void osc_hyperlink(std::string_view rest);

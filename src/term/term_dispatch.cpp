@@ -283,7 +283,7 @@ void Term::report_mode(const Params& params, bool is_private) {
   }
 }
 
-void Term::sgr(const Params& params) {
+void Term::sgr_from(const Params& params, std::size_t first) {
   Cursor& cur = cursor();
   Cell& t = cur.tmpl;
   if (params.count == 0) {
@@ -326,16 +326,9 @@ void Term::sgr(const Params& params) {
     return params.count;  // malformed: the rest cannot be read reliably
   };
 
-  std::size_t i = 0;
+  std::size_t i = first;
   while (i < params.count) {
     const std::uint16_t p = params.values[i];
-    if ((p == 38 || p == 48) && !subs && i + 2 < params.count && params.values[i + 1] == 5) {
-      // The 256-colour form, the commonest colour change, read without the general case.
-      const Color c = Color::indexed(static_cast<std::uint8_t>(std::min<std::uint16_t>(params.values[i + 2], 255)));
-      (p == 38 ? t.fg : t.bg) = c;
-      i += 3;
-      continue;
-    }
     std::size_t next = subs ? params.group_end(i) : i + 1;
     switch (p) {
       case 0:
