@@ -174,7 +174,7 @@ void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
       step);
 }
 
-void read_command_lines(const std::filesystem::path& path, ui::Sender<std::string> tx) {
+void read_command_lines(const std::filesystem::path& path, core::Sender<std::string> tx) {
   for (;;) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return;
@@ -189,9 +189,9 @@ void read_command_lines(const std::filesystem::path& path, ui::Sender<std::strin
   }
 }
 
-ui::Task<void> run(ui::Receiver<std::string> rx, ui::WindowHandle window, ui::AsyncApp app, MarkSink mark) {
+ui::Task<void> run(core::Receiver<std::string> rx, ui::WindowHandle window, ui::AsyncApp app, MarkSink mark) {
   for (;;) {
-    std::optional<std::string> line = co_await rx.recv();
+    std::optional<std::string> line = co_await ui::recv(rx);
     if (!line) co_return;
     const auto steps = parse_line(*line, mark);
     for (const auto& step : steps) {
@@ -214,7 +214,7 @@ ui::Task<void> run(ui::Receiver<std::string> rx, ui::WindowHandle window, ui::As
 }
 
 void start(const std::string& path, ui::WindowHandle window, ui::App& app) {
-  auto [tx, rx] = ui::channel<std::string>();
+  auto [tx, rx] = core::channel<std::string>();
   try {
     std::thread([path = std::filesystem::path(path), tx = std::move(tx)]() mutable {
       read_command_lines(path, std::move(tx));

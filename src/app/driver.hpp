@@ -83,10 +83,10 @@ void dispatch_step(const DriverStep& step, ui::Window& window, ui::App& app);
 
 // The reader thread's body: follows the path across writers, sending each line; ends when the
 // path cannot be opened or the driver task is gone.
-void read_command_lines(const std::filesystem::path& path, ui::Sender<std::string> tx);
+void read_command_lines(const std::filesystem::path& path, core::Sender<std::string> tx);
 
 // The driver task: performs the lines' steps in order, each non-wait step followed by 8 ms.
-ui::Task<void> run(ui::Receiver<std::string> rx, ui::WindowHandle window, ui::AsyncApp app, MarkSink mark);
+ui::Task<void> run(core::Receiver<std::string> rx, ui::WindowHandle window, ui::AsyncApp app, MarkSink mark);
 
 // Starts the reader thread and the driver task on the main window.
 void start(const std::string& path, ui::WindowHandle window, ui::App& app);

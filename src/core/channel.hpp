@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,12 +25,27 @@ struct ChannelState {
   std::size_t senders = 0;
   bool receiver_alive = true;
   bool closed = false;
+  // Kept for a receiver that waits without blocking; called once, off the lock, on the thread
+  // that sends the value, closes the channel or drops the last sender.
+  std::function<void()> waker;
+
+  // Ends what was kept under the lock: the blocked receiver is woken, then the waker called.
+  void wake(std::unique_lock<std::mutex>& lock, bool all) {
+    std::function<void()> w = std::move(waker);
+    waker = nullptr;
+    lock.unlock();
+    if (all) ready.notify_all();
+    else ready.notify_one();
+    if (w) w();
+  }
 };
 }  // namespace detail
 
 // An unbounded multi-producer, single-consumer channel. A send fails (returning the value)
 // only once the channel is closed: by `close()`, or by the receiver going away. A receive
 // gives nothing once the channel is closed, or once every sender is gone and the queue is empty.
+// The receiver either blocks (`recv`) or asks to be told when to look again
+// (`notify_when_ready`), which is how UI tasks await it (ui/channel.hpp).
 template <typename T>
 std::pair<Sender<T>, Receiver<T>> channel();
 
@@ -59,12 +75,10 @@ class Sender {
   // Queues `value`; when the channel is closed the value comes back as the error.
   std::optional<T> send(T value) const {
     if (!state_) return std::optional<T>(std::move(value));
-    {
-      std::lock_guard lock(state_->mutex);
-      if (state_->closed || !state_->receiver_alive) return std::optional<T>(std::move(value));
-      state_->queue.push_back(std::move(value));
-    }
-    state_->ready.notify_one();
+    std::unique_lock lock(state_->mutex);
+    if (state_->closed || !state_->receiver_alive) return std::optional<T>(std::move(value));
+    state_->queue.push_back(std::move(value));
+    state_->wake(lock, false);
     return std::nullopt;
   }
   bool is_closed() const {
@@ -74,11 +88,9 @@ class Sender {
   }
   void close() const {
     if (!state_) return;
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->closed = true;
-    }
-    state_->ready.notify_all();
+    std::unique_lock lock(state_->mutex);
+    state_->closed = true;
+    state_->wake(lock, true);
   }
 
  private:
@@ -91,12 +103,10 @@ class Sender {
   }
   void detach() {
     if (!state_) return;
-    bool last = false;
     {
-      std::lock_guard lock(state_->mutex);
-      last = --state_->senders == 0;
+      std::unique_lock lock(state_->mutex);
+      if (--state_->senders == 0) state_->wake(lock, true);
     }
-    if (last) state_->ready.notify_all();
     state_.reset();
   }
   std::shared_ptr<detail::ChannelState<T>> state_;
@@ -138,6 +148,22 @@ class Receiver {
     std::lock_guard lock(state_->mutex);
     return pop();
   }
+  // True when a receive would not wait: a value is queued, or nothing more can arrive.
+  bool is_ready() const {
+    if (!state_) return true;
+    std::lock_guard lock(state_->mutex);
+    return !state_->queue.empty() || finished();
+  }
+  // Unless a receive would not wait already, keeps `wake` to be called once when it would (a
+  // value arrives or the channel ends) and gives true. `wake` runs on the thread that sends,
+  // closes or drops the last sender; it replaces one kept before.
+  bool notify_when_ready(std::function<void()> wake) {
+    if (!state_) return false;
+    std::lock_guard lock(state_->mutex);
+    if (!state_->queue.empty() || finished()) return false;
+    state_->waker = std::move(wake);
+    return true;
+  }
   // True once nothing more can arrive and nothing is queued.
   bool is_finished() const {
     if (!state_) return true;
@@ -146,8 +172,9 @@ class Receiver {
   }
   void close() {
     if (!state_) return;
-    std::lock_guard lock(state_->mutex);
+    std::unique_lock lock(state_->mutex);
     state_->closed = true;
+    state_->wake(lock, true);
   }
 
  private:
@@ -166,6 +193,7 @@ class Receiver {
       std::lock_guard lock(state_->mutex);
       state_->receiver_alive = false;
       state_->queue.clear();
+      state_->waker = nullptr;
     }
     state_.reset();
   }

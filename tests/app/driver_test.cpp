@@ -114,7 +114,7 @@ struct Pad {
 TEST(Driver, LinesRunInOrderOnTheWindowAndTheTaskEndsWithTheChannel) {
   ui::harness::TestApp t;
   auto [w, view] = t.open<Pad>({200, 100}, [](ui::Context<Pad>&) { return Pad{}; });
-  auto [tx, rx] = ui::channel<std::string>();
+  auto [tx, rx] = core::channel<std::string>();
   std::vector<std::string> marks;
   auto task = run(std::move(rx), w.handle(), ui::AsyncApp(t.app()),
                   [&](std::string_view m) { marks.emplace_back(m); });
@@ -140,7 +140,7 @@ TEST(Driver, TheReaderFollowsTheFileAndEndsWhenItIsGone) {
     std::ofstream out(path, std::ios::binary);
     out << "move 1 2\r\nbad \xff line\nnever\n";
   }
-  auto [tx, rx] = ui::channel<std::string>();
+  auto [tx, rx] = core::channel<std::string>();
   std::thread reader([&, tx = std::move(tx)]() mutable { read_command_lines(path, std::move(tx)); });
   // A regular file is read again from its start; take a few rounds, then remove it.
   std::vector<std::string> lines;

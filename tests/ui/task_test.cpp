@@ -80,16 +80,26 @@ TEST(Tasks, TimersOnBothExecutors) {
   EXPECT_EQ(log, (std::vector<std::string>{"ui", "background"}));
 }
 
-TEST(Tasks, ChannelsDeliverAcrossThreadsAndEndWhenSendersGo) {
+// A UI task takes from a core channel without blocking the UI thread: values sent from another
+// thread arrive in order on the UI thread, and the wait ends when the last sender goes.
+TEST(Tasks, ChannelValuesReachAUiTaskAndTheWaitEndsWithTheSenders) {
   harness::TestApp t;
-  auto [tx, rx] = channel<int>();
+  auto [tx, rx] = core::channel<int>();
   std::vector<int> got;
   bool ended = false;
-  auto task = [](Receiver<int> rx, std::vector<int>& got, bool& ended) -> Task<> {
-    while (auto v = co_await rx.recv()) got.push_back(*v);
+  const auto ui_thread = std::this_thread::get_id();
+  bool off_thread = false;
+  auto task = [](core::Receiver<int> rx, std::vector<int>& got, bool& ended, std::thread::id ui,
+                 bool& off) -> Task<> {
+    while (auto v = co_await recv(rx)) {
+      off = off || std::this_thread::get_id() != ui;
+      got.push_back(*v);
+    }
     ended = true;
-  }(std::move(rx), got, ended);
+  }(std::move(rx), got, ended, ui_thread, off_thread);
   task.schedule_start();
+  t.run_until_idle();
+  EXPECT_TRUE(got.empty()) << "nothing sent yet: the task waits";
   std::thread producer([tx = std::move(tx)] {
     for (int i = 0; i < 100; ++i) EXPECT_FALSE(tx.send(i));
   });
@@ -98,16 +108,46 @@ TEST(Tasks, ChannelsDeliverAcrossThreadsAndEndWhenSendersGo) {
   ASSERT_EQ(got.size(), 100u);
   EXPECT_EQ(got[99], 99);
   EXPECT_TRUE(ended);
+  EXPECT_FALSE(off_thread);
 }
 
-TEST(Tasks, SendFailsOnlyWhenClosed) {
+TEST(Tasks, ClosingTheChannelEndsTheWaitAndRefusesLaterSends) {
   harness::TestApp t;
-  auto [tx, rx] = channel<std::string>();
-  EXPECT_FALSE(tx.send("a"));
-  rx.close();
+  auto [tx, rx] = core::channel<std::string>();
+  std::optional<std::optional<std::string>> got;
+  auto body = [&]() -> Task<> { got = co_await recv(rx); };
+  auto task = body();
+  task.schedule_start();
+  t.run_until_idle();
+  EXPECT_FALSE(got);
+  tx.close();
+  t.run_until_idle();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, std::nullopt);
   auto back = tx.send("b");
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, "b");
+}
+
+// A task dropped while it waits is never resumed: the value sent afterwards stays queued for the
+// next receive (under the sanitizers a resumed dead frame would be caught).
+TEST(Tasks, ATaskDroppedWhileWaitingIsNotResumed) {
+  harness::TestApp t;
+  auto [tx, rx] = core::channel<int>();
+  int resumed = 0;
+  auto body = [&]() -> Task<> {
+    (void)co_await recv(rx);
+    ++resumed;
+  };
+  {
+    auto task = body();
+    task.schedule_start();
+    t.run_until_idle();
+  }
+  EXPECT_FALSE(tx.send(7));
+  t.run_until_idle();
+  EXPECT_EQ(resumed, 0);
+  EXPECT_EQ(rx.try_recv(), std::optional<int>(7));
 }
 
 TEST(Tasks, RaceGivesTheFirstAndDropsTheOther) {
