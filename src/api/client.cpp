@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 #include "api/icon.hpp"
-#include "remote/encoding.hpp"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -18,11 +17,10 @@ namespace api::client {
 
 namespace conn = remote::connection;
 
-std::string percent_encode(std::string_view text) { return remote::percent_encode(text); }
 
 std::string optional_query(char lead, std::string_view key, const std::optional<std::string>& value) {
   if (!value) return {};
-  return fmt::format("{}{}={}", lead, key, percent_encode(*value));
+  return fmt::format("{}{}={}", lead, key, core::percent_encode(*value));
 }
 
 json::Value to_value(const std::optional<std::string>& text) {

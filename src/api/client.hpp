@@ -24,6 +24,7 @@
 #include "records/entry.hpp"
 #include "records/tabs.hpp"
 #include "core/error.hpp"
+#include "core/url.hpp"
 #include "json/value.hpp"
 #include "remote/connection.hpp"
 
@@ -32,9 +33,6 @@ namespace api::client {
 using Client = remote::connection::Connection;
 // What the connection returns for every answered request, whatever its status.
 
-// Keeps ASCII letters, digits and "-._~"; every other byte becomes "%XX" (upper-case hex).
-std::string percent_encode(std::string_view text);
-
 // A placeholder filled with a word the client chooses itself (collection names, schemes): not
 // encoded.
 struct Word {
@@ -42,9 +40,9 @@ struct Word {
 };
 
 namespace detail {
-inline std::string segment(std::string_view s) { return percent_encode(s); }
-inline std::string segment(const std::string& s) { return percent_encode(s); }
-inline std::string segment(const char* s) { return percent_encode(s); }
+inline std::string segment(std::string_view s) { return core::percent_encode(s); }
+inline std::string segment(const std::string& s) { return core::percent_encode(s); }
+inline std::string segment(const char* s) { return core::percent_encode(s); }
 inline std::string segment(Word w) { return std::string(w.text); }
 template <typename N>
   requires std::is_integral_v<N>
@@ -53,7 +51,7 @@ std::string segment(N n) {
 }
 }  // namespace detail
 
-// Fills a path template: caller texts percent-encoded, numbers in decimal, `Word`s unchanged.
+// Fills a path template: caller texts percent-encoded (`core::percent_encode`), numbers in decimal, `Word`s unchanged.
 template <typename... Args>
 std::string path(std::string_view templ, const Args&... args) {
   return fmt::format(fmt::runtime(templ), detail::segment(args)...);

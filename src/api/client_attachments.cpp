@@ -44,7 +44,7 @@ core::Result<std::vector<json::Value>> upload_attachments(const Client& client,
     const std::string name = attachment_upload_name(p);
     auto bytes = read_whole(p, name);
     if (!bytes) return core::fail(bytes.error());
-    auto answer = upload_raw(client, "PUT", "/api/attachments/" + percent_encode(name), "application/octet-stream",
+    auto answer = upload_raw(client, "PUT", "/api/attachments/" + core::percent_encode(name), "application/octet-stream",
                              std::move(*bytes));
     if (!answer) return core::fail(answer.error());
     answers.push_back(answer->value_or(json::Value()));

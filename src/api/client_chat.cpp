@@ -3,37 +3,8 @@
 #include <chrono>
 #include <variant>
 
-#include "api/event_stream.hpp"
 #include "core/text.hpp"
-
-namespace chat_attachment {
-
-bool is_image_path(std::string_view path) {
-  const std::string lower = core::to_lower_ascii(path);
-  for (std::string_view ending : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
-    if (lower.ends_with(ending)) return true;
-  return false;
-}
-
-json::Array to_json_values(const std::vector<AttachedFile>& files) {
-  json::Array out;
-  out.reserve(files.size());
-  for (const auto& f : files)
-    out.push_back(api::client::body(
-        {{"kind", is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
-  return out;
-}
-
-}  // namespace chat_attachment
-
-namespace chat_events {
-
-void dispatch_event(const std::function<void(records::ChatLiveEvent)>& handler, std::string_view data) {
-  auto event = json::read<records::ChatLiveEvent>(data);
-  if (event) handler(std::move(*event));
-}
-
-}  // namespace chat_events
+#include "remote/event_stream.hpp"
 
 namespace api::client {
 
@@ -42,6 +13,26 @@ namespace {
 // host counts as gone.
 constexpr std::chrono::seconds kChatIdleLimit{120};
 }  // namespace
+
+bool is_image_path(std::string_view path) {
+  const std::string lower = core::to_lower_ascii(path);
+  for (std::string_view ending : {".png", ".jpg", ".jpeg", ".gif", ".webp"})
+    if (lower.ends_with(ending)) return true;
+  return false;
+}
+
+json::Array attachments_to_json(const std::vector<AttachedFile>& files) {
+  json::Array out;
+  out.reserve(files.size());
+  for (const auto& f : files)
+    out.push_back(body({{"kind", is_image_path(f.path) ? "image" : "file"}, {"path", f.path}, {"name", f.name}}));
+  return out;
+}
+
+void decode_chat_event_line(std::string_view data, const std::function<void(ChatLiveEvent)>& consumer) {
+  auto event = json::read<ChatLiveEvent>(data);
+  if (event) consumer(std::move(*event));
+}
 
 core::Result<void> delete_conversation(const Client& c, const std::string& id) {
   return send_unread(c, "DELETE", path("/api/conversations/{}", id));
@@ -87,10 +78,11 @@ core::Result<void> stream_chat_events(const Client& c, const std::string& id, st
                                       const std::function<bool()>& should_stop,
                                       const std::function<void(ChatLiveEvent)>& on_event) {
   const std::string p = path("/api/conversations/{}/chat/events?after={}", id, after);
-  event_stream::SplitterState splitter;
-  auto sink = [&](std::string_view chunk) {
-    event_stream::push_chunk(splitter, chunk, [&](std::string_view data) { chat_events::dispatch_event(on_event, data); });
+  remote::event_stream::EventStreamReader reader;
+  const remote::event_stream::EventStreamReader::OnEvent decode = [&](std::string_view data) {
+    decode_chat_event_line(data, on_event);
   };
+  auto sink = [&](std::string_view chunk) { reader.write_text_by_lines(chunk, decode); };
   auto ended = remote::connection::stream_request(*c, "GET", p, std::nullopt, kChatIdleLimit, should_stop, sink);
   if (!ended) return std::unexpected(std::move(ended.error()));
   if (auto* refused = std::get_if<remote::connection::HostResponse>(&*ended)) {
@@ -103,7 +95,7 @@ core::Result<void> stream_chat_events(const Client& c, const std::string& id, st
 core::Result<void> send_chat_message(const Client& c, const std::string& id, const std::string& text,
                                      const std::vector<AttachedFile>& attachments) {
   return send_unread(c, "POST", path("/api/conversations/{}/chat/messages", id),
-                     body({{"text", text}, {"attachments", chat_attachment::to_json_values(attachments)}}));
+                     body({{"text", text}, {"attachments", attachments_to_json(attachments)}}));
 }
 core::Result<void> answer_chat_request(const Client& c, const std::string& id, const std::string& request_id,
                                        bool allow, const std::optional<json::Value>& answers) {

@@ -17,7 +17,13 @@
 #include "records/chat.hpp"
 #include "records/library.hpp"
 
-namespace chat_attachment {
+namespace api::client {
+
+using records::AgentContext;
+using records::ChatHistory;
+using records::ChatLiveEvent;
+using records::ConversationPage;
+using records::LibraryView;
 
 // A file attached to a chat message: where it is on the host and the name shown.
 struct AttachedFile {
@@ -28,26 +34,11 @@ struct AttachedFile {
 // Judged by the ending only (ASCII case ignored): ".png", ".jpg", ".jpeg", ".gif", ".webp".
 bool is_image_path(std::string_view path);
 // {"kind": "image" or "file", "path", "name"} for each file, in order.
-json::Array to_json_values(const std::vector<AttachedFile>& files);
+json::Array attachments_to_json(const std::vector<AttachedFile>& files);
 
-}  // namespace chat_attachment
-
-namespace chat_events {
-
-// Hands the event to `handler` when the data text reads as a `ChatLiveEvent`; anything else is
-// dropped silently, so one broken event does not end the stream.
-void dispatch_event(const std::function<void(records::ChatLiveEvent)>& handler, std::string_view data);
-
-}  // namespace chat_events
-
-namespace api::client {
-
-using records::AgentContext;
-using records::ChatHistory;
-using records::ChatLiveEvent;
-using records::ConversationPage;
-using records::LibraryView;
-using chat_attachment::AttachedFile;
+// Reads one event of a chat stream as a `ChatLiveEvent` and hands it to `consumer`; text that
+// does not read as one is dropped silently, so one broken event does not end the stream.
+void decode_chat_event_line(std::string_view data, const std::function<void(ChatLiveEvent)>& consumer);
 
 // The reason the host keeps with a seat, model or effort change made by the owner.
 inline constexpr std::string_view kOwnerSeatChangeReason = "The owner changed the account, model or effort.";

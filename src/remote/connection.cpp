@@ -2,12 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "core/base64.hpp"
 #include "core/text.hpp"
 #include "json/json.hpp"
 #include "remote/encoding.hpp"
+#include "remote/event_stream.hpp"
 #include "remote/http_stream.hpp"
 #include "remote/registry.hpp"
 
@@ -39,10 +43,14 @@ bool ConnectionHealth::may_send_get(core::Instant now, double jitter) {
   if (!is_stuck(now)) return true;
   if (!in_flight.empty()) return false;
   if (next_probe && now < *next_probe) return false;
+  next_probe = now + backoff_delay(failures, jitter);
+  return true;
+}
+
+core::MonoClock::duration backoff_delay(std::uint32_t failures, double jitter) {
   const double d = std::min(30.0, static_cast<double>(std::uint64_t(1) << std::min<std::uint32_t>(failures, 16)));
   const double delay = d * 0.5 + d * 0.5 * std::clamp(jitter, 0.0, 1.0);
-  next_probe = now + std::chrono::duration_cast<core::MonoClock::duration>(std::chrono::duration<double>(delay));
-  return true;
+  return std::chrono::duration_cast<core::MonoClock::duration>(std::chrono::duration<double>(delay));
 }
 
 double jitter_from_nanos(std::uint32_t n) {
@@ -105,7 +113,7 @@ core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view 
 
 core::Result<relay::Key> decode_host_key(std::string_view text) {
   const std::string_view trimmed = trim_trailing(core::trim(text), '=');
-  auto bytes = base64_decode(trimmed, Base64::UrlNoPadding);
+  auto bytes = core::base64_decode(trimmed, core::Base64::UrlNoPadding);
   if (!bytes) return std::unexpected(bytes.error());
   if (bytes->size() != 32) return core::fail("a host key is 32 bytes");
   relay::Key key{};
@@ -276,7 +284,7 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
     std::optional<HostResponse> collecting;
     std::chrono::milliseconds idle{0};
     for (;;) {
-      if (should_stop && should_stop()) return finish(Finished{});
+      if (should_stop && should_stop()) return finish(http_stream::Finished{});
       auto event = response->next(kTick);
       if (!event) {
         if (relay_route->session.is_closed()) return finish(core::fail(std::string(relay::kClosedText)));
@@ -289,7 +297,7 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
         note_status(c, head->status);
         if (is_success(head->status)) {
           if (sink) sink(head->body);
-          if (!head->stream) return finish(Finished{});
+          if (!head->stream) return finish(http_stream::Finished{});
         } else if (!head->stream) {
           return finish(HostResponse{head->status, head->content_type, head->body});
         } else {
@@ -304,41 +312,36 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
         auto& end = std::get<relay::ResponseEvent::End>(event->event);
         if (end.error) return finish(core::fail(*end.error));
         if (collecting) return finish(std::move(*collecting));
-        return finish(Finished{});
+        return finish(http_stream::Finished{});
       }
     }
   }
 
+  // Both direct transports take the same headers and hooks and refuse the same way; each fills
+  // in the content type of a refusal as its own reader does.
   const std::string& base = std::get<Direct>(*route).base;
+  http::Headers headers{{"accept", "text/event-stream"}};
+  if (token) headers.emplace_back("authorization", *token);
+  if (body) headers.emplace_back("content-type", "application/json");
+  const http_stream::Hooks hooks{should_stop, [&c](std::uint16_t s) { note_status(c, s); }, sink};
+  core::Result<http_stream::StreamOutcome> outcome = http_stream::Finished{};
   if (base.starts_with("http://")) {
     http_stream::Request r;
     r.base = base;
     r.method = std::string(method);
     r.path = std::string(path);
-    r.headers = {{"accept", "text/event-stream"}};
-    if (token) r.headers.emplace_back("authorization", *token);
-    if (body) r.headers.emplace_back("content-type", "application/json");
+    r.headers = std::move(headers);
     r.body = body;
     r.idle_limit = idle_limit;
-    http_stream::Hooks hooks{should_stop, [&c](std::uint16_t s) { note_status(c, s); }, sink};
-    auto outcome = http_stream::read_stream(r, hooks);
-    if (!outcome) return finish(std::unexpected(outcome.error()));
-    if (auto* refused = std::get_if<http_stream::Refused>(&*outcome))
-      return finish(HostResponse{refused->status, refused->content_type.empty() ? "text/plain" : refused->content_type,
-                                 std::move(refused->body)});
-    return finish(Finished{});
+    outcome = http_stream::read_stream(r, hooks);
+  } else {
+    http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::milliseconds(0)});
+    outcome = agent.stream(method, base + std::string(path), headers, body, idle_limit, hooks);
   }
-
-  http::Agent agent(http::Options{std::chrono::seconds(5), std::chrono::milliseconds(0)});
-  http::Headers headers{{"accept", "text/event-stream"}};
-  if (token) headers.emplace_back("authorization", *token);
-  if (body) headers.emplace_back("content-type", "application/json");
-  http_stream::Hooks hooks{should_stop, [&c](std::uint16_t s) { note_status(c, s); }, sink};
-  auto outcome = agent.stream(method, base + std::string(path), headers, body, idle_limit, hooks);
   if (!outcome) return finish(std::unexpected(outcome.error()));
   if (auto* refused = std::get_if<http_stream::Refused>(&*outcome))
-    return finish(HostResponse{refused->status, refused->content_type, std::move(refused->body)});
-  return finish(Finished{});
+    return finish(HostResponse{refused->status, std::move(refused->content_type), std::move(refused->body)});
+  return finish(http_stream::Finished{});
 }
 
 core::Result<void> send_get(HostConnection& c, std::string_view path, const std::function<bool()>& should_stop,
@@ -347,6 +350,55 @@ core::Result<void> send_get(HostConnection& c, std::string_view path, const std:
   if (!r) return std::unexpected(r.error());
   if (auto* refused = std::get_if<HostResponse>(&*r)) return core::fail(fmt::format("{} answered {}", path, refused->status));
   return {};
+}
+
+// ---- The host's event stream ---------------------------------------------------------------------
+
+namespace {
+
+constexpr std::chrono::seconds kEventIdleLimit{45};
+constexpr std::chrono::milliseconds kReconnectAfterEnd{200};
+
+// Sleeps `pause` in short steps; false as soon as `stop` says so.
+bool pause_unless_stopped(core::MonoClock::duration pause, const EventStreamStop& stop) {
+  const auto until = core::now() + pause;
+  for (auto now = core::now(); now < until; now = core::now()) {
+    if (stop()) return false;
+    std::this_thread::sleep_for(std::min<core::MonoClock::duration>(until - now, kTick));
+  }
+  return !stop();
+}
+
+}  // namespace
+
+void run_event_stream(const Connection& connection, const HostEventHandler& on_event, const EventStreamStop& stop) {
+  std::uint32_t failures = 0;
+  while (!stop()) {
+    // A new attempt starts a new reader: a line or event cut off by the last drop is lost.
+    event_stream::EventStreamReader reader;
+    const std::function<void(std::string_view)> sink = [&](std::string_view chunk) {
+      reader.write_text_by_lines(chunk, on_event);
+    };
+    auto outcome = stream_request(*connection, "GET", "/api/events", std::nullopt, kEventIdleLimit, stop, sink);
+    const bool failed = !outcome || std::holds_alternative<HostResponse>(*outcome);
+    if (stop()) return;
+    // Failures are not shown anywhere: they only lengthen the pause before the next attempt.
+    if (failed) {
+      const auto pause = backoff_delay(failures, jitter_now());
+      if (failures != UINT32_MAX) ++failures;
+      if (!pause_unless_stopped(pause, stop)) return;
+    } else {
+      failures = 0;
+      if (!pause_unless_stopped(kReconnectAfterEnd, stop)) return;
+    }
+  }
+}
+
+std::thread start_event_stream(Connection connection, HostEventHandler on_event, EventStreamStop stop) {
+  return std::thread([connection = std::move(connection), on_event = std::move(on_event), stop = std::move(stop)] {
+    pthread_setname_np(pthread_self(), "server-events");
+    run_event_stream(connection, on_event, stop);
+  });
 }
 
 // ---- The connection report ---------------------------------------------------------------------

@@ -10,12 +10,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <variant>
 
-#include "records/hosts.hpp"
+#include "core/channel.hpp"
 #include "core/clock.hpp"
 #include "core/error.hpp"
+#include "records/hosts.hpp"
 #include "remote/http.hpp"
 #include "remote/relay.hpp"
 
@@ -62,6 +64,10 @@ struct HealthSnapshot {
 // A fraction in [0, 1) from the wall clock's nanoseconds, for spreading retries.
 double jitter_now();
 double jitter_from_nanos(std::uint32_t nanos_in_second);
+// The pause before trying again after `failures` earlier failures in a row, with `jitter` in
+// [0, 1]: between half and all of min(2^failures, 30) seconds (the probes of a stuck host and the
+// event thread's reconnections).
+core::MonoClock::duration backoff_delay(std::uint32_t failures, double jitter);
 
 class HostConnection {
  public:
@@ -124,11 +130,11 @@ core::Result<HostResponse> send_with_retry(HostConnection& connection, std::stri
 // GET "{address}/api/server" within 2 seconds, read as the host's identity.
 core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view address);
 
-// Streamed requests: the answer's body goes to `sink` as it arrives.
-struct Finished {
-  bool operator==(const Finished&) const = default;
-};
-using StreamResult = std::variant<Finished, HostResponse>;  // HostResponse: refused (not 2xx)
+// Streamed requests: the answer's body goes to `sink` as it arrives. Finished: the answer ended
+// or `should_stop` said so. HostResponse: refused (not 2xx), with the whole body and the content
+// type as the route gives it (empty when the answer named none, except over https, where an
+// answer without one is "text/plain").
+using StreamResult = std::variant<http_stream::Finished, HostResponse>;
 core::Result<StreamResult> stream_request(HostConnection& connection, std::string_view method,
                                           std::string_view path,
                                           const std::optional<std::string>& body,
@@ -139,6 +145,32 @@ core::Result<StreamResult> stream_request(HostConnection& connection, std::strin
 core::Result<void> send_get(HostConnection& connection, std::string_view path,
                             const std::function<bool()>& should_stop,
                             const std::function<void(std::string_view)>& sink);
+
+// ---- The host's event stream ---------------------------------------------------------------------
+
+// Gets the data text of each complete event of GET "/api/events", on the event thread. The
+// root view's handler only sends into channels.
+using HostEventHandler = std::function<void(std::string_view data)>;
+// Whether nobody listens any more; asked between reads and between attempts.
+using EventStreamStop = std::function<bool()>;
+
+// The stop test of the event thread: both channels through which the handler passes events on
+// have lost their receivers (or were closed).
+template <typename A, typename B>
+bool event_stream_outlets_closed(const core::Sender<A>& wake_ups, const core::Sender<B>& events) {
+  return wake_ups.is_closed() && events.is_closed();
+}
+
+
+// The event thread's body: keeps GET "/api/events" open through `connection` (45 s idle limit)
+// and hands every event to `on_event`. A stream that ends is opened again after 200 ms; a failed
+// attempt (no route, a refusal, 45 s of silence) after a growing pause. Returns once `stop` says
+// so, without another request.
+void run_event_stream(const Connection& connection, const HostEventHandler& on_event, const EventStreamStop& stop);
+
+// Starts `run_event_stream` on a thread of its own named "server-events"; the caller joins or
+// detaches the thread it gets.
+std::thread start_event_stream(Connection connection, HostEventHandler on_event, EventStreamStop stop);
 
 // The host's public key: URL-safe Base64 (trailing "=" allowed) of exactly 32 bytes.
 core::Result<relay::Key> decode_host_key(std::string_view text);

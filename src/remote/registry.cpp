@@ -7,9 +7,11 @@
 #include <map>
 #include <mutex>
 
-#include "records/host_token.hpp"
+#include "core/base64.hpp"
 #include "core/text.hpp"
+#include "core/url.hpp"
 #include "json/json.hpp"
+#include "records/host_token.hpp"
 #include "remote/connection.hpp"
 #include "remote/encoding.hpp"
 #include "remote/icon.hpp"
@@ -82,7 +84,7 @@ std::optional<std::string> encode_host_picture(std::string_view bytes) {
   else if (starts("GIF87a") || starts("GIF89a")) kind = "gif";
   else if (bytes.size() >= 12 && starts("RIFF") && bytes.substr(8, 4) == "WEBP") kind = "webp";
   else return std::nullopt;
-  return kind + ":" + base64_encode(bytes);
+  return kind + ":" + core::base64_encode(bytes);
 }
 
 struct Picture {
@@ -95,7 +97,7 @@ std::optional<Picture> decode_host_picture(std::string_view stored) {
   if (colon == std::string_view::npos) return std::nullopt;
   const std::string_view kind = stored.substr(0, colon);
   if (kind != "png" && kind != "jpeg" && kind != "gif" && kind != "webp") return std::nullopt;
-  auto bytes = base64_decode(stored.substr(colon + 1));
+  auto bytes = core::base64_decode(stored.substr(colon + 1));
   if (!bytes) return std::nullopt;
   return Picture{std::move(*bytes), "image/" + std::string(kind)};
 }
@@ -215,7 +217,7 @@ core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
   if (found && found->via) {
     const std::string id = found->id;
     auto local = connection::build_api_client(std::nullopt, Host::new_local(reg.local_address));
-    auto r = call(*local, "DELETE", "/api/hosts/" + percent_encode(key), std::nullopt);
+    auto r = call(*local, "DELETE", "/api/hosts/" + core::percent_encode(key), std::nullopt);
     if (!r) return std::unexpected(r.error());
     auto removed = remove_hub_host(reg.hosts_file, id);
     if (!removed) return std::unexpected(removed.error());
@@ -271,7 +273,7 @@ core::Result<HubSyncResult> fetch_hub_state(connection::HostConnection& local, c
       continue;
     }
     result.handed_ids.push_back(h->id);
-    const std::string path = "/api/hosts/" + percent_encode(h->id);
+    const std::string path = "/api/hosts/" + core::percent_encode(h->id);
     if (h->custom_name && !h->custom_name->empty()) {
       json::Object rename;
       rename.insert("name", *h->custom_name);

@@ -5,6 +5,8 @@
 
 #include <thread>
 
+#include "core/base64.hpp"
+#include "core/url.hpp"
 #include "remote/encoding.hpp"
 #include "remote/ws.hpp"
 
@@ -31,7 +33,7 @@ using detail::Shutdown;
 
 std::string decode_or_empty(const std::optional<std::string>& b64) {
   if (!b64 || b64->empty()) return {};
-  auto bytes = base64_decode(*b64);
+  auto bytes = core::base64_decode(*b64);
   return bytes ? std::move(*bytes) : std::string();
 }
 
@@ -199,7 +201,7 @@ core::Result<void> RelaySocket::send_text(std::string text) const {
 // ---- Operations ----------------------------------------------------------------------------
 
 std::string client_address(std::string_view relay_url, std::string_view host_id) {
-  return std::string(trim_trailing(relay_url, '/')) + "/v1/client/" + percent_encode(host_id);
+  return std::string(trim_trailing(relay_url, '/')) + "/v1/client/" + core::percent_encode(host_id);
 }
 
 std::string close_code_text(std::uint16_t code) {
@@ -251,7 +253,7 @@ core::Result<RelayResponse> send_request(const RelaySession& session, std::strin
     session.link().pending.emplace(id, PendingEntry{std::move(tx)});
   }
   std::optional<std::string> b64;
-  if (body && !body->empty()) b64 = base64_encode(*body);
+  if (body && !body->empty()) b64 = core::base64_encode(*body);
   if (!session.queue(tunnel::Req{id, std::string(method), std::string(path), headers, std::move(b64)})) {
     std::lock_guard lock(session.link().mutex);
     session.link().pending.erase(id);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "core/base64.hpp"
 #include "fmt/format.h"
-#include "term/base64.hpp"
 #include "term/term.hpp"
 
 // How the core answers the control functions a program sends: C0 controls, escape and control
@@ -487,7 +487,7 @@ void Term::osc_clipboard(std::string_view rest) {
   // Programs may set the clipboard; reading it back ("?") would leak it to them.
   if (payload == "?") return;
   if (config_.osc52 != ClipboardAccess::CopyOnly && config_.osc52 != ClipboardAccess::CopyPaste) return;
-  auto text = base64_decode(payload);
+  auto text = core::base64_decode(payload, core::Base64::Lenient);
   if (!text) return;
   char clipboard = 'c';
   for (char c : which) {

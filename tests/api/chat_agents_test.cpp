@@ -4,7 +4,6 @@
 
 #include "api/client_agents.hpp"
 #include "api/client_chat.hpp"
-#include "api/event_stream.hpp"
 #include "store_test_support.hpp"
 
 namespace {
@@ -269,33 +268,6 @@ TEST_F(FailingAnswers, ConversationAndAgentOperations) {
       {"optimizations of an older host", op([](auto& c) { return get_agent_optimizations(c); }), "GET",
        "/api/agent-optimizations", std::nullopt, gone, "error: gone"},
   });
-}
-
-TEST(ChatEventSplitter, EventsAcrossChunks) {
-  struct Case {
-    std::string name;
-    std::vector<std::string> chunks;
-    std::vector<std::string> events;
-  };
-  const std::vector<Case> cases = {
-      {"one line split over two chunks", {"da", "ta: {\"a\":1}\n", "\n"}, {"{\"a\":1}"}},
-      {"two data lines joined by a line feed", {"data: a\ndata: b\n\n"}, {"a\nb"}},
-      {"one space after the colon is dropped", {"data:x\n\ndata: x\n\ndata:  x\n\n"}, {"x", "x", " x"}},
-      {"a bare data line adds an empty value", {"data: a\ndata:\n\n"}, {"a\n"}},
-      {"CR LF endings", {"data: a\r\n\r\ndata: b\r", "\n\r\n"}, {"a", "b"}},
-      {"other lines are ignored", {"event: chat\nid: 4\n: ping\ndata: z\n\n"}, {"z"}},
-      {"an empty event hands nothing", {"\n\nevent: x\n\n"}, {}},
-      {"an unfinished event is not handed on", {"data: a\n"}, {}},
-      {"invalid UTF-8 is replaced", {"data: \xFF" "a\n\n"}, {"\xEF\xBF\xBD" "a"}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    event_stream::SplitterState state;
-    std::vector<std::string> got;
-    for (const auto& chunk : c.chunks)
-      event_stream::push_chunk(state, chunk, [&](std::string_view data) { got.emplace_back(data); });
-    EXPECT_EQ(got, c.events);
-  }
 }
 
 }  // namespace

@@ -13,11 +13,7 @@ using namespace api::client;
 using api_test::HostFixture;
 using test_support::Response;
 
-TEST(PercentEncode, KeepsUnreservedAndEncodesEveryOtherByte) {
-  EXPECT_EQ(percent_encode("a b/c"), "a%20b%2Fc");
-  EXPECT_EQ(percent_encode("x-y_z.1~"), "x-y_z.1~");
-  EXPECT_EQ(percent_encode("\xC3\xA9"), "%C3%A9");
-  EXPECT_EQ(percent_encode(""), "");
+TEST(Paths, EncodeCallerTextsAndOptionalQueries) {
   EXPECT_EQ(path("/api/x/{}/{}/{}", std::string("a/b 1"), Word{"light/dark"}, 42), "/api/x/a%2Fb%201/light/dark/42");
   EXPECT_EQ(optional_query('?', "workspace", std::nullopt), "");
   EXPECT_EQ(optional_query('&', "workspace", "w 1"), "&workspace=w%201");

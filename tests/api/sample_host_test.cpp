@@ -55,7 +55,7 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
   std::size_t space_count = 0, tab_count = 0, pane_count = 0, pull_count = 0, issue_count = 0, document_count = 0;
   for (const auto& w : workspaces) {
     SCOPED_TRACE(w.id);
-    const std::string q = "?workspace=" + percent_encode(w.id);
+    const std::string q = "?workspace=" + core::percent_encode(w.id);
     const auto listing = must(read<rec::SpaceListing>(client, "/api/spaces" + q), "spaces");
     std::vector<std::string> ids;
     for (const auto& g : listing.groups) collect(g.spaces, ids);
@@ -77,7 +77,7 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
         bool found = false;
         for (const auto& id : ids) {
           auto checks = read<rec::ChecksView>(client, fmt::format("/api/spaces/{}/pull-requests/{}/checks",
-                                                                   percent_encode(id), pr.number));
+                                                                   core::percent_encode(id), pr.number));
           if (!checks) {
             const core::HostApiError* e = checks.error().host_error();
             EXPECT_TRUE(e && e->http_status() == 404) << checks.error().message();

@@ -195,6 +195,28 @@ TEST(Requests, UnauthorizedFlagAndRefusedStreams) {
   EXPECT_EQ(refused.error().message(), "/api/nothing answered 401");
 }
 
+// A refused stream keeps the content type the host sent, and none when it sent none, through the
+// relay as directly over http:// (only the https reader names such an answer "text/plain").
+TEST(Requests, ARefusedStreamKeepsTheContentTypeItCameWith) {
+  FakeHost host;
+  host.route("GET", "/api/bare", [](const test_support::Request&) { return Response::empty(404); });
+  Host direct = remote_host("fake-host", {host.url()});
+  Host relayed = remote_host("fake-host", {"http://127.0.0.1:1"});
+  relayed.relay_url = host.relay_url();
+  relayed.public_key = host.public_key();
+  for (const Host& h : {direct, relayed}) {
+    auto c = build_api_client(std::nullopt, h);
+    for (const auto& [path, type] : {std::pair{"/api/bare", ""}, std::pair{"/api/none", "application/json"}}) {
+      auto r = stream_request(*c, "GET", path, std::nullopt, 45s, {}, {});
+      ASSERT_TRUE(r) << r.error().message();
+      const auto* refused = std::get_if<HostResponse>(&*r);
+      ASSERT_NE(refused, nullptr) << path;
+      EXPECT_EQ(refused->status, 404) << path;
+      EXPECT_EQ(refused->content_type, type) << path << (h.relay_url ? " through the relay" : " directly");
+    }
+  }
+}
+
 TEST(Requests, TheGateRefusesReadsOfAHostThatStoppedAnswering) {
   Host h = remote_host("x", {});
   h.via = "http://127.0.0.1:1";  // a route without probing, to a closed port

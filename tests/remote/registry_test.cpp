@@ -4,6 +4,7 @@
 
 #include <atomic>
 
+#include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "remote/encoding.hpp"
 #include "remote/pair.hpp"
@@ -226,7 +227,7 @@ TEST(Registry, HubPicturesAreStoredAsPngWhenTheHubAnswersWithAnIconFile) {
   ASSERT_TRUE(sync_hub(reg));
   const auto file = load_host_list(reg.hosts_file);
   ASSERT_EQ(file.hub.size(), 4u);
-  const std::string stored = "png:" + remote::base64_encode(png);
+  const std::string stored = "png:" + core::base64_encode(png);
   for (const auto& h : file.hub) {
     if (h.id == "broken") {
       EXPECT_FALSE(h.icon) << "an icon file that does not decode is no picture";

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <thread>
 
+#include "core/base64.hpp"
 #include "remote/encoding.hpp"
 #include "support/fake_host.hpp"
 
@@ -16,7 +17,7 @@ using test_support::FakeHost;
 using test_support::Response;
 
 Key key_of(const FakeHost& host) {
-  auto bytes = remote::base64_decode(host.public_key(), remote::Base64::UrlNoPadding);
+  auto bytes = core::base64_decode(host.public_key(), core::Base64::UrlNoPadding);
   Key k{};
   std::memcpy(k.data(), bytes->data(), 32);
   return k;

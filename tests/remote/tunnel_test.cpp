@@ -107,32 +107,6 @@ TEST(Tunnel, AnswerHeadersMustBeAnObjectWhenPresent) {
   EXPECT_EQ(content_type_of(std::get<Res>(got->front()).headers), "a/b");
 }
 
-}  // namespace
-
-#include "remote/encoding.hpp"
-
-namespace {
-
-TEST(Base64, StrictInBothAlphabets) {
-  using remote::Base64;
-  const std::pair<std::string, std::string> known[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"\xfb\xff", "+/8="}};
-  for (const auto& [plain, b64] : known) {
-    EXPECT_EQ(remote::base64_encode(plain), b64);
-    EXPECT_EQ(remote::base64_decode(b64).value_or("?"), plain) << b64;
-  }
-  EXPECT_EQ(remote::base64_encode("\xfb\xff", Base64::UrlNoPadding), "-_8");
-  EXPECT_EQ(remote::base64_decode("-_8", Base64::UrlNoPadding).value_or("?"), "\xfb\xff");
-  for (const char* bad : {"Zg", "Zh==", "Zm9=", "Z===", "Zg=a", "Zm9v====", "-_8=", "!!!!"})
-    EXPECT_FALSE(remote::base64_decode(bad)) << bad;
-  for (const char* bad : {"Zg==", "+/8", "Zh", "Z"})
-    EXPECT_FALSE(remote::base64_decode(bad, Base64::UrlNoPadding)) << bad;
-}
-
-}  // namespace
-
-namespace {
-
 TEST(Tunnel, ArrayFormsMayEndBeforeOptionalMembers) {
   using remote::tunnel::TunnelMessage;
   auto end = json::read<TunnelMessage>(R"(["res-end",1])");

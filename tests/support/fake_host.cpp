@@ -15,6 +15,7 @@
 #include <set>
 #include <thread>
 
+#include "core/base64.hpp"
 #include "core/text.hpp"
 #include "remote/encoding.hpp"
 #include "remote/noise.hpp"
@@ -558,12 +559,26 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
       conn->writer_.write(conn, fmt::format("{:x}\r\n{}\r\n", data.size(), data));
       return true;
     });
-    // The client never sends anything more; a read that ends tells that it went away.
+    dropper_ = host_->event_droppers.insert(host_->event_droppers.end(), [weak] {
+      auto conn = weak.lock();
+      if (!conn) return;
+      // Counted out at once, so a test that waits for the client to come back sees it.
+      conn->gone_ = true;
+      if (conn->listener_) conn->host_->remove_listener(*conn->listener_);
+      conn->listener_.reset();
+      boost::system::error_code ignored;
+      conn->stream_.socket().shutdown(tcp::socket::shutdown_both, ignored);
+      conn->stream_.socket().close(ignored);
+    });
+    // The client never sends anything more; a read that ends tells that it went away (or that
+    // the stream was dropped here).
     host_->keep.insert(self);
     stream_.socket().async_wait(tcp::socket::wait_read, [self](boost::system::error_code) {
       self->gone_ = true;
       if (self->listener_) self->host_->remove_listener(*self->listener_);
       self->listener_.reset();
+      if (self->dropper_) self->host_->event_droppers.erase(*self->dropper_);
+      self->dropper_.reset();
       self->host_->keep.erase(self);
     });
   }
@@ -574,6 +589,7 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
   std::optional<http::request_parser<http::string_body>> parser_;
   RawWriter writer_;
   std::optional<std::list<std::function<bool(const std::string&)>>::iterator> listener_;
+  std::optional<std::list<std::function<void()>>::iterator> dropper_;
   bool gone_ = false;
 };
 
@@ -615,6 +631,7 @@ FakeHost::~FakeHost() {
     for (auto& f : d.on_stop) f();
     d.keep.clear();
     d.event_listeners.clear();
+    d.event_droppers.clear();
     d.ioc.stop();
   });
   d.thread.join();
@@ -625,8 +642,8 @@ std::string FakeHost::url() const { return fmt::format("http://127.0.0.1:{}", po
 std::string FakeHost::relay_url() const { return fmt::format("ws://127.0.0.1:{}", port()); }
 std::string FakeHost::public_key() const {
   const auto& k = impl_->static_public;
-  return remote::base64_encode(std::string_view(reinterpret_cast<const char*>(k.data()), k.size()),
-                               remote::Base64::UrlNoPadding);
+  return core::base64_encode(std::string_view(reinterpret_cast<const char*>(k.data()), k.size()),
+                             core::Base64::UrlNoPadding);
 }
 const FakeHostOptions& FakeHost::options() const { return impl_->options; }
 
@@ -645,6 +662,17 @@ void FakeHost::publish_event(const std::string& json) {
 }
 
 std::size_t FakeHost::event_listeners() const { return impl_->listener_count; }
+
+void FakeHost::drop_event_streams() {
+  std::promise<void> done;
+  asio::post(impl_->ioc, [&] {
+    // Each dropped stream leaves the list once its wait ends, later on this loop.
+    const auto droppers = impl_->event_droppers;
+    for (const auto& f : droppers) f();
+    done.set_value();
+  });
+  done.get_future().wait();
+}
 
 std::vector<std::string> FakeHost::requests() const {
   std::lock_guard lock(impl_->mutex);

@@ -82,7 +82,10 @@ class FakeHost {
 
   // Sends one event ("data: <json>" and a blank line) to every open "/api/events" stream.
   void publish_event(const std::string& json);
+  // Open "/api/events" streams.
   std::size_t event_listeners() const;
+  // Closes every open "/api/events" connection, as a host that restarts does.
+  void drop_event_streams();
 
   // Every request as "METHOD target" in arrival order ("WS target" for websockets, and a
   // "relay " prefix for requests that came through the relay).

@@ -69,6 +69,7 @@ struct FakeHost::Impl {
   std::set<std::shared_ptr<void>> keep;  // sessions that must outlive their handlers
   std::list<std::function<void()>> on_stop;
   std::list<std::function<void()>> relay_droppers;
+  std::list<std::function<void()>> event_droppers;  // one per open "/api/events" stream
 
   void note(std::string line) {
     std::lock_guard lock(mutex);

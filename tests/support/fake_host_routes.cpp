@@ -1,6 +1,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "core/base64.hpp"
 #include "core/fs.hpp"
 #include "remote/encoding.hpp"
 #include "remote/tunnel.hpp"
@@ -147,7 +148,7 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
       r.path = r.target.substr(0, q);
       if (q != std::string::npos) r.query = r.target.substr(q + 1);
       for (const auto& [k, v] : req->headers) r.headers[k] = v;
-      if (req->body) r.body = remote::base64_decode(*req->body).value_or("");
+      if (req->body) r.body = core::base64_decode(*req->body).value_or("");
       r.via_relay = true;
       const std::uint64_t id = req->id;
       if (r.method == "GET" && r.path == "/api/events") {
@@ -156,7 +157,7 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
         std::weak_ptr<bool> alive = state_->alive;
         state_->streams[id] = host().add_listener([this, alive, id, send](const std::string& data) {
           if (alive.expired()) return false;
-          send(ResBody{id, remote::base64_encode(data)});
+          send(ResBody{id, core::base64_encode(data)});
           return true;
         });
         continue;
@@ -166,13 +167,13 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
       AnswerHeaders headers;
       if (!res.content_type.empty()) headers.emplace("content-type", res.content_type);
       std::optional<std::string> body;
-      if (!res.body.empty()) body = remote::base64_encode(res.body);
+      if (!res.body.empty()) body = core::base64_encode(res.body);
       if (res.pieces.empty() && !res.end_error) {
         send(Res{id, res.status, std::move(headers), std::move(body), std::nullopt});
         continue;
       }
       send(Res{id, res.status, std::move(headers), std::move(body), true});
-      for (const auto& piece : res.pieces) send(ResBody{id, remote::base64_encode(piece)});
+      for (const auto& piece : res.pieces) send(ResBody{id, core::base64_encode(piece)});
       send(ResEnd{id, res.end_error});
     } else if (auto* cancel = std::get_if<ReqCancel>(&message)) {
       auto it = state_->streams.find(cancel->id);
@@ -212,7 +213,7 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
         auto shell = PtyShell::start(
             host().ioc, host().options.shell, size_from_query(r, "cols", 80), size_from_query(r, "rows", 24),
             [alive, id, send](std::string out) {
-              if (!alive.expired()) send(WsMsg{id, std::nullopt, remote::base64_encode(out)});
+              if (!alive.expired()) send(WsMsg{id, std::nullopt, core::base64_encode(out)});
             },
             [this, alive, id, send] {
               if (alive.expired()) return;

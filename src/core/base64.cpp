@@ -1,0 +1,96 @@
+#include "core/base64.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdint>
+
+namespace core {
+
+// Table-driven: bodies of many megabytes go through here on their way through the relay.
+namespace {
+constexpr char kStd[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr char kUrl[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
+
+struct DecodeTable {
+  signed char v[256];
+  constexpr explicit DecodeTable(const char* alphabet) : v{} {
+    for (int i = 0; i < 256; ++i) v[i] = -1;
+    for (int i = 0; i < 64; ++i) v[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+  }
+};
+constexpr DecodeTable kStdDecode(kStd);
+constexpr DecodeTable kUrlDecode(kUrl);
+}  // namespace
+
+std::string base64_encode(std::string_view bytes, Base64 variant) {
+  const char* a = variant == Base64::UrlNoPadding ? kUrl : kStd;
+  const std::size_t full = bytes.size() / 3 * 3;
+  std::string out;
+  out.resize((bytes.size() + 2) / 3 * 4);
+  char* o = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  for (std::size_t i = 0; i < full; i += 3) {
+    const std::uint32_t n = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
+    *o++ = a[n >> 18];
+    *o++ = a[(n >> 12) & 63];
+    *o++ = a[(n >> 6) & 63];
+    *o++ = a[n & 63];
+  }
+  const std::size_t rest = bytes.size() - full;
+  if (rest) {
+    std::uint32_t n = std::uint32_t(in[full]) << 16;
+    if (rest == 2) n |= std::uint32_t(in[full + 1]) << 8;
+    *o++ = a[n >> 18];
+    *o++ = a[(n >> 12) & 63];
+    *o++ = rest == 2 ? a[(n >> 6) & 63] : '=';
+    *o++ = '=';
+  }
+  if (variant == Base64::UrlNoPadding) out.resize(static_cast<std::size_t>(o - out.data()) - (rest ? 3 - rest : 0));
+  return out;
+}
+
+Result<std::string> base64_decode(std::string_view text, Base64 variant) {
+  const DecodeTable& t = variant == Base64::UrlNoPadding ? kUrlDecode : kStdDecode;
+  std::size_t len = text.size();
+  std::size_t pad = 0;
+  if (variant == Base64::Standard) {
+    if (len % 4 != 0) return fail("invalid Base64: the padding is missing");
+    while (pad < 2 && len > 0 && text[len - 1] == '=') {
+      --len;
+      ++pad;
+    }
+  } else if (variant == Base64::Lenient) {
+    while (len > 0 && text[len - 1] == '=') --len;
+  }
+  if (len % 4 == 1) return fail("invalid Base64 length");
+  std::string out;
+  out.resize(len / 4 * 3 + (len % 4 ? len % 4 - 1 : 0));
+  char* o = out.data();
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = 0;
+  for (; i + 4 <= len; i += 4) {
+    const int a = t.v[in[i]], b = t.v[in[i + 1]], c = t.v[in[i + 2]], d = t.v[in[i + 3]];
+    if ((a | b | c | d) < 0) return fail(fmt::format("invalid Base64 at offset {}", i));
+    const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
+    *o++ = static_cast<char>(n >> 16);
+    *o++ = static_cast<char>(n >> 8);
+    *o++ = static_cast<char>(n);
+  }
+  const std::size_t rest = len - i;
+  if (rest) {
+    const int a = t.v[in[i]], b = t.v[in[i + 1]], c = rest == 3 ? t.v[in[i + 2]] : 0;
+    if ((a | b | c) < 0) return fail(fmt::format("invalid Base64 at offset {}", i));
+    // The bits past the last whole byte must be zero (canonical form).
+    if (variant != Base64::Lenient && ((rest == 2 && (b & 15)) || (rest == 3 && (c & 3))))
+      return fail(fmt::format("invalid Base64 at offset {}", i));
+    const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+    *o++ = static_cast<char>(n >> 16);
+    if (rest == 3) *o++ = static_cast<char>(n >> 8);
+  }
+  if (variant == Base64::Standard && rest != 0 && 4 - rest != pad) return fail("invalid Base64: bad padding");
+  if (variant == Base64::Standard && rest == 0 && pad != 0) return fail("invalid Base64: bad padding");
+  out.resize(static_cast<std::size_t>(o - out.data()));
+  return out;
+}
+
+}  // namespace core

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Pieces of URLs every layer builds: path segments and query values from any text.
+namespace core {
+
+// ASCII letters, digits and "-", ".", "_", "~" stay; every other byte becomes "%XX" (upper-case
+// hexadecimal), so the result is one path segment or query value whatever the text held.
+std::string percent_encode(std::string_view bytes);
+
+}  // namespace core
