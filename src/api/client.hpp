@@ -51,7 +51,8 @@ std::string segment(N n) {
 }
 }  // namespace detail
 
-// Fills a path template: caller texts percent-encoded (`core::percent_encode`), numbers in decimal, `Word`s unchanged.
+// Fills a path template: caller texts percent-encoded (`core::percent_encode`), numbers in
+// decimal, `Word`s unchanged.
 template <typename... Args>
 std::string path(std::string_view templ, const Args&... args) {
   return fmt::format(fmt::runtime(templ), detail::segment(args)...);

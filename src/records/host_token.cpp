@@ -13,27 +13,22 @@
 #include <libsecret/secret.h>
 #include <sodium.h>
 
+#include "core/base64.hpp"
 #include "core/fs.hpp"
 
 namespace records {
 namespace {
 
 std::string to_base64(const std::vector<std::uint8_t>& bytes) {
-  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), bytes.data(), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
-  out.resize(std::strlen(out.c_str()));
-  return out;
+  return core::base64_encode(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// Standard Base64 with canonical padding; the decoded text is wiped once copied, as it may hold a key.
 std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
-  std::vector<std::uint8_t> out(text.size());
-  std::size_t len = 0;
-  if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &len, nullptr,
-                        sodium_base64_VARIANT_ORIGINAL) != 0) {
-    return std::nullopt;
-  }
-  out.resize(len);
+  auto decoded = core::base64_decode(text);
+  if (!decoded) return std::nullopt;
+  std::vector<std::uint8_t> out(decoded->begin(), decoded->end());
+  sodium_memzero(decoded->data(), decoded->size());
   return out;
 }
 

@@ -7,6 +7,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "core/url.hpp"
 
 namespace records {
 namespace {
@@ -24,28 +25,18 @@ std::string_view trim_trailing_slashes(std::string_view s) {
   return s;
 }
 
-// Letters, digits and "-._~" kept, every other byte as %XX: what the hub's "/h/" route expects.
-std::string percent_encode(std::string_view text) {
-  std::string out;
-  for (const unsigned char c : text) {
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-        c == '.' || c == '_' || c == '~') {
-      out.push_back(static_cast<char>(c));
-    } else {
-      out += fmt::format("%{:02X}", c);
-    }
-  }
-  return out;
+// Whether a "hosts" entry stands for the same server as a paired record.
+bool matches_paired(const Host& entry, const Host& paired, const std::string& paired_key) {
+  return entry.key() == paired_key || (!entry.token && shares_address(entry.urls, paired.urls));
 }
 
-// The host part of an address: after the first "://" (none: not an address) up to the next "/",
-// inside the brackets of an IPv6 literal, else before the port.
-bool is_loopback_url(std::string_view url) {
-  const auto scheme_end = url.find("://");
+}  // namespace
+
+bool is_loopback_url(std::string_view address) {
+  const auto scheme_end = address.find("://");
   if (scheme_end == std::string_view::npos) return false;
-  std::string_view rest = url.substr(scheme_end + 3);
-  if (const auto next = rest.find("://"); next != std::string_view::npos) rest = rest.substr(0, next);
-  if (const auto slash = rest.find('/'); slash != std::string_view::npos) rest = rest.substr(0, slash);
+  std::string_view rest = address.substr(scheme_end + 3);
+  rest = rest.substr(0, rest.find('/'));
   std::string_view host;
   if (rest.starts_with('[')) {
     const auto close = rest.find(']');
@@ -58,12 +49,28 @@ bool is_loopback_url(std::string_view url) {
   return lower == "localhost" || lower == "::1" || lower.starts_with("127.");
 }
 
-// Whether a "hosts" entry stands for the same server as a paired record.
-bool matches_paired(const Host& entry, const Host& paired, const std::string& paired_key) {
-  return entry.key() == paired_key || (!entry.token && shares_address(entry.urls, paired.urls));
+std::string host_file_key(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  for (std::size_t i = 0; i < key.size();) {
+    const auto c = static_cast<unsigned char>(key[i]);
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
+      out.push_back(static_cast<char>(c));
+      ++i;
+      continue;
+    }
+    // One "_" per character, whatever its length in UTF-8; a malformed byte is a character.
+    out.push_back('_');
+    std::size_t len = 1;
+    if (c >= 0xF0) len = 4;
+    else if (c >= 0xE0) len = 3;
+    else if (c >= 0xC0) len = 2;
+    std::size_t j = 1;
+    while (j < len && i + j < key.size() && (static_cast<unsigned char>(key[i + j]) & 0xC0) == 0x80) ++j;
+    i += j;
+  }
+  return out;
 }
-
-}  // namespace
 
 std::string Host::key() const {
   if (!id.empty()) return id;
@@ -82,7 +89,7 @@ std::vector<std::string> Host::collect_urls() const {
 
 std::optional<std::string> Host::via_url() const {
   if (!via) return std::nullopt;
-  return fmt::format("{}/h/{}", trim_trailing_slashes(*via), percent_encode(id));
+  return fmt::format("{}/h/{}", trim_trailing_slashes(*via), core::percent_encode(id));
 }
 
 Host Host::new_local(std::string_view address) {

@@ -154,11 +154,11 @@ using HostEventHandler = std::function<void(std::string_view data)>;
 // Whether nobody listens any more; asked between reads and between attempts.
 using EventStreamStop = std::function<bool()>;
 
-// The stop test of the event thread: both channels through which the handler passes events on
-// have lost their receivers (or were closed).
-template <typename A, typename B>
-bool event_stream_outlets_closed(const core::Sender<A>& wake_ups, const core::Sender<B>& events) {
-  return wake_ups.is_closed() && events.is_closed();
+// The stop test of the event thread: every channel through which the handler passes events on
+// (the wake-up and the event channel) has lost its receiver or was closed.
+template <typename... T>
+bool event_stream_outlets_closed(const core::Sender<T>&... outlets) {
+  return (outlets.is_closed() && ...);
 }
 
 

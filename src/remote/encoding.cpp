@@ -4,30 +4,6 @@
 
 namespace remote {
 
-std::string host_key_file_name(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    out.push_back('_');
-    std::size_t len = 1;
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    // Only whole, well-formed continuation bytes belong to the character.
-    std::size_t j = 1;
-    while (j < len && i + j < text.size() &&
-           (static_cast<unsigned char>(text[i + j]) & 0xC0) == 0x80)
-      ++j;
-    i += j;
-  }
-  return out;
-}
-
 std::string to_hex(std::string_view bytes) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;

@@ -4,14 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/error.hpp"
-
 // Byte-level encodings the connection layer shares. Byte strings are carried in std::string.
 namespace remote {
-
-// The host text made safe for a file name: ASCII letters, digits and "-" stay, every other
-// character (a whole UTF-8 sequence counts as one) becomes one "_".
-std::string host_key_file_name(std::string_view text);
 
 std::string to_hex(std::string_view bytes);
 // Nothing when the text is not an even run of hexadecimal digits.

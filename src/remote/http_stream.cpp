@@ -174,6 +174,17 @@ BodyDecoder::BodyDecoder(Mode mode, std::uint64_t expected) : mode_(mode), left_
   if (mode == Mode::Length && expected == 0) done_ = true;
 }
 
+bool BodyDecoder::collect_line(std::string_view& piece) {
+  const auto lf = piece.find('\n');
+  line_.append(piece.substr(0, lf));
+  if (lf == std::string_view::npos) {
+    piece = {};
+    return false;
+  }
+  piece.remove_prefix(lf + 1);
+  return true;
+}
+
 core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
   if (done_) return {};
   switch (mode_) {
@@ -193,13 +204,7 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
   while (!piece.empty() && !done_) {
     switch (chunk_) {
       case Chunk::SizeLine: {
-        const auto lf = piece.find('\n');
-        if (lf == std::string_view::npos) {
-          line_.append(piece);
-          return {};
-        }
-        line_.append(piece.substr(0, lf));
-        piece.remove_prefix(lf + 1);
+        if (!collect_line(piece)) return {};
         std::string text = core::lossy_utf8(line_);
         line_.clear();
         while (!text.empty() && text.back() == '\r') text.pop_back();
@@ -234,13 +239,7 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
         break;
       }
       case Chunk::Trailer: {
-        const auto lf = piece.find('\n');
-        if (lf == std::string_view::npos) {
-          line_.append(piece);
-          return {};
-        }
-        line_.append(piece.substr(0, lf));
-        piece.remove_prefix(lf + 1);
+        if (!collect_line(piece)) return {};
         if (line_.find_first_not_of('\r') == std::string::npos) done_ = true;
         line_.clear();
         break;

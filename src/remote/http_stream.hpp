@@ -44,6 +44,8 @@ class BodyDecoder {
  private:
   enum class Chunk { SizeLine, Data, DataEnd, Trailer };
   BodyDecoder(Mode mode, std::uint64_t expected);
+  // Moves `piece` up to its first line feed into `line_`; true when that ends the line.
+  bool collect_line(std::string_view& piece);
 
   Mode mode_;
   std::uint64_t left_ = 0;  // Length: bytes expected; Data/DataEnd: bytes left

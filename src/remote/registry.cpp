@@ -137,22 +137,6 @@ const HostRegistry& host_registry() {
   return *registry_slot();
 }
 
-bool is_loopback_url(std::string_view address) {
-  const auto scheme = address.find("://");
-  if (scheme == std::string_view::npos) return false;
-  std::string_view rest = address.substr(scheme + 3);
-  rest = rest.substr(0, rest.find('/'));
-  std::string_view host;
-  if (rest.starts_with("[")) {
-    host = rest.substr(1, rest.find(']') == std::string_view::npos ? std::string_view::npos : rest.find(']') - 1);
-  } else {
-    host = rest.substr(0, rest.find(':'));
-  }
-  const std::string h = core::to_lower_ascii(host);
-  if (h.empty()) return false;
-  return h == "localhost" || h == "::1" || h.starts_with("127.");
-}
-
 HostFile load_host_list(const std::filesystem::path& path) { return HostFile::load(path, seal_for(path)); }
 
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file) {
@@ -231,7 +215,7 @@ core::Result<void> forget_host(const HostRegistry& reg, std::string_view key) {
 std::filesystem::path host_state_path(const HostRegistry& reg, const Host& host) {
   const auto folder = reg.hosts_file.parent_path();
   if (host.id == "local") return folder / (reg.app_id + ".json");
-  return folder / fmt::format("{}-host-{}.json", reg.app_id, host_key_file_name(host.key()));
+  return folder / fmt::format("{}-host-{}.json", reg.app_id, records::host_file_key(host.key()));
 }
 
 // ---- The hub -----------------------------------------------------------------------------------

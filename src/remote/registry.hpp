@@ -33,9 +33,6 @@ const HostRegistry& host_registry();
 HostRegistry setup(std::string app_id, const std::filesystem::path& data_folder,
                    std::optional<std::string> env_url);
 
-// Whether the address names this computer.
-bool is_loopback_url(std::string_view address);
-
 // A missing, unreadable or invalid file reads as the empty record.
 HostFile load_host_list(const std::filesystem::path& path);
 core::Result<void> save_host_list(const std::filesystem::path& path, const HostFile& file);

@@ -6,6 +6,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "records/hosts.hpp"
 
 namespace state {
 namespace fs = std::filesystem;
@@ -61,30 +62,7 @@ fs::path app_state_file(std::string_view app, std::string_view file_name, const 
 }
 
 std::string host_file_key(std::string_view id, std::optional<std::string_view> first_url) {
-  std::string_view source = !id.empty() ? id : first_url.value_or(std::string_view{});
-  std::string out;
-  out.reserve(source.size());
-  for (std::size_t i = 0; i < source.size();) {
-    const auto c = static_cast<unsigned char>(source[i]);
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-') {
-      out.push_back(static_cast<char>(c));
-      ++i;
-      continue;
-    }
-    // One "_" per character, whatever its length in UTF-8.
-    out.push_back('_');
-    std::size_t len = 1;
-    if (c >= 0xF0) len = 4;
-    else if (c >= 0xE0) len = 3;
-    else if (c >= 0xC0) len = 2;
-    std::size_t j = 1;
-    while (j < len && i + j < source.size() &&
-           (static_cast<unsigned char>(source[i + j]) & 0xC0) == 0x80) {
-      ++j;
-    }
-    i += j;
-  }
-  return out;
+  return records::host_file_key(!id.empty() ? id : first_url.value_or(std::string_view{}));
 }
 
 fs::path host_session_path(std::string_view app, std::string_view host_id,

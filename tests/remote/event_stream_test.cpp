@@ -60,7 +60,7 @@ struct Listener {
   std::pair<core::Sender<int>, core::Receiver<int>> wake_ups = core::channel<int>();
 
   std::thread start(const test_support::FakeHost& host) {
-    auto connection = remote::connection::build_api_client(std::nullopt, api::records::Host::new_local(host.url()));
+    auto connection = remote::connection::build_api_client(std::nullopt, records::Host::new_local(host.url()));
     return remote::connection::start_event_stream(
         connection,
         [tx = events.first, wake = wake_ups.first](std::string_view data) {
@@ -72,6 +72,11 @@ struct Listener {
         });
   }
   std::optional<std::string> next() { return events.second.recv_for(10s); }
+  void stop(std::thread& thread) {
+    events.second = {};
+    wake_ups.second = {};
+    thread.join();
+  }
 };
 
 std::size_t event_requests(const test_support::FakeHost& host) {
@@ -84,25 +89,31 @@ void wait_for_listeners(const test_support::FakeHost& host, std::size_t n) {
   ASSERT_EQ(host.event_listeners(), n);
 }
 
-TEST(EventThread, EventsArriveAndADroppedStreamIsResumed) {
+TEST(EventThread, EventsArriveInOrder) {
   test_support::FakeHost host;
   Listener listener;
   std::thread thread = listener.start(host);
   wait_for_listeners(host, 1);
   host.publish_event(R"({"type":"changed","topic":"spaces"})");
+  host.publish_event(R"({"type":"git"})");
   EXPECT_EQ(listener.next(), std::optional<std::string>(R"({"type":"changed","topic":"spaces"})"));
+  EXPECT_EQ(listener.next(), std::optional<std::string>(R"({"type":"git"})"));
   EXPECT_EQ(listener.wake_ups.second.recv_for(10s), std::optional<int>(1));
+  listener.stop(thread);
+}
 
+TEST(EventThread, ADroppedStreamIsOpenedAgain) {
+  test_support::FakeHost host;
+  Listener listener;
+  std::thread thread = listener.start(host);
+  wait_for_listeners(host, 1);
   host.drop_event_streams();
   wait_for_listeners(host, 0);
   wait_for_listeners(host, 1);
   EXPECT_EQ(event_requests(host), 2u);
   host.publish_event(R"({"type":"git"})");
   EXPECT_EQ(listener.next(), std::optional<std::string>(R"({"type":"git"})"));
-
-  listener.events.second = {};
-  listener.wake_ups.second = {};
-  thread.join();
+  listener.stop(thread);
 }
 
 TEST(EventThread, ClosingBothOutletsEndsTheThreadWithoutAnotherRequest) {

@@ -26,11 +26,13 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
 };
 
+// The host part ends at the first "/" after the scheme, even when another "://" comes first.
 TEST(Registry, LoopbackAddresses) {
-  for (const char* yes : {"http://[::1]:4780", "http://LOCALHOST", "https://127.0.0.2/x", "http://localhost:5000"})
-    EXPECT_TRUE(is_loopback_url(yes)) << yes;
-  for (const char* no : {"localhost:4780", "http://10.0.0.7:4780", "http://", "http://[::2]"})
-    EXPECT_FALSE(is_loopback_url(no)) << no;
+  for (const char* yes : {"http://[::1]:4780", "http://LOCALHOST", "https://127.0.0.2/x", "http://localhost:5000",
+                          "http://127.0.0.1://x"})
+    EXPECT_TRUE(records::is_loopback_url(yes)) << yes;
+  for (const char* no : {"localhost:4780", "http://10.0.0.7:4780", "http://", "http://[::2]", "http://[::1://x"})
+    EXPECT_FALSE(records::is_loopback_url(no)) << no;
 }
 
 TEST(Registry, SetupTakesTheAddressOverrideOnce) {
