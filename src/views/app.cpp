@@ -97,6 +97,9 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // 11. Focus.
   focus_handle_.focus(window);
 
+  // 12. The host's events.
+  start_host_events(cx);
+
   // 14. The start page: a stored space is opened through the sidebar once it lists the space.
   if (start.space) {
     cx.defer([space = *start.space, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {

@@ -150,6 +150,7 @@ class VasdelApp {
   void write_back_context_layout();
   void save_session();
   void zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_host_events(ui::Context<VasdelApp>& cx);
 
   api::client::Client api_;
   ui::View<Sidebar> sidebar_;
@@ -171,6 +172,8 @@ class VasdelApp {
     ActivePage page;
   };
   std::optional<KeptPage> kept_page_;
+  // The listeners of the host event channels; dropping them stops the event thread.
+  std::vector<ui::Task<>> event_tasks_;
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
   std::vector<std::uint8_t> close_order_;

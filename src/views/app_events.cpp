@@ -4,6 +4,8 @@
 #include "state/layout.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "remote/connection.hpp"
+#include "ui/channel.hpp"
 #include "views/app.hpp"
 
 namespace views {
@@ -106,6 +108,47 @@ void VasdelApp::zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx) {
   note.message = "Zoom " + std::to_string(n) + "%";
   note.identity = "ui-zoom";
   ui::kit::push_notification(window, std::move(note));
+}
+
+}  // namespace views
+
+namespace views {
+
+void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
+  auto [a_tx, a_rx] = core::channel<std::monostate>();
+  auto [b_tx, b_rx] = core::channel<HostMessage>();
+  auto [c_tx, c_rx] = core::channel<std::monostate>();
+  auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
+  HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
+  // The thread ends once nobody listens: the root view's listeners below are gone.
+  remote::connection::start_event_stream(
+      api_, [senders](std::string_view data) { app::handle_host_event(data, senders); },
+      [a = a_tx, b = b_tx] { return remote::connection::event_stream_outlets_closed(a, b); })
+      .detach();
+
+  // A: the sidebar fetches again, once for a burst of wake-ups.
+  event_tasks_.push_back(cx.spawn([rx = std::move(a_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (co_await ui::recv(rx)) {
+      while (rx.try_recv()) {
+      }
+      auto woke = view.update(app.app(), [](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+      });
+      if (!woke) co_return;
+    }
+  }));
+  // B, C and D feed the agent canvas, the sidebar's pull requests and the space overview's code
+  // base, which come with their views; until then their messages are taken and let go.
+  auto drain = [](auto rx) {
+    return [rx = std::move(rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+      while (co_await ui::recv(rx)) {
+        if (!view.update(app.app(), [](VasdelApp&, ui::Context<VasdelApp>&) {})) co_return;
+      }
+    };
+  };
+  event_tasks_.push_back(cx.spawn(drain(std::move(b_rx))));
+  event_tasks_.push_back(cx.spawn(drain(std::move(c_rx))));
+  event_tasks_.push_back(cx.spawn(drain(std::move(d_rx))));
 }
 
 }  // namespace views

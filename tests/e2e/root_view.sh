@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# End to end, the root view: start against the sample host, the home page shows; a key binding
+# opens the issues page; back and forward walk the history; the host stops and the reconnecting
+# notice shows, the host comes back on the same port and it goes; the client quits and, started
+# again, shows the page it showed last. Screenshots of each step go to the output folder.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+fi
+shift
+client=$1 host=$2 seed=$3 out=$4
+work=$(mktemp -d)
+host_pid="" client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+start_host() {  # [port]
+  : >"$work/host.txt"
+  if [ -n "${1:-}" ]; then "$host" --seed "$seed" --port "$1" >"$work/host.txt" 2>/dev/null &
+  else "$host" --seed "$seed" >"$work/host.txt" 2>/dev/null & fi
+  host_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && return 0; sleep 0.05; done
+  fail "the sample host did not start"
+}
+start_client() {
+  rm -f "$work/driver"; mkfifo "$work/driver"
+  QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-root \
+    VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+  client_pid=$!
+  exec 3>"$work/driver"
+}
+drive() {  # one batch of driver lines, then wait for its closing mark
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
+shot() { sleep "${2:-0.6}"; import -window root "$out/root-$1.png"; }
+# The page header's title area and the window's bottom strip, as pixel digests.
+header() { convert "$out/root-$1.png" -crop 600x60+300+40 +repage -format "%#" info:; }
+bottom() { convert "$out/root-$1.png" -crop 1400x90+100+820 +repage -format "%#" info:; }
+session_page() { cat "$work"/data/vasdel/*.json 2>/dev/null | tr -d ' \n' | grep -o '"pages":{[^}]*}' || true; }
+
+start_host
+url=$(head -n 1 "$work/host.txt")
+port=${url##*:}
+start_client
+drive "wait 10"
+shot home 1.5
+session_has() { for _ in $(seq 1 40); do session_page | grep -q "$1" && return 0; sleep 0.1; done; fail "the session does not show $1: $(session_page)"; }
+
+drive "key g
+key i"
+shot issues
+session_has '"kind":"issues"'
+[ "$(header home)" != "$(header issues)" ] || fail "the issues page did not show"
+
+drive "back 700 500"
+shot back
+session_has '"kind":"home"'
+[ "$(header back)" = "$(header home)" ] || fail "back did not show the home page again"
+drive "forward 700 500"
+shot forward
+session_has '"kind":"issues"'
+[ "$(header forward)" = "$(header issues)" ] || fail "forward did not show the issues page again"
+
+kill "$host_pid"; wait "$host_pid" 2>/dev/null || true; host_pid=""
+shot host-gone 7
+[ "$(bottom host-gone)" != "$(bottom forward)" ] || fail "no reconnecting notice while the host is gone"
+start_host "$port"
+# The connection probes a stuck host with a growing pause (at most 30 s).
+back=0
+for _ in $(seq 1 45); do
+  shot host-back 1
+  if [ "$(bottom host-back)" = "$(bottom forward)" ]; then back=1; break; fi
+done
+[ "$back" = 1 ] || fail "the reconnecting notice stayed after the host came back"
+
+exec 3>&-
+kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+start_client
+shot restarted 2
+[ "$(header restarted)" = "$(header issues)" ] || fail "the issues page was not restored"
+echo "root view: home, issues by key, back, forward, reconnecting, restored"
