@@ -4,6 +4,7 @@
 #include "state/layout.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "api/client_close_tab.hpp"
 #include "remote/connection.hpp"
 #include "ui/channel.hpp"
 #include "views/app.hpp"
@@ -146,6 +147,16 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       }
     };
   };
+  // Host tabs and terminals closed anywhere in the program, kept for reopening.
+  event_tasks_.push_back(cx.spawn([rx = api::client::take_closed_entry_receiver()](
+                                      ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (auto entry = co_await ui::recv(rx)) {
+      auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.record_closed_entry(std::move(*entry), rcx);
+      });
+      if (!kept) co_return;
+    }
+  }));
   event_tasks_.push_back(cx.spawn(drain(std::move(b_rx))));
   event_tasks_.push_back(cx.spawn(drain(std::move(c_rx))));
   event_tasks_.push_back(cx.spawn(drain(std::move(d_rx))));
