@@ -1,6 +1,7 @@
-// Start-up of the client: the time from exec to its first painted frame, beside the smallest Qt
-// program that opens an empty window, started the same way in the same run; and the memory the
-// running client holds once idle. Runs under a virtual display of its own (xvfb-run).
+// Start-up of the client: the time from exec to its first frame painted and handed to the
+// display, beside the smallest Qt program that opens an empty window, started the same way in
+// the same run and timed to the same point; and the memory the running client holds once idle.
+// Runs under a virtual display of its own (xvfb-run).
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -99,10 +100,17 @@ class Child {
   std::string buffer_;
 };
 
-// A data folder of its own, so the client starts as on a fresh machine every time.
+// A data folder of its own, so the client starts as on a fresh machine every time: one per
+// launch.
 struct Scratch {
-  fs::path dir = fs::temp_directory_path() / ("vasdel-startup-bench-" + std::to_string(getpid()));
-  Scratch() { fs::create_directories(dir); }
+  fs::path dir;
+  Scratch() {
+    static int launches = 0;
+    dir = fs::temp_directory_path() /
+          ("vasdel-startup-bench-" + std::to_string(getpid()) + "-" + std::to_string(++launches));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
   ~Scratch() { fs::remove_all(dir); }
   std::vector<std::string> client_env() const {
     return {"KT_APP_ID=vasdel-bench", "KT_TIMING=1", "XDG_DATA_HOME=" + dir.string(), "XDG_RUNTIME_DIR=" + dir.string()};
@@ -111,7 +119,8 @@ struct Scratch {
 
 constexpr auto kLimit = std::chrono::milliseconds(20000);
 
-std::optional<double> client_first_frame(const Scratch& scratch) {
+std::optional<double> client_first_frame() {
+  const Scratch scratch;
   Child c(VASDEL_CLIENT, scratch.client_env());
   return c.wait_for_line("TIMING first_frame_ms=", kLimit);
 }
@@ -135,10 +144,9 @@ void BM_EmptyQtWindowFirstFrame(benchmark::State& state) {
 // Each repetition starts the client and the baseline back to back, so the ratio compares two
 // starts under the same load.
 void BM_ClientFirstFrame(benchmark::State& state) {
-  Scratch scratch;
   double client_total = 0, baseline_total = 0;
   for (auto _ : state) {
-    const auto client = client_first_frame(scratch);
+    const auto client = client_first_frame();
     const auto baseline = empty_window_first_frame();
     if (!client || !baseline) {
       state.SkipWithError("no first frame");
@@ -167,8 +175,8 @@ std::pair<double, double> rss_pss_mib(pid_t pid) {
 
 // What the client holds once it has painted and gone idle, beside the empty window.
 void BM_IdleMemory(benchmark::State& state) {
-  Scratch scratch;
   for (auto _ : state) {
+    const Scratch scratch;
     Child client(VASDEL_CLIENT, scratch.client_env());
     Child baseline(VASDEL_EMPTY_WINDOW, {});
     if (!client.wait_for_line("TIMING first_frame_ms=", kLimit)) {

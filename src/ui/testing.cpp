@@ -35,7 +35,10 @@ TestWindow TestApp::open_any(Size size, std::function<AnyView(Window&, App&)> bu
 void TestApp::draw_dirty_windows() {
   for (auto h : app_->windows()) {
     Window* w = app_->window(h);
-    if (w && w->is_dirty()) w->draw();
+    if (w && w->is_dirty()) {
+      w->draw();
+      w->frame_presented();
+    }
   }
 }
 
@@ -69,11 +72,15 @@ Window& TestWindow::window() const {
   return *w;
 }
 
-void TestWindow::draw() { window().draw(); }
+// A headless frame is presented as soon as it is drawn.
+void TestWindow::draw() {
+  window().draw();
+  window().frame_presented();
+}
 
 bool TestWindow::draw_if_dirty() {
   if (!window().is_dirty()) return false;
-  window().draw();
+  draw();
   return true;
 }
 

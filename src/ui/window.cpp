@@ -163,6 +163,21 @@ void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
   repaint();
 }
 
+void Window::on_frame_presented(std::function<void(Window&, App&)> fn) {
+  presented_.push_back(std::move(fn));
+  // Asked for outside a frame: one must come.
+  if (!drawing_) repaint();
+}
+
+void Window::frame_presented() {
+  if (presented_.empty()) return;
+  auto callbacks = std::move(presented_);
+  presented_.clear();
+  app_.begin_update();
+  for (auto& fn : callbacks) fn(*this, app_);
+  app_.end_update();
+}
+
 void Window::resize(Size content) {
   if (platform_) platform_->resize(content);
   refresh();

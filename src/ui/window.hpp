@@ -140,6 +140,11 @@ class Window {
   bool is_dirty() const { return dirty_; }
   // Runs `fn` after the next frame has been drawn.
   void on_next_frame(std::function<void(Window&, App&)> fn);
+  // Runs `fn` once the frame being drawn (or the next one) has been presented: painted and
+  // handed to the display.
+  void on_frame_presented(std::function<void(Window&, App&)> fn);
+  // Called by the platform window when it has presented a frame.
+  void frame_presented();
   void resize(Size content);
   void activate();
   void minimize();
@@ -379,6 +384,7 @@ class Window {
   std::vector<DeferredDraw> deferred_;
   std::unordered_set<EntityId> rendered_views_;
   std::vector<std::function<void(Window&, App&)>> next_frame_;
+  std::vector<std::function<void(Window&, App&)>> presented_;
 
   Point mouse_position_;
   core::Modifiers modifiers_;

@@ -107,6 +107,30 @@ TEST(Window, WheelScrollsAndPositionSurvivesRenders) {
   EXPECT_EQ(view.read(t.app()).scroll.offset().y, -140);
 }
 
+// Work asked for while a frame is drawn runs once that frame is presented, not before; asked for
+// between frames, it waits for the next, which it brings about.
+TEST(Window, RunsWorkOnceTheFrameIsPresented) {
+  struct Marks {
+    std::shared_ptr<std::vector<std::uint64_t>> presented = std::make_shared<std::vector<std::uint64_t>>();
+    AnyElement render(Window&, Context<Marks>&) {
+      return div().size_full().child(canvas([seen = presented](Bounds, Window& w, App&) {
+        EXPECT_EQ(seen->size(), w.frame_count()) << "ran while its frame was drawn";
+        w.on_frame_presented([seen](Window& win, App&) { seen->push_back(win.frame_count()); });
+      }));
+    }
+  };
+  harness::TestApp t;
+  auto [w, view] = t.open<Marks>({100, 100}, [](Context<Marks>&) { return Marks{}; });
+  const auto seen = view.read(t.app()).presented;
+  EXPECT_EQ(*seen, (std::vector<std::uint64_t>{1}));
+  bool later = false;
+  w.window().on_frame_presented([&](Window&, App&) { later = true; });
+  EXPECT_FALSE(later);
+  EXPECT_TRUE(w.draw_if_dirty());
+  EXPECT_TRUE(later);
+  EXPECT_EQ(*seen, (std::vector<std::uint64_t>{1, 2}));
+}
+
 TEST(Window, PaintsAPngWithCrispTextAndShadows) {
   harness::TestApp t;
   auto [w, view] = t.open<Card>({320, 200}, [](Context<Card>&) { return Card{}; });

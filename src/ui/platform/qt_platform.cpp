@@ -57,12 +57,23 @@ class QtRasterWindow final : public QRasterWindow {
     QPainter p(this);
     p.fillRect(QRect(0, 0, width(), height()), Qt::black);
     platform::paint_scene(p, owner_->scene(), static_cast<float>(devicePixelRatio()));
+    painted_ = true;
   }
   void resizeEvent(QResizeEvent* e) override {
     QRasterWindow::resizeEvent(e);
     if (owner_) owner_->refresh();
   }
   bool event(QEvent* e) override {
+    // The base class paints for these and flushes what it painted to the screen before it
+    // returns: then the frame has been presented.
+    if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose || e->type() == QEvent::Paint) {
+      const bool handled = QRasterWindow::event(e);
+      if (painted_ && owner_) {
+        painted_ = false;
+        owner_->frame_presented();
+      }
+      return handled;
+    }
     if (owner_ && (e->type() == QEvent::WindowActivate || e->type() == QEvent::WindowDeactivate))
       owner_->on_active_changed(e->type() == QEvent::WindowActivate);
     if (owner_ && e->type() == QEvent::Close) {
@@ -130,6 +141,7 @@ class QtRasterWindow final : public QRasterWindow {
  private:
   ui::Window* owner_;
   platform::QtInputTranslator translator_;
+  bool painted_ = false;  // a frame was painted and is not yet reported presented
 };
 
 class QtPlatformWindow final : public PlatformWindow {
