@@ -180,7 +180,8 @@ double median(std::vector<double> v) {
 
 // Each iteration feeds the workload to both engines back to back, taking turns at going first,
 // so a ratio compares passes made moments apart on a machine whose load drifts. The counters
-// are medians over the iterations: bytes per second of each engine, and the ratio of the pair.
+// are medians over the iterations (bytes per second of each engine, and the ratio of the
+// pair) and, less disturbed by other work on a busy machine, the ratio of the best passes.
 void BM_Workload(benchmark::State& state) {
   const int id = static_cast<int>(state.range(0));
   const std::string& data = workload(id);
@@ -207,6 +208,7 @@ void BM_Workload(benchmark::State& state) {
   state.counters["core_MBps"] = bytes / median(ours) / 1e6;
   state.counters["libvterm_MBps"] = bytes / median(theirs) / 1e6;
   state.counters["ratio"] = median(ratios);
+  state.counters["best_ratio"] = *std::min_element(theirs.begin(), theirs.end()) / *std::min_element(ours.begin(), ours.end());
   state.SetLabel(kNames[id]);
 }
 
@@ -222,14 +224,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
         const auto it = run.counters.find(name);
         return it == run.counters.end() ? 0.0 : it->second.value;
       };
-      rows_[run.report_label] = {get("core_MBps"), get("libvterm_MBps"), get("ratio"), run.iterations};
+      rows_[run.report_label] = {get("core_MBps"), get("libvterm_MBps"), get("ratio"), get("best_ratio"), run.iterations};
     }
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    std::printf("\n%-28s %12s %14s %8s %7s\n", "workload", "core MB/s", "libvterm MB/s", "ratio", "pairs");
+    std::printf("\n%-28s %12s %14s %8s %11s %7s\n", "workload", "core MB/s", "libvterm MB/s", "ratio", "best ratio", "pairs");
     for (const auto& [name, r] : rows_) {
-      std::printf("%-28s %12.1f %14.1f %7.2fx %7lld\n", name.c_str(), r.ours, r.theirs, r.ratio,
+      std::printf("%-28s %12.1f %14.1f %7.2fx %10.2fx %7lld\n", name.c_str(), r.ours, r.theirs, r.ratio, r.best_ratio,
                   static_cast<long long>(r.pairs));
     }
   }
@@ -239,6 +241,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     double ours = 0;
     double theirs = 0;
     double ratio = 0;
+    double best_ratio = 0;
     benchmark::IterationCount pairs = 0;
   };
   std::map<std::string, Row> rows_;
