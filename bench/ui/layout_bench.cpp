@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ui/layout.hpp"
@@ -28,7 +29,7 @@ struct Tree {
 
 // `uses`: what the texts say of how they measure (a wrapping text reads the width only, and
 // given room for its natural width measures just that).
-LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, MeasureUses uses, int level, int depth,
+LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, std::optional<MeasureUses> uses, int level, int depth,
                    long& measures) {
   Style& text = t.style();
   text.flex_shrink = 1;
@@ -81,7 +82,9 @@ LayoutId add_level(LayoutEngine& e, Tree& t, Nesting nesting, MeasureUses uses, 
 // `in_scroll` puts the tree in a vertically scrolling column, where heights are indefinite.
 // `opaque` leaves the texts' measure functions saying nothing of what they read.
 void BM_NestedFlex(benchmark::State& state, Nesting nesting, bool in_scroll, bool opaque = false) {
-  const MeasureUses uses = opaque ? MeasureUses{} : MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true};
+  const std::optional<MeasureUses> uses =
+      opaque ? std::nullopt
+             : std::optional(MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true});
   const int depth = static_cast<int>(state.range(0));
   LayoutEngine engine;
   Tree tree;

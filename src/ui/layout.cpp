@@ -34,6 +34,10 @@ float least_before(float least, float by) {
   return least > 0 ? least + by : -std::numeric_limits<float>::infinity();
 }
 
+// Every layout of every engine gets its own number: measure budgets are per layout, and the
+// engine of a kept view is asked its questions within the layout of the window's engine.
+std::uint64_t layouts = 0;
+
 }  // namespace
 
 struct LayoutEngine::Item {
@@ -183,6 +187,7 @@ void LayoutEngine::clear() {
   measures_.clear();
   foreigns_.clear();
   answers_.clear();
+  probes_.clear();
 }
 
 void LayoutEngine::truncate(std::size_t count) {
@@ -200,6 +205,7 @@ void LayoutEngine::truncate(std::size_t count) {
   measures_.resize(std::min(measures_.size(), measures));
   foreigns_.resize(std::min(foreigns_.size(), foreigns));
   answers_.drop_from(static_cast<LayoutId>(count));
+  std::erase_if(probes_, [count](const auto& p) { return p.first >= count; });
 }
 
 void LayoutEngine::trim() {
@@ -227,6 +233,7 @@ LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
 Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available,
                                       KnownSize parent_inner, bool perform) {
   // Answers kept from earlier frames hold: a question names all its answer depends on.
+  layout_number_ = layouts;
   const Node& r = nodes_[root];
   const bool unchanged =
       perform && r.has_performed && r.performed == question(root, known, available, parent_inner, false);
@@ -333,11 +340,12 @@ LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> childre
   return static_cast<LayoutId>(nodes_.size() - 1);
 }
 
-LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, MeasureUses uses) {
+LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, std::optional<MeasureUses> uses) {
   Node n = node_for(style);
-  n.reads_width = uses.available_width;
-  n.reads_height = uses.available_height;
-  n.natural_when_room = uses.natural_when_room;
+  n.unknown_uses = !uses;
+  n.reads_width = uses ? uses->available_width : true;
+  n.reads_height = uses ? uses->available_height : true;
+  n.natural_when_room = uses && uses->natural_when_room;
   n.kind = NodeKind::Measured;
   n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
@@ -348,6 +356,7 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, Measu
 
 void LayoutEngine::compute(LayoutId root, Size available) {
   if (root >= nodes_.size()) return;
+  layout_number_ = ++layouts;
   KnownSize window{available.width, available.height};
   Size s = compute_node(root, {}, {AvailableSpace::definite(available.width),
                                    AvailableSpace::definite(available.height)},
@@ -359,6 +368,7 @@ void LayoutEngine::compute(LayoutId root, Size available) {
 
 void LayoutEngine::compute(LayoutId root, KnownSize known, Size available) {
   if (root >= nodes_.size()) return;
+  layout_number_ = ++layouts;
   Size s = compute_node(root, known, {AvailableSpace::definite(available.width),
                                       AvailableSpace::definite(available.height)},
                         KnownSize{available.width, available.height}, true);
@@ -530,6 +540,130 @@ Size LayoutEngine::compute_node(LayoutId id, KnownSize known, AvailableSize avai
   return r;
 }
 
+Size LayoutEngine::probe(LayoutId id, const KnownSize& known, const AvailableSize& available, Reach& width,
+                         Reach& height) {
+  Probes& p = probes_[id];
+  if (p.layout != layout_number_) {
+    p.layout = layout_number_;
+    p.count = 0;
+  }
+  const std::span<const Probe> asked(p.probes, p.count);
+  for (const Probe& a : asked)
+    if (a.known == known && a.available == available) {
+      width = height = Reach::exact();
+      return a.size;
+    }
+  if (p.count < kMeasureBudget) {
+    const Size size = measures_[nodes_[id].first_child](known, available);
+    p.probes[p.count++] = {known, available, size};
+    width = height = Reach::exact();
+    return size;
+  }
+  // The budget is spent. What the answers show: along an axis, whether two questions that
+  // differed only in the space on offer along it ever got different answers.
+  auto same_width = [](const Probe& a, const KnownSize& k, const AvailableSize& v) {
+    return a.known.width == k.width && (k.width || a.available.width == v.width);
+  };
+  auto same_height = [](const Probe& a, const KnownSize& k, const AvailableSize& v) {
+    return a.known.height == k.height && (k.height || a.available.height == v.height);
+  };
+  bool reads_width = false, reads_height = false;
+  for (std::size_t i = 0; i < asked.size(); ++i)
+    for (std::size_t j = i + 1; j < asked.size(); ++j) {
+      const Probe &a = asked[i], &b = asked[j];
+      if (a.size == b.size) continue;
+      if (same_width(a, b.known, b.available)) reads_height = true;
+      if (same_height(a, b.known, b.available)) reads_width = true;
+    }
+  // An answer to a question differing only along an axis the function does not read.
+  for (const Probe& a : asked) {
+    if (!reads_height && same_width(a, known, available)) {
+      width = Reach::exact();
+      height = {};
+      return a.size;
+    }
+    if (!reads_width && same_height(a, known, available)) {
+      width = {};
+      height = Reach::exact();
+      return a.size;
+    }
+  }
+  // Its natural size, when it was asked for it, and every question with room for it got it.
+  auto room = [](AvailableSpace a, float need) {
+    return a.kind == AvailableSpace::Kind::MaxContent || (a.is_definite() && a.value >= need);
+  };
+  // (Along an axis it does not read, any space on offer is room.)
+  auto roomy = [&](const KnownSize& k, const AvailableSize& v, Size need) {
+    return !k.width && !k.height && (!reads_width || room(v.width, need.width)) &&
+           (!reads_height || room(v.height, need.height));
+  };
+  const Probe* natural = nullptr;
+  for (const Probe& a : asked)
+    if (!a.known.width && !a.known.height &&
+        (!reads_width || a.available.width.kind == AvailableSpace::Kind::MaxContent) &&
+        (!reads_height || a.available.height.kind == AvailableSpace::Kind::MaxContent))
+      natural = &a;
+  if (natural && roomy(known, available, natural->size)) {
+    bool holds = true;
+    for (const Probe& a : asked)
+      if (roomy(a.known, a.available, natural->size)) holds = holds && a.size == natural->size;
+    if (holds) {
+      width = reads_width ? Reach::at_least(natural->size.width) : Reach{};
+      height = reads_height ? Reach::at_least(natural->size.height) : Reach{};
+      return natural->size;
+    }
+  }
+  // An answer that fits in less than the space it was given holds for any offer in between (a
+  // text wraps the same): along one axis it reads, when its answers all agree with that.
+  auto input = [](std::optional<float> k, AvailableSpace a) {
+    if (k) return *k;
+    switch (a.kind) {
+      case AvailableSpace::Kind::Definite: return a.value;
+      case AvailableSpace::Kind::MinContent: return 0.0f;
+      case AvailableSpace::Kind::MaxContent: return 1e7f;
+    }
+    return 0.0f;
+  };
+  if (reads_width != reads_height) {
+    const bool along_width = reads_width;
+    auto offer = [&](const Probe& a) {
+      return along_width ? input(a.known.width, a.available.width) : input(a.known.height, a.available.height);
+    };
+    auto took = [&](const Probe& a) { return along_width ? a.size.width : a.size.height; };
+    auto fixed = [&](const Probe& a) { return along_width ? a.known.height : a.known.width; };
+    auto covers = [&](const Probe& a, float v) { return took(a) <= v && v <= offer(a); };
+    bool agree = true;
+    for (const Probe& a : asked)
+      for (const Probe& b : asked)
+        if (fixed(a) == fixed(b) && covers(a, offer(b)) && !(a.size == b.size)) agree = false;
+    const float v = along_width ? input(known.width, available.width) : input(known.height, available.height);
+    const std::optional<float> f = along_width ? known.height : known.width;
+    if (agree)
+      for (const Probe& a : asked)
+        if (fixed(a) == f && covers(a, v)) {
+          (along_width ? width : height) = Reach::exact();
+          return a.size;
+        }
+  }
+  // Else the nearest question asked: the same sizes known, then the closest space on offer.
+  // Along an axis it does not read, the space on offer plays no part.
+  const Probe* best = nullptr;
+  float best_distance = 0;
+  for (const Probe& a : asked) {
+    float d = 0;
+    if (reads_width || a.known.width || known.width)
+      d += (a.known.width.has_value() != known.width.has_value() ? 1e9f : 0.0f) +
+           std::abs(input(a.known.width, a.available.width) - input(known.width, available.width));
+    if (reads_height || a.known.height || known.height)
+      d += (a.known.height.has_value() != known.height.has_value() ? 1e9f : 0.0f) +
+           std::abs(input(a.known.height, a.available.height) - input(known.height, available.height));
+    if (!best || d < best_distance) best = &a, best_distance = d;
+  }
+  width = reads_width ? Reach::exact() : Reach{};
+  height = reads_height ? Reach::exact() : Reach{};
+  return best->size;
+}
+
 Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize available,
                                    KnownSize parent_inner, Uses* uses) {
   // A kept view's content lives in its own engine; this node only stands for it.
@@ -612,7 +746,12 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
           if (open_h) use(false, Reach::at_least(least_before(n.height, pb_h)));
         }
       }
-      if (!natural) {
+      if (!natural && self.unknown_uses) {
+        Reach rw, rh;
+        c = probe(id, inner_known, ia, rw, rh);
+        use(true, rw);
+        use(false, rh);
+      } else if (!natural) {
         if (self.reads_width) use(true, Reach::exact());
         if (self.reads_height) use(false, Reach::exact());
         c = measure(inner_known, ia);

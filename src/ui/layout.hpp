@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,11 @@ struct MeasureUses {
   bool natural_when_room = false;
 };
 
+// A measure function that does not say what it reads is asked at most this many different
+// questions per node and layout; later questions are answered from what it said (see
+// `LayoutEngine::add_measured`).
+inline constexpr std::size_t kMeasureBudget = 16;
+
 // A flexbox layout engine over a tree of nodes built anew every frame (or kept with a cached
 // view's elements). Styles are borrowed: they
 // must outlive `compute`. Sizes are border-box sizes; bounds are relative to the parent's border
@@ -66,7 +72,13 @@ class LayoutEngine {
   float rem_size() const { return rem_size_; }
 
   LayoutId add(const Style& style, std::span<const LayoutId> children);
-  LayoutId add_measured(const Style& style, MeasureFn measure, MeasureUses uses = {});
+  // Without `uses`, what the function reads is unknown, and nested containers would ask it
+  // once for every different space on offer: past `kMeasureBudget` questions in one layout it
+  // is asked no more. Its answers then show what it reads: one that never changed with the
+  // height on offer is taken to read only the width (and the other way round), and one that
+  // never fell short of its natural size when given room for it is taken to measure just that;
+  // what is still open is answered from the nearest question it was asked.
+  LayoutId add_measured(const Style& style, MeasureFn measure, std::optional<MeasureUses> uses = std::nullopt);
   // A node laid out by another engine's tree rooted at `root` (a cached view's subtree): it
   // takes that root's style, and its layout comes from `engine`, whose caches persist across
   // frames while the subtree is unchanged.
@@ -141,6 +153,7 @@ class LayoutEngine {
     bool reads_width : 1 = true;
     bool reads_height : 1 = true;
     bool natural_when_room : 1 = false;
+    bool unknown_uses : 1 = false;  // its measure function did not say what it reads
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
     // Of a container: its children's ink lies in child order along x / y (starts and ends
@@ -263,6 +276,23 @@ class LayoutEngine {
   float rem_size_ = 16;
   std::uint64_t generation_ = 0;
   void next_generation();
+
+  // What the measure function of a node with unknown uses answered in the current layout.
+  struct Probe {
+    KnownSize known;
+    AvailableSize available;
+    Size size;
+  };
+  struct Probes {
+    std::uint64_t layout = 0;
+    std::size_t count = 0;
+    Probe probes[kMeasureBudget];
+  };
+  std::unordered_map<LayoutId, Probes> probes_;
+  std::uint64_t layout_number_ = 0;  // counts `compute` calls
+  // Measures node `id` (unknown uses) within its budget; `reach` learns what the answer
+  // depends on along each axis where the space is open.
+  Size probe(LayoutId id, const KnownSize& known, const AvailableSize& available, Reach& width, Reach& height);
 };
 
 }  // namespace ui

@@ -214,3 +214,41 @@ TEST(LayoutAnswers, TruncatedNodesLeaveNoAnswersBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A measure function that does not say what it reads is asked at most `kMeasureBudget`
+// questions per node and layout, however deep the nesting that asks them.
+TEST(LayoutAnswers, UnknownMeasuresStayWithinTheirBudget) {
+  LayoutEngine e;
+  std::vector<std::unique_ptr<Style>> styles;
+  auto style = [&] { return styles.emplace_back(std::make_unique<Style>()).get(); };
+  constexpr int kDepth = 14;
+  std::vector<int> calls(kDepth, 0);
+  LayoutId inner = 0;
+  for (int level = kDepth - 1; level >= 0; --level) {
+    const LayoutId text = e.add_measured(*style(), [&calls, level](KnownSize known, AvailableSize avail) {
+      ++calls[static_cast<std::size_t>(level)];
+      const float width = known.width ? *known.width : avail.width.is_definite() ? avail.width.value : 1e9f;
+      const int per_line = std::max(1, static_cast<int>(width / 8));
+      return Size{8.0f * static_cast<float>(std::min(6, per_line)), 10.0f * static_cast<float>((6 + per_line - 1) / per_line)};
+    });
+    Style* s = style();
+    s->flex_direction = level % 2 ? FlexDirection::Column : FlexDirection::Row;
+    s->padding = Edges<Length>::all(px(2));
+    std::vector<LayoutId> kids{text};
+    if (level + 1 < kDepth) kids.push_back(inner);
+    inner = e.add(*s, kids);
+  }
+  Style* root = style();
+  root->width = relative(1);
+  root->height = relative(1);
+  const LayoutId r = e.add(*root, std::vector<LayoutId>{inner});
+  for (Size window : {Size{1200, 800}, Size{900, 700}}) {
+    std::fill(calls.begin(), calls.end(), 0);
+    e.compute(r, window);
+    for (int c : calls) EXPECT_LE(c, static_cast<int>(kMeasureBudget));
+  }
+}
+
+}  // namespace
