@@ -38,6 +38,11 @@ struct ChannelState {
     else ready.notify_one();
     if (w) w();
   }
+  void close() {
+    std::unique_lock lock(mutex);
+    closed = true;
+    wake(lock, true);
+  }
 };
 }  // namespace detail
 
@@ -87,10 +92,7 @@ class Sender {
     return state_->closed || !state_->receiver_alive;
   }
   void close() const {
-    if (!state_) return;
-    std::unique_lock lock(state_->mutex);
-    state_->closed = true;
-    state_->wake(lock, true);
+    if (state_) state_->close();
   }
 
  private:
@@ -171,10 +173,7 @@ class Receiver {
     return state_->queue.empty() && finished();
   }
   void close() {
-    if (!state_) return;
-    std::unique_lock lock(state_->mutex);
-    state_->closed = true;
-    state_->wake(lock, true);
+    if (state_) state_->close();
   }
 
  private:

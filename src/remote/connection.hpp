@@ -161,7 +161,6 @@ bool event_stream_outlets_closed(const core::Sender<T>&... outlets) {
   return (outlets.is_closed() && ...);
 }
 
-
 // The event thread's body: keeps GET "/api/events" open through `connection` (45 s idle limit)
 // and hands every event to `on_event`. A stream that ends is opened again after 200 ms; a failed
 // attempt (no route, a refusal, 45 s of silence) after a growing pause. Returns once `stop` says
