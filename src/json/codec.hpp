@@ -29,7 +29,14 @@ struct TypeOps {
   // For writers that leave a member out: no value (optional) and nothing in it (containers).
   bool (*is_none)(const void* in);
   bool (*is_empty)(const void* in);
+  // read_text into a value just constructed by default, where a record need not first be set
+  // back to its defaults; none when that saves nothing.
+  bool (*read_text_fresh)(TextIn& in, void* out) = nullptr;
 };
+
+inline bool read_fresh_text(const TypeOps* ops, TextIn& in, void* out) {
+  return (ops->read_text_fresh != nullptr ? ops->read_text_fresh : ops->read_text)(in, out);
+}
 
 enum class Presence : std::uint8_t { Required, Optional, Defaulted, Flatten };
 enum class Omit : std::uint8_t { Never, IfNone, IfEmpty };
@@ -44,13 +51,20 @@ struct FieldEntry {
   const TypeOps* ops;
   // The embedded record of a flattened member.
   const RecordInfo* (*flattened)();
+  // The key holds nothing a JSON string would write as an escape and is valid UTF-8, so the
+  // same bytes closed by a quote in the text are this key.
+  bool plain_key = false;
 };
+
+// Whether a declared key can be matched byte for byte against the text (FieldEntry::plain_key).
+bool is_plain_key(std::string_view key);
 
 struct RecordInfo {
   std::string_view name;
   const FieldEntry* fields;
   std::uint32_t count;
   std::int32_t flatten;  // the flattened member, or -1
+  std::uint32_t required;  // how many members are required
 };
 
 struct UntaggedInfo {

@@ -9,12 +9,22 @@
 // a syntax error points at the offending byte; a type, value, length, duplicate or missing
 // error raised by a record points at the last byte read when it surfaced.
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "core/text.hpp"
 #include "json/codec.hpp"
 #include "json/describe.hpp"
 #include "json/error.hpp"
@@ -49,6 +59,88 @@ std::string unknown_variant(std::string_view word, const std::string_view* words
 Value number_value(const Number& n);
 Number number_of(const Value& v);
 
+// Bytes that a string scan passes over: everything but '"', '\\' and control bytes.
+inline constexpr auto kPlain = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0x20; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
+  t['"'] = false;
+  t['\\'] = false;
+  return t;
+}();
+
+// The length of the run of plain string bytes at `p`, sixteen bytes at a time; ORs the high
+// bits of the run's bytes into `high`, so that only a string that has any is checked for valid
+// UTF-8.
+inline std::size_t plain_run(const unsigned char* p, const unsigned char* end,
+                             std::uint32_t& high) {
+  const unsigned char* const from = p;
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i control = _mm_set1_epi8(0x1F);
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i special =
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmpeq_epi8(_mm_min_epu8(v, control), v));
+    const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(special));
+    const auto highs = static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+    if (found != 0) {
+      const int k = __builtin_ctz(found);
+      high |= highs & ((1u << k) - 1);
+      return static_cast<std::size_t>(p - from) + static_cast<std::size_t>(k);
+    }
+    high |= highs;
+    p += 16;
+  }
+#endif
+  while (p < end && kPlain[*p]) {
+    high |= *p & 0x80;
+    ++p;
+  }
+  return static_cast<std::size_t>(p - from);
+}
+
+// A stack that grows in blocks, so that growing never moves what it holds: the elements and
+// members of the arrays and objects being read wait here until their container closes and takes
+// them at their exact number. Slots above the top hold moved-from (empty) values.
+template <typename T>
+class BlockStack {
+ public:
+  std::size_t size() const { return size_; }
+  T& operator[](std::size_t i) { return blocks_[i / kBlock][i % kBlock]; }
+  // The new top slot, empty.
+  T& push() {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    T& slot = (*this)[size_];
+    ++size_;
+    return slot;
+  }
+  // Moves the slots from `from` up into `out` and pops them.
+  void move_to(std::size_t from, std::vector<T>& out) {
+    out.reserve(out.size() + (size_ - from));
+    for (std::size_t i = from; i < size_;) {
+      T* const block = blocks_[i / kBlock].get();
+      const std::size_t begin = i % kBlock;
+      const std::size_t end = std::min(kBlock, begin + (size_ - i));
+      out.insert(out.end(), std::make_move_iterator(block + begin),
+                 std::make_move_iterator(block + end));
+      i += end - begin;
+    }
+    size_ = from;
+  }
+  // Empties and pops the slots from `from` up (after a failure).
+  void truncate(std::size_t from) {
+    for (std::size_t i = from; i < size_; ++i) (*this)[i] = T{};
+    size_ = from;
+  }
+
+ private:
+  static constexpr std::size_t kBlock = 256;
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::size_t size_ = 0;
+};
+
 // ---- The pull reader over JSON text (text_reader.cpp) ---------------------------------------
 
 class TextIn {
@@ -72,6 +164,8 @@ class TextIn {
     return c;
   }
   int skip_ws() {
+    // No byte above the blank is white space: the common case of compact text.
+    if (pos_ < len_ && data_[pos_] > ' ') return data_[pos_];
     for (;;) {
       const int c = peek();
       if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
@@ -119,8 +213,31 @@ class TextIn {
   }
 
   // A string whose opening quote was consumed; the view lives until the next string is read.
-  bool parse_string(std::string_view& out);
+  bool parse_string(std::string_view& out) {
+    // The common string: no escape, closed within what has arrived; read in place.
+    const std::size_t start = pos_;
+    std::uint32_t high = 0;
+    const std::size_t end = start + plain_run(data_ + start, data_ + len_, high);
+    if (end < len_ && data_[end] == '"') {
+      pos_ = end + 1;
+      out = std::string_view(reinterpret_cast<const char*>(data_) + start, end - start);
+      if (high != 0 && !core::is_valid_utf8(out)) return error("invalid unicode code point");
+      return true;
+    }
+    return parse_string_slow(out);
+  }
   bool skip_string();
+  // A key the caller expects, when the text holds exactly its bytes and the closing quote
+  // (the opening one consumed): consumed, without scanning. `key` must be a plain key.
+  bool take_key(std::string_view key) {
+    const std::size_t n = key.size();
+    if (len_ - pos_ <= n || data_[pos_ + n] != '"') return false;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (data_[pos_ + i] != static_cast<unsigned char>(key[i])) return false;
+    }
+    pos_ += n + 1;
+    return true;
+  }
   // A number at its first byte ('-' or a digit).
   bool parse_number(Number& out);
   bool skip_number();
@@ -133,13 +250,58 @@ class TextIn {
 
   // Separators of arrays and objects. Each gives 1 when an element / key follows (the reader
   // then stands at it), 0 at the closing bracket (not consumed), and -1 on failure.
-  int next_element(bool& first);
-  int next_key(bool& first);
-  bool object_colon();
+  int next_element(bool& first) {
+    // Compact text: the next element starts right here or right after the comma.
+    if (pos_ + 1 < len_) {
+      const unsigned char c = data_[pos_];
+      if (c == ']') return 0;
+      if (first) {
+        if (c > ' ') {
+          first = false;
+          return 1;
+        }
+      } else if (c == ',' && data_[pos_ + 1] > ' ' && data_[pos_ + 1] != ']') {
+        ++pos_;
+        return 1;
+      }
+    }
+    return next_element_slow(first);
+  }
+  int next_key(bool& first) {
+    if (pos_ + 1 < len_) {
+      const unsigned char c = data_[pos_];
+      if (c == '}') return 0;
+      if (first ? c == '"' : c == ',' && data_[pos_ + 1] == '"') {
+        pos_ += first ? 1 : 2;
+        first = false;
+        return 1;
+      }
+    }
+    return next_key_slow(first);
+  }
+  bool object_colon() {
+    if (pos_ < len_ && data_[pos_] == ':') {
+      ++pos_;
+      return true;
+    }
+    return object_colon_slow();
+  }
   // After a container's visit: consumes the closing bracket (also after a failure, so that the
   // failure's position is taken after it).
-  bool end_seq();
-  bool end_map();
+  bool end_seq() {
+    if (pos_ < len_ && data_[pos_] == ']') {
+      ++pos_;
+      return true;
+    }
+    return end_seq_slow();
+  }
+  bool end_map() {
+    if (pos_ < len_ && data_[pos_] == '}') {
+      ++pos_;
+      return true;
+    }
+    return end_map_slow();
+  }
 
   // A point to come back to: a tagged record read directly is read again, buffered, when the
   // direct attempt fails, so that every failure is the buffered one.
@@ -191,6 +353,20 @@ class TextIn {
     error_.column = static_cast<std::uint32_t>(index - start_of_line);
   }
   bool parse_escape(std::string& out);
+  // How many elements follow in the array being read (see text_reader.cpp).
+  std::size_t count_elements_ahead() const;
+  // From this many elements on, an array counts the rest and is read in place.
+  static constexpr std::size_t kLongArray = 1 << 16;
+  // Every string: escapes, the end of what has arrived, and the failures.
+  bool parse_string_slow(std::string_view& out);
+  // Every number, byte by byte (also from a stream), with every failure.
+  bool parse_number_slow(Number& out);
+  // The separators with blanks, at the end of what has arrived, and their failures.
+  int next_element_slow(bool& first);
+  int next_key_slow(bool& first);
+  bool object_colon_slow();
+  bool end_seq_slow();
+  bool end_map_slow();
   bool hex4(std::uint16_t& out);
 
   const unsigned char* data_ = nullptr;
@@ -199,6 +375,8 @@ class TextIn {
   ByteStream* stream_ = nullptr;
   std::string stream_buf_;
   std::string scratch_;
+  BlockStack<Value> values_;
+  BlockStack<Member> members_;
   Error error_;
   bool failed_ = false;
   bool positioned_ = false;

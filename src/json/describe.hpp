@@ -283,6 +283,7 @@ const RecordInfo* record_info() {
       if constexpr (requires { f.key; }) {
         entries[i] = FieldEntry{f.key,          f.presence, f.omit, offset_of(probe.*(f.member)),
                                 ops_of<M>(), nullptr};
+        entries[i].plain_key = is_plain_key(f.key);
       } else {
         static_assert(kIsRecord<M>, "a flattened member must be a described record");
         flat = static_cast<std::int32_t>(i);
@@ -292,7 +293,9 @@ const RecordInfo* record_info() {
       ++i;
     };
     std::apply([&](const auto&... f) { (add(f), ...); }, d.fields);
-    return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n), flat};
+    std::uint32_t required = 0;
+    for (std::size_t k = 0; k < n; ++k) required += entries[k].presence == Presence::Required;
+    return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n), flat, required};
   }();
   return &info;
 }
@@ -444,7 +447,18 @@ struct Codec {
       return false;
     }
   }
-  static constexpr TypeOps ops{&read_text, &read_value, &write, &never_none<T>, &never_none<T>};
+  static bool read_text_fresh(TextIn& in, void* out) {
+    return read_record_text(in, *record_info<T>(), out);
+  }
+  static constexpr auto fresh_reader() -> bool (*)(TextIn&, void*) {
+    if constexpr (kIsRecord<T>) {
+      return &read_text_fresh;
+    } else {
+      return nullptr;
+    }
+  }
+  static constexpr TypeOps ops{&read_text,     &read_value,    &write,
+                               &never_none<T>, &never_none<T>, fresh_reader()};
 };
 
 template <typename T>
@@ -513,7 +527,7 @@ struct Codec<std::optional<T>> {
       return true;
     }
     if (failed) return false;
-    return ops_of<T>()->read_text(in, &static_cast<O*>(out)->emplace());
+    return read_fresh_text(ops_of<T>(), in, &static_cast<O*>(out)->emplace());
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
     if (v.is_null()) {
@@ -550,7 +564,7 @@ struct Codec<std::optional<std::optional<T>>> {
       return true;
     }
     if (failed) return false;
-    return ops_of<T>()->read_text(in, &o.emplace().emplace());
+    return read_fresh_text(ops_of<T>(), in, &o.emplace().emplace());
   }
   static bool read_value(ValueIn& in, Value& v, void* out) {
     auto& o = *static_cast<O*>(out);
@@ -580,10 +594,14 @@ struct SeqCodec {
     return read_seq_text(in, out, [](TextIn& in, void* c) {
       if constexpr (requires(C& cc) { cc.emplace_back(); }) {
         auto& vec = *static_cast<C*>(c);
-        return ops_of<T>()->read_text(in, &vec.emplace_back());
+        // The count is unknown until the end: room for 4 first, then doubling.
+        if constexpr (requires(C& cc) { cc.reserve(4); }) {
+          if (vec.capacity() < 4) vec.reserve(4);
+        }
+        return read_fresh_text(ops_of<T>(), in, &vec.emplace_back());
       } else {
         T element{};
-        if (!ops_of<T>()->read_text(in, &element)) return false;
+        if (!read_fresh_text(ops_of<T>(), in, &element)) return false;
         static_cast<C*>(c)->insert(std::move(element));
         return true;
       }
@@ -638,7 +656,7 @@ struct MapCodec {
     static_cast<C*>(out)->clear();
     return read_map_text(in, out, [](TextIn& in, std::string&& key, void* c) {
       T element{};
-      if (!ops_of<T>()->read_text(in, &element)) return false;
+      if (!read_fresh_text(ops_of<T>(), in, &element)) return false;
       static_cast<C*>(c)->insert_or_assign(std::move(key), std::move(element));
       return true;
     });

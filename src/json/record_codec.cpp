@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "core/text.hpp"
 #include "json/codec_internal.hpp"
 #include "json/writer.hpp"
 
@@ -33,8 +34,25 @@ const void* field_ptr(const void* record, const FieldEntry& f) {
   return static_cast<const unsigned char*>(record) + f.offset;
 }
 
+}  // namespace
+
+bool is_plain_key(std::string_view key) {
+  for (const char c : key) {
+    if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+  }
+  return core::is_valid_utf8(key);
+}
+
+namespace {
+
 bool same_key(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && (a.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), a.size()) == 0));
+  if (a.size() != b.size()) return false;
+  // Keys are short: a plain loop beats the call for them.
+  if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
 }
 
 // Which declared member a key names: the whole key, byte for byte. Members mostly arrive in
@@ -97,22 +115,32 @@ bool read_array_fields(TextIn& in, const RecordInfo& info, std::string_view vari
 bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& first,
                         std::string_view tag) {
   std::uint64_t seen[kMaxWords] = {};
+  std::uint32_t required_seen = 0;
   Object kept;  // the other members, for a flattened record
   std::uint32_t hint = 0;
   for (;;) {
     const int step = in.next_key(first);
     if (step < 0) return false;
     if (step == 0) break;
+    // Members mostly arrive in declaration order: the one after the last match is looked for
+    // first, straight in the text.
     std::string_view key;
-    if (!in.parse_string(key)) return false;
+    int index;
+    if (hint < info.count && info.fields[hint].plain_key && in.take_key(info.fields[hint].key)) {
+      key = info.fields[hint].key;
+      index = static_cast<int>(hint);
+    } else {
+      if (!in.parse_string(key)) return false;
+      index = match_field(info, key);
+    }
     if (!tag.empty() && key == tag) return in.fail(fmt::format("duplicate field `{}`", tag));
-    const int index = match_field(info, key, hint);
     if (index >= 0) {
       hint = static_cast<std::uint32_t>(index) + 1;
       auto& word = seen[static_cast<unsigned>(index) / 64];
       const auto bit = std::uint64_t{1} << (static_cast<unsigned>(index) % 64);
       if (word & bit) return in.fail(fmt::format("duplicate field `{}`", info.fields[index].key));
       word |= bit;
+      required_seen += info.fields[index].presence == Presence::Required;
     } else if (info.flatten >= 0) {
       std::string kept_key(key);
       Value value;
@@ -126,8 +154,10 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
                                  : in.skip_value();
     if (!read) return false;
   }
-  std::string problem;
-  if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
+  if (required_seen < info.required) {
+    std::string problem;
+    if (!settle_missing(info, seen, problem)) return in.fail(std::move(problem));
+  }
   if (info.flatten >= 0) {
     Value rest(std::move(kept));
     ValueIn buffered(ValueIn::Mode::Buffered);

@@ -1,11 +1,12 @@
 // The pull reader over JSON text: tokens, strings, numbers, separators, generic values and
 // the skipping of values nobody reads.
 
-#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
+
 
 #include "core/text.hpp"
 #include "json/codec_internal.hpp"
@@ -13,15 +14,6 @@
 namespace json::detail {
 
 namespace {
-
-// Bytes that a string scan passes over: everything but '"', '\\' and control bytes.
-constexpr auto kPlain = [] {
-  std::array<bool, 256> t{};
-  for (int c = 0x20; c < 256; ++c) t[static_cast<std::size_t>(c)] = true;
-  t['"'] = false;
-  t['\\'] = false;
-  return t;
-}();
 
 // Whether a decimal number whose conversion left the float range is too large (rather than
 // too small): compares the position of its first significant digit with zero.
@@ -165,41 +157,12 @@ bool TextIn::parse_escape(std::string& out) {
   return true;
 }
 
-namespace {
-
-// Scans eight bytes at a time for the end of a plain run of string bytes: gives the offset of
-// the first '"', '\\' or control byte in the word, or 8; ORs the word's high bits into `high`.
-inline std::size_t plain_run8(const unsigned char* p, std::uint64_t& high) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  std::uint64_t w;
-  std::memcpy(&w, p, 8);
-  high |= w & kHighs;
-  const std::uint64_t quote = w ^ (kOnes * '"');
-  const std::uint64_t backslash = w ^ (kOnes * '\\');
-  const std::uint64_t special = ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash) |
-                                ((w - kOnes * 0x20) & ~w);
-  const std::uint64_t found = special & kHighs;
-  if (found == 0) return 8;
-  return static_cast<std::size_t>(__builtin_ctzll(found)) / 8;
-}
-
-}  // namespace
-
-bool TextIn::parse_string(std::string_view& out) {
+bool TextIn::parse_string_slow(std::string_view& out) {
   bool escaped = false;
-  std::uint64_t high = 0;
+  std::uint32_t high = 0;
   std::size_t start = pos_;
   for (;;) {
-    while (pos_ + 8 <= len_) {
-      const std::size_t n = plain_run8(data_ + pos_, high);
-      pos_ += n;
-      if (n < 8) break;
-    }
-    while (pos_ < len_ && kPlain[data_[pos_]]) {
-      high |= data_[pos_] & 0x80;
-      ++pos_;
-    }
+    pos_ += plain_run(data_ + pos_, data_ + len_, high);
     if (pos_ >= len_) {
       if (more()) continue;
       return error("EOF while parsing a string");
@@ -235,14 +198,9 @@ bool TextIn::parse_string(std::string_view& out) {
 }
 
 bool TextIn::skip_string() {
-  std::uint64_t high = 0;
+  std::uint32_t high = 0;
   for (;;) {
-    while (pos_ + 8 <= len_) {
-      const std::size_t n = plain_run8(data_ + pos_, high);
-      pos_ += n;
-      if (n < 8) break;
-    }
-    while (pos_ < len_ && kPlain[data_[pos_]]) ++pos_;
+    pos_ += plain_run(data_ + pos_, data_ + len_, high);
     if (pos_ >= len_) {
       if (more()) continue;
       return error("EOF while parsing a string");
@@ -280,7 +238,86 @@ bool TextIn::skip_string() {
   }
 }
 
+namespace {
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+// The common numbers in one pass over the buffer: well-formed, ending before the end of what has
+// arrived, an integer that fits 64 bits or a decimal of at most 19 digits whose digits fit a
+// double's mantissa and whose scale a double holds exactly (one rounding, so the result is the
+// correctly rounded value). Everything else, failures included, takes the byte-wise reader.
 bool TextIn::parse_number(Number& out) {
+  const unsigned char* p = data_ + pos_;
+  const unsigned char* const end = data_ + len_;
+  const bool negative = p < end && *p == '-';
+  if (negative) ++p;
+  const unsigned char* const digits = p;
+  std::uint64_t mantissa = 0;
+  if (p < end && *p == '0') {
+    ++p;
+  } else {
+    while (p < end && is_digit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  }
+  std::ptrdiff_t count = p - digits;
+  if (count == 0 || count > 19) return parse_number_slow(out);
+  int exponent = 0;
+  bool is_float = false;
+  if (p < end && *p == '.') {
+    const unsigned char* const fraction = ++p;
+    while (p < end && is_digit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    const std::ptrdiff_t n = p - fraction;
+    count += n;
+    if (n == 0 || count > 19) return parse_number_slow(out);
+    exponent = -static_cast<int>(n);
+    is_float = true;
+  }
+  if (p < end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool minus = false;
+    if (p < end && (*p == '+' || *p == '-')) minus = *p++ == '-';
+    const unsigned char* const exp_digits = p;
+    int e = 0;
+    while (p < end && is_digit(*p) && p - exp_digits < 4) e = e * 10 + (*p++ - '0');
+    if (p == exp_digits || (p < end && is_digit(*p))) return parse_number_slow(out);
+    exponent += minus ? -e : e;
+    is_float = true;
+  }
+  // A number that runs to the end of what has arrived may go on in the stream; one that is
+  // followed by a digit here is malformed ("01").
+  if (p == end ? stream_ != nullptr : is_digit(*p)) return parse_number_slow(out);
+  if (!is_float) {
+    if (!negative) {
+      out.kind = Number::Kind::Unsigned;
+      out.u = mantissa;
+    } else if (mantissa == 0) {
+      // Minus zero is no integer.
+      out.kind = Number::Kind::Float;
+      out.f = -0.0;
+    } else if (mantissa <= (std::uint64_t{1} << 63)) {
+      out.kind = Number::Kind::Signed;
+      out.i = static_cast<std::int64_t>(0 - mantissa);
+    } else {
+      return parse_number_slow(out);
+    }
+  } else {
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) {
+      return parse_number_slow(out);
+    }
+    double value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / kExactPowers[-exponent] : value * kExactPowers[exponent];
+    out.kind = Number::Kind::Float;
+    out.f = negative ? -value : value;
+  }
+  pos_ = static_cast<std::size_t>(p - data_);
+  return true;
+}
+
+bool TextIn::parse_number_slow(Number& out) {
   const std::size_t start = pos_;
   bool negative = false;
   if (peek() == '-') {
@@ -388,7 +425,7 @@ bool TextIn::skip_number() {
   return true;
 }
 
-int TextIn::next_element(bool& first) {
+int TextIn::next_element_slow(bool& first) {
   int c = skip_ws();
   if (c == ']') return 0;
   if (c == ',' && !first) {
@@ -405,7 +442,7 @@ int TextIn::next_element(bool& first) {
   return 1;
 }
 
-int TextIn::next_key(bool& first) {
+int TextIn::next_key_slow(bool& first) {
   int c = skip_ws();
   if (c == '}') return 0;
   if (c == ',' && !first) {
@@ -426,7 +463,7 @@ int TextIn::next_key(bool& first) {
   return peek_error("key must be a string") ? 1 : -1;
 }
 
-bool TextIn::object_colon() {
+bool TextIn::object_colon_slow() {
   const int c = skip_ws();
   if (c == ':') {
     eat();
@@ -436,7 +473,7 @@ bool TextIn::object_colon() {
   return peek_error("expected `:`");
 }
 
-bool TextIn::end_seq() {
+bool TextIn::end_seq_slow() {
   const int c = skip_ws();
   if (c == ']') {
     eat();
@@ -451,7 +488,7 @@ bool TextIn::end_seq() {
   return peek_error("trailing characters");
 }
 
-bool TextIn::end_map() {
+bool TextIn::end_map_slow() {
   const int c = skip_ws();
   if (c == '}') {
     eat();
@@ -508,6 +545,105 @@ bool TextIn::peek_invalid_type(std::string_view expected) {
   return false;
 }
 
+namespace {
+
+// Finds an earlier member of the object being read under the same key. Small objects are
+// searched in place; from kIndexFrom members on, an index keeps the search from growing with
+// the object.
+class RepeatFinder {
+ public:
+  RepeatFinder(BlockStack<Member>& members, std::size_t base) : members_(members), base_(base) {}
+
+  Member* find(std::string_view key) {
+    const std::size_t end = members_.size();
+    if (index_.empty()) {
+      for (std::size_t i = base_; i < end; ++i) {
+        Member& m = members_[i];
+        if (m.key.size() == key.size() && std::memcmp(m.key.data(), key.data(), key.size()) == 0) {
+          return &m;
+        }
+      }
+      return nullptr;
+    }
+    const auto it = index_.find(key);
+    return it == index_.end() ? nullptr : &members_[it->second];
+  }
+
+  // After the member at the top of the stack was added.
+  void added() {
+    const std::size_t count = members_.size() - base_;
+    if (count < kIndexFrom) return;
+    if (count == kIndexFrom) {
+      index_.reserve(2 * kIndexFrom);
+      for (std::size_t i = base_; i < members_.size(); ++i) index_.emplace(members_[i].key, i);
+      return;
+    }
+    index_.emplace(members_[members_.size() - 1].key, members_.size() - 1);
+  }
+
+ private:
+  static constexpr std::size_t kIndexFrom = 32;
+  BlockStack<Member>& members_;
+  std::size_t base_;
+  // Views of the keys where they wait on the stack, which never moves them.
+  std::unordered_map<std::string_view, std::size_t> index_;
+};
+
+}  // namespace
+
+// The elements of the array being read that follow the one just read: its commas up to its
+// closing bracket, nested values and strings passed over. A comma right after a blank or
+// another comma is not counted, so the count never exceeds what the bytes could hold; blanks
+// before a comma make it short, which only costs the array a later growth.
+std::size_t TextIn::count_elements_ahead() const {
+  const unsigned char* p = data_ + pos_;
+  const unsigned char* const end = data_ + len_;
+  std::size_t count = 0;
+  std::size_t depth = 0;
+  bool after_gap = false;  // the byte before was a blank or a comma
+  for (;;) {
+#if defined(__SSE2__)
+    // Runs without strings or brackets, sixteen bytes at a time.
+    while (depth == 0 && end - p >= 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const auto eq = [&](char c) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+      };
+      if ((eq('"') | eq('\\') | eq('[') | eq(']') | eq('{') | eq('}')) != 0) break;
+      const std::uint32_t commas = eq(',');
+      const std::uint32_t gaps = commas | eq(' ') | eq('\n') | eq('\t') | eq('\r');
+      const std::uint32_t counted = commas & ~((gaps << 1) | (after_gap ? 1u : 0u));
+      count += static_cast<std::size_t>(__builtin_popcount(counted));
+      after_gap = (gaps >> 15) & 1u;
+      p += 16;
+    }
+#endif
+    if (p >= end) return count;
+    const unsigned char c = *p++;
+    switch (c) {
+      case '"':
+        while (p < end && *p != '"') p += *p == '\\' ? 2 : 1;
+        ++p;
+        break;
+      case '[':
+      case '{':
+        ++depth;
+        break;
+      case ']':
+      case '}':
+        if (depth == 0) return count;
+        --depth;
+        break;
+      case ',':
+        if (depth == 0 && !after_gap) ++count;
+        break;
+      default:
+        break;
+    }
+    after_gap = c == ',' || c == ' ' || c == '\n' || c == '\t' || c == '\r';
+  }
+}
+
 bool TextIn::read_any(Value& out, bool keep_repeats) {
   const int c = skip_ws();
   switch (c) {
@@ -532,13 +668,17 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
       eat();
       std::string_view s;
       if (!parse_string(s)) return false;
-      out = Value(std::string(s));
+      out = Value(s);
       return true;
     }
     case '[': {
       if (!enter()) return false;
       eat();
+      // The elements wait on the shared stack until the closing bracket gives their number. A
+      // long array counts the elements still to come instead and takes the rest straight in.
+      const std::size_t base = values_.size();
       Array items;
+      bool in_place = false;
       bool first = true;
       bool ok = true;
       for (;;) {
@@ -548,7 +688,13 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
           break;
         }
         if (step == 0) break;
-        if (!read_any(items.emplace_back(), keep_repeats)) {
+        if (!in_place && values_.size() - base == kLongArray && stream_ == nullptr) {
+          // This element and one after each comma to come.
+          items.reserve(kLongArray + 1 + count_elements_ahead());
+          values_.move_to(base, items);
+          in_place = true;
+        }
+        if (!read_any(in_place ? items.emplace_back() : values_.push(), keep_repeats)) {
           ok = false;
           break;
         }
@@ -556,17 +702,19 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
       leave();
       const bool closed = end_seq();
       if (!ok || !closed) {
+        if (!in_place) values_.truncate(base);
         fix();
         return false;
       }
+      if (!in_place) values_.move_to(base, items);
       out = Value(std::move(items));
       return true;
     }
     case '{': {
       if (!enter()) return false;
       eat();
-      Object object;
-      auto& members = object.members();
+      const std::size_t base = members_.size();
+      RepeatFinder repeats(members_, base);
       bool first = true;
       bool ok = true;
       for (;;) {
@@ -577,32 +725,41 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
         }
         if (step == 0) break;
         std::string_view k;
-        if (!parse_string(k) ) {
+        if (!parse_string(k)) {
           ok = false;
           break;
         }
-        std::string key(k);
+        // A repeated key keeps its first place and takes the last value.
+        Member* const earlier = keep_repeats ? nullptr : repeats.find(k);
+        Value* target;
+        if (earlier != nullptr) {
+          target = &earlier->value;
+        } else {
+          Member& m = members_.push();
+          m.key.assign(k);
+          repeats.added();
+          target = &m.value;
+        }
         if (!object_colon()) {
           ok = false;
           break;
         }
         Value value;
-        if (!read_any(value, keep_repeats)) {
+        if (!read_any(earlier != nullptr ? value : *target, keep_repeats)) {
           ok = false;
           break;
         }
-        if (keep_repeats) {
-          members.push_back(Member{std::move(key), std::move(value)});
-        } else {
-          object.insert(std::move(key), std::move(value));
-        }
+        if (earlier != nullptr) *target = std::move(value);
       }
       leave();
       const bool closed = end_map();
       if (!ok || !closed) {
+        members_.truncate(base);
         fix();
         return false;
       }
+      Object object;
+      members_.move_to(base, object.members());
       out = Value(std::move(object));
       return true;
     }

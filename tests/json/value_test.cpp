@@ -1,0 +1,179 @@
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include "records.hpp"
+
+namespace {
+
+using namespace jt;
+
+// Hands the text over one byte at a time: the reader never sees a number or a string whole in
+// its buffer, so it reads them byte by byte.
+struct Trickle : json::ByteStream {
+  std::string_view data;
+  std::size_t pos = 0;
+  explicit Trickle(std::string_view d) : data(d) {}
+  std::expected<std::optional<std::uint8_t>, std::string> next_byte() override {
+    if (pos == data.size()) return std::optional<std::uint8_t>();
+    return static_cast<std::uint8_t>(data[pos++]);
+  }
+};
+
+// The same number read whole and byte by byte: the same kind and the same bits.
+void expect_same_number(std::string_view text) {
+  auto whole = json::parse(text);
+  Trickle bytes(text);
+  auto trickled = json::read_stream<json::Value>(bytes);
+  ASSERT_EQ(whole.has_value(), trickled.has_value()) << text;
+  if (!whole) {
+    EXPECT_EQ(whole.error(), trickled.error()) << text;
+    return;
+  }
+  ASSERT_EQ(whole->kind(), trickled->kind()) << text;
+  if (whole->kind() == json::Value::Kind::Float) {
+    const double expected = std::strtod(std::string(text).c_str(), nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(whole->as_float()), std::bit_cast<std::uint64_t>(expected))
+        << text;
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(trickled->as_float()), std::bit_cast<std::uint64_t>(expected))
+        << text;
+  } else {
+    EXPECT_EQ(*whole, *trickled) << text;
+  }
+}
+
+TEST(JsonValue, NumbersReadWholeAgreeWithTheByteWiseReader) {
+  // Each side of every limit the one-pass reader has: 19 digits, 2^53 in the digits, 2^63 for a
+  // negative integer, an exponent of 22, four exponent digits.
+  for (const char* text :
+       {"0", "-0", "0.0", "-0.0", "7", "-7", "1234567890123456789", "12345678901234567890",
+        "18446744073709551615", "18446744073709551616", "9223372036854775808",
+        "-9223372036854775808", "-9223372036854775809", "9007199254740992.0", "9007199254740993.0",
+        "900719925474099.3", "1e22", "1e23", "1e-22", "1e-23", "1.5e+22", "123.456e-7",
+        "0.000001234", "1E5", "1e0005", "1e400", "1e-400", "-1e-400", "1.7976931348623157e308",
+        "4.9e-324", "0.1", "0.30000000000000004", "123456789012345678.9", "1.", "-", "01",
+        "1e", "1e+", "-a", "2.5x"}) {
+    expect_same_number(text);
+  }
+  // Random decimals of every size, in both forms, against the C library's conversion.
+  std::uint64_t seed = 1;
+  auto next = [&] {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    return seed >> 11;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = next() % 2 ? "-" : "";
+    text += std::to_string(next() % 1000000);
+    const auto fraction = next() % 14;
+    if (fraction > 0) text += "." + std::to_string(next()).substr(0, fraction);
+    if (next() % 2) text += "e" + std::to_string(static_cast<int>(next() % 60) - 30);
+    expect_same_number(text);
+  }
+}
+
+TEST(JsonValue, LongArraysComeOutAtTheirExactLength) {
+  // Past the first 65536 elements the rest is counted ahead: strings with commas and brackets,
+  // nested values and blanks must not throw the count off in a way that loses anything.
+  const std::size_t n = 150000;
+  std::string compact = "[";
+  std::string mixed = "[";
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i) {
+      compact += ',';
+      mixed += i % 5 == 0 ? " , " : ",";
+    }
+    compact += std::to_string(i);
+    switch (i % 4) {
+      case 0:
+        mixed += std::to_string(i);
+        break;
+      case 1:
+        mixed += "\"a,]\\\",[\"";
+        break;
+      case 2:
+        mixed += "[1,[2,{\"k\":\"]\"}]]";
+        break;
+      default:
+        mixed += "{\"x\":[],\"y\":{}}";
+    }
+  }
+  compact += ']';
+  mixed += ']';
+  auto v = json::parse(compact);
+  ASSERT_TRUE(v) << v.error().text();
+  const auto& items = v->as_array();
+  ASSERT_EQ(items.size(), n);
+  EXPECT_EQ(items.capacity(), n);
+  EXPECT_EQ(items[n - 1].as_unsigned(), n - 1);
+  EXPECT_EQ(items[70000].as_unsigned(), 70000u);
+
+  auto m = json::parse(mixed);
+  ASSERT_TRUE(m) << m.error().text();
+  ASSERT_EQ(m->as_array().size(), n);
+  EXPECT_EQ(m->as_array()[n - 3].as_string(), "a,]\",[");
+  EXPECT_EQ(json::write_compact(m->as_array()[n - 2]), R"([1,[2,{"k":"]"}]])");
+  // A long array is as strict as a short one, before and after the switch.
+  compact.insert(compact.size() - 1, ",");
+  EXPECT_EQ(json::parse(compact).error().message, "trailing comma");
+  compact.resize(compact.size() - 2);
+  EXPECT_EQ(json::parse(compact).error().message, "EOF while parsing a list");
+}
+
+TEST(JsonValue, LargeObjectsKeepTheFirstPlaceAndLastValueOfARepeatedKey) {
+  std::string text = "{";
+  for (int i = 0; i < 100; ++i) text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+  text += R"("k3":"again","k99":[1],"k0":null})";
+  auto v = json::parse(text);
+  ASSERT_TRUE(v) << v.error().text();
+  const auto& members = v->as_object().members();
+  ASSERT_EQ(members.size(), 100u);
+  EXPECT_EQ(members[3].key, "k3");
+  EXPECT_EQ(members[3].value.as_string(), "again");
+  EXPECT_TRUE(members[0].value.is_null());
+  EXPECT_TRUE(members[99].value.is_array());
+  EXPECT_EQ(members[50].value.as_unsigned(), 50u);
+}
+
+TEST(JsonValue, CopiesMovesAndKinds) {
+  const std::string long_text(100, 'x');
+  json::Object o;
+  o.insert("short", "abc");
+  o.insert("long", long_text);
+  o.insert("empty", "");
+  o.insert("list", json::Array{1, -2, 2.5, true, nullptr, json::Array{}});
+  json::Value v(std::move(o));
+  EXPECT_TRUE(v.find("empty")->is_string());
+  EXPECT_EQ(v.find("empty")->as_string(), "");
+  EXPECT_EQ(v.find("long")->as_string(), long_text);
+
+  json::Value copy = v;
+  EXPECT_EQ(copy, v);
+  copy.as_object().members()[0].value.as_string() = "changed";
+  EXPECT_EQ(v.find("short")->as_string(), "abc");
+
+  json::Value moved = std::move(copy);
+  EXPECT_TRUE(copy.is_null());  // NOLINT: a moved-from value is null
+  EXPECT_EQ(moved.find("short")->as_string(), "changed");
+
+  // Assigning a part of a value to the value itself.
+  json::Value whole = v;
+  whole = whole.as_object().members()[3].value;
+  EXPECT_EQ(whole.as_array().size(), 6u);
+  whole = std::move(whole.as_array()[2]);
+  EXPECT_EQ(whole.as_float(), 2.5);
+  json::Value text = v;
+  text = std::move(text.as_object().members()[1].value);
+  EXPECT_EQ(text.as_string(), long_text);
+
+  EXPECT_EQ(json::Value(-2).kind(), json::Value::Kind::Signed);
+  EXPECT_EQ(json::Value(std::uint64_t{5}).kind(), json::Value::Kind::Unsigned);
+  EXPECT_NE(json::Value(1), json::Value(1.0));
+  EXPECT_THROW(static_cast<void>(json::Value(1).as_string()), std::bad_variant_access);
+  EXPECT_THROW(static_cast<void>(json::Value("1").as_unsigned()), std::bad_variant_access);
+}
+
+}  // namespace
