@@ -16,6 +16,13 @@
 #include "views/sidebar/wording.hpp"
 #include "views/import_status.hpp"
 
+// The closed-entry channel's receiving end is given once per process; the tests of this binary
+// share it.
+core::Receiver<records::ClosedEntry>& closed_entries_for_tests() {
+  static core::Receiver<records::ClosedEntry> receiver = api::client::take_closed_entry_receiver();
+  return receiver;
+}
+
 namespace {
 
 using test_support::Response;
@@ -112,7 +119,9 @@ TEST(SidebarRequests, ClosedEntriesForReopening) {
     return r.params.at("id") == "x1" ? Response::empty(204) : Response::error(409, "busy");
   });
   const auto api = client_for(host);
-  auto closed = api::client::take_closed_entry_receiver();
+  auto& closed = closed_entries_for_tests();
+  while (closed.try_recv()) {
+  }
   EXPECT_FALSE(api::client::take_closed_entry_receiver().try_recv());  // given once
 
   ASSERT_TRUE(sb::send_close_tab(api, "t1", "build"));

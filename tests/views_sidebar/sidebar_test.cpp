@@ -12,6 +12,8 @@
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
+core::Receiver<records::ClosedEntry>& closed_entries_for_tests();
+
 namespace {
 
 using test_support::Request;
@@ -164,7 +166,9 @@ class SidebarScenario : public ::testing::Test {
 };
 
 TEST_F(SidebarScenario, MoveReorderAndCloseReachTheHostAndTheLists) {
-  auto reopen = api::client::take_closed_entry_receiver();
+  auto& reopen = closed_entries_for_tests();
+  while (reopen.try_recv()) {
+  }
   const auto counter = state::changes::counter(state::changes::Topic::workspaces);
 
   // Move docs into the first group, on top; then put web first.
@@ -321,6 +325,54 @@ TEST_F(SidebarScenario, DraggedSpaceShowsItsGhost) {
   (void)w.save_png(VASDEL_BINARY_DIR "/views-sidebar-drag.png");
   w.mouse_up({from.x + 40, from.y + 40});
   EXPECT_FALSE(win.has_active_drag());
+}
+
+}  // namespace
+
+namespace {
+
+// Keeps what the sidebar emits.
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "SidebarListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          l.events.push_back(e);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::SidebarEvent> events;
+
+ private:
+  ui::Subscription sub_;
+};
+
+TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
+  auto& w = opened->window;
+  w.draw();
+  const auto row = w.bounds("space-b");
+  ASSERT_TRUE(row);
+  const ui::Point at{row->left() + 10, row->top() + 10};
+
+  // A left click stays the row's own: it opens the space where it is.
+  ASSERT_TRUE(w.click("space-b"));
+  h.run_until_idle();
+  ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
+  EXPECT_FALSE(std::get<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event).new_tab);
+  listener.update(h.app(), [](Listener& l, auto&) { l.events.clear(); });
+
+  w.mouse_move(at);
+  w.mouse_down(at, ui::MouseButton::Middle);
+  w.mouse_up(at, ui::MouseButton::Middle);
+  h.run_until_idle();
+  ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
+  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "b");
+  EXPECT_TRUE(open->new_tab);
+
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "theme/kit.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/sidebar/drag_ghost.hpp"
+#include "views/sidebar/nav_target.hpp"
+#include "views/sidebar/row_wrapper.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 
@@ -394,6 +396,15 @@ void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<
   cx.emit(SidebarEvent{sidebar_event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
 }
 
+void Sidebar::emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
+  if (const auto* page = std::get_if<NavTarget::Page>(&target.target)) {
+    cx.emit(SidebarEvent{sidebar_event::OpenPage{page->location, true}});
+    return;
+  }
+  const auto& place = std::get<NavTarget::Space>(target.target);
+  cx.emit(SidebarEvent{sidebar_event::OpenSpace{place.space, place.tab, place.pane, std::nullopt, true}});
+}
+
 void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) {
   if (workspace_ == workspace && !all_workspaces_) return;
   workspace_ = std::move(workspace);
@@ -482,13 +493,15 @@ ui::AnyElement Sidebar::render(ui::Window&, ui::Context<Sidebar>& cx) {
                  cx.listener([space](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                    s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
                  }));
-    // A draft space opens nothing and so is not dragged either.
-    if (space.draft) return r;
-    return std::move(r).on_drag<SidebarDragItem>(
+    // A draft space opens nothing and so is neither dragged nor offered in a new tab.
+    auto target = sidebar::space_row_target(space);
+    if (!target) return ui::AnyElement(std::move(r));
+    auto dragged = std::move(r).on_drag<SidebarDragItem>(
         SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
         [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
           return sidebar::build_drag_ghost(weak, item, app);
         });
+    return ui::AnyElement(sidebar::attach_row_target_gestures(std::move(dragged), std::move(target), cx));
   };
   auto add_listing = [&](const records::SpaceListing& listing) {
     for (const auto& group : listing.groups) {

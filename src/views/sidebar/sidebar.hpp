@@ -27,12 +27,14 @@ namespace views {
 namespace sidebar_event {
 struct OpenPage {
   PageLocation location;
+  bool new_tab = false;  // "Open in new tab", or a middle-button press
 };
 struct OpenSpace {
   std::string space;
   std::optional<std::string> tab;
   std::optional<std::string> pane;
   std::optional<std::string> conversation;
+  bool new_tab = false;
 };
 // The workspace shown changed (none: all workspaces).
 struct WorkspaceChanged {
@@ -76,6 +78,9 @@ class Sidebar {
                        std::optional<std::string> pane, std::optional<std::string> conversation,
                        ui::Context<Sidebar>& cx);
   void switch_workspace(std::string workspace, ui::Context<Sidebar>& cx);
+  // Opens a row's target in a new app tab: the open-page event for a page, the open-space event
+  // with its tab and pane for a place in a space.
+  void emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx);
   void show_all_workspaces(ui::Context<Sidebar>& cx);
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
