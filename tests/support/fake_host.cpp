@@ -363,8 +363,8 @@ class TerminalSession final : public WsSession {
   void on_open() override {
     const Request r = to_request(req_);
     std::weak_ptr<TerminalSession> weak = std::static_pointer_cast<TerminalSession>(shared_from_this());
-    shell_ = PtyShell::start(
-        host_->ioc, host_->options.shell, size_from_query(r, "cols", 80), size_from_query(r, "rows", 24),
+    shell_ = attach_terminal(
+        *host_, r,
         [weak](std::string out) {
           if (auto s = weak.lock()) s->send(false, std::move(out));
         },

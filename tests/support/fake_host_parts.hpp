@@ -139,6 +139,12 @@ class PtyShell {
   virtual void stop() = 0;
 };
 
+// Attaches a socket to the host's terminal of the request's path (started by the first attach,
+// kept while its shell runs): the attach header and the output to resume go to `output` first.
+// Stopping the attachment leaves the terminal running. Nothing when no shell could be started.
+std::shared_ptr<PtyShell> attach_terminal(FakeHost::Impl& host, const Request& request, PtyShell::Output output,
+                                          PtyShell::Exit exit);
+
 // The host's end of a relay client after the handshake: reads tunnel frames and answers them.
 class RelayPeer {
  public:

@@ -210,8 +210,8 @@ bool RelayPeer::tunnel_in(std::string_view plain) {
           continue;
         }
         std::weak_ptr<bool> alive = state_->alive;
-        auto shell = PtyShell::start(
-            host().ioc, host().options.shell, size_from_query(r, "cols", 80), size_from_query(r, "rows", 24),
+        auto shell = attach_terminal(
+            host(), r,
             [alive, id, send](std::string out) {
               if (!alive.expired()) send(WsMsg{id, std::nullopt, core::base64_encode(out)});
             },

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "term/term.hpp"
+#include "theme/colors.hpp"
+#include "ui/ui.hpp"
+
+// One frame of a terminal: the grid fitted to the element's bounds in the terminal font, one
+// shaped line per row, the background rectangles and the cursor; and its paint.
+namespace views::terminal {
+
+inline constexpr std::string_view kFontFamily = "JetBrainsMono Nerd Font";
+
+// The cells [start, end) of one screen row underlined while a link is hovered.
+struct HoverUnderline {
+  std::size_t row = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const HoverUnderline&) const = default;
+};
+
+struct BackgroundRect {
+  std::size_t row = 0;
+  std::size_t first = 0;
+  std::size_t end = 0;  // exclusive
+  ui::Hsla colour;
+  bool operator==(const BackgroundRect&) const = default;
+};
+
+struct CursorMark {
+  std::size_t row = 0;
+  std::size_t column = 0;
+  term::CursorShape shape = term::CursorShape::Block;
+  std::shared_ptr<const ui::TextLayout> glyph;  // the character under a block cursor
+};
+
+struct TerminalFrame {
+  std::vector<std::shared_ptr<const ui::TextLayout>> lines;
+  std::vector<BackgroundRect> backgrounds;
+  std::optional<CursorMark> cursor;
+  float cell_width = 0;
+  float line_height = 0;
+  std::uint16_t cols = 0;
+  std::uint16_t rows = 0;
+};
+
+// How many cells fit: at least 2 columns and 1 row; the cell widens so the columns fill the
+// width (not below the measured width).
+struct GridFit {
+  std::uint16_t cols = 2;
+  std::uint16_t rows = 1;
+  float cell_width = 0;
+};
+GridFit fit_grid(float width, float height, float measured_cell_width, float line_height);
+
+// Cell width (advance of "m", else 8 × zoom) and line height (ascent + |descent|, rounded).
+struct CellMetrics {
+  float cell_width = 0;
+  float line_height = 0;
+};
+CellMetrics measure_cells(ui::TextSystem& text, float font_px, float zoom);
+
+struct FrameInputs {
+  ui::Size size;
+  float font_px = 14;
+  float zoom = 1;
+  std::optional<HoverUnderline> hover;
+};
+TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
+                           const theme::ThemeColors& theme);
+
+void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused, float zoom,
+                 const theme::ThemeColors& theme);
+
+// Cells of the visible screen whose character is neither NUL nor a space.
+std::uint64_t count_printed_cells(const term::Term& term);
+
+// Layouts made on this thread and their total time (the benchmark reads them).
+struct LayoutStats {
+  std::uint64_t count = 0;
+  std::uint64_t nanos = 0;
+};
+LayoutStats& layout_stats();
+
+}  // namespace views::terminal

@@ -1,0 +1,613 @@
+#include "views/terminal/terminal_view.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "records/tabs.hpp"
+#include "state/details_prefs.hpp"
+#include "state/terminal_input.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "views/terminal/colours.hpp"
+#include "views/terminal/messages.hpp"
+#include "views/terminal_keys.hpp"
+
+namespace views::terminal {
+
+using namespace std::chrono_literals;
+using api::shell_socket::ShellEvent;
+
+namespace {
+
+constexpr std::size_t kQueryTail = 16;
+
+}  // namespace
+
+std::uint64_t utf16_length(std::string_view bytes) {
+  std::uint64_t n = 0;
+  for (const char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b >= 0x80 && b <= 0xBF) continue;
+    n += b >= 0xF0 ? 2 : 1;
+  }
+  return n;
+}
+
+std::string with_resume(std::string_view path, const std::optional<ResumePoint>& resume) {
+  std::string out(path);
+  out += "&resume=";
+  if (resume) out += fmt::format("{}:{}", resume->stream, resume->offset);
+  return out;
+}
+
+std::chrono::milliseconds reconnect_delay(std::uint32_t attempts) {
+  const std::uint32_t shift = std::min<std::uint32_t>(attempts, 5);
+  return std::min(std::chrono::milliseconds(250 << shift), std::chrono::milliseconds(5000));
+}
+
+std::optional<bool> scan_color_scheme_mode(std::string_view s) {
+  std::optional<bool> found;
+  std::size_t at = 0;
+  while ((at = s.find("\x1b[?", at)) != std::string_view::npos) {
+    std::size_t i = at + 3;
+    const std::size_t start = i;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == ';')) ++i;
+    if (i > start && i < s.size() && (s[i] == 'h' || s[i] == 'l')) {
+      std::string_view params = s.substr(start, i - start);
+      for (std::size_t p = 0; p <= params.size();) {
+        const std::size_t semi = std::min(params.find(';', p), params.size());
+        if (params.substr(p, semi - p) == "2031") found = s[i] == 'h';
+        p = semi + 1;
+      }
+    }
+    at += 3;
+  }
+  return found;
+}
+
+// The core's events, queued while output is fed and taken right after.
+struct TerminalView::Events : term::Listener {
+  std::vector<term::Event> list;
+  void send_event(term::Event event) override { list.push_back(std::move(event)); }
+};
+
+TerminalView::TerminalView(TerminalSource source, ui::Context<TerminalView>& cx)
+    : source_(std::move(source)),
+      executor_(api::shell_socket::detached_threads()),
+      events_(std::make_shared<Events>()),
+      term_(std::make_shared<term::Term>(term::Config{}, 80, 24, events_)) {
+  const float z = theme::ui_zoom_factor(cx.app());
+  cell_geometry_ = std::make_shared<std::array<float, 4>>(std::array<float, 4>{0, 0, 8 * z, 18 * z});
+  font_points_ = state::TerminalPrefs::load_font_points(state::TerminalPrefs::resolve_path());
+  line_height_ = 18 * z;
+}
+
+TerminalView TerminalView::new_card(TerminalSource source, ui::Context<TerminalView>& cx) {
+  TerminalView view(std::move(source), cx);
+  view.resize_on_focus_ = true;
+  view.resize_unfocused_ = true;
+  return view;
+}
+
+bool TerminalView::drives_pty() const {
+  return visible_ && (!resize_on_focus_ || focus_claimed_ || resize_unfocused_);
+}
+
+bool TerminalView::may_reply() const {
+  return visible_ && outgoing_ && (!resize_on_focus_ || focus_claimed_);
+}
+
+void TerminalView::send_input(std::string_view text) {
+  if (outgoing_) send_input_text(*outgoing_, text);
+}
+
+void TerminalView::send_size(std::uint16_t cols, std::uint16_t rows) {
+  if (!outgoing_) return;
+  send_resize(*outgoing_, cols, rows);
+  sent_size_ = std::pair{cols, rows};
+}
+
+float TerminalView::font_px(ui::App& app) const {
+  if (font_px_override_) return *font_px_override_;
+  return font_points_ * 96.0f / 72.0f * theme::ui_zoom_factor(app);
+}
+
+void TerminalView::set_visible(bool visible, ui::Context<TerminalView>& cx) {
+  if (visible_ == visible) return;
+  visible_ = visible;
+  if (visible) {
+    nudge_redraw_by_resize(cx);
+    schedule_recheck(cx);
+  }
+  cx.notify();
+}
+
+void TerminalView::set_font_px_override(std::optional<float> px, ui::Context<TerminalView>& cx) {
+  if (font_px_override_ == px) return;
+  font_px_override_ = px;
+  cx.notify();
+}
+
+// ---- Size and attachment ---------------------------------------------------------------------
+
+void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Context<TerminalView>& cx) {
+  if (cols == cols_ && rows == rows_) return;
+  cols_ = cols;
+  rows_ = rows;
+  term_->resize(cols, rows);
+  if (!started_) {
+    started_ = true;
+    reconnect(cx);
+  } else if (nudge_pending_) {
+    schedule_recheck(cx);
+  }
+  cx.notify();
+}
+
+void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
+  if (!source_) return;
+  auto request = source_(cols_, rows_);
+  request.path = with_resume(request.path, resume_point_);
+  awaiting_header_ = true;
+  expected_size_.reset();
+  auto [tx, rx] = api::shell_socket::open(std::move(request), executor_);
+  nudge_pending_ = false;
+  sent_size_.reset();
+  recheck_task_ = {};
+  outgoing_ = std::move(tx);
+  nudge_task_ = cx.spawn([](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
+    co_await app.timer(300ms);
+    (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
+  });
+  socket_task_ = cx.spawn([rx = std::move(rx)](ui::WeakView<TerminalView> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    for (;;) {
+      auto first = co_await ui::recv(rx);
+      if (!first) co_return;
+      std::vector<ShellEvent> batch;
+      batch.push_back(std::move(*first));
+      while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
+      auto applied = view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>& vcx) {
+        v.handle_socket_events(std::move(batch), vcx);
+      });
+      if (!applied) co_return;
+    }
+  });
+  cx.notify();
+}
+
+void TerminalView::connect(std::string path, ui::Context<TerminalView>& cx) {
+  // A path given outright replaces the source's for this and later connects.
+  auto client = source_ ? source_(cols_, rows_).client : api::client::Client{};
+  source_ = [path = std::move(path), client](std::uint16_t, std::uint16_t) {
+    return api::shell_socket::ShellRequest{path, client};
+  };
+  reconnect(cx);
+}
+
+void TerminalView::reset_screen() {
+  term_->reset();
+  events_->list.clear();
+  reports_color_scheme_ = false;
+  query_tail_.clear();
+}
+
+void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Context<TerminalView>& cx) {
+  bool had_output = false;
+  for (auto& event : events) {
+    if (auto* data = std::get_if<ShellEvent::Data>(&event.event)) {
+      reconnect_attempts_ = 0;
+      std::string_view output = data->bytes;
+      if (awaiting_header_) {
+        awaiting_header_ = false;
+        const auto split = records::split_attach_header(output);
+        const bool resumed = split && split->header.resumed;
+        if (!resumed && attached_once_) reset_screen();
+        if (split) {
+          output = split->output;
+          resume_point_ = ResumePoint{split->header.stream, split->header.offset};
+          expected_size_ = split->header.size;
+        } else {
+          resume_point_.reset();
+          expected_size_.reset();
+        }
+        attached_once_ = true;
+      } else if (resume_point_) {
+        resume_point_->offset += utf16_length(output);
+      }
+      feed_output(output);
+      had_output = true;
+    } else if (auto* ended = std::get_if<ShellEvent::Ended>(&event.event)) {
+      if (ended->final) {
+        ended_ = true;
+        outgoing_.reset();
+        feed_output(fmt::format("\r\n\x1b[2m[{} \u00b7 reopen the tab to start again]\x1b[0m\r\n", ended->reason));
+      } else {
+        outgoing_.reset();
+        const auto delay = reconnect_delay(reconnect_attempts_++);
+        cx.spawn([delay](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
+            co_await app.timer(delay);
+            (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reconnect(vcx); });
+          }).detach();
+      }
+    }
+  }
+  if (had_output) nudge_redraw_by_resize(cx);
+  cx.notify();
+}
+
+void TerminalView::feed_output(std::string_view bytes) {
+  std::string joined = query_tail_;
+  joined.append(bytes.substr(0, std::min<std::size_t>(bytes.size(), 64)));
+  // A switch split across messages shows in the tail plus the head; a whole one in the bytes.
+  std::optional<bool> scheme = scan_color_scheme_mode(joined);
+  if (bytes.size() > 64) {
+    if (auto later = scan_color_scheme_mode(bytes)) scheme = later;
+  }
+  if (bytes.size() >= kQueryTail) {
+    query_tail_.assign(bytes.substr(bytes.size() - kQueryTail));
+  } else {
+    query_tail_ += bytes;
+    if (query_tail_.size() > kQueryTail) query_tail_.erase(0, query_tail_.size() - kQueryTail);
+  }
+
+  term_->feed(bytes);
+
+  auto taken = std::move(events_->list);
+  events_->list.clear();
+  if (may_reply()) {
+    const auto colors = theme_colors_;
+    for (auto& e : taken) {
+      if (auto* w = std::get_if<term::PtyWrite>(&e)) {
+        send_input(w->text);
+      } else if (auto* req = std::get_if<term::ColorRequest>(&e)) {
+        if (!window_active_ || !colors) continue;
+        if (auto rgb = query_colour(req->index, term_->colors(), *colors)) send_input(req->reply(*rgb));
+      }
+    }
+  }
+  if (scheme && *scheme != reports_color_scheme_) {
+    reports_color_scheme_ = *scheme;
+    if (*scheme && theme_colors_) {
+      dark_background_ = is_dark(*theme_colors_);
+      if (may_reply() && window_active_) send_input(scheme_report(*dark_background_));
+    }
+  }
+}
+
+void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
+  if (nudge_pending_ || !drives_pty() || cols_ == 0 || rows_ == 0 || !outgoing_) return;
+  nudge_pending_ = true;
+  recheck_task_ = {};
+  if (expected_size_) {
+    const auto expected = *expected_size_;
+    expected_size_.reset();
+    if (expected.cols == cols_ && expected.rows == rows_) {
+      sent_size_ = std::pair{cols_, rows_};
+      return;
+    }
+  }
+  if (clear_on_nudge_) feed_output("\x1b[H\x1b[2J");
+  const std::uint16_t cols = cols_;
+  const std::uint16_t rows = rows_ < 2 ? static_cast<std::uint16_t>(rows_ + 1) : static_cast<std::uint16_t>(rows_ - 1);
+  send_size(cols, rows);
+  nudge_task_ = cx.spawn([tx = *outgoing_, cols, rows = rows_](ui::WeakView<TerminalView> view,
+                                                               ui::AsyncApp app) -> ui::Task<> {
+    co_await app.timer(60ms);
+    (void)view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>&) {
+      const std::uint16_t c = v.cols_ && v.rows_ ? v.cols_ : cols;
+      const std::uint16_t r = v.cols_ && v.rows_ ? v.rows_ : rows;
+      send_resize(tx, c, r);
+      v.sent_size_ = std::pair{c, r};
+    });
+  });
+}
+
+void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
+  recheck_task_ = cx.spawn([](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
+    co_await app.timer(120ms);
+    (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>&) { v.resend_size_if_changed(); });
+  });
+}
+
+void TerminalView::resend_size_if_changed() {
+  if (!outgoing_ || !drives_pty() || cols_ == 0 || rows_ == 0) return;
+  if (sent_size_ == std::pair{cols_, rows_}) return;
+  send_size(cols_, rows_);
+}
+
+void TerminalView::claim_focus() {
+  if (!resize_on_focus_ || focus_claimed_) return;
+  focus_claimed_ = true;
+  if (outgoing_ && visible_ && cols_ && rows_ && sent_size_ != std::pair{cols_, rows_}) send_size(cols_, rows_);
+}
+
+// ---- Keys and zoom ------------------------------------------------------------------------------
+
+void TerminalView::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx) {
+  claim_focus();
+  const auto& k = event.keystroke;
+  const auto& m = k.modifiers;
+  if (m.control && m.shift && k.key == "v") {
+    paste(cx.app(), cx);
+    window.stop_propagation();
+    return;
+  }
+  if (m.control && m.shift && k.key == "c") {
+    copy_selection(cx.app());
+    window.stop_propagation();
+    return;
+  }
+  if (k.key == "alt" || k.key == "shift" || k.key == "control" || k.key == "platform" || k.key == "function") return;
+  if ((k.key == "pageup" || k.key == "pagedown" || k.key == "home" || k.key == "end") && m.shift && !m.control &&
+      !m.alt && !term_->mode(term::mode::kAltScreen)) {
+    const int offset = static_cast<int>(term_->display_offset());
+    const int lines = static_cast<int>(term_->screen_lines());
+    const int history = static_cast<int>(term_->history_size());
+    int target = offset;
+    if (k.key == "pageup") target = std::min(offset + lines, history);
+    if (k.key == "pagedown") target = std::max(offset - lines, 0);
+    if (k.key == "home") target = history;
+    if (k.key == "end") target = 0;
+    term_->scroll_display(term::Scroll::delta(target - offset));
+    cx.notify();
+    window.stop_propagation();
+    return;
+  }
+  state::terminal_input::KeyInput in;
+  in.key = k.key;
+  in.text = k.key_char;
+  in.ctrl = m.control;
+  in.alt = m.alt;
+  in.shift = m.shift;
+  in.app_cursor = term_->mode(term::mode::kAppCursor);
+  in.text_as_is = event.prefer_character_input;
+  auto bytes = state::terminal_input::encode_key(in);
+  if (!bytes) return;
+  send_typed(*bytes, cx);
+  window.stop_propagation();
+}
+
+void TerminalView::zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx) {
+  if (font_px_override_) {
+    window.propagate();
+    return;
+  }
+  using Z = state::TerminalPrefs::Zoom;
+  const float next = state::TerminalPrefs::zoomed(font_points_, kind == Zoom::In    ? Z::in
+                                                                : kind == Zoom::Out ? Z::out
+                                                                                    : Z::reset);
+  if (next == font_points_) return;
+  font_points_ = next;
+  (void)state::TerminalPrefs::save(next, state::TerminalPrefs::resolve_path());
+  cx.notify();
+}
+
+void TerminalView::send_typed(std::string_view bytes, ui::Context<TerminalView>& cx) {
+  if (term_->display_offset() != 0) term_->scroll_display(term::Scroll::bottom());
+  send_input(bytes);
+  cx.notify();
+}
+
+// ---- Mouse, selection and clipboard ---------------------------------------------------------------
+
+TerminalView::Cell TerminalView::cell_at(ui::Point p) const {
+  const auto& g = *cell_geometry_;
+  Cell c;
+  const float fx = g[2] > 0 ? (p.x - g[0]) / g[2] : 0;
+  const float fy = g[3] > 0 ? (p.y - g[1]) / g[3] : 0;
+  const auto last_col = static_cast<float>(std::max<std::size_t>(term_->columns(), 1) - 1);
+  const auto last_line = static_cast<float>(std::max<std::size_t>(term_->screen_lines(), 1) - 1);
+  const float col = std::clamp(std::floor(fx), 0.0f, last_col);
+  c.column = static_cast<std::uint32_t>(col);
+  c.line = static_cast<std::uint32_t>(std::clamp(std::floor(fy), 0.0f, last_line));
+  c.side = fx - std::floor(fx) >= 0.5f ? term::Side::Right : term::Side::Left;
+  return c;
+}
+
+void TerminalView::report_mouse(std::uint32_t column, std::uint32_t line, std::uint32_t button, bool pressed,
+                                bool motion, const core::Modifiers& mods) {
+  state::terminal_input::MouseInput in{column, line, button, pressed, motion, mods.shift, mods.alt, mods.control};
+  if (auto bytes = state::terminal_input::encode_mouse(in, term_->mode(term::mode::kSgrMouse))) send_input(*bytes);
+}
+
+void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window, ui::Context<TerminalView>& cx) {
+  if (!focus_.is_focused(window)) focus_.focus(window);
+  claim_focus();
+  const Cell cell = cell_at(e.position);
+  const bool reporting = term_->mode(term::mode::kMouseMode) && !e.modifiers.shift;
+  std::uint32_t button = 0;
+  switch (e.button) {
+    case ui::MouseButton::Left: button = 0; break;
+    case ui::MouseButton::Middle: button = 1; break;
+    case ui::MouseButton::Right: button = 2; break;
+    default: return;
+  }
+  if (reporting) {
+    report_mouse(cell.column, cell.line, button, true, false, e.modifiers);
+    mouse_reported_ = true;
+    press_button_ = button;
+    return;
+  }
+  if (e.button != ui::MouseButton::Left) return;
+  const auto type = e.click_count >= 3   ? term::SelectionType::Lines
+                    : e.click_count == 2 ? term::SelectionType::Semantic
+                                         : term::SelectionType::Simple;
+  const int line = static_cast<int>(cell.line) - static_cast<int>(term_->display_offset());
+  term_->start_selection(type, term::Point{line, cell.column}, cell.side);
+  selecting_ = true;
+  cx.notify();
+}
+
+void TerminalView::on_mouse_move(const ui::MouseMoveEvent& e, ui::Window&, ui::Context<TerminalView>& cx) {
+  if (selecting_) {
+    if (e.pressed_button != ui::MouseButton::Left) {
+      end_selection();
+      cx.notify();
+      return;
+    }
+    const Cell cell = cell_at(e.position);
+    const int line = static_cast<int>(cell.line) - static_cast<int>(term_->display_offset());
+    term_->update_selection(term::Point{line, cell.column}, cell.side);
+    cx.notify();
+    return;
+  }
+  if (mouse_reported_ && e.pressed_button && term_->mode(term::mode::kMouseDrag | term::mode::kMouseMotion)) {
+    const Cell cell = cell_at(e.position);
+    report_mouse(cell.column, cell.line, press_button_, true, true, e.modifiers);
+  }
+}
+
+void TerminalView::on_mouse_up(const ui::MouseUpEvent& e, ui::Window&, ui::Context<TerminalView>& cx) {
+  if (e.button == ui::MouseButton::Left && selecting_) {
+    end_selection();
+    cx.notify();
+    return;
+  }
+  if (mouse_reported_) {
+    mouse_reported_ = false;
+    const Cell cell = cell_at(e.position);
+    report_mouse(cell.column, cell.line, press_button_, false, false, e.modifiers);
+  }
+}
+
+void TerminalView::end_selection() {
+  selecting_ = false;
+  if (term_->has_selection() && term_->selection_to_string().empty()) term_->clear_selection();
+}
+
+void TerminalView::on_scroll_wheel(const ui::ScrollWheelEvent& e, ui::Window& window, ui::Context<TerminalView>& cx) {
+  if (resize_on_focus_) {
+    if (e.modifiers.control) return;
+    window.stop_propagation();
+  }
+  const float raw = e.delta.unit == ui::ScrollDelta::Unit::Lines ? e.delta.delta.y * 3
+                                                                 : e.delta.delta.y / std::max(line_height_, 1.0f);
+  const int steps = static_cast<int>(std::lround(raw));
+  if (steps == 0) return;
+  const bool mouse_mode = term_->mode(term::mode::kMouseMode);
+  const bool alt_screen = term_->mode(term::mode::kAltScreen);
+  if ((mouse_mode || alt_screen) && (!visible_ || (resize_on_focus_ && !focus_claimed_ && !resize_unfocused_))) return;
+  if (mouse_mode && !e.modifiers.shift) {
+    const Cell cell = cell_at(e.position);
+    const int n = std::min(std::abs(steps), 10);
+    for (int i = 0; i < n; ++i) {
+      state::terminal_input::MouseInput in{cell.column, cell.line, steps > 0 ? 64u : 65u, true, false, false,
+                                           e.modifiers.alt, e.modifiers.control};
+      if (auto bytes = state::terminal_input::encode_mouse(in, term_->mode(term::mode::kSgrMouse))) send_input(*bytes);
+    }
+    return;
+  }
+  if (!(alt_screen && term_->mode(term::mode::kAlternateScroll))) {
+    term_->scroll_display(term::Scroll::delta(steps));
+    cx.notify();
+    return;
+  }
+  if (!outgoing_) return;
+  const bool app = term_->mode(term::mode::kAppCursor);
+  const std::string_view arrow = steps > 0 ? (app ? "\x1bOA" : "\x1b[A") : (app ? "\x1bOB" : "\x1b[B");
+  std::string keys;
+  for (int i = 0; i < std::abs(steps); ++i) keys += arrow;
+  send_input(keys);
+}
+
+void TerminalView::copy_selection(ui::App& app) {
+  std::string text = term_->selection_to_string();
+  if (!text.empty()) app.clipboard().write_text(std::move(text));
+}
+
+void TerminalView::paste(ui::App& app, ui::Context<TerminalView>& cx) {
+  auto text = app.clipboard().read_text();
+  if (!text) return;
+  send_typed(state::terminal_input::encode_paste(*text, term_->mode(term::mode::kBracketedPaste)), cx);
+}
+
+// ---- Render ---------------------------------------------------------------------------------------
+
+ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView>& cx) {
+  theme_colors_ = theme::get_or_build_current(cx.app());
+  const auto& colors = *theme_colors_;
+  const float z = theme::ui_zoom_factor(cx.app());
+  const bool focused = focus_.is_focused(window);
+
+  if (!subscribed_) {
+    subscribed_ = true;
+    activation_subscription_ = window.observe_activation(
+        [weak = cx.weak_view()](ui::Window&, ui::App& app) { (void)weak.update(app, [](TerminalView&, ui::Context<TerminalView>& vcx) { vcx.notify(); }); });
+  }
+  const bool active = window.is_active();
+  const bool dark = is_dark(colors);
+  if (active != window_active_) {
+    window_active_ = active;
+    if (active) {
+      dark_background_ = dark;
+      if (outgoing_ && reports_color_scheme_ && may_reply()) send_input(scheme_report(dark));
+      if (visible_ && (!resize_on_focus_ || focus_claimed_ || resize_unfocused_) && outgoing_) {
+        sent_size_.reset();
+        schedule_recheck(cx);
+      }
+    }
+  } else if (reports_color_scheme_ && dark_background_ && *dark_background_ != dark) {
+    dark_background_ = dark;
+    if (window_active_ && may_reply()) send_input(scheme_report(dark));
+  }
+  if (resize_on_focus_ && focused != was_focused_) {
+    if (focused) {
+      focus_claimed_ = true;
+      if (outgoing_ && visible_ && cols_ && rows_ && sent_size_ != std::pair{cols_, rows_}) send_size(cols_, rows_);
+    } else {
+      focus_claimed_ = false;
+    }
+  }
+  was_focused_ = focused;
+
+  const float px = font_px(cx.app());
+  auto prepaint = [term = term_, hover = hover_underline_, px, z, colors = theme_colors_,
+                   weak = cx.weak_view()](ui::Bounds bounds, ui::Window&, ui::App& app) {
+    FrameInputs in{bounds.size, px, z, hover};
+    TerminalFrame frame = layout_frame(*term, in, app.text_system(), *colors);
+    app.defer([weak, cols = frame.cols, rows = frame.rows, lh = frame.line_height](ui::App& a) {
+      (void)weak.update(a, [&](TerminalView& v, ui::Context<TerminalView>& vcx) {
+        v.line_height_ = lh;
+        v.set_grid_size(cols, rows, vcx);
+      });
+    });
+    return frame;
+  };
+  auto paint = [geometry = cell_geometry_, focused, z, colors = theme_colors_](ui::Bounds bounds, TerminalFrame& frame,
+                                                                               ui::Window& w, ui::App&) {
+    *geometry = {bounds.origin.x, bounds.origin.y, frame.cell_width, frame.line_height};
+    paint_frame(w, bounds, frame, focused, z, *colors);
+  };
+
+  auto root = ui::div()
+                  .id("terminal")
+                  .size_full()
+                  .bg(ui::to_hsla(theme_rgba(colors.terminal_background())))
+                  .key_context("Terminal")
+                  .track_focus(focus_)
+                  .on_key_down(cx.listener(&TerminalView::on_key_down))
+                  .on_action<ZoomIn>(cx.listener([](TerminalView& v, const ZoomIn&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::In, w, c); }))
+                  .on_action<ZoomOut>(cx.listener([](TerminalView& v, const ZoomOut&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Out, w, c); }))
+                  .on_action<ZoomReset>(cx.listener([](TerminalView& v, const ZoomReset&, ui::Window& w, ui::Context<TerminalView>& c) { v.zoom(Zoom::Reset, w, c); }))
+                  .on_action<ui::kit::input::Copy>(cx.listener([](TerminalView& v, const ui::kit::input::Copy&, ui::Window&, ui::Context<TerminalView>& c) { v.copy_selection(c.app()); }))
+                  .on_action<ui::kit::input::Paste>(cx.listener([](TerminalView& v, const ui::kit::input::Paste&, ui::Window&, ui::Context<TerminalView>& c) { v.paste(c.app(), c); }))
+                  .on_scroll_wheel(cx.listener(&TerminalView::on_scroll_wheel))
+                  .on_mouse_move(cx.listener(&TerminalView::on_mouse_move));
+  for (auto b : {ui::MouseButton::Left, ui::MouseButton::Middle, ui::MouseButton::Right}) {
+    root = std::move(root)
+               .on_mouse_down(b, cx.listener(&TerminalView::on_mouse_down))
+               .on_mouse_up(b, cx.listener(&TerminalView::on_mouse_up));
+  }
+  root = std::move(root).on_mouse_up_out(ui::MouseButton::Left, cx.listener(&TerminalView::on_mouse_up));
+  if (hover_underline_) {
+    root = std::move(root).cursor_pointer();
+  } else {
+    root = std::move(root).cursor(ui::Cursor::IBeam);
+  }
+  return std::move(root).child(ui::canvas<TerminalFrame>(std::move(prepaint), std::move(paint)).size_full());
+}
+
+}  // namespace views::terminal

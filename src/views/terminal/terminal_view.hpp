@@ -1,0 +1,169 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/shell_socket.hpp"
+#include "core/channel.hpp"
+#include "records/tabs.hpp"
+#include "term/term.hpp"
+#include "theme/colors.hpp"
+#include "ui/ui.hpp"
+#include "views/terminal/frame.hpp"
+
+// The view of one terminal whose process runs on the host: it attaches to the host's terminal
+// over the terminal socket and resumes the output where the last attachment stopped, feeds the
+// terminal core, draws the grid in the terminal font and the theme's colours, and sends keys,
+// pastes, mouse reports and its size back. Workbench panes, canvas cards and the free terminal
+// page each own one.
+namespace views::terminal {
+
+// The owner's source of attach requests, asked with the grid size at each connect.
+using TerminalSource = std::function<api::shell_socket::ShellRequest(std::uint16_t cols, std::uint16_t rows)>;
+
+// Where the output stream stood: the stream id and the offset counted in UTF-16 code units.
+struct ResumePoint {
+  std::string stream;
+  std::uint64_t offset = 0;
+  bool operator==(const ResumePoint&) const = default;
+};
+
+// UTF-16 code units of a piece of UTF-8 output: continuation bytes count 0, the lead byte of a
+// four-byte character 2, every other byte 1.
+std::uint64_t utf16_length(std::string_view bytes);
+// "<path>&resume=" and, when known, "<stream>:<offset>".
+std::string with_resume(std::string_view path, const std::optional<ResumePoint>& resume);
+// The reconnect pause after `attempts` reconnects without output: 250 ms doubling, at most 5 s.
+std::chrono::milliseconds reconnect_delay(std::uint32_t attempts);
+// Scans for mode 2031 switches (ESC [ ? params h/l); the last one found, if any.
+std::optional<bool> scan_color_scheme_mode(std::string_view bytes);
+
+class TerminalView {
+ public:
+  static constexpr std::string_view kTypeName = "TerminalView";
+  // Runs the socket task (the app's background threads by default; tests may run it inline).
+  using Executor = api::shell_socket::Executor;
+
+  TerminalView(TerminalSource source, ui::Context<TerminalView>& cx);
+  // A canvas card: drives the pty size from its first focus (or at once when unfocused sizing
+  // is allowed, as cards are).
+  static TerminalView new_card(TerminalSource source, ui::Context<TerminalView>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<TerminalView>& cx);
+
+  // Owners.
+  void set_visible(bool visible, ui::Context<TerminalView>& cx);
+  bool visible() const { return visible_; }
+  bool ended() const { return ended_; }
+  void set_font_px_override(std::optional<float> px, ui::Context<TerminalView>& cx);
+  const ui::FocusHandle& focus_handle() const { return focus_; }
+  void set_executor(Executor executor) { executor_ = std::move(executor); }
+
+  // Size protocol and attachment.
+  void set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Context<TerminalView>& cx);
+  void connect(std::string path, ui::Context<TerminalView>& cx);
+  void reconnect(ui::Context<TerminalView>& cx);
+  void handle_socket_events(std::vector<api::shell_socket::ShellEvent> events, ui::Context<TerminalView>& cx);
+  void feed_output(std::string_view bytes);
+  void nudge_redraw_by_resize(ui::Context<TerminalView>& cx);
+  void schedule_recheck(ui::Context<TerminalView>& cx);
+  void resend_size_if_changed();
+
+  // Input.
+  void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
+  enum class Zoom { In, Out, Reset };
+  void zoom(Zoom kind, ui::Window& window, ui::Context<TerminalView>& cx);
+  void on_mouse_down(const ui::MouseDownEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
+  void on_mouse_move(const ui::MouseMoveEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
+  void on_mouse_up(const ui::MouseUpEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
+  void on_scroll_wheel(const ui::ScrollWheelEvent& event, ui::Window& window, ui::Context<TerminalView>& cx);
+  void copy_selection(ui::App& app);
+  void paste(ui::App& app, ui::Context<TerminalView>& cx);
+  void send_typed(std::string_view bytes, ui::Context<TerminalView>& cx);
+
+  // For tests and the benchmark.
+  const term::Term& term() const { return *term_; }
+  std::uint16_t cols() const { return cols_; }
+  std::uint16_t rows() const { return rows_; }
+  float font_points() const { return font_points_; }
+  const std::optional<ResumePoint>& resume_point() const { return resume_point_; }
+  const std::optional<std::pair<std::uint16_t, std::uint16_t>>& sent_size() const { return sent_size_; }
+  bool attached() const { return outgoing_.has_value(); }
+
+ private:
+  struct Events;
+  bool drives_pty() const;
+  bool may_reply() const;
+  void send_input(std::string_view text);
+  void send_size(std::uint16_t cols, std::uint16_t rows);
+  void reset_screen();
+  void claim_focus();
+  void report_mouse(std::uint32_t column, std::uint32_t line, std::uint32_t button, bool pressed, bool motion,
+                    const core::Modifiers& mods);
+  void end_selection();
+  struct Cell {
+    std::uint32_t column = 0;
+    std::uint32_t line = 0;  // screen line
+    term::Side side = term::Side::Left;
+  };
+  Cell cell_at(ui::Point position) const;
+  float font_px(ui::App& app) const;
+
+  TerminalSource source_;
+  Executor executor_;
+  std::shared_ptr<Events> events_;
+  std::shared_ptr<term::Term> term_;
+  std::string query_tail_;
+  ui::FocusHandle focus_;
+
+  float font_points_ = 11;
+  std::optional<float> font_px_override_;
+  // Grid origin x, y, cell width and height, in window pixels, as last painted.
+  std::shared_ptr<std::array<float, 4>> cell_geometry_;
+  float line_height_ = 18;
+  std::uint16_t cols_ = 0;
+  std::uint16_t rows_ = 0;
+  std::optional<std::pair<std::uint16_t, std::uint16_t>> sent_size_;
+  std::optional<records::PtySize> expected_size_;
+
+  std::optional<core::Sender<std::string>> outgoing_;
+  ui::Task<> socket_task_;
+  ui::Task<> nudge_task_;
+  ui::Task<> recheck_task_;
+  std::optional<ResumePoint> resume_point_;
+  bool awaiting_header_ = false;
+  bool attached_once_ = false;
+  std::uint32_t reconnect_attempts_ = 0;
+
+  bool window_active_ = true;
+  std::optional<bool> dark_background_;
+  bool reports_color_scheme_ = false;
+  bool started_ = false;
+  bool nudge_pending_ = false;
+  bool clear_on_nudge_ = false;
+  bool resize_on_focus_ = false;
+  bool focus_claimed_ = false;
+  bool resize_unfocused_ = false;
+  bool visible_ = true;
+  bool ended_ = false;
+  bool was_focused_ = false;
+
+  // Mouse.
+  bool selecting_ = false;
+  bool mouse_reported_ = false;
+  std::uint32_t press_button_ = 0;
+  std::optional<HoverUnderline> hover_underline_;
+
+  std::shared_ptr<const theme::ThemeColors> theme_colors_;
+  ui::Subscription activation_subscription_;
+  bool subscribed_ = false;
+};
+
+}  // namespace views::terminal

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "theme/colors.hpp"
+#include "views/terminal/colours.hpp"
+#include "views/terminal/frame.hpp"
+#include "views/terminal/messages.hpp"
+#include "views/terminal/terminal_view.hpp"
+
+namespace {
+
+using namespace views::terminal;
+
+theme::ThemeColors dark_theme() { return theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt); }
+
+TEST(TerminalParts, Utf16LengthOfOutput) {
+  struct Case {
+    std::string bytes;
+    std::uint64_t units;
+  };
+  const std::vector<Case> cases = {
+      {"", 0}, {"abc", 3}, {"\xc3\xa9", 1}, {"\xe2\x82\xac", 1}, {"\xf0\x9f\x98\x80", 2}, {"a\xf0\x9f\x98\x80\xc3\xa9\r\n", 6},
+      // A character split across messages counts once, with its lead byte.
+      {"\xf0\x9f", 2}, {"\x98\x80", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf16_length(c.bytes), c.units) << c.bytes;
+}
+
+TEST(TerminalParts, ResumeParameterAndBackoff) {
+  EXPECT_EQ(with_resume("/api/panes/p1/shell?cols=80&rows=24", std::nullopt),
+            "/api/panes/p1/shell?cols=80&rows=24&resume=");
+  EXPECT_EQ(with_resume("/x?a=1", ResumePoint{"s-9", 1234}), "/x?a=1&resume=s-9:1234");
+  const std::vector<int> expected = {250, 500, 1000, 2000, 4000, 5000, 5000, 5000};
+  for (std::uint32_t n = 0; n < expected.size(); ++n) EXPECT_EQ(reconnect_delay(n).count(), expected[n]) << n;
+}
+
+TEST(TerminalParts, ColourSchemeModeScan) {
+  struct Case {
+    std::string bytes;
+    std::optional<bool> mode;
+  };
+  const std::vector<Case> cases = {
+      {"\x1b[?2031h", true},
+      {"\x1b[?2031l", false},
+      {"\x1b[?1;2031l", false},
+      {"\x1b[?2031;1h", true},
+      {"\x1b[?20311h", std::nullopt},
+      {"\x1b[?h", std::nullopt},
+      {"\x1b[?2031h then \x1b[?2031l", false},
+      {"\x1b[?1049h", std::nullopt},
+      {"\x1b[?2031", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(scan_color_scheme_mode(c.bytes), c.mode) << c.bytes.substr(1);
+}
+
+TEST(TerminalParts, MessagesAreCompactJson) {
+  EXPECT_EQ(input_message("ls\r"), R"({"type":"input","data":"ls\r"})");
+  EXPECT_EQ(input_message("\x1b[A\"\\\x7f"), R"({"type":"input","data":"\u001b[A\"\\\u007f"})");
+  EXPECT_EQ(input_message("é"), "{\"type\":\"input\",\"data\":\"é\"}");
+  EXPECT_EQ(resize_message(120, 1), R"({"type":"resize","cols":120,"rows":1})");
+}
+
+TEST(TerminalParts, GridFitsTheBounds) {
+  struct Case {
+    float width, height, cell, line;
+    std::uint16_t cols, rows;
+    float cell_width;
+  };
+  const float nan = std::nanf("");
+  const float inf = INFINITY;
+  const std::vector<Case> cases = {
+      {799.5f, 180, 10, 18, 79, 10, 799.5f / 79},
+      {15, 18, 10, 18, 2, 1, 10},
+      {800, 0, 10, 18, 80, 1, 10},
+      {-4, -4, 10, 18, 2, 1, 10},
+      {nan, nan, 10, 18, 2, 1, 10},
+      {inf, 100, 10, 18, 2, 5, 10},
+      {100, 100, 0, 0, 2, 1, 0},
+  };
+  for (const auto& c : cases) {
+    const GridFit fit = fit_grid(c.width, c.height, c.cell, c.line);
+    EXPECT_EQ(fit.cols, c.cols) << c.width;
+    EXPECT_EQ(fit.rows, c.rows) << c.height;
+    EXPECT_FLOAT_EQ(fit.cell_width, c.cell_width) << c.width;
+  }
+}
+
+TEST(TerminalParts, CellColours) {
+  const auto theme = dark_theme();
+  const Palette none{};
+  auto bytes = [](ui::Rgba c) {
+    return std::array<int, 3>{static_cast<int>(std::lround(c.r * 255)), static_cast<int>(std::lround(c.g * 255)),
+                              static_cast<int>(std::lround(c.b * 255))};
+  };
+  using A = std::array<int, 3>;
+  EXPECT_EQ(bytes(cell_colour(term::Color::indexed(16), none, theme)), (A{0, 0, 0}));
+  EXPECT_EQ(bytes(cell_colour(term::Color::indexed(231), none, theme)), (A{255, 255, 255}));
+  EXPECT_EQ(bytes(cell_colour(term::Color::indexed(196), none, theme)), (A{255, 0, 0}));
+  EXPECT_EQ(bytes(cell_colour(term::Color::indexed(232), none, theme)), (A{8, 8, 8}));
+  EXPECT_EQ(bytes(cell_colour(term::Color::indexed(255), none, theme)), (A{238, 238, 238}));
+  EXPECT_EQ(bytes(cell_colour(term::Color::rgb({1, 2, 3}), none, theme)), (A{1, 2, 3}));
+  EXPECT_EQ(cell_colour(term::Color::indexed(1), none, theme), theme_rgba(theme.ansi(1)));
+  EXPECT_EQ(cell_colour(term::kDefaultBackground, none, theme), theme_rgba(theme.terminal_background()));
+
+  // A program's own palette entry wins on screen and in the answer to its query.
+  Palette own{};
+  own[1] = term::Rgb{10, 20, 30};
+  EXPECT_EQ(bytes(cell_colour(term::Color::named(1), own, theme)), (A{10, 20, 30}));
+  EXPECT_EQ(query_colour(1, own, theme), (term::Rgb{10, 20, 30}));
+  EXPECT_EQ(query_colour(196, none, theme), (term::Rgb{255, 0, 0}));
+  EXPECT_EQ(query_colour(262, none, theme), std::nullopt);
+  EXPECT_TRUE(query_colour(257, none, theme).has_value());
+
+  // Dim blends toward the background: on black, 0.66 of the colour.
+  auto black_bg = theme;
+  black_bg[theme::Entry::terminal_background] = {0, 0, 0, 1};
+  const ui::Rgba dimmed = dim_colour({1, 0, 0, 1}, black_bg);
+  EXPECT_NEAR(dimmed.r, 0.66f, 1e-5);
+  auto white_bg = theme;
+  white_bg[theme::Entry::terminal_background] = {1, 1, 1, 1};
+  EXPECT_NEAR(dim_colour({1, 0, 0, 1}, white_bg).g, 0.34f, 1e-5);
+}
+
+TEST(TerminalParts, DarkOrLightBackground) {
+  auto theme = dark_theme();
+  struct Case {
+    float grey;
+    bool dark;
+  };
+  for (const auto& c : std::vector<Case>{{0.0f, true}, {0.4f, true}, {0.6f, false}, {1.0f, false}}) {
+    theme[theme::Entry::terminal_background] = {c.grey, c.grey, c.grey, 1};
+    EXPECT_EQ(is_dark(theme), c.dark) << c.grey;
+  }
+  EXPECT_EQ(scheme_report(true), "\x1b[?997;1n");
+  EXPECT_EQ(scheme_report(false), "\x1b[?997;2n");
+}
+
+}  // namespace

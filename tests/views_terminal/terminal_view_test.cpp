@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "api/shell_socket.hpp"
+#include "theme/theme.hpp"
+#include "views/host_session.hpp"
+#include "views/terminal/terminal_view.hpp"
+#include "views/view_harness.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::terminal::TerminalView;
+
+TerminalView shell_view(const std::string& pane, ui::Context<TerminalView>& cx) {
+  auto client = views::host_api(cx.app());
+  return TerminalView(
+      [client, pane](std::uint16_t cols, std::uint16_t rows) {
+        return api::client::pane_shell_attach_path(client, pane, cols, rows);
+      },
+      cx);
+}
+
+// The text of every visible row, joined with newlines.
+std::string screen_text(const TerminalView& v) {
+  std::string out;
+  const auto& t = v.term();
+  for (std::size_t r = 0; r < t.screen_lines(); ++r) {
+    out += t.line_text(static_cast<int>(r) - static_cast<int>(t.display_offset()));
+    out += '\n';
+  }
+  return out;
+}
+
+std::filesystem::path png(const std::string& name) {
+  return std::filesystem::path(VASDEL_BINARY_DIR) / "views-terminal" / (name + ".png");
+}
+
+struct TerminalViewTest : ::testing::Test {
+  views_test::ViewHarness h;
+  void SetUp() override { std::filesystem::create_directories(png("x").parent_path()); }
+  bool wait_screen(std::pair<ui::harness::TestWindow, ui::View<TerminalView>>& opened, const std::string& needle,
+                   std::chrono::milliseconds limit = 10s) {
+    return h.run_until(
+        [&] {
+          opened.first.draw_if_dirty();
+          return screen_text(h.app().read(opened.second)).find(needle) != std::string::npos;
+        },
+        limit);
+  }
+};
+
+TEST_F(TerminalViewTest, TypesIntoARealShellAndPaintsTheEcho) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p1", cx); }, {640, 360});
+  auto& [window, view] = opened;
+  window.draw();
+  const auto& v = h.app().read(view);
+  // The grid follows the bounds; the first connect asks for a fresh stream.
+  ASSERT_TRUE(h.run_until([&] { return v.attached(); }));
+  EXPECT_GT(v.cols(), 40);
+  EXPECT_GT(v.rows(), 10);
+  EXPECT_TRUE(h.run_until([&] {
+    return h.requests_to(fmt::format("WS /api/panes/p1/shell?cols={}&rows={}&resume=", v.cols(), v.rows())) == 1;
+  }));
+  ASSERT_TRUE(wait_screen(opened, "$")) << screen_text(v) << fmt::format("{}", fmt::join(h.host.requests(), "\n"));
+  ASSERT_TRUE(v.resume_point().has_value());
+
+  window.window().focus(v.focus_handle());
+  window.type("echo hello-$((6*7))");
+  window.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "hello-42")) << screen_text(v);
+  window.draw();
+  ASSERT_TRUE(window.save_png(png("echo")));
+  // The painted frame shows the grid in the theme's terminal background.
+  const auto colors = theme::get_or_build_current(h.app());
+  const auto pixels = window.pixels();
+  const auto bg = pixels.at(630, 350);
+  EXPECT_NEAR(bg.r, colors->terminal_background().x, 0.02);
+}
+
+TEST_F(TerminalViewTest, ReopeningResumesWithoutDuplicatesOrLoss) {
+  std::string before;
+  std::optional<views::terminal::ResumePoint> resume;
+  {
+    auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p2", cx); }, {640, 360});
+    opened.first.draw();
+    const auto& v = h.app().read(opened.second);
+    ASSERT_TRUE(wait_screen(opened, "$"));
+    opened.first.window().focus(v.focus_handle());
+    opened.first.type("for i in 1 2 3; do echo line-$i; done");
+    opened.first.key("enter");
+    ASSERT_TRUE(wait_screen(opened, "line-3\n"));
+    before = screen_text(v);
+    resume = v.resume_point();
+  }
+  // A new view for the same pane replays the kept output once.
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p2", cx); }, {640, 360});
+  opened.first.draw();
+  const auto& v = h.app().read(opened.second);
+  ASSERT_TRUE(wait_screen(opened, "line-3"));
+  h.t.run_for(300ms);
+  const std::string after = screen_text(v);
+  for (const char* line : {"line-1\n", "line-2\n", "line-3\n"}) {
+    const auto first = after.find(line);
+    ASSERT_NE(first, std::string::npos) << after;
+    EXPECT_EQ(after.find(line, first + 1), std::string::npos) << "twice: " << line << "\n" << after;
+  }
+  ASSERT_TRUE(v.resume_point());
+  EXPECT_EQ(v.resume_point()->stream, resume->stream);
+}
+
+TEST_F(TerminalViewTest, SelectionByDoubleClickCopiesAndPastesBack) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p3", cx); }, {640, 360});
+  auto& [window, view] = opened;
+  window.draw();
+  auto& app = h.app();
+  ASSERT_TRUE(wait_screen(opened, "$"));
+  window.window().focus(app.read(view).focus_handle());
+  window.type("echo alpha beta-gamma delta");
+  window.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "\nalpha beta-gamma delta"));
+  window.draw();
+  // Find the output row, double-click on "beta-gamma".
+  const auto& v = app.read(view);
+  const std::string screen = screen_text(v);
+  std::size_t row = 0, col = 0;
+  {
+    std::size_t at = 0, r = 0;
+    for (;;) {
+      const auto nl = screen.find('\n', at);
+      const std::string line = screen.substr(at, nl - at);
+      if (line.starts_with("alpha")) {
+        row = r;
+        col = line.find("gamma");
+        break;
+      }
+      at = nl + 1;
+      ++r;
+    }
+  }
+  const auto bounds = window.bounds("terminal");
+  ASSERT_TRUE(bounds);
+  const float cw = bounds->size.width / v.cols();
+  const float lh = bounds->size.height / v.rows();
+  const ui::Point p{bounds->origin.x + (static_cast<float>(col) + 0.3f) * cw,
+                    bounds->origin.y + (static_cast<float>(row) + 0.5f) * lh};
+  window.mouse_down(p, ui::MouseButton::Left, 1);
+  window.mouse_up(p, ui::MouseButton::Left, 1);
+  EXPECT_FALSE(v.term().has_selection()) << "a click without a move leaves no selection";
+  window.mouse_down(p, ui::MouseButton::Left, 2);
+  window.mouse_up(p, ui::MouseButton::Left, 2);
+  ASSERT_TRUE(v.term().has_selection());
+  EXPECT_EQ(v.term().selection_to_string(), "beta-gamma");
+  window.draw();
+  ASSERT_TRUE(window.save_png(png("selection")));
+  ASSERT_TRUE(window.key("ctrl-shift-c"));
+  EXPECT_EQ(app.clipboard().read_text(), "beta-gamma");
+  // Paste it back as a command argument.
+  window.type("echo pasted:");
+  ASSERT_TRUE(window.key("ctrl-shift-v"));
+  window.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "\npasted:beta-gamma")) << screen_text(v);
+
+  // Triple click selects the whole line.
+  window.mouse_down(p, ui::MouseButton::Left, 3);
+  window.mouse_up(p, ui::MouseButton::Left, 3);
+  EXPECT_EQ(app.read(view).term().selection_to_string(), "alpha beta-gamma delta");
+}
+
+}  // namespace
