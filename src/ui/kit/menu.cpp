@@ -74,6 +74,10 @@ PopupMenu& PopupMenu::danger(bool d) {
   if (!items_.empty()) items_.back().danger = d;
   return *this;
 }
+PopupMenu& PopupMenu::keep_open(bool k) {
+  if (!items_.empty()) items_.back().keeps_open = k;
+  return *this;
+}
 
 void PopupMenu::select_next(int dir, Context<PopupMenu>& cx) {
   const auto n = items_.size();
@@ -89,11 +93,11 @@ void PopupMenu::select_next(int dir, Context<PopupMenu>& cx) {
   cx.notify();
 }
 
-void PopupMenu::dismiss(Window& window, Context<PopupMenu>& cx) {
+void PopupMenu::dismiss(Window& window, Context<PopupMenu>& cx, std::optional<Point> press) {
   submenu_.reset();
   submenu_index_.reset();
   if (on_dismiss_) on_dismiss_(window, window.app());
-  cx.emit(DismissEvent{});
+  cx.emit(DismissEvent{press});
 }
 
 void PopupMenu::confirm(Window& window, Context<PopupMenu>& cx) {
@@ -105,6 +109,10 @@ void PopupMenu::confirm(Window& window, Context<PopupMenu>& cx) {
     return;
   }
   auto handler = it.handler;
+  if (it.keeps_open) {
+    if (handler) handler(window, window.app());
+    return;
+  }
   // The menu closes before the entry runs, so an entry that opens a dialog gets the focus.
   dismiss(window, cx);
   if (handler) handler(window, window.app());
@@ -180,19 +188,20 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
       continue;
     }
     const bool sel = selected_ == i;
+    const bool element = it.kind == Item::Kind::Element;
     auto row = div()
                    .id(rid)
                    .flex_row()
                    .items_center()
                    .gap(px(t.rem(0.5f)))
                    .mx(px(t.rem(0.25f)))
-                   .px(px(t.rem(0.5f)))
-                   .min_h(px(t.rem(1.75f)))
                    .rounded(px(t.radius / 3))
                    .whitespace_nowrap();
+    // An element item draws its own padding, height and dimming.
+    if (!element) row = std::move(row).px(px(t.rem(0.5f))).min_h(px(t.rem(1.75f)));
     if (sel) row = std::move(row).bg(c.list_hover);
     if (it.danger) row = std::move(row).text_color(c.danger);
-    if (it.disabled) row = std::move(row).opacity(0.5f);
+    if (it.disabled && !element) row = std::move(row).opacity(0.5f);
     auto bounds_sink = row_bounds_;
     row = std::move(row).child(canvas([bounds_sink, i](Bounds b, Window&, App&) {
                                  if (i < bounds_sink->size()) (*bounds_sink)[i] = b;
@@ -241,7 +250,10 @@ AnyElement PopupMenu::render(Window& window, Context<PopupMenu>& cx) {
              .on_action<menu::Cancel>(cx.listener([](PopupMenu& m, const menu::Cancel&, Window& w, Context<PopupMenu>& cx) { m.dismiss(w, cx); }));
   // A press outside the menu (and outside an open submenu) closes it.
   if (!submenu_)
-    list = std::move(list).on_mouse_down_out(MouseButton::Left, cx.listener([](PopupMenu& m, const MouseDownEvent&, Window& w, Context<PopupMenu>& cx) { m.dismiss(w, cx); }));
+    list = std::move(list).on_mouse_down_out(MouseButton::Left, cx.listener([](PopupMenu& m, const MouseDownEvent& ev, Window& w, Context<PopupMenu>& cx) {
+      if (m.outside_exempt_ && m.outside_exempt_(ev.position)) return;
+      m.dismiss(w, cx, ev.position);
+    }));
   if (submenu_ && submenu_index_ && *submenu_index_ < row_bounds_->size()) {
     const Bounds rb = (*row_bounds_)[*submenu_index_];
     // Opens to the right of its row, or to the left when it would leave the window.

@@ -11,7 +11,10 @@
 namespace ui::kit {
 
 // Emitted by a popup menu when it wants to close (an entry was taken, Escape, a press outside).
-struct DismissEvent {};
+// `press` is where the pointer went down when a press outside closed it.
+struct DismissEvent {
+  std::optional<Point> press;
+};
 
 class PopupMenu;
 using MenuBuilder = std::function<void(PopupMenu&, Window&, Context<PopupMenu>&)>;
@@ -27,6 +30,8 @@ class PopupMenu {
     bool checked = false;
     bool disabled = false;
     bool danger = false;
+    // The handler closes the menu itself (or keeps it open): taking the entry does not dismiss.
+    bool keeps_open = false;
     std::function<AnyElement(Window&, App&)> render;  // element items
     std::function<void(Window&, App&)> handler;
     MenuBuilder submenu;
@@ -50,6 +55,10 @@ class PopupMenu {
   PopupMenu& icon(std::string asset_path);
   PopupMenu& disabled(bool d = true);
   PopupMenu& danger(bool d = true);
+  PopupMenu& keep_open(bool k = true);
+  // Presses for which `exempt` says true do not count as outside the menu (menus of the owner's
+  // own drawn beside it).
+  PopupMenu& outside_exempt(std::function<bool(Point)> exempt) { outside_exempt_ = std::move(exempt); return *this; }
   PopupMenu& min_w(float px_width) { min_width_ = px_width; return *this; }
   PopupMenu& max_w(float px_width) { max_width_ = px_width; return *this; }
   // Called besides the dismiss event, for owners that do not subscribe.
@@ -60,7 +69,7 @@ class PopupMenu {
   const FocusHandle& focus_handle() const { return focus_; }
   void select_next(int dir, Context<PopupMenu>& cx);
   void confirm(Window& window, Context<PopupMenu>& cx);
-  void dismiss(Window& window, Context<PopupMenu>& cx);
+  void dismiss(Window& window, Context<PopupMenu>& cx, std::optional<Point> press = std::nullopt);
 
   AnyElement render(Window& window, Context<PopupMenu>& cx);
 
@@ -72,6 +81,7 @@ class PopupMenu {
   float min_width_ = 0, max_width_ = 0;
   FocusHandle focus_;
   std::function<void(Window&, App&)> on_dismiss_;
+  std::function<bool(Point)> outside_exempt_;
   std::optional<std::size_t> submenu_index_;
   std::optional<View<PopupMenu>> submenu_;
   std::shared_ptr<std::vector<Bounds>> row_bounds_ = std::make_shared<std::vector<Bounds>>();

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include "ui/geometry.hpp"
+
+// The geometry behind submenus that stay open while the pointer travels toward them: the zone
+// around a row and its submenu, and the aim test that tells a pointer heading for the submenu
+// from one that stopped or turned away. Pure functions of points, rectangles and times.
+namespace views::menu {
+
+struct AimRecord {
+  std::uint8_t state = 0;  // 0 idle, 1 aiming
+  ui::Point start;
+  float best_distance = 0;
+  float best_time_ms = 0;  // since the level was built
+};
+
+enum class AimResult : std::uint8_t { StillAiming, InsideSubmenu, BackOnRow, Outside, NoProgress };
+
+struct AimCheck {
+  AimRecord record;
+  AimResult result;
+};
+
+// The gap the pointer may cross with no progress toward the submenu before it counts as resting.
+inline constexpr float kAimPatienceMs = 350;
+// How far the triangle reaches above and below the submenu.
+inline constexpr float kAimSlack = 6;
+
+// Inside the row, inside the submenu, or in the gap between them (horizontally between the facing
+// edges, vertically from the higher top to the lower bottom; the gap's edges count as inside).
+bool in_submenu_zone(ui::Bounds row, ui::Bounds submenu, float x, float y);
+
+// Classifies the pointer at `time_ms` against the aim record: in the submenu (edges included),
+// back on the row, outside the triangle from the start point to the submenu's near edge, no
+// progress (no approach of at least 1 for `kAimPatienceMs`), or still aiming; an approach of at
+// least 1 becomes the new best distance at this time.
+AimCheck test_submenu_aim(const AimRecord& aim, ui::Point pointer, float time_ms, ui::Bounds row, ui::Bounds submenu);
+
+// The submenu edge the pointer heads for: its left edge when the row's centre is not right of
+// the submenu's, else its right edge.
+float near_edge_x(ui::Bounds row, ui::Bounds submenu);
+
+}  // namespace views::menu

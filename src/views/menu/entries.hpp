@@ -1,0 +1,151 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// What a view's menu is made of: a list of entries, each a row (label, icon, trailing texts,
+// check mark, chord, nested entries, handlers) or a separator. Views build the list every time
+// they open a menu and hand it to `views::menu::new_popup_menu`.
+namespace views::menu {
+
+using EntryAction = std::shared_ptr<std::function<void(ui::Window&, ui::App&)>>;
+
+inline EntryAction make_action(std::function<void(ui::Window&, ui::App&)> f) {
+  return std::make_shared<std::function<void(ui::Window&, ui::App&)>>(std::move(f));
+}
+
+// The picture before an entry's label.
+struct MenuIcon {
+  struct Named {
+    std::string name;  // "icons/<name>.svg"
+  };
+  struct Initial {
+    std::string entity_name;
+    std::optional<std::string> icon_name;
+  };
+  struct EntityIcon {
+    std::string name;                       // the entity's name, for the initial
+    std::optional<ui::ImageSource> image;   // its picture, when it has one
+  };
+  struct ToolLogo {
+    std::string tool;
+  };
+  struct Colored {
+    std::string name;
+    ui::Hsla color;
+  };
+  struct Dot {
+    ui::Hsla color;
+  };
+  std::variant<Named, Initial, EntityIcon, ToolLogo, Colored, Dot> kind;
+
+  static MenuIcon named(std::string name) { return {Named{std::move(name)}}; }
+  static MenuIcon initial(std::string entity, std::optional<std::string> icon = {}) {
+    return {Initial{std::move(entity), std::move(icon)}};
+  }
+  static MenuIcon entity(std::string name, std::optional<ui::ImageSource> image) {
+    return {EntityIcon{std::move(name), std::move(image)}};
+  }
+  static MenuIcon tool_logo(std::string tool) { return {ToolLogo{std::move(tool)}}; }
+  static MenuIcon colored(std::string name, ui::Hsla color) { return {Colored{std::move(name), color}}; }
+  static MenuIcon dot(ui::Hsla color) { return {Dot{color}}; }
+};
+
+enum class Check : std::uint8_t { NotCheckable, Unchecked, Checked };
+
+struct EntryState {
+  bool checked = false;
+  bool disabled = false;
+};
+
+// One entry of a menu's list. Build with `MenuEntry::item("Label")` and the setters, or
+// `MenuEntry::separator()`.
+struct MenuEntry {
+  enum class Kind : std::uint8_t { Entry, Separator } kind = Kind::Entry;
+  std::optional<MenuIcon> icon;
+  std::vector<MenuEntry> children;           // non-empty: a submenu row
+  std::optional<float> width_limit;          // already scaled
+  std::string label;                         // also the row's id: "menu-row-" + label
+  std::optional<std::string> hint;           // the chord written out ("G then S")
+  std::optional<std::string> detail;         // first trailing text
+  std::optional<std::string> done_text;      // replaces the label after a click until the menu closes
+  std::optional<std::string> description;    // second line
+  std::optional<std::string> tooltip;
+  std::optional<std::string> chord;          // "g s": runs the entry while its top-level menu shows
+  EntryAction on_click;
+  std::shared_ptr<std::function<EntryState(ui::Window&)>> state_query;  // asked at each render
+  std::shared_ptr<std::function<ui::AnyElement()>> leading_element;
+  bool danger = false;
+  bool label_row = false;
+  bool disabled = false;
+  bool stays_open = false;
+  Check checked = Check::NotCheckable;
+
+  static MenuEntry item(std::string label) {
+    MenuEntry e;
+    e.label = std::move(label);
+    return e;
+  }
+  static MenuEntry separator() {
+    MenuEntry e;
+    e.kind = Kind::Separator;
+    return e;
+  }
+  // A quiet, non-interactive heading line.
+  static MenuEntry heading(std::string label) {
+    MenuEntry e = item(std::move(label));
+    e.label_row = true;
+    return e;
+  }
+  bool is_separator() const { return kind == Kind::Separator; }
+
+  MenuEntry&& with_icon(MenuIcon i) && { icon = std::move(i); return std::move(*this); }
+  MenuEntry&& with_description(std::string t) && { description = std::move(t); return std::move(*this); }
+  MenuEntry&& with_detail(std::string t) && { detail = std::move(t); return std::move(*this); }
+  MenuEntry&& with_done_text(std::string t) && { done_text = std::move(t); return std::move(*this); }
+  MenuEntry&& with_tooltip(std::string t) && { tooltip = std::move(t); return std::move(*this); }
+  // Sets the chord and its written-out hint ("g s" -> "G then S").
+  MenuEntry&& with_chord(std::string c) &&;
+  MenuEntry&& with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
+  MenuEntry&& with_check(bool on) && { checked = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
+  MenuEntry&& on_select(std::function<void(ui::Window&, ui::App&)> f) && {
+    on_click = make_action(std::move(f));
+    return std::move(*this);
+  }
+  // A toggle: runs `f` and leaves the menu open.
+  MenuEntry&& on_toggle(std::function<void(ui::Window&, ui::App&)> f) && {
+    on_click = make_action(std::move(f));
+    stays_open = true;
+    return std::move(*this);
+  }
+  MenuEntry&& with_state(std::function<EntryState(ui::Window&)> q) && {
+    state_query = std::make_shared<std::function<EntryState(ui::Window&)>>(std::move(q));
+    return std::move(*this);
+  }
+  MenuEntry&& with_leading(std::function<ui::AnyElement()> f) && {
+    leading_element = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
+    return std::move(*this);
+  }
+  MenuEntry&& as_danger(bool on = true) && { danger = on; return std::move(*this); }
+  MenuEntry&& as_disabled(bool on = true) && { disabled = on; return std::move(*this); }
+  MenuEntry&& with_width_limit(float w) && { width_limit = w; return std::move(*this); }
+
+  // A deep copy: texts and nested lists copied, handlers shared.
+  MenuEntry clone() const { return *this; }
+};
+
+// "g s" -> "G then S"; a single key "x" -> "X".
+std::string chord_hint(std::string_view chord);
+
+// The entries in order without a separator at the start, after another separator, or at the end.
+std::vector<MenuEntry> normalize_separators(const std::vector<MenuEntry>& entries);
+
+}  // namespace views::menu

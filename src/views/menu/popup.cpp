@@ -1,0 +1,550 @@
+#include "views/menu/popup.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <unordered_map>
+
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::menu {
+
+using namespace std::chrono_literals;
+using ui::kit::DismissEvent;
+
+namespace {
+
+// Widths and delays of the menus (pixels at 100 %).
+constexpr float kMinWidth = 208;
+constexpr float kSubmenuMaxWidth = 320;
+constexpr float kSubmenuGap = 12;
+constexpr float kSubmenuLift = 4;
+constexpr float kWindowMargin = 8;
+constexpr float kFastPointer = 0.4f;  // px per ms
+constexpr auto kOpenDelay = 100ms;
+constexpr auto kAimPeriod = 60ms;
+constexpr auto kDoneDelay = 700ms;
+constexpr double kFreshSampleMs = 150;
+constexpr double kDismissalWindowMs = 500;
+constexpr float kDismissalDistance = 24;
+
+struct MenuGlobals {
+  std::optional<MenuDismissal> last_dismissal;
+  std::unordered_map<std::string, EntryAction> chords;
+};
+MenuGlobals& globals(ui::App& app) { return app.global<MenuGlobals>(); }
+
+float zoom(ui::App& app) { return blocks::Look(app).z; }
+
+// Runs `f(window, app)` on the window of `handle` when it still exists.
+template <typename F>
+void with_window(ui::App& app, ui::WindowHandle handle, F&& f) {
+  (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) { f(w, a); });
+}
+
+// After the current cycle of effects: the menu emits its dismissal; its opener then closes it.
+void defer_close(ui::WeakView<PopupMenu> menu, ui::Window& window, ui::App& app) {
+  app.defer([menu, handle = window.handle()](ui::App& a) {
+    with_window(a, handle, [&](ui::Window& w, ui::App& a2) {
+      (void)menu.update_in(a2, w, [&](PopupMenu& m, ui::Context<PopupMenu>& cx) { m.dismiss(w, cx); });
+    });
+  });
+}
+
+// After the current cycle of effects: the menu renders again.
+void defer_refresh(ui::WeakView<PopupMenu> menu, ui::App& app) {
+  app.defer([menu](ui::App& a) { (void)menu.update(a, [](PopupMenu&, ui::Context<PopupMenu>& cx) { cx.notify(); }); });
+}
+
+struct RowFlags {
+  bool fired = false;
+  bool done = false;
+};
+
+// The click of an interactive entry: toggles run every time and keep the menu open; other
+// entries run once and close the whole menu (at once, or 700 ms after showing their done text).
+void run_entry_click(const MenuEntry& entry, RowFlags& flags, ui::WeakView<PopupMenu> root,
+                     ui::WeakView<PopupMenu> current, ui::Window& window, ui::App& app) {
+  if (entry.state_query && (*entry.state_query)(window).disabled) return;
+  if (entry.stays_open) {
+    if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
+    defer_refresh(current, app);
+    return;
+  }
+  if (flags.fired) return;
+  flags.fired = true;
+  if (entry.on_click && *entry.on_click) (*entry.on_click)(window, app);
+  if (!entry.done_text) {
+    defer_close(root, window, app);
+    return;
+  }
+  flags.done = true;
+  defer_refresh(current, app);
+  auto later = [root, handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
+    co_await a.background_timer(kDoneDelay);
+    if (!a.is_alive()) co_return;
+    ui::App& app2 = a.app();
+    with_window(app2, handle, [&](ui::Window& w, ui::App& a2) { defer_close(root, w, a2); });
+  };
+  app.spawn(std::move(later)).detach();
+}
+
+ui::AnyElement render_interactive_row(ui::Window& window, const MenuEntry& entry, const RowFlags& flags) {
+  if (!entry.state_query && !(flags.done && entry.done_text)) return render_menu_row(window, entry, false);
+  MenuEntry shown = entry;
+  if (entry.state_query) {
+    const EntryState s = (*entry.state_query)(window);
+    shown.checked = s.checked ? Check::Checked : Check::Unchecked;
+    shown.disabled = s.disabled;
+  }
+  // The done text takes the label's place; the row keeps its id.
+  if (flags.done && entry.done_text) shown.label = *entry.done_text;
+  return render_menu_row_as(window, shown, false, "menu-row-" + entry.label);
+}
+
+void cancel_task(std::shared_ptr<bool>& slot) {
+  if (slot) *slot = false;
+  slot.reset();
+}
+
+void notify_parent(const SubmenuState& state, ui::App& app) { defer_refresh(state.parent_menu, app); }
+
+void set_aiming(SubmenuState& state, bool on) {
+  if (auto level = state.hover.lock()) level->aiming = on;
+}
+
+bool contains(const ui::Bounds& b, ui::Point p) { return b.contains(p); }
+
+// A task is cancelled by clearing its live flag: it may be the one running when it is cancelled,
+// so it is never destroyed from outside.
+std::shared_ptr<bool> restart(std::shared_ptr<bool>& slot) {
+  if (slot) *slot = false;
+  slot = std::make_shared<bool>(true);
+  return slot;
+}
+
+void start_aim_task(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
+  std::weak_ptr<SubmenuState> weak = state;
+  auto loop = [weak, live = restart(state->aim_task), handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
+    for (;;) {
+      co_await a.background_timer(kAimPeriod);
+      if (!a.is_alive() || !*live) co_return;
+      auto s = weak.lock();
+      if (!s) co_return;
+      bool keep = false;
+      with_window(a.app(), handle, [&](ui::Window& w, ui::App& a2) {
+        keep = track_submenu_aim(s, w.mouse_position(), w, a2);
+      });
+      if (!keep) co_return;
+    }
+  };
+  app.spawn(std::move(loop)).detach();
+}
+
+void start_open_task(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
+  std::weak_ptr<SubmenuState> weak = state;
+  auto later = [weak, live = restart(state->open_task), handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
+    co_await a.background_timer(kOpenDelay);
+    if (!a.is_alive() || !*live) co_return;
+    auto s = weak.lock();
+    if (!s) co_return;
+    with_window(a.app(), handle, [&](ui::Window& w, ui::App& a2) {
+      if (contains(*s->row_bounds, w.mouse_position())) present_popup_menu(s, false, w, a2);
+    });
+  };
+  app.spawn(std::move(later)).detach();
+}
+
+ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app) {
+  const float z = zoom(app);
+  std::weak_ptr<SubmenuState> weak = state;
+  auto row_sink = state->row_bounds;
+  auto row = ui::div()
+                 .w_full()
+                 .rounded(ui::px(6 * z))
+                 .child(render_menu_row(window, state->entry, state->is_open))
+                 .child(ui::canvas([row_sink](ui::Bounds b, ui::Window&, ui::App&) { *row_sink = b; })
+                            .absolute()
+                            .inset(ui::px(0)))
+                 .on_hover([weak](bool hovered, ui::Window& w, ui::App& a) {
+                   auto s = weak.lock();
+                   if (!s) return;
+                   if (hovered) hover_submenu_row(s, w, a);
+                   else leave_submenu_row(s, w, a);
+                 });
+  if (!state->is_open || !state->submenu) return row;
+  // Beside the row: to its right, or to its left when a full-width submenu would not fit.
+  const ui::Bounds rb = *state->row_bounds;
+  const float gap = kSubmenuGap * z;
+  const bool flip = rb.right() + gap + (kSubmenuMaxWidth + kWindowMargin) * z > window.viewport_size().width;
+  const ui::Point at = flip ? ui::Point{rb.left() - gap, rb.top() - kSubmenuLift * z}
+                            : ui::Point{rb.right() + gap, rb.top() - kSubmenuLift * z};
+  auto sub_sink = state->submenu_bounds;
+  ui::AnyElement overlay =
+      ui::deferred(ui::anchored()
+                       .position(at)
+                       .anchor(flip ? ui::Corner::TopRight : ui::Corner::TopLeft)
+                       .snap_to_window_with_margin(kWindowMargin * z)
+                       .child(ui::div()
+                                  .relative()
+                                  .child(ui::AnyView(*state->submenu))
+                                  .child(ui::canvas([sub_sink](ui::Bounds b, ui::Window&, ui::App&) { *sub_sink = b; })
+                                             .absolute()
+                                             .inset(ui::px(0)))))
+          .priority(310);
+  return std::move(row).child(std::move(overlay));
+}
+
+}  // namespace
+
+// ---- bookkeeping ----
+
+std::uint64_t open_menu_count(ui::App& app) { return blocks::get_tooltip_hide_flag(app); }
+
+std::optional<MenuDismissal> last_menu_dismissal(ui::App& app) { return globals(app).last_dismissal; }
+
+void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at) {
+  globals(app).last_dismissal = MenuDismissal{at, point};
+}
+
+bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now) {
+  auto& last = globals(app).last_dismissal;
+  if (!last) return false;
+  const float reach = kDismissalDistance * zoom(app);
+  const bool recent = core::elapsed_ms(last->at, now) < kDismissalWindowMs;
+  const bool near = std::fabs(last->point.x - point.x) < reach && std::fabs(last->point.y - point.y) < reach;
+  if (!recent || !near) return false;
+  last.reset();
+  return true;
+}
+
+void register_chord(ui::App& app, std::string chord, EntryAction action) {
+  globals(app).chords[std::move(chord)] = std::move(action);
+}
+
+EntryAction find_chord_action(ui::App& app, std::string_view chord) {
+  auto& chords = globals(app).chords;
+  auto it = chords.find(std::string(chord));
+  return it == chords.end() ? nullptr : it->second;
+}
+
+bool run_chord(ui::Window& window, ui::App& app, std::string_view chord) {
+  auto action = find_chord_action(app, chord);
+  if (!action || !*action) return false;
+  (*action)(window, app);
+  return true;
+}
+
+void clear_chords(ui::App& app) { globals(app).chords.clear(); }
+
+bool MenuHoverState::inside_open_submenu(ui::Point p) const {
+  for (const auto& row : submenu_rows) {
+    if (!row->is_open) continue;
+    if (row->submenu_bounds->contains(p)) return true;
+    if (row->submenu_level && row->submenu_level->inside_open_submenu(p)) return true;
+  }
+  return false;
+}
+
+// ---- building ----
+
+PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries, ui::Context<PopupMenu>& cx) {
+  ui::App& app = cx.app();
+  blocks::note_popup_menu_opened(app);
+  // Dismissed, released, or both: counted down once.
+  auto counted = std::make_shared<bool>(false);
+  auto count_down = [counted](ui::App& a) {
+    if (*counted) return;
+    *counted = true;
+    blocks::note_popup_menu_closed(a);
+  };
+  app.add_subscriber(cx.entity_id(), typeid(DismissEvent), [count_down](const void* ev, ui::App& a) mutable {
+       // A press outside closed it: what it registered goes with it.
+       if (static_cast<const DismissEvent*>(ev)->press) clear_chords(a);
+       count_down(a);
+     }).detach();
+  cx.on_release([count_down](PopupMenu&, ui::App& a) mutable { count_down(a); });
+  clear_chords(app);
+  (void)build_menu_items(menu, entries, cx.weak_view(), true, cx);
+  return menu;
+}
+
+ui::kit::MenuBuilder menu_builder(std::function<std::vector<MenuEntry>(ui::Window&, ui::App&)> make) {
+  return [make = std::move(make)](PopupMenu& m, ui::Window& w, ui::Context<PopupMenu>& cx) {
+    new_popup_menu(m, make(w, cx.app()), cx);
+  };
+}
+
+std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vector<MenuEntry>& entries,
+                                                 ui::WeakView<PopupMenu> root, bool register_chords,
+                                                 ui::Context<PopupMenu>& cx) {
+  ui::App& app = cx.app();
+  menu.min_w(kMinWidth * zoom(app));
+  auto level = std::make_shared<MenuHoverState>();
+  const ui::WeakView<PopupMenu> self = cx.weak_view();
+  for (const MenuEntry& e : normalize_separators(entries)) {
+    if (e.is_separator()) {
+      if (!menu.items().empty() && menu.items().back().kind != PopupMenu::Item::Kind::Separator) menu.separator();
+      continue;
+    }
+    if (e.label_row) {
+      menu.element_item([e](ui::Window&, ui::App& a) { return render_label_row(a, e); }).disabled();
+      continue;
+    }
+    if (e.disabled) {
+      menu.element_item([e](ui::Window& w, ui::App&) { return render_menu_row(w, e, false); }).disabled();
+      continue;
+    }
+    if (!e.children.empty()) {
+      auto state = std::make_shared<SubmenuState>();
+      state->entry = e;
+      state->root_menu = root;
+      state->parent_menu = self;
+      state->hover = level;
+      level->submenu_rows.push_back(state);
+      std::weak_ptr<SubmenuState> weak = state;
+      auto open = [weak](ui::Window& w, ui::App& a) {
+        if (auto s = weak.lock()) present_popup_menu(s, true, w, a);
+      };
+      if (register_chords && e.chord) register_chord(app, *e.chord, make_action(open));
+      menu.element_item([state](ui::Window& w, ui::App& a) { return render_submenu_row(state, w, a); }, open)
+          .keep_open();
+      continue;
+    }
+    auto activation = make_action([root, on_click = e.on_click](ui::Window& w, ui::App& a) {
+      if (on_click && *on_click) (*on_click)(w, a);
+      defer_close(root, w, a);
+    });
+    if (register_chords && e.chord) register_chord(app, *e.chord, activation);
+    auto flags = std::make_shared<RowFlags>();
+    std::function<void(ui::Window&, ui::App&)> click;
+    if (e.on_click)
+      click = [e, flags, root, self](ui::Window& w, ui::App& a) { run_entry_click(e, *flags, root, self, w, a); };
+    else
+      click = [root](ui::Window& w, ui::App& a) { defer_close(root, w, a); };
+    menu.element_item([e, flags](ui::Window& w, ui::App&) { return render_interactive_row(w, e, *flags); },
+                      std::move(click))
+        .keep_open();
+  }
+  // The menu owns its level (and through it the level's submenu rows).
+  menu.outside_exempt([level](ui::Point p) { return level->inside_open_submenu(p); });
+  return level;
+}
+
+// ---- submenus ----
+
+void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, ui::Window& window, ui::App& app) {
+  cancel_task(state->open_task);
+  cancel_task(state->aim_task);
+  if (state->aim.state == 1) {
+    state->aim.state = 0;
+    set_aiming(*state, false);
+    notify_parent(*state, app);
+  }
+  if (!state->submenu) {
+    const float z = zoom(app);
+    std::vector<MenuEntry> nested = state->entry.children;
+    for (auto& n : nested)
+      if (!n.is_separator()) n.width_limit = (kSubmenuMaxWidth - 20) * z;
+    std::shared_ptr<MenuHoverState> level;
+    auto root = state->root_menu;
+    auto sub = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
+      level = build_menu_items(m, nested, root, false, cx);
+      m.max_w(kSubmenuMaxWidth * z);
+    });
+    std::weak_ptr<SubmenuState> weak = state;
+    state->dismiss_subscription =
+        app.add_subscriber(sub.id(), typeid(DismissEvent), [weak, handle = window.handle()](const void*, ui::App& a) {
+          auto s = weak.lock();
+          if (!s) return;
+          // Escape in a focused submenu gives the keys back to the menu that holds its row.
+          with_window(a, handle, [&](ui::Window& w, ui::App& a2) {
+            auto parent = s->parent_menu.upgrade();
+            if (parent && s->submenu && a2.read(*s->submenu).focus_handle().contains_focused(w))
+              a2.read(*parent).focus_handle().focus(w);
+          });
+          close_submenu(*s, a);
+        });
+    state->submenu = sub;
+    state->submenu_level = level;
+  }
+  state->is_open = true;
+  if (focus && state->submenu) {
+    const ui::FocusHandle& handle = app.read(*state->submenu).focus_handle();
+    if (!handle.is_focused(window)) handle.focus(window);
+  }
+  notify_parent(*state, app);
+}
+
+void close_submenu(SubmenuState& state, ui::App& app) {
+  state.is_open = false;
+  cancel_task(state.open_task);
+  cancel_task(state.aim_task);
+  if (state.aim.state == 1) {
+    state.aim.state = 0;
+    set_aiming(state, false);
+  }
+  state.submenu.reset();
+  state.submenu_level.reset();
+  state.dismiss_subscription.reset();
+  *state.submenu_bounds = {};
+  notify_parent(state, app);
+}
+
+void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,
+                       core::Instant now) {
+  auto level = state->hover.lock();
+  if (!level) return;
+  if (level->aiming && state->aim.state != 1) return;  // crossing rows on the way to another submenu
+  const ui::Point p = window.mouse_position();
+  const auto old = level->last_sample;
+  level->last_sample = std::make_pair(now, p);
+  if (old && core::elapsed_ms(old->first, now) < kFreshSampleMs) {
+    const float dx = p.x - old->second.x, dy = p.y - old->second.y;
+    const float distance = std::sqrt(dx * dx + dy * dy);
+    const float elapsed = std::max(1.0f, level->ms_since_open(now) - level->ms_since_open(old->first));
+    if (distance / elapsed >= kFastPointer && !state->is_open) {
+      start_open_task(state, window, app);
+      return;
+    }
+  }
+  present_popup_menu(state, false, window, app);
+}
+
+void leave_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,
+                       core::Instant now) {
+  cancel_task(state->open_task);
+  const ui::Point p = window.mouse_position();
+  auto level = state->hover.lock();
+  if (level) level->last_sample = std::make_pair(now, p);
+  if (!state->is_open) return;
+  const ui::Bounds row = *state->row_bounds, sub = *state->submenu_bounds;
+  if (sub.size.width > 0 && in_submenu_zone(row, sub, p.x, p.y)) {
+    if (!sub.contains(p)) {
+      state->aim.state = 1;
+      state->aim.start = p;
+      state->aim.best_distance = std::fabs(near_edge_x(row, sub) - p.x);
+      state->aim.best_time_ms = level ? level->ms_since_open(now) : 0;
+      set_aiming(*state, true);
+      notify_parent(*state, app);
+    }
+    start_aim_task(state, window, app);
+    return;
+  }
+  close_submenu(*state, app);
+}
+
+bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point pointer, ui::Window& window,
+                       ui::App& app, core::Instant now) {
+  const ui::Bounds row = *state->row_bounds, sub = *state->submenu_bounds;
+  if (state->aim.state == 1) {
+    auto level = state->hover.lock();
+    const float t = level ? level->ms_since_open(now) : 0;
+    const AimCheck check = test_submenu_aim(state->aim, pointer, t, row, sub);
+    switch (check.result) {
+      case AimResult::StillAiming:
+        state->aim = check.record;
+        return true;
+      case AimResult::InsideSubmenu:
+        state->aim.state = 0;
+        set_aiming(*state, false);
+        notify_parent(*state, app);
+        break;
+      case AimResult::BackOnRow:
+        state->aim.state = 0;
+        set_aiming(*state, false);
+        notify_parent(*state, app);
+        return false;
+      case AimResult::Outside:
+      case AimResult::NoProgress: {
+        // Gave up: the row the pointer rests on now opens its own submenu.
+        auto keep_alive = state;
+        close_submenu(*state, app);
+        if (level) {
+          const auto rows = level->submenu_rows;
+          for (const auto& other : rows)
+            if (other != state && other->row_bounds->contains(pointer)) hover_submenu_row(other, window, app, now);
+        }
+        return false;
+      }
+    }
+  }
+  if (in_submenu_zone(row, sub, pointer.x, pointer.y)) return true;
+  close_submenu(*state, app);
+  return false;
+}
+
+// ---- the opener's slot ----
+
+struct OpenMenu::Slot {
+  std::optional<ui::View<PopupMenu>> menu;
+  ui::Subscription dismissed;
+  std::function<void(ui::Window&, ui::App&)> on_dismiss;
+  ui::Point at;
+  ui::Corner corner = ui::Corner::TopLeft;
+};
+
+OpenMenu::OpenMenu() : slot_(std::make_shared<Slot>()) {}
+bool OpenMenu::is_open() const { return slot_->menu.has_value(); }
+std::optional<ui::View<PopupMenu>> OpenMenu::view() const { return slot_->menu; }
+ui::Point OpenMenu::point() const { return slot_->at; }
+ui::Corner OpenMenu::corner() const { return slot_->corner; }
+
+void OpenMenu::close(ui::Window* window, ui::App& app) {
+  if (!slot_->menu) return;
+  slot_->dismissed.reset();
+  auto menu = std::exchange(slot_->menu, std::nullopt);
+  auto callback = std::exchange(slot_->on_dismiss, nullptr);
+  menu.reset();
+  if (callback && window) callback(*window, app);
+}
+
+void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
+                        std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
+                        std::function<void(ui::App&)> changed,
+                        std::function<void(ui::Window&, ui::App&)> on_dismiss) {
+  slot.close(&window, app);
+  auto menu = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
+    new_popup_menu(m, entries, cx);
+    if (width) m.min_w(*width).max_w(*width);
+  });
+  app.update_in(menu, &window, [&](PopupMenu& m, ui::Context<PopupMenu>&) { m.focus_handle().focus(window); });
+  std::weak_ptr<OpenMenu::Slot> weak = slot.slot();
+  auto s = slot.slot();
+  s->dismissed = app.add_subscriber(
+      menu.id(), typeid(DismissEvent),
+      [weak, changed = std::move(changed), handle = window.handle()](const void* ev, ui::App& a) {
+        auto st = weak.lock();
+        if (!st || !st->menu) return;
+        if (const auto& press = static_cast<const DismissEvent*>(ev)->press) record_menu_dismissal(a, *press);
+        st->dismissed.reset();
+        auto dropped = std::exchange(st->menu, std::nullopt);
+        auto callback = std::exchange(st->on_dismiss, nullptr);
+        dropped.reset();
+        if (changed) changed(a);
+        if (callback) with_window(a, handle, [&](ui::Window& w, ui::App& a2) { callback(w, a2); });
+      });
+  s->menu = menu;
+  s->on_dismiss = std::move(on_dismiss);
+  s->at = at;
+  s->corner = corner;
+}
+
+ui::AnyElement render_open_menu(ui::App& app, const OpenMenu& slot) {
+  auto view = slot.view();
+  if (!view) return {};
+  return ui::deferred(ui::anchored()
+                          .position(slot.point())
+                          .anchor(slot.corner())
+                          .snap_to_window_with_margin(kWindowMargin * zoom(app))
+                          .child(ui::AnyView(*view)))
+      .priority(300);
+}
+
+ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
+                                 std::function<std::vector<MenuEntry>(ui::Window&, ui::App&)> make) {
+  return ui::kit::context_menu(std::move(id), std::move(child), menu_builder(std::move(make)));
+}
+
+}  // namespace views::menu

@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "ui/kit/menu.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/aim.hpp"
+#include "views/menu/entries.hpp"
+
+// The one menu machinery of the window: a view turns its list of entries into a kit popup menu
+// with `new_popup_menu`, keeps it in an `OpenMenu` slot and draws it with `render_open_menu`.
+// Rows with nested entries open their own submenus beside them, after a short delay when the
+// pointer only sweeps across, and keep them open while the pointer travels toward them.
+namespace views::menu {
+
+using ui::kit::PopupMenu;
+
+// ---- UI-thread bookkeeping ----
+
+// Top-level menus built and neither dismissed nor released; row tooltips stay hidden meanwhile.
+std::uint64_t open_menu_count(ui::App& app);
+
+// When a press outside last closed a menu.
+struct MenuDismissal {
+  core::Instant at;
+  ui::Point point;
+};
+std::optional<MenuDismissal> last_menu_dismissal(ui::App& app);
+void record_menu_dismissal(ui::App& app, ui::Point point, core::Instant at = core::now());
+// True (and forgets the dismissal) when a press outside closed a menu less than 500 ms ago less
+// than 24 × zoom away on both axes: the click that closed a menu on its own button must not
+// reopen it. Every opener asks first and opens nothing on true.
+bool consume_recent_dismissal(ui::App& app, ui::Point point, core::Instant now = core::now());
+
+// The chords of the top-level menu shown ("g s" -> its action); emptied for each new top-level
+// menu and when a press outside closes one.
+void register_chord(ui::App& app, std::string chord, EntryAction action);
+EntryAction find_chord_action(ui::App& app, std::string_view chord);
+// Runs the action registered for `chord`, if any; says whether there was one.
+bool run_chord(ui::Window& window, ui::App& app, std::string_view chord);
+void clear_chords(ui::App& app);
+
+// ---- levels and submenus ----
+
+struct SubmenuState;
+
+// One per built menu level, shared by that level's rows.
+struct MenuHoverState {
+  core::Instant opened_at = core::now();
+  std::vector<std::shared_ptr<SubmenuState>> submenu_rows;
+  std::optional<std::pair<core::Instant, ui::Point>> last_sample;
+  bool aiming = false;
+  float ms_since_open(core::Instant t) const { return static_cast<float>(core::elapsed_ms(opened_at, t)); }
+  // Whether `p` lies in a submenu opened from this level or from one of its submenus.
+  bool inside_open_submenu(ui::Point p) const;
+};
+
+// One per row with nested entries.
+struct SubmenuState {
+  MenuEntry entry;
+  ui::WeakView<PopupMenu> root_menu;
+  ui::WeakView<PopupMenu> parent_menu;
+  std::shared_ptr<ui::Bounds> row_bounds = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> submenu_bounds = std::make_shared<ui::Bounds>();
+  std::weak_ptr<MenuHoverState> hover;          // the level that holds the row
+  std::optional<ui::View<PopupMenu>> submenu;   // while the submenu exists
+  std::shared_ptr<MenuHoverState> submenu_level;
+  std::shared_ptr<bool> aim_task;   // live flag of the 60 ms aim loop
+  std::shared_ptr<bool> open_task;  // live flag of the 100 ms delayed open
+  ui::Subscription dismiss_subscription;
+  AimRecord aim;
+  bool is_open = false;
+};
+
+// Starts a top-level menu from `entries` inside the kit's builder (counts it open until it is
+// dismissed or released, drops the chords of the previous menu, fills it). Returns `menu`.
+PopupMenu& new_popup_menu(PopupMenu& menu, const std::vector<MenuEntry>& entries, ui::Context<PopupMenu>& cx);
+
+// A kit builder that starts a top-level menu from the entries `make` gives at that moment (for
+// `ui::kit::context_menu` and `ui::kit::dropdown`).
+ui::kit::MenuBuilder menu_builder(std::function<std::vector<MenuEntry>(ui::Window&, ui::App&)> make);
+
+// Fills one level: minimum width 208 × zoom, separators normalised, one kit item per entry.
+std::shared_ptr<MenuHoverState> build_menu_items(PopupMenu& menu, const std::vector<MenuEntry>& entries,
+                                                 ui::WeakView<PopupMenu> root, bool register_chords,
+                                                 ui::Context<PopupMenu>& cx);
+
+// Opens (or shows again) the submenu of a row; with `focus` the keyboard moves into it.
+void present_popup_menu(const std::shared_ptr<SubmenuState>& state, bool focus, ui::Window& window, ui::App& app);
+void close_submenu(SubmenuState& state, ui::App& app);
+// The row's hover-start and hover-end handlers (`now` is the pointer sample's time).
+void hover_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,
+                       core::Instant now = core::now());
+void leave_submenu_row(const std::shared_ptr<SubmenuState>& state, ui::Window& window, ui::App& app,
+                       core::Instant now = core::now());
+// One aim check; says whether the aim loop keeps running.
+bool track_submenu_aim(const std::shared_ptr<SubmenuState>& state, ui::Point pointer, ui::Window& window,
+                       ui::App& app, core::Instant now = core::now());
+
+// ---- rows ----
+
+ui::AnyElement render_entry_icon(ui::App& app, const MenuIcon& icon);
+// One entry's row; `highlighted` for a submenu row whose submenu is open.
+ui::AnyElement render_menu_row(ui::Window& window, const MenuEntry& entry, bool highlighted);
+// As above with the row's element id given.
+ui::AnyElement render_menu_row_as(ui::Window& window, const MenuEntry& entry, bool highlighted, std::string id);
+ui::AnyElement render_label_row(ui::App& app, const MenuEntry& entry);
+
+// ---- the opener's slot ----
+
+// What a view keeps for its open menu: the menu, where it was opened and by which corner.
+class OpenMenu {
+ public:
+  OpenMenu();
+  bool is_open() const;
+  std::optional<ui::View<PopupMenu>> view() const;
+  ui::Point point() const;
+  ui::Corner corner() const;
+  // Releases the menu (ends the subscription, runs the pending dismiss callback).
+  void close(ui::Window* window, ui::App& app);
+
+  struct Slot;
+  const std::shared_ptr<Slot>& slot() const { return slot_; }
+
+ private:
+  std::shared_ptr<Slot> slot_;
+};
+
+// Opens a top-level menu of `entries` in `slot` at a window point by `corner` (closing what the
+// slot held), focused; `width` fixes its width. When it is dismissed the slot empties, `changed`
+// runs (the owner re-renders) and then `on_dismiss`.
+void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::optional<float> width,
+                        std::vector<MenuEntry> entries, ui::Window& window, ui::App& app,
+                        std::function<void(ui::App&)> changed,
+                        std::function<void(ui::Window&, ui::App&)> on_dismiss = {});
+
+// As above, notifying the view of `cx` when the menu closes.
+template <typename T>
+void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::vector<MenuEntry> entries,
+                        ui::Window& window, ui::Context<T>& cx, std::optional<float> width = std::nullopt,
+                        std::function<void(ui::Window&, ui::App&)> on_dismiss = {}) {
+  open_popup_menu_at(
+      slot, at, corner, width, std::move(entries), window, cx.app(),
+      [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](T&, ui::Context<T>& c) { c.notify(); }); },
+      std::move(on_dismiss));
+}
+
+// The open menu as an overlay at its point, kept 8 × zoom inside the window; an empty element
+// when the slot holds none. Add it as a child of the opener's render.
+ui::AnyElement render_open_menu(ui::App& app, const OpenMenu& slot);
+
+// ---- right-click menus ----
+
+// A right-click menu on any element with an id: the menu of the entries `make` gives, opened at
+// the pointer. The kit names it "context-menu-" + id.
+ui::AnyElement with_context_menu(std::string id, ui::AnyElement child,
+                                 std::function<std::vector<MenuEntry>(ui::Window&, ui::App&)> make);
+
+}  // namespace views::menu

@@ -1,0 +1,430 @@
+// Popup menus built from entry lists: rows, toggles, done texts, chords, submenus with hover
+// intent and aim tolerance, dismissal, and the geometry behind them.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "view_harness.hpp"
+#include "views/menu/popup.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::menu::Check;
+using views::menu::MenuEntry;
+
+// A panel that opens its menu where it is right-clicked and draws it from its slot.
+struct MenuHost {
+  std::function<std::vector<MenuEntry>()> entries;
+  views::menu::OpenMenu menu;
+  int dismissed = 0;
+
+  ui::AnyElement render(ui::Window&, ui::Context<MenuHost>& cx) {
+    const auto colors = theme::get_or_build_current(cx.app());
+    return ui::div()
+        .id("panel")
+        .size_full()
+        .bg(theme::to_ui(colors->panel()))
+        .on_mouse_down(ui::MouseButton::Right,
+                       cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<MenuHost>& cx) {
+                         if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
+                         views::menu::open_popup_menu_at(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx,
+                                                         std::nullopt, [&h](ui::Window&, ui::App&) { ++h.dismissed; });
+                         cx.notify();
+                       }))
+        .child(views::menu::render_open_menu(cx.app(), menu));
+  }
+};
+
+struct Counts {
+  int open = 0, wrap_runs = 0, copied = 0, deleted = 0, moved_inbox = 0, chord_ran = 0;
+  bool wrap = false;
+};
+
+std::vector<MenuEntry> sample_entries(Counts& c) {
+  std::vector<MenuEntry> out;
+  out.push_back(MenuEntry::heading("Space"));
+  out.push_back(MenuEntry::item("Open")
+                    .with_icon(views::menu::MenuIcon::named("open"))
+                    .with_chord("g o")
+                    .on_select([&c](ui::Window&, ui::App&) { ++c.open; }));
+  out.push_back(MenuEntry::item("Wrap lines")
+                    .with_state([&c](ui::Window&) { return views::menu::EntryState{c.wrap, false}; })
+                    .on_toggle([&c](ui::Window&, ui::App&) {
+                      ++c.wrap_runs;
+                      c.wrap = !c.wrap;
+                    }));
+  out.push_back(MenuEntry::item("Copy link").with_done_text("Copied").with_detail("2m ago").on_select(
+      [&c](ui::Window&, ui::App&) { ++c.copied; }));
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("Move to")
+                    .with_chord("m t")
+                    .with_children({MenuEntry::item("Inbox").with_check(true).on_select(
+                                        [&c](ui::Window&, ui::App&) { ++c.moved_inbox; }),
+                                    MenuEntry::item("Archive").with_description("Hidden from the sidebar")}));
+  out.push_back(MenuEntry::item("Labels").with_children({MenuEntry::item("Bug"), MenuEntry::item("Feature")}));
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("Delete").as_danger().as_disabled().on_select([&c](ui::Window&, ui::App&) { ++c.deleted; }));
+  out.push_back(MenuEntry::separator());
+  return out;
+}
+
+struct Fixture {
+  views_test::ViewHarness h;
+  Counts counts;
+  ui::View<MenuHost> view;  // set by open(), before the window
+  ui::harness::TestWindow window;
+
+  Fixture() : window(open()) {}
+  ui::harness::TestWindow open() {
+    auto [w, v] = h.open<MenuHost>([this](auto&) { return MenuHost{[this] { return sample_entries(counts); }, {}, 0}; },
+                                   ui::Size{900, 600});
+    view = v;
+    return w;
+  }
+  const MenuHost& host() { return view.read(h.app()); }
+  void right_click(ui::Point p) {
+    window.mouse_down(p, ui::MouseButton::Right);
+    window.mouse_up(p, ui::MouseButton::Right);
+    h.run_until_idle();
+  }
+  ui::Point centre(const std::string& id) {
+    auto b = window.bounds(id);
+    EXPECT_TRUE(b.has_value()) << id;
+    return b ? b->center() : ui::Point{};
+  }
+  // Lets posted work and deferred steps run, short of the menus' own delays.
+  void settle() {
+    h.t.run_for(20ms);
+    window.draw();
+  }
+  void light() {
+    theme::ThemeSetting s;
+    s.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), s, false);
+    window.draw();
+  }
+};
+
+TEST(PopupMenu, RowsDrawTheirPartsAndSeparatorsAreNormalised) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.host().menu.is_open());
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 1u);
+  for (const char* id : {"menu-row-Open", "menu-row-Wrap lines", "menu-row-Copy link", "menu-row-Move to",
+                         "menu-row-Delete", "menu-label-Space"})
+    EXPECT_TRUE(f.window.find(id)) << id;
+  EXPECT_TRUE(f.window.find_text("G then O"));
+  EXPECT_TRUE(f.window.find_text("2m ago"));
+  // Rows are 30 high, at least 208 wide, and start at the press.
+  const auto open = *f.window.bounds("menu-row-Open");
+  EXPECT_NEAR(open.size.height, 30, 0.5);
+  EXPECT_GE(open.size.width, 208 - 16);
+  const auto menu = *f.window.bounds("popup-menu");
+  EXPECT_GE(menu.size.width, 208);
+  EXPECT_NEAR(menu.left(), 40, 0.5);
+  EXPECT_NEAR(menu.top(), 40, 0.5);
+  // The trailing separator is dropped: the menu ends with the disabled row.
+  EXPECT_LT(menu.bottom() - f.window.bounds("menu-row-Delete")->bottom(), 10);
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-dark.png");
+  f.light();
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-light.png");
+}
+
+TEST(PopupMenu, EntryRunsOnceAndClosesTheMenu) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Open")));
+  f.settle();
+  EXPECT_EQ(f.counts.open, 1);
+  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_FALSE(f.window.find("popup-menu"));
+  EXPECT_EQ(f.host().dismissed, 1);
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+}
+
+TEST(PopupMenu, DisabledEntryNeverRuns) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Delete")));
+  f.settle();
+  EXPECT_EQ(f.counts.deleted, 0);
+  EXPECT_TRUE(f.host().menu.is_open());
+}
+
+TEST(PopupMenu, ToggleStaysOpenAndItsCheckFollowsTheState) {
+  Fixture f;
+  f.right_click({40, 40});
+  for (int i = 1; i <= 3; ++i) {
+    ASSERT_TRUE(f.window.click(std::string("menu-row-Wrap lines")));
+    f.settle();
+    EXPECT_EQ(f.counts.wrap_runs, i);
+    EXPECT_TRUE(f.host().menu.is_open());
+  }
+  EXPECT_TRUE(f.counts.wrap);
+  // The check icon is drawn in the row while the state says checked.
+  const auto row = *f.window.bounds("menu-row-Wrap lines");
+  const auto checked_pixels = f.window.pixels();
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Wrap lines")));
+  f.settle();
+  EXPECT_FALSE(f.counts.wrap);
+  const auto plain_pixels = f.window.pixels();
+  int differ = 0;
+  for (int x = static_cast<int>(row.right()) - 40; x < static_cast<int>(row.right()); ++x)
+    for (int y = static_cast<int>(row.top()); y < static_cast<int>(row.bottom()); ++y)
+      differ += checked_pixels.at(x, y) == plain_pixels.at(x, y) ? 0 : 1;
+  EXPECT_GT(differ, 10);
+}
+
+TEST(PopupMenu, DoneTextShowsThenTheMenuClosesLater) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Copy link")));
+  f.settle();
+  EXPECT_EQ(f.counts.copied, 1);
+  EXPECT_TRUE(f.window.find_text("Copied"));
+  EXPECT_TRUE(f.host().menu.is_open());
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Copy link")));  // ignored: already fired
+  f.settle();
+  EXPECT_EQ(f.counts.copied, 1);
+  ASSERT_TRUE(f.h.run_until([&] { return !f.host().menu.is_open(); }, 2s));
+}
+
+TEST(PopupMenu, PressOutsideClosesAndIsNotTakenAsANewOpen) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.host().menu.is_open());
+  f.window.mouse_down({700, 500});
+  f.window.mouse_up({700, 500});
+  f.settle();
+  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+  // The press that closed it, repeated at once nearby, opens nothing; a third one does.
+  f.right_click({710, 505});
+  EXPECT_FALSE(f.host().menu.is_open());
+  f.right_click({710, 505});
+  EXPECT_TRUE(f.host().menu.is_open());
+}
+
+TEST(PopupMenu, EscapeClosesAndReplacingAMenuCountsItOnce) {
+  Fixture f;
+  f.right_click({40, 40});
+  f.right_click({300, 300});  // replaces the first: released, counted down once
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 1u);
+  EXPECT_EQ(f.host().dismissed, 1);
+  EXPECT_TRUE(f.window.key("escape"));
+  f.settle();
+  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+}
+
+TEST(PopupMenu, ChordsBelongToTheLastTopLevelMenu) {
+  Fixture f;
+  f.right_click({40, 40});
+  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "g o"));
+  ASSERT_TRUE(views::menu::find_chord_action(f.h.app(), "m t"));
+  // A submenu row's chord opens its submenu with the focus in it.
+  (void)f.h.app().update_window(f.window.handle(), [&](ui::Window& w, ui::App& a) {
+    EXPECT_TRUE(views::menu::run_chord(w, a, "m t"));
+  });
+  f.settle();
+  EXPECT_TRUE(f.window.find("menu-row-Inbox"));
+  // An entry's chord runs it and closes the menu.
+  (void)f.h.app().update_window(f.window.handle(), [&](ui::Window& w, ui::App& a) {
+    EXPECT_TRUE(views::menu::run_chord(w, a, "g o"));
+  });
+  f.settle();
+  EXPECT_EQ(f.counts.open, 1);
+  EXPECT_FALSE(f.host().menu.is_open());
+  // A new top-level menu starts with only its own chords.
+  f.counts = {};
+  f.right_click({40, 40});
+  f.window.mouse_down({700, 500});
+  f.window.mouse_up({700, 500});
+  f.settle();
+  EXPECT_FALSE(views::menu::find_chord_action(f.h.app(), "g o"));
+}
+
+TEST(PopupMenu, SubmenuOpensOnSlowHoverBesideItsRowAndItsEntryClosesEverything) {
+  Fixture f;
+  f.right_click({40, 40});
+  const auto row = *f.window.bounds("menu-row-Move to");
+  f.window.mouse_move({row.left() + 20, row.center().y});
+  f.settle();
+  ASSERT_TRUE(f.window.find("menu-row-Inbox"));
+  const auto inbox = *f.window.bounds("menu-row-Inbox");
+  // 12 right of the row's right edge (the row sits 4 inside the menu's edge), lifted by 4.
+  EXPECT_GT(inbox.left(), row.right() + 8);
+  EXPECT_LT(inbox.left(), row.right() + 30);
+  EXPECT_TRUE(f.window.find_text("Hidden from the sidebar"));
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-submenu.png");
+  // The move across to the submenu keeps it open; its entry runs and closes both menus.
+  f.window.mouse_move({inbox.center().x, inbox.center().y});
+  f.settle();
+  ASSERT_TRUE(f.window.find("menu-row-Inbox"));
+  ASSERT_TRUE(f.window.click(std::string("menu-row-Inbox")));
+  f.settle();
+  EXPECT_EQ(f.counts.moved_inbox, 1);
+  EXPECT_FALSE(f.host().menu.is_open());
+  EXPECT_EQ(views::menu::open_menu_count(f.h.app()), 0u);
+}
+
+TEST(PopupMenu, FastSweepOpensOnlyWhereThePointerStays) {
+  Fixture f;
+  f.right_click({40, 40});
+  const auto open = *f.window.bounds("menu-row-Open");
+  const auto move = *f.window.bounds("menu-row-Move to");
+  const auto labels = *f.window.bounds("menu-row-Labels");
+  // A first sample on a plain row, then a jump onto "Move to" and on to "Labels" within a few ms.
+  f.window.mouse_move({open.left() + 30, open.center().y});
+  f.window.mouse_move({move.left() + 30, move.center().y + 200 < 0 ? 0 : move.center().y});
+  f.window.mouse_move({labels.left() + 30, labels.center().y});
+  f.window.draw();
+  EXPECT_FALSE(f.window.find("menu-row-Inbox"));
+  EXPECT_FALSE(f.window.find("menu-row-Bug"));
+  // The pointer rests on "Labels": its submenu opens after the delay, "Move to"'s never does.
+  ASSERT_TRUE(f.h.run_until([&] {
+    f.window.draw();
+    return f.window.find("menu-row-Bug").has_value();
+  }, 2s));
+  EXPECT_FALSE(f.window.find("menu-row-Inbox"));
+}
+
+TEST(PopupMenu, AimingTowardTheSubmenuKeepsItOpenUntilThePointerRests) {
+  Fixture f;
+  f.right_click({40, 40});
+  const auto move = *f.window.bounds("menu-row-Move to");
+  const auto labels = *f.window.bounds("menu-row-Labels");
+  f.window.mouse_move({move.right() - 4, move.center().y});
+  f.settle();
+  ASSERT_TRUE(f.window.find("menu-row-Archive"));
+  const auto archive = *f.window.bounds("menu-row-Archive");
+  // Out of the row toward the lower part of the submenu: it stays open on the way and inside.
+  f.window.mouse_move({move.right() + 2, labels.center().y});
+  f.settle();
+  EXPECT_TRUE(f.window.find("menu-row-Archive"));
+  f.window.mouse_move({archive.left() + 10, archive.center().y});
+  f.settle();
+  EXPECT_TRUE(f.window.find("menu-row-Archive"));
+  EXPECT_FALSE(f.window.find("menu-row-Bug"));
+
+  // Resting on the way for longer than the aim's patience closes it.
+  f.window.mouse_move({move.right() - 4, move.center().y});
+  f.settle();
+  f.window.mouse_move({move.right() + 2, labels.center().y});
+  f.settle();
+  ASSERT_TRUE(f.window.find("menu-row-Archive"));
+  ASSERT_TRUE(f.h.run_until([&] {
+    f.window.draw();
+    return !f.window.find("menu-row-Archive").has_value();
+  }, 2s));
+  EXPECT_FALSE(f.window.find("menu-row-Bug"));
+}
+
+TEST(PopupMenu, LeavingTheRowAwayFromItsSubmenuClosesIt) {
+  Fixture f;
+  f.right_click({40, 40});
+  const auto move = *f.window.bounds("menu-row-Move to");
+  f.window.mouse_move({move.left() + 20, move.center().y});
+  f.settle();
+  ASSERT_TRUE(f.window.find("menu-row-Inbox"));
+  const auto open = *f.window.bounds("menu-row-Open");
+  f.window.mouse_move({open.left() + 20, open.center().y});
+  f.settle();
+  EXPECT_FALSE(f.window.find("menu-row-Inbox"));
+}
+
+// ---- pure pieces ----
+
+std::vector<std::string> labels_of(const std::vector<MenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label);
+  return out;
+}
+
+TEST(MenuEntries, SeparatorsAreNormalised) {
+  const auto sep = MenuEntry::separator();
+  const auto a = MenuEntry::item("A"), b = MenuEntry::item("B");
+  struct Case {
+    std::vector<MenuEntry> in;
+    std::vector<std::string> out;
+  };
+  const std::vector<Case> cases = {
+      {{sep, a, sep, sep, b, sep}, {"A", "-", "B"}},
+      {{sep, sep}, {}},
+      {{}, {}},
+      {{a, b}, {"A", "B"}},
+      {{a, sep, sep, sep}, {"A"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(labels_of(views::menu::normalize_separators(c.in)), c.out);
+}
+
+TEST(MenuEntries, ChordHints) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"g s", "G then S"}, {"o w", "O then W"}, {"x", "X"}, {"  g   s ", "G then S"}, {"", ""}};
+  for (const auto& [chord, hint] : cases) EXPECT_EQ(views::menu::chord_hint(chord), hint) << chord;
+}
+
+TEST(SubmenuGeometry, Zone) {
+  const auto row = ui::Bounds::from_ltrb(0, 100, 200, 130);
+  const auto right = ui::Bounds::from_ltrb(212, 96, 420, 300);
+  const auto left = ui::Bounds::from_ltrb(-220, 96, -12, 300);
+  struct Case {
+    ui::Bounds sub;
+    float x, y;
+    bool in;
+  };
+  const std::vector<Case> cases = {
+      {right, 10, 110, true},    // on the row
+      {right, 300, 250, true},   // in the submenu
+      {right, 206, 280, true},   // in the gap, low
+      {right, 200, 96, true},    // the gap's corner (inclusive)
+      {right, 212, 300, true},   // the gap's far corner
+      {right, 206, 301, false},  // below the gap
+      {right, 420, 200, false},  // the submenu's right edge is exclusive
+      {right, 100, 200, false},  // under the row, not in the gap
+      {left, -6, 200, true},     // a submenu opened to the left
+      {left, 205, 200, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::menu::in_submenu_zone(row, c.sub, c.x, c.y), c.in) << c.x << "," << c.y;
+}
+
+TEST(SubmenuGeometry, AimTest) {
+  using views::menu::AimResult;
+  const auto row = ui::Bounds::from_ltrb(0, 100, 188, 130);
+  const auto sub = ui::Bounds::from_ltrb(212, 96, 420, 300);
+  views::menu::AimRecord start;
+  start.state = 1;
+  start.start = {190, 120};
+  start.best_distance = 22;
+  start.best_time_ms = 1000;
+  struct Case {
+    ui::Point p;
+    float t;
+    AimResult result;
+    float best;
+  };
+  const std::vector<Case> cases = {
+      {{300, 200}, 1010, AimResult::InsideSubmenu, 22},
+      {{212, 96}, 1010, AimResult::InsideSubmenu, 22},  // edges belong to the submenu
+      {{100, 120}, 1010, AimResult::BackOnRow, 22},
+      {{200, 160}, 1050, AimResult::StillAiming, 12},   // approached by 10
+      {{190.5f, 121}, 1100, AimResult::StillAiming, 22},  // no approach of 1 yet, within patience
+      {{190.5f, 121}, 1350, AimResult::NoProgress, 22},   // 350 ms without an approach
+      {{205, 124}, 1400, AimResult::StillAiming, 7},    // an approach resets patience
+      {{195, 200}, 1050, AimResult::Outside, 22},       // below the triangle
+      {{180, 140}, 1050, AimResult::Outside, 22},       // behind the start
+  };
+  for (const auto& c : cases) {
+    const auto check = views::menu::test_submenu_aim(start, c.p, c.t, row, sub);
+    EXPECT_EQ(check.result, c.result) << c.p.x << "," << c.p.y;
+    EXPECT_FLOAT_EQ(check.record.best_distance, c.best) << c.p.x << "," << c.p.y;
+  }
+}
+
+}  // namespace
