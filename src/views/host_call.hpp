@@ -8,6 +8,7 @@
 #include "core/error.hpp"
 #include "ui/ui.hpp"
 #include "views/host_session.hpp"
+#include "views/tasks/frame.hpp"
 
 // How a view calls the host: two jobs. The request job runs on the background executor with its
 // own copies of the arguments and its own reference to the connection, and performs one API
@@ -24,20 +25,16 @@ std::string format_failure_text(std::string_view title, const core::AppError& er
 void notify_failure(ui::Window& window, std::string_view title, const core::AppError& error);
 
 // `request(api)` -> core::Result<R>, on the background executor with `api`;
-// `answer(view, result, window, cx)` on the view afterwards.
+// `answer(view, result, window, cx)` on the view afterwards, in `window`. Detached: closing the
+// view does not cancel the request, its answer is dropped (see `views/tasks/frame.hpp`).
 template <typename V, typename Request, typename Answer>
 void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& cx, Request request,
                    Answer answer) {
-  cx.spawn([api = std::move(api), request = std::move(request), answer = std::move(answer),
-            window = window.handle()](ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
-        // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await
-        // twice, which freed the request's captures twice.
-        auto job = app.background([api = std::move(api), request = std::move(request)]() mutable { return request(api); });
-        auto awaiter = std::move(job).operator co_await();
-        auto result = co_await awaiter;
-        (void)app.update_window(window, [&](ui::Window& w, ui::App& a) {
-          (void)view.update_in(a, w, [&](V& v, ui::Context<V>& vcx) { answer(v, std::move(result), w, vcx); });
-        });
+  tasks::start_window_task(
+      cx, window.handle(),
+      [api = std::move(api), request = std::move(request)]() mutable { return request(api); },
+      [answer = std::move(answer)](V& v, auto result, ui::Window& w, ui::Context<V>& vcx) mutable {
+        answer(v, std::move(result), w, vcx);
       })
       .detach();
 }

@@ -1,0 +1,77 @@
+#include "views/pieces/remote_image.hpp"
+
+#include <chrono>
+#include <unordered_map>
+
+#include "remote/http.hpp"
+#include "ui/image.hpp"
+
+namespace views::pieces {
+
+namespace {
+
+constexpr std::size_t kLargestPicture = 1 << 20;
+
+// The app's pictures by address: absent until first asked, then loading, then ready or failed.
+struct RemoteImages {
+  std::unordered_map<std::string, ui::ImageLoadResult> by_url;
+  std::size_t fetches = 0;
+};
+
+remote::http::Agent& picture_agent() {
+  static remote::http::Agent agent(remote::http::Options{std::chrono::milliseconds(10000), std::chrono::milliseconds(10000)});
+  return agent;
+}
+
+ui::ImageLoadResult load(const std::string& url, ui::App& app) {
+  auto& images = app.global<RemoteImages>();
+  if (auto it = images.by_url.find(url); it != images.by_url.end()) return it->second;
+  images.by_url.emplace(url, ui::ImageLoadResult{});
+  ++images.fetches;
+  app.spawn([url](ui::AsyncApp async) -> ui::Task<> {
+       auto job = async.background([url] { return fetch_remote_image(url); });
+       auto awaiter = std::move(job).operator co_await();
+       auto picture = co_await awaiter;
+       if (!async.is_alive()) co_return;
+       ui::App& a = async.app();
+       ui::ImageLoadResult& slot = a.global<RemoteImages>().by_url[url];
+       if (picture) {
+         slot.state = ui::ImageLoadResult::State::Ready;
+         slot.image = std::move(*picture);
+       } else {
+         slot.state = ui::ImageLoadResult::State::Failed;
+         slot.error = "the picture could not be fetched";
+       }
+       a.refresh_windows();
+     })
+      .detach();
+  return ui::ImageLoadResult{};
+}
+
+}  // namespace
+
+std::optional<std::string> remote_image_format(std::string_view content_type) {
+  if (content_type == "image/png") return "png";
+  if (content_type == "image/jpeg" || content_type == "image/jpg") return "jpeg";
+  if (content_type == "image/webp") return "webp";
+  if (content_type == "image/gif") return "gif";
+  return std::nullopt;
+}
+
+std::optional<std::shared_ptr<const ui::RenderImage>> fetch_remote_image(const std::string& url) {
+  auto answer = picture_agent().send("GET", url, {}, std::nullopt, std::chrono::milliseconds(10000));
+  if (!answer || answer->status < 200 || answer->status >= 300) return std::nullopt;
+  const auto format = remote_image_format(answer->content_type);
+  if (!format || answer->body.size() > kLargestPicture) return std::nullopt;
+  auto image = ui::decode_image(answer->body, *format);
+  if (!image) return std::nullopt;
+  return *image;
+}
+
+ui::ImageSource remote_image_source(std::string url) {
+  return ui::ImageSource::custom([url = std::move(url)](ui::Window&, ui::App& app) { return load(url, app); });
+}
+
+std::size_t remote_image_fetches(ui::App& app) { return app.global<RemoteImages>().fetches; }
+
+}  // namespace views::pieces

@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "views/pieces/listing_cells.hpp"
+
+namespace {
+
+using namespace views::pages::listing;
+
+int sign(std::weak_ordering o) { return o < 0 ? -1 : o > 0 ? 1 : 0; }
+
+TEST(NaturalOrder, TextsCompareCaseFreeWithNumbersByValue) {
+  struct Case {
+    const char* a;
+    const char* b;
+    int expected;
+  };
+  const Case cases[] = {
+      {"Item 2", "item 10", -1},     {"file10", "file9", 1},        {"part01", "part1", 0},
+      {"a007", "a7", 0},             {"abc", "abcd", -1},           {"abcd", "abc", 1},
+      {"", "", 0},                   {"0", "000", 0},               {"000", "1", -1},
+      {"a0", "a", 1},                {"9", "a", -1},                {"x\u0663", "x3", 1},  // Arabic-Indic three is a letter here
+      {"\u0663", "\u0664", -1},      {"ABC", "abc", 0},             {"\u00C9cole", "\u00E9cole", 0},
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C2", 0},  // a closing capital sigma becomes the final one
+      {"\u039F\u0394\u039F\u03A3", "\u03BF\u03B4\u03BF\u03C3", -1}, {"\u03A3", "\u03C3", 0},
+      {"\u0130", "i\u0307", 0},      {"99999999999999999999", "100000000000000000000", -1},
+      {"v1.10.0", "v1.9.12", 1},     {"a 2", "a10", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+    EXPECT_EQ(sign(compare_natural(c.a, c.b)), c.expected);
+    EXPECT_EQ(sign(compare_natural(c.b, c.a)), -c.expected);
+  }
+}
+
+TEST(CellValues, EmptyCellsGoLastInBothDirections) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    CellValue a;
+    CellValue b;
+    int ascending;
+    int descending;
+  };
+  const Case cases[] = {
+      {CellEmpty{}, CellEmpty{}, 0, 0},
+      {CellEmpty{}, CellNumber{1}, 1, 1},
+      {CellText{"a"}, CellEmpty{}, -1, -1},
+      {CellNumber{1}, CellNumber{2}, -1, 1},
+      {CellNumber{nan}, CellNumber{2}, 0, 0},
+      {CellPair{nan, 1}, CellPair{5, 2}, -1, 1},
+      {CellPair{1, 9}, CellPair{2, 0}, -1, 1},
+      {CellNumber{5}, CellPair{1, 2}, -1, 1},
+      {CellPair{1, 2}, CellText{"a"}, -1, 1},
+      {CellNumber{100}, CellText{"1"}, -1, 1},
+      {CellText{"file9"}, CellText{"file10"}, -1, 1},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(sign(compare_cell_values(cases[i].a, cases[i].b, true)), cases[i].ascending);
+    EXPECT_EQ(sign(compare_cell_values(cases[i].a, cases[i].b, false)), cases[i].descending);
+  }
+  EXPECT_EQ(text_cell(""), CellValue(CellEmpty{}));
+}
+
+TEST(CellValues, ASortKeepsEqualRowsInPlaceAndEmptiesLast) {
+  const std::vector<CellValue> values = {text_cell("part1"), CellEmpty{}, text_cell("Part01"), CellNumber{5},
+                                         CellPair{1, 2}, text_cell("a")};
+  EXPECT_EQ(sort_rows(values, true), (std::vector<std::size_t>{3, 4, 5, 0, 2, 1}));
+  EXPECT_EQ(sort_rows(values, false), (std::vector<std::size_t>{0, 2, 5, 4, 3, 1}));
+}
+
+TEST(CellValues, ProcessColumns) {
+  ProcessListRow row;
+  row.state = 0;
+  row.kind = 2;
+  row.name = "web";
+  row.space = "";
+  row.branch = "main";
+  row.state_text = "running";
+  row.ports = {8080, 3000};
+  row.cpu = 12.5;
+  row.memory = 2048;
+  row.started_at = 1000;
+  ProcessListRow bare;
+  bare.state = 3;
+  struct Case {
+    const ProcessListRow* row;
+    std::size_t column;
+    std::optional<std::string> started_by;
+    CellValue expected;
+  };
+  const Case cases[] = {
+      {&row, 0, {}, CellNumber{2}},      {&bare, 0, {}, CellNumber{3}},     {&row, 1, {}, CellText{"web"}},
+      {&row, 2, {}, CellNumber{2}},      {&row, 3, {}, CellEmpty{}},        {&row, 4, {}, CellText{"main"}},
+      {&bare, 4, {}, CellEmpty{}},       {&row, 5, "agent-7", CellText{"agent-7"}}, {&row, 5, "", CellEmpty{}},
+      {&row, 6, {}, CellText{"running"}}, {&row, 7, {}, CellNumber{8080}}, {&bare, 7, {}, CellEmpty{}},
+      {&row, 8, {}, CellNumber{12.5}},   {&row, 9, {}, CellNumber{2048}},  {&row, 10, {}, CellNumber{500}},
+      {&bare, 10, {}, CellEmpty{}},      {&row, 11, {}, CellEmpty{}},      {&row, 40, {}, CellEmpty{}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.column);
+    EXPECT_EQ(process_cell_value(*c.row, c.column, c.started_by, 1500), c.expected);
+  }
+  const std::uint8_t ranks[] = {2, 1, 0, 3, 4};
+  for (std::uint8_t s = 0; s < 5; ++s) {
+    ProcessListRow r;
+    r.state = s;
+    EXPECT_EQ(process_cell_value(r, 0, {}, 0), CellValue(CellNumber{static_cast<double>(ranks[s])}));
+  }
+}
+
+}  // namespace

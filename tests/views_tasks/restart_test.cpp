@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "ui/kit/root.hpp"
+#include "view_harness.hpp"
+#include "views/pieces/restart.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Blank {
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+fs::path fresh_dir(const char* name) {
+  const fs::path dir = fs::path(VASDEL_BINARY_DIR) / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+void write_program(const fs::path& path, const std::string& body) {
+  std::ofstream(path) << "#!/bin/sh\n" << body;
+  fs::permissions(path, fs::perms::owner_all);
+}
+
+// The relaunch waits for the old process to be gone, then starts the program, whatever its path
+// holds (a quote, a space, a dollar sign).
+TEST(AppRestart, TheRelaunchStartsTheProgramOnceTheOldProcessIsGone) {
+  const fs::path dir = fresh_dir("restart-test/it's a $HOME dir");
+  const fs::path marker = dir / "started";
+  const fs::path program = dir / "run me.sh";
+  write_program(program, "echo started > \"$(dirname \"$0\")/started\"\n");
+
+  const pid_t old = fork();
+  ASSERT_GE(old, 0);
+  if (old == 0) {
+    pause();
+    _exit(0);
+  }
+  ASSERT_TRUE(views::app::start_detached(views::app::build_restart_command(static_cast<std::uint32_t>(old), program.string())));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(fs::exists(marker)) << "started before the old process ended";
+  kill(old, SIGTERM);
+  waitpid(old, nullptr, 0);
+  for (int i = 0; i < 100 && !fs::exists(marker); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(fs::exists(marker));
+}
+
+TEST(AppRestart, WhatTheUserSeesAtEachStep) {
+  const fs::path root = fresh_dir("restart-test/install");
+  fs::create_directories(root / "app-1.0");
+  fs::create_directories(root / "app-2.0");
+  fs::create_directories(root / "app-3.0");
+  write_program(root / "app-1.0" / "vasdel", "");
+  write_program(root / "app-2.0" / "vasdel", "");
+  const fs::path running = root / "app-1.0" / "vasdel";
+
+  struct Case {
+    const char* name;
+    const char* current;  // the text of current.txt
+    bool find_program;
+    bool start_works;
+    const char* notice;
+    fs::path launched;
+  };
+  const Case cases[] = {
+      {"newest version", "app-2.0\n", true, true, nullptr, root / "app-2.0" / "vasdel"},
+      {"version without the program", "app-3.0", true, true, nullptr, running},
+      {"no program path", "app-2.0", false, true, "Could not find this app's program: no such link", {}},
+      {"relaunch refused", "app-2.0", true, false, "Could not restart the app: Permission denied", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ofstream(root / "current.txt") << c.current;
+    views_test::ViewHarness h;
+    auto [window, view] = h.open<Blank>([](auto&) { return Blank{}; });
+    auto wrapped = ui::kit::make_root(window.window(), h.app(), ui::AnyView(view));
+    std::vector<views::app::RestartCommand> started;
+    views::app::RestartSteps steps;
+    steps.program_path = [&]() -> core::Result<fs::path> {
+      if (!c.find_program) return core::fail("no such link");
+      return running;
+    };
+    steps.start = [&](const views::app::RestartCommand& command) -> core::Result<void> {
+      if (!c.start_works) return core::fail("Permission denied");
+      started.push_back(command);
+      return {};
+    };
+    views::app::restart_app(window.window(), h.app(), steps);
+    const auto& notices = wrapped.read(h.app()).notifications();
+    if (c.notice) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_EQ(notices[0].message, c.notice);
+      EXPECT_FALSE(h.app().quitting());
+      continue;
+    }
+    EXPECT_TRUE(notices.empty());
+    EXPECT_TRUE(h.app().quitting());
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].args.back(), c.launched.string());
+    EXPECT_EQ(started[0].args[started[0].args.size() - 2], std::to_string(getpid()));
+  }
+}
+
+}  // namespace
