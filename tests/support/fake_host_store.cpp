@@ -96,6 +96,7 @@ void install_record_routes(FakeHost& host) {
   install_agent_routes(host, store);
   install_host_routes(host, store);
   install_sample_routes(host, store);
+  install_workbench_routes(host, store);
 }
 
 Response not_found(std::string_view what) { return Response::error(404, fmt::format("no such {}", what)); }

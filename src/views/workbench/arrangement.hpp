@@ -1,0 +1,178 @@
+#pragma once
+
+// The workbench's rules that need no view: where a tab's split tree puts its panes and dividers,
+// which tab and pane hold the focus after the tab list changes, where a dragged pane or tab lands,
+// how far a divider may move, and the texts a pane is known by.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/tabs.hpp"
+
+namespace views::workbench {
+
+// A rectangle as fractions of the pane grid (or pixels, where said).
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
+};
+
+struct PanePlacement {
+  std::string pane_id;
+  Rect rect;
+  bool operator==(const PanePlacement&) const = default;
+};
+
+struct SplitPlacement {
+  std::string split_id;
+  Rect rect;
+  float ratio = 0.5f;
+  records::SplitDirection direction = records::SplitDirection::Right;
+  bool operator==(const SplitPlacement&) const = default;
+};
+
+struct Geometry {
+  std::vector<PanePlacement> panes;    // depth first, a split's first child before its second
+  std::vector<SplitPlacement> splits;  // each after both of its children
+};
+
+// Walks `layout` over `area`: a "right" split gives its first child the left share (width ×
+// ratio), a "down" split the top share.
+void collect_geometry(const records::PaneLayout& layout, Rect area, Geometry& out);
+Geometry layout_geometry(const records::PaneLayout& layout);
+
+// A copy in which every split with `split_id` has `ratio`.
+records::PaneLayout with_split_ratio(const records::PaneLayout& layout, std::string_view split_id, float ratio);
+// Changes the ratio in place; false when no split has that id.
+bool set_split_ratio_in_place(records::PaneLayout& layout, std::string_view split_id, float ratio);
+
+// The pane to focus once `pane_id` closes: the first pane of its sibling at the split that holds
+// it directly. None for a single pane or a pane that is not in the layout.
+std::optional<std::string> focus_after_close(const records::PaneLayout& layout, std::string_view pane_id);
+
+// The innermost split of `direction` that encloses the pane.
+struct EnclosingSplit {
+  std::string split_id;
+  float ratio = 0.5f;
+  bool operator==(const EnclosingSplit&) const = default;
+};
+struct EnclosingSplitSearch {
+  bool pane_found = false;
+  std::optional<EnclosingSplit> split;  // none when the pane has no split of that direction around it
+};
+EnclosingSplitSearch find_enclosing_split(const records::PaneLayout& layout, std::string_view pane_id,
+                                          records::SplitDirection direction);
+
+// Minimum pane size along a split (pixels at 100 % zoom) and the resize keys' step.
+inline constexpr float kMinPaneWidth = 160.0f;
+inline constexpr float kMinPaneHeight = 96.0f;
+inline constexpr float kKeyboardStep = 100.0f;
+
+// The divider being dragged: `start` and `length` in window pixels along `axis` (0 the width of a
+// "right" split, 1 the height of a "down" split), `ratio` the live ratio.
+struct SplitDrag {
+  std::string split_id;
+  float start = 0;
+  float length = 1;
+  float ratio = 0.5f;
+  std::uint8_t axis = 0;
+  bool operator==(const SplitDrag&) const = default;
+};
+
+// The ratio range that keeps both sides at their minimum size: [lower, 1 - lower], lower at most
+// 0.5, so a split shorter than twice the minimum keeps its divider in the middle.
+struct RatioBounds {
+  float lower = 0, upper = 1;
+};
+RatioBounds ratio_bounds(std::uint8_t axis, float length);
+// The ratio for the pointer at `pointer` (window pixels along the drag's axis).
+float dragged_ratio(const SplitDrag& drag, float pointer);
+// The ratio after one resize key; none when the split is at most 1 pixel long or already at its limit.
+std::optional<float> nudged_ratio(float ratio, std::uint8_t axis, float length, bool larger);
+
+// Where a drop lands on a pane; the numbers are those sent to the host.
+enum class DropEdge : std::uint8_t { Center = 0, Left = 1, Right = 2, Top = 3, Bottom = 4 };
+std::string_view drop_edge_name(DropEdge edge);
+
+struct PaneDropTarget {
+  std::string pane_id;
+  DropEdge edge = DropEdge::Center;
+  bool operator==(const PaneDropTarget&) const = default;
+};
+
+// The pointer's place in a zone as fractions, when it is inside (far edges outside).
+struct ZonePoint {
+  float rx = 0, ry = 0;
+};
+std::optional<ZonePoint> point_in_zone(float px, float py, Rect zone);
+// A pane dragged by its header: the outer quarter selects a side, the middle the centre.
+DropEdge pane_drag_edge(ZonePoint p);
+// A whole tab dragged onto a pane: always the nearest side.
+DropEdge tab_drag_edge(ZonePoint p);
+
+// Where a tab dragged along the strip would land.
+struct TabDropSlot {
+  enum class Kind : std::uint8_t { Between, Onto } kind = Kind::Between;
+  std::size_t index = 0;
+  bool operator==(const TabDropSlot&) const = default;
+};
+struct TabBox {
+  float left = 0, width = 0;
+  bool preview = false;
+};
+// `boxes` in tab-list order; `dragged` the dragged tab's index; `strip_end` the strip's right
+// edge when known.
+std::optional<TabDropSlot> tab_drop_slot(const std::vector<TabBox>& boxes, std::size_t dragged, float pointer_x,
+                                         std::optional<float> strip_end);
+// The index a "between" slot sends to the host: one less when the dragged tab sits before it.
+std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_t> dragged_index);
+
+// Puts `tab` into the list: every tab with its id leaves, it is appended, the list is sorted by
+// number, stable.
+void upsert_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab);
+const records::TabSummary* find_tab(const std::vector<records::TabSummary>& tabs, std::string_view id);
+const records::PaneSummary* find_pane(const records::TabSummary& tab, std::string_view id);
+
+// Which tab is on screen, which pane of it has the focus, and a conversation waiting to be shown.
+struct Focus {
+  std::optional<std::string> active_tab;
+  std::optional<std::string> active_pane;
+  std::optional<std::string> reveal_conversation;
+  bool focus_requested = false;
+  bool operator==(const Focus&) const = default;
+};
+// Makes the focus valid for `tabs`. A reveal that a pane shows takes that tab and pane and is
+// cleared; one the host knows (`known_conversation`) but no pane shows leaves everything alone.
+void reconcile_focus(Focus& focus, const std::vector<records::TabSummary>& tabs,
+                     const std::function<bool(std::string_view)>& known_conversation);
+
+// The first pane of the answered tab not among `before` (the first pane when `before` is empty).
+std::optional<std::string> find_new_pane(const records::TabSummary& tab, const std::vector<std::string>& before);
+std::vector<std::string> pane_ids(const records::TabSummary& tab);
+
+// The key under which a pane's terminal or chat view is pooled: "chat:<conversation>" in chat
+// mode, "agent:<conversation>" for another pane with a conversation, "shell:<pane>" otherwise.
+std::string pane_content_key(const records::PaneSummary& pane);
+
+// The pane's title: its name (even empty), else its agent's title unless tabs are named by
+// number, else its file's name.
+std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming);
+
+// Whether the conversation's turn ended with every step done and the user has not looked yet.
+bool conversation_finished_unseen(const records::ConversationSummary& c);
+
+// The confirmation texts of closing a pane or tab whose agent is busy, or that holds unsaved edits.
+struct CloseWarning {
+  std::string title, detail, confirm_label;
+  bool operator==(const CloseWarning&) const = default;
+};
+std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane);
+std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab);
+CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name);
+
+}  // namespace views::workbench

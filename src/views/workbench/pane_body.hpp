@@ -1,0 +1,27 @@
+#pragma once
+
+// The body of one pane, under its header: the terminal or chat of its agent, its shell, or its
+// file. The pane grid calls this once per pane on every frame; what it returns fills the pane's
+// content box (grow 1, minimum size 0), so a view kept across frames (by `content_key`) should be
+// returned as a child view rather than built anew.
+
+#include <string>
+
+#include "records/tabs.hpp"
+#include "ui/ui.hpp"
+
+namespace views::workbench {
+
+struct PaneBodyRequest {
+  const records::TabSummary& tab;
+  const records::PaneSummary& pane;
+  // "shell:<pane>", "agent:<conversation>" or "chat:<conversation>"; empty for a file pane.
+  std::string content_key;
+  // The pane has the focus, and the keyboard focus is to move into it on this frame.
+  bool active = false;
+  bool take_focus = false;
+};
+
+ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& window, ui::App& app);
+
+}  // namespace views::workbench

@@ -1,0 +1,936 @@
+// The workbench on screen: the header with the breadcrumb, the tab bar, and the active tab's pane
+// grid with its headers, controls, dividers and drop zones; the confirmation and name prompts over
+// it all.
+
+#include <fmt/format.h>
+
+#include "theme/kit.hpp"
+#include "ui/kit/text_input.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/code_view.hpp"
+#include "views/workbench/pane_body.hpp"
+#include "views/workbench/workbench.hpp"
+#include "views/workbench_keys.hpp"
+
+namespace views::workbench {
+
+using records::PaneSummary;
+using records::TabSummary;
+using views::blocks::hsla;
+using views::blocks::Look;
+
+namespace {
+
+// What a dragged tab or pane shows under the pointer: its label in a small chip.
+class DragGhost {
+ public:
+  static constexpr std::string_view kTypeName = "WorkbenchDragGhost";
+  explicit DragGhost(std::string label) : label_(std::move(label)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<DragGhost>& cx) {
+    const Look look(cx.app());
+    return ui::div()
+        .flex_row()
+        .items_center()
+        .h(look.px(28))
+        .px(look.px(10))
+        .rounded(look.px(6))
+        .bg(hsla(look.c().menu()))
+        .border_1()
+        .border_color(hsla(look.c().menu_line()))
+        .shadow_md()
+        .text_size(look.px(12))
+        .font_medium()
+        .text_color(hsla(look.c().fg()))
+        .child(ui::text(label_));
+  }
+
+ private:
+  std::string label_;
+};
+
+template <typename T>
+std::function<ui::AnyView(const T&, ui::Point, ui::Window&, ui::App&)> ghost_of() {
+  return [](const T& payload, ui::Point, ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<DragGhost>([&](auto&) { return DragGhost(payload.label); }));
+  };
+}
+
+blocks::LiveStatus live(records::AgentActivity a) {
+  switch (a) {
+    case records::AgentActivity::Idle: return blocks::kIdle;
+    case records::AgentActivity::Working: return blocks::kWorking;
+    case records::AgentActivity::Blocked: return blocks::kBlocked;
+  }
+  return blocks::kIdle;
+}
+
+ui::Div icon_button(const Look& look, std::string id, std::string_view icon, float box, float size) {
+  return ui::div()
+      .id(std::move(id))
+      .flex()
+      .items_center()
+      .justify_center()
+      .flex_none()
+      .size(look.px(box))
+      .rounded(look.px(4))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+      .child(blocks::make_icon(icon, look.zoomed(size), hsla(look.c().fg_faint())));
+}
+
+}  // namespace
+
+// The render's pieces, with the workbench's private state at hand.
+struct Render {
+  Workbench& wb;
+  ui::Window& window;
+  WorkbenchContext& cx;
+  Look look;
+
+  const records::ConversationSummary* conversation(const std::optional<std::string>& id) const {
+    if (!id) return nullptr;
+    for (const auto& c : wb.conversations_)
+      if (c.id == *id) return &c;
+    return nullptr;
+  }
+
+  // ---- Header ----------------------------------------------------------------------------------
+
+  ui::AnyElement header(const TabSummary* tab, const PaneSummary* pane) {
+    std::vector<std::string> crumbs;
+    for (const auto& a : wb.ancestors_) crumbs.push_back(a.second);
+    crumbs.push_back(wb.space_.name);
+    if (tab) crumbs.push_back(tab->label);
+    if (tab && pane && tab->panes.size() >= 2) crumbs.push_back(pane->label);
+    auto trail = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(look.px(6)).font_medium();
+    for (std::size_t i = 0; i < crumbs.size(); ++i) {
+      const bool last = i + 1 == crumbs.size();
+      if (i > 0) trail = std::move(trail).child(ui::div().flex_none().text_color(hsla(look.c().fg_faint())).child("/"));
+      trail = std::move(trail).child(ui::div()
+                                         .id(fmt::format("crumb-{}", i))
+                                         .min_w(ui::px(0))
+                                         .when(!last, [](ui::Div d) { return std::move(d).flex_shrink(); })
+                                         .when(last, [](ui::Div d) { return std::move(d).flex_none(); })
+                                         .truncate()
+                                         .text_color(hsla(last ? look.c().fg() : look.c().fg_subtle()))
+                                         .child(ui::text(crumbs[i])));
+    }
+    auto right = ui::div().flex_row().items_center().flex_none().gap(look.px(8));
+    if (tab && pane && pane->conversation_id) {
+      right = std::move(right).child(
+          ui::div()
+              .id("restart-agent")
+              .flex_row()
+              .items_center()
+              .gap(look.px(6))
+              .h(look.px(26))
+              .px(look.px(10))
+              .rounded(look.px(6))
+              .border_1()
+              .border_color(hsla(look.c().line()))
+              .bg(hsla(look.c().control()))
+              .cursor_pointer()
+              .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+              .text_size(look.px(12))
+              .child(blocks::make_icon("restart", look.zoomed(12), hsla(look.c().fg_subtle())))
+              .child("Restart")
+              .on_click(cx.listener([tab_id = tab->id, pane_id = pane->id](Workbench& w, const ui::ClickEvent&,
+                                                                            ui::Window& win, WorkbenchContext& c) {
+                w.restart_agent(tab_id, pane_id, win, c);
+              })));
+    }
+    return ui::div()
+        .id("workbench-header")
+        .flex_row()
+        .items_center()
+        .justify_between()
+        .flex_none()
+        .h(look.px(45))
+        .pl(look.px(48))
+        .pr(look.px(8))
+        .gap(ui::rems(0.75f))
+        .border_b(1)
+        .border_color(hsla(look.c().panel_line()))
+        .text_size(look.px(13))
+        .child(std::move(trail))
+        .child(std::move(right));
+  }
+
+  // ---- Tab bar ---------------------------------------------------------------------------------
+
+  ui::AnyElement tab_chip(const TabSummary& tab, std::size_t index) {
+    const auto& c = look.c();
+    const bool active = wb.focus_.active_tab == tab.id;
+    const bool pane_target = wb.pane_drop_tab_ == tab.id;
+    const std::string group = "tab-" + tab.id;
+    // Glyph: a split, the one pane's tool or file, else a terminal.
+    ui::AnyElement glyph;
+    const ui::Hsla glyph_color = hsla(active ? c.fg() : c.fg_subtle());
+    if (tab.panes.size() >= 2) {
+      glyph = blocks::make_icon("split-right", look.zoomed(14), glyph_color);
+    } else if (tab.panes.size() == 1 && tab.panes[0].tool) {
+      glyph = blocks::make_agent_tool_logo(cx.app(), *tab.panes[0].tool, look.zoomed(14));
+    } else if (tab.panes.size() == 1 && tab.panes[0].file) {
+      glyph = views::code_view::make_file_type_icon(cx.app(), tab.panes[0].file->path, look.zoomed(14));
+    } else {
+      glyph = blocks::make_icon("terminal", look.zoomed(14), glyph_color);
+    }
+    if (tab.activity) {
+      bool finished = false;
+      bool any = false;
+      for (const auto& p : tab.panes) {
+        if (!p.activity) continue;
+        any = true;
+        const auto* conv = conversation(p.conversation_id);
+        finished = conv && conversation_finished_unseen(*conv);
+        if (!finished) break;
+      }
+      ui::AnyElement badge = blocks::make_finished_or_status_icon(cx.app(), live(*tab.activity), any && finished,
+                                                                  look.zoomed(9));
+      const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
+      std::optional<blocks::BadgeHover> hover;
+      if (!active) hover = blocks::BadgeHover{group, hsla(c.hover())};
+      glyph = blocks::make_icon_with_badge(cx.app(), std::move(glyph), std::move(badge), backdrop, std::move(hover),
+                                           1.0f);
+    }
+    const bool by_number = tab.label_source == records::LabelSource::Number;
+    auto row = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .min_w(ui::px(0))
+                   .py(ui::rems(0.25f))
+                   .pr(look.px(by_number ? 18 : 4))
+                   .gap(look.px(6))
+                   .child(std::move(glyph));
+    if (by_number) {
+      row = std::move(row).child(ui::div().flex_none().child(ui::text(tab.label)));
+    } else {
+      if (tab.naming == records::TabNaming::Both)
+        row = std::move(row).child(
+            ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(tab.number))));
+      row = std::move(row).child(ui::div()
+                                     .min_w(ui::px(0))
+                                     .truncate()
+                                     .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
+                                     .child(ui::text(tab.label)));
+    }
+    const ui::Hsla overlay_bg = hsla(active ? c.control_active() : c.hover());
+    auto close_overlay =
+        ui::div()
+            .id("close-tab-" + tab.id)
+            .absolute()
+            .top(ui::px(0))
+            .bottom(ui::px(0))
+            .right(look.px(4))
+            .pl(look.px(2))
+            .flex_row()
+            .items_center()
+            .bg(overlay_bg)
+            .opacity(0)
+            .group_hover(group, ui::HoverStyle().opacity(1))
+            .child(ui::div()
+                       .absolute()
+                       .top(ui::px(0))
+                       .bottom(ui::px(0))
+                       .left(look.px(-16))
+                       .w(look.px(16))
+                       .bg(ui::LinearGradient{90, overlay_bg.alpha(0), 0, overlay_bg, 1}))
+            .child(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
+                       .on_mouse_down(ui::MouseButton::Left,
+                                      [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                       .on_click(cx.listener([tab](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                   WorkbenchContext& c) {
+                         win.stop_propagation();
+                         w.close_tab_with_confirm(tab, win, c);
+                       })));
+    auto box = ui::div()
+                   .id("tab." + tab.id)
+                   .group(group)
+                   .relative()
+                   .flex_row()
+                   .items_center()
+                   .flex_none()
+                   .h(look.px(28))
+                   .max_w(look.px(224))
+                   .rounded(look.px(6))
+                   .pl(look.px(10))
+                   .pr(look.px(6))
+                   .text_size(look.px(12))
+                   .font_medium()
+                   .cursor_pointer()
+                   .text_color(hsla(active ? c.fg() : c.fg_subtle()));
+    if (active) {
+      box = std::move(box).bg(hsla(c.control_active()));
+    } else {
+      box = std::move(box).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+    }
+    if (pane_target) box = std::move(box).bg(hsla(c.accent()).scale_alpha(0.18f)).text_color(hsla(c.fg()));
+    // Where a dragged tab would land, drawn as a bar before or after the chip, or a ring on it.
+    if (wb.tab_drop_) {
+      const auto& slot = *wb.tab_drop_;
+      const bool between = slot.kind == TabDropSlot::Kind::Between;
+      const bool before = between && slot.index == index;
+      const bool after = between && slot.index == wb.tabs_.size() && index + 1 == wb.tabs_.size();
+      const bool onto = !between && slot.index == index;
+      if (before || after)
+        box = std::move(box).child(ui::div()
+                                       .absolute()
+                                       .top(look.px(4))
+                                       .bottom(look.px(4))
+                                       .when(before, [&](ui::Div d) { return std::move(d).left(look.px(-3)); })
+                                       .when(after, [&](ui::Div d) { return std::move(d).right(look.px(-3)); })
+                                       .w(look.px(2))
+                                       .rounded_full()
+                                       .bg(hsla(c.accent())));
+      if (onto) box = std::move(box).border_1().border_color(hsla(c.accent()));
+    }
+    TabDrag drag{tab.id, wb.space_.id, active ? wb.focus_.active_pane : std::nullopt, tab.label};
+    auto boxes = wb.tab_boxes_;
+    return std::move(box)
+        .child(std::move(row))
+        .child(std::move(close_overlay))
+        .child(ui::canvas([boxes, id = tab.id](ui::Bounds b, ui::Window&, ui::App&) {
+                 boxes->emplace_back(id, b);
+               })
+                   .absolute()
+                   .inset(ui::px(0)))
+        .on_click(cx.listener([tab](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+          if (!e.keyboard && e.click_count() == 2) {
+            if (tab.preview) {
+              w.pin_tab(tab.id, win, c);
+            } else {
+              w.prompt_rename_tab(tab, win, c);
+            }
+            return;
+          }
+          w.open_tab(tab.id, std::nullopt, c);
+        }))
+        .on_mouse_down(ui::MouseButton::Middle,
+                       cx.listener([tab](Workbench& w, const ui::MouseDownEvent&, ui::Window& win, WorkbenchContext& c) {
+                         w.close_tab_with_confirm(tab, win, c);
+                       }))
+        .on_drag<TabDrag>(std::move(drag), ghost_of<TabDrag>())
+        .on_drag_move<DraggedPane>(cx.listener([tab](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e,
+                                                     ui::Window&, WorkbenchContext& c) {
+          const auto* from = find_tab(w.tabs_, e.drag().tab_id);
+          const auto* self = find_tab(w.tabs_, tab.id);
+          const bool inside = point_in_zone(e.position.x, e.position.y,
+                                            Rect{e.bounds.left(), e.bounds.top(), e.bounds.size.width,
+                                                 e.bounds.size.height})
+                                  .has_value();
+          const bool candidate = inside && e.drag().tab_id != tab.id && from && !from->preview && self && !self->preview;
+          if (candidate && w.pane_drop_tab_ != tab.id) {
+            w.pane_drop_tab_ = tab.id;
+            c.notify();
+          } else if (!candidate && w.pane_drop_tab_ == tab.id) {
+            w.pane_drop_tab_.reset();
+            c.notify();
+          }
+        }))
+        .on_drop<DraggedPane>(cx.listener([tab_id = tab.id](Workbench& w, const DraggedPane& pane, ui::Window& win,
+                                                            WorkbenchContext& c) {
+          auto target = std::exchange(w.pane_drop_tab_, std::nullopt);
+          if (target != tab_id) return;
+          win.stop_propagation();
+          w.pane_over_tab_strip_ = false;
+          w.move_pane_to_tab(pane.tab_id, pane.pane_id, tab_id, win, c);
+        }));
+  }
+
+  ui::AnyElement tab_bar() {
+    const auto& c = look.c();
+    wb.tab_boxes_->clear();
+    auto bar = ui::div()
+                   .id("tab-bar")
+                   .flex_row()
+                   .items_center()
+                   .flex_none()
+                   .h(look.px(45))
+                   .gap(ui::rems(0.25f))
+                   .px(look.px(8))
+                   .border_b(1)
+                   .border_color(hsla(c.panel_line()));
+    if (wb.pane_over_tab_strip_ && !wb.pane_drop_tab_) bar = std::move(bar).bg(hsla(c.accent()).alpha(0.08f));
+    if (!wb.tabs_.empty()) {
+      auto strip = ui::div()
+                       .id("tabs")
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::rems(0.25f))
+                       .min_w(ui::px(0))
+                       .px(look.px(4))
+                       .mx(look.px(-4))
+                       .overflow_x_scroll();
+      for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(tab_chip(wb.tabs_[i], i));
+      bar = std::move(bar).child(std::move(strip));
+    }
+    bar = std::move(bar).child(
+        icon_button(look, "open-tab", "plus", 28, 14)
+            .rounded_full()
+            .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
+                  [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
+            .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& cx2) {
+              w.create_tab(PaneLaunch::Shell, win, cx2);
+            })));
+    auto strip_bounds = wb.tab_strip_bounds_;
+    return std::move(bar)
+        .child(ui::canvas([strip_bounds](ui::Bounds b, ui::Window&, ui::App&) { *strip_bounds = b; })
+                   .absolute()
+                   .inset(ui::px(0)))
+        .relative()
+        .on_drag_move<TabDrag>(cx.listener([](Workbench& w, const ui::DragMoveEvent<TabDrag>& e, ui::Window&,
+                                              WorkbenchContext& c) {
+          const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
+                              e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
+          std::optional<TabDropSlot> slot;
+          if (inside) {
+            std::vector<TabBox> boxes;
+            std::optional<std::size_t> dragged;
+            for (std::size_t i = 0; i < w.tabs_.size(); ++i) {
+              TabBox box{0, 0, w.tabs_[i].preview};
+              for (const auto& [id, b] : *w.tab_boxes_)
+                if (id == w.tabs_[i].id) box = TabBox{b.left(), b.size.width, w.tabs_[i].preview};
+              boxes.push_back(box);
+              if (w.tabs_[i].id == e.drag().tab_id) dragged = i;
+            }
+            if (dragged) {
+              float end = 0;
+              for (const auto& [id, b] : *w.tab_boxes_) end = std::max(end, b.right());
+              slot = tab_drop_slot(boxes, *dragged, e.position.x, end > 0 ? std::optional<float>(end) : std::nullopt);
+            }
+          }
+          if (slot != w.tab_drop_) {
+            w.tab_drop_ = slot;
+            c.notify();
+          }
+        }))
+        .on_drop<TabDrag>(cx.listener([](Workbench& w, const TabDrag& drag, ui::Window& win, WorkbenchContext& c) {
+          auto slot = std::exchange(w.tab_drop_, std::nullopt);
+          std::optional<std::size_t> dragged;
+          for (std::size_t i = 0; i < w.tabs_.size(); ++i)
+            if (w.tabs_[i].id == drag.tab_id) dragged = i;
+          if (slot && slot->kind == TabDropSlot::Kind::Between) {
+            w.move_tab(drag.tab_id, move_index_for_slot(slot->index, dragged), win, c);
+          } else if (slot && slot->index < w.tabs_.size()) {
+            w.merge_tab(drag.tab_id, w.tabs_[slot->index].id, win, c);
+          } else if (dragged) {
+            w.open_tab(drag.tab_id, std::nullopt, c);
+          }
+          c.notify();
+        }))
+        .on_drag_move<DraggedPane>(cx.listener([](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e, ui::Window&,
+                                                  WorkbenchContext& c) {
+          const auto* from = find_tab(w.tabs_, e.drag().tab_id);
+          const bool inside = e.position.x >= e.bounds.left() && e.position.x < e.bounds.right() &&
+                              e.position.y >= e.bounds.top() && e.position.y < e.bounds.bottom();
+          const bool over = from && from->panes.size() >= 2 && inside;
+          if (over != w.pane_over_tab_strip_) {
+            w.pane_over_tab_strip_ = over;
+            c.notify();
+          }
+        }))
+        .on_drop<DraggedPane>(cx.listener([](Workbench& w, const DraggedPane& pane, ui::Window& win,
+                                             WorkbenchContext& c) {
+          const bool over = std::exchange(w.pane_over_tab_strip_, false);
+          c.notify();
+          if (over && !w.pane_drop_target_) w.detach_pane(pane.tab_id, pane.pane_id, win, c);
+        }));
+  }
+
+  // ---- Pane grid -------------------------------------------------------------------------------
+
+  ui::AnyElement pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls, bool show_close,
+                               const std::string& group) {
+    auto cluster = ui::div().flex_row().items_center().flex_none().gap(look.px(4));
+    if (!show_controls || (tab.preview && !show_close)) return cluster;
+    auto controls = ui::div().flex_row().items_center().flex_none().opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
+    if (!tab.preview) {
+      for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
+                               std::pair{records::SplitDirection::Down, "split-down"}}) {
+        controls = std::move(controls).child(
+            icon_button(look, std::string(icon) + "-" + pane.id, icon, 20, 12)
+                .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id, dir](
+                                          Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c) {
+                  w.split_pane(tab_id, pane_id, dir, PaneLaunch::Shell, win, c);
+                })));
+      }
+    }
+    if (show_close)
+      controls = std::move(controls).child(
+          icon_button(look, "close-pane-" + pane.id, "close", 20, 12)
+              .on_click(cx.listener([tab, pane](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                WorkbenchContext& c) { w.close_pane_with_confirm(tab, pane, win, c); })));
+    return std::move(cluster).child(std::move(controls));
+  }
+
+  ui::AnyElement pane_header(const TabSummary& tab, const PaneSummary& pane, bool active, bool hovered,
+                             const std::string& group) {
+    const auto& c = look.c();
+    const ui::Hsla text = hsla(active ? c.fg() : c.fg_faint());
+    ui::AnyElement icon;
+    if (!pane.activity) {
+      icon = pane.file ? ui::AnyElement(views::code_view::make_file_type_icon(cx.app(), pane.file->path, look.zoomed(12)))
+                       : ui::AnyElement(blocks::make_icon("terminal", look.zoomed(12), text));
+    } else if (*pane.activity == records::AgentActivity::Idle && pane.waiting &&
+               pane.waiting->kind != records::WaitingKind::Other) {
+      icon = blocks::render_agent_status_icon(cx.app(), pane.waiting->kind, look.zoomed(12));
+    } else {
+      const auto* conv = conversation(pane.conversation_id);
+      icon = blocks::make_finished_or_status_icon(cx.app(), live(*pane.activity),
+                                                  conv && conversation_finished_unseen(*conv), look.zoomed(12));
+    }
+    const auto title = display_title(pane, tab.naming);
+    const ui::Hsla name_color = hsla(active ? c.fg() : c.fg_subtle());
+    auto title_box = ui::div()
+                         .id("pane-title-" + pane.id)
+                         .flex_row()
+                         .items_center()
+                         .min_w(ui::px(0))
+                         .h(look.px(20))
+                         .px(look.px(4))
+                         .mx(look.px(-4))
+                         .gap(look.px(6))
+                         .rounded(look.px(4))
+                         .hover(ui::HoverStyle().bg(hsla(c.hover())));
+    if (!title) {
+      title_box = std::move(title_box).child(
+          ui::div().flex_none().font_medium().text_color(name_color).child(ui::text(pane.label)));
+    } else if (tab.naming == records::TabNaming::Both) {
+      title_box = std::move(title_box).child(
+          ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pane.number))));
+    }
+    if (pane.tool)
+      title_box = std::move(title_box).child(
+          ui::div().id("pane-glyph-" + pane.id).flex_none().child(
+              blocks::make_agent_tool_logo(cx.app(), *pane.tool, look.zoomed(12))));
+    if (title)
+      title_box = std::move(title_box).child(
+          ui::div().min_w(ui::px(0)).truncate().font_medium().text_color(name_color).child(ui::text(*title)));
+    if (pane.name && pane.title && tab.naming != records::TabNaming::Number)
+      title_box = std::move(title_box).child(
+          ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_faint())).child(ui::text(*pane.title)));
+    auto header = ui::div()
+                      .id("pane-header-" + pane.id)
+                      .flex_row()
+                      .items_center()
+                      .flex_none()
+                      .h(look.px(28))
+                      .px(look.px(8))
+                      .gap(look.px(6))
+                      .text_size(look.px(12))
+                      .text_color(text)
+                      .cursor(ui::Cursor::OpenHand)
+                      .child(ui::div().flex_none().size(look.px(12)).flex().items_center().justify_center().child(std::move(icon)))
+                      .child(std::move(title_box));
+    if (active)
+      header = std::move(header).child(
+          ui::div().flex_none().size(look.px(4)).rounded_full().bg(hsla(c.accent())));
+    return std::move(header)
+        .child(ui::div().ml_auto().flex_none().child(pane_controls(tab, pane, hovered, true, group)))
+        .on_drag<DraggedPane>(DraggedPane{tab.id, pane.id, pane.label}, ghost_of<DraggedPane>())
+        .on_click(cx.listener([tab, pane](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+          if (!e.keyboard && e.click_count() == 2) w.prompt_rename_pane(tab, pane, win, c);
+        }))
+        .on_mouse_up(ui::MouseButton::Middle,
+                     cx.listener([tab, pane](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
+                                             WorkbenchContext& c) { w.close_pane_with_confirm(tab, pane, win, c); }));
+  }
+
+  ui::AnyElement drop_zone(const TabSummary& tab, const PaneSummary& pane) {
+    const auto& c = look.c();
+    auto zone = ui::div().id("pane-drop-" + pane.id).absolute().top(ui::px(0)).left(ui::px(0)).size_full();
+    if (wb.pane_drop_target_ && wb.pane_drop_target_->pane_id == pane.id) {
+      const auto edge = wb.pane_drop_target_->edge;
+      const float l = edge == DropEdge::Right ? 0.5f : 0.0f;
+      const float t = edge == DropEdge::Bottom ? 0.5f : 0.0f;
+      const float w = edge == DropEdge::Left || edge == DropEdge::Right ? 0.5f : 1.0f;
+      const float h = edge == DropEdge::Top || edge == DropEdge::Bottom ? 0.5f : 1.0f;
+      zone = std::move(zone).child(ui::div()
+                                       .id("pane-drop-mark-" + pane.id)
+                                       .absolute()
+                                       .left(ui::relative(l))
+                                       .top(ui::relative(t))
+                                       .w(ui::relative(w))
+                                       .h(ui::relative(h))
+                                       .rounded(look.px(6))
+                                       .border_1()
+                                       .border_color(hsla(c.accent()))
+                                       .bg(hsla(c.accent()).scale_alpha(0.15f)));
+    }
+    auto update_target = [pane_id = pane.id](Workbench& w, std::optional<PaneDropTarget> proposed, WorkbenchContext& cx2) {
+      if (proposed) {
+        if (proposed != w.pane_drop_target_) {
+          w.pane_drop_target_ = std::move(proposed);
+          cx2.notify();
+        }
+      } else if (w.pane_drop_target_ && w.pane_drop_target_->pane_id == pane_id) {
+        w.pane_drop_target_.reset();
+        cx2.notify();
+      }
+    };
+    auto to_rect = [](ui::Bounds b) { return Rect{b.left(), b.top(), b.size.width, b.size.height}; };
+    return std::move(zone)
+        .on_drag_move<DraggedPane>(cx.listener([tab_id = tab.id, pane_id = pane.id, update_target, to_rect](
+                                                   Workbench& w, const ui::DragMoveEvent<DraggedPane>& e, ui::Window&,
+                                                   WorkbenchContext& c) {
+          std::optional<PaneDropTarget> proposed;
+          auto p = point_in_zone(e.position.x, e.position.y, to_rect(e.bounds));
+          if (p && e.drag().tab_id == tab_id && e.drag().pane_id != pane_id)
+            proposed = PaneDropTarget{pane_id, pane_drag_edge(*p)};
+          update_target(w, std::move(proposed), c);
+        }))
+        .on_drag_move<TabDrag>(cx.listener([tab_id = tab.id, pane_id = pane.id, update_target, to_rect](
+                                               Workbench& w, const ui::DragMoveEvent<TabDrag>& e, ui::Window&,
+                                               WorkbenchContext& c) {
+          std::optional<PaneDropTarget> proposed;
+          auto p = point_in_zone(e.position.x, e.position.y, to_rect(e.bounds));
+          const auto* from = find_tab(w.tabs_, e.drag().tab_id);
+          const auto* self = find_tab(w.tabs_, tab_id);
+          if (p && e.drag().tab_id != tab_id && from && self && !from->preview && !self->preview)
+            proposed = PaneDropTarget{pane_id, tab_drag_edge(*p)};
+          update_target(w, std::move(proposed), c);
+        }))
+        .on_drop<DraggedPane>(cx.listener([pane_id = pane.id](Workbench& w, const DraggedPane& d, ui::Window& win,
+                                                              WorkbenchContext& c) {
+          auto target = std::exchange(w.pane_drop_target_, std::nullopt);
+          c.notify();
+          if (target && target->pane_id == pane_id) w.move_pane(d.tab_id, d.pane_id, pane_id, target->edge, win, c);
+        }))
+        .on_drop<TabDrag>(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const TabDrag& d,
+                                                                           ui::Window& win, WorkbenchContext& c) {
+          auto target = std::exchange(w.pane_drop_target_, std::nullopt);
+          c.notify();
+          if (target && target->pane_id == pane_id)
+            w.merge_and_place_pane(d.tab_id, tab_id, pane_id, target->edge, win, c);
+        }));
+  }
+
+  ui::AnyElement divider(const SplitPlacement& s) {
+    const bool right = s.direction == records::SplitDirection::Right;
+    const float p = right ? s.rect.x + s.rect.w * s.ratio : s.rect.y + s.rect.h * s.ratio;
+    const std::string id = "divider." + s.split_id;
+    const bool dragged = wb.split_drag_ && wb.split_drag_->split_id == s.split_id;
+    auto line = ui::div().absolute().bg(hsla(look.c().accent())).opacity(dragged ? 1.0f : 0.0f).group_hover(
+        id, ui::HoverStyle().opacity(1));
+    line = right ? std::move(line).top(ui::px(0)).bottom(ui::px(0)).left(look.px(3)).w(ui::px(1))
+                 : std::move(line).left(ui::px(0)).right(ui::px(0)).top(look.px(3)).h(ui::px(1));
+    auto el = ui::div().id(id).group(id).absolute().cursor(right ? ui::Cursor::ResizeLeftRight : ui::Cursor::ResizeUpDown);
+    el = right ? std::move(el).left(ui::relative(p)).top(ui::relative(s.rect.y)).h(ui::relative(s.rect.h)).w(look.px(7)).ml(look.px(-3))
+               : std::move(el).top(ui::relative(p)).left(ui::relative(s.rect.x)).w(ui::relative(s.rect.w)).h(look.px(7)).mt(look.px(-3));
+    auto bounds = wb.grid_bounds_;
+    return std::move(el)
+        .child(std::move(line))
+        .on_mouse_down(ui::MouseButton::Left,
+                       cx.listener([s, right, bounds](Workbench& w, const ui::MouseDownEvent&, ui::Window& win,
+                                                      WorkbenchContext& c) {
+                         const float origin = right ? bounds->x : bounds->y;
+                         const float size = right ? bounds->w : bounds->h;
+                         SplitDrag drag;
+                         drag.split_id = s.split_id;
+                         drag.axis = right ? 0 : 1;
+                         drag.ratio = s.ratio;
+                         drag.start = origin + (right ? s.rect.x : s.rect.y) * size;
+                         drag.length = std::max((right ? s.rect.w : s.rect.h) * size, 1.0f);
+                         win.stop_propagation();
+                         w.start_split_drag(std::move(drag), c);
+                       }));
+  }
+
+  ui::AnyElement pane_grid(const TabSummary& tab) {
+    const auto layout = wb.split_drag_ ? with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio)
+                                       : tab.layout;
+    const auto geometry = layout_geometry(layout);
+    const bool single = tab.panes.size() <= 1;
+    const bool dragging = window.has_active_drag();
+    auto bounds = wb.grid_bounds_;
+    auto grid = ui::div()
+                    .id("pane-grid")
+                    .relative()
+                    .flex_1()
+                    .min_w(ui::px(0))
+                    .min_h(ui::px(0))
+                    .child(ui::canvas([bounds](ui::Bounds b, ui::Window& w, ui::App&) {
+                             const bool changed = b.size.width != bounds->w || b.size.height != bounds->h;
+                             *bounds = GridBounds{b.left(), b.top(), b.size.width, b.size.height};
+                             if (changed) w.refresh();
+                           })
+                               .absolute()
+                               .inset(ui::px(0)));
+    if (wb.split_drag_)
+      grid = std::move(grid).cursor(wb.split_drag_->axis == 0 ? ui::Cursor::ResizeLeftRight : ui::Cursor::ResizeUpDown);
+    for (const auto& placement : geometry.panes) {
+      const PaneSummary* pane = find_pane(tab, placement.pane_id);
+      if (!pane) continue;
+      const bool active = wb.focus_.active_pane == pane->id;
+      const bool hovered = wb.hovered_pane_ == pane->id;
+      const std::string group = "pane-" + pane->id;
+      const Rect& r = placement.rect;
+      auto container = ui::div()
+                           .id("pane." + pane->id)
+                           .group(group)
+                           .absolute()
+                           .left(ui::relative(r.x))
+                           .top(ui::relative(r.y))
+                           .w(ui::relative(r.w))
+                           .h(ui::relative(r.h))
+                           .flex_col()
+                           .min_w(ui::px(0))
+                           .min_h(ui::px(0))
+                           .border_color(hsla(look.c().panel_line()));
+      if (r.x > 0) container = std::move(container).border_l(1);
+      if (r.y > 0) container = std::move(container).border_t(1);
+      if (!single) {
+        container = std::move(container).child(pane_header(tab, *pane, active, hovered, group));
+      } else if (hovered) {
+        container = std::move(container).child(ui::div()
+                                                   .absolute()
+                                                   .top(ui::rems(0.25f))
+                                                   .right(ui::rems(0.25f))
+                                                   .rounded(look.px(4))
+                                                   .bg(hsla(look.c().panel()))
+                                                   .child(pane_controls(tab, *pane, true, false, group)));
+      }
+      const bool take_focus = active && wb.focus_.focus_requested;
+      if (take_focus) wb.focus_.focus_requested = false;
+      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus};
+      auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
+      if (!pane->file) {
+        content = std::move(content).px(look.px(8)).pb(ui::rems(0.5f));
+        if (single) content = std::move(content).pt(ui::rems(0.5f));
+      }
+      container = std::move(container).child(std::move(content).child(build_pane_body(request, window, cx.app())));
+      if (dragging) container = std::move(container).child(drop_zone(tab, *pane));
+      grid = std::move(grid).child(
+          std::move(container)
+              .on_hover(cx.listener([pane_id = pane->id](Workbench& w, const bool& inside, ui::Window&,
+                                                         WorkbenchContext& c) {
+                if (inside && w.hovered_pane_ != pane_id) {
+                  w.hovered_pane_ = pane_id;
+                  c.notify();
+                } else if (!inside && w.hovered_pane_ == pane_id) {
+                  w.hovered_pane_.reset();
+                  c.notify();
+                }
+              }))
+              .on_mouse_down(ui::MouseButton::Left,
+                             cx.listener([tab_id = tab.id, pane_id = pane->id](Workbench& w, const ui::MouseDownEvent&,
+                                                                               ui::Window&, WorkbenchContext& c) {
+                               if (w.focus_.active_pane != pane_id) w.open_tab(tab_id, pane_id, c);
+                             })));
+    }
+    for (const auto& s : geometry.splits) grid = std::move(grid).child(divider(s));
+    return ui::div()
+        .flex()
+        .flex_1()
+        .min_w(ui::px(0))
+        .min_h(ui::px(0))
+        .when(single, [](ui::Div d) { return std::move(d).pt(ui::rems(0.25f)); })
+        .child(std::move(grid)
+                   .on_mouse_move(cx.listener([](Workbench& w, const ui::MouseMoveEvent& e, ui::Window&,
+                                                 WorkbenchContext& c) {
+                     w.drag_split_divider(e.position, e.pressed_button == ui::MouseButton::Left, c);
+                   }))
+                   .on_mouse_up(ui::MouseButton::Left,
+                                cx.listener([](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
+                                               WorkbenchContext& c) { w.commit_split_drag(win, c); }))
+                   .on_mouse_up_out(ui::MouseButton::Left,
+                                    cx.listener([](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
+                                                   WorkbenchContext& c) { w.commit_split_drag(win, c); })));
+  }
+
+  // ---- Body and overlays -------------------------------------------------------------------------
+
+  ui::AnyElement empty_state() {
+    const auto& c = look.c();
+    auto button = [&](std::string id, std::string_view icon, std::string label, PaneLaunch launch) {
+      return ui::div()
+          .id(std::move(id))
+          .flex_row()
+          .items_center()
+          .gap(look.px(6))
+          .h(look.px(30))
+          .px(look.px(12))
+          .rounded(look.px(6))
+          .border_1()
+          .border_color(hsla(c.line()))
+          .bg(hsla(c.control()))
+          .cursor_pointer()
+          .hover(ui::HoverStyle().bg(hsla(c.hover())))
+          .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+          .child(ui::text(std::move(label)))
+          .on_click(cx.listener([launch](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c2) {
+            w.create_tab(launch, win, c2);
+          }));
+    };
+    return ui::div()
+        .id("workbench-empty")
+        .flex_1()
+        .flex_col()
+        .items_center()
+        .justify_center()
+        .gap(look.px(12))
+        .text_size(look.px(13))
+        .child(ui::div().text_color(hsla(c.fg_subtle())).child(ui::text("Nothing open in " + wb.space_.name)))
+        .child(ui::div()
+                   .flex_row()
+                   .gap(look.px(8))
+                   .child(button("empty-agent", "bot", "New agent", PaneLaunch::Agent))
+                   .child(button("empty-terminal", "terminal", "New terminal", PaneLaunch::Shell)));
+  }
+
+  ui::AnyElement body(const TabSummary* tab) {
+    if (tab) return pane_grid(*tab);
+    if (wb.tab_list_error_)
+      return ui::div()
+          .id("tab-list-error")
+          .flex_1()
+          .flex()
+          .items_center()
+          .justify_center()
+          .text_color(hsla(look.c().danger()))
+          .child(ui::text(*wb.tab_list_error_));
+    if (!wb.tabs_answered_) return ui::div().id("workbench-loading").flex_1();
+    return empty_state();
+  }
+
+  ui::Div dialog_frame(std::string id, std::string title) {
+    const auto& c = look.c();
+    return ui::div()
+        .id(std::move(id))
+        .flex_col()
+        .gap(look.px(10))
+        .w(look.px(380))
+        .p(look.px(16))
+        .rounded(look.px(10))
+        .bg(hsla(c.menu()))
+        .border_1()
+        .border_color(hsla(c.menu_line()))
+        .shadow_lg()
+        .text_size(look.px(13))
+        .text_color(hsla(c.fg()))
+        .child(ui::div().font_semibold().text_size(look.px(14)).child(ui::text(std::move(title))));
+  }
+
+  ui::Div dialog_button(std::string id, std::string label, bool primary) {
+    const auto& c = look.c();
+    return ui::div()
+        .id(std::move(id))
+        .flex()
+        .items_center()
+        .h(look.px(28))
+        .px(look.px(12))
+        .rounded(look.px(6))
+        .cursor_pointer()
+        .bg(hsla(primary ? c.accent() : c.control()))
+        .text_color(hsla(primary ? c.on_accent() : c.fg()))
+        .border_1()
+        .border_color(hsla(primary ? c.accent() : c.line()))
+        .child(ui::text(std::move(label)));
+  }
+
+  ui::AnyElement overlay(ui::Div dialog) {
+    return ui::div()
+        .absolute()
+        .inset(ui::px(0))
+        .flex()
+        .items_center()
+        .justify_center()
+        .bg(ui::Hsla{0, 0, 0, 0.35f})
+        .occlude()
+        .child(std::move(dialog));
+  }
+
+  ui::AnyElement confirm_dialog() {
+    const auto& p = *wb.confirm_;
+    return overlay(dialog_frame("confirm-dialog", p.texts.title)
+                       .child(ui::div().text_color(hsla(look.c().fg_muted())).child(ui::text(p.texts.detail)))
+                       .child(ui::div()
+                                  .flex_row()
+                                  .justify_end()
+                                  .gap(look.px(8))
+                                  .child(dialog_button("confirm-cancel", "Cancel", false)
+                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                                               w.answer_confirm(false, win, c);
+                                             })))
+                                  .child(dialog_button("confirm-ok", p.texts.confirm_label, true)
+                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                                               w.answer_confirm(true, win, c);
+                                             })))));
+  }
+
+  ui::AnyElement rename_dialog() {
+    const auto& p = *wb.rename_;
+    return overlay(dialog_frame("rename-dialog", p.title)
+                       .child(ui::kit::text_input(p.input).id("rename-input"))
+                       .child(ui::div()
+                                  .flex_row()
+                                  .justify_end()
+                                  .gap(look.px(8))
+                                  .child(dialog_button("rename-cancel", "Cancel", false)
+                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                                               w.finish_rename(false, win, c);
+                                             })))
+                                  .child(dialog_button("rename-save", "Save", true)
+                                             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                                               w.finish_rename(true, win, c);
+                                             }))))
+                       .capture_key_down(cx.listener([](Workbench& w, const ui::KeyDownEvent& e, ui::Window& win,
+                                                   WorkbenchContext& c) {
+                         if (e.keystroke.key == "enter") {
+                           win.stop_propagation();
+                           w.finish_rename(true, win, c);
+                         } else if (e.keystroke.key == "escape") {
+                           win.stop_propagation();
+                           w.finish_rename(false, win, c);
+                         }
+                       })));
+  }
+};
+
+ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
+  Render r{*this, window, cx, Look(cx.app())};
+  // A drag that ended outside every drop handler leaves nothing behind.
+  if (!window.has_active_drag()) {
+    tab_drop_.reset();
+    pane_drop_target_.reset();
+    pane_drop_tab_.reset();
+    pane_over_tab_strip_ = false;
+  }
+  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
+  const PaneSummary* pane = tab && focus_.active_pane ? find_pane(*tab, *focus_.active_pane) : nullptr;
+  if (pane && !pane->file) subject_pane_ = pane->id;
+  const auto& c = r.look.c();
+  auto root = ui::div()
+                  .id("workbench")
+                  .key_context("Workbench")
+                  .relative()
+                  .size_full()
+                  .min_w(ui::px(0))
+                  .min_h(ui::px(0))
+                  .flex_col()
+                  .bg(hsla(c.panel()))
+                  .text_color(hsla(c.fg()))
+                  .child(r.header(tab, pane))
+                  .child(r.tab_bar())
+                  .child(ui::div().flex_row().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(r.body(tab)))
+                  .on_action<ResizePaneLeft>(cx.listener([](Workbench& w, const ResizePaneLeft&, ui::Window& win,
+                                                            WorkbenchContext& c2) { w.nudge_split_ratio(0, false, win, c2); }))
+                  .on_action<ResizePaneRight>(cx.listener([](Workbench& w, const ResizePaneRight&, ui::Window& win,
+                                                             WorkbenchContext& c2) { w.nudge_split_ratio(0, true, win, c2); }))
+                  .on_action<ResizePaneUp>(cx.listener([](Workbench& w, const ResizePaneUp&, ui::Window& win,
+                                                          WorkbenchContext& c2) { w.nudge_split_ratio(1, false, win, c2); }))
+                  .on_action<ResizePaneDown>(cx.listener([](Workbench& w, const ResizePaneDown&, ui::Window& win,
+                                                            WorkbenchContext& c2) { w.nudge_split_ratio(1, true, win, c2); }));
+  if (confirm_) root = std::move(root).child(r.confirm_dialog());
+  if (rename_) root = std::move(root).child(r.rename_dialog());
+  return root;
+}
+
+}  // namespace views::workbench

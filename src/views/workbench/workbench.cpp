@@ -1,0 +1,551 @@
+#include "views/workbench/workbench.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <type_traits>
+
+#include "api/client_close_tab.hpp"
+#include "api/client_tabs.hpp"
+#include "core/clock.hpp"
+#include "state/changes.hpp"
+#include "views/host_call.hpp"
+
+namespace views::workbench {
+
+using namespace std::chrono_literals;
+using records::TabSummary;
+using state::changes::Topic;
+
+namespace {
+
+// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
+const std::vector<Topic> kTabTopics = {Topic::tabs, Topic::conversations, Topic::shell_agents};
+
+std::uint64_t sum_of(const std::vector<Topic>& topics) {
+  std::uint64_t total = 0;
+  for (Topic t : topics) total += state::changes::counter(t);
+  return total;
+}
+
+// Ends at the first of: a change of the watched topics, a wake-up since `seen`, the time limit.
+// Wake-ups are looked at more often than the counters, so a host operation's own wake-up is
+// answered at once.
+ui::Task<> wait_for_change_or_wake(const std::vector<Topic>& topics, std::shared_ptr<std::atomic<std::uint64_t>> wake,
+                                   std::uint64_t seen, std::chrono::milliseconds limit) {
+  const std::uint64_t baseline = sum_of(topics);
+  const core::Instant start = core::now();
+  for (;;) {
+    if (wake->load() != seen) co_return;
+    if (core::now() - start >= limit) co_return;
+    co_await ui::background_timer(40ms);
+    if (sum_of(topics) != baseline) co_return;
+  }
+}
+
+core::Result<std::monostate> as_unit(core::Result<void> r) {
+  if (!r) return core::fail(r.error());
+  return std::monostate{};
+}
+
+}  // namespace
+
+Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
+    : api_(std::move(api)),
+      space_(std::move(start.space)),
+      ancestors_(std::move(start.ancestors)) {
+  tabs_ = space_.tabs;
+  focus_.active_tab = std::move(start.active_tab);
+  focus_.active_pane = std::move(start.active_pane);
+  focus_.reveal_conversation = std::move(start.reveal_conversation);
+  focus_.focus_requested = true;
+  if (focus_.reveal_conversation) {
+    bool shown = false;
+    for (const auto& t : tabs_)
+      for (const auto& p : t.panes) shown |= p.conversation_id == focus_.reveal_conversation;
+    if (shown) {
+      tabs_answered_ = true;
+      reconcile_focus();
+    }
+  } else if (!tabs_.empty()) {
+    tabs_answered_ = true;
+    reconcile_focus();
+  }
+  start_tab_loop(cx);
+}
+
+bool Workbench::known_conversation(std::string_view id) const {
+  return std::any_of(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c.id == id; });
+}
+
+void Workbench::reconcile_focus() {
+  views::workbench::reconcile_focus(focus_, tabs_, [this](std::string_view id) { return known_conversation(id); });
+}
+
+void Workbench::start_tab_loop(WorkbenchContext& cx) {
+  tab_loop_ = cx.spawn([api = api_, space = space_.id, wake = tab_wake_](ui::WeakView<Workbench> view,
+                                                                         ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      const std::uint64_t seen = wake->load();
+      auto job = app.background([api, space] { return api::client::list_space_tabs(api, space); });
+      auto awaiter = std::move(job).operator co_await();
+      auto answer = co_await awaiter;
+      auto applied = view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
+        w.apply_tab_list(std::move(answer), vcx);
+      });
+      if (!applied) co_return;  // the workbench is gone
+      co_await wait_for_change_or_wake(kTabTopics, wake, seen, 60s);
+    }
+  });
+}
+
+void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, WorkbenchContext& cx) {
+  tabs_answered_ = true;
+  if (!answer) {
+    if (tabs_.empty()) tab_list_error_ = answer.error().message();
+  } else {
+    tab_list_error_.reset();
+    tabs_ = std::move(*answer);
+    // A divider drag of a tab whose layout the host changed meanwhile goes on with the new one.
+    reconcile_focus();
+  }
+  cx.notify();
+}
+
+void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
+                                  std::vector<records::ConversationSummary> conversations,
+                                  std::vector<std::pair<std::string, std::string>> linked_docs,
+                                  WorkbenchContext& cx) {
+  if (space) {
+    auto tabs = std::move(space_.tabs);
+    space_ = std::move(*space);
+    space_.tabs = std::move(tabs);
+  }
+  linked_docs_ = std::move(linked_docs);
+  std::erase_if(conversations, [&](const auto& c) { return c.space_id != space_.id; });
+  conversations_ = std::move(conversations);
+  cx.notify();
+}
+
+void Workbench::focus(std::optional<std::string> tab, std::optional<std::string> pane,
+                      std::optional<std::string> reveal, WorkbenchContext& cx) {
+  if (tab) {
+    focus_.active_tab = std::move(tab);
+    focus_.active_pane = std::move(pane);
+  }
+  focus_.reveal_conversation = std::move(reveal);
+  reconcile_focus();
+  wake_tab_list();
+  cx.notify();
+}
+
+void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx) {
+  focus_.active_tab = tab_id;
+  focus_.active_pane = std::move(pane_id);
+  split_drag_.reset();
+  focus_.focus_requested = true;
+  reconcile_focus();
+  cx.notify();
+}
+
+void Workbench::select_tab_by_offset(int offset, WorkbenchContext& cx) {
+  if (tabs_.empty()) return;
+  const auto n = static_cast<int>(tabs_.size());
+  int index = 0;
+  for (int i = 0; i < n; ++i)
+    if (tabs_[static_cast<std::size_t>(i)].id == focus_.active_tab) index = i;
+  index = ((index + offset) % n + n) % n;
+  open_tab(tabs_[static_cast<std::size_t>(index)].id, std::nullopt, cx);
+}
+
+void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
+  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
+  if (!tab || tab->panes.empty()) return;
+  // In the order the grid lays the panes out, so the keys move as the eye does.
+  const auto geometry = layout_geometry(tab->layout);
+  std::vector<std::string> order;
+  for (const auto& p : geometry.panes)
+    if (find_pane(*tab, p.pane_id)) order.push_back(p.pane_id);
+  if (order.empty()) return;
+  const auto n = static_cast<int>(order.size());
+  int index = 0;
+  for (int i = 0; i < n; ++i)
+    if (order[static_cast<std::size_t>(i)] == focus_.active_pane) index = i;
+  index = ((index + offset) % n + n) % n;
+  open_tab(tab->id, order[static_cast<std::size_t>(index)], cx);
+}
+
+void Workbench::common_end(WorkbenchContext& cx) {
+  wake_tab_list();
+  cx.emit(WorkbenchEvent{workbench_event::Changed{}});
+  cx.notify();
+}
+
+template <typename R>
+void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                                std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
+                                ui::Window& window, WorkbenchContext& cx) {
+  cx.spawn([api = api_, call = std::move(call), apply = std::move(apply), handle = window.handle()](
+               ui::WeakView<Workbench> view, ui::AsyncApp app) mutable -> ui::Task<> {
+      // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await twice.
+      auto job = app.background([api = std::move(api), call = std::move(call)]() mutable { return call(api); });
+      auto awaiter = std::move(job).operator co_await();
+      auto result = co_await awaiter;
+      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+        (void)view.update_in(a, w, [&](Workbench& wb, WorkbenchContext& vcx) {
+          if (!result) {
+            notify_failure(w, "Not saved", result.error());
+          } else {
+            apply(wb, std::move(*result), w, vcx);
+          }
+          wb.common_end(vcx);
+        });
+      });
+    })
+      .detach();
+}
+
+// ---- Host operations -------------------------------------------------------------------------
+
+namespace {
+// The answered tab enters the list and opens on `pane`.
+void place_and_open(Workbench& wb, TabSummary tab, std::optional<std::string> pane, WorkbenchContext& cx) {
+  const std::string id = tab.id;
+  wb.upsert_tab(std::move(tab));
+  wb.open_tab(id, std::move(pane), cx);
+}
+}  // namespace
+
+void Workbench::split_pane(const std::string& tab_id, const std::string& pane_id, records::SplitDirection direction,
+                           PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
+  const TabSummary* tab = find_tab(tabs_, tab_id);
+  std::vector<std::string> before = tab ? pane_ids(*tab) : std::vector<std::string>{};
+  spawn_host_call<TabSummary>(
+      [tab_id, pane_id, direction, launch](const api::client::Client& api) {
+        return api::client::split_pane(api, tab_id, pane_id, direction, launch);
+      },
+      [before = std::move(before)](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        auto pane = find_new_pane(answered, before);
+        place_and_open(wb, std::move(answered), std::move(pane), vcx);
+      },
+      window, cx);
+}
+
+void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id,
+                           std::optional<std::string> focus_after, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<records::ClosedPane>(
+      [tab_id, pane_id](const api::client::Client& api) { return api::client::close_pane(api, tab_id, pane_id); },
+      [focus_after = std::move(focus_after)](Workbench& wb, records::ClosedPane answered, ui::Window&,
+                                             WorkbenchContext& vcx) {
+        if (!answered.tab) return;
+        auto pane = focus_after ? focus_after : wb.focus_.active_pane;
+        place_and_open(wb, std::move(*answered.tab), std::move(pane), vcx);
+      },
+      window, cx);
+}
+
+void Workbench::close_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
+  const TabSummary* tab = find_tab(tabs_, tab_id);
+  if (!tab) return;
+  const std::string label = tab->label;
+  // The tab leaves at once: the neighbour that takes its place is the one after it, else before.
+  const auto index = static_cast<std::size_t>(tab - tabs_.data());
+  if (focus_.active_tab == tab_id) {
+    const std::size_t next = index + 1 < tabs_.size() ? index + 1 : (index > 0 ? index - 1 : index);
+    if (next != index) {
+      focus_.active_tab = tabs_[next].id;
+    } else {
+      focus_.active_tab.reset();
+    }
+    focus_.active_pane.reset();
+  }
+  tabs_.erase(tabs_.begin() + static_cast<std::ptrdiff_t>(index));
+  reconcile_focus();
+  cx.notify();
+  spawn_host_call<std::monostate>(
+      [tab_id, label](const api::client::Client& api) { return as_unit(api::client::close_tab(api, tab_id, label)); },
+      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [tab_id, name = std::move(name)](const api::client::Client& api) {
+        return api::client::rename_tab(api, tab_id, name);
+      },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
+      window, cx);
+}
+
+void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name,
+                            ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [tab_id, pane_id, name = std::move(name)](const api::client::Client& api) {
+        return api::client::rename_pane(api, tab_id, pane_id, name);
+      },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
+      window, cx);
+}
+
+void Workbench::pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [tab_id](const api::client::Client& api) { return api::client::pin_tab(api, tab_id); },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
+      window, cx);
+}
+
+void Workbench::create_tab(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [space = space_.id, launch](const api::client::Client& api) {
+        return api::client::create_tab(api, space, launch);
+      },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        place_and_open(wb, std::move(answered), std::nullopt, vcx);
+      },
+      window, cx);
+}
+
+void Workbench::detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
+                            WorkbenchContext& cx) {
+  spawn_host_call<std::vector<TabSummary>>(
+      [tab_id, pane_id](const api::client::Client& api) { return api::client::detach_pane(api, tab_id, pane_id); },
+      [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext& vcx) {
+        if (answered.empty()) return;
+        const std::string last = answered.back().id;
+        for (auto& t : answered) wb.upsert_tab(std::move(t));
+        wb.open_tab(last, std::nullopt, vcx);
+      },
+      window, cx);
+}
+
+void Workbench::move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
+                          DropEdge edge, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [tab_id, pane_id, target_pane, edge](const api::client::Client& api) {
+        return api::client::move_pane(api, tab_id, pane_id, target_pane,
+                                      static_cast<api::client::PaneDropSide>(edge));
+      },
+      [pane_id](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        place_and_open(wb, std::move(answered), pane_id, vcx);
+      },
+      window, cx);
+}
+
+void Workbench::move_pane_to_tab(const std::string& tab_id, const std::string& pane_id, const std::string& target_tab,
+                                 ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<std::vector<TabSummary>>(
+      [tab_id, pane_id, target_tab](const api::client::Client& api) {
+        return api::client::move_pane_to_tab(api, tab_id, pane_id, target_tab);
+      },
+      [tab_id, pane_id](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext& vcx) {
+        if (std::none_of(answered.begin(), answered.end(), [&](const auto& t) { return t.id == tab_id; }))
+          std::erase_if(wb.tabs_, [&](const auto& t) { return t.id == tab_id; });
+        if (answered.empty()) return;
+        const std::string first = answered.front().id;
+        for (auto& t : answered) wb.upsert_tab(std::move(t));
+        wb.open_tab(first, pane_id, vcx);
+      },
+      window, cx);
+}
+
+void Workbench::move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx) {
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == tab_id; });
+  if (it != tabs_.end()) {
+    TabSummary moved = std::move(*it);
+    tabs_.erase(it);
+    tabs_.insert(tabs_.begin() + static_cast<std::ptrdiff_t>(std::min(index, tabs_.size())), std::move(moved));
+    cx.notify();
+  }
+  spawn_host_call<std::vector<TabSummary>>(
+      [tab_id, index](const api::client::Client& api) { return api::client::move_tab(api, tab_id, index); },
+      [](Workbench& wb, std::vector<TabSummary> answered, ui::Window&, WorkbenchContext&) {
+        wb.tabs_ = std::move(answered);
+        wb.reconcile_focus();
+      },
+      window, cx);
+}
+
+void Workbench::merge_tab(const std::string& dragged_tab, const std::string& target_tab, ui::Window& window,
+                          WorkbenchContext& cx) {
+  merge_and_place_pane(dragged_tab, target_tab, std::string(), DropEdge::Center, window, cx);
+}
+
+void Workbench::merge_and_place_pane(const std::string& dragged_tab, const std::string& target_tab,
+                                     const std::string& target_pane, DropEdge edge, ui::Window& window,
+                                     WorkbenchContext& cx) {
+  const TabSummary* dragged = find_tab(tabs_, dragged_tab);
+  std::optional<std::string> focus_after;
+  std::optional<std::string> place;
+  if (dragged && !dragged->panes.empty()) {
+    focus_after = dragged->panes.front().id;
+    if (dragged->panes.size() == 1 && !target_pane.empty()) place = dragged->panes.front().id;
+  }
+  spawn_host_call<TabSummary>(
+      [dragged_tab, target_tab, target_pane, edge, place](const api::client::Client& api) -> core::Result<TabSummary> {
+        auto merged = api::client::merge_tab(api, dragged_tab, target_tab);
+        if (!merged || !place) return merged;
+        return api::client::move_pane(api, merged->id, *place, target_pane,
+                                      static_cast<api::client::PaneDropSide>(edge));
+      },
+      [dragged_tab, focus_after](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        std::erase_if(wb.tabs_, [&](const auto& t) { return t.id == dragged_tab; });
+        place_and_open(wb, std::move(answered), focus_after, vcx);
+      },
+      window, cx);
+}
+
+void Workbench::restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
+                              WorkbenchContext& cx) {
+  spawn_host_call<std::monostate>(
+      [tab_id, pane_id](const api::client::Client& api) {
+        return as_unit(api::client::restart_pane_agent(api, tab_id, pane_id));
+      },
+      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+// ---- Dividers --------------------------------------------------------------------------------
+
+void Workbench::start_split_drag(SplitDrag drag, WorkbenchContext& cx) {
+  split_drag_ = std::move(drag);
+  cx.notify();
+}
+
+void Workbench::drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx) {
+  if (!split_drag_) return;
+  if (!left_held) {
+    split_drag_.reset();  // the release was missed: nothing is sent
+  } else {
+    const float along = split_drag_->axis == 0 ? pointer.x : pointer.y;
+    const float ratio = dragged_ratio(*split_drag_, along);
+    if (ratio == split_drag_->ratio) return;
+    split_drag_->ratio = ratio;
+  }
+  cx.notify();
+}
+
+void Workbench::commit_split_drag(ui::Window& window, WorkbenchContext& cx) {
+  auto drag = std::exchange(split_drag_, std::nullopt);
+  if (!drag || !focus_.active_tab) return;
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
+  if (it == tabs_.end()) return;
+  set_split_ratio_in_place(it->layout, drag->split_id, drag->ratio);
+  cx.notify();
+  spawn_host_call<TabSummary>(
+      [tab_id = it->id, split = drag->split_id, ratio = drag->ratio](const api::client::Client& api) {
+        return api::client::set_split_ratio(api, tab_id, split, ratio);
+      },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
+      window, cx);
+}
+
+void Workbench::nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx) {
+  if (!focus_.active_tab || !focus_.active_pane) return;
+  auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == focus_.active_tab; });
+  if (it == tabs_.end()) return;
+  const auto direction = axis == 0 ? records::SplitDirection::Right : records::SplitDirection::Down;
+  const auto found = find_enclosing_split(it->layout, *focus_.active_pane, direction);
+  if (!found.split) return;
+  const auto geometry = layout_geometry(it->layout);
+  float share = 0;
+  for (const auto& s : geometry.splits)
+    if (s.split_id == found.split->split_id) share = axis == 0 ? s.rect.w : s.rect.h;
+  const float length = share * (axis == 0 ? grid_bounds_->w : grid_bounds_->h);
+  const auto next = nudged_ratio(found.split->ratio, axis, length, larger);
+  if (!next) return;
+  set_split_ratio_in_place(it->layout, found.split->split_id, *next);
+  cx.notify();
+  spawn_host_call<TabSummary>(
+      [tab_id = it->id, split = found.split->split_id, ratio = *next](const api::client::Client& api) {
+        return api::client::set_split_ratio(api, tab_id, split, ratio);
+      },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
+      window, cx);
+}
+
+// ---- Confirmation and prompts ----------------------------------------------------------------
+
+void Workbench::ask(CloseWarning texts, WorkbenchAction confirmed, WorkbenchContext& cx) {
+  confirm_ = PendingConfirm{std::move(texts), std::move(confirmed)};
+  cx.notify();
+}
+
+void Workbench::answer_confirm(bool confirmed, ui::Window& window, WorkbenchContext& cx) {
+  auto pending = std::exchange(confirm_, std::nullopt);
+  cx.notify();
+  if (pending && confirmed && pending->confirmed) pending->confirmed(*this, window, cx);
+}
+
+void Workbench::close_pane_with_confirm(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
+                                        WorkbenchContext& cx) {
+  auto focus_after = focus_.active_pane == pane.id ? focus_after_close(tab.layout, pane.id) : std::nullopt;
+  WorkbenchAction close = [tab_id = tab.id, pane_id = pane.id, focus_after](Workbench& wb, ui::Window& w,
+                                                                             WorkbenchContext& c) {
+    wb.close_pane(tab_id, pane_id, focus_after, w, c);
+  };
+  // The last pane of a tab closes the tab.
+  if (tab.panes.size() <= 1) {
+    close_tab_with_confirm(tab, window, cx);
+    return;
+  }
+  if (auto warning = close_pane_warning(pane)) {
+    ask(std::move(*warning), std::move(close), cx);
+    return;
+  }
+  close(*this, window, cx);
+}
+
+void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
+  WorkbenchAction close = [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    wb.close_tab(tab_id, w, c);
+  };
+  if (auto warning = close_tab_warning(tab)) {
+    ask(std::move(*warning), std::move(close), cx);
+    return;
+  }
+  close(*this, window, cx);
+}
+
+void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx) {
+  if (!focus_.active_tab) return;
+  if (const TabSummary* tab = find_tab(tabs_, *focus_.active_tab)) {
+    const TabSummary copy = *tab;
+    close_tab_with_confirm(copy, window, cx);
+  }
+}
+
+namespace {
+ui::View<ui::kit::InputState> make_name_input(std::string text, ui::Window& window, WorkbenchContext& cx) {
+  auto input = cx.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+  input.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.set_text(std::move(text), icx);
+    s.select_all(icx);
+    s.focus(window, icx);
+  });
+  return input;
+}
+}  // namespace
+
+void Workbench::prompt_rename_tab(const TabSummary& tab, ui::Window& window, WorkbenchContext& cx) {
+  rename_ = PendingRename{tab.id, std::nullopt, "Rename tab", make_name_input(tab.name.value_or(tab.label), window, cx)};
+  cx.notify();
+}
+
+void Workbench::prompt_rename_pane(const TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
+                                   WorkbenchContext& cx) {
+  rename_ = PendingRename{tab.id, pane.id, "Rename pane",
+                          make_name_input(pane.name.value_or(display_title(pane, tab.naming).value_or(pane.label)),
+                                          window, cx)};
+  cx.notify();
+}
+
+void Workbench::finish_rename(bool save, ui::Window& window, WorkbenchContext& cx) {
+  auto pending = std::exchange(rename_, std::nullopt);
+  cx.notify();
+  if (!pending || !save) return;
+  std::string name = pending->input.read(cx.app()).text();
+  if (pending->pane_id) {
+    rename_pane(pending->tab_id, *pending->pane_id, std::move(name), window, cx);
+  } else {
+    rename_tab(pending->tab_id, std::move(name), window, cx);
+  }
+}
+
+}  // namespace views::workbench

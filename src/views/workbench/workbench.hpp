@@ -1,0 +1,220 @@
+#pragma once
+
+// The workbench: one space's tabs as the host reports them, the active tab as a grid of split
+// panes, and every change of them asked of the host. The host owns tabs and panes; the view keeps
+// a copy, refreshed by its tab-list loop and replaced by the host's answers.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "api/client_tabs.hpp"
+#include "core/error.hpp"
+#include "records/conversations.hpp"
+#include "records/tabs.hpp"
+#include "records/workspaces.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/workbench/arrangement.hpp"
+
+namespace views::workbench {
+
+namespace workbench_event {
+struct Changed {};
+struct OpenDocument {
+  std::string document_id;
+};
+struct OpenSpace {
+  std::string space_id;
+};
+struct DetailsToggled {
+  bool open = false;
+};
+// None: the default width.
+struct DetailsResized {
+  std::optional<float> width;
+};
+}  // namespace workbench_event
+
+struct WorkbenchEvent {
+  std::variant<workbench_event::Changed, workbench_event::OpenDocument, workbench_event::OpenSpace,
+               workbench_event::DetailsToggled, workbench_event::DetailsResized>
+      event;
+};
+
+// Drag payloads: a pane dragged by its header, a tab dragged from the tab bar.
+struct DraggedPane {
+  std::string tab_id;
+  std::string pane_id;
+  std::string label;
+};
+struct TabDrag {
+  std::string tab_id;
+  std::string space_id;
+  std::optional<std::string> active_pane;
+  std::string label;
+};
+
+// The grid's bounds as last measured, in window pixels.
+struct GridBounds {
+  float x = 0, y = 0, w = 0, h = 0;
+};
+
+// What the launch of a new pane or tab starts.
+using api::client::PaneLaunch;
+
+class Workbench;
+using WorkbenchContext = ui::Context<Workbench>;
+// An action run in an update of the workbench in its window.
+using WorkbenchAction = std::function<void(Workbench&, ui::Window&, WorkbenchContext&)>;
+
+// A question before a change that discards or interrupts something; cancelling does nothing.
+struct PendingConfirm {
+  CloseWarning texts;
+  WorkbenchAction confirmed;
+};
+
+// The name prompt of a tab or a pane.
+struct PendingRename {
+  std::string tab_id;
+  std::optional<std::string> pane_id;  // none: the tab
+  std::string title;
+  ui::View<ui::kit::InputState> input;
+};
+
+class Workbench {
+ public:
+  static constexpr std::string_view kTypeName = "Workbench";
+
+  struct Start {
+    records::SpaceSummary space;
+    std::vector<std::pair<std::string, std::string>> ancestors;  // (id, name), outermost first
+    std::optional<std::string> active_tab;
+    std::optional<std::string> active_pane;
+    std::optional<std::string> reveal_conversation;
+  };
+
+  Workbench(api::client::Client api, Start start, WorkbenchContext& cx);
+  ui::AnyElement render(ui::Window& window, WorkbenchContext& cx);
+
+  // ---- What the root view hands over and reads.
+  const records::SpaceSummary& space() const { return space_; }
+  const std::vector<records::TabSummary>& tabs() const { return tabs_; }
+  const Focus& focus_state() const { return focus_; }
+  const std::optional<std::string>& active_tab() const { return focus_.active_tab; }
+  const std::optional<std::string>& active_pane() const { return focus_.active_pane; }
+  const std::optional<std::string>& tab_list_error() const { return tab_list_error_; }
+  bool tabs_answered() const { return tabs_answered_; }
+  const std::optional<std::string>& subject_pane() const { return subject_pane_; }
+  void apply_space_state(std::optional<records::SpaceSummary> space,
+                         std::vector<records::ConversationSummary> conversations,
+                         std::vector<std::pair<std::string, std::string>> linked_docs, WorkbenchContext& cx);
+  // The root view's open request: no target wakes the tab list; a tab opens it; a conversation
+  // alone is revealed once a pane shows it.
+  void focus(std::optional<std::string> tab, std::optional<std::string> pane,
+             std::optional<std::string> reveal, WorkbenchContext& cx);
+
+  // ---- Tabs and focus.
+  void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
+  void reconcile_focus();
+  void upsert_tab(records::TabSummary tab) { views::workbench::upsert_tab(tabs_, std::move(tab)); }
+  void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, WorkbenchContext& cx);
+  void wake_tab_list() { tab_wake_->fetch_add(1); }
+  void select_tab_by_offset(int offset, WorkbenchContext& cx);
+  void focus_pane_by_offset(int offset, WorkbenchContext& cx);
+
+  // ---- Host operations: each runs its call in the background and applies the answer here.
+  void split_pane(const std::string& tab_id, const std::string& pane_id, records::SplitDirection direction,
+                  PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
+  void close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> focus_after,
+                  ui::Window& window, WorkbenchContext& cx);
+  void close_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
+  void rename_tab(const std::string& tab_id, std::string name, ui::Window& window, WorkbenchContext& cx);
+  void rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name, ui::Window& window,
+                   WorkbenchContext& cx);
+  void pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
+  void create_tab(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
+  void detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
+  void move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
+                 DropEdge edge, ui::Window& window, WorkbenchContext& cx);
+  void move_pane_to_tab(const std::string& tab_id, const std::string& pane_id, const std::string& target_tab,
+                        ui::Window& window, WorkbenchContext& cx);
+  void move_tab(const std::string& tab_id, std::size_t index, ui::Window& window, WorkbenchContext& cx);
+  void merge_tab(const std::string& dragged_tab, const std::string& target_tab, ui::Window& window,
+                 WorkbenchContext& cx);
+  void merge_and_place_pane(const std::string& dragged_tab, const std::string& target_tab,
+                            const std::string& target_pane, DropEdge edge, ui::Window& window, WorkbenchContext& cx);
+  void restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
+
+  // ---- Arrangement by pointer and keys.
+  void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
+  void drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx);
+  void commit_split_drag(ui::Window& window, WorkbenchContext& cx);
+  void nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx);
+  const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
+
+  // ---- With confirmation or a prompt.
+  void close_pane_with_confirm(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
+                               WorkbenchContext& cx);
+  void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
+  void close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx);
+  void ask(CloseWarning texts, WorkbenchAction confirmed, WorkbenchContext& cx);
+  const std::optional<PendingConfirm>& pending_confirm() const { return confirm_; }
+  void answer_confirm(bool confirmed, ui::Window& window, WorkbenchContext& cx);
+  void prompt_rename_tab(const records::TabSummary& tab, ui::Window& window, WorkbenchContext& cx);
+  void prompt_rename_pane(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
+                          WorkbenchContext& cx);
+  void finish_rename(bool save, ui::Window& window, WorkbenchContext& cx);
+
+ private:
+  friend struct Render;
+
+  // Runs `call(api)` in the background, then `apply(this, result, window, cx)` here; a failure
+  // shows `failure_title` and leaves the tabs as they are. Every answer ends with the common end.
+  template <typename R>
+  void spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                       std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
+                       WorkbenchContext& cx);
+  void common_end(WorkbenchContext& cx);
+  void start_tab_loop(WorkbenchContext& cx);
+  bool known_conversation(std::string_view id) const;
+
+  api::client::Client api_;
+  records::SpaceSummary space_;
+  std::vector<std::pair<std::string, std::string>> ancestors_;
+  std::vector<records::TabSummary> tabs_;
+  std::vector<records::ConversationSummary> conversations_;
+  std::vector<std::pair<std::string, std::string>> linked_docs_;
+  Focus focus_;
+  std::optional<std::string> subject_pane_;
+  std::optional<std::string> tab_list_error_;
+  bool tabs_answered_ = false;
+
+  // Arrangement state, alive only while a gesture lasts.
+  std::optional<SplitDrag> split_drag_;
+  std::optional<std::string> hovered_pane_;
+  std::optional<PaneDropTarget> pane_drop_target_;
+  std::optional<std::string> pane_drop_tab_;
+  std::optional<TabDropSlot> tab_drop_;
+  bool pane_over_tab_strip_ = false;
+  std::shared_ptr<GridBounds> grid_bounds_ = std::make_shared<GridBounds>();
+  // Each tab's box in the strip as last laid out, by tab id, and the strip's right edge.
+  std::shared_ptr<std::vector<std::pair<std::string, ui::Bounds>>> tab_boxes_ =
+      std::make_shared<std::vector<std::pair<std::string, ui::Bounds>>>();
+  std::shared_ptr<ui::Bounds> tab_strip_bounds_ = std::make_shared<ui::Bounds>();
+
+  std::optional<PendingConfirm> confirm_;
+  std::optional<PendingRename> rename_;
+
+  // A wake-up of the tab-list loop: the loop fetches again when the count moved.
+  std::shared_ptr<std::atomic<std::uint64_t>> tab_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  ui::Task<> tab_loop_;
+};
+
+}  // namespace views::workbench

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "views/workbench/arrangement.hpp"
+
+namespace {
+
+using namespace views::workbench;
+using records::PaneLayout;
+using records::TabSummary;
+
+PaneLayout layout(std::string_view text) { return json::read<PaneLayout>(std::string(text)).value(); }
+
+// a | (b over c), the right column split 0.25 / 0.75.
+constexpr std::string_view kThree = R"({"kind":"split","id":"s1","direction":"right","ratio":0.5,
+  "first":{"kind":"pane","paneId":"a"},
+  "second":{"kind":"split","id":"s2","direction":"down","ratio":0.25,
+            "first":{"kind":"pane","paneId":"b"},"second":{"kind":"pane","paneId":"c"}}})";
+
+TEST(PaneGeometry, SplitsShareTheirRectangleByRatioAndComeAfterTheirChildren) {
+  const auto g = layout_geometry(layout(kThree));
+  ASSERT_EQ(g.panes.size(), 3u);
+  EXPECT_EQ(g.panes[0], (PanePlacement{"a", {0, 0, 0.5f, 1}}));
+  EXPECT_EQ(g.panes[1], (PanePlacement{"b", {0.5f, 0, 0.5f, 0.25f}}));
+  EXPECT_EQ(g.panes[2], (PanePlacement{"c", {0.5f, 0.25f, 0.5f, 0.75f}}));
+  ASSERT_EQ(g.splits.size(), 2u);
+  EXPECT_EQ(g.splits[0].split_id, "s2");  // the inner split is listed before the outer one
+  EXPECT_EQ(g.splits[0].rect, (Rect{0.5f, 0, 0.5f, 1}));
+  EXPECT_EQ(g.splits[1].split_id, "s1");
+}
+
+TEST(PaneGeometry, RatioChangeTouchesOnlyTheNamedSplit) {
+  const auto original = layout(kThree);
+  const auto changed = with_split_ratio(original, "s2", 0.6f);
+  const auto g = layout_geometry(changed);
+  EXPECT_FLOAT_EQ(g.panes[1].rect.h, 0.6f);
+  EXPECT_FLOAT_EQ(g.panes[0].rect.w, 0.5f);
+  EXPECT_FLOAT_EQ(layout_geometry(original).panes[1].rect.h, 0.25f);  // the source is a copy
+  auto missing = original;
+  EXPECT_FALSE(set_split_ratio_in_place(missing, "nope", 0.1f));
+  EXPECT_EQ(missing, original);
+}
+
+TEST(PaneGeometry, FocusAfterCloseAndEnclosingSplit) {
+  const auto l = layout(kThree);
+  struct Case {
+    std::string pane;
+    std::optional<std::string> focus;
+  };
+  for (const auto& c : std::vector<Case>{{"a", "b"}, {"b", "c"}, {"c", "b"}, {"zz", std::nullopt}})
+    EXPECT_EQ(focus_after_close(l, c.pane), c.focus) << c.pane;
+  EXPECT_EQ(focus_after_close(layout(R"({"kind":"pane","paneId":"a"})"), "a"), std::nullopt);
+
+  using records::SplitDirection;
+  EXPECT_EQ(find_enclosing_split(l, "c", SplitDirection::Down).split, (EnclosingSplit{"s2", 0.25f}));
+  EXPECT_EQ(find_enclosing_split(l, "c", SplitDirection::Right).split, (EnclosingSplit{"s1", 0.5f}));
+  const auto none = find_enclosing_split(l, "a", SplitDirection::Down);
+  EXPECT_TRUE(none.pane_found);
+  EXPECT_FALSE(none.split);
+  EXPECT_FALSE(find_enclosing_split(l, "zz", SplitDirection::Down).pane_found);
+}
+
+TEST(SplitResize, DragAndKeysKeepBothSidesAtTheirMinimum) {
+  struct Case {
+    std::uint8_t axis;
+    float length, pointer;
+    float ratio;
+  };
+  // A split 800 wide starting at 100: 160 each side at least.
+  for (const auto& c : std::vector<Case>{{0, 800, 500, 0.5f},
+                                         {0, 800, 120, 0.2f},
+                                         {0, 800, 1000, 0.8f},
+                                         {1, 480, 100 + 48, 0.2f},   // 96 of 480
+                                         {0, 300, 300, 0.5f}}) {     // shorter than twice 160: middle
+    SplitDrag d{"s", 100, c.length, 0.5f, c.axis};
+    EXPECT_FLOAT_EQ(dragged_ratio(d, c.pointer), c.ratio) << c.length << " " << c.pointer;
+  }
+  EXPECT_FLOAT_EQ(*nudged_ratio(0.5f, 0, 1000, true), 0.6f);
+  EXPECT_FLOAT_EQ(*nudged_ratio(0.5f, 0, 1000, false), 0.4f);
+  EXPECT_FLOAT_EQ(*nudged_ratio(0.75f, 0, 1000, true), 0.84f);  // held at 1 - 160/1000
+  EXPECT_EQ(nudged_ratio(0.84f, 0, 1000, true), std::nullopt);   // already at the limit
+  EXPECT_EQ(nudged_ratio(0.5f, 0, 1, true), std::nullopt);       // a split of one pixel
+}
+
+TEST(DropZones, PaneAndTabDragsPickTheirEdge) {
+  struct Case {
+    float rx, ry;
+    DropEdge pane, tab;
+  };
+  for (const auto& c : std::vector<Case>{{0.5f, 0.5f, DropEdge::Center, DropEdge::Left},
+                                         {0.1f, 0.5f, DropEdge::Left, DropEdge::Left},
+                                         {0.9f, 0.5f, DropEdge::Right, DropEdge::Right},
+                                         {0.5f, 0.1f, DropEdge::Top, DropEdge::Top},
+                                         {0.5f, 0.9f, DropEdge::Bottom, DropEdge::Bottom},
+                                         {0.3f, 0.3f, DropEdge::Center, DropEdge::Left},
+                                         {0.6f, 0.2f, DropEdge::Top, DropEdge::Top}}) {
+    EXPECT_EQ(pane_drag_edge({c.rx, c.ry}), c.pane) << c.rx << "," << c.ry;
+    EXPECT_EQ(tab_drag_edge({c.rx, c.ry}), c.tab) << c.rx << "," << c.ry;
+  }
+  EXPECT_FALSE(point_in_zone(200, 50, Rect{100, 0, 100, 100}));  // the far edge is outside
+  EXPECT_TRUE(point_in_zone(100, 0, Rect{100, 0, 100, 100}));
+}
+
+TEST(TabStrip, DropSlotsAndTheIndexSent) {
+  // Three tabs of 100 at 0, 110, 220; the second is dragged.
+  const std::vector<TabBox> boxes{{0, 100, false}, {110, 100, false}, {220, 100, false}};
+  struct Case {
+    float x;
+    std::optional<TabDropSlot> slot;
+  };
+  using K = TabDropSlot::Kind;
+  for (const auto& c : std::vector<Case>{{50, TabDropSlot{K::Onto, 0}},
+                                         {10, TabDropSlot{K::Between, 0}},
+                                         {160, std::nullopt},  // over itself
+                                         {225, std::nullopt},  // just after itself
+                                         {300, TabDropSlot{K::Between, 3}},
+                                         {500, TabDropSlot{K::Between, 3}}})
+    EXPECT_EQ(tab_drop_slot(boxes, 1, c.x, 320.0f), c.slot) << c.x;
+  auto with_preview = boxes;
+  with_preview[0].preview = true;
+  EXPECT_EQ(tab_drop_slot(with_preview, 1, 50, 320.0f), (TabDropSlot{K::Between, 0}));  // no merge with a preview
+  EXPECT_EQ(move_index_for_slot(3, 1), 2u);
+  EXPECT_EQ(move_index_for_slot(0, 1), 0u);
+  EXPECT_EQ(move_index_for_slot(2, std::nullopt), 2u);
+}
+
+TabSummary tab(std::string id, std::uint32_t number, std::vector<std::string> panes) {
+  TabSummary t;
+  t.id = std::move(id);
+  t.number = number;
+  for (auto& p : panes) {
+    records::PaneSummary pane;
+    pane.id = std::move(p);
+    t.panes.push_back(std::move(pane));
+  }
+  return t;
+}
+
+TEST(TabList, UpsertReplacesAndSortsStably) {
+  std::vector<TabSummary> tabs{tab("a", 1, {}), tab("b", 2, {}), tab("c", 2, {})};
+  upsert_tab(tabs, tab("a", 3, {"x"}));
+  ASSERT_EQ(tabs.size(), 3u);
+  EXPECT_EQ(tabs[0].id, "b");
+  EXPECT_EQ(tabs[1].id, "c");  // equal numbers keep their order
+  EXPECT_EQ(tabs[2].id, "a");
+  EXPECT_EQ(tabs[2].panes.size(), 1u);
+}
+
+TEST(TabList, FocusIsRepairedAfterEveryChange) {
+  const std::vector<TabSummary> tabs{tab("t1", 1, {"p1", "p2"}), tab("t2", 2, {"p3"}), tab("t3", 3, {})};
+  auto p3_in_t2 = tabs;
+  p3_in_t2[1].panes[0].conversation_id = "c9";
+  struct Case {
+    std::string name;
+    Focus in;
+    std::vector<TabSummary> tabs;
+    bool known;  // the host lists the conversation to reveal
+    Focus out;
+  };
+  const std::vector<Case> cases{
+      {"kept", {"t1", "p2", {}, false}, tabs, false, {"t1", "p2", {}, false}},
+      {"gone tab takes the first", {"t9", "p9", {}, false}, tabs, false, {"t1", "p1", {}, true}},
+      {"pane of another tab", {"t2", "p1", {}, false}, tabs, false, {"t2", "p3", {}, true}},
+      {"tab without panes", {"t3", "p1", {}, false}, tabs, false, {"t3", {}, {}, true}},
+      {"empty list", {"t1", "p1", {}, false}, {}, false, {{}, {}, {}, true}},
+      {"reveal shown", {"t1", "p1", "c9", false}, p3_in_t2, false, {"t2", "p3", {}, true}},
+      {"reveal known but not shown", {"t9", {}, "c7", false}, tabs, true, {"t9", {}, "c7", false}},
+      {"reveal unknown", {"t9", {}, "c7", false}, tabs, false, {"t1", "p1", "c7", true}},
+  };
+  for (const auto& c : cases) {
+    Focus f = c.in;
+    reconcile_focus(f, c.tabs, [&](std::string_view) { return c.known; });
+    EXPECT_EQ(f, c.out) << c.name;
+  }
+}
+
+TEST(PaneTexts, KeysTitlesAndWarnings) {
+  records::PaneSummary p;
+  p.id = "p1";
+  p.label = "1";
+  EXPECT_EQ(pane_content_key(p), "shell:p1");
+  p.conversation_id = "c1";
+  EXPECT_EQ(pane_content_key(p), "agent:c1");
+  p.mode = records::ConversationMode::Chat;
+  EXPECT_EQ(pane_content_key(p), "chat:c1");
+
+  using records::TabNaming;
+  EXPECT_EQ(display_title(p, TabNaming::Agent), std::nullopt);
+  p.title = "Fix login";
+  EXPECT_EQ(display_title(p, TabNaming::Agent), "Fix login");
+  EXPECT_EQ(display_title(p, TabNaming::Number), std::nullopt);
+  p.file = records::PaneFileRef{"/src/a.ts", "a.ts"};
+  EXPECT_EQ(display_title(p, TabNaming::Number), "a.ts");
+  p.name = "";
+  EXPECT_EQ(display_title(p, TabNaming::Agent), "");  // a name is used even when empty
+
+  EXPECT_EQ(close_pane_warning(p), std::nullopt);
+  p.activity = records::AgentActivity::Blocked;
+  EXPECT_EQ(close_pane_warning(p)->title, "Close pane 1?");
+  EXPECT_EQ(close_pane_warning(p)->detail,
+            "Its agent is blocked. Closing the pane stops the agent and archives the conversation.");
+  auto t = tab("t1", 1, {});
+  t.label = "build";
+  t.panes.push_back(p);
+  t.activity = records::AgentActivity::Working;
+  EXPECT_EQ(close_tab_warning(t)->detail,
+            "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
+  EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
+
+  const TabSummary answered = tab("t", 1, {"a", "b"});
+  EXPECT_EQ(find_new_pane(answered, {"a"}), "b");
+  EXPECT_EQ(find_new_pane(answered, {"a", "b"}), std::nullopt);
+  EXPECT_EQ(find_new_pane(answered, {}), "a");
+}
+
+}  // namespace

@@ -1,0 +1,293 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/workbench/workbench.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using test_support::Request;
+using test_support::Response;
+using views::workbench::Workbench;
+
+// Space s1: tab t1 holds an agent pane beside a shell (split s1 to the right, at 0.5); tab t2 one
+// shell. Space s2 has no tab.
+constexpr const char* kSeed = R"({"tabs": {
+  "s1": [
+    {"id": "t1", "spaceId": "s1", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
+     "naming": "agent", "activity": "working",
+     "panes": [
+       {"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1", "mode": "terminal",
+        "activity": "working", "tool": "claude", "title": "Fix the login redirect"},
+       {"id": "p2", "number": 2, "label": "2"}],
+     "layout": {"kind": "split", "id": "sp1", "direction": "right", "ratio": 0.5,
+                "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}}},
+    {"id": "t2", "spaceId": "s1", "number": 2, "label": "2", "labelSource": "number", "naming": "agent",
+     "panes": [{"id": "p3", "number": 1, "label": "1"}],
+     "layout": {"kind": "pane", "paneId": "p3"}}],
+  "s2": []}})";
+
+records::SpaceSummary space(std::string id, std::string name) {
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  s.name = std::move(name);
+  s.path = "/home/dana/src/" + s.name;
+  return s;
+}
+
+class WorkbenchScreen : public ::testing::Test {
+ protected:
+  WorkbenchScreen() { EXPECT_TRUE(h.host.seed(kSeed)); }
+
+  void open(std::string space_id = "s1", std::optional<std::string> tab = std::nullopt) {
+    auto [w, v] = h.open<Workbench>(
+        [&](views::workbench::WorkbenchContext& cx) {
+          Workbench::Start start{space(space_id, "webapp"), {{"root", "product"}}, std::move(tab), {}, {}};
+          return Workbench(views::host_api(h.app()), std::move(start), cx);
+        },
+        ui::Size{1000, 640});
+    window.emplace(w);
+    view.emplace(v);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    ASSERT_TRUE(h.run_until([&] { return bench().tabs_answered(); }));
+    window->draw();
+  }
+
+  const Workbench& bench() { return view->read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    view->update(h.app(), [&](Workbench& wb, views::workbench::WorkbenchContext& cx) { f(wb, window->window(), cx); });
+    window->draw();
+  }
+  ui::Bounds bounds(const std::string& id) {
+    auto b = window->bounds(id);
+    EXPECT_TRUE(b) << id;
+    return b.value_or(ui::Bounds{});
+  }
+  ui::Point centre(const std::string& id) {
+    auto b = bounds(id);
+    return {b.left() + b.size.width / 2, b.top() + b.size.height / 2};
+  }
+  bool settle(const std::function<bool()>& done) {
+    const bool ok = h.run_until([&] {
+      window->draw_if_dirty();
+      return done();
+    });
+    window->draw();
+    return ok;
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  std::string stored_tabs() { return h.host.records_text("tabs").value_or(""); }
+  void save(const std::string& name) {
+    (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-workbench-" + name + ".png");
+  }
+  void light() {
+    theme::ThemeSetting s;
+    s.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), s, false);
+    window->window().refresh();
+    window->draw();
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<Workbench>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(WorkbenchScreen, ShowsTheHostsTabsAndLaysTheActiveTabOutBySplit) {
+  open();
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_EQ(bench().active_pane(), "p1");
+  // Tab chips in the host's order, the named tab by its name.
+  EXPECT_LT(bounds("tab.t1").left(), bounds("tab.t2").left());
+  EXPECT_TRUE(window->find_text("Fix login"));
+  // The split puts p1 left of p2, half each, with the divider on the boundary.
+  const auto grid = bounds("pane-grid");
+  const auto p1 = bounds("pane.p1"), p2 = bounds("pane.p2");
+  EXPECT_NEAR(p1.size.width, grid.size.width / 2, 1.0);
+  EXPECT_NEAR(p2.left(), p1.right(), 1.0);
+  EXPECT_NEAR(p1.size.height, grid.size.height, 1.0);
+  const auto divider = bounds("divider.sp1");
+  EXPECT_NEAR(divider.left() + divider.size.width / 2, p1.right(), 1.0);
+  // Headers: the agent pane by its name and agent title, the shell by its label; the breadcrumb
+  // goes down to the pane.
+  EXPECT_TRUE(window->find("pane-header-p1"));
+  EXPECT_TRUE(window->find_text("Fix the login redirect"));
+  EXPECT_TRUE(window->find("pane-glyph-p1"));
+  EXPECT_TRUE(window->find_text("product"));
+  EXPECT_TRUE(window->find("crumb-3"));
+  save("split-dark");
+  light();
+  save("split-light");
+}
+
+TEST_F(WorkbenchScreen, TabsSwitchAndPanesTakeTheFocusByClickAndKey) {
+  open();
+  ASSERT_TRUE(window->click("pane.p2"));
+  EXPECT_EQ(bench().active_pane(), "p2");
+  ASSERT_TRUE(window->click("tab.t2"));
+  EXPECT_EQ(bench().active_tab(), "t2");
+  EXPECT_EQ(bench().active_pane(), "p3");
+  EXPECT_FALSE(window->find("pane-header-p3"));  // one pane: no header
+  EXPECT_FALSE(window->find("pane.p1"));
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.select_tab_by_offset(1, cx); });
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_EQ(bench().active_pane(), "p1");  // the tab's first pane
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus_pane_by_offset(1, cx); });
+  EXPECT_EQ(bench().active_pane(), "p2");
+}
+
+TEST_F(WorkbenchScreen, SplitReachesTheHostAndFocusesTheNewPane) {
+  open();
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus(std::string("t1"), std::string("p2"), std::nullopt, cx); });
+  window->mouse_move(centre("pane.p2"));
+  ASSERT_TRUE(window->click("split-down-p2"));
+  ASSERT_TRUE(settle([&] { return bench().tabs()[0].panes.size() == 3; }));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t1/panes"), 1u);
+  const std::string new_pane = bench().tabs()[0].panes[2].id;
+  EXPECT_EQ(bench().active_pane(), new_pane);
+  // Below p2, in the right half.
+  const auto p2 = bounds("pane.p2"), added = bounds("pane." + new_pane);
+  EXPECT_NEAR(added.top(), p2.bottom(), 1.0);
+  EXPECT_NEAR(added.left(), p2.left(), 1.0);
+  save("three-panes");
+}
+
+TEST_F(WorkbenchScreen, DividerDragFollowsThePointerAndIsKeptOnTheHost) {
+  open();
+  const auto grid = bounds("pane-grid");
+  const auto from = centre("divider.sp1");
+  const ui::Point to{grid.left() + grid.size.width * 0.3f, from.y};
+  window->mouse_down(from);
+  window->mouse_move({from.x - 40, from.y}, ui::MouseButton::Left);
+  window->mouse_move(to, ui::MouseButton::Left);
+  EXPECT_NEAR(bounds("pane.p1").size.width, grid.size.width * 0.3f, 2.0);  // follows before any answer
+  EXPECT_EQ(h.requests_to("PATCH /api/tabs/t1/layout"), 0u);
+  window->mouse_up(to);
+  ASSERT_TRUE(settle([&] { return h.requests_to("PATCH /api/tabs/t1/layout") == 1; }));
+  ASSERT_TRUE(settle([&] { return stored_tabs().find("\"ratio\":0.3") != std::string::npos; })) << stored_tabs();
+  // Read back by a new workbench: the same sizes.
+  view.reset();
+  open();
+  EXPECT_NEAR(bounds("pane.p1").size.width, grid.size.width * 0.3f, 2.0);
+}
+
+TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
+  open();
+  window->mouse_move(centre("pane.p1"));
+  ASSERT_TRUE(window->click("close-pane-p1"));
+  ASSERT_TRUE(window->find("confirm-dialog"));
+  EXPECT_TRUE(window->find_text("Close pane 1?"));
+  save("confirm-close");
+  ASSERT_TRUE(window->click("confirm-cancel"));
+  EXPECT_FALSE(window->find("confirm-dialog"));
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1/panes/p1"), 0u);
+
+  window->mouse_move(centre("pane.p1"));
+  ASSERT_TRUE(window->click("close-pane-p1"));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(settle([&] { return bench().tabs()[0].panes.size() == 1; }));
+  EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1/panes/p1"), 1u);
+  EXPECT_EQ(bench().active_pane(), "p2");  // the sibling of the closed pane
+  // An idle shell closes without a question.
+  ASSERT_TRUE(window->click("tab.t2"));
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.split_pane("t2", "p3", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx); });
+  ASSERT_TRUE(settle([&] { return bench().tabs()[1].panes.size() == 2; }));
+  window->mouse_move(centre("pane.p3"));
+  ASSERT_TRUE(window->click("close-pane-p3"));
+  EXPECT_FALSE(window->find("confirm-dialog"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("DELETE /api/tabs/t2/panes/p3") == 1; }));
+}
+
+TEST_F(WorkbenchScreen, RenamingATabByDoubleClick) {
+  open();
+  window->double_click(centre("tab.t2"));
+  ASSERT_TRUE(window->find("rename-dialog"));
+  window->key("ctrl-a");
+  window->type("deploy");
+  save("rename");
+  window->key("enter");
+  ASSERT_TRUE(settle([&] { return window->find_text("deploy").has_value() && !window->find("rename-dialog"); }));
+  EXPECT_EQ(h.requests_to("PATCH /api/tabs/t2"), 1u);
+  EXPECT_NE(stored_tabs().find("\"label\":\"deploy\""), std::string::npos);
+}
+
+TEST_F(WorkbenchScreen, PaneDraggedToAnotherPanesEdgeMovesThere) {
+  open();
+  const auto header = centre("pane-header-p2");
+  const auto target = bounds("pane.p1");
+  const ui::Point near_top{target.left() + target.size.width / 2, target.top() + target.size.height * 0.1f};
+  window->mouse_down(header);
+  window->mouse_move({header.x - 20, header.y + 10}, ui::MouseButton::Left);
+  window->mouse_move(near_top, ui::MouseButton::Left);
+  window->draw();
+  EXPECT_TRUE(window->find("pane-drop-mark-p1"));
+  save("drop-top");
+  window->mouse_up(near_top);
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t1/panes/p2/move") == 1; }));
+  // p2 now sits above p1.
+  ASSERT_TRUE(settle([&] { return bounds("pane.p2").bottom() <= bounds("pane.p1").top() + 1; }));
+}
+
+TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
+  open();
+  const auto before = bench().tabs();
+  struct Case {
+    std::string name;
+    Response response;
+    std::string notice;
+  };
+  const std::vector<Case> cases{
+      {"server error", Response::error(500, "disk full"), "Not saved: the server did not answer."},
+      {"refused with a reason", Response::error(404, "no such pane"), "Not saved: no such pane"},
+      {"malformed body", Response::json("{\"id\": 3"), "Not saved: the server did not answer."},
+  };
+  for (const auto& c : cases) {
+    h.host.route("POST", "/api/tabs/{tab}/panes", [r = c.response](const Request&) { return r; });
+    act([](Workbench& wb, ui::Window& w, auto& cx) {
+      wb.split_pane("t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
+    });
+    ASSERT_TRUE(settle([&] { return !notices().empty(); })) << c.name;
+    EXPECT_EQ(notices().back(), c.notice) << c.name;
+    EXPECT_EQ(bench().tabs(), before) << c.name;
+    root->update(h.app(), [&](ui::kit::Root& r, auto& rcx) { r.dismiss_notification(r.notifications().back().id, rcx); });
+  }
+  // A host slow to answer: nothing changes and nothing is shown while the call is out.
+  h.host.route("POST", "/api/tabs/{tab}/panes", [](const Request&) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    return Response::error(500, "late");
+  });
+  act([](Workbench& wb, ui::Window& w, auto& cx) {
+    wb.split_pane("t1", "p2", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
+  });
+  h.t.run_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(bench().tabs(), before);
+  EXPECT_TRUE(notices().empty());
+}
+
+TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
+  open("s2");
+  EXPECT_TRUE(window->find_text("Nothing open in webapp"));
+  ASSERT_TRUE(window->click("empty-terminal"));
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 1; }));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/s2/tabs"), 1u);
+  EXPECT_TRUE(window->find("pane.s2-t1-p1"));
+
+  h.host.route("GET", "/api/spaces/{space}/tabs", [](const Request&) { return Response::error(404, "no such space"); });
+  view.reset();
+  open("s3");
+  EXPECT_TRUE(window->find_text("no such space"));
+  EXPECT_FALSE(window->find("workbench-empty"));
+}
+
+}  // namespace
