@@ -92,7 +92,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   }));
 
   // 10. The home page is shown first.
-  show_empty_page(PageKind::Home, page_location::Home{}, "Home", cx);
+  show_page(PageKind::Home, PageRequest{page_location::Home{}}, "Home", window, cx);
 
   // 11. Focus.
   focus_handle_.focus(window);

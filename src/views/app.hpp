@@ -16,6 +16,7 @@
 #include "state/history.hpp"
 #include "state/session.hpp"
 #include "ui/ui.hpp"
+#include "views/page_builders.hpp"
 #include "views/page_location.hpp"
 #include "views/reconnecting.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -25,30 +26,11 @@
 // parts that watch them.
 namespace views {
 
-// The kind of the page shown, in its fixed order.
-enum class PageKind : std::uint8_t {
-  Home,
-  Graph,
-  Document,
-  Settings,
-  AppSettings,
-  Workbench,
-  Editor,
-  SpaceOverview,
-  Listing,
-  Issues,
-  Issue,
-  Pipeline,
-  PullRequest,
-  FreeTerminal,
-  StudioConversation,
-  Dashboard,
-};
-
-// The page view now shown, with its kind.
+// The page view now shown, with its kind and the location it shows.
 struct ActivePage {
   PageKind kind = PageKind::Home;
   ui::AnyView view;
+  PageLocation location = page_location::Home{};
 };
 
 // A request for a pull request's checks that waits for its page.
@@ -143,7 +125,8 @@ class VasdelApp {
 
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
-  void show_empty_page(PageKind kind, PageLocation location, std::string title, ui::Context<VasdelApp>& cx);
+  // Shows the page built for a request, or an empty page with its title while its kind has no view.
+  void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> workspace_key(ui::App& app) const;
   void write_back_sidebar_layout();

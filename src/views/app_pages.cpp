@@ -4,6 +4,7 @@
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/app.hpp"
+#include "views/page_builders.hpp"
 #include "views/pages/empty_page.hpp"
 
 namespace views {
@@ -98,38 +99,36 @@ std::string kept_key(const PageLocation& location) {
 }
 }  // namespace
 
-void VasdelApp::show_empty_page(PageKind kind, PageLocation location, std::string title, ui::Context<VasdelApp>& cx) {
-  const std::string key = kept_key(location);
+void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window,
+                          ui::Context<VasdelApp>& cx) {
+  const std::string key = kept_key(request.location);
   if (kept_page_ && kept_page_->key == key) {
     auto kept = std::exchange(kept_page_, std::nullopt);
     return set_current_page(std::move(kept->page), cx);
   }
+  if (auto built = build_page(kind, request, window, cx.app()))
+    return set_current_page(ActivePage{kind, std::move(*built), std::move(request.location)}, cx);
   auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
-    return pages::EmptyPage(location, std::move(title));
+    return pages::EmptyPage(request.location, std::move(title));
   });
-  set_current_page(ActivePage{kind, ui::AnyView(view)}, cx);
+  set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
 }
 
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   pending_page_.reset();
-  std::optional<PageLocation> location;
-  if (auto empty = page.view.downcast<pages::EmptyPage>()) location = empty->read(cx.app()).location();
-  if (auto leaving = page_.view.downcast<pages::EmptyPage>(); leaving && page_.view != page.view)
-    kept_page_ = KeptPage{kept_key(leaving->read(cx.app()).location()), std::move(page_)};
+  // The page left is kept once, so going straight back shows it as it was.
+  if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
   page_subscription_.reset();
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   cx.notify();
 }
 
-std::optional<records::SavedPage> VasdelApp::capture_current_page(ui::App& app) const {
-  if (auto empty = page_.view.downcast<pages::EmptyPage>()) {
-    const PageLocation& location = empty->read(app).location();
-    // The agents canvas is kept as the agents list: it is a view of that listing.
-    if (std::holds_alternative<pl::Canvas>(location)) return sp::List{"agents"};
-    return location.to_saved_page();
-  }
-  return std::nullopt;
+std::optional<records::SavedPage> VasdelApp::capture_current_page([[maybe_unused]] ui::App& app) const {
+  if (!page_.view) return std::nullopt;
+  // The agents canvas is kept as the agents list: it is a view of that listing.
+  if (std::holds_alternative<pl::Canvas>(page_.location)) return sp::List{"agents"};
+  return page_.location.to_saved_page();
 }
 
 void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
@@ -158,6 +157,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   if (repoint) {
     if (auto empty = page_.view.downcast<pages::EmptyPage>()) {
       empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
+      page_.location = location;
       sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
       if (kind == PageKind::Issues) record_page_visit(cx);
       cx.notify();
@@ -165,8 +165,7 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
     }
   }
   (void)pending_pull_request;
-  (void)window;
-  show_empty_page(kind, location, title, cx);
+  show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
   record_page_visit(cx);
 }
 
@@ -232,7 +231,9 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  [&](const sidebar_event::OpenSpace& e) {
                    const Sidebar& s = sidebar_.read(cx.app());
                    const auto space = s.find_space(e.space);
-                   show_empty_page(PageKind::Workbench, pl::Space{e.space}, space ? space->name : "Space", cx);
+                   show_page(PageKind::Workbench,
+                             PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation, e.new_tab},
+                             space ? space->name : "Space", window, cx);
                    record_page_visit(cx);
                  },
                  [&](const sidebar_event::WorkspaceChanged& e) {

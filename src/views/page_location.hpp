@@ -45,6 +45,26 @@ std::string_view id_of(ListingKind kind);
 // Only the five ids read; anything else is no kind.
 std::optional<ListingKind> listing_kind_from_id(std::string_view id);
 
+// The kind of a page view, in its fixed order.
+enum class PageKind : std::uint8_t {
+  Home,
+  Graph,
+  Document,
+  Settings,
+  AppSettings,
+  Workbench,
+  Editor,
+  SpaceOverview,
+  Listing,
+  Issues,
+  Issue,
+  Pipeline,
+  PullRequest,
+  FreeTerminal,
+  StudioConversation,
+  Dashboard,
+};
+
 namespace page_location {
 struct Home {
   bool operator==(const Home&) const = default;

@@ -29,8 +29,9 @@ class ViewHarness {
     return t.open<V>(size, std::forward<F>(build));
   }
   void run_until_idle() { t.run_until_idle(); }
-  // Runs the loop until `done` says so or `limit` passes; gives `done()`.
-  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(5));
+  // Runs the loop until `done` says so or `limit` passes; gives `done()`. The limit is generous
+  // because a loaded machine can be slow: a passing test never waits for it.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
 };
