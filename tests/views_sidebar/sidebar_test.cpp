@@ -207,8 +207,9 @@ TEST_F(SidebarScenario, RefusedChangeShowsItsNoticeAndLeavesTheLists) {
   ASSERT_TRUE(h.run_until([&] { return notices().size() == 2; }));
   EXPECT_EQ(notices()[1], "Not saved: the server did not answer.");
 
-  // The lists are fetched again after a failure too, and hold what the host still has.
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") >= 2; }));
+  // The lists are fetched again after a failure too, and hold what the host still has. The two
+  // failures' fetches may fold into one when the second starts before the first is sent.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") >= 1; }));
   h.run_until([&] { return false; }, std::chrono::milliseconds(200));
   EXPECT_EQ(*sidebar().listing(), before);
 }
