@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "state/tab_naming.hpp"
+#include "support/fake_host.hpp"
+#include "ui/kit/root.hpp"
+#include "view_harness.hpp"
+#include "views/tasks/app_settings.hpp"
+
+namespace {
+
+using test_support::Response;
+namespace tasks = views::tasks;
+
+struct SettingsPage {
+  tasks::AppSettingsState settings;
+  int written = 0;
+  std::vector<views::PageLocation> opened;
+  tasks::AppSettingsState& app_settings() { return settings; }
+  ui::AnyElement render(ui::Window&, ui::Context<SettingsPage>&) { return ui::div().size_full(); }
+};
+
+// Listens to the page's events the way its holder does.
+struct Holder {
+  ui::Subscription written, open;
+  ui::AnyElement render(ui::Window&, ui::Context<Holder>&) { return ui::div(); }
+};
+
+std::string sample_host() {
+  std::ifstream in(std::string(VASDEL_FIXTURES_DIR) + "/remote/sample-host.json");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Fixture {
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<SettingsPage> view;
+  ui::View<ui::kit::Root> root;
+  ui::View<Holder> holder;
+  std::shared_ptr<std::vector<std::string>> patches = std::make_shared<std::vector<std::string>>();
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+
+  Fixture() {
+    EXPECT_TRUE(h.host.seed(sample_host()));
+    // The host's preferences take one member at a time and answer with all of them.
+    h.host.route("PATCH", "/api/preferences", [this](const test_support::Request& r) {
+      std::lock_guard lock(*mutex);
+      patches->push_back(r.body);
+      auto held = json::parse(*h.host.records_text("preferences"));
+      auto change = json::parse(r.body);
+      if (!held || !change || !change->is_object() || change->as_object().size() != 1)
+        return Response::error(400, "one member at a time");
+      for (auto& m : change->as_object().members()) held->as_object().insert(m.key, std::move(m.value));
+      h.host.set_records("preferences", json::write_compact(*held));
+      return Response::json(json::write_compact(*held));
+    });
+    auto [w, v] = h.open<SettingsPage>([](auto&) { return SettingsPage{}; });
+    window.emplace(w);
+    view = v;
+    root = ui::kit::make_root(window->window(), h.app(), ui::AnyView(view));
+    holder = h.app().new_view<Holder>([&](ui::Context<Holder>& cx) {
+      Holder hd;
+      hd.written = cx.template subscribe<tasks::SettingsWritten>(view, [](Holder&, const ui::View<SettingsPage>& page, const tasks::SettingsWritten&,
+                                         ui::Context<Holder>& hcx) {
+        page.update(hcx.app(), [](SettingsPage& p, auto&) { ++p.written; });
+      });
+      hd.open = cx.template subscribe<tasks::OpenPageRequested>(view, [](Holder&, const ui::View<SettingsPage>& page, const tasks::OpenPageRequested& e,
+                                      ui::Context<Holder>& hcx) {
+        page.update(hcx.app(), [&](SettingsPage& p, auto&) { p.opened.push_back(e.location); });
+      });
+      return hd;
+    });
+  }
+  const tasks::AppSettingsState& state() { return view.read(h.app()).settings; }
+  // As a control's handler runs: on the page, in its window.
+  template <typename F>
+  void click(F f) {
+    h.app().update_in(view, &window->window(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
+      f(p, cx, views::host_api(h.app()));
+    });
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root.read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  std::vector<std::string> sent() {
+    std::lock_guard lock(*mutex);
+    return *patches;
+  }
+  bool settle() { return h.run_until([&] { return tasks::measure().in_flight == 0; }); }
+};
+
+TEST(AppSettingsLoads, ANewPageLoadsWhatTheHostHas) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, int>> failing;  // path, status
+    bool providers_section;
+    bool capacity, capacity_failed, status, memory, pair, unavailable;
+    const char* preferences_error;
+  };
+  const Case cases[] = {
+      {"everything answers", {}, false, true, false, true, true, true, false, nullptr},
+      {"an older host", {{"/api/agent-optimizations", 404}}, false, true, false, true, true, false, false, nullptr},
+      {"no optimizations at all", {{"/api/agent-optimizations", 404}, {"/api/agent-memory", 500}}, false, true, false, true,
+       false, false, true, nullptr},
+      {"capacity and updates fail", {{"/api/machine/capacity", 500}, {"/api/updates", 502}}, true, false, true, false, true,
+       true, false, nullptr},
+      {"preferences refused", {{"/api/preferences", 403}}, false, true, false, true, true, true, false, "not allowed here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    for (const auto& [path, status] : c.failing)
+      f.h.host.route("GET", path, [status](auto&) { return Response::error(static_cast<std::uint16_t>(status), "not allowed here"); });
+    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) {
+      tasks::start_settings_loads(cx, views::host_api(f.h.app()), c.providers_section);
+    });
+    ASSERT_TRUE(f.settle());
+    const auto& s = f.state();
+    EXPECT_EQ(s.capacity.has_value(), c.capacity);
+    EXPECT_EQ(s.capacity_failed, c.capacity_failed);
+    EXPECT_EQ(s.updates.status.has_value(), c.status);
+    EXPECT_EQ(s.memory.has_value(), c.memory);
+    EXPECT_EQ(s.rtk_caveman.has_value(), c.pair);
+    EXPECT_EQ(s.optimizations_unavailable, c.unavailable);
+    EXPECT_EQ(s.preferences_error, c.preferences_error ? std::optional<std::string>(c.preferences_error) : std::nullopt);
+    EXPECT_EQ(s.preferences.has_value(), c.preferences_error == nullptr);
+    if (!c.preferences_error) {
+      EXPECT_EQ(s.agent_limit_text, "6");
+    }
+    EXPECT_EQ(f.h.requests_to("GET /api/providers"), c.providers_section ? 1u : 0u);
+    EXPECT_EQ(f.h.requests_to("GET /api/agent-options"), c.providers_section ? 1u : 0u);
+    EXPECT_TRUE(f.notices().empty());
+  }
+}
+
+TEST(AppSettingsLoads, ProvidersAndTheirOptionsApplyApart) {
+  struct Case {
+    const char* failing;
+    bool providers_shown;
+    bool error_shown;
+    bool options;
+  };
+  const Case cases[] = {{"/api/providers", false, true, true}, {"/api/agent-options", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failing);
+    Fixture f;
+    f.h.host.route("GET", c.failing, [](auto&) { return Response::error(503, "providers are starting"); });
+    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_providers(cx, views::host_api(f.h.app())); });
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(!f.state().providers.empty(), c.providers_shown);
+    EXPECT_EQ(f.state().provider_error.has_value(), c.error_shown);
+    EXPECT_EQ(f.state().agent_options.has_value(), c.options);
+  }
+}
+
+TEST(AppSettingsLoads, CheckingOptimizationsAgain) {
+  Fixture f;
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
+  EXPECT_TRUE(f.state().optimizations_loading);
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.h.requests_to("GET /api/agent-optimizations"), 1u);
+  EXPECT_FALSE(f.state().optimizations_loading);
+  // Failing after a load that answered keeps its statuses and no "unavailable".
+  f.h.host.route("GET", "/api/agent-optimizations", [](auto&) { return Response::error(500, "x"); });
+  f.h.host.route("GET", "/api/agent-memory", [](auto&) { return Response::error(500, "x"); });
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::check_optimizations_again(p, cx, api); });
+  ASSERT_TRUE(f.settle());
+  EXPECT_TRUE(f.state().memory.has_value());
+  EXPECT_TRUE(f.state().rtk_caveman.has_value());
+  EXPECT_FALSE(f.state().optimizations_unavailable);
+}
+
+TEST(AppSettingsLoads, TheHostsTabNamingIsTakenProcessWide) {
+  const std::pair<const char*, records::TabNaming> cases[] = {{"number", records::TabNaming::Number},
+                                                              {"both", records::TabNaming::Both},
+                                                              {"agent", records::TabNaming::Agent},
+                                                              {"Number", records::TabNaming::Agent},
+                                                              {"", records::TabNaming::Agent}};
+  for (const auto& [text, naming] : cases) {
+    SCOPED_TRACE(text);
+    state::set_tab_naming(records::TabNaming::Both == naming ? records::TabNaming::Agent : records::TabNaming::Both);
+    tasks::AppSettingsState s;
+    records::Preferences p;
+    p.tab_naming = text;
+    tasks::apply_preferences(s, p);
+    EXPECT_EQ(state::tab_naming(), naming);
+  }
+}
+
+// What each control sends, and what the page holds afterwards.
+TEST(AppSettingsWrites, EachControlWritesItsOneMember) {
+  using Click = std::function<void(SettingsPage&, ui::Context<SettingsPage>&, api::client::Client)>;
+  struct Case {
+    const char* body;
+    Click click;
+    std::function<bool(const records::Preferences&)> held;
+  };
+  const Case cases[] = {
+      {R"({"agentLimit":4})", [](auto& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 4u); },
+       [](const auto& p) { return p.agent_limit == 4u; }},
+      {R"({"agentLimit":null})", [](auto& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, std::nullopt); },
+       [](const auto& p) { return !p.agent_limit; }},
+      {R"({"storageDir":"/data/agents"})", [](auto& p, auto& cx, auto api) { tasks::save_storage_dir(p, cx, api, "/data/agents"); },
+       [](const auto& p) { return p.storage_dir == "/data/agents"; }},
+      {R"({"tabNaming":"both"})", [](auto& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "both"); },
+       [](const auto& p) { return p.tab_naming == "both" && state::tab_naming() == records::TabNaming::Both; }},
+      {R"({"agentMemory":false})", [](auto& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); },
+       [](const auto& p) { return p.agent_memory == false; }},
+      {R"({"agentStopJobs":true})", [](auto& p, auto& cx, auto api) { tasks::save_agent_stop_jobs(p, cx, api, true); },
+       [](const auto& p) { return p.agent_stop_jobs == true; }},
+      {R"({"agentVasdelFirst":true})", [](auto& p, auto& cx, auto api) { tasks::save_agent_vasdel_first(p, cx, api, true); },
+       [](const auto& p) { return p.agent_vasdel_first == true; }},
+      {R"({"agentLauncher":"direct"})", [](auto& p, auto& cx, auto api) { tasks::save_agent_launcher(p, cx, api, "direct"); },
+       [](const auto& p) { return p.agent_launcher == "direct"; }},
+      {R"({"agentDefault":"codex"})", [](auto& p, auto& cx, auto api) { tasks::save_agent_default(p, cx, api, "codex"); },
+       [](const auto& p) { return p.agent_default == "codex"; }},
+      {R"({"agentCaveman":null})", [](auto& p, auto& cx, auto api) { tasks::save_agent_caveman(p, cx, api, std::nullopt); },
+       [](const auto& p) { return p.agent_caveman.has_value() && !p.agent_caveman->has_value(); }},
+      {R"({"agentRtk":{"claude":true}})", [](auto& p, auto& cx, auto api) { tasks::save_claude_rtk(p, cx, api, true); },
+       [](const auto& p) { return p.agent_rtk == std::map<std::string, bool>{{"claude", true}}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    Fixture f;
+    f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_preferences(cx, views::host_api(f.h.app())); });
+    ASSERT_TRUE(f.settle());
+    f.click(c.click);
+    ASSERT_TRUE(f.settle());
+    EXPECT_EQ(f.sent(), std::vector<std::string>{c.body});
+    ASSERT_TRUE(f.state().preferences.has_value());
+    EXPECT_TRUE(c.held(*f.state().preferences));
+    EXPECT_FALSE(f.state().saving);
+    EXPECT_TRUE(f.notices().empty());
+  }
+}
+
+TEST(AppSettingsWrites, FailuresShowWhereTheirShapeSays) {
+  Fixture f;
+  f.view.update(f.h.app(), [&](SettingsPage&, ui::Context<SettingsPage>& cx) { tasks::load_preferences(cx, views::host_api(f.h.app())); });
+  ASSERT_TRUE(f.settle());
+  f.h.host.route("PATCH", "/api/preferences", [](auto&) { return Response::error(409, "the limit is above what this machine allows"); });
+
+  // Guarded: the text in the page, the limit as it was, no notice, no event.
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_limit(p, cx, api, 40u); });
+  EXPECT_TRUE(f.state().saving);
+  ASSERT_TRUE(f.settle());
+  EXPECT_FALSE(f.state().saving);
+  EXPECT_EQ(f.state().agent_limit_error, "the limit is above what this machine allows");
+  EXPECT_EQ(f.state().preferences->agent_limit, 6u);
+  EXPECT_TRUE(f.notices().empty());
+  EXPECT_EQ(f.view.read(f.h.app()).written, 0);
+
+  // Quick: shown at once and kept, a notice with the host's text, the event all the same.
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_agent_memory(p, cx, api, false); });
+  EXPECT_EQ(f.state().preferences->agent_memory, false);
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.state().preferences->agent_memory, false);
+  EXPECT_EQ(f.notices(), std::vector<std::string>{"the limit is above what this machine allows"});
+  EXPECT_EQ(f.view.read(f.h.app()).written, 1);
+}
+
+TEST(AppSettingsWrites, ATabNamingAnswerCountsWithoutHeldPreferences) {
+  Fixture f;
+  state::set_tab_naming(records::TabNaming::Agent);
+  f.click([](SettingsPage& p, auto& cx, auto api) { tasks::save_tab_naming(p, cx, api, "number"); });
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(state::tab_naming(), records::TabNaming::Number);
+  EXPECT_FALSE(f.state().preferences.has_value());
+}
+
+TEST(AppSettingsWrites, ASignInOpensTheHostsTerminal) {
+  Fixture f;
+  const auto terminals = state::changes::counter(state::changes::Topic::terminals);
+  const auto spaces = state::changes::counter(state::changes::Topic::spaces);
+  f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "codex"); });
+  ASSERT_TRUE(f.settle());
+  f.h.run_until_idle();
+  ASSERT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
+  const auto* terminal = std::get_if<views::page_location::Terminal>(&f.view.read(f.h.app()).opened[0]);
+  ASSERT_NE(terminal, nullptr);
+  EXPECT_TRUE(terminal->id.starts_with("sign-in-codex"));
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::terminals), terminals + 1);
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::spaces), spaces);
+
+  f.h.host.route("POST", "/api/providers/{tool}/sign-in", [](auto&) { return Response::error(404, "no such provider: nope"); });
+  f.click([](SettingsPage&, auto& cx, auto api) { tasks::sign_in_provider(cx, api, "nope"); });
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.notices(), std::vector<std::string>{"no such provider: nope"});
+  EXPECT_EQ(f.view.read(f.h.app()).opened.size(), 1u);
+}
+
+}  // namespace
