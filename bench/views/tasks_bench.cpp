@@ -3,7 +3,8 @@
 // applied. The figure is UI-thread CPU time per task (the thread's own clock, so waiting for the
 // pool does not count), through the views' task frame ("frame") beside the same work written
 // straight on the framework's spawn, background job and weak update ("bare"); FrameOverBare is
-// their ratio. The frame's own measure (start and apply steps) is reported as frame_steps_us.
+// their ratio, the two taken in turn. The frame's own measure (start and apply steps) is reported
+// as frame_steps_us. Each run starts with one round left out of the figures.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -68,6 +69,7 @@ void BM_Tasks(benchmark::State& state, bool frame) {
   ui::harness::TestApp t;
   auto opened = t.open<Sink>({200, 100}, [](auto&) { return Sink{}; });
   ui::View<Sink> view = opened.second;
+  (void)round_us(t, view, frame ? start_frame : start_bare);  // threads, pages and pools warmed up
   const auto measure_before = views::tasks::measure();
   double total = 0;
   int rounds = 0;
@@ -89,6 +91,7 @@ void BM_FrameOverBare(benchmark::State& state) {
   auto opened = t.open<Sink>({200, 100}, [](auto&) { return Sink{}; });
   ui::View<Sink> view = opened.second;
   double frame = 0, bare = 0;
+  (void)round_us(t, view, start_bare);
   for (auto _ : state) {
     bare += round_us(t, view, start_bare);
     frame += round_us(t, view, start_frame);

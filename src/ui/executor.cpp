@@ -41,6 +41,9 @@ struct BackgroundExecutor::Impl {
   std::vector<std::thread> workers;
   std::atomic<std::size_t> pending{0};
   bool stopping = false;
+  // Workers waiting for a job: a submit wakes one only when one waits (a wake is a system call;
+  // busy workers take the next job without one).
+  std::size_t idle = 0;
 
   struct Timed {
     core::Instant when;
@@ -55,15 +58,37 @@ struct BackgroundExecutor::Impl {
   std::thread timer_thread;
   bool timer_stopping = false;
 
+  // Jobs queued, readable without the lock.
+  std::atomic<std::size_t> queued{0};
+
+  // A worker that ran out of jobs looks again for a few microseconds before it sleeps: work
+  // often comes in bursts (a handler starting many tasks), and a job taken by a worker that is
+  // still awake costs its submitter no wake-up.
+  void linger() {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    for (int i = 1; queued.load(std::memory_order_relaxed) == 0; ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+      __builtin_ia32_pause();
+#endif
+      if (i % 32 == 0 && std::chrono::steady_clock::now() >= until) return;
+    }
+  }
+
   void work() {
     for (;;) {
       std::function<void()> job;
+      if (queued.load(std::memory_order_relaxed) == 0) linger();
       {
         std::unique_lock lock(mutex);
-        cv.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (!stopping && jobs.empty()) {
+          ++idle;
+          cv.wait(lock, [&] { return stopping || !jobs.empty(); });
+          --idle;
+        }
         if (jobs.empty()) return;
         job = std::move(jobs.front());
         jobs.pop_front();
+        queued.store(jobs.size(), std::memory_order_relaxed);
       }
       job();
       --pending;
@@ -118,11 +143,15 @@ void BackgroundExecutor::shutdown() {
 
 void BackgroundExecutor::submit(std::function<void()> job) {
   ++impl_->pending;
+  bool wake = false;
   {
     std::lock_guard lock(impl_->mutex);
     impl_->jobs.push_back(std::move(job));
+    impl_->queued.store(impl_->jobs.size(), std::memory_order_relaxed);
+    // Every waiting worker will be woken by the jobs ahead of this one already.
+    wake = impl_->idle >= impl_->jobs.size();
   }
-  impl_->cv.notify_one();
+  if (wake) impl_->cv.notify_one();
 }
 
 void BackgroundExecutor::submit_after(std::chrono::milliseconds delay, std::function<void()> fn) {

@@ -18,6 +18,8 @@
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <algorithm>
+#include <deque>
+#include <mutex>
 #include <optional>
 
 #include "core/text.hpp"
@@ -249,8 +251,18 @@ class QtPlatform final : public Platform {
     quit_ = true;
     if (!headless_) QCoreApplication::quit();
   }
+  // Posts wait in one queue that a single Qt event drains: a burst of posts (a thousand tasks
+  // started by one handler, their answers coming back) costs one event and one wake-up of the
+  // loop, not one each. What a drained closure posts runs on a later turn.
   void post(std::function<void()> fn) override {
-    QMetaObject::invokeMethod(receiver_, [fn = std::move(fn)] { fn(); }, Qt::QueuedConnection);
+    bool schedule = false;
+    {
+      std::lock_guard lock(posted_mutex_);
+      posted_.push_back(std::move(fn));
+      schedule = !drain_scheduled_;
+      drain_scheduled_ = true;
+    }
+    if (schedule) QMetaObject::invokeMethod(receiver_, [this] { drain_posted(); }, Qt::QueuedConnection);
   }
   void post_after(std::chrono::milliseconds delay, std::function<void()> fn) override {
     if (QThread::currentThread() == receiver_->thread()) {
@@ -285,6 +297,27 @@ class QtPlatform final : public Platform {
     }
   }
   bool is_headless() const override { return headless_; }
+
+  // Runs the closures posted before this drain began. A closure that runs a nested loop lets a
+  // later drain take the rest in order.
+  void drain_posted() {
+    std::size_t count = 0;
+    {
+      std::lock_guard lock(posted_mutex_);
+      drain_scheduled_ = false;
+      count = posted_.size();
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      std::function<void()> fn;
+      {
+        std::lock_guard lock(posted_mutex_);
+        if (posted_.empty()) return;
+        fn = std::move(posted_.front());
+        posted_.pop_front();
+      }
+      fn();
+    }
+  }
   PlatformServices make_services() override {
     if (headless_) return PlatformServices::fakes();
     return platform::qt_services("vasdel");
@@ -294,6 +327,9 @@ class QtPlatform final : public Platform {
   bool headless_;
   bool quit_ = false;
   QObject* receiver_ = nullptr;
+  std::mutex posted_mutex_;
+  std::deque<std::function<void()>> posted_;
+  bool drain_scheduled_ = false;
 };
 
 }  // namespace
