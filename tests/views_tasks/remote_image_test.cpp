@@ -77,6 +77,15 @@ TEST(RemoteImages, APictureShownInManyRowsIsFetchedOnce) {
   auto [window, view] = h.open<Avatars>([&](auto&) { return Avatars{url}; });
   auto [other, view2] = h.open<Avatars>([&](auto&) { return Avatars{h.host.url() + "/pictures/gone.png"}; });
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /pictures/gone.png") == 1 && h.requests_to("GET /pictures/a.png") == 1; }));
+  // Both fetches end (the windows draw again by themselves once one has), then a few more frames.
+  const auto state_of = [](ui::harness::TestWindow& w) {
+    auto found = w.find("avatar-0");
+    auto* image = found ? dynamic_cast<ui::Img*>(found->element) : nullptr;
+    return image ? image->load_state().state : ui::ImageLoadResult::State::NotYet;
+  };
+  ASSERT_TRUE(h.run_until([&] {
+    return state_of(window) != ui::ImageLoadResult::State::NotYet && state_of(other) != ui::ImageLoadResult::State::NotYet;
+  }));
   for (int i = 0; i < 5; ++i) {
     window.draw();
     other.draw();
