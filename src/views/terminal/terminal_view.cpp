@@ -119,8 +119,16 @@ void TerminalView::set_visible(bool visible, ui::Context<TerminalView>& cx) {
   if (visible_ == visible) return;
   visible_ = visible;
   if (visible) {
-    nudge_redraw_by_resize(cx);
-    schedule_recheck(cx);
+    // Shown again: after its redraw nudge the size is sent again; before it, the nudge makes the
+    // program repaint at this view's size.
+    if (nudge_pending_) {
+      if ((!resize_on_focus_ || focus_claimed_ || resize_unfocused_) && outgoing_) {
+        sent_size_.reset();
+        schedule_recheck(cx);
+      }
+    } else {
+      nudge_redraw_by_resize(cx);
+    }
   }
   cx.notify();
 }
@@ -158,7 +166,10 @@ void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   sent_size_.reset();
   recheck_task_ = {};
   outgoing_ = std::move(tx);
-  nudge_task_ = cx.spawn([](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
+  // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
+  // task must not drop itself while it runs.
+  nudge_task_ = {};
+  connect_timer_ = cx.spawn([](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
     co_await app.timer(300ms);
     (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
   });

@@ -135,6 +135,7 @@ class TerminalView {
 
   std::optional<core::Sender<std::string>> outgoing_;
   ui::Task<> socket_task_;
+  ui::Task<> connect_timer_;
   ui::Task<> nudge_task_;
   ui::Task<> recheck_task_;
   std::optional<ResumePoint> resume_point_;

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/tabs.hpp"
+#include "ui/ui.hpp"
+#include "views/terminal/terminal_view.hpp"
+
+// The page of one free terminal (a shell the host runs in a folder, outside any space): a header
+// with the folder's name, its branch and the space and close buttons, and the terminal at full
+// size. It keeps its own copy of the host's terminal list, follows the terminal it shows when that
+// one goes away, and keeps one view per terminal it has shown.
+namespace views::free_terminal {
+
+struct FreeTerminalEvent {
+  struct Showing {
+    std::optional<std::string> terminal_id;  // none: the host lists no free terminal any more
+  };
+  struct SpaceAction {
+    std::string terminal_id;
+  };
+  struct Close {
+    records::FreeTerminal terminal;
+  };
+  std::variant<Showing, SpaceAction, Close> event;
+};
+
+// The last "/"-separated part of the folder after trailing "/" are removed; "/" when none is left.
+std::string folder_name(std::string_view folder);
+// The pane id under which a free terminal's screen is reached: "free:<id>".
+std::string pane_id_of(std::string_view terminal_id);
+
+class FreeTerminalPage {
+ public:
+  static constexpr std::string_view kTypeName = "FreeTerminalPage";
+
+  FreeTerminalPage(api::client::Client connection, std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<FreeTerminalPage>& cx);
+
+  void set_terminal(std::string terminal_id, ui::Context<FreeTerminalPage>& cx);
+  void set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx);
+  const std::string& terminal_id() const { return terminal_id_; }
+  const std::vector<records::FreeTerminal>& terminals() const { return terminals_; }
+
+ private:
+  void apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx);
+
+  api::client::Client connection_;
+  std::string terminal_id_;
+  std::vector<records::FreeTerminal> terminals_;
+  std::vector<std::string> space_paths_;
+  std::unordered_map<std::string, ui::View<views::terminal::TerminalView>> terminal_views_;
+  bool focus_pending_ = true;
+  ui::Task<> refresh_task_;
+};
+
+}  // namespace views::free_terminal

@@ -1,0 +1,55 @@
+#include "views/terminal/pool.hpp"
+
+#include <algorithm>
+
+namespace views::terminal {
+
+namespace {
+bool contains(const std::vector<std::string>& list, const std::string& key) {
+  return std::find(list.begin(), list.end(), key) != list.end();
+}
+}  // namespace
+
+void TerminalPool::remove_terminal(const std::string& key) {
+  std::erase(keys_.recency, key);
+  std::erase(keys_.wanted, key);
+  views_.erase(key);
+}
+
+ui::View<TerminalView> TerminalPool::terminal(const std::string& key,
+                                              const std::function<ui::View<TerminalView>()>& make) {
+  if (auto it = views_.find(key); it != views_.end())
+    if (auto* t = it->second.terminal()) return *t;
+  auto view = make();
+  insert(key, PooledView{view});
+  return view;
+}
+
+void TerminalPool::insert(const std::string& key, PooledView view) {
+  touch(key);
+  views_.insert_or_assign(key, std::move(view));
+}
+
+const PooledView* TerminalPool::find(const std::string& key) const {
+  auto it = views_.find(key);
+  return it == views_.end() ? nullptr : &it->second;
+}
+
+void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app) {
+  std::vector<std::string> ended;
+  for (const auto& [key, pooled] : views_) {
+    const auto* t = pooled.terminal();
+    if (t && !contains(keys_.wanted, key) && app.read(*t).ended()) ended.push_back(key);
+  }
+  for (const auto& key : ended) remove_terminal(key);
+  for (const auto& key : set_wanted(keys)) views_.erase(key);
+  for (auto& [key, pooled] : views_) {
+    const auto* t = pooled.terminal();
+    if (!t) continue;
+    const bool shown = contains(keys_.wanted, key);
+    if (app.read(*t).visible() == shown) continue;
+    app.update(*t, [&](TerminalView& v, ui::Context<TerminalView>& cx) { v.set_visible(shown, cx); });
+  }
+}
+
+}  // namespace views::terminal

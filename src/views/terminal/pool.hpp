@@ -1,0 +1,52 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "state/terminal_pool.hpp"
+#include "ui/ui.hpp"
+#include "views/terminal/terminal_view.hpp"
+
+// The window's pool of pane content views: terminals (and chats) stay alive while not shown,
+// within a bound of recently used keys, so that coming back to a pane keeps its screen,
+// scroll-back and connection. Keys: "agent:<conversation>", "shell:<pane>", "chat:<conversation>".
+namespace views::terminal {
+
+struct PooledView {
+  std::variant<ui::View<TerminalView>, ui::AnyView> view;  // a terminal, or a chat view
+  const ui::View<TerminalView>* terminal() const { return std::get_if<ui::View<TerminalView>>(&view); }
+};
+
+class TerminalPool {
+ public:
+  static std::shared_ptr<TerminalPool> new_shared() { return std::make_shared<TerminalPool>(); }
+
+  void touch(const std::string& key) { keys_.touch(key); }
+  // The eviction step: the given keys become the most recent, then the least recently used
+  // unwanted keys leave until at most max(limit, wanted) remain; gives the evicted keys.
+  std::vector<std::string> set_wanted(const std::vector<std::string>& keys) { return keys_.trim_to_wanted(keys); }
+  void remove_terminal(const std::string& key);
+
+  // The terminal under `key`, made by `make` (and pooled) when there is none of that kind.
+  ui::View<TerminalView> terminal(const std::string& key, const std::function<ui::View<TerminalView>()>& make);
+  void insert(const std::string& key, PooledView view);
+  const PooledView* find(const std::string& key) const;
+
+  // The keys shown now: releases ended terminals not shown before, evicts beyond the bound and
+  // marks each pooled terminal shown or not (a terminal shown again redraws at its size).
+  void keep_only(const std::vector<std::string>& keys, ui::App& app);
+
+  const std::vector<std::string>& order() const { return keys_.recency; }
+  const std::vector<std::string>& wanted() const { return keys_.wanted; }
+  std::size_t size() const { return views_.size(); }
+  void set_limit(std::size_t limit) { keys_.limit = limit; }
+
+ private:
+  ::TerminalPool keys_;
+  std::unordered_map<std::string, PooledView> views_;
+};
+
+}  // namespace views::terminal
