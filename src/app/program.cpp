@@ -15,6 +15,7 @@
 #include "remote/registry.hpp"
 #include "state/commands.hpp"
 #include "state/page_prefs.hpp"
+#include "state/palette_ranking.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
@@ -114,6 +115,7 @@ int program_main(std::span<const std::string> args) {
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::app_data_dir(app_id).parent_path(), state::process_env("VASDEL_URL")));
   load_palette_store(state::app_state_file("palette.json"));
+  state::palette_usage::load(state::app_state_file("palette.json"));
   set_first_run_flag(!std::filesystem::exists(state::app_state_file("onboarded")) &&
                      !std::filesystem::exists(state::app_data_dir(app_id)));
   state::page_prefs::load_app_mode_at_start(state::page_prefs::mode_path());

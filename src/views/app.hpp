@@ -18,6 +18,7 @@
 #include "ui/ui.hpp"
 #include "views/page_builders.hpp"
 #include "views/page_location.hpp"
+#include "views/palette/palette.hpp"
 #include "views/reconnecting.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -103,6 +104,13 @@ class VasdelApp {
   void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
   void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // The command palette (at most one, shown above the window's content).
+  void toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
 
   // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
   // the session, the latest reopened through the host on request.
@@ -160,6 +168,10 @@ class VasdelApp {
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
   std::vector<std::uint8_t> close_order_;
+
+  std::optional<ui::View<palette::Palette>> palette_;
+  ui::Subscription palette_subscription_;
+  ui::Task<> palette_fetch_;
 
   std::optional<core::Instant> timing_start_;
   float sidebar_width_ = 264;

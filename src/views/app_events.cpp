@@ -64,6 +64,7 @@ void handle_host_event(std::string_view line, const HostEventSenders& senders) {
 }  // namespace app
 
 void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (id == "app.palette") return toggle_palette(false, window, cx);
   if (id == "nav.home") return open_page_location(page_location::Home{}, window, cx);
   if (id == "nav.graph") return open_page_location(page_location::Graph{}, window, cx);
   if (id == "nav.issues") return open_page_location(page_location::Issues{"active"}, window, cx);

@@ -1,0 +1,276 @@
+#include "state/palette_ranking.hpp"
+
+#include <algorithm>
+#include <compare>
+#include <mutex>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "json/json.hpp"
+#include "state/fuzzy.hpp"
+
+namespace state::palette_ranking {
+
+namespace {
+
+bool is_unicode_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::string_view trim_unicode(std::string_view s) {
+  std::size_t begin = 0;
+  while (begin < s.size()) {
+    std::size_t next = begin;
+    if (!is_unicode_space(core::decode_utf8(s, next))) break;
+    begin = next;
+  }
+  std::size_t end = s.size();
+  while (end > begin) {
+    std::size_t start = end - 1;
+    while (start > begin && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80) --start;
+    std::size_t at = start;
+    if (!is_unicode_space(core::decode_utf8(s, at)) || at != end) break;
+    end = start;
+  }
+  return s.substr(begin, end - begin);
+}
+
+std::uint8_t state_rank(const PaletteKey& k) { return k.state ? static_cast<std::uint8_t>(*k.state) : 0; }
+
+// State ascending, newest first, then the entry's place.
+bool unscored_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b) {
+  const auto sa = state_rank(keys[a]), sb = state_rank(keys[b]);
+  if (sa != sb) return sa < sb;
+  if (keys[a].time != keys[b].time) return keys[a].time > keys[b].time;
+  return a < b;
+}
+
+void sort_unscored(const std::vector<PaletteKey>& keys, std::vector<std::size_t>& idx) {
+  std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return unscored_before(keys, a, b); });
+}
+
+std::vector<PaletteRow> labelled(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& idx) {
+  std::vector<PaletteRow> rows;
+  rows.reserve(std::min(idx.size(), kMaxRows));
+  for (std::size_t i : idx) {
+    if (rows.size() == kMaxRows) break;
+    rows.push_back({i, section_label(keys[i], false)});
+  }
+  return rows;
+}
+
+}  // namespace
+
+ParsedQuery parse_query(std::string_view query) {
+  ParsedQuery out;
+  std::string_view rest = query;
+  if (rest.size() >= 6 && core::iequals_ascii(rest.substr(0, 6), "skill:")) {
+    out.prefix = EntryKind::Skill;
+    rest.remove_prefix(6);
+  } else if (!rest.empty()) {
+    switch (rest.front()) {
+      case '>': out.prefix = EntryKind::Action; break;
+      case '@': out.prefix = EntryKind::Conversation; break;
+      case '#': out.prefix = EntryKind::Issue; break;
+      case '/': out.prefix = EntryKind::Document; break;
+      case ':': out.prefix = EntryKind::Space; break;
+      case '$': out.prefix = EntryKind::Skill; break;
+      default: break;
+    }
+    if (out.prefix) rest.remove_prefix(1);
+  }
+  out.rest = std::string(trim_unicode(rest));
+  return out;
+}
+
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> prefix,
+                                            bool all_workspaces) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const PaletteKey& k = keys[i];
+    const bool in_scope = k.kind == EntryKind::Action || all_workspaces || k.in_workspace;
+    if (in_scope && (!prefix || k.kind == *prefix)) out.push_back(i);
+  }
+  return out;
+}
+
+std::optional<float> score_candidate(const PaletteKey& key, std::string_view query) {
+  float base = 0;
+  if (!key.keywords.empty()) {
+    const std::string q = core::to_lower_unicode(query);
+    const bool long_enough = core::utf8_to_u32(q).size() >= 2;
+    for (const auto& word : key.keywords) {
+      const std::string w = core::to_lower_unicode(word);
+      if (w == q) {
+        base = 1000;
+        break;
+      }
+      if (long_enough && w.size() >= q.size() && w.starts_with(q)) base = 500;
+    }
+  }
+  float score = 0;
+  if (auto title = fuzzy::score_match(query, key.title)) {
+    score = base + *title;
+  } else if (auto sub = key.subtitle ? fuzzy::score_match(query, *key.subtitle) : std::nullopt) {
+    score = base + *sub - 2.0f;
+  } else if (base > 0) {
+    score = base;
+  } else {
+    return std::nullopt;
+  }
+  score += 0.3f * static_cast<float>(std::min<std::uint32_t>(key.usage, 20));
+  if (key.state == ConversationState::Stopped) score -= 5.0f;
+  return score;
+}
+
+std::string section_label(const PaletteKey& key, bool studio) {
+  switch (key.kind) {
+    case EntryKind::Action: return "Actions";
+    case EntryKind::Conversation:
+      if (!key.state) return "Conversations";
+      switch (*key.state) {
+        case ConversationState::NeedsYou: return "Needs you";
+        case ConversationState::Running: return "Running";
+        case ConversationState::Recent: return "Recent";
+        case ConversationState::Stopped: return "Stopped";
+      }
+      return "Conversations";
+    case EntryKind::Issue: return studio ? "Requests" : "Issues";
+    case EntryKind::Document: return "Documents";
+    case EntryKind::Space: return "New conversation in\u2026";
+    case EntryKind::Skill: return "Skills";
+  }
+  return {};
+}
+
+std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
+                             std::int64_t now) {
+  const ParsedQuery parsed = parse_query(query);
+  std::vector<std::size_t> candidates = collect_candidates(keys, parsed.prefix, all_workspaces);
+  if (!parsed.rest.empty()) {
+    struct Hit {
+      float score;
+      std::size_t index;
+    };
+    std::vector<Hit> hits;
+    for (std::size_t i : candidates)
+      if (auto s = score_candidate(keys[i], parsed.rest)) hits.push_back({*s, i});
+    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+      const auto order = std::strong_order(a.score, b.score);
+      if (order != 0) return order > 0;
+      return unscored_before(keys, a.index, b.index);
+    });
+    std::vector<PaletteRow> rows;
+    rows.reserve(std::min(hits.size(), kMaxRows));
+    for (const Hit& h : hits) {
+      if (rows.size() == kMaxRows) break;
+      rows.push_back({h.index, {}});
+    }
+    return rows;
+  }
+  if (parsed.prefix) {
+    sort_unscored(keys, candidates);
+    return labelled(keys, candidates);
+  }
+  std::vector<std::size_t> recent, actions, issues, documents;
+  for (std::size_t i : candidates) {
+    const PaletteKey& k = keys[i];
+    switch (k.kind) {
+      case EntryKind::Conversation:
+        if (k.state == ConversationState::Stopped) break;
+        if (k.state == ConversationState::Recent && now - k.time > kWeekMs) break;
+        recent.push_back(i);
+        break;
+      case EntryKind::Action: actions.push_back(i); break;
+      case EntryKind::Issue:
+        if (!k.closed) issues.push_back(i);
+        break;
+      case EntryKind::Document: documents.push_back(i); break;
+      default: break;
+    }
+  }
+  sort_unscored(keys, recent);
+  sort_unscored(keys, issues);
+  sort_unscored(keys, documents);
+  if (issues.size() > 5) issues.resize(5);
+  if (documents.size() > 5) documents.resize(5);
+  std::vector<std::size_t> all = std::move(recent);
+  all.insert(all.end(), actions.begin(), actions.end());
+  all.insert(all.end(), issues.begin(), issues.end());
+  all.insert(all.end(), documents.begin(), documents.end());
+  return labelled(keys, all);
+}
+
+std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now) {
+  std::uint32_t score = 0;
+  const std::size_t from = times.size() > 10 ? times.size() - 10 : 0;
+  for (std::size_t i = from; i < times.size(); ++i) {
+    const std::int64_t age = now - times[i];
+    if (age < 3'600'001) score += 8;
+    else if (age < 86'400'001) score += 4;
+    else if (age < kWeekMs + 1) score += 2;
+    else if (age < 2'592'000'001) score += 1;
+  }
+  return score;
+}
+
+}  // namespace state::palette_ranking
+
+namespace state::palette_usage {
+
+namespace {
+struct Store {
+  std::mutex lock;
+  std::optional<std::filesystem::path> path;
+  std::map<std::string, std::vector<std::int64_t>> uses;
+};
+Store& store() {
+  static Store s;
+  return s;
+}
+}  // namespace
+
+void load(const std::filesystem::path& path) {
+  std::map<std::string, std::vector<std::int64_t>> uses;
+  if (auto text = core::read_file(path, std::size_t(8) << 20))
+    if (auto map = json::read<std::map<std::string, std::vector<std::int64_t>>>(*text)) uses = std::move(*map);
+  Store& s = store();
+  std::lock_guard guard(s.lock);
+  s.path = path;
+  s.uses = std::move(uses);
+}
+
+void reset() {
+  Store& s = store();
+  std::lock_guard guard(s.lock);
+  s.path.reset();
+  s.uses.clear();
+}
+
+std::uint32_t usage_for_id(std::string_view id, std::int64_t now) {
+  Store& s = store();
+  std::lock_guard guard(s.lock);
+  if (!s.path) return 0;
+  auto it = s.uses.find(std::string(id));
+  return it == s.uses.end() ? 0 : palette_ranking::usage_score(it->second, now);
+}
+
+void record_use(std::string_view id, std::int64_t time) {
+  Store& s = store();
+  std::lock_guard guard(s.lock);
+  if (!s.path) return;
+  auto& times = s.uses[std::string(id)];
+  times.push_back(time);
+  if (times.size() > 10) times.erase(times.begin(), times.begin() + static_cast<std::ptrdiff_t>(times.size() - 10));
+  (void)core::write_atomic(*s.path, json::write_compact(s.uses));
+}
+
+std::map<std::string, std::vector<std::int64_t>> snapshot() {
+  Store& s = store();
+  std::lock_guard guard(s.lock);
+  return s.uses;
+}
+
+}  // namespace state::palette_usage

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The command palette's ranking: its entries' keys, the typed query and the scope in, at most 50
+// rows in display order out; and the history of what the user chose, which lifts entries chosen
+// often and lately. The ranking is a pure function; the history is one process-wide value.
+namespace state::palette_ranking {
+
+enum class EntryKind : std::uint8_t { Action = 0, Conversation = 1, Issue = 2, Document = 3, Space = 4, Skill = 5 };
+enum class ConversationState : std::uint8_t { NeedsYou = 0, Running = 1, Recent = 2, Stopped = 3 };
+
+struct PaletteKey {
+  std::string id;  // "page:home", "settings.open", "space:<id>", "conversation:<id>", ...
+  std::string title;
+  std::vector<std::string> keywords;  // exact and prefix targets (an issue's identifier)
+  std::optional<std::string> subtitle;
+  std::int64_t time = 0;  // last activity or update, Unix ms
+  std::uint32_t usage = 0;
+  bool in_workspace = false;
+  bool closed = false;
+  std::optional<ConversationState> state;
+  EntryKind kind = EntryKind::Action;
+};
+
+struct PaletteRow {
+  std::size_t index = 0;  // into the keys
+  std::string label;      // the section it opens; empty: none
+  bool operator==(const PaletteRow&) const = default;
+};
+
+inline constexpr std::size_t kMaxRows = 50;
+inline constexpr std::int64_t kWeekMs = 604'800'000;
+
+// The prefix kind a query selects and the rest of it, trimmed.
+struct ParsedQuery {
+  std::optional<EntryKind> prefix;
+  std::string rest;
+};
+ParsedQuery parse_query(std::string_view query);
+
+std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
+                             std::int64_t now);
+std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> prefix,
+                                            bool all_workspaces);
+// `query` trimmed, not empty.
+std::optional<float> score_candidate(const PaletteKey& key, std::string_view query);
+std::string section_label(const PaletteKey& key, bool studio);
+// Over the newest 10 times: 8 within an hour (or in the future), 4 a day, 2 a week, 1 30 days.
+std::uint32_t usage_score(const std::vector<std::int64_t>& times, std::int64_t now);
+
+}  // namespace state::palette_ranking
+
+// What the user chose in the palette: up to 10 times per entry id, kept in "palette.json".
+namespace state::palette_usage {
+
+// Reads the file (missing or unreadable: no uses) and keeps its path for later writes.
+void load(const std::filesystem::path& path);
+// Forgets the file and every use (tests).
+void reset();
+std::uint32_t usage_for_id(std::string_view id, std::int64_t now);
+// Appends the time (keeping the newest 10) and writes the whole history; a failed write keeps the
+// use in memory only. Nothing happens before `load`.
+void record_use(std::string_view id, std::int64_t time);
+std::map<std::string, std::vector<std::int64_t>> snapshot();
+
+}  // namespace state::palette_usage

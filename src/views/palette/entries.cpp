@@ -1,0 +1,243 @@
+#include <map>
+
+#include "state/relative_time.hpp"
+#include "views/palette/palette.hpp"
+
+namespace views {
+
+std::optional<AppCommand> command_for_id(std::string_view id) {
+  using K = AppCommand::Kind;
+  static const std::map<std::string_view, std::pair<K, std::uint8_t>> table = {
+      {"conversation.new", {K::NewConversation, 0}},
+      {"nav.home", {K::GoHome, 0}},
+      {"nav.graph", {K::OpenGraph, 0}},
+      {"space.new", {K::NewSpace, 0}},
+      {"space.from-folder", {K::NewSpaceFromFolder, 0}},
+      {"terminal.new", {K::NewTerminal, 0}},
+      {"group.new", {K::NewGroup, 0}},
+      {"document.new", {K::NewDocument, 0}},
+      {"issue.new", {K::NewIssue, 0}},
+      {"nav.issues", {K::GoToIssues, 0}},
+      {"settings.open", {K::OpenSettings, 0}},
+      {"help.shortcuts", {K::ShowShortcuts, 0}},
+      {"view.zoom-in", {K::Zoom, 0}},
+      {"view.zoom-out", {K::Zoom, 1}},
+      {"view.zoom-reset", {K::Zoom, 2}},
+      {"tab.reopen-closed", {K::ReopenClosedTab, 0}},
+      {"app-tab.close", {K::CloseAppTab, 0}},
+      {"app-tab.next", {K::NextAppTab, 0}},
+      {"app-tab.previous", {K::PreviousAppTab, 0}},
+      {"app-tab.new", {K::NewAppTab, 0}},
+  };
+  auto it = table.find(id);
+  if (it == table.end()) return std::nullopt;
+  AppCommand c;
+  c.kind = it->second.first;
+  c.zoom = it->second.second;
+  c.registry_id = std::string(id);
+  return c;
+}
+
+}  // namespace views
+
+namespace views::palette {
+
+namespace {
+
+bool studio_only_left_out(std::string_view id) {
+  return id == "space.from-folder" || id == "terminal.new" || id == "nav.graph" || id == "space.new" || id == "group.new";
+}
+
+std::string glyph_for(std::string_view registry_icon) {
+  static const std::map<std::string_view, std::string_view> table = {
+      {"plus", "plus"},     {"home", "home"},         {"zoom", "settings"},     {"graph", "graph"},
+      {"space", "space"},   {"issues", "issues"},     {"folder", "folder"},     {"terminal", "terminal"},
+      {"keyboard", "keyboard"}, {"settings", "settings"},
+  };
+  auto it = table.find(registry_icon);
+  return std::string(it == table.end() ? "document" : it->second);
+}
+
+AppCommand open_in_new_tab(records::SavedPage page) {
+  AppCommand c;
+  c.kind = AppCommand::Kind::OpenInNewTab;
+  c.page = std::move(page);
+  return c;
+}
+
+PaletteEntry action_entry(std::string id, std::string title, std::string glyph, AppCommand command) {
+  PaletteEntry e;
+  e.command = std::move(command);
+  e.key.id = std::move(id);
+  e.key.title = std::move(title);
+  e.key.in_workspace = true;
+  e.key.kind = EntryKind::Action;
+  e.icon.glyph = std::move(glyph);
+  return e;
+}
+
+void add_pages(std::vector<PaletteEntry>& out, bool studio) {
+  using records::SavedPage;
+  struct Page {
+    const char* id;
+    const char* dev;
+    const char* studio;
+    const char* glyph;
+    SavedPage page;
+    bool in_studio;
+  };
+  const std::vector<Page> pages = {
+      {"page:home", "Home", "Home", "home", SavedPage::Home{}, true},
+      {"page:issues", "Issues", "Requests", "issues", SavedPage::Issues{"active"}, true},
+      {"page:shipping", "Shipping", "Progress", "pipeline", SavedPage::Pipeline{}, true},
+      {"page:agents", "Agents", "Agents", "bot", SavedPage::List{"agents"}, false},
+      {"page:pull-requests", "Pull requests", "Updates to review", "pull-request", SavedPage::List{"pulls"}, false},
+      {"page:documents", "Documents", "Documents", "document", SavedPage::List{"documents"}, true},
+      {"page:graph", "Graph", "Graph", "graph", SavedPage::Graph{}, false},
+      {"page:settings", "Settings", "Settings", "settings", SavedPage::AppSettings{"general"}, true},
+  };
+  for (const auto& p : pages) {
+    if (studio && !p.in_studio) continue;
+    out.push_back(action_entry(p.id, studio ? p.studio : p.dev, p.glyph, open_in_new_tab(p.page)));
+  }
+}
+
+std::string space_location(const records::SpaceSummary* space, bool studio) {
+  if (!space) return {};
+  std::string out = space->name;
+  if (!studio && space->git && space->git->branch && !space->git->branch->empty()) {
+    if (!out.empty()) out += " \u00b7 ";
+    out += *space->git->branch;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<PaletteEntry> build_issue_entries(const std::vector<records::IssueEntry>& issues, bool new_tab) {
+  std::vector<PaletteEntry> out;
+  out.reserve(issues.size());
+  for (const auto& issue : issues) {
+    PaletteEntry e;
+    if (new_tab) {
+      e.command = open_in_new_tab(records::SavedPage::Issue{issue.id});
+    } else {
+      e.command.kind = AppCommand::Kind::OpenIssue;
+      e.command.id = issue.id;
+    }
+    e.key.id = "issue:" + issue.id;
+    e.key.title = issue.identifier + " " + issue.title;
+    e.key.keywords = {issue.identifier};
+    e.key.time = issue.updated_at;
+    e.key.in_workspace = true;
+    e.key.closed = issue.status == records::IssueStatus::Done || issue.status == records::IssueStatus::Canceled;
+    e.key.kind = EntryKind::Issue;
+    e.icon.kind = EntryIcon::Kind::IssueStatus;
+    e.icon.issue_status = issue.status;
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<PaletteEntry> build_document_entries(const std::vector<DocumentRow>& documents, bool new_tab) {
+  std::vector<PaletteEntry> out;
+  out.reserve(documents.size());
+  for (const auto& doc : documents) {
+    PaletteEntry e;
+    if (new_tab) {
+      e.command = open_in_new_tab(records::SavedPage::Document{doc.id});
+    } else {
+      e.command.kind = AppCommand::Kind::OpenDocument;
+      e.command.id = doc.id;
+    }
+    e.key.id = "document:" + doc.id;
+    e.key.title = doc.title.empty() ? "Untitled" : doc.title;
+    e.key.subtitle = doc.folder;
+    e.key.time = doc.updated_at;
+    e.key.in_workspace = true;
+    e.key.kind = EntryKind::Document;
+    e.meta = doc.folder;
+    e.icon.glyph = "document";
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const EntryContext& context) {
+  std::vector<PaletteEntry> out;
+  const bool studio = context.studio;
+  if (context.new_tab) add_pages(out, studio);
+  if (!context.new_tab) {
+    for (const auto& spec : context.commands) {
+      auto command = command_for_id(spec.id);
+      if (!command || !spec.palette) continue;
+      if (studio && studio_only_left_out(spec.id)) continue;
+      auto e = action_entry(spec.id, spec.title, glyph_for(spec.icon), std::move(*command));
+      if (context.binding_text) e.meta = context.binding_text(spec);
+      out.push_back(std::move(e));
+    }
+  }
+  std::map<std::string, const records::SpaceSummary*> by_id;
+  for (const auto& space : inputs.spaces) by_id[space.id] = &space;
+  if (!studio) {
+    for (const auto& space : inputs.spaces) {
+      PaletteEntry e;
+      if (context.new_tab) {
+        e.command = open_in_new_tab(records::SavedPage::Space{space.id, std::nullopt, std::nullopt});
+      } else {
+        e.command.kind = AppCommand::Kind::NewConversation;
+        e.command.space_id = space.id;
+      }
+      const bool has_branch = space.git && space.git->branch;
+      e.key.id = "space:" + space.id;
+      e.key.title = space.name;
+      e.key.subtitle = has_branch ? *space.git->branch : space.path;
+      e.key.in_workspace = true;
+      e.key.kind = EntryKind::Space;
+      if (has_branch) e.meta = *space.git->branch;
+      e.icon.glyph = space.kind == records::SpaceKind::Worktree ? "branch" : "space";
+      out.push_back(std::move(e));
+    }
+  }
+  for (const auto& c : inputs.conversations) {
+    if (studio && c.mode != records::ConversationMode::Chat) continue;
+    const bool shown = inputs.shown_space_ids.contains(c.space_id);
+    if (context.new_tab && !shown) continue;
+    PaletteEntry e;
+    if (context.new_tab) {
+      e.command = open_in_new_tab(records::SavedPage::Space{
+          c.space_id, c.tab ? std::optional<std::string>(c.tab->id) : std::nullopt, std::nullopt});
+    } else {
+      e.command.kind = AppCommand::Kind::OpenConversation;
+      e.command.conversation = c;
+    }
+    auto space = by_id.find(c.space_id);
+    const std::string location = space_location(space == by_id.end() ? nullptr : space->second, studio);
+    e.key.id = "conversation:" + c.id;
+    e.key.title = c.title.empty() ? "New conversation" : c.title;
+    e.key.subtitle = location;
+    e.key.time = c.last_activity_at;
+    e.key.in_workspace = shown;
+    if (!c.terminal_open) e.key.state = ConversationState::Stopped;
+    else if (c.activity == records::AgentActivity::Blocked) e.key.state = ConversationState::NeedsYou;
+    else if (c.activity == records::AgentActivity::Working) e.key.state = ConversationState::Running;
+    else e.key.state = ConversationState::Recent;
+    e.key.kind = EntryKind::Conversation;
+    const std::string age = state::relative_time::format_ago(c.last_activity_at, inputs.now);
+    e.meta = location.empty() ? age : location + " \u00b7 " + age;
+    if (c.terminal_open && c.activity == records::AgentActivity::Working && c.last_action) e.detail = c.last_action;
+    e.icon.kind = EntryIcon::Kind::AgentStatus;
+    e.icon.activity = c.activity;
+    if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
+      e.icon.waiting = c.waiting->kind;
+    const bool all_done = !c.steps.empty() && std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; });
+    e.icon.done_unseen = c.activity == records::AgentActivity::Idle &&
+                         (!c.waiting || c.waiting->kind == records::WaitingKind::Other) && all_done && !c.seen;
+    out.push_back(std::move(e));
+  }
+  for (auto& e : build_issue_entries(inputs.issues, context.new_tab)) out.push_back(std::move(e));
+  for (auto& e : build_document_entries(inputs.documents, context.new_tab)) out.push_back(std::move(e));
+  return out;
+}
+
+}  // namespace views::palette

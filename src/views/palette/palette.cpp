@@ -1,0 +1,386 @@
+#include "views/palette/palette.hpp"
+
+#include <chrono>
+#include <mutex>
+
+#include "state/keymap.hpp"
+#include "state/page_prefs.hpp"
+#include "views/app_keys.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+
+namespace views::palette {
+
+using blocks::hsla;
+
+namespace {
+
+constexpr std::int64_t kMemoryMs = 20'000;
+
+struct MemoryCell {
+  std::mutex lock;
+  std::optional<PaletteMemory> value;
+};
+MemoryCell& memory_cell() {
+  static MemoryCell cell;
+  return cell;
+}
+
+std::int64_t monotonic_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(core::now().time_since_epoch()).count();
+}
+
+EntryContext entry_context(ui::App& app, bool new_tab) {
+  EntryContext context;
+  context.new_tab = new_tab;
+  context.studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  if (!new_tab) {
+    context.commands = state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry());
+    auto effective = state::keymap::build_effective_bindings(app::key_overrides(app));
+    context.binding_text = [effective = std::move(effective)](const state::CommandSpec& spec) -> std::optional<std::string> {
+      auto it = effective.find(spec.id);
+      if (it == effective.end() || it->second.keys.empty()) return std::nullopt;
+      return state::keymap::format_binding_text(it->second.keys.front(), true);
+    };
+  }
+  return context;
+}
+
+// The icon catalog's names that the program draws under another file.
+std::string_view icon_file(std::string_view glyph) {
+  if (glyph == "branch") return "git-branch";
+  return glyph;
+}
+
+std::string_view issue_icon(records::IssueStatus s) {
+  switch (s) {
+    case records::IssueStatus::Backlog: return "issue-backlog";
+    case records::IssueStatus::Todo: return "issue-todo";
+    case records::IssueStatus::InProgress: return "issue-in-progress";
+    case records::IssueStatus::InReview: return "issue-in-review";
+    case records::IssueStatus::Done:
+    case records::IssueStatus::Canceled: return "issue-done";
+  }
+  return "issue-todo";
+}
+
+ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
+  const blocks::Look look(app);
+  switch (icon.kind) {
+    case EntryIcon::Kind::Glyph: return blocks::make_icon(icon_file(icon.glyph), size, hsla(look.c().fg_subtle()));
+    case EntryIcon::Kind::AgentStatus:
+      if (icon.waiting) return blocks::render_agent_status_icon(app, *icon.waiting, size);
+      return blocks::make_finished_or_status_icon(app, static_cast<blocks::LiveStatus>(icon.activity), icon.done_unseen,
+                                                  size);
+    case EntryIcon::Kind::IssueStatus: return blocks::make_icon(issue_icon(icon.issue_status), size, hsla(look.c().fg_subtle()));
+  }
+  return {};
+}
+
+}  // namespace
+
+void remember_query(PaletteMemory memory) {
+  auto& cell = memory_cell();
+  std::lock_guard guard(cell.lock);
+  cell.value = std::move(memory);
+}
+
+std::optional<PaletteMemory> recall_query(std::int64_t now_monotonic_ms) {
+  auto& cell = memory_cell();
+  std::lock_guard guard(cell.lock);
+  if (!cell.value) return std::nullopt;
+  // A moment that lies ahead of now counts as fresh.
+  if (now_monotonic_ms - cell.value->moment_ms >= kMemoryMs) return std::nullopt;
+  return cell.value;
+}
+
+void forget_query() {
+  auto& cell = memory_cell();
+  std::lock_guard guard(cell.lock);
+  cell.value.reset();
+}
+
+Palette::Palette(PaletteInputs inputs, bool new_tab, ui::Window& window, ui::Context<Palette>& cx)
+    : now_(inputs.now), new_tab_(new_tab) {
+  ui::App& app = cx.app();
+  const EntryContext context = entry_context(app, new_tab);
+  studio_ = context.studio;
+  entries_ = build_entries(inputs, context);
+  keys_.reserve(entries_.size());
+  for (auto& e : entries_) {
+    e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
+    keys_.push_back(e.key);
+  }
+  input_ = cx.new_view<ui::kit::InputState>([new_tab](auto&) {
+    ui::kit::InputState s;
+    s.placeholder(new_tab ? "Open in a new tab: a page, space, agent, issue or document\u2026"
+                          : "Search conversations, issues and documents, or run a command\u2026");
+    return s;
+  });
+  if (!new_tab) {
+    if (auto memory = recall_query(monotonic_ms())) {
+      query_ = memory->query;
+      all_workspaces_ = memory->all_workspaces;
+      app.update(input_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(query_, icx); });
+    }
+    cx.on_release([](Palette& p, ui::App&) {
+      remember_query({std::move(p.query_), p.all_workspaces_, monotonic_ms()});
+    });
+  }
+  scope_locked_ = inputs.all_workspaces_shown;
+  if (scope_locked_) all_workspaces_ = true;
+  input_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
+      input_, [](Palette& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev, ui::Context<Palette>& pcx) {
+        p.on_query_changed(ev.text, pcx);
+      });
+  app.update_in(input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+  rows_ = state::palette_ranking::rank(keys_, query_, all_workspaces_, now_);
+}
+
+void Palette::refresh_matches(ui::Context<Palette>& cx) {
+  rows_ = state::palette_ranking::rank(keys_, query_, all_workspaces_, now_);
+  selected_ = 0;
+  scroll_.set_offset({0, 0});
+  cx.notify();
+}
+
+void Palette::on_query_changed(std::string text, ui::Context<Palette>& cx) {
+  query_ = std::move(text);
+  refresh_matches(cx);
+}
+
+bool Palette::handle_key(std::string_view key, ui::Window&, ui::Context<Palette>& cx) {
+  const std::size_t n = rows_.size();
+  if (key == "up" || key == "down") {
+    if (n == 0) return false;
+    selected_ = key == "up" ? (selected_ + n - 1) % n : (selected_ + 1) % n;
+    scroll_.scroll_to_item(selected_);
+    cx.notify();
+    return true;
+  }
+  if (key == "tab") {
+    if (scope_locked_) return false;
+    toggle_scope(cx);
+    return true;
+  }
+  if (key == "enter") {
+    choose(selected_, cx);
+    return true;
+  }
+  if (key == "escape") {
+    dismiss(cx);
+    return true;
+  }
+  if (key == "backspace" && query_.empty() && all_workspaces_ && !scope_locked_) {
+    all_workspaces_ = false;
+    refresh_matches(cx);
+    return true;
+  }
+  return false;
+}
+
+void Palette::choose(std::size_t row, ui::Context<Palette>& cx) {
+  if (row >= rows_.size()) return;
+  const PaletteEntry& entry = entries_[rows_[row].index];
+  state::palette_usage::record_use(entry.key.id, now_);
+  cx.emit(PaletteEvent{PaletteEvent::Kind::Run, entry.command});
+}
+
+void Palette::select_hovered_row(std::size_t row, ui::Context<Palette>& cx) {
+  if (row == selected_) return;
+  selected_ = row;
+  cx.notify();
+}
+
+void Palette::toggle_scope(ui::Context<Palette>& cx) {
+  if (scope_locked_) return;
+  all_workspaces_ = !all_workspaces_;
+  refresh_matches(cx);
+}
+
+void Palette::dismiss(ui::Context<Palette>& cx) { cx.emit(PaletteEvent{PaletteEvent::Kind::Dismiss, std::nullopt}); }
+
+void Palette::add_entries(std::vector<PaletteEntry> more, ui::Context<Palette>& cx) {
+  if (more.empty()) return;
+  // Rows name entries by index: the query's rows are rebuilt, the selection kept when it fits.
+  for (auto& e : more) {
+    e.key.usage = state::palette_usage::usage_for_id(e.key.id, now_);
+    keys_.push_back(e.key);
+    entries_.push_back(std::move(e));
+  }
+  rows_ = state::palette_ranking::rank(keys_, query_, all_workspaces_, now_);
+  if (selected_ >= rows_.size()) selected_ = 0;
+  cx.notify();
+}
+
+ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
+  ui::App& app = cx.app();
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const ui::Hsla line = hsla(c.menu_line()), faint = hsla(c.fg_faint());
+  const float rem = window.rem_size();
+
+  auto input_row = ui::div()
+                       .flex_row()
+                       .items_center()
+                       .gap(ui::px(rem * 0.5f))
+                       .px(ui::px(rem * 0.5f))
+                       .h(look.px(52))
+                       .border_b(1)
+                       .border_color(line)
+                       .child(ui::div().flex_1().min_w(ui::px(0)).child(
+                           ui::kit::text_input(input_).id("palette-input").appearance(false).text_size(look.zoomed(15))));
+  if (!scope_locked_) {
+    input_row = std::move(input_row).child(
+        ui::div()
+            .id("palette-scope")
+            .flex_none()
+            .px(ui::px(rem * 0.5f))
+            .rounded_full()
+            .border_1()
+            .border_color(line)
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_subtle()))
+            .cursor_pointer()
+            .child(ui::text(all_workspaces_ ? "All workspaces" : "This workspace"))
+            .on_click(cx.listener([](Palette& p, const ui::ClickEvent&, ui::Window&, ui::Context<Palette>& pcx) {
+              p.toggle_scope(pcx);
+            })));
+  }
+
+  auto prefixes = ui::div()
+                      .py(ui::px(rem * 0.25f))
+                      .px(ui::px(rem))
+                      .border_b(1)
+                      .border_color(line)
+                      .text_size(look.px(12))
+                      .text_color(faint)
+                      .whitespace_nowrap()
+                      .child(ui::text(kPrefixLine));
+
+  auto results = ui::div()
+                     .id("palette-results")
+                     .flex_col()
+                     .min_h(ui::px(0))
+                     .flex_1()
+                     .overflow_y_scroll()
+                     .track_scroll(scroll_)
+                     .p(look.px(6));
+  if (rows_.empty()) {
+    results = std::move(results).child(ui::div()
+                                           .id("palette-empty")
+                                           .flex_row()
+                                           .justify_center()
+                                           .py(ui::px(rem * 1.5f))
+                                           .px(ui::px(rem * 0.75f))
+                                           .text_color(hsla(c.fg_subtle()))
+                                           .child(ui::text("No results")));
+  }
+  std::string previous;
+  for (std::size_t i = 0; i < rows_.size(); ++i) {
+    const PaletteRow& row = rows_[i];
+    const PaletteEntry& entry = entries_[row.index];
+    if (!row.label.empty() && row.label != previous) {
+      std::string label = row.label;
+      if (new_tab_ && label == "Actions") label = "Pages";
+      if (new_tab_ && label == "New conversation in\u2026") label = "Spaces";
+      results = std::move(results).child(ui::div()
+                                             .id("palette-section-" + label)
+                                             .pt(ui::px(rem * 0.5f))
+                                             .pb(ui::px(rem * 0.25f))
+                                             .px(look.px(10))
+                                             .text_size(look.px(12))
+                                             .font_weight(500)
+                                             .text_color(faint)
+                                             .child(ui::text(std::move(label))));
+    }
+    if (!row.label.empty()) previous = row.label;
+    const bool selected = i == selected_;
+    auto r = ui::div()
+                 .id("command-" + std::to_string(i))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::px(rem * 0.75f))
+                 .h(look.px(36))
+                 .px(look.px(10))
+                 .rounded(look.px(6))
+                 .text_size(look.px(13))
+                 .cursor_pointer()
+                 .text_color(selected ? hsla(c.fg()) : hsla(c.fg_muted()))
+                 .on_mouse_move(cx.listener([i](Palette& p, const ui::MouseMoveEvent&, ui::Window&, ui::Context<Palette>& pcx) {
+                   p.select_hovered_row(i, pcx);
+                 }))
+                 .on_click(cx.listener([i](Palette& p, const ui::ClickEvent&, ui::Window&, ui::Context<Palette>& pcx) {
+                   p.choose(i, pcx);
+                 }));
+    if (selected) r = std::move(r).bg(hsla(c.hover()));
+    r = std::move(r).child(ui::div().flex_none().size(look.px(14)).flex_row().items_center().child(
+        render_icon(app, entry.icon, look.zoomed(14))));
+    r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().font_weight(500).child(ui::text(entry.key.title).truncate()));
+    if (entry.key.state == ConversationState::Stopped)
+      r = std::move(r).child(ui::div()
+                                 .flex_none()
+                                 .px(ui::px(rem * 0.25f))
+                                 .rounded(look.px(4))
+                                 .border_1()
+                                 .border_color(line)
+                                 .text_size(look.px(12))
+                                 .text_color(faint)
+                                 .child(ui::text("Stopped")));
+    if (entry.detail)
+      r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().text_size(look.px(12)).text_color(faint).child(
+          ui::text(*entry.detail).truncate()));
+    if (entry.meta)
+      r = std::move(r).child(ui::div()
+                                 .flex_none()
+                                 .ml_auto()
+                                 .pl(ui::px(rem))
+                                 .max_w(ui::relative(0.5f))
+                                 .text_size(look.px(12))
+                                 .text_color(faint)
+                                 .child(ui::text(*entry.meta).truncate()));
+    results = std::move(results).child(std::move(r));
+  }
+
+  auto box = ui::div()
+                 .id("palette")
+                 .track_focus(focus_)
+                 .key_context("Palette")
+                 .flex_col()
+                 .w_full()
+                 .max_w(look.px(640))
+                 .max_h(ui::relative(0.6f))
+                 .rounded(look.px(12))
+                 .border_1()
+                 .border_color(line)
+                 .bg(hsla(c.menu()))
+                 .text_color(hsla(c.fg()))
+                 .overflow_hidden()
+                 .occlude()
+                 .shadow_lg()
+                 .capture_key_down(cx.listener([](Palette& p, const ui::KeyDownEvent& e, ui::Window& w, ui::Context<Palette>& pcx) {
+                   if (p.handle_key(e.keystroke.key, w, pcx)) w.stop_propagation();
+                 }))
+                 .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                 .child(std::move(input_row))
+                 .child(std::move(prefixes))
+                 .child(ui::div().flex_col().flex_1().min_h(ui::px(0)).child(std::move(results)));
+
+  return ui::div()
+      .id("palette-backdrop")
+      .absolute()
+      .inset(ui::px(0))
+      .bg(ui::Hsla{0, 0, 0, 0.3f})
+      .flex_col()
+      .items_center()
+      .pt(ui::px(window.viewport_size().height * 0.14f))
+      .px(ui::px(rem))
+      .on_mouse_down(ui::MouseButton::Left, cx.listener([](Palette& p, const ui::MouseDownEvent&, ui::Window&, ui::Context<Palette>& pcx) {
+        p.dismiss(pcx);
+      }))
+      .child(std::move(box));
+}
+
+}  // namespace views::palette

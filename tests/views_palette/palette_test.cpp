@@ -1,0 +1,269 @@
+// The command palette view: typing ranks, keys move and choose, the query comes back after a
+// quick reopen, and the root view opens it from its command and runs what it chose.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "state/palette_ranking.hpp"
+#include "theme/kit.hpp"
+#include "ui/kit/keys.hpp"
+#include "theme/theme.hpp"
+#include "view_harness.hpp"
+#include "views/palette/palette.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::palette::Palette;
+using views::palette::PaletteEvent;
+
+constexpr std::int64_t kNow = 1'800'000'000'000;
+
+views::palette::PaletteInputs sample_inputs() {
+  views::palette::PaletteInputs in;
+  records::SpaceSummary web;
+  web.id = "web";
+  web.name = "web";
+  web.path = "/src/web";
+  web.git = records::GitInfo{};
+  web.git->branch = "main";
+  records::SpaceSummary api = web;
+  api.id = "api";
+  api.name = "api-server";
+  api.path = "/src/api";
+  api.git->branch = "feature/login";
+  api.kind = records::SpaceKind::Worktree;
+  in.spaces = {web, api};
+  in.shown_space_ids = {"web", "api"};
+  records::ConversationSummary fix;
+  fix.id = "c1";
+  fix.space_id = "web";
+  fix.title = "Fix the login redirect";
+  fix.terminal_open = true;
+  fix.activity = records::AgentActivity::Working;
+  fix.last_action = "Reading src/auth/session.ts";
+  fix.last_activity_at = kNow - 120'000;
+  records::ConversationSummary old = fix;
+  old.id = "c2";
+  old.title = "Bump dependencies";
+  old.terminal_open = false;
+  old.activity = records::AgentActivity::Idle;
+  old.last_activity_at = kNow - 3 * 86'400'000;
+  in.conversations = {fix, old};
+  records::IssueEntry issue;
+  issue.id = "i1";
+  issue.identifier = "WEB-12";
+  issue.title = "Login fails on Safari";
+  issue.status = records::IssueStatus::InProgress;
+  issue.updated_at = kNow - 60'000;
+  in.issues = {issue};
+  in.documents = {{"d1", "Release plan", "Planning", kNow - 7'000}};
+  in.now = kNow;
+  return in;
+}
+
+// A window that shows a palette over its content and keeps what it emits.
+struct PaletteHost {
+  std::optional<ui::View<Palette>> palette;
+  std::vector<PaletteEvent> events;
+  ui::Subscription sub;
+
+  void open(views::palette::PaletteInputs inputs, bool new_tab, ui::Window& w, ui::Context<PaletteHost>& cx) {
+    sub.reset();
+    palette.reset();
+    auto v = cx.new_view<Palette>([&](ui::Context<Palette>& pcx) { return Palette(std::move(inputs), new_tab, w, pcx); });
+    sub = cx.subscribe<PaletteEvent>(v, [](PaletteHost& h, ui::View<Palette>&, const PaletteEvent& ev, ui::Context<PaletteHost>&) {
+      h.events.push_back(ev);
+    });
+    palette = v;
+    cx.notify();
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<PaletteHost>& cx) {
+    const auto colors = theme::get_or_build_current(cx.app());
+    auto root = ui::div().id("host").relative().size_full().bg(theme::to_ui(colors->panel()));
+    if (palette) root = std::move(root).child(ui::AnyView(*palette));
+    return root;
+  }
+};
+
+struct Fixture {
+  views_test::ViewHarness h;
+  ui::View<PaletteHost> host;
+  ui::harness::TestWindow window;
+
+  Fixture() : window(make()) {
+    ui::kit::init(h.app());  // the text input's key bindings
+    views::palette::forget_query();
+  }
+  ui::harness::TestWindow make() {
+    auto [w, v] = h.open<PaletteHost>([](auto&) { return PaletteHost{}; }, ui::Size{900, 640});
+    host = v;
+    return w;
+  }
+  void open(bool new_tab = false) {
+    (void)h.app().update_window(window.handle(), [&](ui::Window& w, ui::App& a) {
+      a.update_in(host, &w, [&](PaletteHost& ph, ui::Context<PaletteHost>& cx) { ph.open(sample_inputs(), new_tab, w, cx); });
+    });
+    settle();
+  }
+  void close() {
+    h.app().update(host, [](PaletteHost& ph, ui::Context<PaletteHost>& cx) {
+      ph.sub.reset();
+      ph.palette.reset();
+      cx.notify();
+    });
+    settle();
+  }
+  const Palette& palette() { return host.read(h.app()).palette->read(h.app()); }
+  const std::vector<PaletteEvent>& events() { return host.read(h.app()).events; }
+  std::string row_title(std::size_t i) {
+    const auto& p = palette();
+    return p.entries()[p.rows()[i].index].key.title;
+  }
+  void settle() {
+    h.t.run_for(20ms);
+    window.draw();
+  }
+  void type(std::string_view text) {
+    window.type(text);
+    settle();
+  }
+};
+
+TEST(Palette, OpensWithSectionsAndRanksAsTheUserTypes) {
+  Fixture f;
+  f.open();
+  ASSERT_TRUE(f.window.find("palette"));
+  EXPECT_TRUE(f.window.find_text(Palette::kPrefixLine));
+  EXPECT_TRUE(f.window.find_text("This workspace"));
+  // The running conversation leads, under its section, with its last action and location.
+  EXPECT_EQ(f.row_title(0), "Fix the login redirect");
+  EXPECT_TRUE(f.window.find("palette-section-Running"));
+  EXPECT_TRUE(f.window.find("palette-section-Actions"));
+  EXPECT_TRUE(f.window.find_text("Reading src/auth/session.ts"));
+  EXPECT_TRUE(f.window.find_text("web \u00b7 main \u00b7 2m"));
+  // The stopped conversation is not in the opening list.
+  EXPECT_FALSE(f.window.find_text("Bump dependencies"));
+  const auto box = *f.window.bounds("palette");
+  EXPECT_LE(box.size.width, 640.5f);
+  EXPECT_NEAR(box.top(), 640 * 0.14f, 1.0f);
+  EXPECT_NEAR(f.window.bounds("command-0")->size.height, 36, 0.5f);
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-palette-dark.png");
+
+  f.type("web-12");
+  EXPECT_EQ(f.palette().query(), "web-12");
+  EXPECT_EQ(f.row_title(0), "WEB-12 Login fails on Safari");
+  EXPECT_FALSE(f.window.find("palette-section-Actions"));  // a query shows no headers
+
+  // A prefix narrows to its kind.
+  for (int i = 0; i < 6; ++i) f.window.key("backspace");
+  f.settle();
+  f.type("@bump");
+  ASSERT_EQ(f.palette().rows().size(), 1u) << f.palette().query();
+  EXPECT_TRUE(f.window.find_text("Stopped"));
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-palette-query-dark.png");
+
+  for (int i = 0; i < 5; ++i) f.window.key("backspace");
+  f.settle();
+  f.type("zzzzqqq");
+  EXPECT_TRUE(f.window.find_text("No results"));
+  EXPECT_TRUE(f.palette().rows().empty());
+  EXPECT_TRUE(f.window.key("enter"));  // nothing to run
+  f.settle();
+  EXPECT_TRUE(f.events().empty());
+
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(f.h.app(), light, false);
+  for (int i = 0; i < 7; ++i) f.window.key("backspace");
+  f.settle();
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-palette-light.png");
+}
+
+TEST(Palette, KeysMoveWrapAndChoose) {
+  Fixture f;
+  f.open();
+  const std::size_t n = f.palette().rows().size();
+  ASSERT_GT(n, 2u);
+  f.window.key("up");
+  f.settle();
+  EXPECT_EQ(f.palette().selected(), n - 1);
+  f.window.key("down");
+  f.settle();
+  EXPECT_EQ(f.palette().selected(), 0u);
+  f.type(":api");
+  ASSERT_FALSE(f.palette().rows().empty());
+  EXPECT_EQ(f.row_title(0), "api-server");
+  EXPECT_TRUE(f.window.key("enter"));
+  f.settle();
+  ASSERT_EQ(f.events().size(), 1u);
+  EXPECT_EQ(f.events()[0].kind, PaletteEvent::Kind::Run);
+  ASSERT_TRUE(f.events()[0].command);
+  EXPECT_EQ(f.events()[0].command->kind, views::AppCommand::Kind::NewConversation);
+  EXPECT_EQ(f.events()[0].command->space_id, "api");
+  EXPECT_TRUE(f.window.key("escape"));
+  f.settle();
+  ASSERT_EQ(f.events().size(), 2u);
+  EXPECT_EQ(f.events()[1].kind, PaletteEvent::Kind::Dismiss);
+}
+
+TEST(Palette, PointerSelectsAndClicksChoose) {
+  Fixture f;
+  f.open();
+  const auto second = *f.window.bounds("command-1");
+  f.window.mouse_move(second.center());
+  f.settle();
+  EXPECT_EQ(f.palette().selected(), 1u);
+  ASSERT_TRUE(f.window.click(std::string("command-1")));
+  f.settle();
+  ASSERT_EQ(f.events().size(), 1u);
+  EXPECT_EQ(f.events()[0].kind, PaletteEvent::Kind::Run);
+  // A press on the backdrop dismisses; one inside the box does not.
+  ASSERT_TRUE(f.window.click(std::string("palette-scope")));
+  f.settle();
+  EXPECT_TRUE(f.palette().all_workspaces());
+  EXPECT_EQ(f.events().size(), 1u);
+  f.window.click(ui::Point{10, 620});
+  f.settle();
+  ASSERT_EQ(f.events().size(), 2u);
+  EXPECT_EQ(f.events()[1].kind, PaletteEvent::Kind::Dismiss);
+}
+
+TEST(Palette, ScopeKeysAndTheQueryComingBack) {
+  Fixture f;
+  f.open();
+  f.window.key("tab");
+  f.settle();
+  EXPECT_TRUE(f.palette().all_workspaces());
+  EXPECT_TRUE(f.window.find_text("All workspaces"));
+  f.window.key("backspace");  // empty query: back to this workspace
+  f.settle();
+  EXPECT_FALSE(f.palette().all_workspaces());
+  f.window.key("tab");
+  f.type("plan");
+  f.close();
+  // Reopened at once: the same query and scope.
+  f.open();
+  EXPECT_EQ(f.palette().query(), "plan");
+  EXPECT_TRUE(f.palette().all_workspaces());
+  EXPECT_EQ(f.row_title(0), "Release plan");
+  // A new-tab palette neither restores nor overwrites it, and lists pages, not commands.
+  f.close();
+  f.open(true);
+  EXPECT_EQ(f.palette().query(), "");
+  EXPECT_TRUE(f.window.find("palette-section-Pages"));
+  for (const auto& e : f.palette().entries()) EXPECT_NE(e.key.id, "settings.open");
+  f.close();
+  f.open();
+  EXPECT_EQ(f.palette().query(), "plan");
+  // Older than 20 seconds (the monotonic clock started long before): forgotten.
+  f.close();
+  views::palette::remember_query({"old", true, 0});
+  f.open();
+  EXPECT_EQ(f.palette().query(), "");
+}
+
+}  // namespace
