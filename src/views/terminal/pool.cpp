@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "views/host_session.hpp"
+
 namespace views::terminal {
 
 namespace {
@@ -50,6 +52,36 @@ void TerminalPool::keep_only(const std::vector<std::string>& keys, ui::App& app)
     if (app.read(*t).visible() == shown) continue;
     app.update(*t, [&](TerminalView& v, ui::Context<TerminalView>& cx) { v.set_visible(shown, cx); });
   }
+}
+
+namespace {
+struct WindowPools {
+  std::map<ui::WindowHandle, std::shared_ptr<TerminalPool>> pools;
+};
+}  // namespace
+
+std::shared_ptr<TerminalPool> pool_for(ui::Window& window, ui::App& app) {
+  auto& slot = app.global<WindowPools>().pools[window.handle()];
+  if (!slot) slot = TerminalPool::new_shared();
+  return slot;
+}
+
+std::optional<ui::View<TerminalView>> pane_terminal(const std::string& key, ui::Window& window, ui::App& app) {
+  const bool shell = key.starts_with("shell:");
+  if (!shell && !key.starts_with("agent:")) return std::nullopt;
+  const std::string id = key.substr(6);
+  auto pool = pool_for(window, app);
+  return pool->terminal(key, [&] {
+    return app.new_view<TerminalView>([&](ui::Context<TerminalView>& cx) {
+      auto client = views::host_api(cx.app());
+      return TerminalView(
+          [client, id, shell](std::uint16_t cols, std::uint16_t rows) {
+            return shell ? api::client::pane_shell_attach_path(client, id, cols, rows)
+                         : api::client::terminal_attach_path(client, id, cols, rows);
+          },
+          cx);
+    });
+  });
 }
 
 }  // namespace views::terminal

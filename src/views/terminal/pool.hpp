@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <variant>
@@ -48,5 +50,12 @@ class TerminalPool {
   ::TerminalPool keys_;
   std::unordered_map<std::string, PooledView> views_;
 };
+
+// The pool of a window, made on first use.
+std::shared_ptr<TerminalPool> pool_for(ui::Window& window, ui::App& app);
+
+// The terminal view of a pane's content key ("shell:<pane>" or "agent:<conversation>") from the
+// window's pool, made and pooled when absent; none for other keys.
+std::optional<ui::View<TerminalView>> pane_terminal(const std::string& content_key, ui::Window& window, ui::App& app);
 
 }  // namespace views::terminal

@@ -1,11 +1,23 @@
 #include "views/workbench/pane_body.hpp"
 
+#include "views/terminal/pool.hpp"
+
 namespace views::workbench {
 
-// Until the terminal, chat and file views take it over, a pane's body is an empty area of its
-// size: the header above it already says what runs there.
-ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window&, ui::App&) {
-  return ui::div().id("pane-body-" + request.pane.id).size_full().min_w(ui::px(0)).min_h(ui::px(0));
+// A terminal pane shows its terminal from the window's pool, so switching away and back keeps its
+// screen and connection; the chat and file views take the other panes over when they come, until
+// then an empty area of the pane's size.
+ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& window, ui::App& app) {
+  auto body = ui::div().id("pane-body-" + request.pane.id).size_full().min_w(ui::px(0)).min_h(ui::px(0));
+  auto terminal = views::terminal::pane_terminal(request.content_key, window, app);
+  if (!terminal) return body;
+  if (request.take_focus) {
+    auto handle = app.read(*terminal).focus_handle();
+    app.defer([handle, wh = window.handle()](ui::App& a) {
+      (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
+    });
+  }
+  return std::move(body).child(ui::cached(*terminal));
 }
 
 }  // namespace views::workbench
