@@ -17,6 +17,7 @@
 #include "state/session.hpp"
 #include "ui/ui.hpp"
 #include "views/page_builders.hpp"
+#include "views/pages/home/home_page.hpp"
 #include "views/page_location.hpp"
 #include "views/palette/palette.hpp"
 #include "views/reconnecting.hpp"
@@ -133,6 +134,12 @@ class VasdelApp {
 
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
+  // The home page's copies of the host's lists, taken from the sidebar's.
+  void push_home_lists(ui::Context<VasdelApp>& cx);
+  void on_home_event(const pages::home::HomePageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A new agent tab in a space (the first listed one when none is given) with its first prompt.
+  void start_tab_from_page(std::optional<std::string> space, std::string prompt, std::optional<json::Value> launch_options,
+                           ui::Window& window, ui::Context<VasdelApp>& cx);
   // Shows the page built for a request, or an empty page with its title while its kind has no view.
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);

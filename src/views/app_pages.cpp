@@ -1,11 +1,17 @@
 // The root view's navigation: the page factory, opening locations and stored pages (looking their
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
+#include "api/client_chat.hpp"
+#include "core/text.hpp"
 #include "api/client_spaces.hpp"
+#include "api/client_tabs.hpp"
+#include "state/changes.hpp"
+#include "views/host_call.hpp"
 #include "json/json.hpp"
 #include "views/app.hpp"
 #include "views/page_builders.hpp"
 #include "views/pages/empty_page.hpp"
+#include "views/pages/home/home_page.hpp"
 
 namespace views {
 
@@ -120,8 +126,95 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
   page_subscription_.reset();
+  if (auto home = page_.view.downcast<pages::home::HomePage>()) {
+    page_subscription_ = cx.template subscribe<pages::home::HomePageEvent>(
+        *home, [](VasdelApp& app, ui::View<pages::home::HomePage>&, const pages::home::HomePageEvent& e,
+                  ui::Context<VasdelApp>& acx) {
+          if (ui::Window* w = acx.window()) app.on_home_event(e, *w, acx);
+        });
+    push_home_lists(cx);
+  }
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   cx.notify();
+}
+
+void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
+  auto home = page_.view.downcast<pages::home::HomePage>();
+  if (!home) return;
+  const Sidebar& s = sidebar_.read(cx.app());
+  pages::home::HomeLists lists;
+  if (const auto& listing = s.listing()) {
+    for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
+    lists.spaces.insert(lists.spaces.end(), listing->ungrouped.begin(), listing->ungrouped.end());
+  }
+  lists.shell_agents = s.shell_agents();
+  const bool loaded = s.has_listing();
+  home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
+    if (page.lists_loaded() == loaded && page.lists() == lists) return;
+    page.set_lists(std::move(lists), loaded, pcx);
+  });
+}
+
+void VasdelApp::start_tab_from_page(std::optional<std::string> space, std::string prompt,
+                                    std::optional<json::Value> launch_options, ui::Window& window,
+                                    ui::Context<VasdelApp>& cx) {
+  if (!space) {
+    // No space named: the first ungrouped documents space of the listing shown.
+    if (const auto& listing = sidebar_.read(cx.app()).listing()) {
+      for (const auto& s : listing->ungrouped)
+        if (s.kind == records::SpaceKind::Brain) {
+          space = s.id;
+          break;
+        }
+    }
+    if (!space) return;
+  }
+  const bool chat = launch_options && launch_options->is_object() && [&] {
+    const auto* mode = launch_options->as_object().find("mode");
+    return mode && mode->is_string() && mode->as_string() == "chat";
+  }();
+  // The tab is made, then its agent gets the prompt: as a chat message when it runs a chat,
+  // typed into the tab otherwise.
+  auto request = [space = *space, prompt = std::string(core::trim(prompt)), launch = std::move(launch_options),
+                  chat](const api::client::Client& api) -> core::Result<records::TabSummary> {
+    auto tab = api::client::create_tab_with_agent_options(api, space, launch);
+    if (!tab) return tab;
+    std::optional<std::string> conversation;
+    if (!tab->panes.empty()) conversation = tab->panes.front().conversation_id;
+    if (prompt.empty()) return tab;
+    if (chat && conversation) {
+      auto sent = api::client::send_chat_message(api, *conversation, prompt, {});
+      if (!sent) return std::unexpected(std::move(sent.error()));
+      return tab;
+    }
+    auto typed = api::client::send_tab_input(api, tab->id, prompt, true);
+    if (!typed) return std::unexpected(std::move(typed.error()));
+    return tab;
+  };
+  run_host_call(api_, window, cx, std::move(request),
+                [space = *space](VasdelApp& app, core::Result<records::TabSummary> answer, ui::Window& w,
+                                 ui::Context<VasdelApp>& acx) {
+                  if (!answer) return notify_failure(w, "Could not start the agent", answer.error());
+                  state::changes::bump_topic(state::changes::Topic::workspaces);
+                  app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+                  std::optional<std::string> conversation;
+                  if (!answer->panes.empty()) conversation = answer->panes.front().conversation_id;
+                  app.on_sidebar_event(
+                      SidebarEvent{sidebar_event::OpenSpace{space, answer->id, std::nullopt, conversation, false}}, w, acx);
+                });
+}
+
+void VasdelApp::on_home_event(const pages::home::HomePageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  namespace he = pages::home::home_event;
+  std::visit(Overloaded{
+                 [&](const he::Open& e) { open_page_location(e.location, window, cx); },
+                 [&](const he::OpenSpace& e) {
+                   on_sidebar_event(SidebarEvent{sidebar_event::OpenSpace{e.space, e.tab, std::nullopt, e.conversation, false}},
+                                    window, cx);
+                 },
+                 [&](const he::StartTab& e) { start_tab_from_page(e.space, e.prompt, e.launch_options, window, cx); },
+             },
+             event.event);
 }
 
 std::optional<records::SavedPage> VasdelApp::capture_current_page([[maybe_unused]] ui::App& app) const {

@@ -1,14 +1,20 @@
 // One line per page kind whose view exists; the root view shows every other kind as an empty page.
 #include "views/page_builders.hpp"
 
+#include "state/home_prefs.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/host_session.hpp"
+#include "views/pages/home/home_page.hpp"
 
 namespace views {
 
 std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app) {
   (void)window;
   switch (kind) {
+    case PageKind::Home:
+      return app.new_view<pages::home::HomePage>([&](auto& cx) {
+        return pages::home::HomePage(host_api(app), state::HomePrefs::resolve_file_path(), cx);
+      });
     case PageKind::FreeTerminal:
       if (const auto* t = std::get_if<page_location::Terminal>(&request.location))
         return ui::AnyView(app.new_view<free_terminal::FreeTerminalPage>(

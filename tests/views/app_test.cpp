@@ -14,6 +14,7 @@
 #include "views/app.hpp"
 #include "views/app_keys.hpp"
 #include "views/pages/empty_page.hpp"
+#include "views/pages/home/home_page.hpp"
 
 namespace {
 
@@ -71,7 +72,7 @@ struct RootView : ::testing::Test {
 TEST_F(RootView, LaysOutTheColumnsAndShowsTheHostsSpaces) {
   auto o = open();
   EXPECT_EQ(root(o).page().kind, PageKind::Home);
-  EXPECT_EQ(page_title(o), "Home");
+  EXPECT_TRUE(root(o).page().view.downcast<views::pages::home::HomePage>());
   ASSERT_TRUE(h.run_until([&] { return o.window.find_text("web").has_value(); }));
   EXPECT_TRUE(o.window.find_text("Acme"));  // the first workspace is picked
 

@@ -1,0 +1,127 @@
+#include "views/pages/home/greeting.hpp"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <charconv>
+
+#include "core/text.hpp"
+
+extern char** environ;
+
+namespace views::pages::home {
+
+namespace {
+
+// Runs `date` with its one fixed argument and gives its standard output; empty when it cannot run.
+std::string run_date_command() {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char program[] = "date";
+  char format[] = "+%H|%A, %B %-d";
+  char* argv[] = {program, format, nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "date", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  if (spawned == 0) {
+    char buffer[256];
+    for (;;) {
+      const ssize_t n = read(out[0], buffer, sizeof buffer);
+      if (n > 0) {
+        if (text.size() < 4096) text.append(buffer, static_cast<std::size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  close(out[0]);
+  return text;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0d) || c == 0x20 || c == 0x85 || c == 0xa0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000;
+}
+
+// Trims Unicode white space at both ends of valid UTF-8.
+std::string_view trim_unicode(std::string_view s) {
+  std::size_t begin = s.size(), end = 0;
+  for (std::size_t i = 0; i < s.size();) {
+    const std::size_t at = i;
+    if (!is_white_space(core::decode_utf8(s, i))) {
+      if (begin == s.size()) begin = at;
+      end = i;
+    }
+  }
+  if (begin >= end) return {};
+  return s.substr(begin, end - begin);
+}
+
+}  // namespace
+
+DateGreeting parse_date_output(std::string_view output) {
+  if (!core::is_valid_utf8(output)) return {};
+  const std::string_view text = trim_unicode(output);
+  const auto bar = text.find('|');
+  if (bar == std::string_view::npos) return {};
+  DateGreeting g;
+  g.label = std::string(text.substr(bar + 1));
+  std::string_view hour = text.substr(0, bar);
+  if (!hour.empty() && hour.front() == '+') hour.remove_prefix(1);
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(hour.data(), hour.data() + hour.size(), value);
+  if (!hour.empty() && ec == std::errc() && end == hour.data() + hour.size()) g.hour = value;
+  return g;
+}
+
+DateGreeting read_date_greeting() { return parse_date_output(run_date_command()); }
+
+std::string_view greeting_for_hour(std::uint32_t hour) {
+  if (hour < 5) return "Good night";
+  if (hour < 12) return "Good morning";
+  if (hour < 18) return "Good afternoon";
+  return "Good evening";
+}
+
+std::string summary_line(const SummaryCounts& counts, std::string_view date_label, std::string_view request_singular,
+                         std::string_view request_plural, bool empty_state) {
+  if (empty_state) return std::string(date_label);
+  std::string pieces;
+  auto add = [&](std::string piece) {
+    if (!pieces.empty()) pieces += " \u00b7 ";
+    pieces += piece;
+  };
+  if (counts.waiting > 0) add(std::to_string(counts.waiting) + " waiting for you");
+  if (counts.working > 0) add(std::to_string(counts.working) + " working");
+  if (counts.open > 0)
+    add(std::to_string(counts.open) + " open " + std::string(counts.open == 1 ? request_singular : request_plural));
+  if (pieces.empty()) pieces = "Nothing is waiting for you.";
+  if (date_label.empty()) return pieces;
+  return std::string(date_label) + " \u00b7 " + pieces;
+}
+
+std::string final_prompt(std::string_view text, std::span<const std::string> uploaded) {
+  if (uploaded.empty()) return std::string(text);
+  std::string lines;
+  for (const auto& path : uploaded) {
+    if (!lines.empty()) lines += '\n';
+    lines += "- " + path;
+  }
+  if (text.empty()) return "Look at the attached files:\n" + lines;
+  return std::string(text) + "\n\nAttached files:\n" + lines;
+}
+
+}  // namespace views::pages::home

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The home page's words that depend only on their inputs: the greeting by the hour, the date
+// reading it comes from, the summary line under it and the prompt a start sends.
+namespace views::pages::home {
+
+struct DateGreeting {
+  std::uint32_t hour = 12;
+  std::string label;
+  bool operator==(const DateGreeting&) const = default;
+};
+
+// Reads the system's `date "+%H|%A, %B %-d"`; a reading that fails gives hour 12 and no label.
+DateGreeting read_date_greeting();
+// What the reading makes of the command's output.
+DateGreeting parse_date_output(std::string_view output);
+
+// "Good night" below 5, "Good morning" to 11, "Good afternoon" to 17, "Good evening" after.
+std::string_view greeting_for_hour(std::uint32_t hour);
+
+struct SummaryCounts {
+  std::size_t waiting = 0;
+  std::size_t working = 0;
+  std::size_t open = 0;
+};
+// The line under the greeting: the date label, then what waits, works and is open (or that
+// nothing waits); in the empty state the date alone.
+std::string summary_line(const SummaryCounts& counts, std::string_view date_label, std::string_view request_singular,
+                         std::string_view request_plural, bool empty_state);
+
+// The prompt a start sends: the text, and the host paths of the uploaded files under it.
+std::string final_prompt(std::string_view text, std::span<const std::string> uploaded);
+
+}  // namespace views::pages::home

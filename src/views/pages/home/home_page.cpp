@@ -1,0 +1,678 @@
+#include "views/pages/home/home_page.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "api/client_agents.hpp"
+#include "api/client_attachments.hpp"
+#include "core/clock.hpp"
+#include "core/text.hpp"
+#include "state/relative_time.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/sidebar/wording.hpp"
+#include "views/tasks/frame.hpp"
+
+namespace views::pages::home {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<HomePage>;
+
+namespace {
+
+bool is_plain_file(const std::filesystem::path& p) {
+  std::error_code ec;
+  const auto st = std::filesystem::symlink_status(p, ec);
+  return !ec && std::filesystem::is_regular_file(st);
+}
+
+blocks::LiveStatus live_status(records::AgentActivity a) {
+  switch (a) {
+    case records::AgentActivity::Working: return blocks::kWorking;
+    case records::AgentActivity::Blocked: return blocks::kBlocked;
+    default: return blocks::kIdle;
+  }
+}
+
+std::string conversation_title(const records::ConversationSummary& c) {
+  std::string label = c.title;
+  if (c.tab) {
+    switch (c.tab->label_source) {
+      case records::LabelSource::Name: label = c.tab->label; break;
+      case records::LabelSource::Number:
+        label = "Tab " + std::to_string(c.tab->number);
+        if (c.tab->pane != 0) label += " \u203a " + std::to_string(c.tab->pane + 1);
+        break;
+      default: break;
+    }
+  }
+  return label.empty() ? std::string("New conversation") : label;
+}
+
+void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids) {
+  for (const auto& s : from) {
+    ids.insert(s.id);
+    collect_spaces(s.children, ids);
+  }
+}
+
+const records::SpaceSummary* find_space(const std::vector<records::SpaceSummary>& from, const std::string& id) {
+  for (const auto& s : from) {
+    if (s.id == id) return &s;
+    if (auto* c = find_space(s.children, id)) return c;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
+    : api_(std::move(api)), prefs_path_(std::move(prefs_path)), opened_at_(std::chrono::steady_clock::now()) {
+  composer_ = cx.new_view<ui::kit::InputState>([](auto&) {
+    ui::kit::InputState s;
+    s.placeholder("Ask an agent to do something\u2026").multi_line(1, 8);
+    return s;
+  });
+  const state::HomePrefs prefs = prefs_path_.empty() ? state::HomePrefs{} : state::HomePrefs::load(prefs_path_);
+  if (!prefs.draft.empty())
+    composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.set_text(prefs.draft, icx); });
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
+                                                      const ui::kit::InputChangeEvent&, Cx& pcx) {
+    page.save_composer_state(pcx);
+    pcx.notify();
+  }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
+                                                      const ui::kit::InputEnterEvent& e, Cx& pcx) {
+    if (e.secondary) return;
+    if (auto* window = pcx.window()) page.start_from_composer(*window, pcx);
+  }));
+  for (const auto& p : prefs.attachments)
+    if (is_plain_file(p)) attachments_.push_back(p);
+  target_ = prefs.target;
+  agent_pick_ = prefs.agent;
+  start_in_background_ = prefs.background;
+  greeting_ = read_date_greeting();
+
+  // The host's agent choices, once; a failure leaves the page without them and says nothing.
+  options_task_ = tasks::start_view_task(
+      cx, [api = api_] { return api::client::get_agent_options(api); },
+      [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
+        if (!answer) return;
+        page.agent_options_ = std::move(*answer);
+        pcx.notify();
+      });
+  // Nothing shows until the lists come or this delay passes, so a first load does not flash.
+  settle_task_ = cx.spawn([](ui::WeakView<HomePage> view, ui::AsyncApp app) -> ui::Task<> {
+    co_await app.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleDelay));
+    (void)view.update(app.app(), [](HomePage& page, Cx& pcx) {
+      page.settled_ = true;
+      pcx.notify();
+    });
+  });
+}
+
+void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
+  lists_ = std::move(lists);
+  lists_loaded_ = loaded;
+  cx.notify();
+}
+
+void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
+  composer_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
+    if (core::is_blank(s.text())) return;
+    s.move_to(s.text().size(), false, icx);
+    s.focus(window, icx);
+  });
+}
+
+std::optional<std::string> HomePage::resolve_target() const {
+  if (target_ && find_space(lists_.spaces, *target_)) return target_;
+  if (lists_.spaces.empty()) return std::nullopt;
+  return lists_.spaces.front().id;
+}
+
+void HomePage::save_composer_state(Cx& cx) {
+  if (prefs_path_.empty()) return;
+  state::HomePrefs prefs;
+  prefs.target = target_;
+  prefs.draft = composer_.read(cx.app()).text();
+  prefs.attachments = attachments_;
+  prefs.background = start_in_background_;
+  prefs.agent = agent_pick_;
+  // A failed write keeps the page working from what it holds.
+  (void)prefs.save_to(prefs_path_);
+}
+
+void HomePage::set_start_in_background(bool value, Cx& cx) {
+  start_in_background_ = value;
+  save_composer_state(cx);
+  cx.notify();
+}
+
+void HomePage::clear_composer(Cx& cx) {
+  attachments_.clear();
+  composer_notice_.reset();
+  composer_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  save_composer_state(cx);
+  cx.notify();
+}
+
+void HomePage::start_from_composer(ui::Window&, Cx& cx) {
+  const auto now = std::chrono::steady_clock::now();
+  if (last_start_ && now - *last_start_ < kStartGuard) return;
+  const std::string text(core::trim(composer_.read(cx.app()).text()));
+  if (text.empty() && attachments_.empty()) return;
+  last_start_ = now;
+  composer_notice_.reset();
+  const bool foreground = !start_in_background_;
+  std::optional<json::Value> launch;
+  if (agent_pick_) {
+    if (auto value = json::parse(json::write_compact(*agent_pick_))) launch = std::move(*value);
+  }
+  // The files go up first; their host paths are named in the prompt.
+  auto files = attachments_;
+  auto target = resolve_target();
+  tasks::start_view_task(
+      cx,
+      [api = api_, files = std::move(files)]() -> core::Result<std::vector<std::string>> {
+        std::vector<std::string> uploaded;
+        if (files.empty()) return uploaded;
+        auto answers = api::client::upload_attachments(api, files);
+        if (!answers) return std::unexpected(std::move(answers.error()));
+        // The host answers each file with the path it keeps it under.
+        for (const auto& answer : *answers) {
+          if (answer.is_string()) {
+            uploaded.push_back(answer.as_string());
+          } else if (answer.is_object()) {
+            if (const auto* path = answer.as_object().find("path"); path && path->is_string())
+              uploaded.push_back(path->as_string());
+          }
+        }
+        return uploaded;
+      },
+      [text, target, launch, foreground](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
+        if (!uploaded) {
+          page.last_start_.reset();
+          page.composer_notice_ = uploaded.error().message();
+          pcx.notify();
+          return;
+        }
+        pcx.emit(HomePageEvent{home_event::StartTab{target, final_prompt(text, *uploaded), launch, foreground}});
+        page.clear_composer(pcx);
+        if (!foreground) page.last_start_.reset();
+        else {
+          page.guard_task_ = pcx.spawn([](ui::WeakView<HomePage> view, ui::AsyncApp app) -> ui::Task<> {
+            co_await app.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kStartGuard));
+            (void)view.update(app.app(), [](HomePage& p, Cx& c) {
+              p.last_start_.reset();
+              c.notify();
+            });
+          });
+        }
+      })
+      .detach();
+  cx.notify();
+}
+
+// ---- render ----
+
+ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx) {
+  const Look look(cx.app());
+  const auto* space = find_space(lists_.spaces, space_id);
+  std::string name = space ? space->name : "Removed space";
+  if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
+  return ui::div()
+      .flex_row()
+      .items_center()
+      .gap(look.px(4))
+      .flex_none()
+      .child(blocks::make_icon(space && space->kind == records::SpaceKind::Worktree ? "git-branch" : "space",
+                               look.zoomed(12), hsla(look.c().fg_subtle())))
+      .child(ui::text(std::move(name)));
+}
+
+namespace {
+ui::Div list_item(const Look& look, std::string id, ui::AnyElement leading, std::string title, ui::AnyElement detail,
+                  std::vector<ui::AnyElement> trailing) {
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .items_center()
+                 .h(look.px(40))
+                 .px(ui::rems(0.75f))
+                 .gap(ui::rems(0.5f))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .child(std::move(leading))
+                 .child(ui::div()
+                            .flex_col()
+                            .flex_1()
+                            .min_w(ui::px(0))
+                            .child(ui::div()
+                                       .text_size(look.px(13))
+                                       .text_color(hsla(c.fg()))
+                                       .max_w(look.px(500))
+                                       .child(ui::text(std::move(title)).truncate()))
+                            .child(ui::div()
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .min_w(ui::px(0))
+                                       .overflow_hidden()
+                                       .child(std::move(detail))));
+  for (auto& t : trailing) row = std::move(row).child(std::move(t));
+  return row;
+}
+}  // namespace
+
+ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
+  const Look look(cx.app());
+  const bool all_done = !c.steps.empty() && std::ranges::all_of(c.steps, [](const auto& s) { return s.done; });
+  ui::AnyElement icon;
+  if (c.activity == records::AgentActivity::Idle && c.waiting &&
+      (c.waiting->kind == records::WaitingKind::Queued || c.waiting->kind == records::WaitingKind::Background))
+    icon = blocks::render_agent_status_icon(cx.app(), c.waiting->kind, look.zoomed(14));
+  else
+    icon = blocks::make_finished_or_status_icon(cx.app(), live_status(c.activity),
+                                                c.activity == records::AgentActivity::Idle && all_done && !c.seen,
+                                                look.zoomed(14));
+  auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(render_space_label(c.space_id, cx));
+  const std::optional<std::string> detail_text = c.last_action ? c.last_action : c.summary;
+  if (detail_text)
+    detail = std::move(detail).child(
+        ui::div().text_color(hsla(look.c().fg_faint())).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
+  std::vector<ui::AnyElement> trailing;
+  if (!c.steps.empty()) {
+    const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
+    trailing.push_back(ui::div()
+                           .text_size(look.px(12))
+                           .text_color(hsla(look.c().fg_faint()))
+                           .child(std::to_string(done) + "/" + std::to_string(c.steps.size())));
+  }
+  return list_item(look, "home-conversation-" + c.id, ui::div().id("home-glyph-" + c.id).child(std::move(icon)),
+                   conversation_title(c), std::move(detail), std::move(trailing))
+      .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
+                             id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, id}});
+      }));
+}
+
+ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx& cx) {
+  const Look look(cx.app());
+  auto detail = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.25f))
+                    .child(render_space_label(a.space_id, cx))
+                    .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
+  return list_item(look, "home-shell-" + a.pane_id,
+                   ui::div()
+                       .id("home-glyph-" + a.pane_id)
+                       .child(blocks::make_agent_status_icon(cx.app(), live_status(a.activity), look.zoomed(14))),
+                   a.make_display_name(), std::move(detail), {})
+      .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, std::nullopt}});
+      }));
+}
+
+ui::AnyElement HomePage::render_section(std::string title, std::optional<std::size_t> count,
+                                        std::optional<ListingKind> link, std::vector<ui::AnyElement> rows, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(6))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::text(title));
+  if (count) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(*count)));
+  if (link) {
+    header = std::move(header).child(ui::div().flex_1()).child(
+        ui::div()
+            .id("home-all-" + title)
+            .text_color(hsla(c.fg_faint()))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
+            .child("View all")
+            .on_click(cx.listener([kind = *link](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+              pcx.emit(HomePageEvent{home_event::Open{page_location::List{kind}}});
+            })));
+  }
+  return ui::div()
+      .id("home-section-" + title)
+      .flex_col()
+      .w_full()
+      .gap(look.px(8))
+      .min_w(ui::px(0))
+      .child(std::move(header))
+      .child(blocks::render_card(cx.app(), std::move(rows)));
+}
+
+ui::AnyElement HomePage::render_composer(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool busy = last_start_.has_value();
+  const bool blank = core::is_blank(composer_.read(cx.app()).text());
+  const bool can_start = !busy && (!blank || !attachments_.empty());
+  const auto target = resolve_target();
+  const auto* space = target ? find_space(lists_.spaces, *target) : nullptr;
+
+  auto bar = ui::div().flex_row().items_center().gap(look.px(8)).child(
+      ui::div()
+          .id("home-space-picker")
+          .flex_row()
+          .items_center()
+          .gap(look.px(6))
+          .h(look.px(28))
+          .px(look.px(8))
+          .rounded(look.px(6))
+          .text_size(look.px(12))
+          .text_color(hsla(c.fg_muted()))
+          .child(blocks::make_icon(space ? "space" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+          .child(ui::text(space ? space->name : std::string("Documents")).truncate()));
+  bar = std::move(bar).child(ui::div().flex_1());
+  if (!busy && (!blank || !attachments_.empty())) {
+    bar = std::move(bar).child(ui::div()
+                                   .id("home-clear")
+                                   .h(look.px(28))
+                                   .px(look.px(10))
+                                   .flex_row()
+                                   .items_center()
+                                   .rounded(look.px(6))
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_subtle()))
+                                   .cursor_pointer()
+                                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                                   .child("Clear")
+                                   .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                     p.clear_composer(pcx);
+                                   })));
+  }
+  auto start = ui::div()
+                   .id("home-start")
+                   .h(look.px(28))
+                   .px(look.px(12))
+                   .flex_row()
+                   .items_center()
+                   .rounded(look.px(6))
+                   .text_size(look.px(12))
+                   .font_weight(500)
+                   .bg(hsla(can_start ? c.accent() : c.control()))
+                   .text_color(hsla(can_start ? c.on_accent() : c.fg_faint()))
+                   .child(busy ? "Starting\u2026" : "Start");
+  if (can_start)
+    start = std::move(start).cursor_pointer().on_click(
+        cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.start_from_composer(w, pcx); }));
+  bar = std::move(bar).child(std::move(start));
+
+  return ui::div()
+      .id("home-composer")
+      .flex_col()
+      .gap(look.px(8))
+      .p(look.px(12))
+      .rounded(look.px(12))
+      .border_1()
+      .border_color(hsla(c.line()))
+      .bg(hsla(c.panel()))
+      .child(ui::kit::text_input(composer_).id("home-prompt").appearance(false).text_size(look.zoomed(14)))
+      .child(std::move(bar));
+}
+
+ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+
+  // The greeting follows the clock, read again at most once a minute while the page repaints.
+  if (std::chrono::steady_clock::now() - opened_at_ > std::chrono::seconds(60)) {
+    greeting_ = read_date_greeting();
+    opened_at_ = std::chrono::steady_clock::now();
+  }
+
+  std::unordered_set<std::string> listed;
+  collect_spaces(lists_.spaces, listed);
+  auto newest_first = [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; };
+  std::vector<const records::ConversationSummary*> open_conversations;
+  for (const auto& conv : lists_.conversations)
+    if (conv.terminal_open && listed.contains(conv.space_id)) open_conversations.push_back(&conv);
+  std::ranges::stable_sort(open_conversations, newest_first);
+  std::vector<const records::ConversationSummary*> waiting_conv, working_conv;
+  std::unordered_set<std::string> active_ids;
+  for (const auto* conv : open_conversations) {
+    if (conv->activity == records::AgentActivity::Blocked) waiting_conv.push_back(conv);
+    else if (conv->activity == records::AgentActivity::Working) working_conv.push_back(conv);
+    else continue;
+    active_ids.insert(conv->id);
+  }
+  std::vector<const records::ShellAgent*> waiting_agents, working_agents;
+  for (const auto& a : lists_.shell_agents) {
+    if (!listed.contains(a.space_id)) continue;
+    if (a.activity == records::AgentActivity::Blocked) waiting_agents.push_back(&a);
+    else if (a.activity == records::AgentActivity::Working) working_agents.push_back(&a);
+  }
+  std::vector<const records::ConversationSummary*> recent;
+  for (const auto& conv : lists_.conversations)
+    if (listed.contains(conv.space_id) && !active_ids.contains(conv.id)) recent.push_back(&conv);
+  std::ranges::stable_sort(recent, newest_first);
+  if (recent.size() > kRowLimit) recent.resize(kRowLimit);
+  std::vector<std::pair<const records::PullRequestSummary*, const std::string*>> open_requests;
+  std::vector<records::PullRequestGroup> open_groups;
+  for (const auto& g : lists_.pull_request_groups) {
+    records::PullRequestGroup shown{g.space_id, {}, std::nullopt, std::nullopt, g.forge};
+    for (const auto& pr : g.pull_requests) {
+      if (pr.status != records::PullRequestStatus::Open && pr.status != records::PullRequestStatus::Draft) continue;
+      open_requests.emplace_back(&pr, &g.space_id);
+      shown.pull_requests.push_back(pr);
+    }
+    if (!shown.pull_requests.empty()) open_groups.push_back(std::move(shown));
+  }
+  std::ranges::stable_sort(open_requests, [](const auto& a, const auto& b) { return a.first->updated_at > b.first->updated_at; });
+  std::vector<const records::DocumentEntry*> documents;
+  for (const auto& d : lists_.documents)
+    if (d.kind == records::DocumentKind::Document) documents.push_back(&d);
+  std::ranges::stable_sort(documents, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  if (documents.size() > kRowLimit) documents.resize(kRowLimit);
+
+  const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
+                             open_requests.size()};
+  const RequestWording wording = sidebar::choose_request_wording(&open_groups);
+  const bool ready = lists_loaded_ || settled_;
+  const bool empty = recent.empty() && open_requests.empty() && counts.working == 0 && counts.waiting == 0 &&
+                     documents.empty() && ready;
+  const std::int64_t now_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+
+  auto column = ui::div()
+                    .id("home-column")
+                    .flex_col()
+                    .w_full()
+                    .max_w(look.px(880))
+                    .mx_auto()
+                    .px(ui::rems(2))
+                    .gap(ui::rems(2));
+  if (!ready) column = std::move(column).opacity(0);
+  auto greeting = ui::div()
+                      .id("home-greeting")
+                      .flex_col()
+                      .gap(ui::rems(0.25f))
+                      .child(ui::div()
+                                 .text_size(look.px(24))
+                                 .line_height(look.px(32))
+                                 .font_weight(500)
+                                 .text_color(hsla(c.fg()))
+                                 .child(std::string(greeting_for_hour(greeting_.hour))))
+                      .child(ui::div()
+                                 .id("home-subline")
+                                 .text_size(look.px(13))
+                                 .text_color(hsla(c.fg_subtle()))
+                                 .child(summary_line(counts, greeting_.label, wording.noun, wording.noun_plural, empty)));
+  if (empty) greeting = std::move(greeting).items_center();
+  column = std::move(column).child(std::move(greeting)).child(render_composer(cx));
+
+  // Footer: the background switch and the keyboard hint.
+  column = std::move(column).child(
+      ui::div()
+          .flex_row()
+          .items_center()
+          .justify_between()
+          .mt(look.px(-20))
+          .px(look.px(4))
+          .text_size(look.px(12))
+          .child(ui::div()
+                     .id("home-background")
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(6))
+                     .cursor_pointer()
+                     .text_color(hsla(start_in_background_ ? c.fg() : c.fg_faint()))
+                     .child(ui::div()
+                                .size(look.px(14))
+                                .rounded(look.px(3))
+                                .border_1()
+                                .border_color(hsla(start_in_background_ ? c.accent() : c.line()))
+                                .bg(hsla(start_in_background_ ? c.accent() : c.control()))
+                                .flex_row()
+                                .items_center()
+                                .justify_center()
+                                .child(start_in_background_
+                                           ? ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.on_accent())))
+                                           : ui::AnyElement(ui::div())))
+                     .child("Start in the background")
+                     .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                       p.set_start_in_background(!p.start_in_background_, pcx);
+                     })))
+          .child(ui::div().text_color(hsla(c.fg_faint())).child("Enter to start \u00b7 Shift+Enter for a new line")));
+  if (composer_notice_)
+    column = std::move(column).child(ui::div()
+                                         .id("home-notice")
+                                         .px(look.px(13))
+                                         .mt(look.px(-24))
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.danger()))
+                                         .child(*composer_notice_));
+
+  if (counts.waiting > 0) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto* conv : waiting_conv) rows.push_back(render_conversation_row(*conv, cx));
+    for (const auto* a : waiting_agents) rows.push_back(render_shell_agent_row(*a, cx));
+    column = std::move(column).child(render_section("Waiting for you", counts.waiting, std::nullopt, std::move(rows), cx));
+  }
+  if (counts.working > 0) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto* conv : working_conv) rows.push_back(render_conversation_row(*conv, cx));
+    for (const auto* a : working_agents) rows.push_back(render_shell_agent_row(*a, cx));
+    column = std::move(column).child(render_section("Working", counts.working, ListingKind::agents, std::move(rows), cx));
+  }
+  if (!recent.empty() || !open_requests.empty()) {
+    auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
+    if (!recent.empty()) {
+      std::vector<ui::AnyElement> rows;
+      for (const auto* conv : recent) {
+        auto detail = ui::div()
+                          .flex_row()
+                          .items_center()
+                          .gap(ui::rems(0.25f))
+                          .child(render_space_label(conv->space_id, cx))
+                          .child(ui::div()
+                                     .text_color(hsla(c.fg_faint()))
+                                     .child("\u00b7 " + state::relative_time::format_ago(conv->last_activity_at, now_ms)));
+        rows.push_back(list_item(look, "home-recent-" + conv->id,
+                                 blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())),
+                                 conversation_title(*conv), std::move(detail), {})
+                           .on_click(cx.listener([space = conv->space_id,
+                                                  tab = conv->tab ? std::optional(conv->tab->id) : std::nullopt,
+                                                  id = conv->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                             pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, id}});
+                           })));
+      }
+      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+          render_section("Recent conversations", std::nullopt, ListingKind::conversations, std::move(rows), cx)));
+    }
+    if (!open_requests.empty()) {
+      std::vector<ui::AnyElement> rows;
+      for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i) {
+        const auto& [pr, space] = open_requests[i];
+        auto detail = ui::div()
+                          .flex_row()
+                          .items_center()
+                          .gap(ui::rems(0.25f))
+                          .child(render_space_label(*space, cx))
+                          .child(ui::div()
+                                     .text_color(hsla(c.fg_faint()))
+                                     .child("\u00b7 " + std::string(wording.number_sign) + std::to_string(pr->number) +
+                                            " \u00b7 " + state::relative_time::format_ago(pr->updated_at, now_ms)));
+        rows.push_back(list_item(look, "home-pr-" + std::to_string(pr->number),
+                                 blocks::make_icon("pull-request", look.zoomed(14), hsla(c.fg_subtle())), pr->title,
+                                 std::move(detail), {})
+                           .on_click(cx.listener([space = *space, number = pr->number](HomePage&, const ui::ClickEvent&,
+                                                                                      ui::Window&, Cx& pcx) {
+                             pcx.emit(HomePageEvent{home_event::Open{page_location::PullRequest{space, number}}});
+                           })));
+      }
+      pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
+          render_section("Open " + std::string(wording.noun_plural), open_requests.size(), ListingKind::pulls,
+                         std::move(rows), cx)));
+    }
+    column = std::move(column).child(std::move(pair));
+  }
+  if (!documents.empty()) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto* d : documents) {
+      rows.push_back(list_item(look, "home-document-" + d->id,
+                               blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
+                               d->title.empty() ? std::string("Untitled") : d->title,
+                               ui::div()
+                                   .text_color(hsla(c.fg_faint()))
+                                   .child(state::relative_time::format_ago(d->updated_at, now_ms)),
+                               {})
+                         .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                           pcx.emit(HomePageEvent{home_event::Open{page_location::Document{id}}});
+                         })));
+    }
+    column = std::move(column).child(
+        render_section("Recent documents", std::nullopt, ListingKind::documents, std::move(rows), cx));
+  }
+
+  ui::AnyElement body;
+  if (empty) {
+    body = ui::div()
+               .flex_1()
+               .min_h(ui::px(0))
+               .overflow_hidden()
+               .flex_col()
+               .justify_center()
+               .py(look.px(40))
+               .child(std::move(column));
+  } else {
+    body = ui::div()
+               .id("home-scroll")
+               .flex_1()
+               .min_h(ui::px(0))
+               .overflow_y_scroll()
+               .child(std::move(column).pt(look.px(64)).pb(look.px(80)));
+  }
+  return ui::div()
+      .id("page")
+      .size_full()
+      .flex_col()
+      .min_h(ui::px(0))
+      .child(ui::div()
+                 .id("page-header")
+                 .flex_row()
+                 .items_center()
+                 .flex_none()
+                 .h(look.px(44))
+                 .pl(look.px(48))
+                 .pr(look.px(48))
+                 .border_b(1)
+                 .border_color(hsla(c.panel_line()))
+                 .text_size(look.px(14))
+                 .font_semibold()
+                 .child(ui::div().id("page-title").child("Home")))
+      .child(std::move(body));
+}
+
+}  // namespace views::pages::home

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "json/json.hpp"
+#include "records/agents.hpp"
+#include "records/conversations.hpp"
+#include "records/documents.hpp"
+#include "records/pulls.hpp"
+#include "records/running.hpp"
+#include "records/workspaces.hpp"
+#include "state/home_prefs.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/page_location.hpp"
+#include "views/pages/home/greeting.hpp"
+
+// The first page of the window: a greeting by the time of day, a composer that starts an agent
+// in a space, and what the host has for the user now (agents waiting and working, recent
+// conversations, open requests, recent documents). Its lists come from the root view.
+namespace views::pages::home {
+
+// The host's lists the page summarises, as the root view hands them over.
+struct HomeLists {
+  std::vector<records::SpaceSummary> spaces;  // every space of the workspace, nested ones included
+  std::vector<records::ConversationSummary> conversations;
+  std::vector<records::ShellAgent> shell_agents;
+  std::vector<records::PullRequestGroup> pull_request_groups;
+  std::vector<records::DocumentEntry> documents;
+  bool operator==(const HomeLists&) const = default;
+};
+
+namespace home_event {
+struct Open {
+  PageLocation location;
+};
+struct OpenSpace {
+  std::string space;
+  std::optional<std::string> tab;
+  std::optional<std::string> conversation;
+};
+// A new agent tab with its first prompt.
+struct StartTab {
+  std::optional<std::string> space;
+  std::string prompt;
+  std::optional<json::Value> launch_options;
+  bool foreground = true;
+};
+}  // namespace home_event
+struct HomePageEvent {
+  std::variant<home_event::Open, home_event::OpenSpace, home_event::StartTab> event;
+};
+
+class HomePage {
+ public:
+  static constexpr std::string_view kTypeName = "HomePage";
+  static constexpr auto kSettleDelay = std::chrono::milliseconds(1500);
+  static constexpr auto kStartGuard = std::chrono::seconds(10);
+  static constexpr std::size_t kRowLimit = 6;
+
+  // `prefs_path` is "home.json"; empty keeps nothing on disk.
+  HomePage(api::client::Client api, std::filesystem::path prefs_path, ui::Context<HomePage>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<HomePage>& cx);
+
+  void set_lists(HomeLists lists, bool loaded, ui::Context<HomePage>& cx);
+  // The composer takes the focus with its cursor at the end when it holds text.
+  void focus_composer_end(ui::Window& window, ui::Context<HomePage>& cx);
+  void start_from_composer(ui::Window& window, ui::Context<HomePage>& cx);
+  void clear_composer(ui::Context<HomePage>& cx);
+  void set_start_in_background(bool value, ui::Context<HomePage>& cx);
+  void save_composer_state(ui::Context<HomePage>& cx);
+  // The space a start goes to: the chosen one while it is listed, else the first listed space.
+  std::optional<std::string> resolve_target() const;
+
+  const HomeLists& lists() const { return lists_; }
+  bool settled() const { return settled_; }
+  bool lists_loaded() const { return lists_loaded_; }
+  const std::optional<std::string>& composer_notice() const { return composer_notice_; }
+  const std::optional<records::AgentOptionsCatalog>& agent_options() const { return agent_options_; }
+  const ui::View<ui::kit::InputState>& composer() const { return composer_; }
+  const std::vector<std::filesystem::path>& attachments() const { return attachments_; }
+  bool start_in_background() const { return start_in_background_; }
+
+ private:
+  ui::AnyElement render_composer(ui::Context<HomePage>& cx);
+  ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
+  ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
+  ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);
+  ui::AnyElement render_section(std::string title, std::optional<std::size_t> count,
+                                std::optional<ListingKind> link, std::vector<ui::AnyElement> rows,
+                                ui::Context<HomePage>& cx);
+
+  api::client::Client api_;
+  std::filesystem::path prefs_path_;
+  ui::View<ui::kit::InputState> composer_;
+  std::vector<std::filesystem::path> attachments_;
+  std::optional<std::string> target_;
+  std::optional<state::AgentPick> agent_pick_;
+  bool start_in_background_ = false;
+  std::optional<std::string> composer_notice_;
+  std::optional<std::chrono::steady_clock::time_point> last_start_;
+  std::optional<records::AgentOptionsCatalog> agent_options_;
+  HomeLists lists_;
+  bool lists_loaded_ = false;
+  bool settled_ = false;
+  std::chrono::steady_clock::time_point opened_at_;
+  DateGreeting greeting_;
+  std::vector<ui::Subscription> subscriptions_;
+  ui::Task<> options_task_;
+  ui::Task<> settle_task_;
+  ui::Task<> guard_task_;
+};
+
+}  // namespace views::pages::home

@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "json/json.hpp"
+#include "view_harness.hpp"
+#include "views/pages/home/greeting.hpp"
+#include "views/pages/home/home_page.hpp"
+
+namespace {
+
+namespace home = views::pages::home;
+namespace fs = std::filesystem;
+using test_support::Request;
+using test_support::Response;
+
+TEST(HomeGreeting, ReadsTheDateCommandsOutput) {
+  struct Case {
+    std::string_view output;
+    home::DateGreeting expected;
+  };
+  const Case cases[] = {
+      {"07|Tuesday, March 4\n", {7, "Tuesday, March 4"}},
+      {"+9|x", {9, "x"}},
+      {"9 |x", {12, "x"}},  // the hour part is not trimmed on its own
+      {"07| Tuesday", {7, " Tuesday"}},
+      {"a|b|c", {12, "b|c"}},
+      {"", {12, ""}},
+      {"Tuesday", {12, ""}},
+      {"4294967296|big", {12, "big"}},
+      {"0|midnight", {0, "midnight"}},
+      {"\xff|x", {12, ""}},
+      {"\u00a0 18|evening \u3000", {18, "evening"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(home::parse_date_output(c.output), c.expected) << c.output;
+  EXPECT_EQ(home::greeting_for_hour(4), "Good night");
+  EXPECT_EQ(home::greeting_for_hour(5), "Good morning");
+  EXPECT_EQ(home::greeting_for_hour(12), "Good afternoon");
+  EXPECT_EQ(home::greeting_for_hour(18), "Good evening");
+  EXPECT_EQ(home::greeting_for_hour(40), "Good evening");
+}
+
+TEST(HomeGreeting, SummaryLineAndFinalPrompt) {
+  EXPECT_EQ(home::summary_line({3, 0, 0}, "Tuesday, March 4", "pull request", "pull requests", false),
+            "Tuesday, March 4 \u00b7 3 waiting for you");
+  EXPECT_EQ(home::summary_line({0, 2, 1}, "", "merge request", "merge requests", false),
+            "2 working \u00b7 1 open merge request");
+  EXPECT_EQ(home::summary_line({0, 0, 7}, "", "pull request", "pull requests", false), "7 open pull requests");
+  EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", false),
+            "Monday \u00b7 Nothing is waiting for you.");
+  EXPECT_EQ(home::summary_line({}, "Monday", "pull request", "pull requests", true), "Monday");
+
+  const std::vector<std::string> two = {"/up/a.png", "/up/b.txt"};
+  EXPECT_EQ(home::final_prompt("fix it", {}), "fix it");
+  EXPECT_EQ(home::final_prompt("", std::span(two).first(1)), "Look at the attached files:\n- /up/a.png");
+  EXPECT_EQ(home::final_prompt("fix it", two), "fix it\n\nAttached files:\n- /up/a.png\n- /up/b.txt");
+}
+
+// Lists as the root view hands them over.
+home::HomeLists lists_from(std::string_view json_text) {
+  struct Wire {
+    std::vector<records::SpaceSummary> spaces;
+    std::vector<records::ConversationSummary> conversations;
+    std::vector<records::PullRequestGroup> pulls;
+  };
+  auto value = json::parse(json_text);
+  EXPECT_TRUE(value) << (value ? "" : value.error().text());
+  home::HomeLists lists;
+  const auto& o = value->as_object();
+  auto take = [&](auto& into, const char* key) {
+    auto read = json::read<std::remove_reference_t<decltype(into)>>(json::Value(*o.find(key)));
+    ASSERT_TRUE(read) << key << ": " << read.error().text();
+    into = std::move(*read);
+  };
+  take(lists.spaces, "spaces");
+  take(lists.conversations, "conversations");
+  take(lists.pull_request_groups, "pulls");
+  return lists;
+}
+
+std::string conversation(std::string id, std::string space, std::string activity, bool open, std::int64_t at) {
+  return R"({"id": ")" + id + R"(", "seat": "claude:1", "agentSessionId": "s", "spaceId": ")" + space +
+         R"(", "title": "Conversation )" + id + R"(", "activity": ")" + activity +
+         R"(", "steps": [], "terminalOpen": )" + (open ? "true" : "false") + R"(, "lastActivityAt": )" +
+         std::to_string(at) + R"(, "seen": true})";
+}
+
+std::string pull(int number, std::string status, std::int64_t at) {
+  return R"({"number": )" + std::to_string(number) + R"(, "title": "Change )" + std::to_string(number) +
+         R"(", "url": "https://github.com/acme/api/pull/)" + std::to_string(number) + R"(", "status": ")" + status +
+         R"(", "branch": "change", "author": "ana", "updatedAt": )" + std::to_string(at) + "}";
+}
+
+struct HomePageTest : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path prefs = fs::temp_directory_path() /
+                   ("vasdel-home-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".home.json");
+  void TearDown() override { fs::remove(prefs); }
+};
+
+TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
+  std::string pulls;
+  for (int i = 1; i <= 7; ++i) pulls += (i > 1 ? "," : "") + pull(i, i == 7 ? "draft" : "open", 1000 + i);
+  pulls += "," + pull(8, "merged", 5000);
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("blocked-open", "api", "blocked", true, 10) + "," +
+      conversation("blocked-closed", "api", "blocked", false, 20) + "," +
+      conversation("working", "api", "working", true, 30) + "," +
+      conversation("elsewhere", "gone", "blocked", true, 40) + R"(],
+        "pulls": [{"spaceId": "api", "pullRequests": [)" + pulls + R"(], "forge": "github"}]})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1200, 900});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+
+  // Waiting: blocked with its terminal open; a blocked one without a terminal is only recent;
+  // a space that is not listed shows nowhere.
+  EXPECT_TRUE(window.find("home-section-Waiting for you"));
+  EXPECT_TRUE(window.find("home-conversation-blocked-open"));
+  EXPECT_FALSE(window.find("home-recent-blocked-open"));
+  EXPECT_TRUE(window.find("home-recent-blocked-closed"));
+  EXPECT_TRUE(window.find("home-conversation-working"));
+  EXPECT_FALSE(window.find("home-conversation-elsewhere"));
+  EXPECT_FALSE(window.find("home-recent-elsewhere"));
+  // Seven open requests counted, six shown, newest first; merged ones left out.
+  EXPECT_TRUE(window.find("home-section-Open pull requests"));
+  EXPECT_TRUE(window.find("home-pr-7"));
+  EXPECT_TRUE(window.find("home-pr-2"));
+  EXPECT_FALSE(window.find("home-pr-1"));
+  EXPECT_FALSE(window.find("home-pr-8"));
+  const auto sub = window.find("home-subline");
+  ASSERT_TRUE(sub);
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
+}
+
+TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request& r) {
+    return Response::json(R"({"path": "/host/uploads/)" + r.params.at("name") + R"("})");
+  });
+  const fs::path file = fs::path(prefs).replace_extension("notes.txt");
+  { std::ofstream(file) << "notes"; }
+  {
+    state::HomePrefs saved;
+    saved.draft = "  fix the login  ";
+    saved.attachments = {file, "/nowhere/gone.txt"};
+    ASSERT_TRUE(saved.save_to(prefs));
+  }
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  // A restored attachment whose file is gone is dropped.
+  ASSERT_EQ(view.read(h.app()).attachments().size(), 1u);
+  std::vector<home::home_event::StartTab> starts;
+  auto sub = h.app().new_view<int>([](auto&) { return 0; });
+  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<home::HomePageEvent>(view, [&](int&, auto&, const home::HomePageEvent& e, auto&) {
+      if (auto* start = std::get_if<home::home_event::StartTab>(&e.event)) starts.push_back(*start);
+    });
+  });
+  window.draw();
+  ASSERT_TRUE(window.click("home-start"));
+  ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
+  EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string());
+  EXPECT_TRUE(starts[0].foreground);
+  // The composer is tidied and the prefs say so; a second start within the guard is ignored.
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "");
+  EXPECT_TRUE(view.read(h.app()).attachments().empty());
+  EXPECT_EQ(state::HomePrefs::load(prefs).draft, "");
+  view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("again", cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
+  h.t.run_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(starts.size(), 1u);
+  fs::remove(file);
+}
+
+TEST_F(HomePageTest, AFailedUploadKeepsTheComposerAndSaysWhy) {
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request&) { return Response::error(507, "disk full"); });
+  const fs::path file = fs::path(prefs).replace_extension("data.bin");
+  { std::ofstream(file) << "x"; }
+  {
+    state::HomePrefs saved;
+    saved.draft = "look";
+    saved.attachments = {file};
+    ASSERT_TRUE(saved.save_to(prefs));
+  }
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).composer_notice().has_value(); }));
+  EXPECT_NE(view.read(h.app()).composer_notice()->find("disk full"), std::string::npos);
+  EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "look");
+  EXPECT_EQ(view.read(h.app()).attachments().size(), 1u);
+  window.draw();
+  EXPECT_TRUE(window.find("home-notice"));
+  fs::remove(file);
+}
+
+}  // namespace
