@@ -1,0 +1,134 @@
+#include "views/pieces/labels.hpp"
+
+#include <algorithm>
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/entity_icon.hpp"
+
+namespace views::pieces {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::Div inline_row(const Look& look) { return ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)); }
+
+ui::Text one_line(std::string text, const Look& look, float size, ui::Hsla color) {
+  return ui::text(std::move(text)).text_size(look.px(size)).text_color(color).truncate();
+}
+
+ui::AnyElement with_place_hint(ui::Div row, std::string key, std::string title, std::string detail) {
+  return blocks::TipDiv(std::move(row), std::move(key), ui::kit::text_tooltip(std::move(title), std::move(detail)),
+                        blocks::TipRule::Row);
+}
+
+}  // namespace
+
+ui::AnyElement render_space_label(ui::App& app, const records::SpaceSummary* space, std::optional<ui::ImageSource> picture,
+                                  std::string_view key, float text_size, bool hint) {
+  const Look look(app);
+  if (!space) {
+    const ui::Hsla faint = hsla(look.c().fg_faint());
+    return inline_row(look)
+        .child(blocks::make_icon("space", look.zoomed(14), faint))
+        .child(one_line("Removed space", look, text_size, faint));
+  }
+  const ui::Hsla subtle = hsla(look.c().fg_subtle());
+  const bool documents = space->kind == records::SpaceKind::Brain;
+  ui::AnyElement icon;
+  if (documents) icon = blocks::make_icon("document", look.zoomed(14), subtle);
+  else if (space->kind == records::SpaceKind::Worktree) icon = blocks::make_icon("git-branch", look.zoomed(14), subtle);
+  else if (picture)
+    icon = ui::img(std::move(*picture)).size(look.px(14)).rounded(look.px(3)).flex_none();
+  else icon = blocks::make_icon("space", look.zoomed(14), subtle);
+  std::string name = documents ? "Documents" : space->name;
+  const std::string id = "space-" + std::string(key);
+  auto row = inline_row(look).id(id).overflow_hidden().child(std::move(icon)).child(one_line(name, look, text_size, subtle));
+  if (!hint) return row;
+  return with_place_hint(std::move(row), id, std::move(name), space->path);
+}
+
+ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& branch, std::string_view key,
+                                  float text_size, bool hint) {
+  if (!branch) return ui::div();
+  const Look look(app);
+  const ui::Hsla subtle = hsla(look.c().fg_subtle());
+  const std::string id = "branch-" + std::string(key);
+  auto row = inline_row(look)
+                 .id(id)
+                 .overflow_hidden()
+                 .child(blocks::make_icon("git-branch", look.zoomed(12), subtle))
+                 .child(one_line(branch->name, look, text_size, subtle));
+  if (!hint) return row;
+  return with_place_hint(std::move(row), id, branch->name, branch->space_path);
+}
+
+ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource> picture, std::string_view name,
+                                    float text_size) {
+  const Look look(app);
+  return inline_row(look)
+      .overflow_hidden()
+      .child(entity_icon::render_icon_or_initial(app, name, std::move(picture), look.zoomed(14), look.zoomed(12)))
+      .child(one_line(std::string(name), look, text_size, hsla(look.c().fg_subtle())));
+}
+
+std::string avatar_initial(std::string_view login) {
+  if (login.starts_with("app/")) login.remove_prefix(4);
+  if (login.empty()) return {};
+  // A login holds no white space, so the entity initial's trimming never applies.
+  return entity_icon::initial_of(login);
+}
+
+ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> picture) {
+  const Look look(app);
+  if (picture) return ui::img(std::move(*picture)).size(look.px(16)).rounded(ui::px(9999)).flex_none();
+  return ui::div()
+      .size(look.px(16))
+      .rounded(ui::px(9999))
+      .flex_none()
+      .bg(hsla(look.c().control()))
+      .flex()
+      .items_center()
+      .justify_center()
+      .child(ui::text(avatar_initial(login)).text_size(look.px(9)).text_color(hsla(look.c().fg_subtle())));
+}
+
+ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui::Window&, ui::App&)> on_click,
+                                            bool selected) {
+  const Look look(app);
+  const ui::Hsla color = hsla(selected ? look.c().fg() : look.c().fg_subtle());
+  auto button = ui::div()
+                    .id("agents-history")
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(4))
+                    .px(look.px(6))
+                    .h(look.px(22))
+                    .rounded(look.px(5))
+                    .cursor(ui::Cursor::PointingHand)
+                    .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+                    .child(blocks::make_icon("history", look.zoomed(13), color))
+                    .child(ui::text("History").text_size(look.px(12)).text_color(color));
+  if (selected) button = std::move(button).bg(hsla(look.c().control_active()));
+  return std::move(button).on_click([f = std::move(on_click)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    if (f) f(w, a);
+  });
+}
+
+ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_flags) {
+  if (done_flags.empty()) return ui::div();
+  const Look look(app);
+  const auto done = static_cast<std::uint64_t>(std::count(done_flags.begin(), done_flags.end(), true));
+  const auto total = static_cast<std::uint64_t>(done_flags.size());
+  return inline_row(look)
+      .child(blocks::make_progress_ring(app, done, total, look.zoomed(14)))
+      .child(ui::text(std::to_string(done) + "/" + std::to_string(total))
+                 .text_size(look.px(12))
+                 .text_color(hsla(look.c().fg_subtle())));
+}
+
+}  // namespace views::pieces

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/workspaces.hpp"
+#include "ui/ui.hpp"
+
+// Small inline pieces that listing rows, notices and pages share: a space's icon and name, a
+// branch chip, an entity's icon and name, a round avatar, the "History" toggle of the agent lists
+// and a done-of-total count with its ring. Sizes are pixels at 100 % times the UI zoom; texts are
+// one line, cut with an ellipsis.
+namespace views::pieces {
+
+// The space's icon and name in the element "space-<key>" (the "Documents" space by that name,
+// a worktree by the branch icon, else the picture when one is given, else the space icon); with
+// `hint`, hovering shows the name and the space's folder. No space: "Removed space", faint.
+ui::AnyElement render_space_label(ui::App& app, const records::SpaceSummary* space, std::optional<ui::ImageSource> picture,
+                                  std::string_view key, float text_size, bool hint);
+
+struct BranchRef {
+  std::string name;
+  std::string space_path;
+};
+// The branch icon and name in the element "branch-<key>"; with `hint`, hovering shows the
+// branch and its space's folder. No branch: an empty element.
+ui::AnyElement render_branch_chip(ui::App& app, const std::optional<BranchRef>& branch, std::string_view key,
+                                  float text_size, bool hint);
+
+// The entity's picture (or its initial) at 14 and its name.
+ui::AnyElement make_icon_with_label(ui::App& app, std::optional<ui::ImageSource> picture, std::string_view name,
+                                    float text_size);
+
+// The letter of an avatar without a picture: the login's first character upper-cased (full
+// mapping: "ß" gives "SS"), a bot's "app/" prefix left out; empty for an empty login or "app/".
+std::string avatar_initial(std::string_view login);
+// A 16 circle: the picture, or the login's initial on the control colour.
+ui::AnyElement make_avatar(ui::App& app, std::string_view login, std::optional<ui::ImageSource> picture);
+
+// The "History" toggle of the agent lists (element "agents-history").
+ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui::Window&, ui::App&)> on_click,
+                                            bool selected);
+
+// A progress ring and "done/total"; nothing for no steps.
+ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_flags);
+
+}  // namespace views::pieces

@@ -1,0 +1,146 @@
+#include "views/pieces/picker_bar.hpp"
+
+#include "core/text.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::pieces {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+std::string capitalised(std::string_view word) {
+  std::string s(word);
+  if (!s.empty() && s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
+  return s;
+}
+
+std::string caveman_word(std::string_view mode) {
+  if (mode == "ultra" || mode == "ultracave") return "Ultracave";
+  return capitalised(mode);
+}
+
+const records::AgentProviderOption* provider_of(const std::vector<records::AgentProviderOption>& providers,
+                                                std::string_view tool) {
+  for (const auto& p : providers)
+    if (p.tool == tool) return &p;
+  return nullptr;
+}
+
+ui::Div picker_box(const Look& look, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .h(look.px(26))
+      .px(ui::rems(0.5f))
+      .min_w(ui::px(0))
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.25f))
+      .rounded(look.px(6))
+      .text_size(look.px(12));
+}
+
+ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
+  return ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+      .absolute()
+      .top(ui::px(0))
+      .left(ui::px(0))
+      .size_full();
+}
+
+ui::Div clickable(ui::Div box, const Look& look, bool disabled, std::function<void(ui::Window&, ui::App&)> on_click) {
+  if (disabled) return std::move(box).opacity(0.5f);
+  return std::move(box)
+      .cursor(ui::Cursor::PointingHand)
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+      .on_click([f = std::move(on_click)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        if (f) f(w, a);
+      });
+}
+
+}  // namespace
+
+std::string model_input_mode(const records::AgentProviderOption& provider) {
+  if (provider.model_input && (*provider.model_input == "list" || *provider.model_input == "free" || *provider.model_input == "none"))
+    return *provider.model_input;
+  return provider.models.empty() ? "none" : "list";
+}
+
+std::string describe_model_choice(const records::AgentProviderOption& provider, const std::optional<std::string>& model,
+                                  const std::optional<std::string>& effort) {
+  if (!model && !effort) return "Default";
+  const std::string effort_part = effort ? capitalised(*effort) : "Default effort";
+  if (model_input_mode(provider) == "none") return effort_part;
+  std::string model_part = "Default model";
+  if (model) {
+    model_part = *model;
+    for (const auto& m : provider.models)
+      if (m.id == *model && !m.label.empty()) model_part = m.label;
+  }
+  return model_part + " \u00B7 " + effort_part;
+}
+
+std::string describe_agent_label(const state::AgentPick& pick, const std::vector<records::AgentProviderOption>& providers) {
+  const auto* provider = provider_of(providers, pick.tool);
+  std::string label = provider ? provider->name : pick.tool;
+  if (pick.caveman) label += " \u00B7 " + caveman_word(*pick.caveman);
+  return label;
+}
+
+ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
+  const Look look(app);
+  const auto* provider = provider_of(bar.providers, bar.pick.tool);
+  auto inner = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).min_w(ui::px(0));
+  if (provider && !(model_input_mode(*provider) == "none" && provider->efforts.empty())) {
+    auto model = picker_box(look, bar.id_prefix + "-model-picker")
+                     .text_color(hsla(look.c().fg_subtle()))
+                     .child(bounds_probe(bar.model_bounds))
+                     .child(ui::div()
+                                .max_w(look.px(180))
+                                .min_w(ui::px(0))
+                                .overflow_hidden()
+                                .child(ui::text(describe_model_choice(*provider, bar.pick.model, bar.pick.effort)).truncate()))
+                     .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
+    inner = std::move(inner).child(clickable(std::move(model), look, bar.disabled, std::move(bar.on_model_click)));
+  }
+  auto agent = picker_box(look, bar.id_prefix + "-agent-picker")
+                   .border_1()
+                   .border_color(hsla(look.c().line()))
+                   .bg(hsla(bar.menu_open ? look.c().hover() : look.c().control()))
+                   .text_color(hsla(look.c().fg_muted()))
+                   .child(bounds_probe(bar.agent_bounds))
+                   .child(blocks::make_agent_tool_logo(app, bar.pick.tool, look.zoomed(12)))
+                   .child(ui::div()
+                              .max_w(look.px(200))
+                              .min_w(ui::px(0))
+                              .overflow_hidden()
+                              .child(ui::text(describe_agent_label(bar.pick, bar.providers)).truncate()))
+                   .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())));
+  inner = std::move(inner).child(clickable(std::move(agent), look, bar.disabled, std::move(bar.on_agent_click)));
+
+  auto out = ui::div()
+                 .mx(ui::rems(0.5f))
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(0.5f))
+                 .rounded_t(look.px(12))
+                 .border_t()
+                 .border_l()
+                 .border_r()
+                 .border_color(hsla(look.c().line()))
+                 .bg(hsla(look.c().app()))
+                 .pt(look.px(6))
+                 .pl(look.px(6))
+                 .pr(look.px(6))
+                 .pb(look.px(18));
+  if (bar.leading) out = std::move(out).child(std::move(*bar.leading));
+  else out = std::move(out).self_end();
+  return std::move(out).child(std::move(inner));
+}
+
+}  // namespace views::pieces

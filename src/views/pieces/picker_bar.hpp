@@ -1,0 +1,48 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/agents.hpp"
+#include "state/home_prefs.hpp"
+#include "ui/ui.hpp"
+
+// The bar above a composer's text box that names the agent tool and the model that will run,
+// each a button that opens its caller's menu. The menus and what a pick changes are the caller's.
+namespace views::pieces {
+
+// How the provider takes a model: its "modelInput" when that is exactly "list", "free" or
+// "none", else "list" with models and "none" without.
+std::string model_input_mode(const records::AgentProviderOption& provider);
+
+// "Default" with neither model nor effort; else the model's label and the effort's joined by
+// " · " ("Default model" / "Default effort" for the one missing), the model part left out for a
+// provider that takes none.
+std::string describe_model_choice(const records::AgentProviderOption& provider, const std::optional<std::string>& model,
+                                  const std::optional<std::string>& effort);
+
+// The provider's name (the tool id when it is not listed), then " · " and the caveman word when
+// the pick has one.
+std::string describe_agent_label(const state::AgentPick& pick, const std::vector<records::AgentProviderOption>& providers);
+
+struct PickerBar {
+  std::string id_prefix;  // "chat", "home": "<prefix>-model-picker", "<prefix>-agent-picker"
+  std::vector<records::AgentProviderOption> providers;
+  state::AgentPick pick;
+  std::optional<ui::AnyElement> leading;
+  // Written with each picker's bounds every frame, to anchor the caller's menus.
+  std::shared_ptr<ui::Bounds> model_bounds = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> agent_bounds = std::make_shared<ui::Bounds>();
+  bool menu_open = false;
+  bool disabled = false;
+  std::function<void(ui::Window&, ui::App&)> on_model_click;
+  std::function<void(ui::Window&, ui::App&)> on_agent_click;
+};
+
+ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar);
+
+}  // namespace views::pieces

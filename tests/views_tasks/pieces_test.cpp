@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <string>
+#include <vector>
+
+#include "theme/theme.hpp"
+#include "view_harness.hpp"
+#include "views/pieces/labels.hpp"
+#include "views/pieces/picker_bar.hpp"
+
+namespace {
+
+namespace pieces = views::pieces;
+
+records::AgentProviderOption provider(std::string tool, std::vector<records::AgentModelOption> models,
+                                      std::vector<std::string> efforts, std::optional<std::string> input = std::nullopt) {
+  records::AgentProviderOption p;
+  p.tool = tool;
+  p.name = tool == "claude" ? "Claude" : tool == "codex" ? "Codex" : tool;
+  p.available = true;
+  p.models = std::move(models);
+  p.efforts = std::move(efforts);
+  p.model_input = std::move(input);
+  return p;
+}
+
+TEST(SharedPieces, AvatarInitials) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"app/renovate", "R"}, {"app/", ""}, {"x", "X"}, {"\u00DFtrasse", "SS"}, {"", ""},
+      {"Zed", "Z"},          {"\u00E9mile", "\u00C9"}, {"7up", "7"}, {"apple", "A"},
+  };
+  for (const auto& [login, initial] : cases) {
+    SCOPED_TRACE(login);
+    EXPECT_EQ(pieces::avatar_initial(login), initial);
+  }
+}
+
+TEST(SharedPieces, PickerLabelsAndTheModelPickersPresence) {
+  const auto listed = provider("claude", {{"claude-large", "Large"}}, {"low", "high"});
+  struct Case {
+    const char* name;
+    records::AgentProviderOption provider;
+    std::optional<std::string> model, effort;
+    const char* mode;
+    const char* label;
+  };
+  const Case cases[] = {
+      {"nothing chosen", listed, {}, {}, "list", "Default"},
+      {"both", listed, "claude-large", "high", "list", "Large \u00B7 High"},
+      {"an unknown model by its id", listed, "claude-next", {}, "list", "claude-next \u00B7 Default effort"},
+      {"effort only", listed, {}, "low", "list", "Default model \u00B7 Low"},
+      {"takes no model", provider("codex", {}, {"high"}, "none"), "x", "high", "none", "High"},
+      {"no input, no models", provider("codex", {}, {}), {}, {}, "none", "Default"},
+      {"free", provider("local", {}, {}, "free"), "llama3", {}, "free", "llama3 \u00B7 Default effort"},
+      {"a mode in capitals is no mode", provider("local", {{"m", "M"}}, {}, "None"), {}, {}, "list", "Default"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pieces::model_input_mode(c.provider), c.mode);
+    EXPECT_EQ(pieces::describe_model_choice(c.provider, c.model, c.effort), c.label);
+  }
+  state::AgentPick pick;
+  pick.tool = "gemini";
+  EXPECT_EQ(pieces::describe_agent_label(pick, {listed}), "gemini");
+  pick.tool = "claude";
+  pick.caveman = "ultra";
+  EXPECT_EQ(pieces::describe_agent_label(pick, {listed}), "Claude \u00B7 Ultracave");
+}
+
+struct Bar {
+  std::string prefix;
+  std::vector<records::AgentProviderOption> providers;
+  state::AgentPick pick;
+  bool disabled = false;
+  std::shared_ptr<ui::Bounds> agent_bounds = std::make_shared<ui::Bounds>();
+  int model_clicks = 0, agent_clicks = 0;
+  ui::AnyElement render(ui::Window&, ui::Context<Bar>& cx) {
+    pieces::PickerBar b;
+    b.id_prefix = prefix;
+    b.providers = providers;
+    b.pick = pick;
+    b.disabled = disabled;
+    b.agent_bounds = agent_bounds;
+    auto weak = cx.weak_view();
+    b.on_model_click = [weak](ui::Window&, ui::App& app) { (void)weak.update(app, [](Bar& x, auto&) { ++x.model_clicks; }); };
+    b.on_agent_click = [weak](ui::Window&, ui::App& app) { (void)weak.update(app, [](Bar& x, auto&) { ++x.agent_clicks; }); };
+    return ui::div().size_full().flex_col().justify_end().child(pieces::render_agent_model_pickers(cx.app(), std::move(b)));
+  }
+};
+
+void install(ui::App& app, bool dark) {
+  theme::ThemeSetting s;
+  s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
+  theme::install_setting(app, s, dark);
+}
+
+TEST(SharedPieces, ThePickerBarShowsWhatThePickNeedsAndAnswersClicks) {
+  const std::vector<records::AgentProviderOption> providers = {
+      provider("claude", {{"claude-large", "Large"}}, {"low", "high"}), provider("codex", {}, {}, "none")};
+  struct Case {
+    const char* name;
+    const char* tool;
+    bool disabled;
+    bool model_picker;
+  };
+  const Case cases[] = {
+      {"chat", "claude", false, true},
+      {"home", "codex", false, false},  // takes no model and has no efforts
+      {"chat", "gemini", false, false},  // not among the providers
+      {"chat", "claude", true, true},
+  };
+  for (bool dark : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(fmt::format("{} {} {}", c.name, c.tool, c.disabled ? "disabled" : ""));
+      views_test::ViewHarness h;
+      install(h.app(), dark);
+      Bar bar;
+      bar.prefix = c.name;
+      bar.providers = providers;
+      bar.pick.tool = c.tool;
+      bar.pick.effort = "high";
+      bar.disabled = c.disabled;
+      auto [window, view] = h.open<Bar>([&](auto&) { return bar; }, {520, 120});
+      const std::string model_id = std::string(c.name) + "-model-picker";
+      const std::string agent_id = std::string(c.name) + "-agent-picker";
+      ASSERT_TRUE(window.find(agent_id).has_value());
+      EXPECT_EQ(window.find(model_id).has_value(), c.model_picker);
+      const auto agent = *window.bounds(agent_id);
+      // The pickers sit at the end of the bar and measure themselves for their menus.
+      EXPECT_GT(agent.origin.x, 520 / 2);
+      const ui::Bounds probe = *view.read(h.app()).agent_bounds;  // inside the picker's 1-pixel border
+      EXPECT_NEAR(probe.origin.x, agent.origin.x + 1, 0.5);
+      EXPECT_NEAR(probe.size.width, agent.size.width - 2, 0.5);
+      EXPECT_NEAR(probe.size.height, agent.size.height - 2, 0.5);
+      EXPECT_GE(agent.size.height, 26);
+      ASSERT_TRUE(window.click(agent_id));
+      if (c.model_picker) {
+        ASSERT_TRUE(window.click(model_id));
+      }
+      h.run_until_idle();
+      EXPECT_EQ(view.read(h.app()).agent_clicks, c.disabled ? 0 : 1);
+      EXPECT_EQ(view.read(h.app()).model_clicks, c.disabled || !c.model_picker ? 0 : 1);
+      if (std::string(c.tool) == "claude" && !c.disabled) {
+        ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-picker-bar-{}.png", VASDEL_BINARY_DIR, dark ? "dark" : "light")));
+      }
+    }
+  }
+}
+
+struct Labels {
+  ui::AnyElement render(ui::Window&, ui::Context<Labels>& cx) {
+    auto& app = cx.app();
+    records::SpaceSummary docs;
+    docs.id = "d";
+    docs.kind = records::SpaceKind::Brain;
+    docs.name = "notes";
+    records::SpaceSummary tree;
+    tree.id = "t";
+    tree.kind = records::SpaceKind::Worktree;
+    tree.name = "fix-login-redirect-after-an-expired-session-in-the-web-client";
+    return ui::div()
+        .size_full()
+        .flex_col()
+        .gap(ui::px(6))
+        .p(ui::px(8))
+        .child(pieces::render_space_label(app, &docs, std::nullopt, "docs", 12, false))
+        .child(ui::div().w(ui::px(160)).child(pieces::render_space_label(app, &tree, std::nullopt, "tree", 12, true)))
+        .child(pieces::render_space_label(app, nullptr, std::nullopt, "gone", 12, false))
+        .child(pieces::render_branch_chip(app, std::nullopt, "none", 12, false))
+        .child(pieces::render_steps_count(app, {false, false, false}))
+        .child(pieces::render_steps_count(app, {}))
+        .child(pieces::make_avatar(app, "app/renovate", std::nullopt));
+  }
+};
+
+TEST(SharedPieces, LabelsShowTheirSpaceOrSayItIsGone) {
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<Labels>([](auto&) { return Labels{}; }, {300, 220});
+  EXPECT_TRUE(window.find("space-docs").has_value());
+  EXPECT_TRUE(window.find_text("Documents").has_value());
+  EXPECT_FALSE(window.find_text("notes").has_value());
+  EXPECT_TRUE(window.find_text("Removed space").has_value());
+  EXPECT_FALSE(window.find("branch-none").has_value());
+  EXPECT_TRUE(window.find_text("0/3").has_value());
+  EXPECT_TRUE(window.find_text("R").has_value());
+  // A long worktree name stays inside its label, cut short.
+  const auto tree = *window.bounds("space-tree");
+  EXPECT_LE(tree.size.width, 160);
+  ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-labels.png", VASDEL_BINARY_DIR)));
+}
+
+}  // namespace

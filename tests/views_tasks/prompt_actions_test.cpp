@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "remote/connection.hpp"
+#include "state/changes.hpp"
+#include "support/fake_host.hpp"
+#include "view_harness.hpp"
+#include "views/tasks/prompt_actions.hpp"
+
+namespace {
+
+using test_support::Response;
+namespace prompts = views::tasks::prompts;
+
+constexpr const char* kIssue = R"({"id": "i1", "identifier": "ACM-1", "workspaceId": "w1", "number": 1, "title": "New blog theme",
+  "status": "backlog", "priority": "none", "labelIds": ["l1"], "links": [], "position": 1.0, "createdBy": "dana",
+  "createdAt": 1763337600000, "updatedAt": 1765929600000})";
+constexpr const char* kTab = R"({"id": "t1", "spaceId": "s1", "number": 1, "name": "api", "label": "api", "panes":
+  [{"id": "p2", "number": 1, "label": "1"}], "layout": {"kind": "pane", "paneId": "p2"}})";
+
+// A host that writes down each request it is sent and answers it with a fitting record.
+struct RecordingHost {
+  test_support::FakeHost host;
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<std::vector<std::string>> seen = std::make_shared<std::vector<std::string>>();
+  api::client::Client api;
+
+  RecordingHost() {
+    record("PATCH", "/api/issues/{id}", kIssue);
+    record("POST", "/api/issue-labels", R"({"id": "l9", "workspaceId": "w1", "name": "perf", "color": "#f2994a", "isGroup": false})");
+    record("PATCH", "/api/tabs/{tab}", kTab);
+    record("PATCH", "/api/tabs/{tab}/panes/{pane}", kTab);
+    record("POST", "/api/pipeline/batches", "{}");
+    record("DELETE", "/api/workspaces/{id}", "{}");
+    record("POST", "/api/workspaces", R"({"id": "w-new"})");
+    record("PATCH", "/api/groups/{id}", "{}");
+    record("PATCH", "/api/spaces/{id}", "{}");
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    api = remote::connection::build_api_client(std::nullopt, h);
+  }
+  void record(std::string method, std::string pattern, std::string answer) {
+    host.route(method, pattern, [m = mutex, s = seen, answer](const test_support::Request& r) {
+      std::lock_guard lock(*m);
+      s->push_back(r.method + " " + r.path + " " + r.body);
+      return Response::json(answer);
+    });
+  }
+  std::vector<std::string> requests() {
+    std::lock_guard lock(*mutex);
+    return *seen;
+  }
+};
+
+TEST(PromptActions, DueDates) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::optional<std::string> date;
+  };
+  const Case cases[] = {
+      {"2026-12-01", true, "2026-12-01"}, {"  2027-01-15 ", true, "2027-01-15"}, {"", true, std::nullopt},
+      {"   ", true, std::nullopt},        {"2026-02-30", false, {}},             {"2028-02-29", true, "2028-02-29"},
+      {"2026-2-3", false, {}},            {"01-12-2026", false, {}},             {"2026-13-01", false, {}},
+      {"tomorrow", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    auto parsed = prompts::parse_due_date(c.text);
+    ASSERT_EQ(parsed.has_value(), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(*parsed, c.date);
+    } else {
+      EXPECT_EQ(parsed.error().message(), "Write the date as YYYY-MM-DD, like 2026-12-01.");
+    }
+  }
+}
+
+TEST(PromptActions, ModelNames) {
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"deepseek/deepseek-chat", "deepseek/deepseek-chat"}, {"  gpt-4.1 ", "gpt-4.1"}, {"llama3:70b", "llama3:70b"},
+      {"my model", std::nullopt}, {"model;rm", std::nullopt}, {"-flag", std::nullopt}, {"", std::nullopt},
+      {"m[1]_x", "m[1]_x"}, {"m(1)", std::nullopt}, {std::string(81, 'a').c_str(), std::nullopt},
+  };
+  for (const auto& [text, name] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(prompts::validate_model_name(text), name);
+  }
+  const auto check = prompts::check_model("Claude");
+  EXPECT_TRUE(check(""));
+  EXPECT_TRUE(check("gpt-4.1"));
+  ASSERT_FALSE(check("my model"));
+  EXPECT_EQ(check("my model").error().message(), "A model name has no spaces or shell characters.");
+  EXPECT_EQ(prompts::label_color(0), "#eb5757");
+  EXPECT_EQ(prompts::label_color(9), "#f2994a");
+}
+
+// What each prompt sends for a text, or the message it stops at before any request.
+TEST(PromptActions, EachPromptSendsItsRequest) {
+  struct Case {
+    const char* name;
+    std::function<prompts::Action(const api::client::Client&)> make;
+    const char* text;
+    std::vector<std::string> requests;
+    const char* refusal;
+  };
+  const std::vector<records::IssueLink> links = {records::IssueLink(records::issue_link::Url{"https://a.example", std::nullopt})};
+  const Case cases[] = {
+      {"link", [&](auto& api) { return prompts::link_url(api, "i1", links); }, "  https://b.example/x ",
+       {R"(PATCH /api/issues/i1 {"links":[{"kind":"url","url":"https://a.example"},{"kind":"url","url":"https://b.example/x"}]})"}, nullptr},
+      {"due date", [](auto& api) { return prompts::set_due_date(api, "i1"); }, " 2027-01-15 ",
+       {R"(PATCH /api/issues/i1 {"dueDate":"2027-01-15"})"}, nullptr},
+      {"due date cleared", [](auto& api) { return prompts::set_due_date(api, "i1"); }, "",
+       {R"(PATCH /api/issues/i1 {"dueDate":null})"}, nullptr},
+      {"due date refused", [](auto& api) { return prompts::set_due_date(api, "i1"); }, "2026-02-30", {},
+       "Write the date as YYYY-MM-DD, like 2026-12-01."},
+      {"new label", [](auto& api) { return prompts::new_label(api, "w1", "i1", {"l1"}, "#f2994a"); }, " perf ",
+       {R"(POST /api/issue-labels {"workspaceId":"w1","name":"perf","color":"#f2994a"})",
+        R"(PATCH /api/issues/i1 {"labelIds":["l1","l9"]})"}, nullptr},
+      {"unnamed label", [](auto& api) { return prompts::new_label(api, "w1", "i1", {}, "#eb5757"); }, "  ", {}, "Name the label."},
+      {"rename tab", [](auto& api) { return prompts::rename_tab(api, "t1"); }, " api ", {R"(PATCH /api/tabs/t1 {"name":" api "})"}, nullptr},
+      {"rename pane", [](auto& api) { return prompts::rename_pane(api, "t1", "p2"); }, "",
+       {R"(PATCH /api/tabs/t1/panes/p2 {"name":""})"}, nullptr},
+      {"integrate", [](auto& api) { return prompts::integrate(api, "w1", {"i1", "i2"}); }, "1.5.0",
+       {R"(POST /api/pipeline/batches {"workspaceId":"w1","issues":["i1","i2"],"version":"1.5.0"})"}, nullptr},
+      {"delete", [](auto& api) { return prompts::delete_workspace(api, "w1", "Acme"); }, " Acme ", {"DELETE /api/workspaces/w1 "}, nullptr},
+      {"delete in another case", [](auto& api) { return prompts::delete_workspace(api, "w1", "Acme"); }, "acme", {},
+       "Type the workspace name exactly to confirm."},
+      {"rename group", [](auto& api) { return prompts::rename_group(api, "g1"); }, " Team ", {R"(PATCH /api/groups/g1 {"name":" Team "})"}, nullptr},
+      {"rename space", [](auto& api) { return prompts::rename_space(api, "s1"); }, "web", {R"(PATCH /api/spaces/s1 {"name":"web"})"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordingHost h;
+    const auto result = c.make(h.api)(c.text);
+    EXPECT_EQ(result.has_value(), c.refusal == nullptr);
+    if (c.refusal) {
+      EXPECT_EQ(result.error().message(), c.refusal);
+    }
+    EXPECT_EQ(h.requests(), c.requests);
+  }
+}
+
+struct Sidebarish {
+  std::vector<std::string> switched;
+  int follow_ups = 0;
+  ui::AnyElement render(ui::Window&, ui::Context<Sidebarish>&) { return ui::div(); }
+};
+
+// "Create workspace" hands the new id to its follow-up, which switches to it; a refused one
+// switches nowhere. Either way the spaces are fetched again.
+TEST(PromptActions, ANewWorkspaceIsSwitchedToOnlyWhenMade) {
+  for (bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "made");
+    views_test::ViewHarness h;
+    RecordingHost host;
+    if (refused) host.host.route("POST", "/api/workspaces", [](auto&) { return Response::error(409, "that name is taken"); });
+    auto [window, view] = h.open<Sidebarish>([](auto&) { return Sidebarish{}; });
+    const auto before = state::changes::counter(state::changes::Topic::workspaces);
+    prompts::ResultSlot<std::string> created;
+    view.update(h.app(), [&](Sidebarish&, ui::Context<Sidebarish>& cx) {
+      prompts::run_prompt_action(cx, prompts::create_workspace(host.api, created), "Clients",
+                                 [created](Sidebarish& s, core::Result<void>, ui::Context<Sidebarish>&) mutable {
+                                   if (auto id = created.take()) s.switched.push_back(*id);
+                                   ++s.follow_ups;
+                                   prompts::common_sidebar_follow_up();
+                                 })
+          .detach();
+    });
+    ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).follow_ups == 1; }));
+    EXPECT_EQ(view.read(h.app()).switched, refused ? std::vector<std::string>{} : std::vector<std::string>{"w-new"});
+    EXPECT_EQ(state::changes::counter(state::changes::Topic::workspaces), before + 1);
+  }
+}
+
+TEST(PromptActions, ARenamedDashboardIsFetchedAgainEvenWhenRefused) {
+  RecordingHost h;
+  h.host.route("PATCH", "/api/dashboards/{id}", [](auto&) { return Response::error(404, "no such dashboard"); });
+  const auto before = state::changes::counter(state::changes::Topic::dashboards);
+  const auto result = prompts::rename_dashboard(h.api, "d1")("Weekly");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(state::changes::counter(state::changes::Topic::dashboards), before + 1);
+}
+
+}  // namespace
