@@ -1,0 +1,302 @@
+// The terminal view, each figure beside its baseline in the same run:
+// - paint: one full-screen 240 × 70 frame of dense colour text (layout, shaping and paint) against
+//   QPainter drawing the same runs directly; and an unchanged frame, which must draw nothing;
+// - throughput: mixed output (plain, colour, scrolling) printed by the fake host's shell, read
+//   through the terminal socket, fed to the core and painted at 60 frames a second, against the
+//   same bytes read from the same kind of socket and thrown away. VASDEL_TERM_VIEW_MB sets the
+//   size (100 by default).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <QtGui/QFont>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "api/shell_socket.hpp"
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/testing.hpp"
+#include "views/host_session.hpp"
+#include "views/terminal/terminal_view.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using views::terminal::TerminalView;
+
+// A screen of dense colour text: every cell printed, runs of changing 256 colours and attributes.
+std::string dense_screen(int cols, int rows, int seed) {
+  std::mt19937 rng(static_cast<unsigned>(seed));
+  std::string out = "\x1b[H";
+  const char* words[] = {"alpha", "beta", "gamma", "delta", "ok", "fail", "src/main.cpp:42", "=>", "{}", "0x1f"};
+  for (int r = 0; r < rows; ++r) {
+    int col = 0;
+    out += "\x1b[" + std::to_string(r + 1) + ";1H";
+    while (col < cols) {
+      out += "\x1b[38;5;" + std::to_string(rng() % 256) + "m";
+      if (rng() % 4 == 0) out += "\x1b[1m";
+      if (rng() % 6 == 0) out += "\x1b[48;5;" + std::to_string(rng() % 256) + "m";
+      std::string w = words[rng() % 10];
+      w += ' ';
+      if (col + static_cast<int>(w.size()) > cols) w.resize(static_cast<std::size_t>(cols - col));
+      out += w;
+      col += static_cast<int>(w.size());
+      out += "\x1b[0m";
+    }
+  }
+  return out;
+}
+
+TerminalView detached_view(ui::Context<TerminalView>& cx) { return TerminalView(nullptr, cx); }
+
+struct PaintRig {
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<TerminalView> view;
+  PaintRig() {
+    // 240 × 70 cells at the default font: sized from the measured cell.
+    auto [w, v] = t.open<TerminalView>({1000, 600}, [](auto& cx) { return detached_view(cx); });
+    window.emplace(w);
+    view = v;
+    window->draw();
+    t.run_for(20ms);
+    const auto& tv = t.app().read(view);
+    const float cw = 1000.0f / tv.cols();
+    const float lh = 600.0f / tv.rows();
+    window->resize({cw * 240 + 0.5f, lh * 70 + 0.5f});
+    window->draw();
+    t.run_for(20ms);
+    window->draw();
+  }
+  void feed(const std::string& bytes) {
+    t.app().update(view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
+      v.feed_output(bytes);
+      cx.notify();
+    });
+  }
+};
+
+void BM_PaintDenseFrame(benchmark::State& state) {
+  PaintRig rig;
+  const auto& tv = rig.t.app().read(rig.view);
+  const std::string a = dense_screen(tv.cols(), tv.rows(), 1);
+  const std::string b = dense_screen(tv.cols(), tv.rows(), 2);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    rig.feed(flip ? a : b);
+    rig.window->draw();
+  }
+  state.counters["cols"] = tv.cols();
+  state.counters["rows"] = tv.rows();
+}
+BENCHMARK(BM_PaintDenseFrame)->Unit(benchmark::kMillisecond);
+
+// The same runs drawn straight with QPainter: one drawText per run of one colour and weight.
+void BM_PaintDenseFrameQPainterBaseline(benchmark::State& state) {
+  PaintRig rig;
+  const auto& tv = rig.t.app().read(rig.view);
+  const int cols = tv.cols(), rows = tv.rows();
+  struct Run {
+    QString text;
+    QColor fg;
+    std::optional<QColor> bg;
+    bool bold;
+    int col;
+  };
+  auto runs_of = [&](const std::string& bytes) {
+    term::Term term({}, static_cast<std::size_t>(cols), static_cast<std::size_t>(rows));
+    term.feed(bytes);
+    std::vector<std::vector<Run>> out(static_cast<std::size_t>(rows));
+    for (int r = 0; r < rows; ++r) {
+      const term::Row& row = term.visible_row(static_cast<std::size_t>(r));
+      for (int c = 0; c < cols; ++c) {
+        const term::Cell& cell = row.cells[static_cast<std::size_t>(c)];
+        const auto idx = cell.fg.kind() == term::Color::Kind::Indexed ? cell.fg.index() : 7;
+        QColor fg = QColor::fromRgb((idx * 37) % 256, (idx * 91) % 256, (idx * 53) % 256);
+        std::optional<QColor> bg;
+        if (cell.bg.kind() == term::Color::Kind::Indexed) bg = QColor::fromRgb(cell.bg.index(), 40, 40);
+        const bool bold = (cell.flags & term::flags::kBold) != 0;
+        auto& line = out[static_cast<std::size_t>(r)];
+        const QChar ch = cell.ch ? QChar(static_cast<char16_t>(cell.ch)) : QChar(' ');
+        if (!line.empty() && line.back().fg == fg && line.back().bold == bold && line.back().bg == bg) {
+          line.back().text += ch;
+        } else {
+          line.push_back({QString(ch), fg, bg, bold, c});
+        }
+      }
+    }
+    return out;
+  };
+  const auto a = runs_of(dense_screen(cols, rows, 1));
+  const auto b = runs_of(dense_screen(cols, rows, 2));
+  const float cw = 1000.0f / 240, lh = 600.0f / 70;
+  QImage image(static_cast<int>(cw * cols) + 1, static_cast<int>(lh * rows) + 1, QImage::Format_ARGB32_Premultiplied);
+  QFont regular("JetBrains Mono");
+  regular.setPixelSize(15);
+  QFont bold = regular;
+  bold.setBold(true);
+  bool flip = false;
+  for (auto _ : state) {
+    flip = !flip;
+    const auto& screen = flip ? a : b;
+    QPainter p(&image);
+    p.fillRect(image.rect(), QColor(20, 20, 20));
+    for (int r = 0; r < rows; ++r) {
+      for (const auto& run : screen[static_cast<std::size_t>(r)]) {
+        const QRectF box(run.col * cw, r * lh, run.text.size() * cw, lh);
+        if (run.bg) p.fillRect(box, *run.bg);
+        p.setFont(run.bold ? bold : regular);
+        p.setPen(run.fg);
+        p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, run.text);
+      }
+    }
+  }
+}
+BENCHMARK(BM_PaintDenseFrameQPainterBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_UnchangedFrame(benchmark::State& state) {
+  PaintRig rig;
+  rig.feed(dense_screen(240, 70, 3));
+  rig.window->draw();
+  std::int64_t drawn = 0;
+  for (auto _ : state) drawn += rig.window->draw_if_dirty() ? 1 : 0;
+  state.counters["frames_drawn"] = static_cast<double>(drawn);
+}
+BENCHMARK(BM_UnchangedFrame)->Unit(benchmark::kMicrosecond);
+
+// ---- Throughput ------------------------------------------------------------------------------
+
+std::size_t flood_megabytes() {
+  if (const char* mb = std::getenv("VASDEL_TERM_VIEW_MB")) return static_cast<std::size_t>(std::max(1, std::atoi(mb)));
+  return 100;
+}
+
+// Mixed output: plain lines, colour lines and long wrapping lines, `mb` megabytes.
+fs::path flood_file() {
+  const fs::path path = fs::temp_directory_path() / ("vasdel-term-view-flood-" + std::to_string(flood_megabytes()) + ".txt");
+  if (fs::exists(path) && fs::file_size(path) >= flood_megabytes() << 20) return path;
+  std::ofstream out(path, std::ios::binary);
+  std::mt19937 rng(7);
+  std::size_t written = 0;
+  std::string line;
+  while (written < flood_megabytes() << 20) {
+    line.clear();
+    switch (rng() % 3) {
+      case 0: line = "building target " + std::to_string(rng()) + " of the project in release mode\n"; break;
+      case 1:
+        for (int i = 0; i < 8; ++i) line += "\x1b[38;5;" + std::to_string(rng() % 256) + "mword" + std::to_string(i) + "\x1b[0m ";
+        line += "\n";
+        break;
+      default: line = std::string(300, static_cast<char>('a' + rng() % 26)) + "\n"; break;
+    }
+    out << line;
+    written += line.size();
+  }
+  return path;
+}
+
+struct HostRig {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  HostRig() {
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  }
+};
+
+constexpr std::string_view kEndMark = "flood-done-";
+
+void BM_FloodThroughTheView(benchmark::State& state) {
+  const fs::path file = flood_file();
+  HostRig rig;
+  int pass = 0;
+  for (auto _ : state) {
+    const std::string pane = "flood" + std::to_string(pass++);
+    auto [window, view] = rig.t.open<TerminalView>({1440, 900}, [&](ui::Context<TerminalView>& cx) {
+      auto client = views::host_api(cx.app());
+      return TerminalView([client, pane](std::uint16_t c, std::uint16_t r) { return api::client::pane_shell_attach_path(client, pane, c, r); }, cx);
+    });
+    window.draw();
+    const auto& v = rig.t.app().read(view);
+    for (int i = 0; !v.attached() || !v.resume_point(); ++i) {
+      rig.t.run_for(5ms);
+      window.draw_if_dirty();
+      if (std::getenv("VASDEL_TERM_VIEW_TRACE") && i % 200 == 0)
+        std::fprintf(stderr, "waiting: attached=%d cols=%d requests=%zu\n", v.attached(), v.cols(), rig.host.requests().size());
+    }
+    rig.t.app().update(view, [&](TerminalView& tv, ui::Context<TerminalView>& cx) {
+      tv.send_typed("stty -echo; cat " + file.string() + "; echo " + std::string(kEndMark) + "$((1+1))\r", cx);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    auto next_frame = started;
+    auto done = [&] {
+      for (std::size_t r = 0; r < v.term().screen_lines(); ++r)
+        if (v.term().line_text(static_cast<int>(r)).starts_with("flood-done-2")) return true;
+      return false;
+    };
+    const bool trace = std::getenv("VASDEL_TERM_VIEW_TRACE") != nullptr;
+    auto last_trace = started;
+    while (!done()) {
+      rig.t.run_for(1ms);
+      if (trace && std::chrono::steady_clock::now() - last_trace > 1s) {
+        last_trace = std::chrono::steady_clock::now();
+        std::fprintf(stderr, "attached=%d offset=%llu line0=%s\n", v.attached(),
+                     static_cast<unsigned long long>(v.resume_point() ? v.resume_point()->offset : 0),
+                     v.term().line_text(0).c_str());
+      }
+      if (std::chrono::steady_clock::now() >= next_frame) {
+        window.draw_if_dirty();
+        next_frame += 16ms;
+      }
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
+}
+BENCHMARK(BM_FloodThroughTheView)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same bytes from the same socket, thrown away as they come.
+void BM_FloodReadAndDropped(benchmark::State& state) {
+  const fs::path file = flood_file();
+  HostRig rig;
+  int pass = 0;
+  for (auto _ : state) {
+    const std::string pane = "drop" + std::to_string(pass++);
+    auto client = views::host_api(rig.t.app());
+    auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, pane, 200, 60),
+                                            api::shell_socket::detached_threads());
+    // Wait for the prompt's first output, then start the flood.
+    (void)rx.recv();
+    (void)tx.send(R"({"type":"input","data":"stty -echo; cat )" + file.string() + "; echo " + std::string(kEndMark) +
+                  "$((1+1))\\r\"}");
+    const auto started = std::chrono::steady_clock::now();
+    std::string tail;
+    for (;;) {
+      auto e = rx.recv();
+      if (!e) break;
+      auto* d = std::get_if<api::shell_socket::ShellEvent::Data>(&e->event);
+      if (!d) break;
+      tail += d->bytes;
+      if (tail.find("flood-done-2") != std::string::npos) break;
+      if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
+}
+BENCHMARK(BM_FloodReadAndDropped)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
