@@ -23,33 +23,7 @@ namespace {
 
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
 const std::vector<Topic> kWatched = {Topic::workspaces, Topic::spaces, Topic::tabs};
-const std::vector<Topic> kDashboardTopics = {Topic::dashboards};
-const std::vector<Topic> kShellAgentTopics = {Topic::shell_agents};
 constexpr auto kRefreshPeriod = 60s;
-
-std::uint64_t topics_sum(const std::vector<Topic>& topics) {
-  std::uint64_t total = 0;
-  for (Topic t : topics) total += state::changes::counter(t);
-  return total;
-}
-
-// The wait of a scoped refresh loop: until one of the topics changes or the period passes
-// (true), or the sidebar's scope moves away from `key` (false: fetch again at once). Checked every
-// 250 ms; a released sidebar ends it with false as well, which the loop's next update notices.
-ui::Task<bool> wait_for_change_in_scope(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> topics,
-                                        SidebarScopeKey key) {
-  const std::uint64_t baseline = topics_sum(topics);
-  const core::Instant start = core::now();
-  for (;;) {
-    if (core::now() - start >= kRefreshPeriod) co_return true;
-    co_await app.background_timer(250ms);
-    if (topics_sum(topics) != baseline) co_return true;
-    bool same = false;
-    if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { same = s.current_scope_key() == key; }))
-      co_return false;
-    if (!same) co_return false;
-  }
-}
 
 void visit_tree(const records::SpaceSummary& space, const std::function<bool(const records::SpaceSummary&)>& visit,
                 bool& go_on) {
@@ -64,8 +38,7 @@ Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, 
                  ui::Context<Sidebar>& cx)
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
   refresh(cx);
-  start_dashboards_refresh(cx);
-  start_shell_agents_refresh(cx);
+  start_refresh_loops(cx);
 }
 
 void Sidebar::refresh(ui::Context<Sidebar>& cx) {
@@ -129,68 +102,6 @@ void Sidebar::refresh(ui::Context<Sidebar>& cx) {
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
   return views::collect_workspace_scope(all_workspaces_, workspaces_, workspace_ids_, workspace_);
-}
-
-void Sidebar::start_dashboards_refresh(ui::Context<Sidebar>& cx) {
-  dashboards_refresh_ = cx.spawn([api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      SidebarWorkspaceScope scope;
-      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { scope = s.collect_workspace_scope(); }))
-        co_return;
-      const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
-      // Built outside the co_await: GCC 12 destroys a moved-in capture twice inside one.
-      auto fetch = [&api, scope = std::move(scope)] { return sidebar::fetch_dashboards(api, scope); };
-      auto outcome = co_await app.background(std::move(fetch));
-      bool same = false;
-      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-            if (s.current_scope_key() != key) return;
-            same = true;
-            s.apply_dashboards(std::move(outcome), scx);
-          }))
-        co_return;
-      if (!same) continue;
-      auto wait = wait_for_change_in_scope(view, app, kDashboardTopics, key);
-      (void)co_await std::move(wait);
-    }
-  });
-}
-
-void Sidebar::apply_dashboards(core::Result<std::optional<std::vector<records::Dashboard>>> outcome,
-                               ui::Context<Sidebar>& cx) {
-  // A failed fetch is never shown: the last good list stays.
-  if (!outcome || !*outcome) return;
-  std::vector<std::string> shown;
-  if (all_workspaces_)
-    shown = workspace_ids_;
-  else if (workspace_)
-    shown = {*workspace_};
-  std::vector<records::Dashboard> kept;
-  for (auto& d : **outcome)
-    if (std::find(shown.begin(), shown.end(), d.workspace_id) != shown.end()) kept.push_back(std::move(d));
-  dashboards_ = std::move(kept);
-  cx.notify();
-}
-
-void Sidebar::start_shell_agents_refresh(ui::Context<Sidebar>& cx) {
-  shell_agents_refresh_ = cx.spawn([api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      SidebarScopeKey key;
-      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { key = s.current_scope_key(); })) co_return;
-      auto outcome = co_await app.background([&api] { return sidebar::fetch_shell_agents(api); });
-      bool same = false;
-      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-            if (s.current_scope_key() != key) return;
-            same = true;
-            s.shell_agents_loaded_ = true;
-            if (outcome) s.shell_agents_ = std::move(*outcome);
-            scx.notify();
-          }))
-        co_return;
-      if (!same) continue;
-      auto wait = wait_for_change_in_scope(view, app, kShellAgentTopics, key);
-      (void)co_await std::move(wait);
-    }
-  });
 }
 
 void Sidebar::complete_host_call(const core::AppError* failure, ui::Window& window, ui::Context<Sidebar>& cx) {
@@ -319,29 +230,6 @@ void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-namespace sidebar {
-
-core::Result<std::optional<std::vector<records::Dashboard>>> fetch_dashboards(const api::client::Client& api,
-                                                                              const SidebarWorkspaceScope& scope) {
-  using Out = std::optional<std::vector<records::Dashboard>>;
-  if (state::page_prefs::current_app_mode() != records::AppMode::Studio) return Out{};
-  std::vector<records::Dashboard> all;
-  for (const auto& id : scope.fetch_ids()) {
-    auto listed = api::client::list_dashboards(api, id);
-    if (!listed) return std::unexpected(std::move(listed.error()));
-    all.insert(all.end(), std::make_move_iterator(listed->begin()), std::make_move_iterator(listed->end()));
-  }
-  return Out{std::move(all)};
-}
-
-std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(const api::client::Client& api) {
-  auto listed = api::client::read<std::vector<records::ShellAgent>>(api, "/api/shell-agents");
-  if (!listed) return std::nullopt;
-  return std::move(*listed);
-}
-
-}  // namespace sidebar
-
 void Sidebar::apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> workspaces,
                                ui::Context<Sidebar>& cx) {
   if (!workspaces) {
@@ -410,6 +298,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   workspace_ = std::move(workspace);
   all_workspaces_ = false;
   listing_.reset();
+  lists_.forget_workspace_lists(true);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
   refresh(cx);
   cx.notify();
@@ -421,6 +310,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   workspace_.reset();
   listing_.reset();
   workspace_listings_.clear();
+  lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
   refresh(cx);
   cx.notify();

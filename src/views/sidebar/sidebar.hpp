@@ -13,6 +13,7 @@
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
+#include "views/sidebar/host_lists.hpp"
 #include "views/sidebar/host_requests.hpp"
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
@@ -95,11 +96,15 @@ class Sidebar {
   // The ids of the listed workspaces, in list order.
   const std::vector<std::string>& workspace_ids() const { return workspace_ids_; }
 
-  // ---- Lists kept by their own refresh loops ----
+  // ---- Lists kept by their own refresh loops (refresh_loops.hpp) ----
+  const sidebar::HostLists& host_lists() const { return lists_; }
+  sidebar::HostLists& host_lists() { return lists_; }
+  // The sidebar's handle of the host connection; background work takes its own copy.
+  const api::client::Client& connection() const { return api_; }
   // The dashboards of the workspaces shown (studio mode only); none until the first answer.
-  const std::optional<std::vector<records::Dashboard>>& dashboards() const { return dashboards_; }
-  const std::vector<records::ShellAgent>& shell_agents() const { return shell_agents_; }
-  bool shell_agents_loaded() const { return shell_agents_loaded_; }
+  const std::optional<std::vector<records::Dashboard>>& dashboards() const { return lists_.dashboards; }
+  const std::vector<records::ShellAgent>& shell_agents() const { return lists_.shell_agents; }
+  bool shell_agents_loaded() const { return lists_.shell_agents_loaded; }
 
   // ---- Host changes ----
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
@@ -154,9 +159,8 @@ class Sidebar {
 
  private:
   SectionsState& sections();
-  void start_dashboards_refresh(ui::Context<Sidebar>& cx);
-  void start_shell_agents_refresh(ui::Context<Sidebar>& cx);
-  void apply_dashboards(core::Result<std::optional<std::vector<records::Dashboard>>> outcome, ui::Context<Sidebar>& cx);
+  // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
+  void start_refresh_loops(ui::Context<Sidebar>& cx);
 
   void apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> workspaces, ui::Context<Sidebar>& cx);
   void apply_listing(std::optional<std::string> workspace, core::Result<records::SpaceListing> listing,
@@ -170,25 +174,13 @@ class Sidebar {
   std::optional<records::SpaceListing> listing_;
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::set<std::string> collapsed_;
-  std::optional<std::vector<records::Dashboard>> dashboards_;
-  std::vector<records::ShellAgent> shell_agents_;
-  bool shell_agents_loaded_ = false;
+  sidebar::HostLists lists_;
   std::optional<std::filesystem::path> sections_path_;
   std::optional<SectionsState> sections_;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   ui::Task<> refresh_;
-  ui::Task<> dashboards_refresh_;
-  ui::Task<> shell_agents_refresh_;
+  std::vector<ui::Task<>> refresh_tasks_;
 };
-
-namespace sidebar {
-// In studio mode, the dashboards of the scope's workspaces, one request per workspace, stopping at
-// the first failure; in dev mode nothing, without a request.
-core::Result<std::optional<std::vector<records::Dashboard>>> fetch_dashboards(const api::client::Client& api,
-                                                                              const SidebarWorkspaceScope& scope);
-// GET /api/shell-agents; any failure gives nothing.
-std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(const api::client::Client& api);
-}  // namespace sidebar
 
 }  // namespace views

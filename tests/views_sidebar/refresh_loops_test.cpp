@@ -1,0 +1,476 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "views/sidebar/refresh_loops.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+using views::sidebar::HostLists;
+using views::sidebar::SidebarShown;
+using Topic = state::changes::Topic;
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Side", "spaceCount": 0}],
+  "spaces": {"w1": {"groups": [], "ungrouped": [
+      {"id": "a", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}], "order": ["a"]},
+    "w2": {"groups": [], "ungrouped": [], "order": []}},
+  "vault": {"w1": [{"kind": "folder", "path": "x", "name": "x", "children": [{"kind": "file", "path": "x/y.md", "name": "y.md"}]}],
+            "w2": [{"kind": "file", "path": "b.md", "name": "b.md"}]},
+  "pipeline": {"w1": {"items": [], "batches": [{"id": "b1", "spaceId": "a", "version": "1.0", "branch": "rel",
+                                                "prNumbers": [], "state": "integrating"}]},
+               "w2": {"items": [], "batches": []}},
+  "running": {"w1": {"spaces": []}, "w2": {"spaces": []}},
+  "discovery": {"w1": {"config": {"roots": [], "depth": 2, "mode": "curated", "hidden": []}, "roots": [], "repositories": []}},
+  "pull-requests": {"w1": [], "w2": []},
+  "documents": {"w1": [], "w2": []},
+  "issues": {"w1": [], "w2": []},
+  "heavy": {"slots": 2, "commands": []},
+  "terminals": [],
+  "shell-agents": [],
+  "preferences": {"tabNaming": "auto", "homeDir": "/home/dana"},
+  "updates": {"enabled": true, "current": "1.0", "installed": "1.0"}
+})";
+
+// ---- Apply rules: what each list keeps of an answer ----
+
+records::HeavyQueue queue_of(std::vector<std::string> states) {
+  records::HeavyQueue q;
+  q.slots = 1;
+  for (auto& s : states) {
+    records::HeavyCommand c;
+    c.id = "h" + std::to_string(q.commands.size());
+    c.state = std::move(s);
+    q.commands.push_back(std::move(c));
+  }
+  return q;
+}
+
+records::PullRequestGroup group_of(std::string space) {
+  records::PullRequestGroup g;
+  g.space_id = std::move(space);
+  return g;
+}
+
+records::Dashboard board(std::string id, std::string workspace) {
+  records::Dashboard d;
+  d.id = std::move(id);
+  d.workspace_id = std::move(workspace);
+  return d;
+}
+
+records::SpaceListing one_space(std::string id) {
+  records::SpaceListing l;
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  l.ungrouped.push_back(std::move(s));
+  return l;
+}
+
+TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
+  using namespace views::sidebar;
+  const std::vector<records::WorkspaceSummary> none;
+  std::vector<records::WorkspaceSummary> two(2);
+  two[0].id = "w1";
+  two[1].id = "w2";
+  SidebarShown single;
+  single.workspaces = &two;
+  single.current_workspace = "w1";
+  single.other_workspace_ids = {"w2"};
+  SidebarShown all_empty;
+  all_empty.all_workspaces = true;
+  all_empty.workspaces = &none;
+  SidebarShown all_two;
+  all_two.all_workspaces = true;
+  all_two.workspaces = &two;
+
+  struct Case {
+    const char* name;
+    std::function<void(HostLists&)> before;
+    std::function<void(HostLists&)> apply;
+    std::function<bool(const HostLists&)> holds;
+  };
+  auto nothing = [](HostLists&) {};
+  const std::vector<Case> cases = {
+      {"a failed heavy fetch removes the queue", [](HostLists& l) { l.heavy_queue = queue_of({"running"}); },
+       [](HostLists& l) { apply_heavy_queue(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.heavy_queue; }},
+      {"an update answer waits while an update runs",
+       [](HostLists& l) {
+         l.update_status = records::UpdateStatus{};
+         l.update_status->current = "1.0";
+         l.update_action_running = true;
+       },
+       [](HostLists& l) { apply_update_status(l, {}, std::nullopt); },
+       [](const HostLists& l) { return l.update_status && l.update_status->current == "1.0"; }},
+      {"a failed update fetch removes the status", [](HostLists& l) { l.update_status = records::UpdateStatus{}; },
+       [](HostLists& l) { apply_update_status(l, {}, std::nullopt); }, [](const HostLists& l) { return !l.update_status; }},
+      {"a failed batches fetch still makes the list present", nothing,
+       [](HostLists& l) { apply_integration_batches(l, {}, std::nullopt); },
+       [](const HostLists& l) { return l.integration_batches && l.integration_batches->empty(); }},
+      {"a home directory once known is never cleared", [](HostLists& l) { l.home_dir = "/home/a"; },
+       [](HostLists& l) { apply_home_dir(l, {}, std::nullopt); }, [](const HostLists& l) { return l.home_dir == "/home/a"; }},
+      {"a failed free-terminal fetch keeps the terminals",
+       [](HostLists& l) {
+         records::FreeTerminal t;
+         t.id = "t1";
+         l.free_terminals.push_back(t);
+       },
+       [](HostLists& l) { apply_free_terminals(l, {}, std::nullopt); },
+       [](const HostLists& l) { return l.free_terminals.size() == 1; }},
+      {"pull requests: a failure never replaces loaded groups",
+       [](HostLists& l) { l.pull_request_groups.apply(std::vector{group_of("a")}); },
+       [&](HostLists& l) { apply_pull_request_groups(l, single, core::fail("down")); },
+       [](const HostLists& l) { return l.pull_request_groups.loaded() && l.pull_request_groups.value()->size() == 1; }},
+      {"pull requests: a newer failure replaces an older one",
+       [](HostLists& l) { l.pull_request_groups.apply(core::fail("first")); },
+       [&](HostLists& l) { apply_pull_request_groups(l, single, core::fail("second")); },
+       [](const HostLists& l) { return l.pull_request_groups.error() && l.pull_request_groups.error()->message() == "second"; }},
+      {"pull requests: dropped in all-workspaces mode before any workspace is known", nothing,
+       [&](HostLists& l) { apply_pull_request_groups(l, all_empty, std::vector<records::PullRequestGroup>{}); },
+       [](const HostLists& l) { return !l.pull_request_groups.loaded() && !l.pull_request_groups.error(); }},
+      {"running: a failure shows until a listing comes", nothing,
+       [&](HostLists& l) { apply_running(l, single, core::fail("Could not load what is running.")); },
+       [](const HostLists& l) { return l.running_listing.error() != nullptr; }},
+      {"documents: an answer while a change is out is dropped, loaded is still set",
+       [](HostLists& l) { l.document_changes_in_flight = 1; },
+       [](HostLists& l) {
+         records::DocumentEntry d;
+         d.id = "d1";
+         apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {d}}});
+       },
+       [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
+      {"documents: a failure sets loaded and keeps the groups", nothing,
+       [](HostLists& l) { apply_documents(l, {}, core::fail("down")); },
+       [](const HostLists& l) { return l.documents_loaded && l.document_groups.empty(); }},
+      {"issues: a fetch that began before a local change is dropped", nothing,
+       [](HostLists& l) {
+         l.issues_changed_at = core::now();
+         apply_issues(l, {}, IssuesAnswer{l.issues_changed_at, std::vector<WorkspaceIssues>{{"w1", {}}}});
+       },
+       [](const HostLists& l) { return !l.issue_groups; }},
+      {"issues: a later fetch applies", nothing,
+       [](HostLists& l) { apply_issues(l, {}, IssuesAnswer{l.issues_changed_at + 1ns, std::vector<WorkspaceIssues>{}}); },
+       [](const HostLists& l) { return l.issue_groups && l.issue_groups->empty(); }},
+      {"discovery: no answer keeps the held listing",
+       [](HostLists& l) { l.discovery_listing = std::pair{std::string("w1"), records::DiscoveryListing{}}; },
+       [](HostLists& l) { apply_discovery(l, {}, std::nullopt); },
+       [](const HostLists& l) { return l.discovery_listing && l.discovery_listing->first == "w1"; }},
+      {"dashboards: only the shown workspaces' are kept", nothing,
+       [&](HostLists& l) {
+         apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1"), board("d2", "w9"), board("d3", "w1")}});
+       },
+       [](const HostLists& l) {
+         return l.dashboards && l.dashboards->size() == 2 && (*l.dashboards)[1].id == "d3";
+       }},
+      {"dashboards: not fetched outside studio mode stores nothing", nothing,
+       [&](HostLists& l) { apply_dashboards(l, single, std::optional<std::vector<records::Dashboard>>{}); },
+       [](const HostLists& l) { return !l.dashboards; }},
+      {"shell agents: the first failure still counts as loaded", nothing,
+       [](HostLists& l) { apply_shell_agents(l, {}, std::nullopt); },
+       [](const HostLists& l) { return l.shell_agents_loaded && l.shell_agents.empty(); }},
+      {"other workspaces: answered first, then held groups still shown; gone workspaces dropped",
+       [](HostLists& l) {
+         l.other_workspace_spaces = {{"w2", one_space("old2")}, {"w9", one_space("gone")}, {"w1", one_space("cur")}};
+       },
+       [&](HostLists& l) {
+         apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w3", one_space("new3")}}, {}});
+       },
+       [](const HostLists& l) {
+         std::vector<std::string> ids;
+         for (const auto& [id, listing] : l.other_workspace_spaces) ids.push_back(id);
+         return ids == std::vector<std::string>{"w3", "w2", "w1"};
+       }},
+  };
+  for (const auto& c : cases) {
+    HostLists lists;
+    c.before(lists);
+    c.apply(lists);
+    EXPECT_TRUE(c.holds(lists)) << c.name;
+  }
+}
+
+TEST(SidebarListRules, HeavyPulseAdvancesOnlyWithEntriesAndMotion) {
+  struct Case {
+    const char* name;
+    std::optional<records::HeavyQueue> queue;
+    bool reduced_motion;
+    bool advances;
+  };
+  const std::vector<Case> cases = {
+      {"no queue", std::nullopt, false, false},
+      {"empty queue", queue_of({}), false, false},
+      {"only waiting entries", queue_of({"queued"}), false, true},
+      {"running entry", queue_of({"running", "queued"}), false, true},
+      {"reduced motion", queue_of({"running"}), true, false},
+  };
+  for (const auto& c : cases) {
+    HostLists lists;
+    lists.heavy_queue = c.queue;
+    EXPECT_EQ(views::sidebar::advance_heavy_pulse(lists, c.reduced_motion), c.advances) << c.name;
+    EXPECT_EQ(lists.heavy_pulse_frame, c.advances ? 1 : 0) << c.name;
+  }
+  HostLists lists;
+  lists.heavy_queue = queue_of({"running"});
+  for (int i = 0; i < 256; ++i) views::sidebar::advance_heavy_pulse(lists, false);
+  EXPECT_EQ(lists.heavy_pulse_frame, 0);
+}
+
+TEST(SidebarListRules, VaultTreeOfAWorkspaceIsRootedUnderIt) {
+  records::VaultEntry::Folder x{"x", "x", {records::VaultEntry::File{"x/y.md", "y.md"}}};
+  auto wrapped = views::sidebar::wrap_workspace_tree("w1", "Main", {records::VaultEntry::File{"a.md", "a.md"}, x});
+  const auto& top = std::get<records::VaultEntry::Folder>(wrapped);
+  EXPECT_EQ(top.path, "@w1");
+  EXPECT_EQ(top.name, "Main");
+  ASSERT_EQ(top.children.size(), 2u);
+  EXPECT_EQ(std::get<records::VaultEntry::File>(top.children[0]).path, "@w1/a.md");
+  const auto& folder = std::get<records::VaultEntry::Folder>(top.children[1]);
+  EXPECT_EQ(folder.path, "@w1/x");
+  EXPECT_EQ(std::get<records::VaultEntry::File>(folder.children[0]).path, "@w1/x/y.md");
+  EXPECT_EQ(std::get<records::VaultEntry::File>(folder.children[0]).name, "y.md");
+}
+
+// ---- Fetches against the host ----
+
+TEST(SidebarListFetches, WhichRequestsAreMadeAndWhatFailuresLeave) {
+  views::SidebarWorkspaceScope all3;
+  all3.workspaces = std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}, {"C", "c"}};
+  views::SidebarWorkspaceScope none;
+  struct Case {
+    const char* name;
+    views::SidebarWorkspaceScope scope;
+    std::function<std::string(const views::sidebar::Client&, views::SidebarWorkspaceScope)> fetch;
+    std::vector<std::string> requests;
+    std::string answer;
+  };
+  using namespace views::sidebar;
+  const std::vector<Case> cases = {
+      {"vault: the failing workspace is left out", all3,
+       [](const Client& c, auto s) {
+         auto tree = fetch_vault_tree(std::move(s), c);
+         std::string out;
+         for (const auto& e : *tree) out += std::get<records::VaultEntry::Folder>(e).path + " ";
+         return out;
+       },
+       {"GET /api/vault/tree?workspace=A", "GET /api/vault/tree?workspace=B", "GET /api/vault/tree?workspace=C"},
+       "@A @C "},
+      {"vault: no workspace asks without a query", none,
+       [](const Client& c, auto s) { return fetch_vault_tree(std::move(s), c) ? "tree" : "none"; },
+       {"GET /api/vault/tree"}, "tree"},
+      {"batches: every workspace asked, one failure fails all", all3,
+       [](const Client& c, auto s) { return fetch_integration_batches(std::move(s), c) ? "batches" : "none"; },
+       {"GET /api/pipeline?workspace=A", "GET /api/pipeline?workspace=B", "GET /api/pipeline?workspace=C"}, "none"},
+      {"batches: no workspace, no request, an empty list", none,
+       [](const Client& c, auto s) {
+         auto b = fetch_integration_batches(std::move(s), c);
+         return b && b->empty() ? "empty" : "other";
+       },
+       {}, "empty"},
+      {"documents: the first failure ends the fetch", all3,
+       [](const Client& c, auto s) {
+         auto d = fetch_documents(std::move(s), c);
+         return d ? "documents" : d.error().message();
+       },
+       {"GET /api/documents?workspace=A", "GET /api/documents?workspace=B"}, "no workspace B"},
+      {"pull requests: the failing workspace is left out", all3,
+       [](const Client& c, auto s) {
+         auto g = fetch_pull_request_groups(std::move(s), c);
+         std::string out;
+         for (const auto& group : *g) out += group.space_id + " ";
+         return out;
+       },
+       {"GET /api/pull-requests?workspace=A", "GET /api/pull-requests?workspace=B", "GET /api/pull-requests?workspace=C"},
+       "sa sc "},
+      {"running: joined in workspace order", all3,
+       [](const Client& c, auto s) {
+         auto r = fetch_running(std::move(s), c);
+         return r ? std::to_string(r->spaces.size()) + " " + r->process_error.value_or("-") : r.error().message();
+       },
+       {"GET /api/running?workspace=A", "GET /api/running?workspace=B", "GET /api/running?workspace=C"}, "2 from A"},
+      {"discovery: none in all-workspaces mode", all3,
+       [](const Client& c, auto s) { return fetch_discovery(std::move(s), c) ? "listing" : "none"; }, {}, "none"},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    h.host.seed(R"({"vault": {"A": [], "C": []},
+      "pipeline": {"A": {"items": [], "batches": []}, "C": {"items": [], "batches": []}},
+      "documents": {"A": []},
+      "pull-requests": {"A": [{"spaceId": "sa", "pullRequests": []}], "C": [{"spaceId": "sc", "pullRequests": []}]},
+      "running": {"A": {"spaces": [{"spaceId": "sa", "processes": [], "containers": [], "builds": []}], "processError": "from A"},
+                  "C": {"spaces": [{"spaceId": "sc", "processes": [], "containers": [], "builds": []}], "processError": "from C"}}})");
+    h.host.route("GET", "/api/documents", [](const Request& r) {
+      if (r.query_value("workspace") == "A") return Response::json("[]");
+      return Response::error(500, "no workspace " + r.query_value("workspace").value_or(""));
+    });
+    EXPECT_EQ(c.fetch(views::host_api(h.app()), c.scope), c.answer) << c.name;
+    auto seen = h.host.requests();
+    std::erase(seen, "GET /api/server");  // the connection's own check
+    EXPECT_EQ(seen, c.requests) << c.name;
+  }
+}
+
+TEST(SidebarListFetches, EveryWorkspaceFailingNamesTheList) {
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/pull-requests", [](const Request&) { return Response::error(500, "down"); });
+  h.host.route("GET", "/api/running", [](const Request&) { return Response::error(500, "down"); });
+  views::SidebarWorkspaceScope scope;
+  scope.workspaces = std::vector<std::pair<std::string, std::string>>{{"A", "a"}, {"B", "b"}};
+  auto groups = views::sidebar::fetch_pull_request_groups(scope, views::host_api(h.app()));
+  ASSERT_FALSE(groups);
+  EXPECT_EQ(groups.error().message(), "Could not load pull requests.");
+  auto running = views::sidebar::fetch_running(scope, views::host_api(h.app()));
+  ASSERT_FALSE(running);
+  EXPECT_EQ(running.error().message(), "Could not load what is running.");
+}
+
+// ---- The loops on a sidebar ----
+
+class SidebarLoops : public ::testing::Test {
+ protected:
+  void open() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    window.emplace(w);
+    view.emplace(v);
+  }
+  const Sidebar& sidebar() { return view->read(h.app()); }
+  const HostLists& lists() { return sidebar().host_lists(); }
+  void idle(std::chrono::milliseconds d) { h.run_until([] { return false; }, d); }
+  template <typename F>
+  void act(F f) {
+    view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, cx); });
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<Sidebar>> view;
+};
+
+TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
+  open();
+  const std::vector<std::string> lists_asked = {
+      "GET /api/vault/tree?workspace=w1", "GET /api/terminals",          "GET /api/pipeline?workspace=w1",
+      "GET /api/preferences",             "GET /api/heavy",              "GET /api/updates",
+      "GET /api/discovery?workspace=w1",  "GET /api/pull-requests?workspace=w1", "GET /api/documents?workspace=w1",
+      "GET /api/issues?workspace=w1",     "GET /api/spaces?workspace=w2", "GET /api/documents?workspace=w2",
+      "GET /api/running?workspace=w1",    "GET /api/shell-agents"};
+  ASSERT_TRUE(h.run_until([&] {
+    return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
+           lists().issue_groups && !lists().other_workspace_spaces.empty();
+  }));
+  idle(600ms);
+  // Once at start, and once more at most when the workspace list brought the other workspaces.
+  for (const auto& r : lists_asked) {
+    EXPECT_GE(h.requests_to(r), 1u) << r;
+    EXPECT_LE(h.requests_to(r), 2u) << r;
+  }
+  EXPECT_EQ(h.requests_to("GET /api/dashboards"), 0u);  // dev mode
+  EXPECT_EQ(lists().home_dir, "/home/dana");
+  EXPECT_EQ(lists().vault_tree.size(), 1u);
+  ASSERT_TRUE(lists().integration_batches);
+  EXPECT_EQ(lists().integration_batches->size(), 1u);
+  EXPECT_TRUE(lists().discovery_listing);
+
+  // Idle: nothing is asked before a period runs out (the running listing's is 5 s).
+  h.host.clear_requests();
+  idle(1500ms);
+  EXPECT_TRUE(h.host.requests().empty()) << h.host.requests().front();
+}
+
+TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return lists().heavy_queue && lists().shell_agents_loaded; }));
+  idle(300ms);
+  h.host.clear_requests();
+
+  state::changes::bump_topic(Topic::inbox);  // nobody watches it
+  idle(700ms);
+  EXPECT_TRUE(h.host.requests().empty());
+
+  state::changes::bump_topic(Topic::heavy);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 1s));
+  state::changes::bump_topic(Topic::documents);  // the documents loop and the other workspaces' loop
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 1s));
+  idle(400ms);
+  EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
+  EXPECT_EQ(h.requests_to("GET /api/heavy"), 1u);
+  EXPECT_EQ(h.requests_to("GET /api/vault"), 0u);
+}
+
+TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope) {
+  std::atomic<bool> slow_on{false};
+  std::atomic<int> slow{0};
+  h.host.route("GET", "/api/vault/tree", [&](const Request& r) {
+    if (r.query_value("workspace") == "w1") {
+      if (!slow_on) return Response::json("[]");
+      ++slow;
+      std::this_thread::sleep_for(300ms);
+      return Response::json(R"([{"kind": "file", "path": "late.md", "name": "late.md"}])");
+    }
+    return Response::json(R"([{"kind": "file", "path": "b.md", "name": "b.md"}])");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().workspaces().empty() && lists().heavy_queue; }));
+  idle(400ms);
+  slow_on = true;
+  state::changes::bump_topic(Topic::vault);
+  ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
+  h.host.clear_requests();
+  act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
+  EXPECT_TRUE(lists().vault_tree.empty());
+  ASSERT_TRUE(h.run_until([&] { return !lists().vault_tree.empty(); }, 2s));
+  idle(400ms);
+  ASSERT_EQ(lists().vault_tree.size(), 1u);
+  EXPECT_EQ(std::get<records::VaultEntry::File>(lists().vault_tree[0]).path, "b.md");
+  EXPECT_EQ(h.requests_to("GET /api/vault/tree?workspace=w2"), 1u) << ::testing::PrintToString(h.host.requests());
+  EXPECT_EQ(h.requests_to("GET /api/discovery?workspace=w2"), 1u);
+}
+
+TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
+  h.host.route("GET", "/api/heavy", [](const Request&) { return Response::error(503, "down"); });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") >= 1; }));
+  idle(300ms);
+  const auto before = h.requests_to("GET /api/heavy");
+  // The same loop with a short period beside the sidebar's own.
+  const auto& table = views::sidebar::refresh_loop_table();
+  const auto def = *std::find_if(table.begin(), table.end(), [](const auto& d) { return d.name == "heavy queue"; });
+  std::vector<ui::Task<>> loop;
+  act([&](Sidebar&, ui::Context<Sidebar>& cx) {
+    loop.push_back(cx.spawn([&def](ui::WeakView<Sidebar> v, ui::AsyncApp app) { return def.run(std::move(v), std::move(app), def.topics, 400ms); }));
+  });
+  idle(1900ms);
+  loop.clear();
+  const auto n = h.requests_to("GET /api/heavy") - before;
+  // About one per 400 ms: never a burst of retries.
+  EXPECT_GE(n, 2u);
+  EXPECT_LE(n, 6u);
+  EXPECT_FALSE(lists().heavy_queue);
+}
+
+TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return lists().heavy_queue.has_value(); }));
+  h.app().close_window(window->handle());
+  view.reset();
+  window.reset();
+  h.run_until_idle();
+  idle(300ms);
+  h.host.clear_requests();
+  state::changes::bump_all_topics();
+  idle(800ms);
+  EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
+}
+
+}  // namespace
