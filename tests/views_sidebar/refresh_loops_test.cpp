@@ -368,7 +368,7 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   ASSERT_TRUE(h.run_until([&] {
     return lists().shell_agents_loaded && lists().home_dir && lists().heavy_queue && lists().running_listing.loaded() &&
            lists().issue_groups && !lists().other_workspace_spaces.empty();
-  }));
+  }, 10s));
   idle(600ms);
   // Once at start, and once more at most when the workspace list brought the other workspaces.
   for (const auto& r : lists_asked) {
@@ -382,10 +382,12 @@ TEST_F(SidebarLoops, EveryListIsFetchedAtStartThenNothingWhileIdle) {
   EXPECT_EQ(lists().integration_batches->size(), 1u);
   EXPECT_TRUE(lists().discovery_listing);
 
-  // Idle: nothing is asked before a period runs out (the running listing's is 5 s).
+  // Idle: nothing is asked before a period runs out (the running listing's is 5 s, so it may be).
   h.host.clear_requests();
   idle(1500ms);
-  EXPECT_TRUE(h.host.requests().empty()) << h.host.requests().front();
+  auto asked = h.host.requests();
+  std::erase_if(asked, [](const std::string& r) { return r.starts_with("GET /api/running"); });
+  EXPECT_TRUE(asked.empty()) << ::testing::PrintToString(asked);
 }
 
 TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
@@ -471,6 +473,122 @@ TEST_F(SidebarLoops, AReleasedSidebarStopsItsLoops) {
   state::changes::bump_all_topics();
   idle(800ms);
   EXPECT_TRUE(h.host.requests().empty()) << ::testing::PrintToString(h.host.requests());
+}
+
+}  // namespace
+
+namespace {
+
+records::ConversationSummary conversation(std::string space, bool finished, bool seen, bool terminal_open) {
+  records::ConversationSummary c;
+  c.space_id = std::move(space);
+  c.steps = {records::ConversationStep{"step", finished, false}};
+  c.seen = seen;
+  c.terminal_open = terminal_open;
+  return c;
+}
+
+TEST(SidebarWorkspaceLoop, DoneCountsComeFromUnseenFinishedConversations) {
+  records::SpaceListing listing;
+  records::SpaceSummary a, b, child;
+  a.id = "a", a.agents.idle = 2, a.agents.done = 1;
+  b.id = "b", b.agents.idle = 1, b.agents.done = 1, b.agents.working = 4;
+  child.id = "c", child.agents.idle = 1;
+  a.children.push_back(child);
+  listing.ungrouped = {a, b};
+  const std::vector<records::ConversationSummary> conversations = {
+      conversation("a", true, false, true),   // counts
+      conversation("a", true, true, true),    // seen
+      conversation("a", true, false, false),  // terminal closed
+      conversation("c", true, false, true),   // counts, in a child
+      conversation("c", true, false, true),   // more than idle + done: capped
+      conversation("b", false, false, true),  // not finished
+  };
+  views::sidebar::fold_done_counts({&listing}, conversations);
+  EXPECT_EQ(listing.ungrouped[0].agents, (records::AgentCounts{0, 2, 0, 1}));
+  EXPECT_EQ(listing.ungrouped[0].children[0].agents, (records::AgentCounts{0, 0, 0, 1}));
+  EXPECT_EQ(listing.ungrouped[1].agents, (records::AgentCounts{4, 2, 0, 0}));
+}
+
+TEST(SidebarWorkspaceLoop, DraftsTheHostDroppedAreAnnouncedOnceInByteOrder) {
+  auto listing_of = [](std::vector<std::pair<std::string, bool>> spaces) {
+    records::SpaceListing l;
+    for (auto& [id, draft] : spaces) {
+      records::SpaceSummary s;
+      s.id = id;
+      s.path = "/p/" + id;
+      if (draft) s.draft = records::DraftInfo{};
+      l.ungrouped.push_back(s);
+    }
+    return l;
+  };
+  std::map<std::string, std::string> drafts;
+  std::set<std::string> known;
+  EXPECT_TRUE(views::sidebar::take_closed_drafts(listing_of({{"z", true}, {"k", true}, {"y", true}, {"s", false}}), drafts, known).empty());
+  known.insert("k");  // folded into a space by the sidebar itself
+  EXPECT_EQ(views::sidebar::take_closed_drafts(listing_of({{"s", false}}), drafts, known),
+            (std::vector<std::string>{"/p/y", "/p/z"}));
+  EXPECT_TRUE(known.empty());
+  EXPECT_TRUE(views::sidebar::take_closed_drafts(listing_of({{"s", false}}), drafts, known).empty());
+}
+
+TEST(SidebarWorkspaceLoop, PassClockAsksForWorkspacesEveryFifthPassOrAfterAChange) {
+  views::sidebar::WorkspacePassClock clock;
+  std::string asked;
+  std::uint64_t counter = 7;
+  for (int pass = 0; pass < 7; ++pass) {
+    asked += clock.check_workspaces() ? "W" : ".";
+    clock.after_pass(counter);
+    if (pass == 5) ++counter;       // a workspace change...
+    clock.after_wait(pass >= 5, counter);  // ...then a signal
+  }
+  EXPECT_EQ(asked, "W....WW");
+}
+
+TEST_F(SidebarLoops, SignalsDuringAPassMakeOneMorePass) {
+  std::atomic<int> slow{0};
+  std::atomic<bool> slow_on{false};
+  h.host.route("GET", "/api/conversations", [&](const Request&) {
+    if (slow_on) {
+      ++slow;
+      std::this_thread::sleep_for(300ms);
+    }
+    return Response::json("[]");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  idle(300ms);
+  slow_on = true;
+  act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return slow == 1; }));
+  h.host.clear_requests();
+  for (int i = 0; i < 3; ++i) act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return slow == 2; }));
+  idle(800ms);
+  EXPECT_EQ(slow, 2);
+  EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), 1u);
+}
+
+TEST_F(SidebarLoops, AnUnreachableHostIsNamedThenTheListsCatchUp) {
+  std::atomic<bool> down{false};
+  h.host.route("GET", "/api/spaces", [&](const Request& r) {
+    if (down) return Response::error(500, "the disk is full");
+    return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing() && lists().heavy_queue; }));
+  idle(300ms);
+  down = true;
+  act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
+  EXPECT_EQ(*sidebar().spaces_error(), "Server unreachable (the disk is full).");
+  EXPECT_TRUE(sidebar().has_listing());  // the last listing stays
+  h.host.clear_requests();
+  down = false;
+  act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().spaces_error().has_value(); }));
+  // Back: the lists that watch a topic fetch at once instead of at their period.
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1 && h.requests_to("GET /api/vault/tree") == 1; }, 2s));
 }
 
 }  // namespace

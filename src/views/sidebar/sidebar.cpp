@@ -21,10 +21,6 @@ using change_counters::Topic;
 
 namespace {
 
-// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
-const std::vector<Topic> kWatched = {Topic::workspaces, Topic::spaces, Topic::tabs};
-constexpr auto kRefreshPeriod = 60s;
-
 void visit_tree(const records::SpaceSummary& space, const std::function<bool(const records::SpaceSummary&)>& visit,
                 bool& go_on) {
   if (!go_on) return;
@@ -37,67 +33,8 @@ void visit_tree(const records::SpaceSummary& space, const std::function<bool(con
 Sidebar::Sidebar(api::client::Client api, std::optional<std::string> workspace, bool all_workspaces,
                  ui::Context<Sidebar>& cx)
     : api_(std::move(api)), workspace_(std::move(workspace)), all_workspaces_(all_workspaces) {
-  refresh(cx);
+  start_workspace_loop(cx);
   start_refresh_loops(cx);
-}
-
-void Sidebar::refresh(ui::Context<Sidebar>& cx) {
-  refresh_ = cx.spawn([api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      auto workspaces = co_await app.background([&] { return api::client::list_workspaces(api); });
-      if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-            s.apply_workspaces(std::move(workspaces), scx);
-          }))
-        co_return;
-      // The scope is read after the list: the first answer may have picked the workspace.
-      SidebarScopeKey key;
-      std::optional<std::string> workspace;
-      std::vector<std::string> all_ids;
-      bool all = false;
-      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
-        const auto scope = s.collect_workspace_scope();
-        key = SidebarScopeKey::from_scope(scope);
-        workspace = s.workspace_;
-        all = scope.workspaces.has_value();
-        if (all) all_ids = scope.fetch_ids();
-      });
-      if (all) {
-        // Every workspace's listing, one request after the other; the first failure keeps the
-        // listings shown before.
-        auto fetch = [&api, ids = std::move(all_ids)]() -> core::Result<std::vector<sidebar::WorkspaceListing>> {
-          std::vector<sidebar::WorkspaceListing> out;
-          for (const auto& id : ids) {
-            auto listing = api::client::list_spaces(api, id);
-            if (!listing) return std::unexpected(std::move(listing.error()));
-            out.emplace_back(id, std::move(*listing));
-          }
-          return out;
-        };
-        auto listings = co_await app.background(std::move(fetch));
-        bool applied = false;
-        if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-              if (s.current_scope_key() != key) return;
-              applied = true;
-              if (listings) s.workspace_listings_ = std::move(*listings);
-              scx.notify();
-            }))
-          co_return;
-        if (!applied) continue;
-      } else if (workspace) {
-        auto listing = co_await app.background([&] { return api::client::list_spaces(api, *workspace); });
-        bool applied = false;
-        if (!view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-              // A slow answer for a scope the user has left never lands in the new one.
-              if (s.current_scope_key() != key) return;
-              applied = true;
-              s.apply_listing(workspace, std::move(listing), scx);
-            }))
-          co_return;
-        if (!applied) continue;
-      }
-      co_await change_counters::wait_for_change_or_timeout(kWatched, kRefreshPeriod);
-    }
-  });
 }
 
 SidebarWorkspaceScope Sidebar::collect_workspace_scope() const {
@@ -230,36 +167,6 @@ void Sidebar::toggle_section(const std::string& key, ui::Context<Sidebar>& cx) {
   cx.notify();
 }
 
-void Sidebar::apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> workspaces,
-                               ui::Context<Sidebar>& cx) {
-  if (!workspaces) {
-    error_ = workspaces.error().message();
-    cx.notify();
-    return;
-  }
-  error_.reset();
-  workspaces_ = std::move(*workspaces);
-  workspace_ids_ = state::collect_ids(workspaces_);
-  if (!workspace_ && !all_workspaces_ && !workspaces_.empty()) {
-    workspace_ = workspaces_.front().id;
-    cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
-  }
-  cx.notify();
-}
-
-void Sidebar::apply_listing(std::optional<std::string> workspace, core::Result<records::SpaceListing> listing,
-                            ui::Context<Sidebar>& cx) {
-  // A slow answer for a workspace the user has left since never lands in the new one.
-  if (workspace != workspace_) return;
-  if (!listing) {
-    error_ = listing.error().message();
-  } else {
-    error_.reset();
-    listing_ = std::move(*listing);
-  }
-  cx.notify();
-}
-
 void Sidebar::visit_spaces(const std::function<bool(const records::SpaceSummary&)>& visit) const {
   if (!listing_) return;
   bool go_on = true;
@@ -300,6 +207,7 @@ void Sidebar::switch_workspace(std::string workspace, ui::Context<Sidebar>& cx) 
   listing_.reset();
   lists_.forget_workspace_lists(true);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
+  state::changes::bump_topic(Topic::workspaces);
   refresh(cx);
   cx.notify();
 }
@@ -312,6 +220,7 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
   workspace_listings_.clear();
   lists_.forget_workspace_lists(false);
   cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{std::nullopt}});
+  state::changes::bump_topic(Topic::workspaces);
   refresh(cx);
   cx.notify();
 }

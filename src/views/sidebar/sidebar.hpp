@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -18,6 +19,7 @@
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
 #include "views/sidebar/sections.hpp"
+#include "views/sidebar/workspace_loop.hpp"
 
 // The sidebar: the client's map of the host. It keeps its own copies of the host's lists (the
 // workspaces and the current workspace's spaces), fetched by its refresh loop, and tells the root
@@ -86,8 +88,21 @@ class Sidebar {
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
   const std::optional<PageLocation>& shown_location() const { return shown_; }
-  // Fetches the lists again now.
+  // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
+  // the "workspaces" counter first when workspaces may have changed, so the pass lists them.
   void refresh(ui::Context<Sidebar>& cx);
+  // The workspace loop's answer (workspace_loop.hpp).
+  void apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx);
+  // Opens the space now when it is listed, else at the first pass that lists it (dropped when a
+  // listing without it arrives).
+  void open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
+                           ui::Context<Sidebar>& cx);
+  // The host's conversations, from the workspace loop.
+  const std::vector<records::ConversationSummary>& conversations() const { return conversations_; }
+  // "Server unreachable (...)." after a failed spaces fetch, until one succeeds.
+  const std::optional<std::string>& spaces_error() const { return error_; }
+  // Spaces the sidebar's own draft actions settled: their leaving the listing is not announced.
+  std::set<std::string>& known_space_ids() { return known_space_ids_; }
 
   // ---- Fetch scope ----
   // What the background fetches depend on now, and its comparable form.
@@ -162,9 +177,7 @@ class Sidebar {
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
 
-  void apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> workspaces, ui::Context<Sidebar>& cx);
-  void apply_listing(std::optional<std::string> workspace, core::Result<records::SpaceListing> listing,
-                     ui::Context<Sidebar>& cx);
+  void start_workspace_loop(ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> workspace_;
@@ -175,6 +188,11 @@ class Sidebar {
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
+  std::vector<records::ConversationSummary> conversations_;
+  std::map<std::string, std::string> draft_space_paths_;
+  std::set<std::string> known_space_ids_;
+  std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
+  core::Sender<std::monostate> refresh_signal_;
   std::optional<std::filesystem::path> sections_path_;
   std::optional<SectionsState> sections_;
   std::optional<std::string> error_;

@@ -1,0 +1,216 @@
+#include "views/sidebar/workspace_loop.hpp"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+#include "api/client_spaces.hpp"
+#include "api/host_call.hpp"
+#include "state/changes.hpp"
+#include "state/space_lists.hpp"
+#include "state/text_lists.hpp"
+#include "ui/channel.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar {
+
+WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces) {
+  WorkspaceFetchResult out;
+  out.asked_for = input.current;
+  out.resolved = input.current;
+  if (check_workspaces) {
+    if (auto listed = api::client::list_workspaces(input.api)) {
+      const bool still_listed =
+          input.current && std::any_of(listed->begin(), listed->end(), [&](const auto& w) { return w.id == *input.current; });
+      if (!still_listed) out.resolved = listed->empty() ? std::nullopt : std::optional(listed->front().id);
+      out.workspaces = std::move(*listed);
+    }
+  }
+  // In all-workspaces mode every workspace's listing below covers the current one's.
+  if (!input.pairs)
+    out.spaces = out.resolved ? api::client::list_spaces(input.api, *out.resolved) : core::fail("No workspace.");
+  if (input.pairs) {
+    std::vector<std::string> ids;
+    if (out.workspaces)
+      for (const auto& w : *out.workspaces) ids.push_back(w.id);
+    else
+      ids = state::strings::collect_leading_texts(*input.pairs);
+    std::vector<WorkspaceListing> listings;
+    for (const auto& id : ids)
+      if (auto listing = api::client::list_spaces(input.api, id)) listings.emplace_back(id, std::move(*listing));
+    out.per_workspace = std::move(listings);
+  }
+  out.conversations = api::client::list_conversations_at(input.api, "/api/conversations");
+  return out;
+}
+
+std::string spaces_error_text(const core::AppError& error) { return "Server unreachable (" + error.message() + ")."; }
+
+namespace {
+
+bool done_unseen_with_terminal(const records::ConversationSummary& c) {
+  if (c.activity != records::AgentActivity::Idle) return false;
+  if (c.waiting && c.waiting->kind != records::WaitingKind::Other) return false;
+  if (c.steps.empty() || !std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; })) return false;
+  return !c.seen && c.terminal_open;
+}
+
+void visit_all(std::vector<records::SpaceSummary>& spaces, const std::function<void(records::SpaceSummary&)>& f) {
+  for (auto& s : spaces) {
+    f(s);
+    visit_all(s.children, f);
+  }
+}
+
+void visit_listing(records::SpaceListing& listing, const std::function<void(records::SpaceSummary&)>& f) {
+  for (auto& g : listing.groups) visit_all(g.spaces, f);
+  visit_all(listing.ungrouped, f);
+}
+
+void collect(const std::vector<records::SpaceSummary>& spaces, std::set<std::string>& listed,
+             std::map<std::string, std::string>& drafts) {
+  for (const auto& s : spaces) {
+    listed.insert(s.id);
+    if (s.draft) drafts[s.id] = s.path;
+    collect(s.children, listed, drafts);
+  }
+}
+
+}  // namespace
+
+void fold_done_counts(const std::vector<records::SpaceListing*>& listings,
+                      const std::vector<records::ConversationSummary>& conversations) {
+  std::map<std::string, std::uint32_t, std::less<>> done;
+  for (const auto& c : conversations)
+    if (done_unseen_with_terminal(c)) ++done[c.space_id];
+  for (auto* listing : listings)
+    visit_listing(*listing, [&](records::SpaceSummary& s) {
+      const auto it = done.find(s.id);
+      const std::uint32_t n = it == done.end() ? 0 : it->second;
+      const std::uint32_t total = s.agents.idle + s.agents.done;
+      s.agents.done = std::min(total, n);
+      s.agents.idle = total - s.agents.done;
+    });
+}
+
+std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
+                                            std::map<std::string, std::string>& draft_space_paths,
+                                            std::set<std::string>& known_space_ids) {
+  std::set<std::string> listed;
+  std::map<std::string, std::string> drafts;
+  for (const auto& g : listing.groups) collect(g.spaces, listed, drafts);
+  collect(listing.ungrouped, listed, drafts);
+  std::vector<std::string> closed;
+  for (const auto& [id, path] : draft_space_paths)
+    if (!listed.contains(id) && !known_space_ids.contains(id) && !path.empty()) closed.push_back(path);
+  std::sort(closed.begin(), closed.end());
+  std::erase_if(known_space_ids, [&](const std::string& id) { return !listed.contains(id); });
+  draft_space_paths = std::move(drafts);
+  return closed;
+}
+
+ui::Task<> run_workspace_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app,
+                                      core::Receiver<std::monostate> signals) {
+  using namespace std::chrono_literals;
+  WorkspacePassClock clock;
+  for (;;) {
+    WorkspaceFetchInput input;
+    auto snapshot = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+      input.current = s.current_workspace();
+      input.pairs = s.collect_workspace_scope().workspaces;
+      input.api = s.connection();
+    });
+    if (!snapshot) co_return;
+    const bool check = clock.check_workspaces();
+    auto job = [input = std::move(input), check]() mutable { return fetch_workspace_state(std::move(input), check); };
+    WorkspaceFetchResult result = co_await app.background(std::move(job));
+    auto applied = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.apply_workspace_state(std::move(result), cx);
+    });
+    if (!applied) co_return;
+    clock.after_pass(state::changes::counter(state::changes::Topic::workspaces));
+
+    auto timer = ui::as_task(app.background_timer(60s));
+    auto signal = ui::as_task(ui::recv(signals));
+    auto woke = co_await ui::race(std::move(timer), std::move(signal));
+    while (signals.try_recv()) {
+    }
+    clock.after_wait(woke.index() == 1, state::changes::counter(state::changes::Topic::workspaces));
+  }
+}
+
+}  // namespace views::sidebar
+
+namespace views {
+
+void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
+  auto [tx, rx] = core::channel<std::monostate>();
+  refresh_signal_ = std::move(tx);
+  refresh_ = cx.spawn([rx = std::move(rx)](ui::WeakView<Sidebar> view, ui::AsyncApp app) mutable {
+    return sidebar::run_workspace_refresh_loop(std::move(view), std::move(app), std::move(rx));
+  });
+}
+
+void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
+
+void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx) {
+  if (result.workspaces) {
+    workspaces_ = std::move(*result.workspaces);
+    workspace_ids_ = state::collect_ids(workspaces_);
+  }
+  // A pass that began before the user switched workspace (or mode) keeps only the workspace list
+  // and the conversations: a slow answer for a workspace left never lands in the new one, and the
+  // switch's own signal brings the next pass.
+  const bool switched = workspace_ != result.asked_for;
+  if (!all_workspaces_) {
+    workspace_listings_.clear();
+    if (!switched) {
+      if (result.resolved && result.resolved != workspace_) {
+        workspace_ = result.resolved;
+        cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
+      }
+      if (!result.spaces) {
+        error_ = sidebar::spaces_error_text(result.spaces.error());
+      } else {
+        // The host is back: the changes it reported while unreachable were missed, so every
+        // list that watches a topic fetches again now rather than at its period.
+        if (error_) state::changes::bump_all_topics();
+        error_.reset();
+        listing_ = std::move(*result.spaces);
+        (void)sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_);
+      }
+    }
+  } else if (result.per_workspace) {
+    workspace_listings_ = std::move(*result.per_workspace);
+    error_.reset();
+  }
+  if (result.conversations) conversations_ = std::move(*result.conversations);
+
+  std::vector<records::SpaceListing*> held;
+  if (listing_) held.push_back(&*listing_);
+  for (auto& [id, l] : workspace_listings_) held.push_back(&l);
+  sidebar::fold_done_counts(held, conversations_);
+
+  if (pending_space_open_) {
+    auto request = std::move(*pending_space_open_);
+    pending_space_open_.reset();
+    if (auto space = find_space(request.space)) {
+      click_space_row(*space, request.tab, request.pane, std::nullopt, cx);
+    } else if (!listing_) {
+      pending_space_open_ = std::move(request);
+    }
+  }
+  cx.notify();
+}
+
+void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
+                                  ui::Context<Sidebar>& cx) {
+  if (auto space = find_space(space_id)) {
+    click_space_row(*space, std::move(tab), std::move(pane), std::nullopt, cx);
+    return;
+  }
+  pending_space_open_ = sidebar::SpaceOpenRequest{std::move(space_id), std::move(tab), std::move(pane)};
+  refresh(cx);
+}
+
+}  // namespace views

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "records/conversations.hpp"
+#include "records/workspaces.hpp"
+#include "views/sidebar/listings.hpp"
+
+// The sidebar's central loop: the workspaces, which one is current, its spaces (every listed
+// workspace's in all-workspaces mode) and the host's conversations. One pass at a time; a pass
+// runs at once on a refresh signal (a burst of signals makes one more pass) or 60 s after the
+// last. The workspace list is asked every fifth pass, and on the first pass after a signal that
+// followed a change of the "workspaces" counter.
+namespace views::sidebar {
+
+struct WorkspaceFetchInput {
+  std::optional<std::string> current;
+  // All-workspaces mode: (id, name) of every listed workspace.
+  std::optional<std::vector<std::pair<std::string, std::string>>> pairs;
+  api::client::Client api;
+};
+
+struct WorkspaceFetchResult {
+  // The current workspace when the pass began.
+  std::optional<std::string> asked_for;
+  // Present when the pass asked for the list and the host gave it.
+  std::optional<std::vector<records::WorkspaceSummary>> workspaces;
+  std::optional<std::string> resolved;
+  core::Result<records::SpaceListing> spaces = core::fail("No workspace.");
+  // All-workspaces mode: the listings of the workspaces that answered.
+  std::optional<std::vector<WorkspaceListing>> per_workspace;
+  core::Result<std::vector<records::ConversationSummary>> conversations = core::fail("not asked");
+};
+
+// The calls of one pass, one after another: the workspace list (when asked), the current
+// workspace's spaces, every workspace's spaces in all-workspaces mode, the conversations.
+WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check_workspaces);
+
+// When the workspace list is asked again.
+class WorkspacePassClock {
+ public:
+  bool check_workspaces() const { return pass_ % 5 == 0; }
+  // After an applied pass, with the "workspaces" counter then.
+  void after_pass(std::uint64_t counter) {
+    ++pass_;
+    baseline_ = counter;
+  }
+  // After the wait: a signal that followed a workspace change makes the next pass ask.
+  void after_wait(bool signalled, std::uint64_t counter) {
+    if (signalled && counter != baseline_) pass_ = 0;
+  }
+
+ private:
+  std::uint32_t pass_ = 0;
+  std::uint64_t baseline_ = 0;
+};
+
+// "Server unreachable (<error>)." for a failed spaces fetch.
+std::string spaces_error_text(const core::AppError& error);
+
+// Rewrites every space's agent counts: a space's done count is the number of its conversations
+// that finished unseen with their terminal still open (at most idle + done); the rest is idle.
+void fold_done_counts(const std::vector<records::SpaceListing*>& listings,
+                      const std::vector<records::ConversationSummary>& conversations);
+
+// Draft spaces the host dropped: the paths of held drafts no longer listed and not known to the
+// sidebar's own actions, in byte order. Updates the held drafts and prunes the known ids.
+std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
+                                            std::map<std::string, std::string>& draft_space_paths,
+                                            std::set<std::string>& known_space_ids);
+
+// Space-open requests wait here while the space is not listed yet.
+struct SpaceOpenRequest {
+  std::string space;
+  std::optional<std::string> tab;
+  std::optional<std::string> pane;
+};
+
+}  // namespace views::sidebar
