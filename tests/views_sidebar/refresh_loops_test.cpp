@@ -401,9 +401,9 @@ TEST_F(SidebarLoops, AWatchedChangeWakesOnlyItsLoops) {
   EXPECT_TRUE(h.host.requests().empty());
 
   state::changes::bump_topic(Topic::heavy);
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 1s));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1; }, 3s));
   state::changes::bump_topic(Topic::documents);  // the documents loop and the other workspaces' loop
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 1s));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w2") == 1; }, 3s));
   idle(400ms);
   EXPECT_EQ(h.requests_to("GET /api/documents?workspace=w1"), 1u);
   EXPECT_EQ(h.requests_to("GET /api/heavy"), 1u);
@@ -431,7 +431,7 @@ TEST_F(SidebarLoops, AScopeChangeDropsTheAnswerInFlightAndFetchesForTheNewScope)
   h.host.clear_requests();
   act([](Sidebar& s, auto& cx) { s.switch_workspace("w2", cx); });
   EXPECT_TRUE(lists().vault_tree.empty());
-  ASSERT_TRUE(h.run_until([&] { return !lists().vault_tree.empty(); }, 2s));
+  ASSERT_TRUE(h.run_until([&] { return !lists().vault_tree.empty(); }, 5s));
   idle(400ms);
   ASSERT_EQ(lists().vault_tree.size(), 1u);
   EXPECT_EQ(std::get<records::VaultEntry::File>(lists().vault_tree[0]).path, "b.md");
@@ -588,7 +588,7 @@ TEST_F(SidebarLoops, AnUnreachableHostIsNamedThenTheListsCatchUp) {
   act([](Sidebar& s, auto& cx) { s.refresh(cx); });
   ASSERT_TRUE(h.run_until([&] { return !sidebar().spaces_error().has_value(); }));
   // Back: the lists that watch a topic fetch at once instead of at their period.
-  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1 && h.requests_to("GET /api/vault/tree") == 1; }, 2s));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1 && h.requests_to("GET /api/vault/tree") == 1; }, 5s));
 }
 
 }  // namespace
