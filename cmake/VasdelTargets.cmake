@@ -30,6 +30,14 @@ function(vasdel_layer name)
   target_link_libraries(${name} PUBLIC ${L_DEPS} PRIVATE vasdel_options ${L_PRIVATE_DEPS})
 endfunction()
 
+# Every test has a limit of its own, so one that hangs fails fast under its own name whichever
+# way ctest is run. The slowest test takes a few seconds; sanitizer builds run several times slower.
+if(VASDEL_SANITIZE)
+  set(VASDEL_TEST_TIMEOUT 240)
+else()
+  set(VASDEL_TEST_TIMEOUT 60)
+endif()
+
 # One GoogleTest binary per area. Tests are discovered when ctest runs, not at build time, so a
 # test binary that needs a display or a sanitizer runtime never runs during the build.
 function(vasdel_test_area area)
@@ -59,6 +67,7 @@ function(vasdel_test_area area)
     DISCOVERY_TIMEOUT 60
     PROPERTIES
       LABELS "${labels}"
+      TIMEOUT ${VASDEL_TEST_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 

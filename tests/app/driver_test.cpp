@@ -7,6 +7,7 @@
 
 #include "app/driver.hpp"
 #include "ui/testing.hpp"
+#include "support/wait.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -144,12 +145,13 @@ TEST(Driver, TheReaderFollowsTheFileAndEndsWhenItIsGone) {
   std::thread reader([&, tx = std::move(tx)]() mutable { read_command_lines(path, std::move(tx)); });
   // A regular file is read again from its start; take a few rounds, then remove it.
   std::vector<std::string> lines;
-  while (lines.size() < 3) {
-    if (auto l = rx.try_recv()) lines.push_back(*l);
-    else std::this_thread::yield();
-  }
+  const bool read_rounds = test_support::wait_until([&] {
+    while (auto l = rx.try_recv()) lines.push_back(*l);
+    return lines.size() >= 3;
+  });
   std::filesystem::remove_all(dir);
   reader.join();
+  ASSERT_TRUE(read_rounds) << "read " << lines.size() << " lines";
   EXPECT_EQ(lines[0], "move 1 2");
   EXPECT_EQ(lines[1], "move 1 2");  // the bad line ends the read before "never"
 }

@@ -8,6 +8,7 @@
 
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -153,9 +154,11 @@ TEST(Route, FallsBackToTheRelayAndCarriesEverythingThrough) {
                             [&](std::string_view b) { got.append(b); });
     EXPECT_TRUE(s) << (s ? "" : s.error().message());
   });
-  while (host.event_listeners() == 0) std::this_thread::sleep_for(5ms);
-  host.publish_event("{\"type\":\"git\"}");
+  const bool listening = test_support::wait_until([&] { return host.event_listeners() > 0; });
+  if (listening) host.publish_event("{\"type\":\"git\"}");
+  stop = !listening;
   reader.join();
+  ASSERT_TRUE(listening) << "the stream never listened";
   EXPECT_EQ(got, "data: {\"type\":\"git\"}\n\n");
 
   // A closed session is dropped from the cache at the next request.

@@ -9,6 +9,7 @@
 #include "remote/http.hpp"
 #include "remote/http_stream.hpp"
 #include "support/fake_host.hpp"
+#include "support/wait.hpp"
 #include "support/scripted_server.hpp"
 
 namespace {
@@ -290,9 +291,10 @@ TEST(HttpStream, FollowsTheFakeHostsEventStream) {
     stream_into(s, host.url(), 45s,
                 [&] { return !s.body.empty() || std::chrono::steady_clock::now() > until; });
   });
-  while (host.event_listeners() == 0) std::this_thread::sleep_for(5ms);
-  host.publish_event(R"({"type":"changed","topic":"tabs"})");
+  const bool listening = test_support::wait_until([&] { return host.event_listeners() > 0; });
+  if (listening) host.publish_event(R"({"type":"changed","topic":"tabs"})");
   reader.join();
+  ASSERT_TRUE(listening) << "the stream never listened";
   ASSERT_TRUE(s.outcome) << s.outcome.error().message();
   EXPECT_EQ(s.heads, std::vector<std::uint16_t>{200});
   EXPECT_EQ(s.body, "data: {\"type\":\"changed\",\"topic\":\"tabs\"}\n\n");

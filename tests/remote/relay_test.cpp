@@ -8,6 +8,7 @@
 #include "core/base64.hpp"
 #include "remote/encoding.hpp"
 #include "support/fake_host.hpp"
+#include "support/wait.hpp"
 
 namespace {
 
@@ -109,7 +110,7 @@ TEST(Relay, StreamsEventsAndEndsWaitersWhenTheRelayDrops) {
   auto& h = std::get<ResponseEvent::Head>(head->event);
   EXPECT_TRUE(h.stream);
   EXPECT_EQ(h.content_type, "text/event-stream");
-  while (host.event_listeners() == 0) std::this_thread::sleep_for(5ms);
+  ASSERT_TRUE(test_support::wait_until([&] { return host.event_listeners() > 0; })) << "the stream never listened";
   host.publish_event(R"({"type":"git"})");
   auto chunk = events->next(5s);
   ASSERT_TRUE(chunk);
