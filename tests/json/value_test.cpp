@@ -75,6 +75,39 @@ TEST(JsonValue, NumbersReadWholeAgreeWithTheByteWiseReader) {
   }
 }
 
+// An exponent with its plus sign, as the writer puts it on large numbers, read by every path:
+// a record's field (the one-pass reader, and byte by byte), a field the record skips, and a
+// generic value; then the writer's own large numbers read back.
+TEST(JsonValue, ExplicitPositiveExponents) {
+  for (const std::string text : {"1e+16", "1.5E+3", "-2.5e+2", "1e+0", "0e+5", "7e+022", "1.25e+300",
+                                 "123456789012345678901e+2"}) {
+    const double expected = std::strtod(text.c_str(), nullptr);
+    const std::string doc = R"({"f64": )" + text + R"(, "later": )" + text + R"(, "i32": 3})";
+    auto whole = json::read<Numbers>(doc);
+    ASSERT_TRUE(whole) << text << ": " << whole.error().text();
+    EXPECT_EQ(whole->f64, expected) << text;
+    EXPECT_EQ(whole->i32, 3) << text << ": the skipped field ended in the wrong place";
+    Trickle bytes(doc);
+    auto trickled = json::read_stream<Numbers>(bytes);
+    ASSERT_TRUE(trickled) << text << ": " << trickled.error().text();
+    EXPECT_EQ(trickled->f64, expected) << text;
+    EXPECT_EQ(trickled->i32, 3) << text;
+    auto value = json::parse(text);
+    ASSERT_TRUE(value) << text;
+    EXPECT_EQ(value->as_float(), expected) << text;
+  }
+  auto huge = json::read<Numbers>(R"({"f64": 1e+400})");
+  ASSERT_FALSE(huge);
+  EXPECT_EQ(huge.error().message, "number out of range");
+  for (const double d : {1e16, -1e16, 1.5e20, 1e300, 1.7976931348623157e308}) {
+    std::string written;
+    json::write_f64(written, d);
+    auto back = json::parse(written);
+    ASSERT_TRUE(back) << written;
+    EXPECT_EQ(back->as_float(), d) << written;
+  }
+}
+
 TEST(JsonValue, LongArraysComeOutAtTheirExactLength) {
   // Past the first 65536 elements the rest is counted ahead: strings with commas and brackets,
   // nested values and blanks must not throw the count off in a way that loses anything.

@@ -149,7 +149,7 @@ TEST(Differential, RandomStreams) {
       "hello ", "x", "0123456789", "\r\n", "\r", "\n", "\t",
       "\x1b[H", "\x1b[5;7H", "\x1b[4C", "\x1b[2D", "\x1b[K", "\x1b[1K", "\x1b[2K",
       "\x1b[J", "\x1b[1J", "\x1b[2X", "\x1b[L", "\x1b[2M", "\x1b[S", "\x1b[T",
-      "\x1b[2;6r", "\x1b[r", "\x1bM", "\x1b" "D", "\x1b" "E", "\x1b" "7", "\x1b" "8",
+      "\x1b[2;6r", "\x1b[r", "\x1b[3;3r", "\x1b[5;2r", "\x1b[6;7r", "\x1b[1;7r", "\x1b[4;99r", "\x1b[0;0r", "\x1bM", "\x1b" "D", "\x1b" "E", "\x1b" "7", "\x1b" "8",
       "\x1b[1;31m", "\x1b[0m", "\x1b[7;44m", "\x1b[38;5;100m", "\x1b[4m",
       "e\xCC\x81",
   };

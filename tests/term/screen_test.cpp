@@ -102,6 +102,13 @@ TEST(Screen, ScrollingRegions) {
       {"su sd", fill + "\x1b[2;4r\x1b[S", "1\n3\n4\n\n5", 0, 0},
       {"sd", fill + "\x1b[2;4r\x1b[2T", "1\n\n\n2\n5", 0, 0},
       {"lf below region at bottom stays", fill + "\x1b[1;2r\x1b[5;1H\nX", "1\n2\n3\n4\nX", 4, 1},
+      // A region of one line, or one whose top is below its bottom, is ignored: the region in
+      // force stays and the cursor does not go home.
+      {"one-line region ignored", fill + "\x1b[2;4r\x1b[3;3r\x1b[4;1H\nX", "1\n3\n4\nX\n5", 3, 1},
+      {"inverted region ignored", fill + "\x1b[2;4r\x1b[4;2r\x1b[4;1H\nX", "1\n3\n4\nX\n5", 3, 1},
+      {"ignored region leaves the cursor", fill + "\x1b[3;3rX", "1\n2\n3\n4\n5X", 4, 2},
+      {"bottom past the screen is the last line", fill + "\x1b[4;99r\x1b[5;1H\nX", "1\n2\n3\n5\nX", 4, 1},
+      {"two-line region at the bottom", fill + "\x1b[4;5r\x1b[5;1H\nX", "1\n2\n3\n5\nX", 4, 1},
       {"ind nel", "a\x1b" "Db\x1b" "Ec", "a\n b\nc", 2, 1},
       {"decaln", "\x1b#8", "EEEE\nEEEE\nEEEE\nEEEE\nEEEE", 0, 0},
   });

@@ -123,6 +123,13 @@ std::vector<Case> cases() {
                  n(row(300, 100),
                    {leaf([](Style& s) { s.flex_grow = 1; s.flex_basis = px(0); }, box(0, 0, 100, 100)),
                     leaf([](Style& s) { s.flex_grow = 2; s.flex_basis = px(0); }, box(100, 0, 200, 100))})});
+  // Grow factors summing to less than one hand out only that fraction of the free space.
+  out.push_back({"fractional grow takes its fraction", {400, 400},
+                 n(row(300, 50), {leaf([](Style& s) { s.flex_grow = 0.5f; s.flex_basis = px(0); }, box(0, 0, 150, 50))})});
+  out.push_back({"fractional grows share their fraction", {400, 400},
+                 n(row(300, 50),
+                   {leaf([](Style& s) { s.flex_grow = 0.25f; s.width = px(20); }, box(0, 0, 80, 50)),
+                    leaf([](Style& s) { s.flex_grow = 0.25f; s.width = px(40); }, box(80, 0, 100, 50))})});
   out.push_back({"shrink is weighted by basis", {400, 400},
                  n(row(200, 50), {leaf(sized(100, 10), box(0, 0, 50, 10)), leaf(sized(300, 10), box(50, 0, 150, 10))})});
   out.push_back({"min width stops shrinking", {400, 400},
