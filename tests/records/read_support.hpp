@@ -62,4 +62,16 @@ void expect_errors(const std::vector<ErrorCase>& cases) {
   for (const auto& c : cases) EXPECT_EQ(read_error<T>(c.input), c.error) << c.input;
 }
 
+// A realistic answer reads, by text and through a parsed value, into exactly `expected`: every
+// field holds the value its key carries. The expectation is built field by field in C++, so a
+// key tied to the wrong field fails here even though writing it back would look the same.
+template <typename T>
+void expect_reads_as(std::string_view text, const T& expected) {
+  const T by_text = read_ok<T>(text);
+  EXPECT_TRUE(by_text == expected) << "read:   " << json::write_compact(by_text)
+                                   << "\nwanted: " << json::write_compact(expected);
+  const T by_value = value_read<T>(text);
+  EXPECT_TRUE(by_value == expected) << "read through a value: " << json::write_compact(by_value);
+}
+
 }  // namespace records_test
