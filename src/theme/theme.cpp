@@ -1,5 +1,8 @@
 #include "theme/theme.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "theme/kit.hpp"
 #include "ui/app.hpp"
 #include "ui/kit/theme.hpp"
@@ -36,8 +39,19 @@ ThemeState& state_of(ui::App& app) {
   return app.global<ThemeState>();
 }
 
-// The operating system's accent colour; no supported platform reports one.
-std::optional<Rgb> system_accent() { return std::nullopt; }
+// The desktop's accent colour as the app's system look service reports it; none when it
+// reports none.
+std::optional<Rgb> system_accent(ui::App& app) {
+  const auto& look = app.services().look;
+  if (!look) return std::nullopt;
+  const auto accent = look->accent_color();
+  if (!accent) return std::nullopt;
+  const ui::Rgba c = ui::to_rgba(*accent);
+  const auto byte = [](float x) { return static_cast<Rgb>(std::lround(std::clamp(x, 0.0f, 1.0f) * 255.0f)); };
+  return (byte(c.r) << 16) | (byte(c.g) << 8) | byte(c.b);
+}
+
+ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent);
 
 void apply(ui::App& app) {
   ThemeState& st = state_of(app);
@@ -51,9 +65,15 @@ void apply(ui::App& app) {
 void set_theme_host(ui::App& app, ThemeHost host) { state_of(app).host = std::move(host); }
 
 ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark) {
+  return colors_with_accent(setting, dark, std::nullopt);
+}
+
+namespace {
+
+ThemeColors colors_with_accent(const ThemeSetting& setting, bool dark, std::optional<Rgb> desktop_accent) {
   using Mode = records::ThemeMode::Kind;
   const std::optional<Rgb> accent =
-      setting.accent == records::AccentSource::System ? system_accent() : std::nullopt;
+      setting.accent == records::AccentSource::System ? desktop_accent : std::nullopt;
   switch (setting.mode.kind) {
     case Mode::Dark:
       return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
@@ -77,6 +97,8 @@ ThemeColors colors_for_setting(const ThemeSetting& setting, bool dark) {
   return derive_theme_colors(DARK_BASE, Kind::dark(), accent);
 }
 
+}  // namespace
+
 std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app) {
   ThemeState& st = state_of(app);
   if (!st.colors) st.colors = std::make_shared<const ThemeColors>(derive_theme_colors(DARK_BASE, Kind::dark(), {}));
@@ -85,7 +107,7 @@ std::shared_ptr<const ThemeColors> get_or_build_current(ui::App& app) {
 
 void install_setting(ui::App& app, const ThemeSetting& setting, bool dark) {
   ThemeState& st = state_of(app);
-  st.colors = std::make_shared<const ThemeColors>(colors_for_setting(setting, dark));
+  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(setting, dark, system_accent(app)));
   st.installed = Installed{setting, dark};
   apply(app);
 }
@@ -124,7 +146,7 @@ void flash_token(ui::App& app, bool on, std::size_t index) {
     const Rgb highlight = (255 - r) + g + (255 - b) < 300 ? 0x00e5ff : 0xff00ff;
     s.custom.colors[std::string(TOKENS[index].name)] = format_hex_color(highlight);
   }
-  st.colors = std::make_shared<const ThemeColors>(colors_for_setting(s, st.installed->dark));
+  st.colors = std::make_shared<const ThemeColors>(colors_with_accent(s, st.installed->dark, system_accent(app)));
   apply(app);
 }
 

@@ -130,6 +130,32 @@ TEST(Theme, ColoursReachTheKitSlots) {
   EXPECT_EQ(ui::kit::theme(t.app()).colors.primary, theme::to_ui(colors.accent()));
 }
 
+// The accent "System" takes the desktop's accent colour, as the system look service reports it,
+// and the base's own accent when the desktop reports none.
+TEST(Theme, SystemAccentComesFromTheDesktop) {
+  ui::harness::TestApp t;
+  ui::App& app = t.app();
+  auto look = std::make_shared<ui::FakeSystemLook>();
+  app.services().look = look;
+  theme::ThemeSetting setting;
+  setting.mode.kind = ThemeMode::Kind::Dark;
+  setting.accent = records::AccentSource::System;
+  const auto own = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), std::nullopt);
+  const auto desktops = theme::derive_theme_colors(theme::DARK_BASE, theme::Kind::dark(), 0x336699);
+  ASSERT_FALSE(desktops == own);
+
+  theme::install_setting(app, setting, true);
+  EXPECT_TRUE(*theme::get_or_build_current(app) == own) << "nothing answered: the base's accent";
+
+  look->set(true, ui::to_hsla(ui::Rgba{0x33 / 255.0f, 0x66 / 255.0f, 0x99 / 255.0f, 1}));
+  theme::install_setting(app, setting, true);
+  EXPECT_TRUE(*theme::get_or_build_current(app) == desktops) << "the desktop's accent";
+
+  setting.accent = records::AccentSource::Vasdel;
+  theme::install_setting(app, setting, true);
+  EXPECT_TRUE(*theme::get_or_build_current(app) == own) << "the app's own accent ignores the desktop's";
+}
+
 TEST(Theme, BaseColorsMap) {
   const auto light = theme::base_colors_map(true);
   EXPECT_EQ(light.size(), 14u);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <tuple>
+
+#include "ui/platform/qt_services.hpp"
 #include "ui/ui.hpp"
 
 namespace {
@@ -40,6 +44,57 @@ TEST(Platform, WindowedLoopDrawsAndQuits) {
   EXPECT_EQ(code, 0);
   EXPECT_GE(frames, 1u);
   EXPECT_EQ(presented, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// The desktop's motion setting: the appearance portal's own setting first, then the desktop's
+// animation switch, then its animation speed; when none answers the platform keeps its former
+// answer (no reduced motion). The stand-in settings service answers from a table.
+TEST(Platform, ReducedMotionIsReadFromTheDesktop) {
+  using platform::DesktopSetting;
+  using Answers = std::map<std::pair<std::string, std::string>, DesktopSetting>;
+  const std::pair<std::string, std::string> portal{"org.freedesktop.appearance", "reduced-motion"};
+  const std::pair<std::string, std::string> animations{"org.gnome.desktop.interface", "enable-animations"};
+  const std::pair<std::string, std::string> speed{"org.kde.kdeglobals.KDE", "AnimationDurationFactor"};
+  const struct {
+    const char* name;
+    Answers answers;
+    std::optional<bool> reduced;
+  } cases[] = {
+      {"nothing answers", {}, std::nullopt},
+      {"portal asks for less", {{portal, 1.0}}, true},
+      {"portal asks for none", {{portal, 0.0}, {animations, false}}, false},
+      {"animations off", {{animations, false}, {speed, 1.0}}, true},
+      {"animations on", {{animations, true}, {speed, 0.0}}, false},
+      {"speed zero", {{speed, 0.0}}, true},
+      {"speed halved", {{speed, 0.5}}, false},
+      {"a switch of the wrong kind is no answer", {{animations, 1.0}}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const platform::DesktopSettingsReader read = [&](const std::string& space, const std::string& key)
+        -> std::optional<DesktopSetting> {
+      const auto it = c.answers.find({space, key});
+      if (it == c.answers.end()) return std::nullopt;
+      return it->second;
+    };
+    EXPECT_EQ(platform::reduced_motion_from(platform::read_motion_settings(read)), c.reduced) << c.name;
+  }
+}
+
+TEST(Platform, AccentColourIsReadFromThePortalsComponents) {
+  const auto accent = platform::accent_from(0.2, 0.4, 0.6);
+  ASSERT_TRUE(accent);
+  const Rgba back = to_rgba(*accent);
+  EXPECT_NEAR(back.r, 0.2f, 1e-4f);
+  EXPECT_NEAR(back.g, 0.4f, 1e-4f);
+  EXPECT_NEAR(back.b, 0.6f, 1e-4f);
+  // Outside 0..1 the user chose no accent.
+  for (const auto& [r, g, b] : {std::tuple{-1.0, -1.0, -1.0}, std::tuple{0.5, 1.5, 0.5}, std::tuple{0.5, 0.5, -0.1}}) {
+    EXPECT_FALSE(platform::accent_from(r, g, b).has_value()) << r << " " << g << " " << b;
+  }
 }
 
 }  // namespace

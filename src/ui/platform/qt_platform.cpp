@@ -286,7 +286,11 @@ class QtPlatform final : public Platform {
     return QGuiApplication::palette().color(QPalette::Window).lightnessF() < 0.5 ? WindowAppearance::Dark
                                                                                   : WindowAppearance::Light;
   }
-  bool reduced_motion() const override { return false; }
+  // What the desktop asks for; no reduced motion when it says nothing (or there is no desktop).
+  bool reduced_motion() const override {
+    if (headless_) return false;
+    return platform::desktop_reduced_motion().value_or(false);
+  }
   void run_pending(std::chrono::milliseconds max_wait) override {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);

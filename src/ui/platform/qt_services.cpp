@@ -206,6 +206,33 @@ class DBusNotifier final : public QObject, public Notifier {
 
 namespace {
 
+// One value of the desktop portal's settings, unwrapped from its variant (twice by older
+// portals); none when no portal answers.
+std::optional<QVariant> read_portal_setting(const QString& space, const QString& key) {
+  auto bus = QDBusConnection::sessionBus();
+  if (!bus.isConnected()) return std::nullopt;
+  QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                                     "org.freedesktop.portal.Settings", "Read");
+  call << space << key;
+  const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
+  QVariant v = reply.arguments().front();
+  while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
+    v = qvariant_cast<QDBusVariant>(v).variant();
+  return v;
+}
+
+// The portal's settings as the motion reading takes them.
+std::optional<DesktopSetting> portal_setting(const std::string& space, const std::string& key) {
+  const auto v = read_portal_setting(QString::fromStdString(space), QString::fromStdString(key));
+  if (!v) return std::nullopt;
+  if (v->userType() == QMetaType::Bool) return DesktopSetting{v->toBool()};
+  bool ok = false;
+  const double number = v->toDouble(&ok);
+  if (!ok) return std::nullopt;
+  return DesktopSetting{number};
+}
+
 // The desktop portal's appearance settings when a portal answers; the palette otherwise.
 class QtSystemLook final : public SystemLook {
  public:
@@ -221,33 +248,18 @@ class QtSystemLook final : public SystemLook {
   }
 
  private:
-  static std::optional<QVariant> read_setting(const QString& key) {
-    auto bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return std::nullopt;
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                                       "org.freedesktop.portal.Settings", "Read");
-    call << QString("org.freedesktop.appearance") << key;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 500);
-    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return std::nullopt;
-    // The value comes wrapped in a variant (twice by older portals).
-    QVariant v = reply.arguments().front();
-    while (v.canConvert<QDBusVariant>() && v.userType() == qMetaTypeId<QDBusVariant>())
-      v = qvariant_cast<QDBusVariant>(v).variant();
-    return v;
-  }
   void load() const {
     if (loaded_) return;
     loaded_ = true;
-    if (auto v = read_setting("color-scheme")) scheme_ = v->toUInt();
-    if (auto v = read_setting("accent-color"); v && v->userType() == qMetaTypeId<QDBusArgument>()) {
+    if (auto v = read_portal_setting("org.freedesktop.appearance", "color-scheme")) scheme_ = v->toUInt();
+    if (auto v = read_portal_setting("org.freedesktop.appearance", "accent-color");
+        v && v->userType() == qMetaTypeId<QDBusArgument>()) {
       const QDBusArgument arg = qvariant_cast<QDBusArgument>(*v);
       double r = -1, g = -1, b = -1;
       arg.beginStructure();
       arg >> r >> g >> b;
       arg.endStructure();
-      // Values outside 0..1 mean the user set no accent.
-      if (r >= 0 && r <= 1 && g >= 0 && g <= 1 && b >= 0 && b <= 1)
-        accent_ = to_hsla(Rgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1});
+      accent_ = accent_from(r, g, b);
     }
   }
   mutable bool loaded_ = false;
@@ -256,6 +268,42 @@ class QtSystemLook final : public SystemLook {
 };
 
 }  // namespace
+
+MotionSettings read_motion_settings(const DesktopSettingsReader& read) {
+  MotionSettings out;
+  const auto number = [](const std::optional<DesktopSetting>& v) -> std::optional<double> {
+    if (v && std::holds_alternative<double>(*v)) return std::get<double>(*v);
+    return std::nullopt;
+  };
+  if (const auto v = number(read("org.freedesktop.appearance", "reduced-motion")); v && *v >= 0) {
+    out.reduced_motion = static_cast<std::uint32_t>(*v);
+    return out;
+  }
+  if (const auto v = read("org.gnome.desktop.interface", "enable-animations"); v && std::holds_alternative<bool>(*v)) {
+    out.enable_animations = std::get<bool>(*v);
+    return out;
+  }
+  out.animation_speed_factor = number(read("org.kde.kdeglobals.KDE", "AnimationDurationFactor"));
+  return out;
+}
+
+std::optional<bool> reduced_motion_from(const MotionSettings& settings) {
+  if (settings.reduced_motion) return *settings.reduced_motion == 1;
+  if (settings.enable_animations) return !*settings.enable_animations;
+  if (settings.animation_speed_factor) return *settings.animation_speed_factor <= 0;
+  return std::nullopt;
+}
+
+std::optional<bool> desktop_reduced_motion() {
+  static const std::optional<bool> answer = reduced_motion_from(read_motion_settings(portal_setting));
+  return answer;
+}
+
+std::optional<Hsla> accent_from(double r, double g, double b) {
+  const auto unit = [](double x) { return x >= 0 && x <= 1; };
+  if (!unit(r) || !unit(g) || !unit(b)) return std::nullopt;
+  return to_hsla(Rgba{static_cast<float>(r), static_cast<float>(g), static_cast<float>(b), 1});
+}
 
 PlatformServices qt_services(const std::string& app_name) {
   return {std::make_shared<QtClipboard>(), std::make_shared<QtPathPrompts>(), std::make_shared<QtOpener>(),
