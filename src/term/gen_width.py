@@ -18,9 +18,11 @@ def width(cp):
     cat = unicodedata.category(ch)
     if cat in ("Mn", "Me") or (cat == "Cf" and cp != 0xAD):
         return 0
+    # Unassigned code points are asked before the East Asian width, which some versions of the
+    # database answer "F" for every one of them.
+    if cat == "Cn":
+        return 2 if any(a <= cp <= b for a, b in CJK_RESERVED) else 1
     if unicodedata.east_asian_width(ch) in ("W", "F"):
-        return 2
-    if cat == "Cn" and any(a <= cp <= b for a, b in CJK_RESERVED):
         return 2
     return 1
 

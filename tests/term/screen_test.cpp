@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "harness.hpp"
+#include "term/width.hpp"
 
 namespace term {
 namespace {
@@ -112,6 +113,40 @@ TEST(Screen, ScrollingRegions) {
       {"ind nel", "a\x1b" "Db\x1b" "Ec", "a\n b\nc", 2, 1},
       {"decaln", "\x1b#8", "EEEE\nEEEE\nEEEE\nEEEE\nEEEE", 0, 0},
   });
+}
+
+// Columns per character: combining marks take none, East Asian wide and fullwidth characters
+// two, and so do the unassigned code points of the CJK blocks; any other unassigned code point
+// takes one.
+TEST(Screen, CharacterWidths) {
+  const std::pair<char32_t, int> cases[] = {
+      {U'a', 1},       {0x0301, 0},  {0x00AD, 1},  {0x200B, 0},  {0x1160, 0},  {0x4E2D, 2},
+      {0xFF21, 2},     {0x1F600, 2}, {0x3400, 2},  {0x9FFF, 2},  {0x2A6DF, 2}, {0x0378, 1},
+      {0x07FC, 1},     {0x0530, 1},  {0xE0080, 1}, {0x10FFFD, 1},
+  };
+  for (const auto& [c, width] : cases) EXPECT_EQ(char_width(c), width) << std::hex << static_cast<unsigned>(c);
+}
+
+// Inputs the fuzz target broke the storage rules with, fed as output; each keeps them.
+TEST(Screen, FuzzFoundInputs) {
+  const struct {
+    const char* name;
+    std::string bytes;
+    std::string screen;
+  } cases[] = {
+      // An unassigned code point (read as wide once), backspace onto its right half, then two
+      // characters inserted there: the spacer used to move right without its character.
+      {"inserting at a spacer", std::string("[\x1b*\xdf\xbc\b\0\0\x1b[4h#8", 14), "[#8\u07fc"},
+      {"inserting at a spacer of a wide character", "[\xe4\xb8\xad\b\x1b[4h#8", "[ #8"},
+  };
+  for (const auto& c : cases) {
+    Harness h(20, 6);
+    for (std::size_t i = 0; i < c.bytes.size(); ++i) {
+      h.feed(std::string_view(c.bytes).substr(i, 1));
+      ASSERT_EQ(h.term.check_invariants(), "") << c.name << ", after byte " << i;
+    }
+    EXPECT_EQ(h.screen(), c.screen) << c.name;
+  }
 }
 
 TEST(Screen, WideAndZeroWidthCharacters) {
