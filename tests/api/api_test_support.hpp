@@ -41,12 +41,6 @@ std::string shown(const core::Result<T>& r) {
   }
 }
 
-// A record as the host answers it.
-template <typename T>
-Response record(T value = {}) {
-  return Response::json(json::write_compact(value));
-}
-
 // The host saw exactly one request, the one a case expects; `got` is what the client read.
 inline void expect_one_request(const test_support::RequestLog& log, const std::string& method,
                                const std::string& target, const std::optional<std::string>& body,

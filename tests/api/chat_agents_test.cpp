@@ -160,7 +160,8 @@ TEST_F(ConversationOperations, EveryOperationAgainstTheStore) {
                        [](const LibraryView& l) { return fmt::format("{} {}", l.scope, l.scopes.size()); }),
        "GET", path + "/library?scope=agent", std::nullopt, "agent 2"},
       {"no library is empty", op([](auto& c) { return get_conversation_library(c, "c 1", "work tree"); }), "GET",
-       path + "/library?scope=work%20tree", std::nullopt, json::write_compact(LibraryView{})},
+       path + "/library?scope=work%20tree", std::nullopt,
+       R"json({"scopes":[],"scope":"","items":[],"places":{}})json"},
       {"delete archives", done([](auto& c) { return delete_conversation(c, "c 1"); }), "DELETE", path, std::nullopt,
        "ok"},
   });

@@ -10,26 +10,21 @@ namespace {
 using namespace api::client;
 using api_test::HostFixture;
 using api_test::op;
-using api_test::record;
 using test_support::Response;
 
 using FileOperations = HostFixture;
 
 TEST_F(FileOperations, EveryOperation) {
-  FreeTerminal term;
-  term.id = "f1";
-  term.folder = "/srv/a";
-  term.title = "a";
   const Response picture = api_test::picture("image/png", "PNG");
   const double nan = std::numeric_limits<double>::quiet_NaN();
   run({
       {"preview", op([](auto& c) { return get_pane_file(c, "a/b", "dark"); }), "GET", "/api/panes/a%2Fb/file?scheme=dark",
-       std::nullopt, record<FilePreview>(), ""},
+       std::nullopt, Response::json(R"json({"path":"","name":"","kind":"missing","size":0.0,"mtimeMs":0.0,"lines":[],"foreground":"","highlighted":false,"text":null,"mediaType":null})json"), ""},
       {"source", op([](auto& c) { return get_pane_file_source(c, "p1"); }), "GET", "/api/panes/p1/file/source",
-       std::nullopt, record<FileSource>(), ""},
+       std::nullopt, Response::json(R"json({"path":"","editable":false,"reason":null,"text":null,"mtimeMs":0.0,"size":0.0,"eol":""})json"), ""},
       {"save", op([](auto& c) { return save_pane_file(c, "p1", "x\n", "a.md", 1700.5, false); }), "PUT",
        "/api/panes/p1/file", R"({"text":"x\n","path":"a.md","baseMtimeMs":1700.5,"force":false})",
-       record<FileSaveResult>(), ""},
+       Response::json(R"json({"mtimeMs":0.0,"size":0.0})json"), ""},
       {"save NaN base", op([&](auto& c) { return save_pane_file(c, "p1", "", "a.md", nan, true); }), "PUT",
        "/api/panes/p1/file", R"({"text":"","path":"a.md","baseMtimeMs":null,"force":true})", Response::empty(),
        "error: PUT /api/panes/p1/file answered nothing"},
@@ -45,11 +40,11 @@ TEST_F(FileOperations, EveryOperation) {
       {"paths", op([](auto& c) { return find_pane_paths(c, "p1", {"a.cpp", "b c"}); }), "POST", "/api/panes/p1/paths",
        R"({"paths":["a.cpp","b c"]})", Response::json("[]"), ""},
       {"free terminals", op([](auto& c) { return list_free_terminals(c); }), "GET", "/api/terminals", std::nullopt,
-       Response::json("[" + json::write_compact(term) + "]"), ""},
+       Response::json(R"json([{"id":"f1","folder":"/srv/a","tool":null,"title":"a","branch":null}])json"), ""},
       {"free terminals 404", op([](auto& c) { return list_free_terminals(c); }), "GET", "/api/terminals", std::nullopt,
        Response::error(404, "none"), "error: none"},
       {"start terminal", op([](auto& c) { return start_free_terminal(c, "/srv/a"); }), "POST", "/api/terminals",
-       R"({"folder":"/srv/a"})", record(term), ""},
+       R"({"folder":"/srv/a"})", Response::json(R"json({"id":"f1","folder":"/srv/a","tool":null,"title":"a","branch":null})json"), ""},
   });
 }
 

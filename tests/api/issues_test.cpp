@@ -14,7 +14,6 @@ using namespace api::client;
 using records::IssuePriority;
 using api_test::HostFixture;
 using api_test::op;
-using api_test::record;
 using test_support::Response;
 
 json::Value parsed(std::string_view text) { return json::parse(text).value(); }
@@ -22,18 +21,6 @@ json::Value parsed(std::string_view text) { return json::parse(text).value(); }
 using IssueOperations = HostFixture;
 
 TEST_F(IssueOperations, EveryOperation) {
-  IssueEntry issue;
-  issue.id = "i1";
-  issue.identifier = "VAS-1";
-  issue.workspace_id = "w1";
-  issue.title = "Fix";
-  issue.status = IssueStatus::InProgress;
-  issue.created_by = "owner";
-  StartedIssue started;
-  started.issue = issue;
-  started.space_id = "s1";
-  started.tab_id = "t1";
-  started.conversation_id = "c1";
   IssuePatch status_only;
   status_only.status = IssueStatus::InProgress;
   IssuePatch due_cleared;
@@ -45,15 +32,15 @@ TEST_F(IssueOperations, EveryOperation) {
   fresh.status = IssueStatus::Todo;
   fresh.priority = IssuePriority::High;
   fresh.content = "body";
-  const Response entry = record(issue);
+  const Response entry = Response::json(R"json({"id":"i1","identifier":"VAS-1","workspaceId":"w1","number":0,"title":"Fix","status":"in_progress","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"owner","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null})json");
   const Response none = Response::empty();
   run({
       {"list", op([](auto& c) { return list_issues(c, "w 1"); }), "GET", "/api/issues?workspace=w%201", std::nullopt,
-       Response::json("[" + json::write_compact(issue) + "]"), ""},
+       Response::json(R"json([{"id":"i1","identifier":"VAS-1","workspaceId":"w1","number":0,"title":"Fix","status":"in_progress","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"owner","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null}])json"), ""},
       {"search", op([](auto& c) { return search_issues(c, "w1", "a&b"); }), "GET",
        "/api/issues/search?workspace=w1&q=a%26b", std::nullopt, Response::json(R"([{"id":"i1"}])"), ""},
       {"get", op([](auto& c) { return get_issue(c, "i/1"); }), "GET", "/api/issues/i%2F1", std::nullopt,
-       record<IssueDetail>(), ""},
+       Response::json(R"json({"id":"","identifier":"","workspaceId":"","number":0,"title":"","status":"backlog","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null,"content":"","comments":[],"activity":[]})json"), ""},
       {"create", op([&](auto& c) { return create_issue(c, fresh); }), "POST", "/api/issues",
        R"({"workspaceId":"w1","title":"New","status":"todo","priority":"high","content":"body"})", entry, ""},
       {"update status only", op([&](auto& c) { return update_issue(c, "i1", status_only); }), "PATCH",
@@ -67,11 +54,11 @@ TEST_F(IssueOperations, EveryOperation) {
       {"move with status", op([](auto& c) { return move_issue(c, "i1", "i2", IssueStatus::InProgress); }), "POST",
        "/api/issues/i1/move", R"({"beforeId":"i2","status":"in_progress"})", entry, ""},
       {"start", op([](auto& c) { return start_issue(c, "i1", "s1", "fix/a", std::nullopt); }), "POST",
-       "/api/issues/i1/start", R"({"spaceId":"s1","branch":"fix/a"})", record(started), ""},
+       "/api/issues/i1/start", R"({"spaceId":"s1","branch":"fix/a"})", Response::json(R"json({"issue":{"id":"i1","identifier":"VAS-1","workspaceId":"w1","number":0,"title":"Fix","status":"in_progress","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"owner","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null},"spaceId":"s1","tabId":"t1","conversationId":"c1"})json"), ""},
       {"start with agent",
        op([](auto& c) { return start_issue(c, "i1", "s1", "b", parsed(R"({"seat":"x","mode":"chat"})")); }), "POST",
        "/api/issues/i1/start", R"({"spaceId":"s1","branch":"b","agent":{"seat":"x","mode":"chat"}})",
-       record(started), ""},
+       Response::json(R"json({"issue":{"id":"i1","identifier":"VAS-1","workspaceId":"w1","number":0,"title":"Fix","status":"in_progress","priority":"none","labelIds":[],"parentId":null,"links":[],"position":0.0,"dueDate":null,"estimate":null,"createdBy":"owner","reviewedAt":null,"createdAt":0,"updatedAt":0,"completedAt":null,"archivedAt":null},"spaceId":"s1","tabId":"t1","conversationId":"c1"})json"), ""},
       {"start answered 204", op([](auto& c) { return start_issue(c, "i 1", "s1", "b", std::nullopt); }), "POST",
        "/api/issues/i%201/start", R"({"spaceId":"s1","branch":"b"})", none,
        "error: POST /api/issues/i%201/start answered nothing"},
@@ -80,32 +67,27 @@ TEST_F(IssueOperations, EveryOperation) {
       {"comment", op([](auto& c) { return add_issue_comment(c, "i1", "looks good"); }), "POST",
        "/api/issues/i1/comments", R"({"content":"looks good"})", Response::json("{}"), "ok"},
       {"labels", op([](auto& c) { return list_issue_labels(c, "w1"); }), "GET", "/api/issue-labels?workspace=w1",
-       std::nullopt, Response::json("[" + json::write_compact(IssueLabel{"l1", "w1", "bug", "red", false, {}}) + "]"),
+       std::nullopt, Response::json(R"json([{"id":"l1","workspaceId":"w1","name":"bug","color":"red","isGroup":false,"groupId":null}])json"),
        ""},
       {"create label", op([](auto& c) { return create_issue_label(c, "w1", "bug", "red"); }), "POST",
        "/api/issue-labels", R"({"workspaceId":"w1","name":"bug","color":"red"})",
-       record(IssueLabel{"l1", "w1", "bug", "red", false, {}}), ""},
+       Response::json(R"json({"id":"l1","workspaceId":"w1","name":"bug","color":"red","isGroup":false,"groupId":null})json"), ""},
       {"create label answered nothing", op([](auto& c) { return create_issue_label(c, "w1", "bug", "red"); }), "POST",
        "/api/issue-labels", R"({"workspaceId":"w1","name":"bug","color":"red"})", none,
        "error: POST /api/issue-labels answered nothing"},
       {"mentionables", op([](auto& c) { return list_mentionables(c); }), "GET", "/api/mentionables", std::nullopt,
-       Response::json("[" + json::write_compact(records::Mentionable{}) + "]"), ""},
+       Response::json(R"json([{"kind":"","id":"","identifier":null,"title":"","path":null,"workspaceId":"","workspaceName":""}])json"), ""},
       {"list 404 is an error", op([](auto& c) { return list_issues(c, "w1"); }), "GET", "/api/issues?workspace=w1",
        std::nullopt, Response::error(404, "no issues here"), "error: no issues here"},
   });
 }
 
 TEST_F(IssueOperations, Documents) {
-  records::DocumentEntry doc;
-  doc.id = "d1";
-  doc.workspace_id = "w1";
-  doc.title = "Notes";
-  records::DocumentDetail detail{doc, "# Notes"};
-  const Response answer = record(detail);
+  const Response answer = Response::json(R"json({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Notes","links":[],"position":0.0,"createdAt":0,"updatedAt":0,"content":"# Notes"})json");
   const std::vector<DocumentLink> links{{records::DocumentLinkKind::Group, "g1"}};
   run({
       {"list", op([](auto& c) { return list_documents(c, "w1"); }), "GET", "/api/documents?workspace=w1",
-       std::nullopt, Response::json("[" + json::write_compact(doc) + "]"), ""},
+       std::nullopt, Response::json(R"json([{"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Notes","links":[],"position":0.0,"createdAt":0,"updatedAt":0}])json"), ""},
       {"get", op([](auto& c) { return get_document(c, "d 1"); }), "GET", "/api/documents/d%201", std::nullopt, answer,
        ""},
       {"create document", op([](auto& c) { return create_document(c, "w1", std::nullopt, false, "T", std::nullopt); }),
@@ -127,7 +109,7 @@ TEST_F(IssueOperations, Documents) {
       {"move", op([](auto& c) { return move_document(c, "d1", std::nullopt, "d2"); }), "POST",
        "/api/documents/d1/move", R"({"parentId":null,"beforeId":"d2"})", Response::empty(), "ok"},
       {"backlinks", op([](auto& c) { return get_document_backlinks(c, "d1"); }), "GET", "/api/documents/d1/backlinks",
-       std::nullopt, record<records::DocumentBacklinks>(), ""},
+       std::nullopt, Response::json(R"json({"documents":[],"issues":[]})json"), ""},
       {"attachments", op([](auto& c) { return list_document_attachments(c, "d1"); }), "GET",
        "/api/documents/d1/attachments", std::nullopt, Response::json("[]"), ""},
       {"list 404 is an error", op([](auto& c) { return list_documents(c, "w1"); }), "GET",

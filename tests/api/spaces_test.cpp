@@ -8,7 +8,6 @@ namespace {
 using namespace api::client;
 using api_test::HostFixture;
 using api_test::op;
-using api_test::record;
 using test_support::Response;
 
 using SpaceOperations = HostFixture;
@@ -16,13 +15,9 @@ using SpaceOperations = HostFixture;
 TEST_F(SpaceOperations, EveryOperation) {
   const Response created = Response::json(R"({"id":"n1"})");
   const Response none = Response::empty();
-  TabSummary tab;
-  tab.id = "t1";
-  tab.space_id = "s1";
-  tab.label = "1";
   run({
       {"list spaces", op([](auto& c) { return list_spaces(c, "w 1"); }), "GET", "/api/spaces?workspace=w%201",
-       std::nullopt, record<SpaceListing>(), ""},
+       std::nullopt, Response::json(R"json({"groups":[],"ungrouped":[],"order":[]})json"), ""},
       {"add space", op([](auto& c) { return add_space(c, "/srv/a", std::nullopt, true); }), "POST", "/api/spaces",
        R"({"path":"/srv/a","workspaceId":null,"create":true})", created, ""},
       {"rename space", op([](auto& c) { return rename_space(c, "s1", "A"); }), "PATCH", "/api/spaces/s1",
@@ -38,7 +33,7 @@ TEST_F(SpaceOperations, EveryOperation) {
       {"worktree", op([](auto& c) { return add_worktree(c, "s1", {WorktreeSource::New{"b", "main"}}); }), "POST",
        "/api/spaces/s1/worktrees", R"({"source":{"kind":"new","branch":"b","base":"main"}})", created, ""},
       {"space file", op([](auto& c) { return add_space_file(c, "s1", "a.md", "c1"); }), "POST", "/api/spaces/s1/files",
-       R"({"path":"a.md","conversationId":"c1"})", record(tab), ""},
+       R"({"path":"a.md","conversationId":"c1"})", Response::json(R"json({"id":"t1","spaceId":"s1","number":0,"name":null,"label":"1","labelSource":"number","naming":"agent","panes":[],"layout":{"kind":"pane","paneId":""},"activity":null,"parentTabId":null,"preview":false,"createdBy":null})json"), ""},
       {"locate", op([](auto& c) { return locate_item(c, "space", "a/b"); }), "GET", "/api/locate/space/a%2Fb",
        std::nullopt, Response::json(R"({"workspaceId":"w1"})"), ""},
       {"locate 404", op([](auto& c) { return locate_item(c, "space", "x"); }), "GET", "/api/locate/space/x",
@@ -70,17 +65,17 @@ TEST_F(SpaceOperations, EveryOperation) {
       {"delete icon", op([](auto& c) { return delete_icon(c, "spaces", "s1"); }), "DELETE", "/api/spaces/s1/icon",
        std::nullopt, none, "ok"},
       {"discovery", op([](auto& c) { return fetch_discovery(c, "w1", true); }), "GET",
-       "/api/discovery?workspace=w1&fresh=1", std::nullopt, record<DiscoveryListing>(), ""},
+       "/api/discovery?workspace=w1&fresh=1", std::nullopt, Response::json(R"json({"config":{"roots":[],"depth":0,"mode":"curated","hidden":[]},"roots":[],"repositories":[]})json"), ""},
       {"save discovery", op([](auto& c) { return save_discovery(c, "w1", json::parse(R"({"depth":2})").value()); }),
-       "PUT", "/api/discovery?workspace=w1", R"({"depth":2})", record<DiscoveryConfig>(), ""},
-      {"setup", op([](auto& c) { return get_setup(c); }), "GET", "/api/setup", std::nullopt, record<SetupStatus>(), ""},
+       "PUT", "/api/discovery?workspace=w1", R"({"depth":2})", Response::json(R"json({"roots":[],"depth":0,"mode":"curated","hidden":[]})json"), ""},
+      {"setup", op([](auto& c) { return get_setup(c); }), "GET", "/api/setup", std::nullopt, Response::json(R"json({"serverName":"","agentLauncher":null,"seats":null,"agentCli":null,"defaultTool":"","accounts":[]})json"), ""},
       {"setup folders", op([](auto& c) { return list_setup_folders(c); }), "GET", "/api/setup/folders", std::nullopt,
        Response::json("[]"), ""},
       {"setup imports", op([](auto& c) { return get_setup_imports(c); }), "GET", "/api/setup/imports", std::nullopt,
-       record<SetupImports>(), ""},
+       Response::json(R"json({"sources":[],"tools":[],"projects":[],"last":null})json"), ""},
       {"import", op([](auto& c) { return import_projects(c, {"/a"}, std::nullopt, true, false); }), "POST",
        "/api/setup/imports", R"({"paths":["/a"],"workspaceId":null,"openSessions":true,"resumeAgents":false})",
-       record<ImportResult>(), ""},
+       Response::json(R"json({"at":0.0,"projects":[],"imported":0,"failed":0,"tabs":0,"agents":0})json"), ""},
       {"vault", op([](auto& c) { return list_vault(c, std::nullopt); }), "GET", "/api/vault/tree", std::nullopt,
        Response::json("[]"), ""},
       {"vault in workspace", op([](auto& c) { return list_vault(c, "w 1"); }), "GET", "/api/vault/tree?workspace=w%201",
@@ -88,7 +83,7 @@ TEST_F(SpaceOperations, EveryOperation) {
       {"vault document 404", op([](auto& c) { return get_vault_document(c, "a/b.md", "w1"); }), "GET",
        "/api/vault/document?path=a%2Fb.md&workspace=w1", std::nullopt, Response::error(404, "x"), "null"},
       {"vault document", op([](auto& c) { return get_vault_document(c, "notes/a b.md", std::nullopt); }), "GET",
-       "/api/vault/document?path=notes%2Fa%20b.md", std::nullopt, record<VaultDocument>(), ""},
+       "/api/vault/document?path=notes%2Fa%20b.md", std::nullopt, Response::json(R"json({"path":"","content":""})json"), ""},
       {"vault image", op([](auto& c) { return fetch_vault_image(c, "i.png", std::nullopt); }), "GET",
        "/api/vault/raw?path=i.png", std::nullopt, api_test::picture("image/png", "P"), "image/png P"},
   });

@@ -26,8 +26,11 @@ std::string tab_json(const std::string& id) {
 using PreferenceOperations = HostFixture;
 
 TEST_F(PreferenceOperations, EveryOperation) {
-  const std::string prefs = json::write_compact(Preferences{});
-  const Response ok = Response::json(prefs);
+  const Response ok = Response::json(
+      R"json({"tabNaming":"","storageDir":"","defaultStorageDir":"","customStorageDir":false,"agentLimit":null,)json"
+      R"json("defaultAgentLimit":null,"customAgentLimit":false,"agentLauncher":null,"homeDir":null,"agentMemory":null,)json"
+      R"json("agentRtk":null,"agentCaveman":null,"agentVasdelFirst":null,"vasdelFirstGuidance":null,"agentStopJobs":null,)json"
+      R"json("agentDefault":null,"customAgentDefault":false,"hostAgentDefault":null})json");
   auto patch = [&](std::string name, auto f, std::string body) {
     return Case{std::move(name), op(f), "PATCH", "/api/preferences", std::move(body), ok, ""};
   };
