@@ -120,6 +120,13 @@ TEST(Differential, SequenceFamilies) {
       {"insert delete chars", "abcdefghij\x1b[1;3H\x1b[2@XY\x1b[1;8H\x1b[3P"},
       {"insert delete lines", "1\r\n2\r\n3\r\n4\r\n5\r\n6\x1b[2;1H\x1b[2L\x1b[5;1H\x1b[M"},
       {"scroll region", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\x1b[2;5r\x1b[5;1H\n\nX\x1b[2;1H\x1bM\x1bMY\x1b[S\x1b[2T\x1b[r"},
+      // Regions at the edges: the last two lines, past the bottom, the whole screen, and zeros
+      // for the defaults. Regions of one line or upside down are not here: libvterm takes them
+      // or resets to the whole screen where this core, as xterm, ignores them (the screen tests
+      // hold those).
+      {"edge scroll regions",
+       "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\x1b[7;8r\x1b[8;1H\nA\x1b[7;1H\x1bMB\x1b[5;99r\x1b[8;1H\nC\x1b[S"
+       "\x1b[0;0r\x1b[8;1H\nD\x1b[1;8r\x1b[T\x1b[3;1HE"},
       {"origin mode", "\x1b[3;6r\x1b[?6h\x1b[1;1HA\x1b[10;3HB\x1b[?6l\x1b[1;1HC"},
       {"tabs", "a\tb\tc\x1b[3g\x1b[1;5H\x1bH\r\td\x1b[2;1H\x1b[2Ie\x1b[Zf"},
       {"sgr attributes", "\x1b[1mB\x1b[3mI\x1b[4mU\x1b[7mR\x1b[9mS\x1b[0mN\x1b[21mD\x1b[24;22;23;27;29mP"},
@@ -149,7 +156,7 @@ TEST(Differential, RandomStreams) {
       "hello ", "x", "0123456789", "\r\n", "\r", "\n", "\t",
       "\x1b[H", "\x1b[5;7H", "\x1b[4C", "\x1b[2D", "\x1b[K", "\x1b[1K", "\x1b[2K",
       "\x1b[J", "\x1b[1J", "\x1b[2X", "\x1b[L", "\x1b[2M", "\x1b[S", "\x1b[T",
-      "\x1b[2;6r", "\x1b[r", "\x1b[3;3r", "\x1b[5;2r", "\x1b[6;7r", "\x1b[1;7r", "\x1b[4;99r", "\x1b[0;0r", "\x1bM", "\x1b" "D", "\x1b" "E", "\x1b" "7", "\x1b" "8",
+      "\x1b[2;6r", "\x1b[r", "\x1bM", "\x1b" "D", "\x1b" "E", "\x1b" "7", "\x1b" "8",
       "\x1b[1;31m", "\x1b[0m", "\x1b[7;44m", "\x1b[38;5;100m", "\x1b[4m",
       "e\xCC\x81",
   };
