@@ -9,6 +9,7 @@
 #include "theme/theme.hpp"
 #include "views/host_session.hpp"
 #include "views/terminal/terminal_view.hpp"
+#include "views/terminal_keys.hpp"
 #include "views/view_harness.hpp"
 
 namespace {
@@ -169,6 +170,92 @@ TEST_F(TerminalViewTest, SelectionByDoubleClickCopiesAndPastesBack) {
   window.mouse_down(p, ui::MouseButton::Left, 3);
   window.mouse_up(p, ui::MouseButton::Left, 3);
   EXPECT_EQ(app.read(view).term().selection_to_string(), "alpha beta-gamma delta");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p4", cx); }, {640, 360});
+  auto& [window, view] = opened;
+  window.draw();
+  auto& app = h.app();
+  ASSERT_TRUE(wait_screen(opened, "$"));
+  window.window().focus(app.read(view).focus_handle());
+  window.type("echo one-$((1+1))");
+  window.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "\none-2"));
+  const auto before = *app.read(view).resume_point();
+  // The link drops (not final): the view reconnects after 250 ms asking for the rest.
+  app.update(view, [](TerminalView& v, ui::Context<TerminalView>& cx) {
+    std::vector<api::shell_socket::ShellEvent> events;
+    events.push_back({api::shell_socket::ShellEvent::Ended{"disconnected", false}});
+    v.handle_socket_events(std::move(events), cx);
+  });
+  EXPECT_FALSE(app.read(view).attached());
+  const std::string resumed = fmt::format("&resume={}:{}", before.stream, before.offset);
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& r : h.host.requests())
+      if (r.ends_with(resumed)) return true;
+    return false;
+  })) << fmt::format("{}", fmt::join(h.host.requests(), "\n"));
+  window.type("echo two-$((1+2))");
+  window.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "\ntwo-3"));
+  const std::string screen = screen_text(app.read(view));
+  const auto first = screen.find("\none-2");
+  EXPECT_EQ(screen.find("\none-2", first + 1), std::string::npos) << screen;
+  EXPECT_EQ(app.read(view).resume_point()->stream, before.stream);
+  EXPECT_GT(app.read(view).resume_point()->offset, before.offset);
+}
+
+TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return shell_view("p5", cx); }, {640, 360});
+  auto& [window, view] = opened;
+  window.draw();
+  auto& app = h.app();
+  ASSERT_TRUE(wait_screen(opened, "$"));
+  window.window().focus(app.read(view).focus_handle());
+  const float start = app.read(view).font_points();
+  const auto cols = app.read(view).cols();
+  ASSERT_TRUE(window.window().dispatch_action(ui::AnyAction::of(views::terminal::ZoomIn{})));
+  EXPECT_EQ(app.read(view).font_points(), std::round(start) + 1);
+  window.draw();
+  h.t.run_for(50ms);
+  window.draw();
+  EXPECT_LT(app.read(view).cols(), cols) << "a larger font fits fewer columns";
+  ASSERT_TRUE(window.window().dispatch_action(ui::AnyAction::of(views::terminal::ZoomReset{})));
+  EXPECT_EQ(app.read(view).font_points(), 11.0f);
+
+  // Fill the scrollback, then Shift+PageUp shows older lines and typing returns to the bottom.
+  window.type("seq 1 200");
+  window.key("enter");
+  ASSERT_TRUE(wait_screen(opened, "\n200\n"));
+  EXPECT_EQ(app.read(view).term().display_offset(), 0u);
+  window.key("shift-pageup");
+  EXPECT_EQ(app.read(view).term().display_offset(), app.read(view).term().screen_lines());
+  window.key("shift-home");
+  EXPECT_EQ(app.read(view).term().display_offset(), app.read(view).term().history_size());
+  window.type("x");
+  EXPECT_EQ(app.read(view).term().display_offset(), 0u);
+}
+
+TEST_F(TerminalViewTest, ColoursAndWideCharactersPaint) {
+  auto opened = h.open<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); }, {640, 200});
+  auto& [window, view] = opened;
+  window.draw();
+  h.t.run_for(20ms);
+  h.app().update(view, [](TerminalView& v, ui::Context<TerminalView>& cx) {
+    v.feed_output("plain \x1b[1mbold\x1b[0m \x1b[31mred\x1b[0m \x1b[42;30m green bg \x1b[0m \x1b[7minverse\x1b[0m "
+                  "\x1b[2mdim\x1b[0m \x1b[4munder\x1b[0m \x1b[38;5;208m256\x1b[0m \x1b[38;2;0;120;255mrgb\x1b[0m\r\n"
+                  "wide: \xe4\xb8\xad\xe6\x96\x87 emoji: \xf0\x9f\x98\x80 done\r\n");
+    cx.notify();
+  });
+  window.draw();
+  ASSERT_TRUE(window.save_png(png("colours-dark")));
+  const auto& v = h.app().read(view);
+  EXPECT_EQ(v.term().line_text(1), "wide: \xe4\xb8\xad\xe6\x96\x87 emoji: \xf0\x9f\x98\x80 done");
 }
 
 }  // namespace
