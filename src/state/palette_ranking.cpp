@@ -96,7 +96,58 @@ std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys,
   return out;
 }
 
-std::optional<float> score_candidate(const PaletteKey& key, std::string_view query) {
+namespace {
+
+bool is_blank_cp(char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\r' || c == 0x0B || c == 0x0C; }
+
+// The query lower-cased once per ranking; candidates that are plain ASCII are then matched on
+// their bytes, with the same scores as the general matcher.
+struct PreparedQuery {
+  std::string_view text;
+  std::string ascii;  // lower-cased, blanks removed; set when every character is ASCII
+  bool is_ascii = false;
+};
+
+PreparedQuery prepare(std::string_view query) {
+  PreparedQuery p;
+  p.text = query;
+  p.is_ascii = true;
+  for (char32_t c : core::utf8_to_u32(core::to_lower_unicode(query))) {
+    if (c >= 0x80) {
+      p.is_ascii = false;
+      break;
+    }
+    if (!is_blank_cp(c)) p.ascii += static_cast<char>(c);
+  }
+  return p;
+}
+
+bool starts_word_after(char c) { return c == ' ' || c == '\t' || c == '-' || c == '.' || c == '/' || c == '_'; }
+
+std::optional<float> fuzzy_score(const PreparedQuery& q, std::string_view candidate) {
+  if (!q.is_ascii || !std::all_of(candidate.begin(), candidate.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return fuzzy::score_match(q.text, candidate);
+  if (q.ascii.empty()) return 0.0f;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+  float score = 0;
+  int run = 0;
+  std::size_t at = 0;
+  for (char c : q.ascii) {
+    std::size_t found = at;
+    while (found < candidate.size() && lower(candidate[found]) != c) ++found;
+    if (found == candidate.size()) return std::nullopt;
+    const std::size_t gap = found - at;
+    run = gap > 0 ? 1 : run + 1;
+    const bool word_start = found == 0 || starts_word_after(lower(candidate[found - 1]));
+    score += 2.0f * static_cast<float>(run) + (word_start ? 3.0f : 0.0f) -
+             0.2f * static_cast<float>(std::min<std::size_t>(gap, 5));
+    at = found + 1;
+  }
+  return score - 0.01f * static_cast<float>(candidate.size());
+}
+
+std::optional<float> score_prepared(const PaletteKey& key, const PreparedQuery& pq) {
+  const std::string_view query = pq.text;
   float base = 0;
   if (!key.keywords.empty()) {
     const std::string q = core::to_lower_unicode(query);
@@ -111,9 +162,9 @@ std::optional<float> score_candidate(const PaletteKey& key, std::string_view que
     }
   }
   float score = 0;
-  if (auto title = fuzzy::score_match(query, key.title)) {
+  if (auto title = fuzzy_score(pq, key.title)) {
     score = base + *title;
-  } else if (auto sub = key.subtitle ? fuzzy::score_match(query, *key.subtitle) : std::nullopt) {
+  } else if (auto sub = key.subtitle ? fuzzy_score(pq, *key.subtitle) : std::nullopt) {
     score = base + *sub - 2.0f;
   } else if (base > 0) {
     score = base;
@@ -123,6 +174,12 @@ std::optional<float> score_candidate(const PaletteKey& key, std::string_view que
   score += 0.3f * static_cast<float>(std::min<std::uint32_t>(key.usage, 20));
   if (key.state == ConversationState::Stopped) score -= 5.0f;
   return score;
+}
+
+}  // namespace
+
+std::optional<float> score_candidate(const PaletteKey& key, std::string_view query) {
+  return score_prepared(key, prepare(query));
 }
 
 std::string section_label(const PaletteKey& key, bool studio) {
@@ -155,8 +212,9 @@ std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_vi
       std::size_t index;
     };
     std::vector<Hit> hits;
+    const PreparedQuery pq = prepare(parsed.rest);
     for (std::size_t i : candidates)
-      if (auto s = score_candidate(keys[i], parsed.rest)) hits.push_back({*s, i});
+      if (auto s = score_prepared(keys[i], pq)) hits.push_back({*s, i});
     std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
       const auto order = std::strong_order(a.score, b.score);
       if (order != 0) return order > 0;

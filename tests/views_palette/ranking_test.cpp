@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fs.hpp"
+#include "state/fuzzy.hpp"
 #include "state/palette_ranking.hpp"
 
 namespace {
@@ -133,6 +134,22 @@ TEST(PaletteRanking, Scores) {
   auto stopped = by_title;
   stopped.state = ConversationState::Stopped;
   EXPECT_NEAR(*score_candidate(by_title, "log") - *score_candidate(stopped, "log"), 5, 0.001);
+}
+
+TEST(PaletteRanking, TitleScoresAreTheFuzzyMatchersOwn) {
+  // The ranking matches plain ASCII titles on their bytes; its scores must be the matcher's.
+  const std::vector<std::string> titles = {"Open settings", "fix-the_login.page/now", "ÄÖÜ straße", "ZOOM in",
+                                           "a", "", "Keyboard shortcuts", "K\u212a kelvin"};
+  const std::vector<std::string> queries = {"os", "o s", "FTL", "fix", "zzz", "k", "straße", "\u212a", "in", "sett ings"};
+  for (const auto& t : titles)
+    for (const auto& q : queries) {
+      const auto fast = score_candidate(key("x", t, EntryKind::Action), q);
+      const auto slow = state::fuzzy::score_match(q, t);
+      ASSERT_EQ(fast.has_value(), slow.has_value()) << t << " / " << q;
+      if (fast) {
+        EXPECT_FLOAT_EQ(*fast, *slow) << t << " / " << q;
+      }
+    }
 }
 
 TEST(PaletteRanking, EqualScoresOrderByStateThenTimeThenPlace) {

@@ -165,6 +165,8 @@ std::vector<PaletteEntry> build_document_entries(const std::vector<DocumentRow>&
 
 std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const EntryContext& context) {
   std::vector<PaletteEntry> out;
+  out.reserve(8 + context.commands.size() + inputs.spaces.size() + inputs.conversations.size() + inputs.issues.size() +
+              inputs.documents.size());
   const bool studio = context.studio;
   if (context.new_tab) add_pages(out, studio);
   if (!context.new_tab) {
@@ -209,7 +211,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
           c.space_id, c.tab ? std::optional<std::string>(c.tab->id) : std::nullopt, std::nullopt});
     } else {
       e.command.kind = AppCommand::Kind::OpenConversation;
-      e.command.conversation = c;
+      e.command.conversation = std::make_shared<const records::ConversationSummary>(c);
     }
     auto space = by_id.find(c.space_id);
     const std::string location = space_location(space == by_id.end() ? nullptr : space->second, studio);
@@ -237,6 +239,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
   }
   for (auto& e : build_issue_entries(inputs.issues, context.new_tab)) out.push_back(std::move(e));
   for (auto& e : build_document_entries(inputs.documents, context.new_tab)) out.push_back(std::move(e));
+  static_assert(std::is_nothrow_move_constructible_v<PaletteEntry>);
   return out;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -47,7 +49,7 @@ struct AppCommand {
   };
   Kind kind = Kind::GoHome;
   std::optional<std::string> space_id;                      // NewConversation
-  std::optional<records::ConversationSummary> conversation;  // OpenConversation
+  std::shared_ptr<const records::ConversationSummary> conversation;  // OpenConversation
   std::string id;                                           // OpenDocument, OpenIssue
   std::uint8_t zoom = 0;                                    // 0 in, 1 out, 2 reset
   std::optional<records::SavedPage> page;                   // OpenInNewTab

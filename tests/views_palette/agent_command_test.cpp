@@ -1,0 +1,235 @@
+// Shell words, the tool's calls in them, what they do and the sentence that says so.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "state/agent_command.hpp"
+
+namespace {
+
+using namespace state::vasdel_command;
+using Words = std::vector<std::string>;
+
+TEST(ShellWords, Tokenise) {
+  struct Case {
+    std::string text;
+    Words words;
+    Words heredocs;
+  };
+  const std::vector<Case> cases = {
+      {"a && b; c | d || e", {"a", "&&", "b", ";", "c", "|", "d", "|", "e"}, {}},
+      {"cat<<EOF", {"cat<<EOF"}, {}},
+      {"cat <<EOF\nhi\nEOF", {"cat", "<<", ";"}, {"hi"}},
+      {"x=$(cat <<'EOF'\nhello\nEOF\n)", {"x=hello"}, {}},
+      {"x=\"$(cat <<'EOF'\nhello\nEOF\n)\"", {"x=hello"}, {}},
+      {"a $(cat <<EOF\nrest\nof it", {"a", "rest\nof it"}, {}},
+      {"echo \"a \\\"b\\\" c\"", {"echo", "a \"b\" c"}, {}},
+      {"echo 'a\\nb'", {"echo", "a\\nb"}, {}},
+      {"x '' \"\"", {"x", "", ""}, {}},
+      {"x 'open", {"x", "open"}, {}},
+      {"a b\nc", {"a", "b", ";", "c"}, {}},
+      {"a\n", {"a", ";"}, {}},
+      {"cmd <<A <<B\none\nA\ntwo\nB\nnext", {"cmd", "<<", "<<", ";", "next"}, {"one", "two"}},
+      {"echo a\\", {"echo", "a\\"}, {}},
+      {"cat <<- 'END'\n  body\n  END", {"cat", "<<", ";"}, {"  body"}},
+      {"x <<<word", {"x", "<<<", "word"}, {}},
+      {"2>&1 x & y", {"2>&1", "x", "&", "y"}, {}},
+      {"a\u00a0b", {"a", "b"}, {}},
+      {"c <<\"\"", {"c", "<<"}, {}},  // no delimiter: a plain word, its quotes removed
+  };
+  for (const auto& c : cases) {
+    const auto t = tokenize_command(c.text);
+    EXPECT_EQ(t.words, c.words) << c.text;
+    EXPECT_EQ(t.heredocs, c.heredocs) << c.text;
+  }
+}
+
+TEST(ShellWords, NamesAndReferences) {
+  EXPECT_EQ(variable_reference("$HOME"), "HOME");
+  EXPECT_EQ(variable_reference("${HOME}"), "HOME");
+  for (const char* w : {"$", "${HOME", "$9x", "x$HOME", "${}"}) EXPECT_FALSE(variable_reference(w)) << w;
+  EXPECT_EQ(assignment_name("T=$(x)"), "T");
+  EXPECT_EQ(assignment_name("_a1="), "_a1");
+  for (const char* w : {"9x=1", "=1", "a-b=1", "plain"}) EXPECT_FALSE(assignment_name(w)) << w;
+  EXPECT_EQ(restore_heredoc_placeholders(std::string("a\0" "1\0" "b", 5), {"x", "y"}), "ayb");
+  EXPECT_EQ(restore_heredoc_placeholders(std::string("a\0" "7\0" "b", 5), {"x"}), "a7b");
+}
+
+TEST(ToolCalls, Parse) {
+  struct Case {
+    std::string text;
+    std::optional<CliCall> call;
+  };
+  const std::vector<Case> cases = {
+      {"A=1 nice -n 5 vasdel issues list", CliCall{{"issues", "list"}, {}}},
+      {"sudo vasdel issues list", std::nullopt},
+      {"vasdel issues comment X-1 2>&1 | tee log", CliCall{{"issues", "comment", "X-1"}, {}}},
+      {"vasdel docs write a.md > out.txt", CliCall{{"docs", "write", "a.md"}, {}}},
+      {"cat <<EOF | vasdel issues create Title\nline one\nline two\nEOF", CliCall{{"issues", "create", "Title"}, "line one\nline two"}},
+      {"vasdel docs write a.md <<EOF\nbody\nEOF", CliCall{{"docs", "write", "a.md"}, "body"}},
+      {"printf '%s\\n' one two | vasdel send tab-1 --stdin", CliCall{{"send", "tab-1", "--stdin"}, "onetwo"}},
+      {"printf 'a\\nb' | vasdel send t --stdin", CliCall{{"send", "t", "--stdin"}, "a\nb"}},
+      {"echo -n hello world | vasdel send t --stdin", CliCall{{"send", "t", "--stdin"}, "hello world"}},
+      {"echo hello 2>/dev/null | vasdel send t --stdin", CliCall{{"send", "t", "--stdin"}, "hello"}},
+      {"echo vasdel", std::nullopt},
+      {"'vasdel' issues list", CliCall{{"issues", "list"}, {}}},
+      {"/opt/bin/vasdel hosts", CliCall{{"hosts"}, {}}},
+      {"vasdel send t <<<'hi there'", CliCall{{"send", "t"}, "hi there"}},
+      {"git status; vasdel pair", CliCall{{"pair"}, {}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_cli_call(c.text), c.call) << c.text;
+}
+
+TEST(ToolCalls, MarkedNames) {
+  using Ranges = std::vector<std::pair<std::size_t, std::size_t>>;
+  struct Case {
+    std::string text;
+    Ranges ranges;
+  };
+  const std::vector<Case> cases = {
+      {"vasdel issues list", {{0, 6}}},
+      {"sudo vasdel issues list", {{5, 11}}},
+      {"x=$(vasdel tab new --from x)", {{4, 10}}},
+      {"'vasdel' issues list", {}},
+      {"/opt/bin/vasdel x", {{9, 15}}},
+      {"echo vasdel && vasdel send a b", {{15, 21}}},
+      {"a 2>&1 vasdel", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(find_cli_invocations(c.text), c.ranges) << c.text;
+  EXPECT_EQ(flag_value({"tab", "new", "--from=abc"}, "--from"), "abc");
+  EXPECT_FALSE(flag_value({"--from"}, "--from"));
+}
+
+std::string phrase(const std::string& command, const ActionContext& cx = {}) {
+  auto action = describe_agent_command(std::nullopt, command);
+  if (!action) return "(none)";
+  return phrase_text(phrase_action(*action, cx));
+}
+
+TEST(AgentActions, Recognised) {
+  struct Case {
+    std::string command;
+    std::string phrase;
+  };
+  const std::vector<Case> cases = {
+      {"vasdel issues list", "Listing the issues"},
+      {"vasdel hosts remove h1 && vasdel hosts add", "Forgetting a remote host"},
+      {"vasdel issues comment abc-12 looks good", "Commenting on ABC-12"},
+      {"vasdel issues comment looks good", "Commenting on its linked issue"},
+      {"vasdel issues update ABC-12 --title X", "Updating ABC-12"},
+      {"vasdel docs move notes/a.md --in archive", "Moving a.md into archive"},
+      {"vasdel docs move notes/a.md --in /", "Moving a.md to the top level"},
+      {"vasdel docs move notes/a.md --in 0f3a9c2e-77aa", "Moving a.md into another folder"},
+      {"vasdel docs move notes/a.md --in archive/2024/", "Moving a.md into 2024"},
+      {"vasdel docs rename a.md", "Renaming a.md"},
+      {"vasdel docs read", "(none)"},
+      {"vasdel docs read notes/plan.md", "Reading plan.md"},
+      {"vasdel docs read 0f3a9c2e", "Reading a document"},
+      {"vasdel tab new", "(none)"},
+      {"vasdel tab new --from t1 'fix it'", "This agent is opening a terminal"},
+      {"vasdel tab new --from t1 --agent 'fix it'", "This agent is starting a new agent"},
+      {"vasdel send - hi", "(none)"},
+      {"vasdel send t2 hello", "This agent is sending a message to an agent"},
+      {"vasdel issues create 'Fix the login page'", "Creating the issue Fix the login page"},
+      {"git commit -m 'note: vasdel send x y'", "(none)"},
+      {"git commit -m 'vasdel send x y'", "(none)"},
+      {"T=$(vasdel tab new --from t1 --agent)\nvasdel send $T 'do the task'", "This agent is starting a new agent"},
+      {"curl -X POST http://h/api/spaces/s%201/tabs -d '{\"kind\": \"agent\"}'", "This agent is starting a new agent"},
+      {"curl -X POST http://h/api/spaces/s%201/tabs -d '{\"kind\": \"terminal\"}'", "(none)"},
+      {"make test", "(none)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(phrase(c.command), c.phrase) << c.command;
+  // From the last action when there is no command.
+  EXPECT_EQ(describe_agent_command(std::string("Bash: vasdel issues list"), std::nullopt),
+            AgentAction{Fixed{"Listing the issues"}});
+  EXPECT_FALSE(describe_agent_command(std::string("Read: a.md"), std::nullopt));
+}
+
+TEST(AgentActions, NewAgentsAndTheirTexts) {
+  auto a = describe_agent_command(std::nullopt, std::string("T=$(vasdel tab new --from t1 --agent)\nvasdel send $T 'do the task'"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, (AgentAction{NewAgent{std::nullopt, "t1", "do the task"}}));
+  a = describe_agent_command(std::nullopt, std::string("curl -X POST http://h/api/spaces/s%201/tabs -d '{\"kind\": \"agent\"}'"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, (AgentAction{NewAgent{"s 1", std::nullopt, std::nullopt}}));
+  a = describe_agent_command(std::nullopt, std::string("vasdel issues comment ABC-12 <<EOF\nShip it\nEOF"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(action_body(*a), (std::pair<std::string, std::string>{"Comment", "Ship it"}));
+  a = describe_agent_command(std::nullopt, std::string("vasdel issues update ABC-12 --body <<EOF\nNew text\nEOF"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(action_body(*a), (std::pair<std::string, std::string>{"Description", "New text"}));
+  a = describe_agent_command(std::nullopt, std::string("echo hi | vasdel send t2 -"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(action_body(*a), (std::pair<std::string, std::string>{"Message", "hi"}));
+  a = describe_agent_command(std::nullopt, std::string("vasdel send t2 '   '"));
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, (AgentAction{Send{std::nullopt, "t2"}}));
+  EXPECT_FALSE(action_body(*a));
+  EXPECT_FALSE(action_body(Fixed{"Listing the issues"}));
+}
+
+TEST(AgentActions, Phrases) {
+  const ActionContext none;
+  ActionContext known;
+  known.agent_name = Known{"Claude"};
+  known.target_name = Known{"build"};
+  known.target_is_terminal = true;
+  EXPECT_EQ(phrase_text(phrase_action(Send{std::nullopt, "t"}, [] {
+              ActionContext c;
+              c.target_is_terminal = true;
+              return c;
+            }())),
+            "This agent is typing into the terminal a terminal");
+  EXPECT_EQ(phrase_text(phrase_action(Send{std::nullopt, "t"}, known)), "Claude is typing into the terminal build");
+  EXPECT_EQ(phrase_text(phrase_action(Send{std::nullopt, "$T"}, known)), "Claude is sending a message to build");
+  ActionContext pending_space;
+  pending_space.space_name = Pending{};
+  const auto parts = phrase_action(NewTab{false, std::nullopt, "t"}, pending_space);
+  ASSERT_EQ(parts.size(), 4u);
+  EXPECT_TRUE(std::holds_alternative<Pending>(parts[3]));
+  ActionContext titled;
+  titled.issue_title = Known{"Fix the login page"};
+  const auto issue = phrase_action(Issue{IssueOp::Update, "ABC-12", std::nullopt, std::nullopt}, titled);
+  EXPECT_EQ(issue, (std::vector<PhrasePart>{Plain{"Updating "}, Emphasised{"ABC-12 "}, Emphasised{"Fix the login page"}}));
+  ActionContext pending_doc;
+  pending_doc.document_title = Pending{};
+  EXPECT_EQ(phrase_action(Document{DocumentOp::Read, false, false, {}, {}, "0f3a9c2e"}, pending_doc),
+            (std::vector<PhrasePart>{Plain{"Reading "}, Pending{}}));
+  EXPECT_EQ(phrase_action(Document{DocumentOp::Read, false, false, {}, {}, "notes/plan.md"}, none),
+            (std::vector<PhrasePart>{Plain{"Reading "}, Emphasised{"plan.md"}}));
+  EXPECT_EQ(last_path_segment("/"), "/");
+  EXPECT_EQ(last_path_segment("a/b/"), "b");
+  EXPECT_TRUE(looks_like_id("0f3a9c2e"));
+  EXPECT_FALSE(looks_like_id("0f3a9c2"));
+}
+
+TEST(AgentActions, HostileInputEnds) {
+  // Deep quoting, many here-document openers without an end, many calls in one segment: each
+  // finishes (the fuzz target and the benchmark measure how fast).
+  const std::vector<std::string> texts = {
+      std::string(200'000, '"'),
+      [] {
+        std::string s;
+        for (int i = 0; i < 20'000; ++i) s += "$(cat <<X";
+        return s + "\n";
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 20'000; ++i) s += "vasdel tab new --from a ";
+        return s;
+      }(),
+      [] {
+        std::string s;
+        for (int i = 0; i < 20'000; ++i) s += "a <<E";
+        return s + "\n" + std::string(1000, '\n');
+      }(),
+  };
+  for (const auto& t : texts) {
+    (void)describe_agent_command(std::nullopt, t);
+    (void)find_cli_invocations(t);
+  }
+  SUCCEED();
+}
+
+}  // namespace
