@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# End to end, the command palette: start against the sample host; the palette key opens it; part
+# of a space's name and Enter open that space and close the palette; the key opens it again and
+# Escape closes it. Screenshots of each step go to the output folder.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+fi
+shift
+client=$1 host=$2 seed=$3 out=$4
+work=$(mktemp -d)
+host_pid="" client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+
+mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-palette \
+  VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+drive() {  # one batch of driver lines, then wait for its closing mark
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
+shot() { sleep "${2:-0.6}"; import -window root "$out/palette-$1.png"; }
+# The strip where the palette's box stands (below the top 14 %), as a pixel digest.
+box() { convert "$out/palette-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }
+session() { cat "$work"/data/vasdel/*.json 2>/dev/null | tr -d ' \n' || true; }
+
+drive "wait 10"
+shot before 1.5
+drive "key ctrl-k"
+shot open
+[ "$(box before)" != "$(box open)" ] || fail "the palette did not open"
+drive "type infr"
+shot typed
+drive "key enter"
+shot chosen 1.0
+for _ in $(seq 1 40); do session | grep -q 'w-acme-infra' && break; sleep 0.1; done
+session | grep -q 'w-acme-infra' || fail "the space did not open: $(session | head -c 400)"
+[ "$(box chosen)" != "$(box typed)" ] || fail "the palette stayed open"
+drive "key ctrl-k"
+shot again
+[ "$(box again)" != "$(box chosen)" ] || fail "the palette did not open again"
+drive "key escape"
+shot closed
+[ "$(box closed)" != "$(box again)" ] || fail "escape did not close the palette"
+echo "palette e2e passed"
