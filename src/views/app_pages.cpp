@@ -146,6 +146,19 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   if (const auto& listing = s.listing()) {
     for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
     lists.spaces.insert(lists.spaces.end(), listing->ungrouped.begin(), listing->ungrouped.end());
+    // The target picker offers the spaces by group, nested ones under their parent.
+    auto rows_of = [](const std::vector<records::SpaceSummary>& spaces) {
+      std::vector<pages::home::SpacePickerRow> rows;
+      auto add = [&rows](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
+        rows.push_back({space.id, space.name, depth, space.kind});
+        for (const auto& child : space.children) self(self, child, depth + 1);
+      };
+      for (const auto& space : spaces) add(add, space, 0);
+      return rows;
+    };
+    for (const auto& group : listing->groups)
+      if (!group.spaces.empty()) lists.space_groups.push_back({group.name, rows_of(group.spaces)});
+    if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
   }
   lists.shell_agents = s.shell_agents();
   const bool loaded = s.has_listing();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "json/json.hpp"
+#include "ui/kit/keys.hpp"
 #include "view_harness.hpp"
 #include "views/pages/home/greeting.hpp"
 #include "views/pages/home/home_page.hpp"
@@ -196,6 +197,68 @@ TEST_F(HomePageTest, AFailedUploadKeepsTheComposerAndSaysWhy) {
   EXPECT_EQ(view.read(h.app()).attachments().size(), 1u);
   window.draw();
   EXPECT_TRUE(window.find("home-notice"));
+  fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HomePageTest, ThePickerFiltersChoosesAndKeepsTheTarget) {
+  ui::kit::init(h.app());  // the text input's key bindings
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  home::HomeLists lists;
+  lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder},
+                                     {"login", "login-fix", 1, records::SpaceKind::Worktree}}},
+                        {"Spaces", {{"notes", "notes", 0, records::SpaceKind::Brain}}}};
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  // No choice yet: the first row of the first group.
+  EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+  window.draw();
+  ASSERT_TRUE(window.click("home-space-picker"));
+  window.draw();
+  ASSERT_TRUE(window.find("home-picker"));
+  EXPECT_TRUE(window.find("pick-login"));
+  window.type("zzz");
+  window.draw();
+  EXPECT_TRUE(window.find_text("No space matches."));
+  window.key("enter");  // nothing matches: nothing changes
+  EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+  for (int i = 0; i < 3; ++i) window.key("backspace");
+  window.type("LOGIN");
+  window.draw();
+  EXPECT_FALSE(window.find("pick-api"));
+  EXPECT_TRUE(window.find("pick-login"));
+  window.key("enter");
+  EXPECT_EQ(view.read(h.app()).resolve_target(), "login");
+  EXPECT_FALSE(view.read(h.app()).picker_open());
+  EXPECT_EQ(state::HomePrefs::load(prefs).target, "login");
+  // A target the lists no longer hold falls back to the first row.
+  lists.space_groups[0].rows.pop_back();
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  EXPECT_EQ(view.read(h.app()).resolve_target(), "api");
+}
+
+TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  const fs::path file = fs::path(prefs).replace_extension("a.txt");
+  { std::ofstream(file) << "a"; }
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  ASSERT_TRUE(window.click("home-attach"));
+  ASSERT_EQ(prompts->requests().size(), 1u);
+  EXPECT_EQ(prompts->requests()[0].options.prompt, "Attach");
+  EXPECT_FALSE(prompts->requests()[0].options.directories);
+  // The same file twice and a folder: one chip.
+  prompts->requests()[0].answer(std::vector<fs::path>{file, file, fs::temp_directory_path()});
+  EXPECT_EQ(view.read(h.app()).attachments(), std::vector<fs::path>{file});
+  window.draw();
+  EXPECT_TRUE(window.find("home-attachment-0"));
+  ASSERT_TRUE(window.click("home-attachment-remove-0"));
+  EXPECT_TRUE(view.read(h.app()).attachments().empty());
+  EXPECT_TRUE(state::HomePrefs::load(prefs).attachments.empty());
   fs::remove(file);
 }
 

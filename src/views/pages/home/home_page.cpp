@@ -29,6 +29,14 @@ bool is_plain_file(const std::filesystem::path& p) {
   return !ec && std::filesystem::is_regular_file(st);
 }
 
+std::string_view kind_icon(records::SpaceKind kind) {
+  switch (kind) {
+    case records::SpaceKind::Brain: return "document";
+    case records::SpaceKind::Worktree: return "git-branch";
+    default: return "space";
+  }
+}
+
 blocks::LiveStatus live_status(records::AgentActivity a) {
   switch (a) {
     case records::AgentActivity::Working: return blocks::kWorking;
@@ -89,6 +97,20 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
     if (e.secondary) return;
     if (auto* window = pcx.window()) page.start_from_composer(*window, pcx);
   }));
+  space_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
+    ui::kit::InputState s;
+    s.placeholder("Search spaces\u2026");
+    return s;
+  });
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      space_search_, [](HomePage&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& pcx) {
+        pcx.notify();
+      }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+      space_search_, [](HomePage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
+        for (const auto& g : page.filter_space_groups(pcx.app()))
+          if (!g.rows.empty()) return page.choose_target(g.rows.front().id, pcx);
+      }));
   for (const auto& p : prefs.attachments)
     if (is_plain_file(p)) attachments_.push_back(p);
   target_ = prefs.target;
@@ -129,9 +151,61 @@ void HomePage::focus_composer_end(ui::Window& window, Cx& cx) {
 }
 
 std::optional<std::string> HomePage::resolve_target() const {
-  if (target_ && find_space(lists_.spaces, *target_)) return target_;
-  if (lists_.spaces.empty()) return std::nullopt;
-  return lists_.spaces.front().id;
+  for (const auto& g : lists_.space_groups)
+    for (const auto& r : g.rows)
+      if (target_ && r.id == *target_) return target_;
+  if (lists_.space_groups.empty() || lists_.space_groups.front().rows.empty()) return std::nullopt;
+  return lists_.space_groups.front().rows.front().id;
+}
+
+std::vector<SpacePickerGroup> HomePage::filter_space_groups(ui::App& app) const {
+  const std::string needle = core::to_lower_ascii(core::trim(space_search_.read(app).text()));
+  if (needle.empty()) return lists_.space_groups;
+  std::vector<SpacePickerGroup> out;
+  for (const auto& g : lists_.space_groups) {
+    SpacePickerGroup kept{g.name, {}};
+    for (const auto& r : g.rows)
+      if (core::to_lower_ascii(r.name).find(needle) != std::string::npos) kept.rows.push_back(r);
+    if (!kept.rows.empty()) out.push_back(std::move(kept));
+  }
+  return out;
+}
+
+void HomePage::choose_target(std::string space_id, Cx& cx) {
+  target_ = std::move(space_id);
+  save_composer_state(cx);
+  picker_open_ = false;
+  cx.notify();
+}
+
+void HomePage::toggle_picker(ui::Window& window, Cx& cx) {
+  if (!picker_open_ && picker_closed_at_ &&
+      std::chrono::steady_clock::now() - *picker_closed_at_ < std::chrono::milliseconds(300)) {
+    picker_closed_at_.reset();
+    return;
+  }
+  picker_open_ = !picker_open_;
+  // Each opening starts from an empty search with the focus in it.
+  if (picker_open_)
+    space_search_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) {
+      s.set_text("", icx);
+      s.focus(window, icx);
+    });
+  cx.notify();
+}
+
+void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx& cx) {
+  for (const auto& p : paths)
+    if (is_plain_file(p) && std::ranges::find(attachments_, p) == attachments_.end()) attachments_.push_back(p);
+  save_composer_state(cx);
+  cx.notify();
+}
+
+void HomePage::remove_attachment(std::size_t index, Cx& cx) {
+  if (index >= attachments_.size()) return;
+  attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
+  save_composer_state(cx);
+  cx.notify();
 }
 
 void HomePage::save_composer_state(Cx& cx) {
@@ -359,21 +433,99 @@ ui::AnyElement HomePage::render_composer(Cx& cx) {
   const bool blank = core::is_blank(composer_.read(cx.app()).text());
   const bool can_start = !busy && (!blank || !attachments_.empty());
   const auto target = resolve_target();
-  const auto* space = target ? find_space(lists_.spaces, *target) : nullptr;
+  // The picker button names the target, with its group when there are several.
+  std::string target_label = "Documents";
+  std::string_view target_icon = "document";
+  for (const auto& g : lists_.space_groups)
+    for (const auto& r : g.rows)
+      if (target && r.id == *target) {
+        target_label = lists_.space_groups.size() > 1 ? r.name + " \u00b7 " + g.name : r.name;
+        target_icon = kind_icon(r.kind);
+      }
 
-  auto bar = ui::div().flex_row().items_center().gap(look.px(8)).child(
-      ui::div()
-          .id("home-space-picker")
-          .flex_row()
-          .items_center()
-          .gap(look.px(6))
-          .h(look.px(28))
-          .px(look.px(8))
-          .rounded(look.px(6))
-          .text_size(look.px(12))
-          .text_color(hsla(c.fg_muted()))
-          .child(blocks::make_icon(space ? "space" : "document", look.zoomed(14), hsla(c.fg_subtle())))
-          .child(ui::text(space ? space->name : std::string("Documents")).truncate()));
+  auto picker_button = ui::div()
+                           .id("home-space-picker")
+                           .flex_row()
+                           .items_center()
+                           .gap(look.px(6))
+                           .h(look.px(28))
+                           .px(look.px(8))
+                           .rounded(look.px(6))
+                           .text_size(look.px(12))
+                           .text_color(hsla(c.fg_muted()))
+                           .cursor_pointer()
+                           .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                           .child(blocks::make_icon(target_icon, look.zoomed(14), hsla(c.fg_subtle())))
+                           .child(ui::text(target_label).truncate())
+                           .child(blocks::make_icon("chevron", look.zoomed(10), hsla(c.fg_faint())))
+                           .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                             p.toggle_picker(w, pcx);
+                           }));
+  if (picker_open_)
+    picker_button = std::move(picker_button)
+                        .relative()
+                        .child(ui::div().absolute().left(ui::px(0)).top(look.px(32)).child(
+                            ui::deferred(ui::anchored().snap_to_window_with_margin(look.zoomed(8)).child(
+                                             render_space_picker(cx)))
+                                .priority(300)));
+  auto bar = ui::div().flex_row().items_center().gap(look.px(8)).child(std::move(picker_button));
+  // The attached files, each with its remove button.
+  auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6));
+  for (std::size_t i = 0; i < attachments_.size(); ++i) {
+    chips = std::move(chips).child(
+        ui::div()
+            .id("home-attachment-" + std::to_string(i))
+            .flex_row()
+            .items_center()
+            .gap(look.px(4))
+            .h(look.px(24))
+            .pl(look.px(8))
+            .pr(look.px(4))
+            .rounded(look.px(6))
+            .bg(hsla(c.control()))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_muted()))
+            .child(blocks::make_icon("document", look.zoomed(12), hsla(c.fg_subtle())))
+            .child(ui::text(attachments_[i].filename().string()).truncate())
+            .child(ui::div()
+                       .id("home-attachment-remove-" + std::to_string(i))
+                       .size(look.px(16))
+                       .flex_row()
+                       .items_center()
+                       .justify_center()
+                       .rounded(look.px(4))
+                       .cursor_pointer()
+                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                       .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_subtle())))
+                       .on_click(cx.listener([i](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                         p.remove_attachment(i, pcx);
+                       }))));
+  }
+  bar = std::move(bar).child(ui::div()
+                                 .id("home-attach")
+                                 .flex_row()
+                                 .items_center()
+                                 .justify_center()
+                                 .size(look.px(28))
+                                 .rounded(look.px(6))
+                                 .cursor_pointer()
+                                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                                 .child(blocks::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
+                                 .on_click(cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                   auto prompts = w.app().services().path_prompts;
+                                   if (!prompts) return;
+                                   ui::PathPromptOptions options;
+                                   options.files = true;
+                                   options.directories = false;
+                                   options.multiple = true;
+                                   options.prompt = "Attach";
+                                   prompts->prompt_for_paths(
+                                       options, [view = pcx.weak_view(), &app = pcx.app()](
+                                                    std::optional<std::vector<std::filesystem::path>> picked) {
+                                         if (!picked || picked->empty()) return;
+                                         (void)view.update(app, [&](HomePage& p, Cx& c) { p.add_attached_paths(*picked, c); });
+                                       });
+                                 })));
   bar = std::move(bar).child(ui::div().flex_1());
   if (!busy && (!blank || !attachments_.empty())) {
     bar = std::move(bar).child(ui::div()
@@ -419,7 +571,77 @@ ui::AnyElement HomePage::render_composer(Cx& cx) {
       .border_color(hsla(c.line()))
       .bg(hsla(c.panel()))
       .child(ui::kit::text_input(composer_).id("home-prompt").appearance(false).text_size(look.zoomed(14)))
+      .child(std::move(chips))
       .child(std::move(bar));
+}
+
+ui::AnyElement HomePage::render_space_picker(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto target = resolve_target();
+  const auto groups = filter_space_groups(cx.app());
+  auto list = ui::div().id("home-picker-list").flex_col().max_h(look.px(340)).overflow_y_scroll().p(look.px(4));
+  bool any = false;
+  for (const auto& g : groups) {
+    if (lists_.space_groups.size() > 1)
+      list = std::move(list).child(ui::div()
+                                       .px(look.px(8))
+                                       .pt(look.px(6))
+                                       .pb(look.px(2))
+                                       .text_size(look.px(11))
+                                       .text_color(hsla(c.fg_faint()))
+                                       .child(g.name));
+    for (const auto& r : g.rows) {
+      any = true;
+      auto row = ui::div()
+                     .id("pick-" + r.id)
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(8))
+                     .h(look.px(30))
+                     .pl(look.px(14.0f * static_cast<float>(r.depth) + 8))
+                     .pr(look.px(8))
+                     .rounded(look.px(6))
+                     .text_size(look.px(13))
+                     .text_color(hsla(c.fg()))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                     .child(blocks::make_icon(kind_icon(r.kind), look.zoomed(14), hsla(c.fg_subtle())))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(r.name).truncate()))
+                     .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                       p.choose_target(id, pcx);
+                     }));
+      if (target && *target == r.id)
+        row = std::move(row).child(blocks::make_icon("check", look.zoomed(14), hsla(c.accent())));
+      list = std::move(list).child(std::move(row));
+    }
+  }
+  if (!any)
+    list = std::move(list).child(
+        ui::div().px(look.px(8)).py(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child("No space matches."));
+  return ui::div()
+      .id("home-picker")
+      .occlude()
+      .flex_col()
+      .flex_none()
+      .w(look.px(300))
+      .min_w(look.px(300))
+      .rounded(look.px(10))
+      .bg(hsla(c.menu()))
+      .border_1()
+      .border_color(hsla(c.menu_line()))
+      .shadow_lg()
+      .child(ui::div()
+                 .p(look.px(8))
+                 .border_b(1)
+                 .border_color(hsla(c.menu_line()))
+                 .child(ui::kit::text_input(space_search_).id("home-picker-search").text_size(look.zoomed(13))))
+      .child(std::move(list))
+      .on_mouse_down_out(ui::MouseButton::Left, cx.listener([](HomePage& p, const ui::MouseDownEvent&, ui::Window&, Cx& pcx) {
+        p.picker_open_ = false;
+        p.picker_closed_at_ = std::chrono::steady_clock::now();
+        pcx.notify();
+      }));
 }
 
 ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {

@@ -26,6 +26,21 @@
 // conversations, open requests, recent documents). Its lists come from the root view.
 namespace views::pages::home {
 
+// One space as the target picker offers it: nested spaces (a worktree under its repository) one
+// level deeper than their parent.
+struct SpacePickerRow {
+  std::string id;
+  std::string name;
+  std::uint32_t depth = 0;
+  records::SpaceKind kind = records::SpaceKind::Folder;
+  bool operator==(const SpacePickerRow&) const = default;
+};
+struct SpacePickerGroup {
+  std::string name;
+  std::vector<SpacePickerRow> rows;
+  bool operator==(const SpacePickerGroup&) const = default;
+};
+
 // The host's lists the page summarises, as the root view hands them over.
 struct HomeLists {
   std::vector<records::SpaceSummary> spaces;  // every space of the workspace, nested ones included
@@ -33,6 +48,7 @@ struct HomeLists {
   std::vector<records::ShellAgent> shell_agents;
   std::vector<records::PullRequestGroup> pull_request_groups;
   std::vector<records::DocumentEntry> documents;
+  std::vector<SpacePickerGroup> space_groups;
   bool operator==(const HomeLists&) const = default;
 };
 
@@ -57,6 +73,9 @@ struct HomePageEvent {
   std::variant<home_event::Open, home_event::OpenSpace, home_event::StartTab> event;
 };
 
+class HomePage;
+using Cx_ = ui::Context<HomePage>;
+
 class HomePage {
  public:
   static constexpr std::string_view kTypeName = "HomePage";
@@ -76,8 +95,16 @@ class HomePage {
   void clear_composer(ui::Context<HomePage>& cx);
   void set_start_in_background(bool value, ui::Context<HomePage>& cx);
   void save_composer_state(ui::Context<HomePage>& cx);
-  // The space a start goes to: the chosen one while it is listed, else the first listed space.
+  // The space a start goes to: the chosen one while the picker lists it, else the picker's first.
   std::optional<std::string> resolve_target() const;
+  // The picker's groups with the rows whose name holds the search text (case folded).
+  std::vector<SpacePickerGroup> filter_space_groups(ui::App& app) const;
+  void choose_target(std::string space_id, Cx_& cx);
+  void toggle_picker(ui::Window& window, Cx_& cx);
+  // Adds readable plain files not attached yet, then keeps the composer's state.
+  void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
+  void remove_attachment(std::size_t index, Cx_& cx);
+  bool picker_open() const { return picker_open_; }
 
   const HomeLists& lists() const { return lists_; }
   bool settled() const { return settled_; }
@@ -90,6 +117,7 @@ class HomePage {
 
  private:
   ui::AnyElement render_composer(ui::Context<HomePage>& cx);
+  ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);
@@ -100,6 +128,11 @@ class HomePage {
   api::client::Client api_;
   std::filesystem::path prefs_path_;
   ui::View<ui::kit::InputState> composer_;
+  ui::View<ui::kit::InputState> space_search_;
+  bool picker_open_ = false;
+  // A press outside the open picker closes it; the click on its button that follows must not
+  // open it again.
+  std::optional<std::chrono::steady_clock::time_point> picker_closed_at_;
   std::vector<std::filesystem::path> attachments_;
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;
