@@ -18,6 +18,8 @@
 #include "views/sidebar/host_requests.hpp"
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
+#include "views/menu/entries.hpp"
+#include "views/sidebar/row_actions.hpp"
 #include "views/sidebar/sections.hpp"
 #include "views/sidebar/workspace_loop.hpp"
 
@@ -155,6 +157,44 @@ class Sidebar {
   void reorder_group(std::string group_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
   void move_tab(std::string tab_id, std::uint64_t index, ui::Window& window, ui::Context<Sidebar>& cx);
 
+  // ---- Row actions (row_actions.cpp) ----
+  // A new agent tab in the space (none: the current workspace's first ungrouped brain space),
+  // handed its first prompt; opened when `open`. A failure shows an alert with the error.
+  void start_tab_in_space(std::optional<std::string> space_id, std::optional<json::Value> launch,
+                          std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
+                          ui::Context<Sidebar>& cx);
+  void finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space, bool open,
+                           ui::Window& window, ui::Context<Sidebar>& cx);
+  // The space for a typed folder (the prompt's answer), into the group when one is given.
+  void create_space_from_folder(std::string folder, std::optional<std::string> workspace,
+                                std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The conversation's resume command on the clipboard, in the form of the host's launcher.
+  void copy_resume_command(records::ConversationSummary conversation, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Asks, then stops a running heavy command or takes a waiting one out of the queue.
+  void confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx);
+  void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
+                          ui::Context<Sidebar>& cx);
+  std::optional<sidebar::HeavyCommandOwner> describe_heavy_command_owner(const records::HeavyCommand& command) const;
+  // A tab dropped on a tab row of its space: moved in the lists at once, then on the host.
+  void drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const std::string& target_tab,
+                           const std::string& space_id, const std::string& dragged, std::uint8_t side,
+                           ui::Window& window, ui::Context<Sidebar>& cx);
+  void keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Close at once, or ask first while an agent in it works or is blocked.
+  void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
+  void close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
+                               ui::Context<Sidebar>& cx);
+  // Opens the tab (at the pane, when given) in its space, when the space is listed.
+  void open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
+  // The entries of a tab or pane row's menu, after the row target's own.
+  static std::vector<menu::MenuEntry> build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak);
+  static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,
+                                                           const records::TabSummary& tab,
+                                                           const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
+  // The pointer entered or left a row with a preview (its hover key).
+  void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
+  const sidebar::HoverPreview& hover_preview() const { return hover_; }
+
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.
   const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
@@ -178,6 +218,7 @@ class Sidebar {
   void start_refresh_loops(ui::Context<Sidebar>& cx);
 
   void start_workspace_loop(ui::Context<Sidebar>& cx);
+  void apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx);
 
   api::client::Client api_;
   std::optional<std::string> workspace_;
@@ -193,6 +234,8 @@ class Sidebar {
   std::set<std::string> known_space_ids_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
   core::Sender<std::monostate> refresh_signal_;
+  sidebar::HoverPreview hover_;
+  ui::Task<> hover_delay_;
   std::optional<std::filesystem::path> sections_path_;
   std::optional<SectionsState> sections_;
   std::optional<std::string> error_;

@@ -1,6 +1,7 @@
 // vasdel-test-host: the fake host as a program, for `make run` and the end-to-end tests. It
 // prints its address on the first line and serves until it is stopped. --seed names a JSON
-// object of record collections (each answers GET "/api/<name>").
+// object of record collections (each answers GET "/api/<name>"); --stress adds a host with many
+// records (support/fake_host_stress.hpp).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -9,10 +10,12 @@
 
 #include "core/fs.hpp"
 #include "support/fake_host.hpp"
+#include "support/fake_host_stress.hpp"
 
 int main(int argc, char** argv) {
   test_support::FakeHostOptions options;
   std::string seed;
+  bool stress = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -25,8 +28,10 @@ int main(int argc, char** argv) {
       options.token = argv[++i];
     } else if (arg == "--seed" && i + 1 < argc) {
       seed = argv[++i];
+    } else if (arg == "--stress") {
+      stress = true;
     } else {
-      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE]\n");
+      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--stress]\n");
       return 2;
     }
   }
@@ -43,6 +48,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  // Many records for the benchmarks, over (or instead of) the seed file's.
+  if (stress) host.seed(test_support::make_stress_seed());
   std::printf("%s\n", host.url().c_str());
   std::fflush(stdout);
   int sig = 0;

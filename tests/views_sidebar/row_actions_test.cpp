@@ -1,0 +1,367 @@
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "json/json.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/row_actions.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+namespace sb = views::sidebar;
+
+std::string tab_json(bool with_conversation) {
+  return std::string(R"({"id": "t9", "spaceId": "s1", "number": 3, "label": "3", "layout": {"kind": "pane", "paneId": "p9"},
+    "panes": [{"id": "p9", "number": 1, "label": "1")") +
+         (with_conversation ? R"(, "conversationId": "c9")" : "") + "}]}";
+}
+
+// The host's side of a tab start: what it was sent, in order ("METHOD path body").
+struct StartHost {
+  explicit StartHost(test_support::FakeHost& host, bool with_conversation, int failing_input = 0) {
+    host.route("POST", "/api/spaces/{id}/tabs", [this, with_conversation](const Request& r) {
+      log(r);
+      return Response::json(tab_json(with_conversation));
+    });
+    host.route("POST", "/api/conversations/{id}/chat/messages", [this](const Request& r) {
+      log(r);
+      return Response::empty();
+    });
+    host.route("POST", "/api/tabs/{id}/input", [this, failing_input](const Request& r) {
+      const int n = log(r);
+      if (n == failing_input) return Response::error(409, "the terminal is gone");
+      return Response::empty();
+    });
+  }
+  int log(const Request& r) {
+    std::lock_guard lock(mutex);
+    sent.push_back(r.method + " " + r.path + " " + r.body);
+    int inputs = 0;
+    for (const auto& s : sent) inputs += s.find("/input") != std::string::npos ? 1 : 0;
+    return inputs;
+  }
+  std::mutex mutex;
+  std::vector<std::string> sent;
+};
+
+TEST(SidebarTabStart, ThePromptGoesAsAChatMessageOrTypedIntoTheTab) {
+  const auto chat = json::parse(R"({"mode": "chat"})");
+  struct Case {
+    const char* name;
+    bool chat;
+    bool conversation;
+    std::optional<sb::TabStartPrompt> prompt;
+    int failing_input;
+    std::vector<std::string> sent;
+    std::string outcome;
+    int pauses;  // one after each image typed
+  };
+  const std::string create_chat = R"(POST /api/spaces/s1/tabs {"kind":"agent","agent":{"mode":"chat"}})";
+  const std::string create = R"(POST /api/spaces/s1/tabs {"kind":"agent"})";
+  const std::vector<Case> cases = {
+      {"chat: trimmed text, no attachments", true, true, sb::TabStartPrompt{"  fix it \n", {}}, 0,
+       {create_chat, R"(POST /api/conversations/c9/chat/messages {"text":"fix it","attachments":[]})"}, "t9", 0},
+      {"chat: blank text and one image", true, true, sb::TabStartPrompt{" ", {"/tmp/a/shot.png"}}, 0,
+       {create_chat, R"(POST /api/conversations/c9/chat/messages {"text":"Look at the attached image.","attachments":[{"kind":"image","path":"/tmp/a/shot.png","name":"shot.png"}]})"},
+       "t9", 0},
+      {"chat without a conversation: typed", true, false, sb::TabStartPrompt{" fix it ", {}}, 0,
+       {create_chat, R"(POST /api/tabs/t9/input {"text":"fix it","submit":true})"}, "t9", 0},
+      {"typed: two images then the generated text", false, true, sb::TabStartPrompt{"", {"a.png", "b/c.png"}}, 0,
+       {create, R"(POST /api/tabs/t9/input {"text":"a.png","submit":false})",
+        R"(POST /api/tabs/t9/input {"text":"b/c.png","submit":false})",
+        R"(POST /api/tabs/t9/input {"text":"Look at the attached images.","submit":true})"},
+       "t9", 2},
+      {"typed: the second image fails, nothing more is sent", false, true, sb::TabStartPrompt{"go", {"1", "2", "3"}}, 2,
+       {create, R"(POST /api/tabs/t9/input {"text":"1","submit":false})", R"(POST /api/tabs/t9/input {"text":"2","submit":false})"},
+       "the terminal is gone", 1},
+      {"a blank prompt sends nothing", false, true, sb::TabStartPrompt{"  ", {}}, 0, {create}, "t9", 0},
+      {"no prompt", true, true, std::nullopt, 0, {create_chat}, "t9", 0},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    StartHost host(h.host, c.conversation, c.failing_input);
+    int pauses = 0;
+    const std::optional<json::Value> launch = c.chat ? std::optional(*chat) : std::nullopt;
+    auto tab = sb::post_tab_with_prompt(views::host_api(h.app()), "s1", launch, sb::launches_chat(launch), c.prompt,
+                                        [&] { ++pauses; });
+    if (tab) EXPECT_EQ(tab->id, c.outcome) << c.name;
+    else EXPECT_NE(tab.error().message().find(c.outcome), std::string::npos) << c.name << ": " << tab.error().message();
+    EXPECT_EQ(host.sent, c.sent) << c.name;
+    EXPECT_EQ(pauses, c.pauses) << c.name;
+  }
+}
+
+TEST(SidebarNewSpace, DisplayNameIsTheFoldersLastName) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/home/dana/src/api", "api"},   {"/home/dana/src/api/", "api"}, {"C:\\work\\demo", "demo"},
+      {"C:\\work\\demo\\.", "demo"},   {"C:\\", "C:\\"},               {"C:", "C:"},
+      {"/", "/"},                      {"", ""},                       {"/src/..", "/src/.."},
+      {"\\\\server\\share", "\\\\server\\share"}, {"\\\\server\\share\\repo", "repo"}, {"notes", "notes"},
+  };
+  for (const auto& [folder, name] : cases) EXPECT_EQ(sb::space_display_name(folder), name) << folder;
+}
+
+TEST(SidebarNewSpace, TheSpaceIsAddedThenMovedIntoItsGroup) {
+  views_test::ViewHarness h;
+  std::vector<std::string> sent;
+  h.host.route("POST", "/api/spaces", [&](const Request& r) {
+    sent.push_back(r.body);
+    return Response::json(R"({"id": "s new"})");
+  });
+  h.host.route("POST", "/api/spaces/{id}/group", [&](const Request& r) {
+    sent.push_back(r.path + " " + r.body);
+    return Response::error(404, "no such group");
+  });
+  auto created = sb::create_space_in_group(views::host_api(h.app()), "~/src/x", std::nullopt, std::string("g1"));
+  ASSERT_FALSE(created);
+  EXPECT_NE(created.error().message().find("no such group"), std::string::npos);
+  EXPECT_EQ(sent, (std::vector<std::string>{R"({"path":"~/src/x","workspaceId":null,"create":false})",
+                                            R"(/api/spaces/s%20new/group {"groupId":"g1"})"}));
+}
+
+TEST(SidebarHeavyCommands, QuestionFollowsTheStateAndTheOwnerIsNamed) {
+  records::HeavyCommand running;
+  running.command = "sh -c 'make -j8'";
+  running.state = "running";
+  auto q = sb::heavy_stop_question(running);
+  EXPECT_EQ(q.title, "Stop this heavy command?");
+  EXPECT_EQ(q.confirm_label, "Stop command");
+  EXPECT_EQ(q.detail.find("sh -c"), std::string::npos) << "the display form unwraps the shell";
+  for (const std::string state : {"queued", "", "Running"}) {
+    records::HeavyCommand waiting = running;
+    waiting.state = state;
+    EXPECT_EQ(sb::heavy_stop_question(waiting).title, "Take it out of the queue?") << state;
+    EXPECT_EQ(sb::heavy_stop_question(waiting).kind, sb::HeavyStopKind::Remove);
+  }
+
+  records::ConversationSummary with_tab, without_tab;
+  with_tab.id = "c1", with_tab.space_id = "s1", with_tab.title = "Fix login";
+  with_tab.tab = records::ConversationTab{};
+  with_tab.tab->label = "Tab 2";
+  without_tab.id = "c2", without_tab.space_id = "gone", without_tab.title = "Write notes";
+  const std::vector conversations = {with_tab, without_tab};
+  auto names = [](std::string_view id) -> std::optional<std::string> {
+    if (id == "s1") return "api";
+    return std::nullopt;
+  };
+  struct Case {
+    std::optional<std::string> conversation;
+    std::optional<sb::HeavyCommandOwner> owner;
+  };
+  const std::vector<Case> cases = {
+      {"c1", sb::HeavyCommandOwner{"Tab 2", "api"}},
+      {"c2", sb::HeavyCommandOwner{"Write notes", std::nullopt}},
+      {"c3", std::nullopt},
+      {std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    records::HeavyCommand command;
+    command.conversation_id = c.conversation;
+    EXPECT_EQ(sb::describe_heavy_command_owner(command, conversations, names), c.owner) << c.conversation.value_or("-");
+  }
+}
+
+records::SpaceSummary space_with_tabs(std::vector<std::string> ids) {
+  records::SpaceSummary s;
+  s.id = "s1";
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    records::TabSummary t;
+    t.id = ids[i];
+    t.number = static_cast<std::uint32_t>(i + 1);
+    t.label = std::to_string(i + 1);
+    t.label_source = ids[i] == "named" ? records::LabelSource::Name : records::LabelSource::Number;
+    if (t.label_source == records::LabelSource::Name) t.label = "build";
+    s.tabs.push_back(t);
+  }
+  return s;
+}
+
+TEST(SidebarTabDrop, IndexAndLocalOrder) {
+  struct Case {
+    const char* name;
+    std::string dragged, target;
+    std::uint8_t side;
+    std::uint64_t index;
+    std::string order;  // ids, then labels
+  };
+  const std::vector<Case> cases = {
+      {"first onto the lower half of the last", "a", "c", 1, 2, "b c a / 1 2 3"},
+      {"last onto the upper half of the first", "c", "a", 0, 0, "c a b / 1 2 3"},
+      {"onto a row that is gone: the end", "a", "x", 0, 2, "b c a / 1 2 3"},
+      {"a custom label stays", "named", "a", 0, 0, "named a c / build 2 3"},
+  };
+  for (const auto& c : cases) {
+    auto space = space_with_tabs(c.dragged == "named" ? std::vector<std::string>{"a", "named", "c"} : std::vector<std::string>{"a", "b", "c"});
+    std::vector<std::string> row_ids;
+    for (const auto& t : space.tabs) row_ids.push_back(t.id);
+    const auto index = sb::tab_drop_index(row_ids, c.dragged, c.target, c.side);
+    EXPECT_EQ(index, c.index) << c.name;
+    sb::move_tab_to(space, c.dragged, index);
+    std::string order, labels;
+    for (const auto& t : space.tabs) order += t.id + " ", labels += " " + t.label;
+    EXPECT_EQ(order + "/" + labels, c.order) << c.name;
+  }
+}
+
+TEST(SidebarHoverPreview, OpensAfterTheDelayAndComesBackQuickly) {
+  using P = sb::HoverPreview;
+  P p;
+  // Enter, and the open delay starts; leaving first cancels the opening.
+  auto s = p.enter("tab.a", 1000);
+  EXPECT_EQ(s.start_delay, false);
+  EXPECT_FALSE(s.redraw);
+  p.leave("tab.a");
+  EXPECT_EQ(p.phase(), P::Phase::Idle);
+  EXPECT_FALSE(p.settle("tab.a", false, 1500).redraw) << "a late delay finds nothing to open";
+
+  p.enter("tab.a", 2000);
+  EXPECT_TRUE(p.settle("tab.a", false, 2500).redraw);
+  EXPECT_EQ(p.shown(), "tab.a");
+  // Straight to another row while open: at once, one redraw.
+  s = p.enter("tab.b", 2600);
+  EXPECT_TRUE(s.redraw);
+  EXPECT_FALSE(s.start_delay);
+  EXPECT_EQ(p.shown(), "tab.b");
+  // A short trip off the row keeps it.
+  EXPECT_EQ(p.leave("tab.b").start_delay, true);
+  EXPECT_FALSE(p.enter("tab.b", 2650).redraw);
+  EXPECT_EQ(p.phase(), P::Phase::Open);
+  EXPECT_FALSE(p.settle("tab.b", true, 2700).redraw) << "the stale close finds the preview open";
+  // Closed: emptied and redrawn; another row within 300 ms opens at once, later it waits again.
+  p.leave("tab.b");
+  s = p.settle("tab.b", true, 3000);
+  EXPECT_TRUE(s.clear_content && s.redraw);
+  s = p.enter("tab.c", 3200);
+  EXPECT_FALSE(s.start_delay);
+  EXPECT_EQ(p.shown(), "tab.c");
+  p.leave("tab.c");
+  p.settle("tab.c", true, 4000);
+  EXPECT_EQ(p.enter("tab.d", 4300).start_delay, false);
+}
+
+// ---- On a sidebar in a window ----
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 1, "customIcon": false, "children": [],
+     "agents": {"working": 1, "idle": 0, "blocked": 0},
+     "tabs": [{"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+               "panes": [{"id": "p1", "number": 1, "label": "1", "activity": "working"}]}]}]}},
+  "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix",
+                     "activity": "idle", "terminalOpen": true, "steps": [], "lastActivityAt": 1}],
+  "heavy": {"slots": 1, "commands": [
+    {"id": "h1", "pid": 41, "command": "make", "cwd": "/src/api", "queuedAt": 1, "state": "running", "conversationId": "c1"},
+    {"id": "h2", "pid": 42, "command": "cargo build", "cwd": "/src/api", "queuedAt": 2, "state": "queued"}]}
+})";
+
+class SidebarRowActions : public ::testing::Test {
+ protected:
+  SidebarRowActions() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    // The sidebar inside the window's root, which draws the dialogs.
+    window = h.t.open_any({800, 600}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(*view));
+      return ui::AnyView(*root);
+    });
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing() && sidebar().host_lists().heavy_queue; }));
+  }
+  const Sidebar& sidebar() { return view->read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, window->window(), cx); });
+  }
+  bool shows(const std::string& text) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find_text(text).has_value();
+    }, 5s);
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<Sidebar>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
+  h.host.route("POST", "/api/heavy/{id}/stop", [](const Request& r) {
+    if (r.params.at("id") == "h2") return Response::error(409, "it already started");
+    return Response::empty();
+  });
+  const auto queue = sidebar().host_lists().heavy_queue->commands;
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[0], w, cx); });
+  ASSERT_TRUE(shows("Stop this heavy command?"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-heavy-stop.png");
+  ASSERT_TRUE(window->click("dialog-confirm"));
+  ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().heavy_queue->commands.size() == 1; }));
+  EXPECT_EQ(sidebar().host_lists().heavy_queue->commands[0].pid, 42u);
+  EXPECT_EQ(h.requests_to("POST /api/heavy/h1/stop"), 1u);
+
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[1], w, cx); });
+  ASSERT_TRUE(shows("Take it out of the queue?"));
+  ASSERT_TRUE(window->click("dialog-confirm"));
+  ASSERT_TRUE(shows("Could not take it out of the queue: it already started"));
+  EXPECT_EQ(sidebar().host_lists().heavy_queue->commands.size(), 1u);
+  EXPECT_EQ(sidebar().describe_heavy_command_owner(queue[0]), (sb::HeavyCommandOwner{"Fix", "api"}));
+}
+
+TEST_F(SidebarRowActions, ClosingABusyTabAsksFirstAndCancelSendsNothing) {
+  const auto tab = sidebar().find_space("s1")->tabs[0];
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
+  ASSERT_TRUE(shows("Close tab build?"));
+  ASSERT_TRUE(window->click("dialog-cancel"));
+  h.run_until([] { return false; }, 200ms);
+  EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1"), 0u);
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
+  ASSERT_TRUE(shows("Close tab build?"));
+  ASSERT_TRUE(window->click("dialog-confirm"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1") == 1; }));
+}
+
+TEST_F(SidebarRowActions, TabRowMenuAndResumeCommand) {
+  auto tab = sidebar().find_space("s1")->tabs[0];
+  std::vector<views::menu::MenuEntry> entries;
+  act([&](Sidebar& s, ui::Window&, auto& cx) { entries = s.build_tab_row_menu(tab, cx.weak_view()); });
+  std::vector<std::string> labels;
+  for (const auto& e : entries) labels.push_back(e.is_separator() ? "-" : e.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open", "Copy ID", "-", "Close tab"}));
+  (*entries[1].on_click)(window->window(), h.app());
+  EXPECT_EQ(h.app().clipboard().read_text(), "t1");
+
+  records::PaneSummary pane;
+  pane.id = "p2";
+  act([&](Sidebar& s, ui::Window&, auto& cx) { entries = s.add_close_pane_entry(entries, tab, pane, cx.weak_view()); });
+  EXPECT_EQ(entries.size(), 4u) << "one pane: no Close pane";
+  tab.panes.push_back(pane);
+  act([&](Sidebar& s, ui::Window&, auto& cx) { entries = s.add_close_pane_entry(entries, tab, pane, cx.weak_view()); });
+  EXPECT_EQ(entries.back().label, "Close pane");
+
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().conversations().empty(); }));
+  const auto conversation = sidebar().conversations()[0];
+  h.host.set_records("preferences", R"({"tabNaming": "auto", "agentLauncher": "direct"})");
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.copy_resume_command(conversation, w, cx); });
+  EXPECT_TRUE(h.run_until([&] { return h.app().clipboard().read_text() == "claude --resume sess-1"; }));
+  h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "down"); });
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.copy_resume_command(conversation, w, cx); });
+  EXPECT_TRUE(h.run_until([&] { return h.app().clipboard().read_text() == "seats run claude:work --resume sess-1"; }));
+}
+
+TEST_F(SidebarRowActions, ATabDroppedOnATabRowMovesAtOnceThenReachesTheHost) {
+  h.host.route("PATCH", "/api/tabs/{id}/position", [](const Request&) { return Response::error(500, "down"); });
+  act([&](Sidebar& s, ui::Window& w, auto& cx) { s.drop_tab_on_tab_row({"t1"}, "t1", "s1", "t1", 1, w, cx); });
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/tabs/t1/position") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
+  EXPECT_EQ(root->read(h.app()).notifications()[0].message, "Not saved: the server did not answer.");
+}
+
+}  // namespace
