@@ -9,6 +9,9 @@
 #include "view_harness.hpp"
 #include "views/pieces/labels.hpp"
 #include "views/pieces/picker_bar.hpp"
+#include "views/pieces/tooltips.hpp"
+#include "views/blocks/tips.hpp"
+#include "ui/kit/tooltip.hpp"
 
 namespace {
 
@@ -189,6 +192,49 @@ TEST(SharedPieces, LabelsShowTheirSpaceOrSayItIsGone) {
   const auto tree = *window.bounds("space-tree");
   EXPECT_LE(tree.size.width, 160);
   ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-labels.png", VASDEL_BINARY_DIR)));
+}
+
+}  // namespace
+
+namespace {
+
+struct HintedLabels {
+  ui::AnyElement render(ui::Window&, ui::Context<HintedLabels>& cx) {
+    records::SpaceSummary web;
+    web.id = "web";
+    web.name = "web-frontend";
+    web.path = "/home/me/src/web-frontend";
+    return ui::div()
+        .size_full()
+        .flex_col()
+        .p(ui::px(8))
+        .child(ui::div().w(ui::px(180)).child(pieces::render_space_label(cx.app(), &web, std::nullopt, "web", 12, true)));
+  }
+};
+
+// Resting on a hinted label shows its place; an open popup menu hides it; a row tooltip gives way
+// to the flags while an icon button's does not.
+TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<HintedLabels>([](auto&) { return HintedLabels{}; }, {420, 160});
+  const auto label = *window.bounds("space-web");
+  window.mouse_move(label.center());
+  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_TRUE(window.find_text("/home/me/src/web-frontend").has_value());
+  EXPECT_EQ(window.find_all_text("web-frontend").size(), 2u);  // the label and the hint's title
+  ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-place-hint.png", VASDEL_BINARY_DIR)));
+  views::blocks::note_popup_menu_opened(h.app());  // a menu opening draws the window again
+  h.app().refresh_windows();
+  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_FALSE(window.find_text("/home/me/src/web-frontend").has_value());
+  views::blocks::note_popup_menu_closed(h.app());
+
+  auto text = std::make_shared<const std::string>("Close this tab");
+  views::blocks::get_tooltip_suppress_flag(h.app()) = true;
+  EXPECT_EQ(pieces::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_NE(pieces::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  views::blocks::get_tooltip_suppress_flag(h.app()) = false;
+  EXPECT_NE(pieces::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
 }
 
 }  // namespace

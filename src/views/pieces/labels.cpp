@@ -7,6 +7,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
+#include "views/pieces/tooltips.hpp"
 
 namespace views::pieces {
 
@@ -22,7 +23,7 @@ ui::Text one_line(std::string text, const Look& look, float size, ui::Hsla color
 }
 
 ui::AnyElement with_place_hint(ui::Div row, std::string key, std::string title, std::string detail) {
-  return blocks::TipDiv(std::move(row), std::move(key), ui::kit::text_tooltip(std::move(title), std::move(detail)),
+  return blocks::TipDiv(std::move(row), std::move(key), PlaceHint::build_tooltip(std::move(title), std::move(detail)),
                         blocks::TipRule::Row);
 }
 

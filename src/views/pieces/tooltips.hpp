@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ui/kit/tooltip.hpp"
+#include "ui/ui.hpp"
+
+// The small views that rows, chips and icon buttons show when the pointer rests on them.
+namespace views::pieces {
+
+// Nothing: what a silenced tooltip shows.
+struct NoTooltip {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::sidebar::NoTooltip";
+  ui::AnyElement render(ui::Window&, ui::Context<NoTooltip>&) { return ui::div(); }
+};
+
+// A place's name and the folder it is in, on a menu card; nothing while tooltips are hidden.
+struct PlaceHint {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::pages::listing::PlaceHint";
+  std::string title;
+  std::string detail;
+  ui::AnyElement render(ui::Window& window, ui::Context<PlaceHint>& cx);
+  static ui::kit::TooltipBuilder build_tooltip(std::string title, std::string detail);
+};
+
+// A row's text tooltip: `NoTooltip` while either tooltip flag is set.
+ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text);
+// The kit's text tooltip, shown whatever the flags say (icon buttons).
+ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text);
+ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text);
+
+}  // namespace views::pieces
