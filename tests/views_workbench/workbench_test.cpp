@@ -5,7 +5,9 @@
 #include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/app_keys.hpp"
 #include "views/workbench/workbench.hpp"
+#include "views/workbench_keys.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -29,7 +31,10 @@ constexpr const char* kSeed = R"({"tabs": {
     {"id": "t2", "spaceId": "s1", "number": 2, "label": "2", "labelSource": "number", "naming": "agent",
      "panes": [{"id": "p3", "number": 1, "label": "1"}],
      "layout": {"kind": "pane", "paneId": "p3"}}],
-  "s2": []}})";
+  "s2": []},
+ "conversation-state": {"c1": {"context": {"conversationId": "c1", "tool": "claude", "seat": "claude-work",
+   "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},
+   "context": {"usedPercent": 81}, "limits": {"fiveHour": {"usedPercent": 20}}, "costUsd": 2.25}}}})";
 
 records::SpaceSummary space(std::string id, std::string name) {
   records::SpaceSummary s;
@@ -288,6 +293,88 @@ TEST_F(WorkbenchScreen, EmptySpaceAndAFailedFirstListing) {
   open("s3");
   EXPECT_TRUE(window->find_text("no such space"));
   EXPECT_FALSE(window->find("workbench-empty"));
+}
+
+TEST_F(WorkbenchScreen, PaneAndTabMenusOfferTheirChanges) {
+  open();
+  window->mouse_down(centre("pane-header-p2"), ui::MouseButton::Right);
+  window->mouse_up(centre("pane-header-p2"), ui::MouseButton::Right);
+  ASSERT_TRUE(window->find_text("Split down"));
+  EXPECT_TRUE(window->find_text("Make this folder a space"));  // a plain shell
+  EXPECT_FALSE(window->find_text("Open as chat"));
+  save("pane-menu");
+  ASSERT_TRUE(window->click("menu-row-Split down"));
+  ASSERT_TRUE(settle([&] { return bench().tabs()[0].panes.size() == 3; }));
+  EXPECT_NE(stored_tabs().find("\"direction\":\"down\""), std::string::npos);
+
+  // The agent's pane offers its other mode; a tab's menu splits that tab's active pane.
+  window->mouse_down(centre("pane-header-p1"), ui::MouseButton::Right);
+  window->mouse_up(centre("pane-header-p1"), ui::MouseButton::Right);
+  EXPECT_TRUE(window->find_text("Open as chat"));
+  EXPECT_FALSE(window->find_text("Make this folder a space"));
+  window->key("escape");
+  window->draw();
+  window->mouse_down(centre("tab.t2"), ui::MouseButton::Right);
+  window->mouse_up(centre("tab.t2"), ui::MouseButton::Right);
+  ASSERT_TRUE(window->click("menu-row-Split right"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/panes") == 1; }));
+
+  // "+" opens the new-tab menu.
+  ASSERT_TRUE(window->click("open-tab"));
+  ASSERT_TRUE(window->find_text("New terminal"));
+  ASSERT_TRUE(window->click("menu-row-New terminal"));
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 3; }));
+  EXPECT_EQ(bench().active_tab(), bench().tabs()[2].id);
+}
+
+TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
+  open();
+  ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); }));
+  EXPECT_TRUE(window->find("pane-footer-p1"));
+  EXPECT_FALSE(window->find("pane-footer-p2"));  // a shell has none
+  EXPECT_TRUE(window->find_text("81%"));
+  EXPECT_TRUE(window->find_text("dev@acme.example"));
+  EXPECT_FALSE(window->find_text("$2.25"));  // half of 1000 pixels leaves no room for the cost
+  // 81 % offers to compact, but not while the agent works: the conversation is working here.
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    records::ConversationSummary c;
+    c.id = "c1";
+    c.space_id = "s1";
+    c.activity = records::AgentActivity::Working;
+    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+  });
+  ASSERT_TRUE(window->click("context-compact-p1"));
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/c1/input"), 0u);
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    records::ConversationSummary c;
+    c.id = "c1";
+    c.space_id = "s1";
+    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+  });
+  ASSERT_TRUE(window->click("context-compact-p1"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/c1/input") == 1; }));
+  save("footer");
+}
+
+TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
+  views::app::register_actions(h.app());
+  views::workbench::bind_switch_keys(h.app());
+  open();
+  struct Case {
+    std::string key;
+    std::string tab, pane;
+  };
+  for (const auto& c : std::vector<Case>{{"ctrl-alt-pagedown", "t1", "p2"},
+                                         {"ctrl-alt-pagedown", "t1", "p1"},
+                                         {"ctrl-pagedown", "t2", "p3"},
+                                         {"ctrl-pagedown", "t1", "p1"},
+                                         {"ctrl-pageup", "t2", "p3"}}) {
+    window->click("pane." + *bench().active_pane());
+    window->key(c.key);
+    EXPECT_EQ(bench().active_tab(), c.tab) << c.key;
+    EXPECT_EQ(bench().active_pane(), c.pane) << c.key;
+  }
 }
 
 }  // namespace

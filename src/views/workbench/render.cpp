@@ -312,6 +312,11 @@ struct Render {
                        cx.listener([tab](Workbench& w, const ui::MouseDownEvent&, ui::Window& win, WorkbenchContext& c) {
                          w.close_tab_with_confirm(tab, win, c);
                        }))
+        .on_mouse_down(ui::MouseButton::Right,
+                       cx.listener([tab](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win, WorkbenchContext& c) {
+                         win.stop_propagation();
+                         w.open_menu_at(e.position, w.tab_menu_entries(tab, c.weak_view()), win, c);
+                       }))
         .on_drag<TabDrag>(std::move(drag), ghost_of<TabDrag>())
         .on_drag_move<DraggedPane>(cx.listener([tab](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e,
                                                      ui::Window&, WorkbenchContext& c) {
@@ -367,13 +372,19 @@ struct Render {
       for (std::size_t i = 0; i < wb.tabs_.size(); ++i) strip = std::move(strip).child(tab_chip(wb.tabs_[i], i));
       bar = std::move(bar).child(std::move(strip));
     }
+    auto plus_anchor = wb.plus_anchor_;
     bar = std::move(bar).child(
         icon_button(look, "open-tab", "plus", 28, 14)
+            .relative()
             .rounded_full()
+            .when(wb.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(hsla(c.hover())); })
             .when(wb.pane_over_tab_strip_ && !wb.pane_drop_tab_,
                   [&](ui::Div d) { return std::move(d).bg(hsla(c.accent()).alpha(0.15f)); })
+            .child(ui::canvas([plus_anchor](ui::Bounds b, ui::Window&, ui::App&) { *plus_anchor = b; })
+                       .absolute()
+                       .inset(ui::px(0)))
             .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& cx2) {
-              w.create_tab(PaneLaunch::Shell, win, cx2);
+              w.toggle_new_tab_menu(win, cx2);
             })));
     auto strip_bounds = wb.tab_strip_bounds_;
     return std::move(bar)
@@ -536,7 +547,13 @@ struct Render {
         }))
         .on_mouse_up(ui::MouseButton::Middle,
                      cx.listener([tab, pane](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
-                                             WorkbenchContext& c) { w.close_pane_with_confirm(tab, pane, win, c); }));
+                                             WorkbenchContext& c) { w.close_pane_with_confirm(tab, pane, win, c); }))
+        .on_mouse_down(ui::MouseButton::Right,
+                       cx.listener([tab, pane](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win,
+                                               WorkbenchContext& c) {
+                         win.stop_propagation();
+                         w.open_menu_at(e.position, w.pane_menu_entries(tab, pane, c.weak_view()), win, c);
+                       }));
   }
 
   ui::AnyElement drop_zone(const TabSummary& tab, const PaneSummary& pane) {
@@ -698,10 +715,12 @@ struct Render {
       PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus};
       auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
       if (!pane->file) {
-        content = std::move(content).px(look.px(8)).pb(ui::rems(0.5f));
+        content = std::move(content).px(look.px(8));
+        if (!pane->conversation_id) content = std::move(content).pb(ui::rems(0.5f));
         if (single) content = std::move(content).pt(ui::rems(0.5f));
       }
       container = std::move(container).child(std::move(content).child(build_pane_body(request, window, cx.app())));
+      container = std::move(container).child(wb.render_pane_footer(*pane, r.w * wb.grid_bounds_->w, window, cx));
       if (dragging) container = std::move(container).child(drop_zone(tab, *pane));
       grid = std::move(grid).child(
           std::move(container)
@@ -920,6 +939,15 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                   .child(r.header(tab, pane))
                   .child(r.tab_bar())
                   .child(ui::div().flex_row().flex_1().min_w(ui::px(0)).min_h(ui::px(0)).child(r.body(tab)))
+                  .on_action<NextTab>(cx.listener([](Workbench& w, const NextTab&, ui::Window&, WorkbenchContext& c2) {
+                    w.select_tab_by_offset(1, c2);
+                  }))
+                  .on_action<PreviousTab>(cx.listener([](Workbench& w, const PreviousTab&, ui::Window&,
+                                                         WorkbenchContext& c2) { w.select_tab_by_offset(-1, c2); }))
+                  .on_action<FocusNextPane>(cx.listener([](Workbench& w, const FocusNextPane&, ui::Window&,
+                                                           WorkbenchContext& c2) { w.focus_pane_by_offset(1, c2); }))
+                  .on_action<FocusPreviousPane>(cx.listener([](Workbench& w, const FocusPreviousPane&, ui::Window&,
+                                                               WorkbenchContext& c2) { w.focus_pane_by_offset(-1, c2); }))
                   .on_action<ResizePaneLeft>(cx.listener([](Workbench& w, const ResizePaneLeft&, ui::Window& win,
                                                             WorkbenchContext& c2) { w.nudge_split_ratio(0, false, win, c2); }))
                   .on_action<ResizePaneRight>(cx.listener([](Workbench& w, const ResizePaneRight&, ui::Window& win,
@@ -928,6 +956,7 @@ ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
                                                           WorkbenchContext& c2) { w.nudge_split_ratio(1, false, win, c2); }))
                   .on_action<ResizePaneDown>(cx.listener([](Workbench& w, const ResizePaneDown&, ui::Window& win,
                                                             WorkbenchContext& c2) { w.nudge_split_ratio(1, true, win, c2); }));
+  if (open_menu_.is_open()) root = std::move(root).child(views::menu::render_open_menu(cx.app(), open_menu_));
   if (confirm_) root = std::move(root).child(r.confirm_dialog());
   if (rename_) root = std::move(root).child(r.rename_dialog());
   return root;

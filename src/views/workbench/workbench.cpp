@@ -4,11 +4,13 @@
 #include <chrono>
 #include <type_traits>
 
+#include "api/client_chat.hpp"
 #include "api/client_close_tab.hpp"
 #include "api/client_tabs.hpp"
 #include "core/clock.hpp"
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
+#include "views/workbench/wake.hpp"
 
 namespace views::workbench {
 
@@ -20,27 +22,6 @@ namespace {
 
 // Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
 const std::vector<Topic> kTabTopics = {Topic::tabs, Topic::conversations, Topic::shell_agents};
-
-std::uint64_t sum_of(const std::vector<Topic>& topics) {
-  std::uint64_t total = 0;
-  for (Topic t : topics) total += state::changes::counter(t);
-  return total;
-}
-
-// Ends at the first of: a change of the watched topics, a wake-up since `seen`, the time limit.
-// Wake-ups are looked at more often than the counters, so a host operation's own wake-up is
-// answered at once.
-ui::Task<> wait_for_change_or_wake(const std::vector<Topic>& topics, std::shared_ptr<std::atomic<std::uint64_t>> wake,
-                                   std::uint64_t seen, std::chrono::milliseconds limit) {
-  const std::uint64_t baseline = sum_of(topics);
-  const core::Instant start = core::now();
-  for (;;) {
-    if (wake->load() != seen) co_return;
-    if (core::now() - start >= limit) co_return;
-    co_await ui::background_timer(40ms);
-    if (sum_of(topics) != baseline) co_return;
-  }
-}
 
 core::Result<std::monostate> as_unit(core::Result<void> r) {
   if (!r) return core::fail(r.error());
@@ -71,6 +52,8 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
     reconcile_focus();
   }
   start_tab_loop(cx);
+  start_context_loop(cx);
+  load_agent_options(cx);
 }
 
 bool Workbench::known_conversation(std::string_view id) const {
@@ -105,8 +88,13 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, Wor
   } else {
     tab_list_error_.reset();
     tabs_ = std::move(*answer);
-    // A divider drag of a tab whose layout the host changed meanwhile goes on with the new one.
     reconcile_focus();
+    // The agents newly shown get their contexts without waiting for the next pass.
+    for (const auto& id : shown_conversations())
+      if (!contexts_.contains(id)) {
+        wake_contexts();
+        break;
+      }
   }
   cx.notify();
 }
@@ -144,6 +132,7 @@ void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> p
   split_drag_.reset();
   focus_.focus_requested = true;
   reconcile_focus();
+  wake_contexts();
   cx.notify();
 }
 
@@ -399,6 +388,33 @@ void Workbench::restart_agent(const std::string& tab_id, const std::string& pane
         return as_unit(api::client::restart_pane_agent(api, tab_id, pane_id));
       },
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
+                                      WorkbenchContext& cx) {
+  spawn_host_call<std::monostate>(
+      [conversation, chat](const api::client::Client& api) {
+        return as_unit(api::client::set_conversation_mode(api, conversation, chat));
+      },
+      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+void Workbench::compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<std::monostate>(
+      [conversation](const api::client::Client& api) {
+        return as_unit(api::client::send_tab_input(api, conversation, "/compact", true));
+      },
+      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
+                                       WorkbenchContext& cx) {
+  spawn_host_call<records::Created>(
+      [tab_id, pane_id](const api::client::Client& api) { return api::client::move_pane_to_space(api, tab_id, pane_id); },
+      [](Workbench&, records::Created created, ui::Window&, WorkbenchContext& vcx) {
+        vcx.emit(WorkbenchEvent{workbench_event::OpenSpace{created.id}});
+      },
+      window, cx);
 }
 
 // ---- Dividers --------------------------------------------------------------------------------

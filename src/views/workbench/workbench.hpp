@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,12 +17,15 @@
 #include "api/client.hpp"
 #include "api/client_tabs.hpp"
 #include "core/error.hpp"
+#include "records/agents.hpp"
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
 #include "views/workbench/arrangement.hpp"
+#include "views/workbench/wake.hpp"
 
 namespace views::workbench {
 
@@ -126,6 +130,13 @@ class Workbench {
   void upsert_tab(records::TabSummary tab) { views::workbench::upsert_tab(tabs_, std::move(tab)); }
   void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, WorkbenchContext& cx);
   void wake_tab_list() { tab_wake_->fetch_add(1); }
+  void wake_contexts() { context_wake_->fetch_add(1); }
+  // The conversations of the active tab's panes, in pane order.
+  std::vector<std::string> shown_conversations() const;
+  using ContextAnswers = std::vector<std::pair<std::string, core::Result<std::optional<records::AgentContext>>>>;
+  void apply_conversation_contexts(ContextAnswers answers, WorkbenchContext& cx);
+  const std::map<std::string, records::AgentContext>& contexts() const { return contexts_; }
+  bool default_tool_chat() const { return default_tool_chat_; }
   void select_tab_by_offset(int offset, WorkbenchContext& cx);
   void focus_pane_by_offset(int offset, WorkbenchContext& cx);
 
@@ -151,6 +162,25 @@ class Workbench {
   void merge_and_place_pane(const std::string& dragged_tab, const std::string& target_tab,
                             const std::string& target_pane, DropEdge edge, ui::Window& window, WorkbenchContext& cx);
   void restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
+  void set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window, WorkbenchContext& cx);
+  void compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  void make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
+                              WorkbenchContext& cx);
+
+  // ---- Menus and the context bar.
+  std::vector<views::menu::MenuEntry> pane_menu_entries(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                        const ui::WeakView<Workbench>& weak) const;
+  std::vector<views::menu::MenuEntry> tab_menu_entries(const records::TabSummary& tab,
+                                                       const ui::WeakView<Workbench>& weak) const;
+  void toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx);
+  // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
+  void open_menu_at(ui::Point at, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
+                    WorkbenchContext& cx);
+  const views::menu::OpenMenu& open_menu() const { return open_menu_; }
+  // The bar at the foot of an agent's pane; nothing for a pane without a conversation. `width` in
+  // window pixels, 0 before the grid was measured.
+  ui::AnyElement render_pane_footer(const records::PaneSummary& pane, float width, ui::Window& window,
+                                    WorkbenchContext& cx);
 
   // ---- Arrangement by pointer and keys.
   void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
@@ -183,6 +213,8 @@ class Workbench {
                        WorkbenchContext& cx);
   void common_end(WorkbenchContext& cx);
   void start_tab_loop(WorkbenchContext& cx);
+  void start_context_loop(WorkbenchContext& cx);
+  void load_agent_options(WorkbenchContext& cx);
   bool known_conversation(std::string_view id) const;
 
   api::client::Client api_;
@@ -212,9 +244,21 @@ class Workbench {
   std::optional<PendingConfirm> confirm_;
   std::optional<PendingRename> rename_;
 
-  // A wake-up of the tab-list loop: the loop fetches again when the count moved.
-  std::shared_ptr<std::atomic<std::uint64_t>> tab_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // The agents' contexts by conversation, and whether the host's agents offer chat.
+  std::map<std::string, records::AgentContext> contexts_;
+  bool default_tool_chat_ = false;
+  bool any_chat_ = false;
+  std::optional<std::string> pending_account_switch_;
+
+  // The one popup menu the workbench shows, and where the "+" button was last painted.
+  views::menu::OpenMenu open_menu_;
+  std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
+
+  // Wake-ups of the two loops: a loop fetches again when its count moved.
+  WakeCount tab_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  WakeCount context_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   ui::Task<> tab_loop_;
+  ui::Task<> context_loop_;
 };
 
 }  // namespace views::workbench

@@ -1,0 +1,43 @@
+#pragma once
+
+// What the context bar at the foot of an agent's pane reads out: the agent's model, how full its
+// context window is, the account's usage windows, its cost and its account, fitted to the pane's
+// width by estimate so the bar lays out in one pass.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/agents.hpp"
+
+namespace views::workbench {
+
+struct ContextChip {
+  enum class Kind : std::uint8_t { Model, Context, FiveHour, Weekly, Effort, Cost, Account };
+  Kind kind = Kind::Model;
+  std::string text;
+  std::optional<std::string> label;
+  bool meter = false;
+  float percent = 0;  // 0..100, for meters
+  bool operator==(const ContextChip&) const = default;
+};
+
+// The context window's use in percent: the host's figure, else tokens over the window size.
+std::optional<double> context_percentage(const records::AgentContext& context);
+
+// From 75 % of the context the bar offers to compact: both actions when the pane is wide enough
+// (or not measured yet), "Compact" alone when narrower, none below 320 pixels.
+enum class Compaction : std::uint8_t { None, Narrow, Wide };
+Compaction compaction_mode(std::optional<double> percent, float width);
+float compaction_reserve(Compaction mode);
+
+// The chips in their order: model, context, five-hour, weekly, effort, cost, account.
+std::vector<ContextChip> build_chips(const records::AgentContext& context);
+// The chips that fit `width` (all when it is not measured), tried by priority; the account chip
+// always stays, and the first that does not fit ends the trying. Kept chips keep their order.
+std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width);
+// "<$0.01", "$0.00", "$1.50".
+std::string format_cost(double usd);
+
+}  // namespace views::workbench

@@ -1,0 +1,162 @@
+// The context bar at the foot of an agent's pane: its tool, model, context and usage meters, cost
+// and account, and from 75 % of the context the offer to compact.
+
+#include <fmt/format.h>
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/workbench/context_bar.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views::workbench {
+
+using views::blocks::hsla;
+using views::blocks::Look;
+
+namespace {
+
+ui::Hsla meter_color(const Look& look, float percent, bool text) {
+  if (percent >= 90) return hsla(look.c().danger());
+  if (percent >= 75) return hsla(look.c().status_in_progress());
+  return hsla(text ? look.c().fg() : look.c().fg_subtle());
+}
+
+ui::AnyElement chip(const Look& look, const ContextChip& c) {
+  auto row = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
+  if (c.label) row = std::move(row).child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(*c.label)));
+  ui::Hsla color = hsla(look.c().fg_subtle());
+  if (c.meter) color = meter_color(look, c.percent, true);
+  if (c.kind == ContextChip::Kind::Cost) color = hsla(look.c().fg_faint());
+  row = std::move(row).child(ui::div().text_color(color).child(ui::text(c.text)));
+  if (c.meter)
+    row = std::move(row).child(ui::div()
+                                   .w(look.px(18))
+                                   .h(look.px(3))
+                                   .rounded_full()
+                                   .bg(hsla(look.c().line()))
+                                   .overflow_hidden()
+                                   .child(ui::div()
+                                              .h_full()
+                                              .w(ui::relative(c.percent / 100.0f))
+                                              .rounded_full()
+                                              .bg(meter_color(look, c.percent, false))));
+  return row;
+}
+
+ui::AnyElement placeholder(const Look& look, std::optional<std::string> label, float width) {
+  auto row = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
+  if (label) row = std::move(row).child(ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(*label)));
+  return std::move(row).child(ui::div().w(look.px(width)).h(look.px(8)).rounded(look.px(3)).bg(hsla(look.c().control())));
+}
+
+}  // namespace
+
+ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, float width, ui::Window&,
+                                             WorkbenchContext& cx) {
+  if (!pane.conversation_id) return {};
+  const Look look(cx.app());
+  const std::string& conversation = *pane.conversation_id;
+  const records::AgentContext* context = nullptr;
+  if (auto it = contexts_.find(conversation); it != contexts_.end()) context = &it->second;
+  std::optional<std::string> tool = pane.tool;
+  if (context && !context->tool.empty()) tool = context->tool;
+  const auto percent = context ? context_percentage(*context) : std::nullopt;
+  const auto mode = compaction_mode(percent, width);
+
+  auto content = ui::div().id("pane-footer-content-" + pane.id).flex_row().items_center().flex_none().gap(look.px(12));
+  if (tool) content = std::move(content).child(blocks::make_agent_tool_logo(cx.app(), *tool, look.zoomed(12)));
+  std::optional<ContextChip> account;
+  if (context) {
+    const float budget = width > 0 ? width - compaction_reserve(mode) : 0;
+    for (auto& c : fit_to_width(build_chips(*context), width > 0 ? std::max(budget, 1.0f) : 0)) {
+      if (c.kind == ContextChip::Kind::Account) {
+        account = std::move(c);
+      } else {
+        content = std::move(content).child(chip(look, c));
+      }
+    }
+  }
+  auto bar = ui::div()
+                 .id("pane-footer-" + pane.id)
+                 .flex_row()
+                 .flex_none()
+                 .h(look.px(29))
+                 .items_center()
+                 .gap(look.px(12))
+                 .pl(look.px(9))
+                 .pr(look.px(6))
+                 .overflow_hidden()
+                 .border_t(1)
+                 .border_color(hsla(look.c().panel_line()))
+                 .text_size(look.px(11))
+                 .text_color(hsla(look.c().fg_subtle()))
+                 .child(std::move(content));
+  if (!context) {
+    // Grey shapes of what is coming, as many as fit.
+    float budget = width > 0 ? width - 27 : 1e9f;
+    bool ctx = false, five = false, model = false, week = false;
+    for (auto [flag, cost] : {std::pair{&ctx, 64.0f}, {&five, 58.0f}, {&model, 68.0f}, {&week, 58.0f}}) {
+      if (cost > budget) break;
+      *flag = true;
+      budget -= cost;
+    }
+    if (model) bar = std::move(bar).child(placeholder(look, std::nullopt, 56));
+    if (ctx) bar = std::move(bar).child(placeholder(look, "ctx", 30));
+    if (five) bar = std::move(bar).child(placeholder(look, "5h", 30));
+    if (week) bar = std::move(bar).child(placeholder(look, "7d", 30));
+    if (budget >= 70)
+      bar = std::move(bar).child(
+          ui::div().ml_auto().w(look.px(56)).h(look.px(16)).rounded_full().bg(hsla(look.c().control())));
+  }
+  if (mode != Compaction::None) {
+    const records::ConversationSummary* summary = nullptr;
+    for (const auto& c : conversations_)
+      if (c.id == conversation) summary = &c;
+    const bool enabled = !summary || summary->activity == records::AgentActivity::Idle;
+    auto action = [&](std::string id, std::string label, bool on) {
+      return ui::div()
+          .id(std::move(id))
+          .py(look.px(2))
+          .px(look.px(6))
+          .rounded(look.px(4))
+          .text_color(hsla(on ? look.c().fg_muted() : look.c().fg_faint()))
+          .when(on, [&](ui::Div d) {
+            return std::move(d).cursor_pointer().hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+          })
+          .child(ui::text(std::move(label)));
+    };
+    auto group = ui::div().flex_row().items_center().flex_none().gap(look.px(2));
+    auto compact = action("context-compact-" + pane.id, "Compact", enabled);
+    if (enabled)
+      compact = std::move(compact).on_click(cx.listener([tab = focus_.active_tab.value_or(""), conversation](
+                                                            Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                            WorkbenchContext& c) { w.compact_conversation(conversation, win, c); }));
+    group = std::move(group).child(std::move(compact));
+    bar = std::move(bar).child(std::move(group));
+  }
+  if (account) {
+    const bool pending = pending_account_switch_ == conversation;
+    bar = std::move(bar).child(ui::div()
+                                   .id("pane-footer-seat-" + pane.id)
+                                   .ml_auto()
+                                   .min_w(ui::px(0))
+                                   .flex_row()
+                                   .items_center()
+                                   .h(look.px(20))
+                                   .px(look.px(4))
+                                   .gap(look.px(4))
+                                   .rounded(look.px(6))
+                                   .child(blocks::make_agent_tool_logo(
+                                       cx.app(), context->tool.empty() ? "claude" : context->tool, look.zoomed(12)))
+                                   .child(ui::div().min_w(ui::px(0)).truncate().child(
+                                       ui::text(pending ? "Restarting\u2026" : account->text)))
+                                   .when(context->pending_seat.has_value(), [&](ui::Div d) {
+                                     return std::move(d).child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(
+                                         hsla(look.c().status_in_progress())));
+                                   }));
+  }
+  return bar;
+}
+
+}  // namespace views::workbench

@@ -1,0 +1,91 @@
+// The workbench's other two host reads: the context of every agent shown in the active tab (kept
+// current by its own loop) and, once, whether the host's agents offer chat.
+
+#include <chrono>
+
+#include "api/client_agents.hpp"
+#include "api/client_chat.hpp"
+#include "views/workbench/wake.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views::workbench {
+
+using namespace std::chrono_literals;
+using state::changes::Topic;
+
+namespace {
+// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
+const std::vector<Topic> kContextTopics = {Topic::context, Topic::conversations};
+}  // namespace
+
+std::vector<std::string> Workbench::shown_conversations() const {
+  std::vector<std::string> ids;
+  if (!focus_.active_tab) return ids;
+  if (const auto* tab = find_tab(tabs_, *focus_.active_tab))
+    for (const auto& p : tab->panes)
+      if (p.conversation_id) ids.push_back(*p.conversation_id);
+  return ids;
+}
+
+void Workbench::start_context_loop(WorkbenchContext& cx) {
+  context_loop_ = cx.spawn([api = api_, wake = context_wake_](ui::WeakView<Workbench> view,
+                                                              ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      const std::uint64_t seen = wake->load();
+      std::vector<std::string> ids;
+      auto read = view.update(app.app(), [&](Workbench& w, WorkbenchContext&) { ids = w.shown_conversations(); });
+      if (!read) co_return;
+      if (!ids.empty()) {
+        // One after another, in pane order; a failure does not stop the others.
+        auto job = app.background([api, ids] {
+          Workbench::ContextAnswers out;
+          for (const auto& id : ids) out.emplace_back(id, api::client::get_conversation_context(api, id));
+          return out;
+        });
+        auto awaiter = std::move(job).operator co_await();
+        auto answers = co_await awaiter;
+        auto applied = view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
+          w.apply_conversation_contexts(std::move(answers), vcx);
+        });
+        if (!applied) co_return;
+      }
+      co_await wait_for_change_or_wake(kContextTopics, wake, seen, 60s);
+    }
+  });
+}
+
+void Workbench::apply_conversation_contexts(ContextAnswers answers, WorkbenchContext& cx) {
+  bool changed = false;
+  for (auto& [id, outcome] : answers) {
+    if (!outcome) continue;  // a failure keeps what was known
+    if (!*outcome) {
+      changed |= contexts_.erase(id) > 0;
+      continue;
+    }
+    auto it = contexts_.find(id);
+    if (it != contexts_.end() && it->second == **outcome) continue;
+    contexts_[id] = std::move(**outcome);
+    changed = true;
+  }
+  if (changed) cx.notify();
+}
+
+void Workbench::load_agent_options(WorkbenchContext& cx) {
+  cx.spawn([api = api_](ui::WeakView<Workbench> view, ui::AsyncApp app) -> ui::Task<> {
+      auto job = app.background([api] { return api::client::get_agent_options(api); });
+      auto awaiter = std::move(job).operator co_await();
+      auto catalog = co_await awaiter;
+      if (!catalog) co_return;  // the offers stay off
+      (void)view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
+        for (const auto& p : catalog->providers) {
+          if (!p.chat) continue;
+          if (p.tool == catalog->default_tool) w.default_tool_chat_ = true;
+          if (p.available) w.any_chat_ = true;
+        }
+        vcx.notify();
+      });
+    })
+      .detach();
+}
+
+}  // namespace views::workbench

@@ -1,0 +1,144 @@
+// The workbench's menus: the pane menu and the tab menu on a right click, and the new-tab menu of
+// the "+" button. Each entry keeps copies of the records it was built from and a weak handle of
+// the workbench, so a choice made later acts on them as they were and does nothing once the
+// workbench is gone.
+
+#include "views/menu/popup.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views::workbench {
+
+using records::PaneSummary;
+using records::TabSummary;
+using views::menu::MenuEntry;
+using views::menu::MenuIcon;
+
+namespace {
+
+std::function<void(ui::Window&, ui::App&)> on_workbench(ui::WeakView<Workbench> weak, WorkbenchAction action) {
+  return [weak = std::move(weak), action = std::move(action)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& cx) { action(wb, w, cx); });
+  };
+}
+
+MenuEntry entry(std::string label, std::string icon, ui::WeakView<Workbench> weak, WorkbenchAction action) {
+  return MenuEntry::item(std::move(label))
+      .with_icon(MenuIcon::named(std::move(icon)))
+      .on_select(on_workbench(std::move(weak), std::move(action)));
+}
+
+MenuEntry split_entry(std::string label, std::string icon, const TabSummary& tab, const PaneSummary& pane,
+                      records::SplitDirection direction, PaneLaunch launch, const ui::WeakView<Workbench>& weak) {
+  return entry(std::move(label), std::move(icon), weak,
+               [tab_id = tab.id, pane_id = pane.id, direction, launch](Workbench& wb, ui::Window& w,
+                                                                       WorkbenchContext& cx) {
+                 wb.split_pane(tab_id, pane_id, direction, launch, w, cx);
+               });
+}
+
+}  // namespace
+
+std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const PaneSummary& pane,
+                                                    const ui::WeakView<Workbench>& weak) const {
+  using records::SplitDirection;
+  std::vector<MenuEntry> entries;
+  if (!tab.preview) {
+    entries.push_back(split_entry("Split right", "split-right", tab, pane, SplitDirection::Right, PaneLaunch::Shell, weak));
+    entries.push_back(split_entry("Split down", "split-down", tab, pane, SplitDirection::Down, PaneLaunch::Shell, weak));
+    entries.push_back(
+        split_entry("New agent on the right", "plus", tab, pane, SplitDirection::Right, PaneLaunch::Agent, weak));
+    if (default_tool_chat_)
+      entries.push_back(split_entry("New chat on the right", "comment", tab, pane, SplitDirection::Right,
+                                    PaneLaunch::ChatAgent, weak));
+    entries.push_back(MenuEntry::separator());
+  }
+  if (pane.conversation_id) {
+    const bool chat = pane.mode == records::ConversationMode::Chat;
+    entries.push_back(entry(chat ? "Open as terminal" : "Open as chat", chat ? "terminal" : "comment", weak,
+                            [conversation = *pane.conversation_id, to_chat = !chat](Workbench& wb, ui::Window& w,
+                                                                                    WorkbenchContext& cx) {
+                              wb.set_conversation_mode(conversation, to_chat, w, cx);
+                            }));
+  }
+  entries.push_back(entry("Rename\u2026", "pencil", weak, [tab, pane](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+    wb.prompt_rename_pane(tab, pane, w, cx);
+  }));
+  entries.push_back(MenuEntry::item("Copy ID")
+                        .with_icon(MenuIcon::named("copy"))
+                        .with_done_text("Copied")
+                        .on_select([id = pane.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  if (!pane.conversation_id && !pane.file)
+    entries.push_back(entry("Make this folder a space", "space", weak,
+                            [tab_id = tab.id, pane_id = pane.id](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+                              wb.make_pane_folder_space(tab_id, pane_id, w, cx);
+                            }));
+  entries.push_back(MenuEntry::separator());
+  entries.push_back(entry("Close pane", "close", weak, [tab, pane](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+    wb.close_pane_with_confirm(tab, pane, w, cx);
+  }));
+  return entries;
+}
+
+std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const ui::WeakView<Workbench>& weak) const {
+  using records::SplitDirection;
+  std::optional<PaneSummary> split_target;
+  if (focus_.active_tab == tab.id && focus_.active_pane)
+    if (const auto* p = find_pane(tab, *focus_.active_pane)) split_target = *p;
+  if (!split_target && !tab.panes.empty()) split_target = tab.panes.front();
+  std::vector<MenuEntry> entries;
+  if (tab.preview)
+    entries.push_back(entry("Keep open", "check", weak, [tab_id = tab.id](Workbench& wb, ui::Window& w,
+                                                                         WorkbenchContext& cx) { wb.pin_tab(tab_id, w, cx); }));
+  if (split_target) {
+    entries.push_back(split_entry("Split right", "split-right", tab, *split_target, SplitDirection::Right,
+                                  PaneLaunch::Shell, weak));
+    entries.push_back(split_entry("Split down", "split-down", tab, *split_target, SplitDirection::Down,
+                                  PaneLaunch::Shell, weak));
+  }
+  entries.push_back(entry("Rename\u2026", "pencil", weak,
+                          [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
+  entries.push_back(MenuEntry::item("Copy ID")
+                        .with_icon(MenuIcon::named("copy"))
+                        .with_done_text("Copied")
+                        .on_select([id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(MenuEntry::separator());
+  entries.push_back(entry("Close", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
+    wb.close_tab_with_confirm(tab, w, cx);
+  }));
+  return entries;
+}
+
+void Workbench::open_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  cx.notify();
+}
+
+void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
+  if (open_menu_.is_open()) {
+    open_menu_.close(&window, cx.app());
+    cx.notify();
+    return;
+  }
+  const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) {
+    cx.notify();
+    return;
+  }
+  auto weak = cx.weak_view();
+  std::vector<MenuEntry> entries;
+  entries.push_back(entry("New terminal", "terminal", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    wb.create_tab(PaneLaunch::Shell, w, c);
+  }));
+  entries.push_back(entry("New agent", "plus", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    wb.create_tab(PaneLaunch::Agent, w, c);
+  }));
+  if (any_chat_)
+    entries.push_back(entry("New chat", "comment", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+      wb.create_tab(PaneLaunch::ChatAgent, w, c);
+    }));
+  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  cx.notify();
+}
+
+}  // namespace views::workbench

@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include "views/workbench/context_bar.hpp"
+
+namespace {
+
+using namespace views::workbench;
+using K = ContextChip::Kind;
+
+records::AgentContext context() {
+  records::AgentContext c;
+  c.conversation_id = "c1";
+  c.tool = "claude";
+  c.seat = "claude-work";
+  c.account = records::Account{"dev@acme.example", "Dana", std::nullopt};
+  c.model = records::ModelInfo{"opus-4", "Opus 4"};
+  c.effort = "high";
+  c.context = records::ContextUsage{std::nullopt, 150000.0, 200000.0};
+  c.limits.five_hour = records::LimitWindow{89.6, std::nullopt};
+  c.limits.weekly = records::LimitWindow{12, std::nullopt};
+  c.cost_usd = 1.5;
+  return c;
+}
+
+std::vector<K> kinds(const std::vector<ContextChip>& chips) {
+  std::vector<K> out;
+  for (const auto& c : chips) out.push_back(c.kind);
+  return out;
+}
+
+TEST(ContextBar, ChipsReadTheContextInTheirOrder) {
+  const auto chips = build_chips(context());
+  ASSERT_EQ(kinds(chips), (std::vector<K>{K::Model, K::Context, K::FiveHour, K::Weekly, K::Cost, K::Account}));
+  EXPECT_EQ(chips[0].text, "Opus 4 (high)");
+  EXPECT_EQ(chips[1].text, "75%");  // tokens over the window
+  EXPECT_EQ(chips[2].text, "90%");
+  EXPECT_FLOAT_EQ(chips[2].percent, 89.6f);  // coloured by the unrounded value
+  EXPECT_EQ(chips[4].text, "$1.50");
+  EXPECT_EQ(chips[5].text, "dev@acme.example");
+
+  auto c = context();
+  c.model.reset();
+  c.context->window_size = 0.0;
+  c.account.reset();
+  const auto fewer = build_chips(c);
+  EXPECT_EQ(kinds(fewer), (std::vector<K>{K::FiveHour, K::Weekly, K::Effort, K::Cost, K::Account}));
+  EXPECT_EQ(fewer.back().text, "claude-work");
+
+  for (auto [usd, text] : std::vector<std::pair<double, std::string>>{{0.004, "<$0.01"}, {0, "$0.00"}, {-2, "$0.00"}})
+    EXPECT_EQ(format_cost(usd), text);
+}
+
+TEST(ContextBar, CompactionDependsOnUseAndWidth) {
+  struct Case {
+    std::optional<double> percent;
+    float width;
+    Compaction mode;
+  };
+  for (const auto& c : std::vector<Case>{{75, 319, Compaction::None},
+                                         {75, 320, Compaction::Narrow},
+                                         {75, 520, Compaction::Wide},
+                                         {75, 0, Compaction::Wide},
+                                         {74.9, 900, Compaction::None},
+                                         {std::nullopt, 900, Compaction::None},
+                                         {140, 400, Compaction::Narrow}})
+    EXPECT_EQ(compaction_mode(c.percent, c.width), c.mode) << c.width;
+}
+
+TEST(ContextBar, FittingKeepsTheAccountAndStopsAtTheFirstMiss) {
+  const auto chips = build_chips(context());
+  EXPECT_EQ(fit_to_width(chips, 0), chips);
+  // The account (16 characters: 6.4 * 16 + 12 + 68 = 182.4) and the context meter (6.4 * 7 + 34 =
+  // 78.8) fit 300 - 27; the five-hour meter does not, so nothing after it is kept.
+  EXPECT_EQ(kinds(fit_to_width(chips, 300)), (std::vector<K>{K::Context, K::Account}));
+  EXPECT_EQ(kinds(fit_to_width(chips, 100)), (std::vector<K>{K::Account}));
+  EXPECT_EQ(kinds(fit_to_width(chips, 2000)), kinds(chips));
+}
+
+}  // namespace
