@@ -5,6 +5,7 @@
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/workbench/page.hpp"
 
 namespace views {
 
@@ -20,6 +21,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
         return ui::AnyView(app.new_view<free_terminal::FreeTerminalPage>(
             [&](auto& cx) { return free_terminal::FreeTerminalPage(host_api(app), t->id, cx); }));
       return std::nullopt;
+    case PageKind::Workbench: return workbench::build_workbench_page(request, app);
     default:
       return std::nullopt;
   }

@@ -14,6 +14,7 @@
 //   POST   /api/tabs/{tab}/panes/{pane}/to-tab      into another tab
 //   POST   /api/tabs/{tab}/panes/{pane}/detach      into a tab of its own
 //   POST   /api/tabs/{tab}/panes/{pane}/restart-agent
+// and which workspace a space belongs to (GET /api/locate/space/{id}), from "spaces".
 
 #include <fmt/format.h>
 
@@ -212,7 +213,33 @@ std::optional<PaneSummary> take_pane(AllTabs& all, const std::string& tab_id, co
 
 }  // namespace
 
+namespace {
+bool listing_holds(const json::Value& spaces, const std::string& id) {
+  if (!spaces.is_array()) return false;
+  for (const auto& s : spaces.as_array()) {
+    if (text_of(s, "id") == id) return true;
+    if (const json::Value* children = s.is_object() ? s.as_object().find("children") : nullptr)
+      if (listing_holds(*children, id)) return true;
+  }
+  return false;
+}
+}  // namespace
+
 void install_workbench_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "GET", "/api/locate/space/{id}", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    auto all = store->get("spaces");
+    if (all && all->is_object())
+      for (const auto& ws : all->as_object()) {
+        bool held = false;
+        if (const json::Value* groups = ws.value.find("groups"); groups && groups->is_array())
+          for (const auto& g : groups->as_array())
+            if (const json::Value* spaces = g.find("spaces")) held |= listing_holds(*spaces, id);
+        if (const json::Value* ungrouped = ws.value.find("ungrouped")) held |= listing_holds(*ungrouped, id);
+        if (held) return Response::json(fmt::format(R"({{"workspaceId":"{}"}})", ws.key));
+      }
+    return not_found("space");
+  });
   store_route(host, store, "POST", "/api/spaces/{space}/tabs", [store](const Request& r) {
     const json::Value body = parsed_body(r);
     return with_tabs(store, [&](AllTabs& all) {

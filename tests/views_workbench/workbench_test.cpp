@@ -6,6 +6,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
+#include "views/workbench/page.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench_keys.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -375,6 +376,27 @@ TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
     EXPECT_EQ(bench().active_tab(), c.tab) << c.key;
     EXPECT_EQ(bench().active_pane(), c.pane) << c.key;
   }
+}
+
+TEST(WorkbenchPage, BuiltFromARequestItFindsItsSpaceAndOpensTheNamedTab) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  ASSERT_TRUE(h.host.seed(R"({"spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "root", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "agents": {"working": 0, "idle": 0, "blocked": 0},
+     "children": [{"id": "s1", "kind": "worktree", "name": "login-fix", "path": "/src/api/.wt/login-fix",
+                   "tabCount": 2, "customIcon": false, "children": [],
+                   "agents": {"working": 1, "idle": 0, "blocked": 0}}]}]}}})"));
+  views::PageRequest request{views::page_location::Space{"s1"}, std::string("t2")};
+  auto window = h.t.open_any({1000, 640}, [&](ui::Window&, ui::App& app) {
+    return *views::workbench::build_workbench_page(request, app);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw_if_dirty();
+    return window.find_text("login-fix").has_value() && window.find_text("api").has_value() &&
+           window.find("pane.p3").has_value();
+  })) << h.host.requests().size();
+  EXPECT_FALSE(window.find("pane.p1"));  // the named tab, not the first
 }
 
 }  // namespace

@@ -301,4 +301,28 @@ CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name)
                       "Discard changes"};
 }
 
+namespace {
+bool find_in(const std::vector<records::SpaceSummary>& spaces, std::string_view id, FoundSpace& out) {
+  for (const auto& s : spaces) {
+    if (s.id == id) {
+      out.space = s;
+      out.space.children.clear();
+      return true;
+    }
+    out.ancestors.emplace_back(s.id, s.name);
+    if (find_in(s.children, id, out)) return true;
+    out.ancestors.pop_back();
+  }
+  return false;
+}
+}  // namespace
+
+std::optional<FoundSpace> find_space_in_listing(const records::SpaceListing& listing, std::string_view id) {
+  FoundSpace found;
+  for (const auto& g : listing.groups)
+    if (find_in(g.spaces, id, found)) return found;
+  if (find_in(listing.ungrouped, id, found)) return found;
+  return std::nullopt;
+}
+
 }  // namespace views::workbench

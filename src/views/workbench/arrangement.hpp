@@ -13,6 +13,7 @@
 
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
+#include "records/workspaces.hpp"
 
 namespace views::workbench {
 
@@ -174,5 +175,13 @@ struct CloseWarning {
 std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane);
 std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab);
 CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name);
+
+// A space of a workspace's listing, found at any depth, with the spaces that enclose it
+// (id, name), outermost first.
+struct FoundSpace {
+  records::SpaceSummary space;
+  std::vector<std::pair<std::string, std::string>> ancestors;
+};
+std::optional<FoundSpace> find_space_in_listing(const records::SpaceListing& listing, std::string_view id);
 
 }  // namespace views::workbench

@@ -5,6 +5,7 @@
 
 #include "api/client_agents.hpp"
 #include "api/client_chat.hpp"
+#include "api/client_spaces.hpp"
 #include "views/workbench/wake.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -82,6 +83,30 @@ void Workbench::load_agent_options(WorkbenchContext& cx) {
           if (p.tool == catalog->default_tool) w.default_tool_chat_ = true;
           if (p.available) w.any_chat_ = true;
         }
+        vcx.notify();
+      });
+    })
+      .detach();
+}
+
+void Workbench::load_space_record(WorkbenchContext& cx) {
+  cx.spawn([api = api_, id = space_.id](ui::WeakView<Workbench> view, ui::AsyncApp app) -> ui::Task<> {
+      auto job = app.background([api, id]() -> std::optional<FoundSpace> {
+        auto located = api::client::locate_item(api, "space", id);
+        if (!located || !*located) return std::nullopt;
+        auto listing = api::client::list_spaces(api, (*located)->workspace_id);
+        if (!listing) return std::nullopt;
+        return find_space_in_listing(*listing, id);
+      });
+      auto awaiter = std::move(job).operator co_await();
+      auto found = co_await awaiter;
+      if (!found) co_return;  // the space's id stands in for its name
+      (void)view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
+        if (!w.space_.name.empty()) return;  // handed over meanwhile
+        auto tabs = std::move(w.space_.tabs);
+        w.space_ = std::move(found->space);
+        w.space_.tabs = std::move(tabs);
+        w.ancestors_ = std::move(found->ancestors);
         vcx.notify();
       });
     })

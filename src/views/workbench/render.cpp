@@ -102,7 +102,7 @@ struct Render {
   ui::AnyElement header(const TabSummary* tab, const PaneSummary* pane) {
     std::vector<std::string> crumbs;
     for (const auto& a : wb.ancestors_) crumbs.push_back(a.second);
-    crumbs.push_back(wb.space_.name);
+    crumbs.push_back(wb.space_.name.empty() ? wb.space_.id : wb.space_.name);
     if (tab) crumbs.push_back(tab->label);
     if (tab && pane && tab->panes.size() >= 2) crumbs.push_back(pane->label);
     auto trail = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(look.px(6)).font_medium();

@@ -54,6 +54,7 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   start_tab_loop(cx);
   start_context_loop(cx);
   load_agent_options(cx);
+  if (space_.name.empty()) load_space_record(cx);
 }
 
 bool Workbench::known_conversation(std::string_view id) const {

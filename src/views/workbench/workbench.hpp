@@ -215,6 +215,9 @@ class Workbench {
   void start_tab_loop(WorkbenchContext& cx);
   void start_context_loop(WorkbenchContext& cx);
   void load_agent_options(WorkbenchContext& cx);
+  // Built from a page request, the workbench knows only the space's id: its name, folder and the
+  // spaces around it come from the host's listing of its workspace.
+  void load_space_record(WorkbenchContext& cx);
   bool known_conversation(std::string_view id) const;
 
   api::client::Client api_;
