@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# End to end, the workbench: start against the sample host and open a space; split its pane
+# right, then the new pane down; drag the divider; close one pane; rename the tab; quit and start
+# again: the same tab with the same panes and sizes shows, as the host keeps them. Screenshots of
+# each step go to the output folder.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+fi
+shift
+client=$1 host=$2 seed=$3 out=$4
+work=$(mktemp -d)
+host_pid="" client_pid=""
+space=w-acme-web
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- host tabs"; tabs || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
+
+start_client() {
+  rm -f "$work/driver"; mkfifo "$work/driver"
+  QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-workbench \
+    KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+  client_pid=$!
+  exec 3>"$work/driver"
+}
+drive() {  # one batch of driver lines, then wait for its closing mark
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
+shot() { sleep "${2:-0.8}"; import -window root "$out/workbench-$1.png"; }
+# The pane grid's area as a pixel digest.
+grid() { convert "$out/workbench-$1.png" -crop "${GRID_CROP}" +repage -format "%#" info:; }
+host_has() {  # waits for the host's tabs of the space to match a pattern
+  for _ in $(seq 1 50); do tabs | grep -Eq "$1" && return 0; sleep 0.1; done
+  fail "the host's tabs do not match $1"
+}
+count() { tabs | grep -o "$1" | wc -l; }
+
+# Where things are, in window coordinates of the 1440 × 900 window the client opens (found from
+# its screenshots): the sidebar's "web" row; the page right of the sidebar, its header and tab
+# bar 45 high each, then the pane grid from y 99 to 891 between x 264 and 1430; a pane header's
+# buttons (split right, split down, close) sit at its right end, 20 apart.
+GRID_CROP=1160x780+345+155
+start_client
+drive "wait 10"
+shot home 2
+drive "click 40 280"
+shot opened 1.5
+host_has '"id":"w-acme-web-t1-p1"'
+
+# Split the one pane right with its floating buttons, then the new pane down with its header's.
+drive "move 848 496
+wait 300
+click 1397 117"
+host_has '"direction":"right"'
+shot split-right
+drive "move 1100 496
+wait 300
+click 1392 112"
+host_has '"direction":"down"'
+shot split-down
+
+# Drag the divider between the two columns to the left, to about 37 % of the grid.
+drive "drag 848 300 700 300"
+host_has '"ratio":0\.3[0-9]*,"first":\{"kind":"pane","paneId":"w-acme-web-t1-p1"'
+shot divider
+
+# Close the bottom right pane from its header (a shell: nothing to confirm).
+drive "move 1100 650
+wait 300
+click 1413 509"
+host_has '"panes":\[\{"id":"w-acme-web-t1-p1"[^]]*"id":"w-acme-web-t1-p2"[^]]*\],"layout"'
+[ "$(count '"kind":"pane"')" = 2 ] || fail "the closed pane is still on the host"
+shot closed
+
+# Rename the tab by a double click on it.
+drive "dclick 302 75"
+drive "key ctrl-a
+type release
+key enter"
+host_has '"label":"release"'
+# The first pane focused and the pointer away, as a fresh start shows them.
+drive "click 500 600
+move 120 700"
+shot renamed
+before=$(tabs)
+
+exec 3>&-
+kill "$client_pid"; wait "$client_pid" 2>/dev/null || true; client_pid=""
+start_client
+drive "wait 10"
+# The root view starts on its home page here; the space is opened again as at first.
+sleep 2
+drive "click 40 280
+move 120 700"
+shot restarted 2
+[ "$(tabs)" = "$before" ] || fail "the host's tabs changed across the restart"
+[ "$(grid restarted)" = "$(grid renamed)" ] || fail "the panes did not show as before the restart"
+echo "workbench: split right and down, divider dragged, pane closed, tab renamed, the same after a restart"
