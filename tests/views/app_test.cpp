@@ -15,6 +15,7 @@
 #include "views/app_keys.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace {
 
@@ -132,7 +133,9 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   ASSERT_TRUE(o.window.click("space-api"));
   settle();
   EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
-  EXPECT_EQ(page_title(o), "api");
+  auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+  ASSERT_TRUE(bench);
+  EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));
 }
 
 TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {
