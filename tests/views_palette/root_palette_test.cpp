@@ -8,7 +8,7 @@
 #include "view_harness.hpp"
 #include "views/app.hpp"
 #include "views/app_keys.hpp"
-#include "views/pages/empty_page.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace {
 
@@ -59,9 +59,9 @@ TEST(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
   window.draw();
   EXPECT_FALSE(window.find("palette"));
   EXPECT_EQ(view.read(h.app()).page().kind, views::PageKind::Workbench);
-  auto page = view.read(h.app()).page().view.downcast<views::pages::EmptyPage>();
+  auto page = view.read(h.app()).page().view.downcast<views::workbench::Workbench>();
   ASSERT_TRUE(page);
-  EXPECT_EQ(page->read(h.app()).title(), "api-server");
+  EXPECT_TRUE(h.run_until([&] { return page->read(h.app()).space().name == "api-server"; }));
 
   // Escape closes it and the window keeps working.
   run("app.palette");
