@@ -1,5 +1,6 @@
-// The workbench against a fake host: a tab of 16 panes (4 × 4 splits, each a header and an empty
-// body) repainted unchanged beside a frame of a divider drag; switching between two such tabs that
+// The workbench against a fake host: a tab of 16 panes (4 × 4 splits, each a header and a body
+// of the same size that shows nothing: file panes, whose viewer is not part of this) repainted
+// unchanged beside a frame of a divider drag; switching between two such tabs that
 // were both shown before; and the first frame of a space with 50 tabs, given its tabs as the
 // sidebar hands them over (the host's answer is not waited for).
 #include <benchmark/benchmark.h>
@@ -23,7 +24,8 @@ using views::workbench::WorkbenchContext;
 std::string grid_tab(const std::string& space, const std::string& id, unsigned number) {
   std::string panes;
   for (unsigned i = 0; i < 16; ++i)
-    panes += fmt::format(R"({}{{"id":"{}-p{}","number":{},"label":"{}"}})", i ? "," : "", id, i, i + 1, i + 1);
+    panes += fmt::format(R"({}{{"id":"{}-p{}","number":{},"label":"{}","file":{{"path":"/src/f{}.ts","name":"f{}.ts"}}}})",
+                         i ? "," : "", id, i, i + 1, i + 1, i, i);
   auto chain = [&](auto&& self, const std::vector<std::string>& nodes, std::size_t from, const char* direction,
                    const std::string& prefix) -> std::string {
     if (from + 1 == nodes.size()) return nodes[from];

@@ -51,7 +51,8 @@ drive() {  # one batch of driver lines, then wait for its closing mark
   fail "the driver did not reach $mark"
 }
 shot() { sleep "${2:-0.8}"; import -window root "$out/workbench-$1.png"; }
-# The pane grid's area as a pixel digest.
+# The strip of pane headers at the top of the grid, as a pixel digest: where each header starts and
+# what it says follow the panes' sizes and names (the terminals below keep their own screens).
 grid() { convert "$out/workbench-$1.png" -crop "${GRID_CROP}" +repage -format "%#" info:; }
 host_has() {  # waits for the host's tabs of the space to match a pattern
   for _ in $(seq 1 50); do tabs | grep -Eq "$1" && return 0; sleep 0.1; done
@@ -63,7 +64,7 @@ count() { tabs | grep -o "$1" | wc -l; }
 # its screenshots): the sidebar's "web" row; the page right of the sidebar, its header and tab
 # bar 45 high each, then the pane grid from y 99 to 891 between x 264 and 1430; a pane header's
 # buttons (split right, split down, close) sit at its right end, 20 apart.
-GRID_CROP=1160x780+345+155
+GRID_CROP=1160x26+345+149
 start_client
 drive "wait 10"
 shot home 2

@@ -206,6 +206,10 @@ TEST(PaneTexts, KeysTitlesAndWarnings) {
   EXPECT_EQ(close_tab_warning(t)->detail,
             "An agent in it is working. Closing the tab stops its agents and archives their conversations.");
   EXPECT_EQ(close_tab_warning(t)->confirm_label, "Close tab");
+  EXPECT_EQ(mode_switch_warning(std::nullopt), std::nullopt);
+  EXPECT_EQ(mode_switch_warning(records::AgentActivity::Idle), std::nullopt);
+  EXPECT_EQ(mode_switch_warning(records::AgentActivity::Blocked)->detail,
+            "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt.");
 
   const TabSummary answered = tab("t", 1, {"a", "b"});
   EXPECT_EQ(find_new_pane(answered, {"a"}), "b");

@@ -399,4 +399,41 @@ TEST(WorkbenchPage, BuiltFromARequestItFindsItsSpaceAndOpensTheNamedTab) {
   EXPECT_FALSE(window.find("pane.p1"));  // the named tab, not the first
 }
 
+TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
+  open();
+  // The second tab dropped at the left edge of the first goes before it.
+  const auto t1 = bounds("tab.t1");
+  window->drag(centre("tab.t2"), {t1.left() + 3, t1.top() + t1.size.height / 2});
+  ASSERT_TRUE(settle([&] { return h.requests_to("PATCH /api/tabs/t2/position") == 1; }));
+  ASSERT_TRUE(settle([&] { return bench().tabs().front().id == "t2"; }));
+  EXPECT_LT(bounds("tab.t2").left(), bounds("tab.t1").left());
+  // Dropped on the middle of the other tab, it joins it.
+  window->drag(centre("tab.t2"), centre("tab.t1"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/merge") == 1; }));
+  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 1 && bench().tabs()[0].panes.size() == 3; }));
+  EXPECT_EQ(bench().active_pane(), "p3");  // the merged tab's pane
+}
+
+TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
+  open();
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    records::ConversationSummary c;
+    c.id = "c1";
+    c.space_id = "s1";
+    c.activity = records::AgentActivity::Working;
+    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+  });
+  h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::empty(); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c1", true, w, cx); });
+  ASSERT_TRUE(window->find("confirm-dialog"));
+  EXPECT_TRUE(window->find_text("Restart the agent?"));
+  ASSERT_TRUE(window->click("confirm-ok"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c1/mode") == 1; }));
+
+  h.host.route("PATCH", "/api/tabs/{tab}", [](const Request&) { return Response::error(409, "the name is taken"); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.rename_tab("t2", "deploy", w, cx); });
+  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().back(), "Tab name not saved: the name is taken");
+}
+
 }  // namespace

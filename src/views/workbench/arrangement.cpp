@@ -294,6 +294,15 @@ std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab) {
                       "Close tab"};
 }
 
+std::optional<CloseWarning> mode_switch_warning(std::optional<records::AgentActivity> activity) {
+  if (!busy(activity)) return std::nullopt;
+  return CloseWarning{"Restart the agent?",
+                      std::string("The agent ") +
+                          (activity == records::AgentActivity::Blocked ? "is waiting for you" : "is working") +
+                          ". Restarting stops what it is doing and drops any pending prompt.",
+                      "Restart"};
+}
+
 CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name) {
   return CloseWarning{"Close " + std::string(noun) + " " + std::string(name) + "?",
                       "A file in it has changes that are not saved. Closing the " + std::string(noun) +

@@ -175,6 +175,8 @@ struct CloseWarning {
 std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane);
 std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab);
 CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name);
+// Switching between chat and terminal restarts the agent: asked about while it works or waits.
+std::optional<CloseWarning> mode_switch_warning(std::optional<records::AgentActivity> activity);
 
 // A space of a workspace's listing, found at any depth, with the spaces that enclose it
 // (id, name), outermost first.

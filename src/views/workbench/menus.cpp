@@ -57,7 +57,7 @@ std::vector<MenuEntry> Workbench::pane_menu_entries(const TabSummary& tab, const
     entries.push_back(entry(chat ? "Open as terminal" : "Open as chat", chat ? "terminal" : "comment", weak,
                             [conversation = *pane.conversation_id, to_chat = !chat](Workbench& wb, ui::Window& w,
                                                                                     WorkbenchContext& cx) {
-                              wb.set_conversation_mode(conversation, to_chat, w, cx);
+                              wb.set_conversation_mode_with_confirm(conversation, to_chat, w, cx);
                             }));
   }
   entries.push_back(entry("Rename\u2026", "pencil", weak, [tab, pane](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {

@@ -173,8 +173,9 @@ void Workbench::common_end(WorkbenchContext& cx) {
 template <typename R>
 void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                                 std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
-                                ui::Window& window, WorkbenchContext& cx) {
-  cx.spawn([api = api_, call = std::move(call), apply = std::move(apply), handle = window.handle()](
+                                ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
+  cx.spawn([api = api_, call = std::move(call), apply = std::move(apply), handle = window.handle(),
+            title = std::string(failure_title)](
                ui::WeakView<Workbench> view, ui::AsyncApp app) mutable -> ui::Task<> {
       // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await twice.
       auto job = app.background([api = std::move(api), call = std::move(call)]() mutable { return call(api); });
@@ -183,7 +184,7 @@ void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client:
       (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
         (void)view.update_in(a, w, [&](Workbench& wb, WorkbenchContext& vcx) {
           if (!result) {
-            notify_failure(w, "Not saved", result.error());
+            notify_failure(w, title, result.error());
           } else {
             apply(wb, std::move(*result), w, vcx);
           }
@@ -262,7 +263,7 @@ void Workbench::rename_tab(const std::string& tab_id, std::string name, ui::Wind
         return api::client::rename_tab(api, tab_id, name);
       },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
-      window, cx);
+      window, cx, "Tab name not saved");
 }
 
 void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_id, std::string name,
@@ -272,7 +273,7 @@ void Workbench::rename_pane(const std::string& tab_id, const std::string& pane_i
         return api::client::rename_pane(api, tab_id, pane_id, name);
       },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext&) { wb.upsert_tab(std::move(answered)); },
-      window, cx);
+      window, cx, "Pane name not saved");
 }
 
 void Workbench::pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx) {
@@ -398,6 +399,21 @@ void Workbench::set_conversation_mode(const std::string& conversation, bool chat
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+void Workbench::set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
+                                                   WorkbenchContext& cx) {
+  std::optional<records::AgentActivity> activity;
+  for (const auto& c : conversations_)
+    if (c.id == conversation) activity = c.activity;
+  WorkbenchAction change = [conversation, chat](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    wb.set_conversation_mode(conversation, chat, w, c);
+  };
+  if (auto warning = mode_switch_warning(activity)) {
+    ask(std::move(*warning), std::move(change), cx);
+    return;
+  }
+  change(*this, window, cx);
 }
 
 void Workbench::compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {

@@ -163,6 +163,9 @@ class Workbench {
                             const std::string& target_pane, DropEdge edge, ui::Window& window, WorkbenchContext& cx);
   void restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
   void set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window, WorkbenchContext& cx);
+  // The switch restarts the agent: a busy one is asked about first.
+  void set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
+                                          WorkbenchContext& cx);
   void compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
   void make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx);
@@ -210,7 +213,7 @@ class Workbench {
   template <typename R>
   void spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                        std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply, ui::Window& window,
-                       WorkbenchContext& cx);
+                       WorkbenchContext& cx, std::string_view failure_title = "Not saved");
   void common_end(WorkbenchContext& cx);
   void start_tab_loop(WorkbenchContext& cx);
   void start_context_loop(WorkbenchContext& cx);
