@@ -157,10 +157,12 @@ TEST_F(WorkbenchScreen, SplitReachesTheHostAndFocusesTheNewPane) {
   act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus(std::string("t1"), std::string("p2"), std::nullopt, cx); });
   window->mouse_move(centre("pane.p2"));
   ASSERT_TRUE(window->click("split-down-p2"));
-  ASSERT_TRUE(settle([&] { return bench().tabs()[0].panes.size() == 3; }));
+  // The new pane takes the focus once the answer is applied (a refresh may list it a moment before).
+  ASSERT_TRUE(settle([&] {
+    return bench().tabs()[0].panes.size() == 3 && bench().active_pane() == bench().tabs()[0].panes[2].id;
+  }));
   EXPECT_EQ(h.requests_to("POST /api/tabs/t1/panes"), 1u);
   const std::string new_pane = bench().tabs()[0].panes[2].id;
-  EXPECT_EQ(bench().active_pane(), new_pane);
   // Below p2, in the right half.
   const auto p2 = bounds("pane.p2"), added = bounds("pane." + new_pane);
   EXPECT_NEAR(added.top(), p2.bottom(), 1.0);
@@ -324,8 +326,8 @@ TEST_F(WorkbenchScreen, PaneAndTabMenusOfferTheirChanges) {
   ASSERT_TRUE(window->click("open-tab"));
   ASSERT_TRUE(window->find_text("New terminal"));
   ASSERT_TRUE(window->click("menu-row-New terminal"));
-  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 3; }));
-  EXPECT_EQ(bench().active_tab(), bench().tabs()[2].id);
+  // The new tab opens once its answer is applied (a refresh may list it a moment before).
+  EXPECT_TRUE(settle([&] { return bench().tabs().size() == 3 && bench().active_tab() == bench().tabs()[2].id; }));
 }
 
 TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
@@ -410,8 +412,10 @@ TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
   // Dropped on the middle of the other tab, it joins it.
   window->drag(centre("tab.t2"), centre("tab.t1"));
   ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/tabs/t2/merge") == 1; }));
-  ASSERT_TRUE(settle([&] { return bench().tabs().size() == 1 && bench().tabs()[0].panes.size() == 3; }));
-  EXPECT_EQ(bench().active_pane(), "p3");  // the merged tab's pane
+  // The merged tab opens on what was the dragged tab's pane once the answer is applied.
+  EXPECT_TRUE(settle([&] {
+    return bench().tabs().size() == 1 && bench().tabs()[0].panes.size() == 3 && bench().active_pane() == "p3";
+  }));
 }
 
 TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
