@@ -710,9 +710,10 @@ struct Render {
                                                    .bg(hsla(look.c().panel()))
                                                    .child(pane_controls(tab, *pane, true, false, group)));
       }
-      const bool take_focus = active && wb.focus_.focus_requested;
-      if (take_focus) wb.focus_.focus_requested = false;
-      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus};
+      // The keyboard stays with the window until the user clicks into the pane: a terminal that took
+      // it as the space opens would swallow the window's own chords (the palette's ctrl-k).
+      if (active) wb.focus_.focus_requested = false;
+      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, false};
       auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
       if (!pane->file) {
         content = std::move(content).px(look.px(8));
