@@ -1,12 +1,7 @@
 // The root view's navigation: the page factory, opening locations and stored pages (looking their
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
-#include "api/client_chat.hpp"
-#include "core/text.hpp"
 #include "api/client_spaces.hpp"
-#include "api/client_tabs.hpp"
-#include "state/changes.hpp"
-#include "views/host_call.hpp"
 #include "json/json.hpp"
 #include "views/app.hpp"
 #include "views/page_builders.hpp"
@@ -171,50 +166,11 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
 void VasdelApp::start_tab_from_page(std::optional<std::string> space, std::string prompt,
                                     std::optional<json::Value> launch_options, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
-  if (!space) {
-    // No space named: the first ungrouped documents space of the listing shown.
-    if (const auto& listing = sidebar_.read(cx.app()).listing()) {
-      for (const auto& s : listing->ungrouped)
-        if (s.kind == records::SpaceKind::Brain) {
-          space = s.id;
-          break;
-        }
-    }
-    if (!space) return;
-  }
-  const bool chat = launch_options && launch_options->is_object() && [&] {
-    const auto* mode = launch_options->as_object().find("mode");
-    return mode && mode->is_string() && mode->as_string() == "chat";
-  }();
-  // The tab is made, then its agent gets the prompt: as a chat message when it runs a chat,
-  // typed into the tab otherwise.
-  auto request = [space = *space, prompt = std::string(core::trim(prompt)), launch = std::move(launch_options),
-                  chat](const api::client::Client& api) -> core::Result<records::TabSummary> {
-    auto tab = api::client::create_tab_with_agent_options(api, space, launch);
-    if (!tab) return tab;
-    std::optional<std::string> conversation;
-    if (!tab->panes.empty()) conversation = tab->panes.front().conversation_id;
-    if (prompt.empty()) return tab;
-    if (chat && conversation) {
-      auto sent = api::client::send_chat_message(api, *conversation, prompt, {});
-      if (!sent) return std::unexpected(std::move(sent.error()));
-      return tab;
-    }
-    auto typed = api::client::send_tab_input(api, tab->id, prompt, true);
-    if (!typed) return std::unexpected(std::move(typed.error()));
-    return tab;
-  };
-  run_host_call(api_, window, cx, std::move(request),
-                [space = *space](VasdelApp& app, core::Result<records::TabSummary> answer, ui::Window& w,
-                                 ui::Context<VasdelApp>& acx) {
-                  if (!answer) return notify_failure(w, "Could not start the agent", answer.error());
-                  state::changes::bump_topic(state::changes::Topic::workspaces);
-                  app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
-                  std::optional<std::string> conversation;
-                  if (!answer->panes.empty()) conversation = answer->panes.front().conversation_id;
-                  app.on_sidebar_event(
-                      SidebarEvent{sidebar_event::OpenSpace{space, answer->id, std::nullopt, conversation, false}}, w, acx);
-                });
+  // The sidebar starts it: it knows the spaces, the default one and how a first prompt is handed over.
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    s.start_tab_in_space(std::move(space), std::move(launch_options), sidebar::TabStartPrompt{std::move(prompt), {}},
+                         true, window, scx);
+  });
 }
 
 void VasdelApp::on_home_event(const pages::home::HomePageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
