@@ -10,6 +10,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/fs.hpp"
 #include "json/describe.hpp"
 #include "json/writer.hpp"
 
@@ -168,20 +169,36 @@ core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::s
   return std::optional<json::Value>(std::move(*value));
 }
 
+core::Result<std::string> plain_file_name(std::string_view name) {
+  const bool plain = !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
+                     name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  if (!plain) return core::fail("the host gave a file name that is not a plain name");
+  return std::string(name);
+}
+
 core::Result<void> download_to_file(const Client& client, std::string_view path,
-                                    const std::filesystem::path& destination) {
+                                    const std::filesystem::path& destination, std::uint64_t limit) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (destination.has_parent_path()) {
     fs::create_directories(destination.parent_path(), ec);
     if (ec) return core::fail(fmt::format("{}: {}", destination.parent_path().string(), ec.message()));
   }
-  const fs::path temp = destination.parent_path() / fmt::format(".{}.part", destination.filename().string());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return core::fail(fmt::format("{}: {}", temp.string(), std::strerror(errno)));
+  const fs::path folder = destination.has_parent_path() ? destination.parent_path() : fs::path(".");
+  auto made = core::create_private_file(folder, fmt::format(".{}.", destination.filename().string()), ".part");
+  if (!made) return std::unexpected(std::move(made.error()));
+  const int fd = made->fd;
+  const fs::path temp = made->path;
   std::optional<std::string> write_error;
+  std::uint64_t written = 0;
+  bool over = false;
   auto sink = [&](std::string_view chunk) {
-    if (write_error) return;
+    if (write_error || over) return;
+    if (chunk.size() > limit - written) {
+      over = true;
+      return;
+    }
+    written += chunk.size();
     while (!chunk.empty()) {
       const ssize_t n = ::write(fd, chunk.data(), chunk.size());
       if (n < 0) {
@@ -196,7 +213,12 @@ core::Result<void> download_to_file(const Client& client, std::string_view path,
     ::close(fd);
     fs::remove(temp, ec);
   };
-  auto sent = conn::send_get(*client, path, [] { return false; }, sink);
+  // A body over the limit stops the transfer; a failed write lets it run out.
+  auto sent = conn::send_get(*client, path, [&] { return over; }, sink);
+  if (over) {
+    discard();
+    return core::fail(remote::http::too_large_text(static_cast<std::size_t>(limit)));
+  }
   if (!sent) {
     discard();
     return std::unexpected(std::move(sent.error()));
@@ -217,6 +239,13 @@ core::Result<void> download_to_file(const Client& client, std::string_view path,
     return core::fail(fmt::format("{}: {}", destination.string(), ec.message()));
   }
   return {};
+}
+
+core::Result<void> download_into(const Client& client, std::string_view path, const std::filesystem::path& folder,
+                                 std::string_view host_given_name) {
+  auto name = plain_file_name(host_given_name);
+  if (!name) return std::unexpected(std::move(name.error()));
+  return download_to_file(client, path, folder / *name);
 }
 
 }  // namespace api::client

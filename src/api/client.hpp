@@ -156,8 +156,22 @@ core::Result<remote::connection::HostResponse> upload_bytes(const Client& client
 core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::string_view method,
                                                     std::string_view path, std::string_view content_type,
                                                     std::string bytes);
-// Streams the body into ".{name}.part" beside the destination, then renames it over it.
+// The most a download writes to disk; a longer body fails the download.
+inline constexpr std::uint64_t kDownloadLimit = std::uint64_t(8) << 30;
+
+// A file name the host gave, checked to be a plain base name: not empty, no "/" (so no folder
+// and no absolute path), not "." or "..", no NUL and at most 255 bytes. Any other name is
+// refused; the caller never joins it to a folder.
+core::Result<std::string> plain_file_name(std::string_view host_given);
+
+// Streams the body into a new owner-only file ".{name}.{random}.part" beside the destination
+// (never a file or link already there), then renames it over the destination. At most `limit`
+// bytes are taken.
 core::Result<void> download_to_file(const Client& client, std::string_view path,
-                                    const std::filesystem::path& destination);
+                                    const std::filesystem::path& destination,
+                                    std::uint64_t limit = kDownloadLimit);
+// download_to_file into `folder` under the host-given name, once plain_file_name accepts it.
+core::Result<void> download_into(const Client& client, std::string_view path, const std::filesystem::path& folder,
+                                 std::string_view host_given_name);
 
 }  // namespace api::client

@@ -16,7 +16,6 @@
 namespace single_instance {
 namespace {
 
-constexpr std::size_t kLineLimit = 8192;
 
 std::filesystem::path runtime_dir() {
   if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg == '/') return xdg;
@@ -60,8 +59,10 @@ std::string pipe_name(std::string_view app_id) { return "vasdel-" + std::string(
 std::optional<std::filesystem::path> pipe_path(std::string_view name) {
   if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos) return std::nullopt;
   if (name == "." || name == "..") return std::nullopt;
+  // Whoever can enter the folder can hand this copy requests: only a folder of this user's alone
+  // will do, wherever it lies.
   const std::filesystem::path dir = runtime_dir();
-  if (!private_dir(dir) && dir.native().starts_with("/tmp/")) return std::nullopt;
+  if (!private_dir(dir)) return std::nullopt;
   auto path = dir / name;
   sockaddr_un probe{};
   if (!fill_address(path, probe)) return std::nullopt;
@@ -124,32 +125,43 @@ std::optional<std::string> PipeServer::accept_line() {
   // A client that connects and never writes must not stall the listener for long.
   timeval tv{2, 0};
   ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  // A line is read up to one byte past the limit: a longer one is refused whole, never cut.
   std::string line;
   char buf[512];
   bool ok = true;
-  while (line.size() < kLineLimit) {
-    const ssize_t n = ::recv(client, buf, std::min(sizeof buf, kLineLimit - line.size()), 0);
+  bool ended = false;
+  while (line.size() <= kLineLimit) {
+    const ssize_t n = ::recv(client, buf, std::min(sizeof buf, kLineLimit + 1 - line.size()), 0);
     if (n < 0) {
       if (errno == EINTR) continue;
       ok = false;
       break;
     }
-    if (n == 0) break;
+    if (n == 0) {
+      ended = true;
+      break;
+    }
+    const std::size_t before = line.size();
     line.append(buf, static_cast<std::size_t>(n));
-    if (auto nl = line.find('\n'); nl != std::string::npos) {
+    if (auto nl = line.find('\n', before); nl != std::string::npos) {
       line.resize(nl + 1);
+      ended = true;
       break;
     }
   }
   ::close(client);
-  if (!ok || !core::is_valid_utf8(line)) return std::nullopt;
+  if (!ok || !ended || line.size() > kLineLimit || !core::is_valid_utf8(line)) return std::nullopt;
   return line;
 }
 
 std::optional<app::InstanceMessage> parse_line(std::string_view line) {
   line = core::trim(line);
   if (line == "show") return app::InstanceMessage::show();
-  if (line.starts_with("pair ")) return app::InstanceMessage::pair(std::string(core::trim(line.substr(5))));
+  if (line.starts_with("pair ")) {
+    // Checked exactly as a link on the command line is: another copy is no more trusted.
+    const std::string_view link = core::trim(line.substr(5));
+    if (app::is_deep_link(link)) return app::InstanceMessage::pair(std::string(link));
+  }
   return std::nullopt;
 }
 

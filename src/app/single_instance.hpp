@@ -17,11 +17,15 @@ namespace single_instance {
 // "vasdel-" followed by the app id.
 std::string pipe_name(std::string_view app_id);
 
-// The socket path of a pipe name; nothing when the name cannot be one (a separator, too long).
+// The socket path of a pipe name; nothing when the name cannot be one (a separator, too long)
+// or the runtime folder ($XDG_RUNTIME_DIR, else one made in /tmp) is not this user's alone.
 std::optional<std::filesystem::path> pipe_path(std::string_view name);
 
 // Connects to the running copy and writes `message` + "\n". False when nobody serves the pipe.
 bool send_message(std::string_view name, std::string_view message);
+
+// The longest line a pipe takes, its line feed included; a longer one is refused, not cut.
+inline constexpr std::size_t kLineLimit = 8192;
 
 // A listening pipe. Owns the socket; the file is removed when the server goes away.
 class PipeServer {
@@ -34,7 +38,7 @@ class PipeServer {
   static std::unique_ptr<PipeServer> create(std::string_view name);
 
   // Blocks for the next connection and reads its one line; nothing when accepting or reading
-  // failed or the line is not UTF-8.
+  // failed, or the line is longer than kLineLimit or not UTF-8.
   std::optional<std::string> accept_line();
 
  private:
@@ -43,7 +47,8 @@ class PipeServer {
   std::filesystem::path path_;
 };
 
-// What a pipe line asks for: "show" or "pair <link>" after trimming; anything else is nothing.
+// What a pipe line asks for: "show" or "pair <link>" after trimming, the link checked as a
+// command-line one is (app::is_deep_link); anything else is nothing.
 std::optional<app::InstanceMessage> parse_line(std::string_view line);
 
 // The listener loop: every line that parses goes into the channel; runs until the process ends.

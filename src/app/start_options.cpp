@@ -35,10 +35,13 @@ bool tray_flag(const state::EnvLookup& env) {
   return env_switch(env, "KT_TRAY");
 }
 
+bool is_deep_link(std::string_view text) {
+  return text.size() >= 7 && core::to_lower_ascii(text.substr(0, 7)) == "vasdel:";
+}
+
 std::optional<std::string> find_deep_link(std::span<const std::string> args) {
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a.size() >= 7 && core::to_lower_ascii(a.substr(0, 7)) == "vasdel:") return a;
+    if (is_deep_link(args[i])) return args[i];
   }
   return std::nullopt;
 }

@@ -36,8 +36,12 @@ StartOptions read_start_options(const state::EnvLookup& env, core::Instant start
 // is exactly "1".
 bool tray_flag(const state::EnvLookup& env);
 
-// The first argument after the program's path that begins with "vasdel:" in any letter case, as
-// typed; later arguments are not looked at.
+// Whether `text` is one of the program's own links: it begins with "vasdel:" in any letter case.
+// The one check for a link, whether it came on the command line or from another copy.
+bool is_deep_link(std::string_view text);
+
+// The first argument after the program's path that is a deep link (is_deep_link), as typed;
+// later arguments are not looked at.
 std::optional<std::string> find_deep_link(std::span<const std::string> args);
 
 // The variable's value when it is set and valid UTF-8.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,16 +29,11 @@ struct TempFile {
 
 }  // namespace
 
-Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
-                          std::optional<std::string> temp_name) {
+namespace {
+
+// Writes, flushes and renames `tmp` over `path`; on failure `tmp` is removed by its owner.
+Result<void> finish_replace(TempFile& tmp, const std::filesystem::path& path, std::string_view contents) {
   const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
-  TempFile tmp;
-  tmp.path = temp_name ? dir / *temp_name : std::filesystem::path(path.string() + ".tmp");
-  tmp.fd = ::open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (tmp.fd < 0) {
-    tmp.keep = true;  // nothing was created
-    return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(errno)));
-  }
   const char* p = contents.data();
   std::size_t left = contents.size();
   while (left > 0) {
@@ -65,6 +61,52 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view co
     ::close(dfd);
   }
   return {};
+}
+
+}  // namespace
+
+Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
+                          std::optional<std::string> temp_name) {
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+  TempFile tmp;
+  tmp.path = temp_name ? dir / *temp_name : std::filesystem::path(path.string() + ".tmp");
+  tmp.fd = ::open(tmp.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (tmp.fd < 0) {
+    tmp.keep = true;  // nothing was created
+    return fail(fmt::format("could not write {}: {}", tmp.path.string(), errno_text(errno)));
+  }
+  return finish_replace(tmp, path, contents);
+}
+
+Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::string_view prefix,
+                                        std::string_view suffix) {
+  for (int attempt = 0;; ++attempt) {
+    unsigned char bytes[8];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+      return fail(fmt::format("no randomness for a file name: {}", errno_text(errno)));
+    std::string name(prefix);
+    for (unsigned char b : bytes) name += fmt::format("{:02x}", b);
+    name += suffix;
+    const std::filesystem::path path = dir / name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      // The creation mode is narrowed by the umask only; make sure of it whatever the umask.
+      ::fchmod(fd, 0600);
+      return PrivateFile{fd, path};
+    }
+    if (errno != EEXIST || attempt == 8)
+      return fail(fmt::format("could not create {}: {}", path.string(), errno_text(errno)));
+  }
+}
+
+Result<void> write_private(const std::filesystem::path& path, std::string_view contents) {
+  const std::filesystem::path dir = path.has_parent_path() ? path.parent_path() : ".";
+  auto made = create_private_file(dir, "." + path.filename().string() + ".", ".tmp");
+  if (!made) return std::unexpected(made.error());
+  TempFile tmp;
+  tmp.fd = made->fd;
+  tmp.path = made->path;
+  return finish_replace(tmp, path, contents);
 }
 
 Result<std::string> read_file(const std::filesystem::path& path, std::size_t max_bytes) {

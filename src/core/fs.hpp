@@ -15,6 +15,20 @@ namespace core {
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
                           std::optional<std::string> temp_name = std::nullopt);
 
+// A new file in `dir` named `prefix`, 16 random hexadecimal digits and `suffix`, open for
+// writing. It is created only where no file of that name exists (a planted file or symbolic link
+// is never opened) and only its owner may read or write it.
+struct PrivateFile {
+  int fd = -1;
+  std::filesystem::path path;
+};
+Result<PrivateFile> create_private_file(const std::filesystem::path& dir, std::string_view prefix,
+                                        std::string_view suffix);
+
+// write_atomic for files only their owner may read: the temporary file is a private file made by
+// create_private_file beside `path`, so the replaced file is owner-only too.
+Result<void> write_private(const std::filesystem::path& path, std::string_view contents);
+
 // Reads a whole file; fails with a message naming the path. Refuses files above `max_bytes`.
 Result<std::string> read_file(const std::filesystem::path& path,
                               std::size_t max_bytes = std::size_t(1) << 30);

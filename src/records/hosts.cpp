@@ -266,12 +266,15 @@ core::Result<std::string> HostFile::to_file_text(const TokenSeal& seal) const {
   return json::write_indented(sealed);
 }
 
-json::Result<HostFile> HostFile::from_file_text(std::string_view text, const TokenSeal& seal) {
+json::Result<HostFile> HostFile::from_file_text(std::string_view text, const TokenSeal& seal,
+                                                bool* plain_seen) {
   auto file = json::read<HostFile>(text);
   if (!file) return file;
+  if (plain_seen) *plain_seen = false;
   for (auto* list : {&file->hosts, &file->hub}) {
     for (auto& host : *list) {
       if (!host.token) continue;
+      if (plain_seen && !TokenSeal::is_sealed(*host.token)) *plain_seen = true;
       // A token this user cannot open now (another machine's file, a keyring that does not
       // answer) stays sealed: it is of no use, but the next save must not lose it.
       if (auto open = seal.unseal(*host.token)) host.token = std::move(*open);
@@ -283,8 +286,12 @@ json::Result<HostFile> HostFile::from_file_text(std::string_view text, const Tok
 HostFile HostFile::load(const std::filesystem::path& path, const TokenSeal& seal) {
   auto text = core::read_file(path);
   if (!text) return {};
-  auto file = from_file_text(*text, seal);
+  bool plain = false;
+  auto file = from_file_text(*text, seal, &plain);
   if (!file) return {};
+  // A token in the clear (an older version's file) is sealed now rather than at some later
+  // save; if the save fails the file stays as it was and the next one tries again.
+  if (plain) (void)file->save(path, seal);
   return std::move(*file);
 }
 
@@ -299,7 +306,7 @@ core::Result<void> HostFile::save(const std::filesystem::path& path, const Token
                                     ec.message()));
     }
   }
-  return core::write_atomic(path, *text);
+  return core::write_private(path, *text);
 }
 
 core::Result<HostFile> HostFile::edit(const std::filesystem::path& path, const TokenSeal& seal,
@@ -312,7 +319,7 @@ core::Result<HostFile> HostFile::edit(const std::filesystem::path& path, const T
       file = std::move(*read);
     } else {
       // The edit would replace what could not be read; keep it for the user instead of losing it.
-      auto kept = core::write_atomic(path.string() + ".broken", *text);
+      auto kept = core::write_private(path.string() + ".broken", *text);
       if (!kept) return std::unexpected(kept.error());
     }
   }

@@ -111,12 +111,15 @@ struct HostFile {
   // only when a token cannot be sealed; a token is never written in the clear.
   core::Result<std::string> to_file_text(const TokenSeal& seal) const;
   // Reads the file's text. A sealed token is opened, a plain one (an older file) taken as it is,
-  // and one that this user cannot open is dropped: that host has no usable token.
-  static json::Result<HostFile> from_file_text(std::string_view text, const TokenSeal& seal);
-  // A missing, unreadable or broken file reads as the empty record; this never fails.
+  // and one that this user cannot open is dropped: that host has no usable token. `plain_seen`,
+  // when given, tells whether any token was in the clear.
+  static json::Result<HostFile> from_file_text(std::string_view text, const TokenSeal& seal,
+                                               bool* plain_seen = nullptr);
+  // A missing, unreadable or broken file reads as the empty record; this never fails. A file
+  // holding a token in the clear is written again at once with every token sealed.
   static HostFile load(const std::filesystem::path& path, const TokenSeal& seal);
-  // Writes the whole file through a temporary file beside it, making its folder first; every
-  // failure is handed back and leaves the old file as it was.
+  // Writes the whole file, owner-only, through a private temporary file beside it, making its
+  // folder first; every failure is handed back and leaves the old file as it was.
   core::Result<void> save(const std::filesystem::path& path, const TokenSeal& seal) const;
   // One edit of the file as a whole: load it, apply `change`, save it, and give the record as
   // saved. Edits in this process run one at a time, so two never undo each other. A file that

@@ -187,7 +187,11 @@ void forget_route(HostConnection& c) {
 
 core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view method, std::string_view path,
                                            const std::optional<std::string>& body,
-                                           const std::optional<std::string>& content_type) {
+                                           const std::optional<std::string>& content_type, std::size_t limit) {
+  const std::string too_large = http::too_large_text(limit);
+  // Paths (some of them named by the host) are appended to the route's address: one that does
+  // not start with "/" could change the address itself ("@elsewhere/").
+  if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   const int attempts = method == "GET" ? 2 : 1;
   core::AppError last;
   for (int i = 0; i < attempts; ++i) {
@@ -199,7 +203,7 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       tunnel::HeaderMap headers;
       if (token) headers["authorization"] = *token;
       if (content_type) headers["content-type"] = *content_type;
-      auto answer = relay::request(r->session, method, path, headers, body, kRelayRequestTimeout);
+      auto answer = relay::request(r->session, method, path, headers, body, kRelayRequestTimeout, limit);
       if (answer)
         outcome = HostResponse{answer->status, std::move(answer->content_type), std::move(answer->body)};
       else
@@ -209,7 +213,7 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       http::Headers headers;
       if (token) headers.emplace_back("authorization", *token);
       if (content_type) headers.emplace_back("content-type", *content_type);
-      auto answer = c.agent().send(method, base + std::string(path), headers, body);
+      auto answer = c.agent().send(method, base + std::string(path), headers, body, std::nullopt, limit);
       if (answer)
         outcome = HostResponse{answer->status, std::move(answer->content_type), std::move(answer->body)};
       else
@@ -219,6 +223,8 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
       note_status(c, outcome->status);
       return outcome;
     }
+    // The route works; asking again would only bring the same oversized answer.
+    if (outcome.error().message() == too_large) return outcome;
     forget_route(c);
     last = outcome.error();
   }
@@ -227,7 +233,10 @@ core::Result<HostResponse> send_with_retry(HostConnection& c, std::string_view m
 
 core::Result<HostResponse> perform_request(HostConnection& c, std::string_view method, std::string_view path,
                                            const std::optional<std::string>& body,
-                                           const std::optional<std::string>& content_type) {
+                                           const std::optional<std::string>& content_type,
+                                           std::size_t limit) {
+  // Refused before the health gate: a bad path says nothing about the host.
+  if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   if (method == "GET") {
     bool may;
     {
@@ -242,7 +251,7 @@ core::Result<HostResponse> perform_request(HostConnection& c, std::string_view m
     number = c.health_.counter++;
     c.health_.in_flight[number] = core::now();
   }
-  auto outcome = send_with_retry(c, method, path, body, content_type);
+  auto outcome = send_with_retry(c, method, path, body, content_type, limit);
   {
     std::lock_guard lock(c.health_mutex_);
     c.health_.in_flight.erase(number);
@@ -266,6 +275,7 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
                                           std::chrono::milliseconds idle_limit,
                                           const std::function<bool()>& should_stop,
                                           const std::function<void(std::string_view)>& sink) {
+  if (!path.starts_with('/')) return core::fail(fmt::format("a request path must start with \"/\": {}", path));
   auto route = resolve_route(c);
   if (!route) return std::unexpected(route.error());
   const auto token = auth_token(c);
@@ -304,9 +314,11 @@ core::Result<StreamResult> stream_request(HostConnection& c, std::string_view me
           collecting = HostResponse{head->status, head->content_type, head->body};
         }
       } else if (auto* chunk = std::get_if<relay::ResponseEvent::Chunk>(&event->event)) {
-        if (collecting)
+        if (collecting) {
+          if (chunk->bytes.size() > http::kRefusalLimit - std::min(http::kRefusalLimit, collecting->body.size()))
+            return finish(core::fail(http::too_large_text(http::kRefusalLimit)));
           collecting->body += chunk->bytes;
-        else if (sink)
+        } else if (sink)
           sink(chunk->bytes);
       } else {
         auto& end = std::get<relay::ResponseEvent::End>(event->event);

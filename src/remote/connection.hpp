@@ -83,7 +83,7 @@ class HostConnection {
   friend HealthSnapshot health(HostConnection&);
   friend core::Result<HostResponse> perform_request(HostConnection&, std::string_view,
                                                     std::string_view, const std::optional<std::string>&,
-                                                    const std::optional<std::string>&);
+                                                    const std::optional<std::string>&, std::size_t);
   friend void note_status(HostConnection&, std::uint16_t);
   friend bool is_unauthorized(const HostConnection&);
   friend void mark_unauthorized(HostConnection&, bool);
@@ -117,21 +117,25 @@ void mark_unauthorized(HostConnection& connection, bool unauthorized);
 // 401 from a host other than the local one sets the unauthorized flag, 2xx clears it.
 void note_status(HostConnection& connection, std::uint16_t status);
 
-// One request with the health gate, the retry of reads and the health record.
+// One request with the health gate, the retry of reads and the health record. An answer whose
+// body is longer than `limit` fails with http::too_large_text and is not asked for again.
 core::Result<HostResponse> perform_request(HostConnection& connection, std::string_view method,
                                            std::string_view path,
                                            const std::optional<std::string>& body,
-                                           const std::optional<std::string>& content_type);
+                                           const std::optional<std::string>& content_type,
+                                           std::size_t limit = http::kAnswerLimit);
 core::Result<HostResponse> send_with_retry(HostConnection& connection, std::string_view method,
                                            std::string_view path,
                                            const std::optional<std::string>& body,
-                                           const std::optional<std::string>& content_type);
+                                           const std::optional<std::string>& content_type,
+                                           std::size_t limit = http::kAnswerLimit);
 
 // GET "{address}/api/server" within 2 seconds, read as the host's identity.
 core::Result<ServerInfo> fetch_server_info(http::Agent& agent, std::string_view address);
 
 // Streamed requests: the answer's body goes to `sink` as it arrives. Finished: the answer ended
-// or `should_stop` said so. HostResponse: refused (not 2xx), with the whole body and the content
+// or `should_stop` said so. HostResponse: refused (not 2xx), with the whole body (at most
+// http::kRefusalLimit, else the request fails) and the content
 // type as the route gives it (empty when the answer named none, except over https, where an
 // answer without one is "text/plain").
 using StreamResult = std::variant<http_stream::Finished, HostResponse>;

@@ -25,15 +25,31 @@ struct HeaderList {
   void add(const std::string& line) { list = curl_slist_append(list, line.c_str()); }
 };
 
+struct Collector {
+  std::string* body;
+  std::size_t limit;
+  bool over = false;
+};
+
 size_t collect_body(char* data, size_t size, size_t count, void* user) {
-  static_cast<std::string*>(user)->append(data, size * count);
-  return size * count;
+  auto* c = static_cast<Collector*>(user);
+  const std::size_t n = size * count;
+  if (n > c->limit - c->body->size()) {
+    c->over = true;
+    return 0;  // aborts the transfer
+  }
+  c->body->append(data, n);
+  return n;
 }
 
 // Sets up the parts every request shares; the caller adds how the body is read.
 void prepare(CURL* h, std::string_view method, const std::string& url, const Headers& headers,
              const std::optional<std::string>& body, HeaderList& list, char* errbuf) {
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+  // Host addresses come from outside: whatever they say, only the web's two protocols are
+  // spoken, also after a redirect (none is followed today).
+  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
   curl_easy_setopt(h, CURLOPT_TCP_NODELAY, 1L);
@@ -65,6 +81,12 @@ std::string failure_text(CURLcode code, const char* errbuf) {
 }
 
 }  // namespace
+
+std::string too_large_text(std::size_t limit) {
+  constexpr std::size_t kMiB = std::size_t(1) << 20;
+  if (limit % kMiB == 0) return fmt::format("the host's answer is larger than {} MiB", limit / kMiB);
+  return fmt::format("the host's answer is larger than {} bytes", limit);
+}
 
 std::string content_type_of(const char* header) {
   if (!header) return "text/plain";
@@ -106,7 +128,8 @@ void Agent::give_back(void* handle) {
 
 core::Result<Response> Agent::send(std::string_view method, const std::string& url,
                                    const Headers& headers, const std::optional<std::string>& body,
-                                   std::optional<std::chrono::milliseconds> timeout) {
+                                   std::optional<std::chrono::milliseconds> timeout,
+                                   std::size_t limit) {
   CURL* h = static_cast<CURL*>(take_handle());
   struct Return {
     Agent* agent;
@@ -119,9 +142,13 @@ core::Result<Response> Agent::send(std::string_view method, const std::string& u
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_timeout.count()));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.value_or(options_.timeout).count()));
   Response response;
+  Collector collector{&response.body, limit};
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, collect_body);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &collector);
+  // A declared length over the limit is refused before any of the body is read.
+  curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limit));
   const CURLcode rc = curl_easy_perform(h);
+  if (collector.over || rc == CURLE_FILESIZE_EXCEEDED) return core::fail(too_large_text(limit));
   if (rc != CURLE_OK) return core::fail(failure_text(rc, errbuf));
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
@@ -139,6 +166,7 @@ struct StreamState {
   bool head_seen = false;
   bool refused = false;
   bool stopped = false;
+  bool too_large = false;
   std::string collected;
 
   void see_head() {
@@ -156,6 +184,10 @@ size_t stream_body(char* data, size_t size, size_t count, void* user) {
   const std::size_t total = size * count;
   st->see_head();
   if (st->refused) {
+    if (total > kRefusalLimit - st->collected.size()) {
+      st->too_large = true;
+      return 0;
+    }
     st->collected.append(data, total);
     return total;
   }
@@ -207,6 +239,7 @@ core::Result<http_stream::StreamOutcome> Agent::stream(std::string_view method,
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &st);
   const CURLcode rc = curl_easy_perform(h);
   if (st.stopped) return http_stream::Finished{};
+  if (st.too_large) return core::fail(too_large_text(kRefusalLimit));
   if (rc != CURLE_OK) {
     if (rc == CURLE_OPERATION_TIMEDOUT && st.head_seen) return core::fail("the host stopped answering");
     return core::fail(failure_text(rc, errbuf));

@@ -26,6 +26,14 @@ struct Response {
   std::string body;
 };
 
+// How much of an answer one request takes into memory, unless the caller says otherwise.
+inline constexpr std::size_t kAnswerLimit = std::size_t(32) << 20;
+// The body of a refused streamed request (an error text, for the caller to show).
+inline constexpr std::size_t kRefusalLimit = std::size_t(1) << 20;
+
+// "the host's answer is larger than {limit}", the limit in MiB when it is a whole number of them.
+std::string too_large_text(std::size_t limit);
+
 struct Options {
   std::chrono::milliseconds connect_timeout{5000};
   std::chrono::milliseconds timeout{45000};  // the whole request
@@ -38,15 +46,17 @@ class Agent {
   Agent(const Agent&) = delete;
   Agent& operator=(const Agent&) = delete;
 
-  // Any answered status is a response; only transport failures are errors. `timeout` replaces
-  // the agent's whole-request time-out for this request.
+  // Any answered status is a response; only transport failures are errors, and an answer whose
+  // body would exceed `limit` (too_large_text). `timeout` replaces the agent's whole-request
+  // time-out for this request.
   core::Result<Response> send(std::string_view method, const std::string& url,
                               const Headers& headers, const std::optional<std::string>& body,
-                              std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+                              std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                              std::size_t limit = kAnswerLimit);
 
   // A streamed request whose read time-out is `idle_limit` (for https routes). A status below
   // 400 streams the body to the hooks in pieces of at most 8 KiB; 400 and above is refused
-  // with the whole body.
+  // with the whole body (at most kRefusalLimit of it, else the request fails).
   core::Result<http_stream::StreamOutcome> stream(std::string_view method, const std::string& url,
                                                   const Headers& headers,
                                                   const std::optional<std::string>& body,

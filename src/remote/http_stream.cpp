@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "core/text.hpp"
+#include "remote/http.hpp"
 
 namespace remote::http_stream {
 
@@ -174,9 +175,13 @@ BodyDecoder::BodyDecoder(Mode mode, std::uint64_t expected) : mode_(mode), left_
   if (mode == Mode::Length && expected == 0) done_ = true;
 }
 
-bool BodyDecoder::collect_line(std::string_view& piece) {
+core::Result<bool> BodyDecoder::collect_line(std::string_view& piece) {
   const auto lf = piece.find('\n');
-  line_.append(piece.substr(0, lf));
+  const std::string_view part = piece.substr(0, lf);
+  if (part.size() > kLineLimit - line_.size())
+    return core::fail(fmt::format("the host sent a {} line longer than {} bytes",
+                                  chunk_ == Chunk::Trailer ? "trailer" : "chunk size", kLineLimit));
+  line_.append(part);
   if (lf == std::string_view::npos) {
     piece = {};
     return false;
@@ -204,7 +209,9 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
   while (!piece.empty() && !done_) {
     switch (chunk_) {
       case Chunk::SizeLine: {
-        if (!collect_line(piece)) return {};
+        auto ended = collect_line(piece);
+        if (!ended) return std::unexpected(ended.error());
+        if (!*ended) return {};
         std::string text = core::lossy_utf8(line_);
         line_.clear();
         while (!text.empty() && text.back() == '\r') text.pop_back();
@@ -239,7 +246,9 @@ core::Result<void> BodyDecoder::feed(std::string_view piece, const Sink& sink) {
         break;
       }
       case Chunk::Trailer: {
-        if (!collect_line(piece)) return {};
+        auto ended = collect_line(piece);
+        if (!ended) return std::unexpected(ended.error());
+        if (!*ended) return {};
         if (line_.find_first_not_of('\r') == std::string::npos) done_ = true;
         line_.clear();
         break;
@@ -293,7 +302,11 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
   std::optional<Head> head;
   std::optional<BodyDecoder> decoder;
   Refused refused;
-  const Sink collect = [&](std::string_view b) { refused.body.append(b); };
+  bool too_large = false;
+  const Sink collect = [&](std::string_view b) {
+    if (b.size() > http::kRefusalLimit - refused.body.size()) too_large = true;
+    else refused.body.append(b);
+  };
   auto finish = [&]() -> StreamOutcome {
     if (head->status >= 200 && head->status <= 299) return Finished{};
     refused.status = head->status;
@@ -347,11 +360,13 @@ core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hoo
       const std::string rest = head_buf.substr(end + 4);
       head_buf.clear();
       if (auto fed = decoder->feed(rest, sink()); !fed) return std::unexpected(fed.error());
+      if (too_large) return core::fail(http::too_large_text(http::kRefusalLimit));
       if (decoder->done()) return finish();
       continue;
     }
     if (!ended)
       if (auto fed = decoder->feed(piece, sink()); !fed) return std::unexpected(fed.error());
+    if (too_large) return core::fail(http::too_large_text(http::kRefusalLimit));
     if (decoder->done() || ended) return finish();
   }
 }

@@ -38,14 +38,18 @@ class BodyDecoder {
   static BodyDecoder length(std::uint64_t n) { return BodyDecoder(Mode::Length, n); }
   static BodyDecoder until_close() { return BodyDecoder(Mode::UntilClose, 0); }
 
+  // A chunk-size or trailer line longer than kLineLimit fails the answer.
+  static constexpr std::size_t kLineLimit = 4096;
+
   core::Result<void> feed(std::string_view piece, const Sink& sink);
   bool done() const { return done_; }
 
  private:
   enum class Chunk { SizeLine, Data, DataEnd, Trailer };
   BodyDecoder(Mode mode, std::uint64_t expected);
-  // Moves `piece` up to its first line feed into `line_`; true when that ends the line.
-  bool collect_line(std::string_view& piece);
+  // Moves `piece` up to its first line feed into `line_`; true when that ends the line. Fails
+  // once the line is longer than kLineLimit.
+  core::Result<bool> collect_line(std::string_view& piece);
 
   Mode mode_;
   std::uint64_t left_ = 0;  // Length: bytes expected; Data/DataEnd: bytes left
@@ -69,6 +73,7 @@ struct Hooks {
   Sink on_body;                                  // body bytes of a 2xx answer
 };
 
+// The body of a refused answer is collected up to http::kRefusalLimit; a longer one fails.
 core::Result<StreamOutcome> read_stream(const Request& request, const Hooks& hooks);
 
 // The request head exactly as sent, and where it goes; for tests and for read_stream itself.

@@ -214,6 +214,8 @@ core::Result<HandshakeResult> read_handshake_answer(HandshakeState& st, std::str
   } wipe{st.e};
   if (answer.size() < kHandshakeStartSize)
     return core::fail("the host's handshake answer is too short");
+  // No Noise message is longer; an answer that is cannot be the host's and is not opened.
+  if (answer.size() > kMaxMessage) return core::fail("the host did not prove its key: this is not the paired host");
   std::memcpy(st.re.data(), answer.data(), 32);
   mix_hash(st, answer.substr(0, 32));
   auto ee = dh(st.e, st.re);

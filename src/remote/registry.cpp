@@ -102,10 +102,19 @@ std::optional<Picture> decode_host_picture(std::string_view stored) {
   return Picture{std::move(*bytes), "image/" + std::string(kind)};
 }
 
+// Whether `address` begins with one of `schemes` (each with its "://"), in any letter case.
+bool has_scheme(std::string_view address, std::initializer_list<std::string_view> schemes) {
+  const std::string lower = core::to_lower_ascii(address.substr(0, 8));
+  return std::any_of(schemes.begin(), schemes.end(), [&](std::string_view s) {
+    return lower.starts_with(s) && address.size() > s.size();
+  });
+}
+
 Host host_from_hub_host(const HubHost& entry, std::string_view local_address, const Host* cached,
                         connection::HostConnection* c) {
   std::optional<std::string> picture;
-  if (entry.icon) {
+  // The icon is fetched from the hub by its path; a path must not reach another address.
+  if (entry.icon && entry.icon->starts_with('/')) {
     if (cached && cached->icon_url == entry.icon && cached->icon) {
       picture = cached->icon;
     } else if (c) {
@@ -123,6 +132,11 @@ Host host_from_hub_host(const HubHost& entry, std::string_view local_address, co
   }
   Host host = records::hub_entry_from_hub_host(entry, local_address, picture);
   if (!picture) host.icon_url.reset();
+  // Addresses the hub lists are only ever web addresses (and the relay a websocket one); any
+  // other is dropped rather than tried.
+  std::erase_if(host.urls, [](const std::string& u) { return !has_scheme(u, {"http://", "https://"}); });
+  if (host.last_url && !has_scheme(*host.last_url, {"http://", "https://"})) host.last_url.reset();
+  if (host.relay_url && !has_scheme(*host.relay_url, {"ws://", "wss://"})) host.relay_url.reset();
   return host;
 }
 

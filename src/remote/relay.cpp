@@ -8,6 +8,7 @@
 #include "core/base64.hpp"
 #include "core/url.hpp"
 #include "remote/encoding.hpp"
+#include "remote/http.hpp"
 #include "remote/ws.hpp"
 
 namespace remote::relay {
@@ -265,7 +266,7 @@ core::Result<RelayResponse> send_request(const RelaySession& session, std::strin
 core::Result<RelayAnswer> request(const RelaySession& session, std::string_view method,
                                   std::string_view path, const tunnel::HeaderMap& headers,
                                   const std::optional<std::string>& body,
-                                  std::chrono::milliseconds timeout) {
+                                  std::chrono::milliseconds timeout, std::size_t limit) {
   auto response = send_request(session, method, path, headers, body);
   if (!response) return std::unexpected(response.error());
   const auto timed_out = [&] { return core::fail(fmt::format("{} {} timed out through the relay", method, path)); };
@@ -275,12 +276,15 @@ core::Result<RelayAnswer> request(const RelaySession& session, std::string_view 
     return core::fail(end->error.value_or(std::string(kClosedText)));
   if (std::holds_alternative<ResponseEvent::Chunk>(first->event)) return core::fail("the host answered out of order");
   auto& head = std::get<ResponseEvent::Head>(first->event);
+  const auto too_large = [&] { return core::fail(http::too_large_text(limit)); };
+  if (head.body.size() > limit) return too_large();
   RelayAnswer answer{head.status, std::move(head.content_type), std::move(head.body)};
   if (!head.stream) return answer;
   for (;;) {
     auto next = response->next(timeout);
     if (!next) return timed_out();
     if (auto* chunk = std::get_if<ResponseEvent::Chunk>(&next->event)) {
+      if (chunk->bytes.size() > limit - answer.body.size()) return too_large();
       answer.body += chunk->bytes;
     } else if (auto* end = std::get_if<ResponseEvent::End>(&next->event)) {
       if (end->error) return core::fail(*end->error);

@@ -13,6 +13,7 @@
 
 #include "core/channel.hpp"
 #include "core/error.hpp"
+#include "remote/http.hpp"
 #include "remote/noise.hpp"
 #include "remote/tunnel.hpp"
 
@@ -147,10 +148,12 @@ core::Result<RelayResponse> send_request(const RelaySession& session, std::strin
                                          std::string_view path, const tunnel::HeaderMap& headers,
                                          const std::optional<std::string>& body);
 
+// The whole answer; one whose body grows past `limit` fails (and is cancelled on the host).
 core::Result<RelayAnswer> request(const RelaySession& session, std::string_view method,
                                   std::string_view path, const tunnel::HeaderMap& headers,
                                   const std::optional<std::string>& body,
-                                  std::chrono::milliseconds timeout);
+                                  std::chrono::milliseconds timeout,
+                                  std::size_t limit = http::kAnswerLimit);
 
 core::Result<RelaySocket> open_websocket(const RelaySession& session, std::string_view path,
                                          const tunnel::HeaderMap& headers);

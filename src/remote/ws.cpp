@@ -36,6 +36,7 @@ namespace {
 constexpr std::chrono::seconds kWriteLimit{30};
 constexpr std::chrono::seconds kCloseLimit{2};
 constexpr std::size_t kMessageMax = std::size_t(64) << 20;
+constexpr std::size_t kFrameMax = std::size_t(16) << 20;
 constexpr std::string_view kRefusedPrefix = "HTTP error: ";
 
 // One TLS client set-up per process, shared read-only by every connection.
@@ -235,7 +236,7 @@ class Stream final : public WsStream {
     ws_.set_option(websocket::stream_base::decorator([headers](websocket::request_type& req) {
       for (const auto& [name, value] : headers) req.set(name, value);
     }));
-    ws_.read_message_max(kMessageMax);
+    ws_.read_message_max(kFrameMax);
     ws_.auto_fragment(false);
     websocket::response_type answer;
     co_await ws_.async_handshake(answer, target.host_header, target.resource, token);
@@ -256,8 +257,12 @@ class Stream final : public WsStream {
       tx_.send(std::move(item));
   }
 
+  // The library bounds whole messages only. Before each read the bound is what the message
+  // holds so far plus one frame, so a frame header that announces more than a frame may carry
+  // fails the read (and closes the socket with "too big") before any of its payload is buffered.
   void read_next() {
-    ws_.async_read(buffer_, [this](boost::system::error_code ec, std::size_t) {
+    ws_.read_message_max(std::min(kMessageMax, buffer_.size() + kFrameMax));
+    ws_.async_read_some(buffer_, 0, [this](boost::system::error_code ec, std::size_t) {
       if (ec) {
         if (ec == websocket::error::closed) {
           const auto& why = ws_.reason();
@@ -273,9 +278,11 @@ class Stream final : public WsStream {
         fail_writes("the websocket is closed");
         return;
       }
-      std::string data = beast::buffers_to_string(buffer_.data());
-      buffer_.consume(buffer_.size());
-      deliver(ws_.got_text() ? Incoming::text(std::move(data)) : Incoming::binary(std::move(data)));
+      if (ws_.is_message_done()) {
+        std::string data = beast::buffers_to_string(buffer_.data());
+        buffer_.consume(buffer_.size());
+        deliver(ws_.got_text() ? Incoming::text(std::move(data)) : Incoming::binary(std::move(data)));
+      }
       read_next();
     });
   }

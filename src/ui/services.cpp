@@ -1,8 +1,24 @@
 #include "ui/services.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 namespace ui {
+
+core::Result<std::string> openable_url(std::string_view url) {
+  const auto colon = url.find(':');
+  std::string scheme(url.substr(0, colon == std::string_view::npos ? 0 : colon));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool web = (scheme == "http" || scheme == "https") && url.substr(colon).starts_with("://") &&
+                   url.size() > colon + 3;
+  const bool mail = scheme == "mailto";
+  const bool clean = std::none_of(url.begin(), url.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+  });
+  if (!(web || mail) || !clean) return core::fail("only web and mail addresses are opened: " + std::string(url));
+  if (mail) return std::string(url.substr(0, url.find('?')));
+  return std::string(url);
+}
 
 std::optional<std::string> ClipboardItem::text() const {
   std::optional<std::string> out;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -97,10 +98,16 @@ class FakePathPrompts final : public PathPrompts {
 
 // ---- Opening things ----
 
+// What an opener hands to the system for `url`: only web and mail addresses (http, https and
+// mailto, in any letter case) with no control character; a mail address loses its query (mail
+// programs attach the files a query names). Anything else is refused with a text.
+core::Result<std::string> openable_url(std::string_view url);
+
 class Opener {
  public:
   virtual ~Opener() = default;
-  // In the system's web browser (or the URL's registered handler).
+  // In the system's web browser (or the URL's registered handler); what openable_url refuses is
+  // never handed on.
   virtual core::Result<void> open_url(const std::string& url) = 0;
   // With the application the system associates with the file.
   virtual core::Result<void> open_path(const std::filesystem::path& path) = 0;
@@ -115,7 +122,11 @@ class FakeOpener final : public Opener {
     std::string target;
     bool operator==(const Call&) const = default;
   };
-  core::Result<void> open_url(const std::string& url) override { return record(Call::Kind::Url, url); }
+  core::Result<void> open_url(const std::string& url) override {
+    auto openable = openable_url(url);
+    if (!openable) return std::unexpected(openable.error());
+    return record(Call::Kind::Url, std::move(*openable));
+  }
   core::Result<void> open_path(const std::filesystem::path& p) override { return record(Call::Kind::Path, p.string()); }
   core::Result<void> reveal_path(const std::filesystem::path& p) override {
     return record(Call::Kind::Reveal, p.string());

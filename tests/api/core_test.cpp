@@ -128,7 +128,67 @@ TEST_F(CoreTest, DownloadLeavesNoPartFileOnFailure) {
   EXPECT_FALSE(std::filesystem::exists(dir / "sub" / ".report.pdf.part"));
   std::ifstream again(dest);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "file bytes") << "destination unchanged";
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(dir / "sub")) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"report.pdf"}) << "no partial file of any name stays";
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(CoreTest, DownloadNeverWritesThroughAPlantedFileAndStaysPrivate) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("vasdel-api-plant-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const auto victim = dir / "victim.txt";
+  { std::ofstream(victim) << "precious"; }
+  // Links where the partial file once had a fixed name: the download must not follow either.
+  fs::create_symlink(victim, dir / ".report.pdf.part");
+  fs::create_symlink(victim, dir / ".report.pdf..part");
+  test_support::answer(*host, log, "GET", "/api/files/a", Response::text("host bytes"));
+  ASSERT_TRUE(download_to_file(client, "/api/files/a", dir / "report.pdf"));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  EXPECT_EQ(fs::status(dir / "report.pdf").permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+
+  // A body over the limit fails the download and leaves nothing behind.
+  test_support::answer(*host, log, "GET", "/api/files/big", Response::text(std::string(5000, 'x')));
+  auto big = download_to_file(client, "/api/files/big", dir / "big.bin", 4096);
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error().message(), "the host's answer is larger than 4096 bytes");
+  EXPECT_FALSE(fs::exists(dir / "big.bin"));
+  std::size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++entries;
+  EXPECT_EQ(entries, 4u) << "the victim, the two links and report.pdf";
+  fs::remove_all(dir);
+}
+
+TEST_F(CoreTest, HostGivenFileNamesMustBePlainNames) {
+  for (const char* plain : {"report.pdf", ".hidden", "a..b", "name with spaces", "\xC3\xA9t\xC3\xA9.txt"})
+    EXPECT_EQ(plain_file_name(plain).value_or("refused"), plain);
+  const std::string nul("a\0b", 3);
+  for (const std::string& refused : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
+                                     std::string("a/b"), std::string("/etc/passwd"), std::string("x/"), nul,
+                                     std::string(256, 'n')}) {
+    EXPECT_FALSE(plain_file_name(refused)) << refused;
+  }
+  const auto dir = std::filesystem::temp_directory_path() / ("vasdel-api-into-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  test_support::answer(*host, log, "GET", "/api/files/n", Response::text("n"));
+  EXPECT_FALSE(download_into(client, "/api/files/n", dir / "in", "../out.txt"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
+  ASSERT_TRUE(download_into(client, "/api/files/n", dir / "in", "ok.txt"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "in" / "ok.txt"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(CoreTest, PathsThatDoNotStartWithASlashAreNotSent) {
+  // Appended to "http://host:port", "@elsewhere/x" would name another host.
+  for (const char* path : {"@127.0.0.1:1/x", "api/files", ".evil.example/x", ""}) {
+    auto r = get_bytes(client, path);
+    ASSERT_FALSE(r) << path;
+    EXPECT_EQ(r.error().message(), std::string("a request path must start with \"/\": ") + path);
+    EXPECT_FALSE(download_to_file(client, path, std::filesystem::temp_directory_path() / "vasdel-never"));
+  }
 }
 
 }  // namespace

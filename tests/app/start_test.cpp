@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <thread>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -55,7 +58,10 @@ TEST(SingleInstance, ParsesPipeLines) {
   EXPECT_EQ(single_instance::parse_line("show\n"), M::show());
   EXPECT_EQ(single_instance::parse_line("  show \r\n"), M::show());
   EXPECT_EQ(single_instance::parse_line("pair   vasdel://x  \n"), M::pair("vasdel://x"));
-  for (const char* ignored : {"pair", "pair    \n", "Show", "show now", ""}) {
+  EXPECT_EQ(single_instance::parse_line("pair VasDel:x\n"), M::pair("VasDel:x"));
+  // A handed-over link passes the command line's check or is nothing.
+  for (const char* ignored : {"pair", "pair    \n", "Show", "show now", "", "pair file:///etc/passwd\n",
+                              "pair https://example.com/vasdel://x", "pair vasdel\n", "pair  javascript:x"}) {
     EXPECT_EQ(single_instance::parse_line(ignored), std::nullopt) << ignored;
   }
   EXPECT_EQ(single_instance::pipe_name("vasdel-desktop"), "vasdel-vasdel-desktop");
@@ -78,6 +84,40 @@ TEST(SingleInstance, SecondCopyHandsItsRequestOver) {
   EXPECT_TRUE(single_instance::send_message(name, "show"));
   EXPECT_EQ(rx.recv_for(std::chrono::seconds(5)), app::InstanceMessage::show());
   std::filesystem::remove(*single_instance::pipe_path(name));
+}
+
+TEST(SingleInstance, RefusesAnOverlongLineWhole) {
+  const std::string name = "vasdel-long-" + std::to_string(::getpid());
+  auto [tx, rx] = core::channel<app::InstanceMessage>();
+  EXPECT_FALSE(single_instance::settle(name, "show", tx));
+  // One byte over the limit, line feed included: not acted on, not even cut down to a link.
+  const std::string prefix = "pair vasdel://pair?code=";
+  const std::string over = prefix + std::string(single_instance::kLineLimit - prefix.size(), 'a');
+  ASSERT_EQ(over.size() + 1, single_instance::kLineLimit + 1);
+  EXPECT_TRUE(single_instance::send_message(name, over));
+  const std::string fits = prefix + std::string(single_instance::kLineLimit - prefix.size() - 1, 'b');
+  EXPECT_TRUE(single_instance::send_message(name, fits));
+  EXPECT_EQ(rx.recv_for(std::chrono::seconds(5)), app::InstanceMessage::pair(fits.substr(5)));
+  std::filesystem::remove(*single_instance::pipe_path(name));
+}
+
+TEST(SingleInstance, EveryRuntimeFolderMustBeThisUsersAlone) {
+  const auto dir = std::filesystem::temp_directory_path() / ("vasdel-rt-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  ::setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+  for (const auto& [mode, usable] : {std::pair{0700, true}, std::pair{0755, false}, std::pair{0770, false}}) {
+    ::chmod(dir.c_str(), static_cast<mode_t>(mode));
+    EXPECT_EQ(single_instance::pipe_path("vasdel-x").has_value(), usable) << std::oct << mode;
+  }
+  const auto link = dir.string() + "-link";
+  std::filesystem::remove(link);
+  ::chmod(dir.c_str(), 0700);
+  std::filesystem::create_directory_symlink(dir, link);
+  ::setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
+  EXPECT_EQ(single_instance::pipe_path("vasdel-x"), std::nullopt) << "a link to a private folder is not one";
+  std::filesystem::remove(link);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SingleInstance, TakesOverTheSocketOfACrashedCopy) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
+
+#include <sys/stat.h>
 
 #include "core/base64.hpp"
 #include "core/fs.hpp"
+#include "json/describe.hpp"
 #include "remote/encoding.hpp"
 #include "remote/pair.hpp"
 #include "support/fake_host.hpp"
@@ -239,6 +243,70 @@ TEST(Registry, HubPicturesAreStoredAsPngWhenTheHubAnswersWithAnIconFile) {
       EXPECT_EQ(h.icon_url, std::optional<std::string>("/api/hosts/" + h.id + "/icon")) << h.id;
     }
   }
+}
+
+TEST(Registry, HubEntriesKeepOnlyWebAddressesAndPathIcons) {
+  FakeHost hub;
+  hub.set_records("hosts", R"([{"id":"hub-self","name":"Hub","local":true,"urls":[]},
+      {"id":"odd","name":"Odd","local":false,
+       "urls":["file:///etc/passwd","HTTPS://odd.example","ftp://odd.example","http://10.0.0.9:4780","gopher://x"],
+       "lastUrl":"smb://odd.example/share","relayUrl":"file:///tmp/relay",
+       "icon":"@evil.example/icon.png"},
+      {"id":"fine","name":"Fine","local":false,"urls":["http://10.0.0.8:4780"],
+       "lastUrl":"http://10.0.0.8:4780","relayUrl":"wss://relay.example","icon":"/api/hosts/fine/icon"}])");
+  hub.route("GET", "/api/hosts/fine/icon", [](const auto&) {
+    Response r = Response::text(std::string("\x89PNG\r\n\x1a\n", 8) + "rest");
+    r.content_type = "image/png";
+    return r;
+  });
+  TempDir dir;
+  HostRegistry reg{"app", dir.path / "app-hosts.json", hub.url()};
+  ASSERT_TRUE(sync_hub(reg));
+  const auto file = load_host_list(reg.hosts_file);
+  ASSERT_EQ(file.hub.size(), 2u);
+  const auto& odd = file.hub[0].id == "odd" ? file.hub[0] : file.hub[1];
+  const auto& fine = file.hub[0].id == "odd" ? file.hub[1] : file.hub[0];
+  EXPECT_EQ(odd.urls, (std::vector<std::string>{"HTTPS://odd.example", "http://10.0.0.9:4780"}));
+  EXPECT_FALSE(odd.last_url);
+  EXPECT_FALSE(odd.relay_url);
+  EXPECT_FALSE(odd.icon) << "an icon that is not a path is not fetched";
+  for (const auto& line : hub.requests()) EXPECT_EQ(line.find("evil"), std::string::npos) << line;
+  EXPECT_EQ(fine.urls, (std::vector<std::string>{"http://10.0.0.8:4780"}));
+  EXPECT_EQ(fine.relay_url, std::optional<std::string>("wss://relay.example"));
+  EXPECT_TRUE(fine.icon);
+}
+
+TEST(Registry, TheHostsFileIsOwnerOnlyAndAPlainTokenIsSealedOnLoad) {
+  TempDir dir;
+  const auto path = dir.path / "app-hosts.json";
+  // A file as an older version wrote it: readable by all, with the token in the clear.
+  records::Host old;
+  old.id = "h1";
+  old.name = "Old";
+  old.urls = {"http://10.0.0.7:4780"};
+  old.token = "plain-device-token";
+  records::HostFile written;
+  written.hosts.push_back(old);
+  {
+    std::ofstream out(path);
+    out << json::write_indented(written);
+  }
+  ::chmod(path.c_str(), 0644);
+  ASSERT_NE(core::read_file(path)->find("plain-device-token"), std::string::npos);
+
+  const auto file = load_host_list(path);
+  ASSERT_EQ(file.hosts.size(), 1u);
+  EXPECT_EQ(file.hosts[0].token, std::optional<std::string>("plain-device-token")) << "still usable";
+  EXPECT_EQ(core::read_file(path)->find("plain-device-token"), std::string::npos) << "sealed at once";
+  struct stat st {};
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(load_host_list(path).hosts[0].token, std::optional<std::string>("plain-device-token"));
+  // Only the file is left in the folder: no temporary file stays behind.
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path))
+    if (e.path().filename() != "host-token.key") names.push_back(e.path().filename().string());
+  EXPECT_EQ(names, std::vector<std::string>{"app-hosts.json"});
 }
 
 }  // namespace

@@ -422,13 +422,20 @@ class RelaySession final : public WsSession, public RelayPeer {
         close(4400);
         return;
       }
-      auto answer = remote::relay::write_handshake_answer(hs, *remote::relay::random_key());
+      const std::string payload(host_->relay_answer_payload.load(), 'p');
+      auto answer = remote::relay::write_handshake_answer(hs, *remote::relay::random_key(), payload);
       if (!answer) {
         close(4400);
         return;
       }
       pair_ = answer->pair;
       send(false, answer->message);
+      std::string after;
+      {
+        std::lock_guard lock(host_->mutex);
+        after = host_->relay_after_answer;
+      }
+      if (!after.empty()) send(false, std::move(after));
       return;
     }
     auto plain = remote::relay::open_transport(pair_->recv, data);
@@ -501,6 +508,16 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
     for (const auto& piece : res.pieces) res.body += piece;
     if (res.never) {
       host_->keep.insert(shared_from_this());
+      return;
+    }
+    if (res.raw) {
+      std::weak_ptr<HttpConn> weak = shared_from_this();
+      writer_.write(shared_from_this(), std::move(*res.raw), [weak] {
+        if (auto conn = weak.lock()) {
+          boost::system::error_code ignored;
+          conn->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+        }
+      });
       return;
     }
     respond(res, msg.keep_alive());
@@ -686,6 +703,11 @@ void FakeHost::set_relay_refusal(std::optional<std::uint16_t> code) {
   impl_->relay_refusal = code ? *code : -1;
 }
 void FakeHost::set_relay_silent(bool silent) { impl_->relay_silent = silent; }
+void FakeHost::set_relay_answer_payload(std::size_t bytes) { impl_->relay_answer_payload = bytes; }
+void FakeHost::set_relay_message_after_answer(std::string message) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->relay_after_answer = std::move(message);
+}
 void FakeHost::drop_relay_clients() {
   std::promise<void> done;
   asio::post(impl_->ioc, [&] {

@@ -43,6 +43,9 @@ struct Response {
   // then "res-end" with `end_error`). Directly: the pieces follow the body.
   std::vector<std::string> pieces;
   std::optional<std::string> end_error;
+  // Directly: these bytes, as they are, are the whole answer (status line and head included),
+  // and the connection closes after them; for answers no well-behaved host sends.
+  std::optional<std::string> raw;
 
   static Response json(std::string body, std::uint16_t status = 200);
   // {"error": message}
@@ -105,6 +108,12 @@ class FakeHost {
   // (none: answer); or accept and never answer.
   void set_relay_refusal(std::optional<std::uint16_t> close_code);
   void set_relay_silent(bool silent);
+  // For the client's limits, on every relay client that connects from now on: the handshake
+  // answer carries `bytes` of payload (it is 48 + `bytes` long), and `message`, when not empty,
+  // follows the answer as one binary websocket message sent as it is (a forged or oversized
+  // transport message, or a frame over what a websocket frame may carry).
+  void set_relay_answer_payload(std::size_t bytes);
+  void set_relay_message_after_answer(std::string message);
   // Drops every open relay client connection (no close frame).
   void drop_relay_clients();
   // Tunnel messages received through the relay, as JSON texts.

@@ -62,6 +62,8 @@ struct FakeHost::Impl {
 
   std::atomic<bool> relay_silent{false};
   std::atomic<int> relay_refusal{-1};
+  std::atomic<std::size_t> relay_answer_payload{0};
+  std::string relay_after_answer;  // under mutex
 
   // io thread only
   std::list<std::function<bool(const std::string&)>> event_listeners;  // false: gone

@@ -96,7 +96,9 @@ class QtPathPrompts final : public PathPrompts {
 class QtOpener final : public Opener {
  public:
   core::Result<void> open_url(const std::string& url) override {
-    const QUrl u(QString::fromStdString(url), QUrl::StrictMode);
+    auto openable = openable_url(url);
+    if (!openable) return std::unexpected(openable.error());
+    const QUrl u(QString::fromStdString(*openable), QUrl::StrictMode);
     if (!u.isValid() || u.scheme().isEmpty()) return core::fail("not a valid address: " + url);
     if (!QDesktopServices::openUrl(u)) return core::fail("could not open " + url);
     return {};
