@@ -79,6 +79,7 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
         // Sidebar events are handled in the window the root view fills.
         if (ui::Window* w = acx.app().window(window)) app.on_sidebar_event(e, *w, acx);
       }));
+  restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
     app.push_home_lists(acx);
     acx.notify();

@@ -144,6 +144,8 @@ class VasdelApp {
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> workspace_key(ui::App& app) const;
+  // The sidebar takes the folds the session keeps for the workspace shown.
+  void restore_sidebar_folds(ui::Context<VasdelApp>& cx);
   void write_back_sidebar_layout();
   void write_back_context_layout();
   void save_session();

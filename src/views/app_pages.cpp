@@ -301,12 +301,26 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  [&](const sidebar_event::WorkspaceChanged& e) {
                    session_.workspace = e.workspace.value_or("general");
                    save_session();
+                   restore_sidebar_folds(cx);
                    show_workspace_page(e.workspace.value_or("general"), window, cx);
                  },
                  // The workbench fetches again on this once it is built; nothing else shows host lists.
                  [&](const sidebar_event::Changed&) {},
+                 // Each workspace keeps its own folds ("general" for all of them).
+                 [&](const sidebar_event::FoldsChanged&) {
+                   session_.folds[session_.workspace.value_or("general")] = sidebar_.read(cx.app()).folds();
+                   save_session();
+                 },
+                 [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
              },
              event.event);
+}
+
+void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
+  std::optional<records::Folds> folds;
+  if (auto it = session_.folds.find(session_.workspace.value_or("general")); it != session_.folds.end())
+    folds = it->second;
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_folds(std::move(folds), scx); });
 }
 
 void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {

@@ -59,6 +59,7 @@ void install_host_routes(FakeHost& host, const std::shared_ptr<RecordStore>& sto
 void install_sample_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_workbench_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_sidebar_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_space_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // All of the above on one store.
 void install_record_routes(FakeHost& host);
 

@@ -102,20 +102,20 @@ TEST_F(RootView, SidebarToggleIsStoredInTheLayout) {
 TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
   {
     auto o = open();
-    ASSERT_TRUE(h.run_until([&] { return o.window.find("sidebar-graph").has_value() && root(o).sidebar().read(h.app()).has_listing(); }));
+    ASSERT_TRUE(h.run_until([&] { return o.window.find("issues").has_value() && root(o).sidebar().read(h.app()).has_listing(); }));
     // Each page stays up long enough to count as a visit.
     h.t.run_for(std::chrono::milliseconds(600));
-    ASSERT_TRUE(o.window.click("sidebar-graph"));
+    ASSERT_TRUE(o.window.click("issues"));
     settle();
-    EXPECT_EQ(page_title(o), "Graph");
+    EXPECT_EQ(page_title(o), "Issues");
     h.t.run_for(std::chrono::milliseconds(600));
-    ASSERT_TRUE(o.window.click("sidebar-pipeline"));
+    ASSERT_TRUE(o.window.click("pipeline"));
     settle();
     EXPECT_EQ(page_title(o), "Pipeline");
 
     o.window.mouse_down({600, 400}, ui::MouseButton::Back);
     settle();
-    EXPECT_EQ(page_title(o), "Graph");
+    EXPECT_EQ(page_title(o), "Issues");
     o.window.mouse_down({600, 400}, ui::MouseButton::Forward);
     settle();
     EXPECT_EQ(page_title(o), "Pipeline");
@@ -129,8 +129,8 @@ TEST_F(RootView, NavigatesBackAndForwardAndRestoresThePageAtTheNextStart) {
 
 TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto o = open();
-  ASSERT_TRUE(h.run_until([&] { return o.window.find("space-api").has_value(); }));
-  ASSERT_TRUE(o.window.click("space-api"));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.api").has_value(); }));
+  ASSERT_TRUE(o.window.click("row.api"));
   settle();
   EXPECT_EQ(root(o).page().kind, PageKind::Workbench);
   auto bench = root(o).page().view.downcast<views::workbench::Workbench>();

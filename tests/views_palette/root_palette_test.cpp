@@ -38,7 +38,7 @@ TEST(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
         [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
     return ui::AnyView(view);
   });
-  ASSERT_TRUE(h.run_until([&] { return window.find("space-api").has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return window.find("row.api").has_value(); }));
 
   auto run = [&](const char* id) {
     EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{id}));

@@ -263,8 +263,8 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
              "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
   auto [window, view] = h.open<Sidebar>(
       [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 500});
-  ASSERT_TRUE(h.run_until([&] { return window.find("space-s10").has_value(); }));
-  EXPECT_TRUE(window.find("space-s1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("row.s10").has_value(); }));
+  EXPECT_TRUE(window.find("row.s1"));
   EXPECT_EQ(h.requests_to("GET /api/spaces?workspace="), 2u);
 
   // The long name is cut and the create button stays inside the row.
@@ -276,11 +276,11 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces.png");
 
   ASSERT_TRUE(window.click("section.workspace.w1"));
-  ASSERT_TRUE(h.run_until([&] { return !window.find("space-s1").has_value(); }));
-  EXPECT_TRUE(window.find("space-s10"));  // "w10" starts like "w1" but is its own key
+  ASSERT_TRUE(h.run_until([&] { return !window.find("row.s1").has_value(); }));
+  EXPECT_TRUE(window.find("row.s10"));  // "w10" starts like "w1" but is its own key
   EXPECT_TRUE(view.read(h.app()).is_collapsed("section.workspace.w1"));
   ASSERT_TRUE(window.click("section.workspace.w1"));
-  ASSERT_TRUE(h.run_until([&] { return window.find("space-s1").has_value(); }));
+  ASSERT_TRUE(h.run_until([&] { return window.find("row.s1").has_value(); }));
 }
 
 TEST(SidebarListings, BorrowedPairs) {
@@ -307,7 +307,7 @@ namespace {
 TEST_F(SidebarScenario, DraggedSpaceShowsItsGhost) {
   auto& w = opened->window;
   w.draw();
-  const auto row = w.bounds("space-b");
+  const auto row = w.bounds("row.b");
   ASSERT_TRUE(row);
   const ui::Point from{row->left() + 20, row->top() + 10};
   auto& win = w.window();
@@ -353,12 +353,12 @@ TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });
   auto& w = opened->window;
   w.draw();
-  const auto row = w.bounds("space-b");
+  const auto row = w.bounds("row.b");
   ASSERT_TRUE(row);
   const ui::Point at{row->left() + 10, row->top() + 10};
 
   // A left click stays the row's own: it opens the space where it is.
-  ASSERT_TRUE(w.click("space-b"));
+  ASSERT_TRUE(w.click("row.b"));
   h.run_until_idle();
   ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
   EXPECT_FALSE(std::get<views::sidebar_event::OpenSpace>(listener.read(h.app()).events[0].event).new_tab);

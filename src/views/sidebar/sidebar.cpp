@@ -97,10 +97,7 @@ SectionsState& Sidebar::sections() {
   return *sections_;
 }
 
-void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) {
-  if (!collapsed_.erase(key)) collapsed_.insert(key);
-  cx.notify();
-}
+void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sidebar>& cx) { toggle_collapse_key(key, cx); }
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
@@ -229,112 +226,6 @@ void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Conte
   if (shown_ == location) return;
   shown_ = std::move(location);
   cx.notify();
-}
-
-ui::AnyElement Sidebar::render(ui::Window&, ui::Context<Sidebar>& cx) {
-  const auto colors = theme::get_or_build_current(cx.app());
-  const float z = theme::ui_zoom_factor(cx.app());
-  const auto fg = theme::to_ui(colors->fg());
-  const auto subtle = theme::to_ui(colors->fg_subtle());
-
-  auto row = [&](std::string id, std::string label, bool selected, auto on_click) {
-    return ui::div()
-        .id(std::move(id))
-        .flex_row()
-        .items_center()
-        .h(ui::px(28 * z))
-        .px(ui::px(8 * z))
-        .rounded(ui::px(6 * z))
-        .cursor_pointer()
-        .text_color(selected ? fg : theme::to_ui(colors->fg_muted()))
-        .bg(selected ? theme::to_ui(colors->control_active()) : ui::transparent_black())
-        .hover(ui::HoverStyle().bg(theme::to_ui(colors->hover())))
-        .on_click(std::move(on_click))
-        .child(ui::text(std::move(label)).truncate());
-  };
-  auto page_row = [&](std::string id, std::string label, PageLocation location) {
-    const bool selected = shown_ == location;
-    return row(std::move(id), std::move(label), selected,
-               cx.listener([location](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                 scx.emit(SidebarEvent{sidebar_event::OpenPage{location}});
-               }));
-  };
-  auto heading = [&](std::string text) {
-    return ui::div().pt(ui::px(12 * z)).pb(ui::px(4 * z)).px(ui::px(8 * z)).text_size(ui::px(11 * z)).text_color(subtle).child(
-        ui::text(std::move(text)));
-  };
-
-  std::string workspace_name = all_workspaces_ ? "All workspaces" : "";
-  if (workspace_)
-    for (const auto& w : workspaces_)
-      if (w.id == *workspace_) workspace_name = w.name;
-
-  auto body = ui::div()
-                  .id("sidebar-body")
-                  .flex_col()
-                  .flex_grow(1)
-                  .min_h(ui::px(0))
-                  .overflow_y_scroll()
-                  .px(ui::px(8 * z))
-                  .child(page_row("sidebar-home", "Home", page_location::Home{}))
-                  .child(page_row("sidebar-issues", "Issues", page_location::Issues{"active"}))
-                  .child(page_row("sidebar-pipeline", "Pipeline", page_location::Pipeline{}))
-                  .child(page_row("sidebar-agents", "Agents", page_location::List{ListingKind::agents}))
-                  .child(page_row("sidebar-graph", "Graph", page_location::Graph{}));
-  if (error_) {
-    body = std::move(body).child(ui::div().id("sidebar-error").px(ui::px(8 * z)).pt(ui::px(12 * z)).text_color(subtle).child(
-        ui::text(*error_)));
-  }
-  auto space_row = [&](const records::SpaceSummary& space) {
-    const bool selected = shown_ && std::holds_alternative<page_location::Space>(*shown_) &&
-                          std::get<page_location::Space>(*shown_).space == space.id;
-    auto r = row("space-" + space.id, space.name, selected,
-                 cx.listener([space](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                   s.click_space_row(space, std::nullopt, std::nullopt, std::nullopt, scx);
-                 }));
-    // A draft space opens nothing and so is neither dragged nor offered in a new tab.
-    auto target = sidebar::space_row_target(space);
-    if (!target) return ui::AnyElement(std::move(r));
-    auto dragged = std::move(r).on_drag<SidebarDragItem>(
-        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
-        [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-          return sidebar::build_drag_ghost(weak, item, app);
-        });
-    return ui::AnyElement(sidebar::attach_row_target_gestures(std::move(dragged), std::move(target), cx));
-  };
-  auto add_listing = [&](const records::SpaceListing& listing) {
-    for (const auto& group : listing.groups) {
-      body = std::move(body).child(heading(group.name));
-      for (const auto& space : group.spaces) body = std::move(body).child(space_row(space));
-    }
-    if (!listing.ungrouped.empty()) {
-      body = std::move(body).child(heading("Spaces"));
-      for (const auto& space : listing.ungrouped) body = std::move(body).child(space_row(space));
-    }
-  };
-  if (listing_) add_listing(*listing_);
-  if (all_workspaces_)
-    for (const auto& [id, listing] : workspace_listings_) {
-      auto key = sidebar::workspace_collapse_key(id);
-      const bool open = !collapsed_.contains(key);
-      body = std::move(body).child(render_workspace_header(id, std::move(key), cx));
-      if (open) add_listing(listing);
-    }
-
-  return ui::div()
-      .id("sidebar")
-      .size_full()
-      .flex_col()
-      .pt(ui::px(44 * z))
-      .text_size(ui::px(13 * z))
-      .text_color(fg)
-      .child(ui::div()
-                 .id("sidebar-workspace")
-                 .px(ui::px(16 * z))
-                 .pb(ui::px(8 * z))
-                 .font_semibold()
-                 .child(ui::text(workspace_name).truncate()))
-      .child(std::move(body));
 }
 
 }  // namespace views

@@ -10,7 +10,9 @@
 #include "api/client.hpp"
 #include "records/dashboards.hpp"
 #include "records/running.hpp"
+#include "records/session.hpp"
 #include "records/workspaces.hpp"
+#include "ui/kit/menu.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
@@ -50,11 +52,19 @@ struct WorkspaceChanged {
 struct Changed {
   bool operator==(const Changed&) const = default;
 };
+// The folds changed: the root view saves `Sidebar::folds()` for the workspace shown.
+struct FoldsChanged {
+  bool operator==(const FoldsChanged&) const = default;
+};
+// The search button: the root view opens the command palette, or closes it when open.
+struct TogglePalette {
+  bool operator==(const TogglePalette&) const = default;
+};
 }  // namespace sidebar_event
 
 struct SidebarEvent {
   std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
-               sidebar_event::Changed>
+               sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette>
       event;
 };
 
@@ -204,6 +214,15 @@ class Sidebar {
   // that shows while the pointer is over the row.
   ui::AnyElement render_workspace_header(const std::string& workspace_id, std::string key, ui::Context<Sidebar>& cx);
 
+  // ---- Folds (sidebar/folds.cpp) ----
+  // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
+  void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
+  bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
+  // The saved form: keys in byte order.
+  records::Folds folds() const;
+  // The folds of the workspace shown (none: nothing folded); emits nothing.
+  void apply_folds(std::optional<records::Folds> folds, ui::Context<Sidebar>& cx);
+
   // ---- Sections ----
   // Open unless closed by the user (sections whose key ends in ".ended" start closed); loaded from
   // "sections.json" on first use.
@@ -213,6 +232,7 @@ class Sidebar {
   void set_sections_path(std::optional<std::filesystem::path> path) { sections_.reset(), sections_path_ = std::move(path); }
 
  private:
+  friend struct SidebarRender;
   SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
@@ -236,6 +256,17 @@ class Sidebar {
   core::Sender<std::monostate> refresh_signal_;
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
+  std::set<std::string> open_folders_;
+  // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
+  struct OpenMenu {
+    ui::View<ui::kit::PopupMenu> menu;
+    ui::Point at;
+    ui::Corner corner = ui::Corner::TopLeft;
+  };
+  std::optional<OpenMenu> open_menu_;
+  bool workspace_menu_open_ = false;
+  bool host_menu_open_ = false;
+  std::map<std::string, std::vector<records::Pin>> tab_pins_;
   std::optional<std::filesystem::path> sections_path_;
   std::optional<SectionsState> sections_;
   std::optional<std::string> error_;

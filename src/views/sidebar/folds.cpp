@@ -1,0 +1,34 @@
+#include "views/sidebar/sidebar.hpp"
+
+namespace views {
+
+void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx) {
+  // Opening or closing a fold forgets what was pinned under it.
+  tab_pins_.erase(key);
+  if (!collapsed_.erase(key)) collapsed_.insert(key);
+  cx.emit(SidebarEvent{sidebar_event::FoldsChanged{}});
+  cx.notify();
+}
+
+records::Folds Sidebar::folds() const {
+  // std::set and std::map already walk their keys in byte order.
+  records::Folds out;
+  out.collapsed.assign(collapsed_.begin(), collapsed_.end());
+  out.open_folders.assign(open_folders_.begin(), open_folders_.end());
+  out.tab_pins = tab_pins_;
+  return out;
+}
+
+void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sidebar>& cx) {
+  collapsed_.clear();
+  open_folders_.clear();
+  tab_pins_.clear();
+  if (folds) {
+    collapsed_.insert(folds->collapsed.begin(), folds->collapsed.end());
+    open_folders_.insert(folds->open_folders.begin(), folds->open_folders.end());
+    tab_pins_ = std::move(folds->tab_pins);
+  }
+  cx.notify();
+}
+
+}  // namespace views

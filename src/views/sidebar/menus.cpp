@@ -1,0 +1,322 @@
+// The sidebar's popup menus (space rows, group headers, the "+" buttons) and the prompts and
+// confirmations their entries open, each ending in one host call.
+#include "api/client_spaces.hpp"
+#include "remote/connection.hpp"
+#include "views/dialogs.hpp"
+#include "views/sidebar/render_parts.hpp"
+
+namespace views {
+
+namespace {
+
+using api::client::Client;
+using Weak = ui::WeakView<Sidebar>;
+using Menu = ui::kit::PopupMenu;
+
+std::string icon(std::string_view name) { return "icons/" + std::string(name) + ".svg"; }
+
+// Runs `f` on the sidebar when it is still there.
+template <typename F>
+auto on_sidebar(Weak weak, F f) {
+  return [weak = std::move(weak), f = std::move(f)](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, w, cx); });
+  };
+}
+
+// The workspace that holds a group or space: in all-workspaces mode the listing that has it,
+// else the workspace shown.
+std::optional<std::string> workspace_holding(const Sidebar& s, std::string_view id) {
+  if (!s.all_workspaces()) return s.current_workspace();
+  for (const auto& [ws, listing] : s.workspace_listings()) {
+    for (const auto& g : listing.groups) {
+      if (g.id == id) return ws;
+      for (const auto& sp : g.spaces)
+        if (sp.id == id) return ws;
+    }
+    for (const auto& sp : listing.ungrouped)
+      if (sp.id == id) return ws;
+  }
+  return std::nullopt;
+}
+
+void apply_rename_in(records::SpaceListing& listing, const std::string& id, const std::string& name) {
+  auto walk = [&](auto& self, std::vector<records::SpaceSummary>& spaces) -> void {
+    for (auto& sp : spaces) {
+      if (sp.id == id) sp.name = name;
+      self(self, sp.children);
+    }
+  };
+  for (auto& g : listing.groups) {
+    if (g.id == id) g.name = name;
+    walk(walk, g.spaces);
+  }
+  walk(walk, listing.ungrouped);
+}
+
+std::string trimmed(std::string_view text) {
+  const auto first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return {};
+  const auto last = text.find_last_not_of(" \t\r\n");
+  return std::string(text.substr(first, last - first + 1));
+}
+
+}  // namespace
+
+void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::string& name) {
+  const auto clean = trimmed(name);
+  if (clean.empty()) return;
+  if (s.listing_) apply_rename_in(*s.listing_, id, clean);
+  for (auto& [ws, listing] : s.workspace_listings_) apply_rename_in(listing, id, clean);
+  for (auto& w : s.workspaces_)
+    if (w.id == id) w.name = clean;
+}
+
+void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptOptions options, PromptCall call,
+                                PromptAfter after, ui::Window& window) {
+  options.submit = [weak, call = std::move(call), after = std::move(after)](std::string text, ui::Window& w,
+                                                                             ui::App& app, dialogs::PromptDone done) {
+    const bool there = static_cast<bool>(weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      run_host_call(
+          s.api_, w, cx, [call, text](const Client& api) { return call(api, text); },
+          [done, after](Sidebar& sb, core::Result<std::optional<std::string>> outcome, ui::Window& w2,
+                        ui::Context<Sidebar>& scx) {
+            if (!outcome) return done(&outcome.error(), w2, scx.app());
+            done(nullptr, w2, scx.app());
+            if (after) after(sb, *outcome, w2, scx);
+            sb.complete_host_call(nullptr, w2, scx);
+          });
+    }));
+    if (!there) done(nullptr, w, app);
+  };
+  dialogs::open_prompt(std::move(options), window);
+}
+
+void SidebarRender::prompt_rename_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
+                                        ui::Context<Sidebar>& cx) {
+  dialogs::PromptOptions o;
+  o.title = "Rename space";
+  o.message = space.path;
+  o.initial_text = space.name;
+  o.failure_sentence = "Space name not saved";
+  const std::string id = space.id;
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        if (auto r = api::client::rename_space(api, id, text); !r) return std::unexpected(std::move(r.error()));
+        return std::optional<std::string>(text);
+      },
+      [id](Sidebar& s, const std::optional<std::string>& name, ui::Window&, ui::Context<Sidebar>&) {
+        if (name) apply_rename(s, id, *name);
+      },
+      window);
+}
+
+void SidebarRender::prompt_rename_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
+                                        ui::Context<Sidebar>& cx) {
+  dialogs::PromptOptions o;
+  o.title = "Rename group";
+  o.initial_text = name;
+  o.failure_sentence = "Group name not saved";
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        if (auto r = api::client::rename_group(api, group_id, text); !r) return std::unexpected(std::move(r.error()));
+        return std::optional<std::string>(text);
+      },
+      [group_id](Sidebar& s, const std::optional<std::string>& text, ui::Window&, ui::Context<Sidebar>&) {
+        if (text) apply_rename(s, group_id, *text);
+      },
+      window);
+}
+
+void SidebarRender::prompt_move_to_group(Sidebar&, const records::SpaceSummary& space, std::string group_name,
+                                         ui::Window& window, ui::Context<Sidebar>& cx) {
+  dialogs::PromptOptions o;
+  o.title = "Move " + space.name + " to a group";
+  o.message = "An existing group's name moves it there, a new name creates that group, and an empty name takes it out "
+              "of its group.";
+  o.initial_text = std::move(group_name);
+  o.placeholder = "Group name";
+  o.confirm_label = "Move";
+  const std::string id = space.id;
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        const MoveTarget target{MoveTarget::GroupNamed{text}};
+        if (auto r = api::client::move_space_to_group(api, id, target); !r) return std::unexpected(std::move(r.error()));
+        return std::optional<std::string>();
+      },
+      {}, window);
+}
+
+void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
+                                     ui::Context<Sidebar>& cx) {
+  dialogs::PromptOptions o;
+  o.title = "New group";
+  o.placeholder = "Group name";
+  o.confirm_label = "Create group";
+  if (!workspace) workspace = s.workspace_;
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [workspace](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        const std::vector<std::string> none;
+        auto r = api::client::create_group(api, text, none, workspace);
+        if (!r) return std::unexpected(std::move(r.error()));
+        return std::optional<std::string>(r->id);
+      },
+      {}, window);
+}
+
+void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
+                                     std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!workspace && group) workspace = workspace_holding(s, group->first);
+  if (!workspace) workspace = s.workspace_;
+  dialogs::PromptOptions o;
+  o.title = group ? "New space in " + group->second : "New space";
+  o.message = "A folder or repository on this machine, or a new folder to create. Conversations started in it run there.";
+  o.placeholder = "~/code/my-project";
+  o.initial_text = "~/";
+  o.confirm_label = "Create space";
+  std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [workspace, group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        auto created = api::client::add_space(api, text, workspace, true);
+        if (!created) return std::unexpected(std::move(created.error()));
+        if (group_id) {
+          const MoveTarget target{MoveTarget::Group{group_id}};
+          if (auto moved = api::client::move_space_to_group(api, created->id, target); !moved)
+            return std::unexpected(std::move(moved.error()));
+        }
+        return std::optional<std::string>(created->id);
+      },
+      {}, window);
+}
+
+void SidebarRender::prompt_create_workspace(Sidebar&, ui::Window& window, ui::Context<Sidebar>& cx) {
+  dialogs::PromptOptions o;
+  o.title = "Create workspace";
+  o.message = "A separate set of groups and spaces, like personal work or a client.";
+  o.placeholder = "Clients";
+  o.confirm_label = "Create workspace";
+  show_prompt(
+      cx.weak_view(), std::move(o),
+      [](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
+        auto r = api::client::create_workspace(api, text);
+        if (!r) return std::unexpected(std::move(r.error()));
+        return std::optional<std::string>(r->id);
+      },
+      [](Sidebar& s, const std::optional<std::string>& id, ui::Window&, ui::Context<Sidebar>& scx) {
+        if (id) s.switch_workspace(*id, scx);
+      },
+      window);
+}
+
+void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  dialogs::open_confirm({"Delete the group " + name + "?", "Its spaces stay, ungrouped.", "Delete group"},
+                        on_sidebar(cx.weak_view(), [group_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+                          s.delete_group(group_id, w, scx);
+                        }),
+                        window);
+}
+
+void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  dialogs::open_confirm({"Remove " + space.name + " from the sidebar?", "Files on disk are not touched.", "Remove"},
+                        on_sidebar(cx.weak_view(), [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+                          s.remove_space(id, w, scx);
+                        }),
+                        window);
+}
+
+ui::kit::MenuBuilder SidebarRender::group_menu(Sidebar& s, const records::GroupListing& group, ui::Context<Sidebar>& cx) {
+  const Weak weak = cx.weak_view();
+  const auto own = workspace_holding(s, group.id);
+  std::vector<records::WorkspaceSummary> others;
+  for (const auto& w : s.workspaces_)
+    if (w.id != own) others.push_back(w);
+  return [weak, id = group.id, name = group.name, others](Menu& m, ui::Window&, ui::Context<Menu>&) {
+    m.min_w(200);
+    m.entry("New space in this group\u2026", on_sidebar(weak, [id, name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+       prompt_new_space(s, std::pair(id, name), std::nullopt, w, cx);
+     })).icon(icon("space"));
+    if (!others.empty())
+      m.submenu("Move to workspace", [weak, id, others](Menu& sub, ui::Window&, ui::Context<Menu>&) {
+         for (const auto& ws : others)
+           sub.entry(ws.name, on_sidebar(weak, [id, to = ws.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+             s.spawn_host_call([id, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); }, w, cx);
+           }));
+       }).icon(icon("move"));
+    m.separator();
+    m.entry("Rename\u2026", on_sidebar(weak, [id, name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+       prompt_rename_group(s, id, name, w, cx);
+     })).icon(icon("pencil"));
+    m.separator();
+    m.entry("Delete group", on_sidebar(weak, [id, name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+       confirm_delete_group(s, id, name, w, cx);
+     })).icon(icon("trash")).danger();
+  };
+}
+
+ui::kit::MenuBuilder SidebarRender::space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
+                                               const std::string& group_name, ui::Context<Sidebar>& cx) {
+  const Weak weak = cx.weak_view();
+  const auto own = workspace_holding(s, space.id);
+  std::vector<records::WorkspaceSummary> others;
+  for (const auto& w : s.workspaces_)
+    if (w.id != own) others.push_back(w);
+  return [weak, space, top_level, group_name, others](Menu& m, ui::Window&, ui::Context<Menu>&) {
+    m.min_w(200);
+    const bool brain = space.kind == records::SpaceKind::Brain;
+    if (space.draft) {
+      m.entry("Discard draft", on_sidebar(weak, [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         s.spawn_host_call([id](const Client& api) { return sidebar::send_discard_draft(api, id); }, w, cx);
+       })).icon(icon("close")).danger();
+      m.separator();
+    }
+    if (top_level) {
+      m.entry("Move to group\u2026", on_sidebar(weak, [space, group_name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         prompt_move_to_group(s, space, group_name, w, cx);
+       })).icon(icon("move"));
+      if (!others.empty())
+        m.submenu("Move to workspace", [weak, id = space.id, others](Menu& sub, ui::Window&, ui::Context<Menu>&) {
+           for (const auto& ws : others)
+             sub.entry(ws.name, on_sidebar(weak, [id, to = ws.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+               s.move_space(id, MoveTarget{MoveTarget::Workspace{to}}, w, cx);
+             }));
+         }).icon(icon("move"));
+    }
+    if (!brain)
+      m.entry("Rename\u2026", on_sidebar(weak, [space](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         prompt_rename_space(s, space, w, cx);
+       })).icon(icon("pencil"));
+    m.entry("Copy path", [path = space.path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }).icon(icon("copy"));
+    if (!brain) {
+      m.separator();
+      m.entry("Remove from sidebar", on_sidebar(weak, [space](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+         confirm_remove_space(s, space, w, cx);
+       })).icon(icon("archive")).danger();
+    }
+  };
+}
+
+ui::kit::MenuBuilder SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Weak weak = cx.weak_view();
+  const auto workspace = s.all_workspaces_ ? std::nullopt : s.workspace_;
+  return [weak, workspace](Menu& m, ui::Window&, ui::Context<Menu>&) {
+    m.min_w(200);
+    m.entry("Choose folder\u2026", on_sidebar(weak, [workspace](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+       prompt_new_space(s, std::nullopt, workspace, w, cx);
+     })).icon(icon("folder"));
+    m.entry("New group\u2026", on_sidebar(weak, [workspace](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+       prompt_new_group(s, workspace, w, cx);
+     })).icon(icon("folder"));
+    m.separator();
+    m.entry("New workspace\u2026", on_sidebar(weak, [](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+       prompt_create_workspace(s, w, cx);
+     })).icon(icon("plus"));
+  };
+}
+
+}  // namespace views

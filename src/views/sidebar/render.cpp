@@ -1,0 +1,390 @@
+// The sidebar's frame: header, connection banner, the scrolled body, the footer, and the open
+// popup menu above them all.
+#include "remote/connection.hpp"
+#include "state/page_prefs.hpp"
+#include "views/host_session.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+#include "state/alert_prefs.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/entity_icon.hpp"
+#include "views/sidebar/render_parts.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+// The sound settings as the mute button reads and writes them, loaded once per app.
+struct SoundSettings {
+  std::optional<records::SoundPrefs> prefs;
+};
+
+records::SoundPrefs& sound_prefs(ui::App& app) {
+  if (!app.has_global<SoundSettings>()) app.set_global(SoundSettings{});
+  auto& g = app.global<SoundSettings>();
+  if (!g.prefs) g.prefs = state::alerts::load_sound_prefs(state::alerts::sound_prefs_path());
+  return *g.prefs;
+}
+
+// A 28 × 28 round button with one 14 px icon.
+ui::Div round_button(const Look& look, std::string id, std::string_view icon, bool bordered) {
+  auto d = ui::div()
+               .id(std::move(id))
+               .relative()
+               .flex_none()
+               .size(look.px(28))
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .rounded_full()
+               .cursor_pointer()
+               .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+               .child(blocks::make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle())));
+  if (bordered) d = std::move(d).border(1).border_color(hsla(look.c().line()));
+  return d;
+}
+
+// A canvas over its parent that keeps the parent's window bounds for the menu it opens.
+ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
+  return ui::AnyElement(ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                            .absolute()
+                            .inset(ui::px(0)));
+}
+
+std::string host_display_name(const records::Host& host) {
+  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
+  return host.name;
+}
+
+}  // namespace
+
+void SidebarRender::open_menu(Sidebar& s, ui::Point at, ui::kit::MenuBuilder builder, ui::Window& window,
+                              ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close) {
+  auto menu = ui::kit::PopupMenu::build(window, cx.app(), std::move(builder));
+  blocks::note_popup_menu_opened(cx.app());
+  auto weak = cx.weak_view();
+  cx.app().update_in(menu, &window, [&](ui::kit::PopupMenu& m, ui::Context<ui::kit::PopupMenu>&) {
+    m.on_dismiss([weak, on_close = std::move(on_close)](ui::Window& w, ui::App& app) {
+      blocks::note_popup_menu_closed(app);
+      (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.open_menu_.reset();
+        if (on_close) on_close(sb);
+        scx.notify();
+      });
+      w.refresh();
+    });
+    m.focus_handle().focus(window);
+  });
+  s.open_menu_ = Sidebar::OpenMenu{menu, at, ui::Corner::TopLeft};
+  cx.notify();
+}
+
+void SidebarRender::close_menu(Sidebar& s, ui::Window& window) {
+  if (!s.open_menu_) return;
+  auto menu = s.open_menu_->menu;
+  window.app().update_in(menu, &window, [&](ui::kit::PopupMenu& m, ui::Context<ui::kit::PopupMenu>& mcx) {
+    m.dismiss(window, mcx);
+  });
+}
+
+sidebar::Selection SidebarRender::selection(const Sidebar& s) {
+  sidebar::Selection out;
+  if (s.shown_)
+    if (const auto* space = std::get_if<page_location::Space>(&*s.shown_)) out.space = space->space;
+  return out;
+}
+
+void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto weak = cx.weak_view();
+  std::vector<records::WorkspaceSummary> workspaces = s.workspaces_;
+  const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.workspace_;
+  const bool all = s.all_workspaces_;
+  s.workspace_menu_open_ = true;
+  open_menu(
+      s, at,
+      [weak, workspaces, current, all](ui::kit::PopupMenu& m, ui::Window&, ui::Context<ui::kit::PopupMenu>&) {
+        m.min_w(220);
+        m.checked_entry("General", all, [weak](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.show_all_workspaces(scx); });
+        });
+        m.separator();
+        for (const auto& w : workspaces)
+          m.checked_entry(w.name, current == w.id, [weak, id = w.id](ui::Window&, ui::App& app) {
+            (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.switch_workspace(id, scx); });
+          });
+        m.separator();
+        m.entry("New workspace\u2026", [weak](ui::Window& w, ui::App& app) {
+           (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); });
+         }).icon("icons/plus.svg");
+      },
+      window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; });
+}
+
+ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+
+  // The workspace's label and icon.
+  const records::WorkspaceSummary* record = nullptr;
+  if (s.workspace_)
+    for (const auto& w : s.workspaces_)
+      if (w.id == *s.workspace_) record = &w;
+  std::string label = s.all_workspaces_ ? "General" : record ? record->name : "vasdel";
+  ui::AnyElement icon;
+  if (s.all_workspaces_) {
+    icon = ui::div()
+               .flex_none()
+               .size(look.px(16))
+               .flex_row()
+               .items_center()
+               .justify_center()
+               .rounded(look.px(4))
+               .bg(hsla(c.control_active()))
+               .child(blocks::make_icon("general", look.zoomed(12), hsla(c.fg_muted())));
+  } else {
+    icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(16), look.zoomed(11));
+  }
+
+  auto ws_bounds = std::make_shared<ui::Bounds>();
+  auto switcher = ui::div()
+                      .id("workspace-switcher")
+                      .relative()
+                      .h(look.px(28))
+                      .min_w(ui::px(0))
+                      .flex_row()
+                      .items_center()
+                      .rounded(look.px(10))
+                      .px(look.px(4))
+                      .gap(look.px(4))
+                      .font_weight(500)
+                      .text_color(hsla(c.fg()))
+                      .cursor_pointer()
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                      .child(bounds_probe(ws_bounds))
+                      .child(std::move(icon))
+                      .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(label)))
+                      .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())))
+                      .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                        ui::Context<Sidebar>& scx) {
+                        if (sb.workspace_menu_open_) return close_menu(sb, w);
+                        open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 4}, w, scx);
+                      }));
+  ui::AnyElement workspace_switcher;
+  if (s.workspace_menu_open_)
+    workspace_switcher = ui::AnyElement(std::move(switcher).bg(hsla(c.hover())));
+  else
+    workspace_switcher = ui::AnyElement(blocks::with_text_tooltip(std::move(switcher), "workspace-switcher", label));
+
+  // The host shown.
+  records::Host host = host_session(cx.app()).host;
+  const std::string host_name = host_display_name(host);
+  const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;
+  auto host_box = ui::div()
+                      .id("host-switcher")
+                      .relative()
+                      .flex_none()
+                      .size(look.px(28))
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .cursor_pointer()
+                      .rounded_full()
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                      .child(entity_icon::render_icon_or_initial(cx.app(), host_name.empty() ? "H" : host_name,
+                                                                 std::nullopt, look.zoomed(14), look.zoomed(10)));
+  ui::AnyElement host_switcher = s.host_menu_open_
+                                     ? ui::AnyElement(std::move(host_box).bg(hsla(c.control_active())))
+                                     : ui::AnyElement(blocks::with_text_tooltip(std::move(host_box), "host-switcher", host_tip));
+
+  auto left = ui::div()
+                  .flex_row()
+                  .min_w(ui::px(0))
+                  .items_center()
+                  .child(std::move(host_switcher))
+                  .child(ui::div().flex_none().ml(look.px(2)).mr(look.px(5)).text_color(hsla(c.fg_faint())).child(ui::text("/")))
+                  .child(ui::div().flex_row().min_w(ui::px(0)).child(std::move(workspace_switcher)));
+
+  auto search = blocks::with_text_tooltip(round_button(look, "search", "search", false), "search", "Search (Ctrl+K)")
+                    .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                      scx.emit(SidebarEvent{sidebar_event::TogglePalette{}});
+                    }));
+  auto create_bounds = std::make_shared<ui::Bounds>();
+  auto create_box = round_button(look, "create", "plus", false)
+                        .child(bounds_probe(create_bounds))
+                        .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
+                          if (sb.open_menu_) return close_menu(sb, w);
+                          open_menu(sb, {create_bounds->left(), create_bounds->bottom() + 4}, new_item_menu(sb, scx), w, scx);
+                        }));
+  ui::AnyElement create = s.open_menu_ ? ui::AnyElement(std::move(create_box))
+                                       : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));
+  auto right = ui::div().flex_row().flex_none().items_center().child(std::move(search)).child(std::move(create));
+
+  return ui::div()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .gap(ui::rems(0.25f))
+      .h(look.px(32))
+      .pr(ui::rems(0.75f))
+      .pl(look.px(13))
+      .child(std::move(left))
+      .child(std::move(right));
+}
+
+ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location) {
+    auto row = ui::div()
+                   .id(id)
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .h(look.px(28))
+                   .rounded(look.px(6))
+                   .px(ui::rems(0.5f))
+                   .font_weight(500)
+                   .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
+                   .cursor_pointer()
+                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                   .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label))))
+                   .on_click(cx.listener([location](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                     sb.shown_ = location;
+                     scx.emit(SidebarEvent{sidebar_event::OpenPage{location}});
+                     scx.notify();
+                   }));
+    if (selected) row = std::move(row).bg(hsla(c.hover()));
+    return ui::AnyElement(sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{location}}, cx));
+  };
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const auto& shown = s.shown_;
+  const bool on_issues = shown && (std::holds_alternative<page_location::Issues>(*shown) ||
+                                   std::holds_alternative<page_location::Issue>(*shown));
+  auto list = ui::div()
+                  .flex_col()
+                  .gap(ui::px(1))
+                  .child(nav_row("home", "home", "Home", shown == PageLocation{page_location::Home{}},
+                                 page_location::Home{}))
+                  .child(nav_row("issues", "issues", studio ? "Requests" : "Issues", on_issues,
+                                 page_location::Issues{"active"}));
+  if (!s.all_workspaces_)
+    list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
+                                         shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{}));
+  return list;
+}
+
+std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::Context<Sidebar>& cx) {
+  auto& api = s.api_;
+  if (!api || remote::connection::is_local_host(*api)) return std::nullopt;
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto box = [&](ui::Div d) {
+    return std::move(d)
+        .mx(ui::rems(0.75f))
+        .mt(ui::rems(0.5f))
+        .px(ui::rems(0.5f))
+        .py(look.px(6))
+        .rounded(look.px(6))
+        .text_size(look.px(12));
+  };
+  if (remote::connection::is_unauthorized(*api)) {
+    return ui::AnyElement(box(ui::div().id("host-revoked"))
+                              .bg(hsla(c.control()))
+                              .text_color(hsla(c.danger()))
+                              .cursor_pointer()
+                              .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                              .child(ui::text("This device was revoked: pair again")));
+  }
+  if (!s.error_ || s.error_->empty() || s.listing_) return std::nullopt;
+  const auto host = remote::connection::current_host(*api);
+  return ui::AnyElement(box(ui::div().id("connection-notice"))
+                            .text_color(hsla(c.fg_faint()))
+                            .child(ui::text(host.name + ": " + *s.error_)));
+}
+
+ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool in_settings = s.shown_ && std::holds_alternative<page_location::AppSettings>(*s.shown_);
+  auto settings_box = round_button(look, "app-settings", "settings", true);
+  if (in_settings) settings_box = std::move(settings_box).bg(hsla(c.hover()));
+  const PageLocation settings_page = page_location::AppSettings{SettingsSection::general};
+  settings_box = sidebar::attach_row_target_gestures(std::move(settings_box), NavTarget{NavTarget::Page{settings_page}}, cx);
+  auto settings = blocks::with_text_tooltip(std::move(settings_box), "app-settings", "Settings")
+                      .on_click(cx.listener([settings_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                            ui::Context<Sidebar>& scx) {
+                        sb.shown_ = settings_page;
+                        scx.emit(SidebarEvent{sidebar_event::OpenPage{settings_page}});
+                        scx.notify();
+                      }));
+  const bool muted = sound_prefs(cx.app()).muted;
+  auto mute = blocks::with_text_tooltip(round_button(look, "mute-sounds", muted ? "volume-off" : "volume", true),
+                                        "mute-sounds", muted ? "Unmute sounds" : "Mute sounds")
+                  .on_click(cx.listener([muted](Sidebar&, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                    auto& prefs = sound_prefs(scx.app());
+                    prefs.muted = !muted;
+                    if (auto saved = state::alerts::save_sound_prefs(prefs, state::alerts::sound_prefs_path()); !saved)
+                      notify_failure(w, "Not saved", saved.error());
+                    scx.notify();
+                  }));
+  return ui::div()
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .px(ui::rems(0.75f))
+      .pt(ui::rems(0.25f))
+      .pb(look.px(10))
+      .child(std::move(settings))
+      .child(std::move(mute));
+}
+
+ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  auto scroll = ui::div()
+                    .id("sidebar-scroll")
+                    .mt(ui::rems(0.25f))
+                    .flex_1()
+                    .min_h(ui::px(0))
+                    .flex_col()
+                    .overflow_y_scroll()
+                    .pt(ui::rems(0.5f))
+                    .pr(ui::rems(0.5f))
+                    .pb(ui::rems(0.75f))
+                    .child(SidebarRender::nav_list(*this, cx));
+  for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));
+  scroll = std::move(scroll).child(SidebarRender::spaces_tail(*this, cx));
+  auto body = ui::div().mt(ui::rems(0.75f)).flex_1().min_h(ui::px(0)).flex_col().pl(ui::rems(0.75f)).child(std::move(scroll));
+
+  auto root = ui::div()
+                  .id("sidebar")
+                  .relative()
+                  .size_full()
+                  .flex_col()
+                  .flex_none()
+                  .pt(ui::rems(0.75f))
+                  .text_size(look.px(13))
+                  .text_color(hsla(look.c().fg()))
+                  .child(SidebarRender::header(*this, window, cx));
+  if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
+  root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));
+  if (open_menu_)
+    root = std::move(root).child(ui::deferred(ui::anchored()
+                                                  .position(open_menu_->at)
+                                                  .anchor(open_menu_->corner)
+                                                  .snap_to_window_with_margin(8)
+                                                  .child(ui::AnyView(open_menu_->menu)))
+                                     .priority(300));
+  return root;
+}
+
+}  // namespace views

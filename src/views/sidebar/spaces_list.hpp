@@ -1,0 +1,61 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/session.hpp"
+#include "records/workspaces.hpp"
+
+// The decisions behind the spaces list: which spaces a group lists, in which order groups and
+// ungrouped spaces follow, what kind of row a space gets, and what a folded group or space still
+// shows.
+namespace views::sidebar {
+
+// Fold keys: "group.<id>", "space.<id>", and "section.<key>" for a titled section.
+std::string group_fold_key(std::string_view group_id);
+std::string space_fold_key(std::string_view space_id);
+std::string section_fold_key(std::string_view section_key);
+
+// A group's spaces without the brain spaces, in their order.
+std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupListing& group);
+// The host's `order` when it names anything; else every group, then the ungrouped spaces that
+// are not brain spaces.
+std::vector<std::string> top_level_order(const records::SpaceListing& listing);
+// No group and no ungrouped space other than a brain space.
+bool listing_is_empty(const records::SpaceListing& listing);
+
+struct SpaceRowKind {
+  bool single_agent = false;          // a worktree whose one tab holds one agent pane
+  bool branch_with_children = false;  // not a worktree, on a branch, with child spaces
+  bool branch_leaf = false;           // not a worktree, on a branch, no child spaces
+  bool expandable = false;            // has rows of its own under it
+  bool operator==(const SpaceRowKind&) const = default;
+};
+SpaceRowKind classify_space_row(const records::SpaceSummary& space);
+
+// What a folded space still shows: the tabs the user is on or pinned, and the children that
+// still show something.
+struct KeptRows {
+  records::SpaceSummary space;
+  std::vector<records::TabSummary> tabs;
+  std::vector<KeptRows> children;
+  bool keep_branch_row = false;
+};
+struct Selection {
+  std::optional<std::string> space;  // the space page shown
+  std::optional<std::string> tab;    // its active tab
+};
+// None when nothing of the space stays: it is not selected, holds no kept tab and no kept child.
+std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, const Selection& selection,
+                                          const std::vector<records::Pin>& pins);
+// The agents of a space and all its children.
+records::AgentCounts total_agents(const records::SpaceSummary& space);
+// The agents that a kept row shows: a kept space's own counts when its row is selected or one of
+// its tabs is kept, and its kept children's.
+records::AgentCounts shown_agents(const KeptRows& kept);
+// `all` minus `shown`, each count floored at 0.
+records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown);
+
+}  // namespace views::sidebar

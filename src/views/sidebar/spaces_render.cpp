@@ -1,0 +1,423 @@
+// The spaces list: the titled section, the group blocks in the host's order, the space rows with
+// their tabs and child spaces, and the tail under them.
+#include <map>
+
+#include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/entity_icon.hpp"
+#include "views/sidebar/drag_ghost.hpp"
+#include "views/sidebar/nav_target.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+constexpr std::string_view kNoSpaces = "No spaces yet. A space is a folder where agents and terminals work.";
+
+ui::AnyElement empty_row(const Look& look, std::string_view text) {
+  return ui::div()
+      .px(ui::rems(0.5f))
+      .py(ui::rems(0.25f))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_faint()))
+      .child(ui::text(std::string(text)));
+}
+
+ui::AnyElement column(const Look& look, std::vector<ui::AnyElement> rows) {
+  auto col = ui::div().flex_col().gap(look.px(1));
+  for (auto& r : rows) col = std::move(col).child(std::move(r));
+  return col;
+}
+
+std::string_view space_glyph(const records::SpaceSummary& space) {
+  if (space.kind == records::SpaceKind::Worktree) return "git-branch";
+  return "folder";
+}
+
+}  // namespace
+
+ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
+                                      std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string fold = sidebar::section_fold_key(key);
+  const bool open = !s.collapsed_.contains(fold);
+  auto header = ui::div()
+                    .id(fold)
+                    .flex_1()
+                    .min_w(ui::px(0))
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(4))
+                    .h_full()
+                    .px(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_faint()))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
+                    .child(blocks::render_truncated_text(title))
+                    .child(blocks::make_caret_icon(cx.app(), open))
+                    .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                      sb.toggle_collapse_key(fold, scx);
+                    }));
+  const std::string group = "section-header-" + key;
+  auto bounds = std::make_shared<ui::Bounds>();
+  auto create_box = ui::div()
+                        .id("create-in-" + key)
+                        .relative()
+                        .flex_none()
+                        .size(look.px(24))
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .rounded_full()
+                        .cursor_pointer()
+                        .opacity(0)
+                        .group_hover(group, ui::HoverStyle().opacity(1))
+                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                        .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
+                        .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+                        .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                          const float z = theme::ui_zoom_factor(scx.app());
+                          open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, new_item_menu(sb, scx), w, scx);
+                        }));
+  auto create = blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title);
+  auto row = ui::div()
+                 .id("section-row-" + key)
+                 .group(group)
+                 .relative()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .pr(ui::rems(0.25f))
+                 .child(std::move(header))
+                 .child(std::move(create));
+  auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
+  if (open) return std::move(out).child(column(look, std::move(rows)));
+  if (!pinned.empty()) return std::move(out).child(column(look, std::move(pinned)));
+  return out;
+}
+
+std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  std::vector<ui::AnyElement> rows;
+  std::vector<ui::AnyElement> pinned;
+  auto kept_tree = [&](const records::SpaceListing& listing, std::vector<ui::AnyElement>& into) {
+    // Folded, the section still shows the space shown and the spaces holding a pinned tab.
+    const auto sel = selection(s);
+    const auto pins_it = s.tab_pins_.find(sidebar::section_fold_key("spaces"));
+    const std::vector<records::Pin> no_pins;
+    const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
+    auto visit = [&](const records::SpaceSummary& space, const SpaceListContext& list) {
+      if (space.kind == records::SpaceKind::Brain) return;
+      if (auto kept = sidebar::collect_kept_rows(space, sel, pins)) into.push_back(space_row(s, space, 0, list, kept, cx));
+    };
+    for (const auto& g : listing.groups) {
+      SpaceListContext list{g.id, g.name, {}};
+      for (const auto& sp : g.spaces) visit(sp, list);
+    }
+    SpaceListContext top{std::nullopt, {}, sidebar::top_level_order(listing)};
+    for (const auto& sp : listing.ungrouped) visit(sp, top);
+  };
+
+  if (s.all_workspaces_) {
+    if (s.workspace_listings_.empty()) {
+      if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
+    } else {
+      for (const auto& [id, listing] : s.workspace_listings_) {
+        auto key = sidebar::workspace_collapse_key(id);
+        const bool open = !s.collapsed_.contains(key);
+        rows.push_back(s.render_workspace_header(id, key, cx));
+        if (!open) continue;
+        if (sidebar::listing_is_empty(listing)) {
+          rows.push_back(empty_row(look, kNoSpaces));
+          continue;
+        }
+        for (auto& r : group_blocks(s, listing, cx)) rows.push_back(std::move(r));
+      }
+    }
+  } else if (!s.listing_) {
+    if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
+  } else if (sidebar::listing_is_empty(*s.listing_)) {
+    rows.push_back(empty_row(look, kNoSpaces));
+  } else {
+    rows = group_blocks(s, *s.listing_, cx);
+    if (s.collapsed_.contains(sidebar::section_fold_key("spaces"))) kept_tree(*s.listing_, pinned);
+  }
+  std::vector<ui::AnyElement> out;
+  out.push_back(section(s, "spaces", "Spaces", std::move(rows), std::move(pinned), cx));
+  return out;
+}
+
+ui::AnyElement SidebarRender::spaces_tail(Sidebar&, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  return ui::div().id("spaces-tail").relative().flex_1().min_h(look.px(24)).on_mouse_down(
+      ui::MouseButton::Right,
+      cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
+        open_menu(sb, e.position, new_item_menu(sb, scx), w, scx);
+      }));
+}
+
+std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
+                                                        ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto sel = selection(s);
+  const auto order = sidebar::top_level_order(listing);
+  std::map<std::string, ui::AnyElement, std::less<>> stored;
+
+  for (const auto& group : listing.groups) {
+    const auto visible = sidebar::visible_spaces(group);
+    const std::string fold = sidebar::group_fold_key(group.id);
+    const bool collapsed = s.collapsed_.contains(fold);
+    SpaceListContext list{group.id, group.name, {}};
+    for (const auto* sp : visible) list.ids.push_back(sp->id);
+
+    std::vector<sidebar::KeptRows> kept;
+    records::AgentCounts hidden;
+    if (collapsed) {
+      const auto pins_it = s.tab_pins_.find(fold);
+      const std::vector<records::Pin> no_pins;
+      const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
+      records::AgentCounts all, shown;
+      for (const auto* sp : visible) {
+        const auto t = sidebar::total_agents(*sp);
+        all.working += t.working, all.idle += t.idle, all.blocked += t.blocked, all.done += t.done;
+        if (auto k = sidebar::collect_kept_rows(*sp, sel, pins)) {
+          const auto sh = sidebar::shown_agents(*k);
+          shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
+          kept.push_back(std::move(*k));
+        }
+      }
+      hidden = sidebar::subtract_counts(all, shown);
+    }
+
+    auto header = blocks::build_list_row(cx.app(), "group-header:" + group.id)
+                      .child(entity_icon::render_icon_or_initial(cx.app(), group.name, std::nullopt, look.zoomed(14),
+                                                                 look.zoomed(9)))
+                      .child(blocks::render_truncated_text(group.name))
+                      .child(blocks::make_caret_icon(cx.app(), !collapsed))
+                      .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                        sb.toggle_collapse_key(fold, scx);
+                      }))
+                      .on_mouse_down(ui::MouseButton::Right,
+                                     cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                         ui::Context<Sidebar>& scx) {
+                                       open_menu(sb, e.position, group_menu(sb, group, scx), w, scx);
+                                       w.stop_propagation();
+                                     }));
+    if (collapsed) {
+      header = std::move(header).child(ui::div().flex_1());
+      if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
+    }
+
+    auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
+    if (!collapsed) {
+      std::vector<ui::AnyElement> rows;
+      for (const auto* sp : visible) rows.push_back(space_row(s, *sp, 0, list, std::nullopt, cx));
+      if (rows.empty())
+        rows.push_back(ui::div()
+                           .py(ui::rems(0.25f))
+                           .px(ui::rems(0.5f))
+                           .text_size(look.px(12))
+                           .text_color(hsla(c.fg_faint()))
+                           .child(ui::text("Drag spaces here.")));
+      block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
+    } else if (!kept.empty()) {
+      std::vector<ui::AnyElement> rows;
+      for (const auto& k : kept) rows.push_back(space_row(s, k.space, 1, list, k, cx));
+      block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
+    }
+    stored.emplace(group.id, ui::AnyElement(std::move(block)));
+  }
+
+  SpaceListContext top{std::nullopt, {}, order};
+  for (const auto& space : listing.ungrouped) {
+    if (space.kind == records::SpaceKind::Brain) continue;
+    stored.emplace(space.id, space_row(s, space, 0, top, std::nullopt, cx));
+  }
+
+  std::vector<ui::AnyElement> out;
+  out.reserve(order.size());
+  for (const auto& id : order) {
+    auto it = stored.find(id);
+    if (it == stored.end()) continue;
+    out.push_back(std::move(it->second));
+    stored.erase(it);
+  }
+  return out;
+}
+
+ui::AnyElement SidebarRender::tab_row(Sidebar&, const records::SpaceSummary& space, const records::TabSummary& tab,
+                                      ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const records::PaneSummary* agent = nullptr;
+  for (const auto& p : tab.panes)
+    if (p.conversation_id || p.tool) agent = &p;
+  ui::AnyElement icon;
+  if (agent && agent->activity) {
+    const blocks::LiveStatus status = *agent->activity == records::AgentActivity::Working   ? blocks::kWorking
+                                      : *agent->activity == records::AgentActivity::Blocked ? blocks::kBlocked
+                                                                                           : blocks::kIdle;
+    icon = blocks::make_agent_status_icon(cx.app(), status, look.zoomed(14));
+  } else {
+    icon = blocks::make_icon(agent ? "bot" : "terminal", look.zoomed(14), hsla(c.fg_subtle()));
+  }
+  auto row = blocks::build_list_row(cx.app(), "tab." + tab.id)
+                 .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
+                 .child(blocks::render_truncated_text(tab.label.empty() ? "Tab " + std::to_string(tab.number) : tab.label))
+                 .on_click(cx.listener([space, tab_id = tab.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                ui::Context<Sidebar>& scx) {
+                   sb.shown_ = page_location::Space{space.id};
+                   sb.click_space_row(space, tab_id, std::nullopt, std::nullopt, scx);
+                   scx.notify();
+                 }));
+  return ui::AnyElement(sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx));
+}
+
+ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
+                                        const SpaceListContext& list, const std::optional<sidebar::KeptRows>& given,
+                                        ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto kind = sidebar::classify_space_row(space);
+  const std::string fold = sidebar::space_fold_key(space.id);
+  const bool collapsed = s.collapsed_.contains(fold);
+  const auto sel = selection(s);
+  const bool selected = sel.space == space.id;
+  const std::string hover_group = "space-row-" + space.id;
+  const std::string row_id = "row." + space.id;
+
+  const records::TabSummary* agent_tab = kind.single_agent ? &space.tabs.front() : nullptr;
+  const records::PaneSummary* agent_pane = kind.single_agent ? &space.tabs.front().panes.front() : nullptr;
+
+  // What a folded space still shows, and the agents hidden with the rest.
+  std::optional<sidebar::KeptRows> kept = given;
+  if (!kept && kind.expandable && collapsed) {
+    const auto pins_it = s.tab_pins_.find(fold);
+    const std::vector<records::Pin> no_pins;
+    kept = sidebar::collect_kept_rows(space, sel, pins_it == s.tab_pins_.end() ? no_pins : pins_it->second);
+    if (!kept) kept = sidebar::KeptRows{space, {}, {}, false};
+  }
+  records::AgentCounts hidden;
+  if (kept) hidden = sidebar::subtract_counts(sidebar::total_agents(space), sidebar::shown_agents(*kept));
+
+  auto row = blocks::build_list_row(cx.app(), row_id).group(hover_group);
+  if (selected && !kind.branch_with_children) row = std::move(row).text_color(hsla(c.fg())).bg(hsla(c.control_active()));
+
+  ui::AnyElement icon;
+  if (agent_pane && agent_pane->activity) {
+    const blocks::LiveStatus status = *agent_pane->activity == records::AgentActivity::Working   ? blocks::kWorking
+                                      : *agent_pane->activity == records::AgentActivity::Blocked ? blocks::kBlocked
+                                                                                                : blocks::kIdle;
+    icon = blocks::make_agent_status_icon(cx.app(), status, look.zoomed(14));
+  } else {
+    icon = blocks::make_icon(space_glyph(space), look.zoomed(14), hsla(c.fg_subtle()));
+  }
+  std::string label = space.name;
+  if (agent_tab) label = agent_tab->label.empty() ? space.name : agent_tab->label;
+  auto left = ui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .min_w(ui::px(0))
+                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
+                  .child(blocks::render_truncated_text(label));
+  if (kind.branch_leaf || (agent_tab && space.git && space.git->branch))
+    left = std::move(left).child(ui::div()
+                                     .flex_none()
+                                     .max_w(look.px(96))
+                                     .text_size(look.px(12))
+                                     .font_weight(400)
+                                     .text_color(hsla(c.fg_faint()))
+                                     .child(blocks::render_truncated_text(*space.git->branch)));
+  row = std::move(row).child(std::move(left));
+  if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
+  row = std::move(row).child(ui::div().flex_1());
+  if (space.draft) {
+    const bool existing = space.draft->existing_space_id.has_value();
+    row = std::move(row).child(blocks::with_text_tooltip(
+        ui::div()
+            .id("draft-offer-" + space.id)
+            .flex_none()
+            .px(ui::rems(0.375f))
+            .border(1)
+            .border_color(hsla(c.line()))
+            .rounded(look.px(4))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_subtle()))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+            .child(ui::text(existing ? "Open existing" : "Keep")),
+        "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
+  }
+  if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));
+
+  // The click: a leaf opens the space, an expandable row folds.
+  if (kind.expandable) {
+    row = std::move(row).on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+      sb.toggle_collapse_key(fold, scx);
+    }));
+  } else {
+    std::optional<std::string> tab = agent_tab ? std::optional(agent_tab->id) : std::nullopt;
+    std::optional<std::string> conversation = agent_pane ? agent_pane->conversation_id : std::nullopt;
+    row = std::move(row).on_click(cx.listener([space, tab, conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                         ui::Context<Sidebar>& scx) {
+      sb.shown_ = page_location::Space{space.id};
+      sb.click_space_row(space, tab, std::nullopt, conversation, scx);
+      scx.notify();
+    }));
+  }
+
+  row = std::move(row).on_mouse_down(
+      ui::MouseButton::Right,
+      cx.listener([space, top = depth == 0 && !given, group_name = list.group_name](
+                      Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
+        open_menu(sb, e.position, space_menu(sb, space, top, group_name, scx), w, scx);
+        w.stop_propagation();
+      }));
+
+  // Top-level spaces are dragged between groups and places.
+  auto target = sidebar::space_row_target(space, agent_tab, agent_pane);
+  if (depth == 0 && target) {
+    row = std::move(row).on_drag<SidebarDragItem>(
+        SidebarDragItem{sidebar_drag::Space{space.id}, std::make_shared<const std::string>(space.name)},
+        [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+          return sidebar::build_drag_ghost(weak, item, app);
+        });
+  }
+  row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
+
+  std::string tip = space.path;
+  if (kind.branch_leaf) tip = *space.git->branch + " \u00B7 " + space.path;
+  auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
+
+  // The rows under the space.
+  std::vector<ui::AnyElement> sub;
+  if (kept) {
+    for (const auto& tab : kept->tabs) sub.push_back(tab_row(s, space, tab, cx));
+    for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
+  } else if (kind.expandable && !collapsed) {
+    for (const auto& tab : space.tabs) sub.push_back(tab_row(s, space, tab, cx));
+    SpaceListContext children{list.group_id, list.group_name, {}};
+    for (const auto& child : space.children) children.ids.push_back(child.id);
+    for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));
+  }
+  auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(tipped));
+  if (!sub.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(sub)));
+  return col;
+}
+
+}  // namespace views

@@ -1,0 +1,274 @@
+// The fake host's changes to workspaces, groups and spaces, kept in its record store:
+//   "workspaces"  list of workspace summaries
+//   "spaces"      workspace id -> space listing
+// Writes change the store, so the next GET shows them; ids of new records are "<kind>-<n>".
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+#include "json/json.hpp"
+#include "records/workspaces.hpp"
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+using Store = std::shared_ptr<RecordStore>;
+using Listings = std::map<std::string, records::SpaceListing>;
+
+std::string fresh_id(std::string_view kind) {
+  static std::atomic<unsigned> next{1};
+  return std::string(kind) + "-" + std::to_string(next++);
+}
+
+std::string body_text(const json::Value& body, std::string_view key) {
+  const json::Value* v = body.is_object() ? body.as_object().find(key) : nullptr;
+  return v && v->is_string() ? v->as_string() : std::string();
+}
+const json::Value* body_member(const json::Value& body, std::string_view key) {
+  return body.is_object() ? body.as_object().find(key) : nullptr;
+}
+
+// Every listing, changed by `change` and stored back when it answers below 400.
+Response edit_listings(const Store& store, const std::function<Response(Listings&)>& change) {
+  return store->edit("spaces", json::Object{}, [&](json::Value& all) {
+    auto listings = json::read<Listings>(json::write_compact(all));
+    if (!listings) return Response::error(500, "the spaces are not readable");
+    auto answer = change(*listings);
+    if (answer.status < 400) all = *json::parse(json::write_compact(*listings));
+    return answer;
+  });
+}
+
+std::vector<records::SpaceSummary>* list_holding(records::SpaceListing& l, const std::string& id) {
+  for (auto& g : l.groups)
+    for (const auto& s : g.spaces)
+      if (s.id == id) return &g.spaces;
+  for (const auto& s : l.ungrouped)
+    if (s.id == id) return &l.ungrouped;
+  return nullptr;
+}
+
+std::optional<records::SpaceSummary> take_space(Listings& all, const std::string& id, std::string* workspace = nullptr) {
+  for (auto& [ws, l] : all) {
+    auto* list = list_holding(l, id);
+    if (!list) continue;
+    auto it = std::find_if(list->begin(), list->end(), [&](const auto& s) { return s.id == id; });
+    auto space = std::move(*it);
+    list->erase(it);
+    std::erase(l.order, id);
+    if (workspace) *workspace = ws;
+    return space;
+  }
+  return std::nullopt;
+}
+
+records::GroupListing* find_group(Listings& all, const std::string& id, std::string* workspace = nullptr) {
+  for (auto& [ws, l] : all)
+    for (auto& g : l.groups)
+      if (g.id == id) {
+        if (workspace) *workspace = ws;
+        return &g;
+      }
+  return nullptr;
+}
+
+void put_ungrouped(records::SpaceListing& l, records::SpaceSummary space) {
+  if (!l.order.empty()) l.order.push_back(space.id);
+  l.ungrouped.push_back(std::move(space));
+}
+
+Response created(const std::string& id) { return Response::json(R"({"id": ")" + id + "\"}"); }
+
+}  // namespace
+
+void install_space_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "POST", "/api/groups", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const std::string name = body_text(body, "name");
+    if (name.empty()) return Response::error(400, "a group needs a name");
+    std::string ws = body_text(body, "workspaceId");
+    return edit_listings(store, [&](Listings& all) {
+      if (ws.empty() && !all.empty()) ws = all.begin()->first;
+      auto& l = all[ws];
+      const std::string id = fresh_id("group");
+      l.groups.push_back({id, name, std::nullopt, {}});
+      if (!l.order.empty()) l.order.push_back(id);
+      return created(id);
+    });
+  });
+  store_route(host, store, "PATCH", "/api/groups/{id}", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      std::string ws;
+      auto* g = find_group(all, id, &ws);
+      if (!g) return not_found("group");
+      if (auto name = body_text(body, "name"); !name.empty()) g->name = name;
+      if (auto to = body_text(body, "workspaceId"); !to.empty() && to != ws) {
+        auto moved = std::move(*g);
+        auto& from = all[ws];
+        std::erase_if(from.groups, [&](const auto& x) { return x.id == id; });
+        std::erase(from.order, id);
+        auto& into = all[to];
+        if (!into.order.empty()) into.order.push_back(id);
+        into.groups.push_back(std::move(moved));
+      }
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "DELETE", "/api/groups/{id}", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      std::string ws;
+      auto* g = find_group(all, id, &ws);
+      if (!g) return not_found("group");
+      auto spaces = std::move(g->spaces);
+      auto& l = all[ws];
+      std::erase_if(l.groups, [&](const auto& x) { return x.id == id; });
+      std::erase(l.order, id);
+      for (auto& s : spaces) put_ungrouped(l, std::move(s));
+      return Response::empty();
+    });
+  });
+
+  store_route(host, store, "POST", "/api/spaces", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const std::string path = body_text(body, "path");
+    if (path.empty()) return Response::error(400, "a space needs a folder");
+    std::string ws = body_text(body, "workspaceId");
+    return edit_listings(store, [&](Listings& all) {
+      if (ws.empty() && !all.empty()) ws = all.begin()->first;
+      records::SpaceSummary s;
+      s.id = fresh_id("space");
+      s.kind = records::SpaceKind::Folder;
+      s.path = path;
+      const auto slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+      s.name = slash == std::string::npos ? path : path.substr(slash + 1);
+      if (!s.name.empty() && s.name.back() == '/') s.name.pop_back();
+      const std::string id = s.id;
+      put_ungrouped(all[ws], std::move(s));
+      return created(id);
+    });
+  });
+  store_route(host, store, "PATCH", "/api/spaces/{id}", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const std::string id = r.params.at("id");
+    const std::string name = body_text(body, "name");
+    if (name.empty()) return Response::error(400, "a space needs a name");
+    return edit_listings(store, [&](Listings& all) {
+      for (auto& [ws, l] : all)
+        if (auto* list = list_holding(l, id))
+          for (auto& s : *list)
+            if (s.id == id) {
+              s.name = name;
+              return Response::empty();
+            }
+      return not_found("space");
+    });
+  });
+  store_route(host, store, "DELETE", "/api/spaces/{id}", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      return take_space(all, id) ? Response::empty() : not_found("space");
+    });
+  });
+  store_route(host, store, "POST", "/api/spaces/{id}/position", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const json::Value* index = body_member(body, "index");
+    if (!index || !index->is_number()) return Response::error(400, "an index is needed");
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      for (auto& [ws, l] : all) {
+        auto* list = list_holding(l, id);
+        if (!list) continue;
+        auto it = std::find_if(list->begin(), list->end(), [&](const auto& s) { return s.id == id; });
+        auto space = std::move(*it);
+        list->erase(it);
+        const auto at = std::min<std::size_t>(index->as_unsigned(), list->size());
+        list->insert(list->begin() + static_cast<std::ptrdiff_t>(at), std::move(space));
+        return Response::empty();
+      }
+      return not_found("space");
+    });
+  });
+  // Into a group by id (with an index), by name (a new name makes the group, an empty one takes
+  // the space out), out of its group (groupId null), or to another workspace.
+  store_route(host, store, "POST", "/api/spaces/{id}/group", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      std::string ws;
+      auto space = take_space(all, id, &ws);
+      if (!space) return not_found("space");
+      if (auto to = body_text(body, "workspaceId"); !to.empty()) {
+        put_ungrouped(all[to], std::move(*space));
+        return Response::empty();
+      }
+      auto& l = all[ws];
+      records::GroupListing* group = nullptr;
+      if (const json::Value* name = body_member(body, "groupName")) {
+        const std::string wanted = name->is_string() ? name->as_string() : std::string();
+        if (!wanted.empty()) {
+          for (auto& g : l.groups)
+            if (g.name == wanted) group = &g;
+          if (!group) {
+            l.groups.push_back({fresh_id("group"), wanted, std::nullopt, {}});
+            if (!l.order.empty()) l.order.push_back(l.groups.back().id);
+            group = &l.groups.back();
+          }
+        }
+      } else if (auto gid = body_text(body, "groupId"); !gid.empty()) {
+        for (auto& g : l.groups)
+          if (g.id == gid) group = &g;
+        if (!group) return not_found("group");
+      }
+      if (!group) {
+        put_ungrouped(l, std::move(*space));
+        return Response::empty();
+      }
+      const json::Value* index = body_member(body, "index");
+      const auto at = index && index->is_number() ? std::min<std::size_t>(index->as_unsigned(), group->spaces.size())
+                                                  : group->spaces.size();
+      group->spaces.insert(group->spaces.begin() + static_cast<std::ptrdiff_t>(at), std::move(*space));
+      return Response::empty();
+    });
+  });
+
+  store_route(host, store, "POST", "/api/workspaces", [store](const Request& r) {
+    const std::string name = body_text(parsed_body(r), "name");
+    if (name.empty()) return Response::error(400, "a workspace needs a name");
+    const std::string id = fresh_id("workspace");
+    auto answer = store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      json::Object w;
+      w.insert("id", id);
+      w.insert("name", name);
+      w.insert("spaceCount", 0u);
+      list.as_array().push_back(std::move(w));
+      return created(id);
+    });
+    (void)edit_listings(store, [&](Listings& all) {
+      all[id];
+      return Response::empty();
+    });
+    return answer;
+  });
+  store_route(host, store, "PATCH", "/api/workspaces/{id}", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      json::Value* w = find_by(list, "id", r.params.at("id"));
+      if (!w) return not_found("workspace");
+      if (auto name = body_text(body, "name"); !name.empty()) w->as_object().insert("name", name);
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "DELETE", "/api/workspaces/{id}", [store](const Request& r) {
+    return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      return erase_by(list, "id", r.params.at("id")) ? Response::empty() : not_found("workspace");
+    });
+  });
+}
+
+}  // namespace test_support

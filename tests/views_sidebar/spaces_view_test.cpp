@@ -1,0 +1,397 @@
+// The sidebar as the user sees it: the header with its switchers, the spaces list with its groups
+// in the host's order, folds, and the footer; and the rules behind the list.
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "records/workspaces.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/spaces_list.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::Sidebar;
+namespace sb = views::sidebar;
+
+records::SpaceSummary space_from(std::string_view json_text) {
+  auto s = json::read<records::SpaceSummary>(json_text);
+  EXPECT_TRUE(s.has_value()) << json_text;
+  return s ? *s : records::SpaceSummary{};
+}
+
+constexpr std::string_view kBase = R"("tabCount": 0, "customIcon": false, "agents": {"working": 0, "idle": 0, "blocked": 0})";
+
+std::string space_json(std::string id, std::string kind, std::string extra = "") {
+  return R"({"id": ")" + id + R"(", "kind": ")" + kind + R"(", "name": ")" + id + R"(", "path": "/p/)" + id + R"(", )" +
+         std::string(kBase) + (extra.empty() ? ", \"children\": []" : ", " + extra) + "}";
+}
+
+constexpr std::string_view kAgentTab =
+    R"("tabs": [{"id": "t1", "spaceId": "x", "number": 1, "label": "fix", "layout": {"kind": "pane", "paneId": "p1"},
+                 "panes": [{"id": "p1", "number": 1, "label": "fix", "conversationId": "c1", "activity": "working"}]}])";
+
+TEST(SpacesList, RowKinds) {
+  struct Case {
+    const char* name;
+    std::string json;
+    sb::SpaceRowKind want;
+  };
+  const std::string git = R"("git": {"branch": "main", "repoName": "r", "isRoot": true, "linkedWorktree": false})";
+  const std::vector<Case> cases = {
+      {"plain folder", space_json("a", "folder"), {false, false, false, false}},
+      {"worktree with one agent pane", space_json("a", "worktree", std::string(kAgentTab) + R"(, "children": [])"),
+       {true, false, false, false}},
+      {"folder with the same tab is expandable", space_json("a", "folder", std::string(kAgentTab) + R"(, "children": [])"),
+       {false, false, false, true}},
+      {"branch leaf", space_json("a", "folder", git + R"(, "children": [])"), {false, false, true, false}},
+      {"branch with children", space_json("a", "folder", git + R"(, "children": [)" + space_json("b", "worktree") + "]"),
+       {false, true, false, true}},
+      {"worktree on a branch is no branch row", space_json("a", "worktree", git + R"(, "children": [])"),
+       {false, false, false, false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sb::classify_space_row(space_from(c.json)), c.want) << c.name;
+}
+
+TEST(SpacesList, TopLevelOrderAndEmptiness) {
+  records::SpaceListing l;
+  l.groups.push_back({"g1", "One", std::nullopt, {}});
+  l.ungrouped.push_back(space_from(space_json("s", "folder")));
+  l.ungrouped.push_back(space_from(space_json("brain", "brain")));
+  EXPECT_EQ(sb::top_level_order(l), (std::vector<std::string>{"g1", "s"}));
+  l.order = {"s", "g1"};
+  EXPECT_EQ(sb::top_level_order(l), (std::vector<std::string>{"s", "g1"}));
+  EXPECT_FALSE(sb::listing_is_empty(l));
+
+  records::SpaceListing brains_only;
+  brains_only.ungrouped.push_back(space_from(space_json("brain", "brain")));
+  EXPECT_TRUE(sb::listing_is_empty(brains_only));
+}
+
+TEST(SpacesList, KeptRowsOfAFoldedSpace) {
+  // A folder with two tabs and a worktree child holding one agent tab.
+  auto space = space_from(space_json(
+      "a", "folder",
+      R"("tabs": [{"id": "t1", "spaceId": "a", "number": 1, "label": "one", "layout": {"kind": "pane", "paneId": "p1"},
+                   "panes": [{"id": "p1", "number": 1, "label": "one", "activity": "working", "tool": "x"}]},
+                  {"id": "t2", "spaceId": "a", "number": 2, "label": "two", "layout": {"kind": "pane", "paneId": "p2"},
+                   "panes": [{"id": "p2", "number": 1, "label": "two", "activity": "idle", "tool": "x"}]}],
+         "children": [)" + space_json("c", "worktree") + "]"));
+  space.agents = {1, 1, 0, 0};
+  space.children[0].agents = {0, 0, 1, 0};
+
+  struct Case {
+    const char* name;
+    sb::Selection selection;
+    std::vector<records::Pin> pins;
+    std::optional<std::vector<std::string>> tabs;  // none: nothing kept
+    records::AgentCounts hidden;
+  };
+  const std::vector<Case> cases = {
+      {"nothing selected or pinned", {}, {}, std::nullopt, {1, 1, 1, 0}},
+      {"the space shown keeps its active tab", {"a", "t2"}, {}, std::vector<std::string>{"t2"}, {1, 0, 1, 0}},
+      {"a pinned tab stays", {}, {{"a", "t1"}}, std::vector<std::string>{"t1"}, {0, 1, 1, 0}},
+      {"a pin of another space keeps nothing", {}, {{"z", "t1"}}, std::nullopt, {1, 1, 1, 0}},
+      {"a selected child keeps the parent", {"c", std::nullopt}, {}, std::vector<std::string>{}, {1, 1, 1, 0}},
+  };
+  for (const auto& c : cases) {
+    const auto kept = sb::collect_kept_rows(space, c.selection, c.pins);
+    ASSERT_EQ(kept.has_value(), c.tabs.has_value()) << c.name;
+    const auto shown = kept ? sb::shown_agents(*kept) : records::AgentCounts{};
+    EXPECT_EQ(sb::subtract_counts(sb::total_agents(space), shown), c.hidden) << c.name;
+    if (!kept) continue;
+    std::vector<std::string> ids;
+    for (const auto& t : kept->tabs) ids.push_back(t.id);
+    EXPECT_EQ(ids, *c.tabs) << c.name;
+  }
+  // Counts never go below zero when the host's totals lag behind the panes.
+  EXPECT_EQ(sb::subtract_counts({0, 2, 0, 0}, {3, 1, 0, 0}), (records::AgentCounts{0, 1, 0, 0}));
+}
+
+// ---- The view ----
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 4}, {"id": "w2", "name": "Side", "spaceCount": 0}],
+  "spaces": {"w1": {
+    "groups": [
+      {"id": "g1", "name": "Product", "spaces": [
+        {"id": "a", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 1, "customIcon": false, "children": [],
+         "agents": {"working": 1, "idle": 0, "blocked": 0},
+         "tabs": [{"id": "t1", "spaceId": "a", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+                   "panes": [{"id": "p1", "number": 1, "label": "build", "activity": "working", "tool": "x"}]}]},
+        {"id": "b", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+         "agents": {"working": 0, "idle": 2, "blocked": 1},
+         "git": {"branch": "feature/login", "repoName": "web", "isRoot": true, "linkedWorktree": false}}]},
+      {"id": "g2", "name": "Ops", "spaces": [
+        {"id": "brain", "kind": "brain", "name": "notes", "path": "/notes", "tabCount": 0, "customIcon": false, "children": [],
+         "agents": {"working": 0, "idle": 0, "blocked": 0}}]}],
+    "ungrouped": [
+      {"id": "d", "kind": "folder", "name": "docs", "path": "/src/docs", "tabCount": 0, "customIcon": false, "children": [],
+       "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+    "order": ["d", "g1", "g2"]},
+   "w2": {"groups": [], "ungrouped": [], "order": []}}})";
+
+// The sidebar on the panel colour, as the window's column shows it.
+class Frame {
+ public:
+  static constexpr std::string_view kTypeName = "SidebarFrame";
+  explicit Frame(ui::View<Sidebar> s) : sidebar_(std::move(s)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<Frame>& cx) {
+    const auto colors = theme::get_or_build_current(cx.app());
+    return ui::div().size_full().bg(theme::to_ui(colors->panel())).child(ui::AnyView(sidebar_));
+  }
+
+ private:
+  ui::View<Sidebar> sidebar_;
+};
+
+class Events {
+ public:
+  static constexpr std::string_view kTypeName = "SidebarEvents";
+  Events(ui::View<Sidebar> sidebar, ui::Context<Events>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Events& e, ui::View<Sidebar>&, const views::SidebarEvent& ev, ui::Context<Events>&) {
+          e.seen.push_back(ev);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
+  template <typename T>
+  std::size_t count() const {
+    std::size_t n = 0;
+    for (const auto& e : seen) n += std::holds_alternative<T>(e.event) ? 1 : 0;
+    return n;
+  }
+  std::vector<views::SidebarEvent> seen;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class SidebarView : public ::testing::Test {
+ protected:
+  SidebarView() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    events = h.app().new_view<Events>([&](ui::Context<Events>& cx) { return Events(sidebar, cx); });
+    // The window's root container draws the dialogs and notices above the sidebar.
+    window.emplace(h.t.open_any({264, 640}, [&](ui::Window& win, ui::App& app) {
+      auto frame = app.new_view<Frame>([&](ui::Context<Frame>&) { return Frame(sidebar); });
+      root = ui::kit::make_root(win, app, ui::AnyView(frame));
+      return ui::AnyView(*root);
+    }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_listing() && window->find("row.a").has_value(); }));
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  // Refresh loops keep timers waiting, so the loop never goes idle by itself.
+  void settle() {
+    h.t.run_for(std::chrono::milliseconds(100));
+    w().draw();
+  }
+  float top_of(const std::string& id) {
+    auto b = w().bounds(id);
+    EXPECT_TRUE(b) << id;
+    return b ? b->top() : -1;
+  }
+  void theme_mode(records::ThemeMode::Kind kind) {
+    theme::ThemeSetting s;
+    s.mode.kind = kind;
+    theme::install_setting(h.app(), s, kind == records::ThemeMode::Kind::Dark);
+    w().window().refresh();
+    w().draw();
+  }
+
+  views_test::ViewHarness h;
+  ui::View<Sidebar> sidebar;
+  ui::View<Events> events;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarView, ShowsHeaderSpacesInTheHostsOrderAndFooter) {
+  for (const char* id : {"host-switcher", "workspace-switcher", "search", "create", "home", "issues", "pipeline",
+                         "section.spaces", "group-header:g1", "group-header:g2", "row.a", "row.b", "row.d",
+                         "app-settings", "mute-sounds", "spaces-tail"})
+    EXPECT_TRUE(w().find(id)) << id;
+  EXPECT_TRUE(w().find_text("Acme"));
+  // The host's order: docs, then the Product group, then Ops; brain spaces are never listed.
+  EXPECT_LT(top_of("row.d"), top_of("group-header:g1"));
+  EXPECT_LT(top_of("row.b"), top_of("group-header:g2"));
+  EXPECT_FALSE(w().find("row.brain"));
+  EXPECT_TRUE(w().find_text("Drag spaces here."));
+  // A space on a branch shows it; the tab of an expandable space is listed under it.
+  EXPECT_TRUE(w().find_text("feature/login"));
+  EXPECT_TRUE(w().find("tab.t1"));
+
+  // The header's buttons stay inside the column; the footer sits at the bottom.
+  const auto create = w().bounds("create");
+  ASSERT_TRUE(create);
+  EXPECT_LE(create->right(), 264);
+  EXPECT_GT(top_of("app-settings"), 560);
+
+  theme_mode(records::ThemeMode::Kind::Dark);
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-spaces-dark.png");
+  theme_mode(records::ThemeMode::Kind::Light);
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-spaces-light.png");
+}
+
+TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
+  // Folding the group hides its spaces; its marker counts their agents.
+  ASSERT_TRUE(w().click("group-header:g1"));
+  settle();
+  w().draw();
+  EXPECT_FALSE(w().find("row.a"));
+  EXPECT_FALSE(w().find("row.b"));
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), 1u);
+  const auto folds = sidebar.read(h.app()).folds();
+  EXPECT_EQ(folds.collapsed, (std::vector<std::string>{"group.g1"}));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-group-folded.png");
+
+  // Folding a space hides its tab; folding the section hides everything.
+  ASSERT_TRUE(w().click("row.d"));  // a leaf opens, it does not fold
+  settle();
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), 1u);
+  ASSERT_TRUE(w().click("section.spaces"));
+  settle();
+  w().draw();
+  EXPECT_FALSE(w().find("group-header:g1"));
+  // The space shown stays visible in the folded section.
+  EXPECT_TRUE(w().find("row.d"));
+
+  // What the root view saved comes back as it was; nothing is emitted for it.
+  const auto saved = sidebar.read(h.app()).folds();
+  EXPECT_EQ(saved.collapsed, (std::vector<std::string>{"group.g1", "section.spaces"}));
+  sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(std::nullopt, cx); });
+  settle();
+  w().draw();
+  EXPECT_TRUE(w().find("row.a"));
+  const auto emitted = events.read(h.app()).count<views::sidebar_event::FoldsChanged>();
+  sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.apply_folds(saved, cx); });
+  settle();
+  w().draw();
+  EXPECT_FALSE(w().find("row.a"));
+  EXPECT_EQ(sidebar.read(h.app()).folds(), saved);
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::FoldsChanged>(), emitted);
+}
+
+TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
+  ASSERT_TRUE(w().click("workspace-switcher"));
+  settle();
+  w().draw();
+  ASSERT_TRUE(w().find_text("Side"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-workspace-menu.png");
+  const auto entry = w().find_text("Side");
+  w().click(entry->bounds.center());
+  ASSERT_TRUE(h.run_until([&] { return sidebar.read(h.app()).current_workspace() == std::optional<std::string>("w2"); }));
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::WorkspaceChanged>(), 1u);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("No spaces yet. A space is a folder where agents and terminals work.").has_value();
+  }));
+  EXPECT_TRUE(w().find_text("Side"));
+}
+
+// The listing of workspace w1 as the host keeps it.
+records::SpaceListing stored_w1(views_test::ViewHarness& h) {
+  auto all = json::parse(*h.host.records_text("spaces"));
+  return *json::read<records::SpaceListing>(json::write_compact(*all->find("w1")));
+}
+
+TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
+  auto right_click = [&](const std::string& id) {
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), ui::MouseButton::Right);
+    settle();
+  };
+  auto pick = [&](const std::string& label) {
+    auto entry = w().find_text(label);
+    ASSERT_TRUE(entry) << label;
+    w().click(entry->bounds.center());
+    settle();
+  };
+
+  // Rename: the prompt shows the path and the name to edit.
+  right_click("row.d");
+  pick("Rename\u2026");
+  ASSERT_TRUE(w().find("prompt-input"));
+  EXPECT_TRUE(w().find_text("/src/docs"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-rename-prompt.png");
+  w().type("manual");
+  ASSERT_TRUE(w().key("enter"));
+  ASSERT_TRUE(h.run_until([&] { return stored_w1(h).ungrouped.at(0).name == "manual"; }));
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("manual").has_value(); }));
+  EXPECT_FALSE(w().find("prompt-input"));
+
+  // A new group from the section's "+" menu, then the space moved into it by name.
+  ASSERT_TRUE(w().click("create-in-spaces"));
+  settle();
+  pick("New group\u2026");
+  w().type("Later");
+  ASSERT_TRUE(w().click("prompt-confirm"));
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("Later").has_value(); }));
+  right_click("row.d");
+  pick("Move to group\u2026");
+  w().type("Later");
+  ASSERT_TRUE(w().click("prompt-confirm"));
+  ASSERT_TRUE(h.run_until([&] { return stored_w1(h).ungrouped.empty(); }));
+  const auto moved = stored_w1(h);
+  const auto later = std::find_if(moved.groups.begin(), moved.groups.end(), [](const auto& g) { return g.name == "Later"; });
+  ASSERT_NE(later, moved.groups.end());
+  ASSERT_EQ(later->spaces.size(), 1u);
+  EXPECT_EQ(later->spaces[0].id, "d");
+
+  // Deleting the group asks first; its space stays, ungrouped.
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("group-header:" + later->id).has_value(); }));
+  right_click("group-header:" + later->id);
+  pick("Delete group");
+  ASSERT_TRUE(w().find_text("Its spaces stay, ungrouped."));
+  ASSERT_TRUE(w().click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return stored_w1(h).groups.size() == 2 && stored_w1(h).ungrouped.size() == 1; }));
+}
+
+TEST_F(SidebarView, AFailedRenameKeepsWhatWasTypedAndSaysWhy) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+    const char* notice;
+  };
+  const std::vector<Case> cases = {
+      {"refused", test_support::Response::error(409, "that name is taken"), "Space name not saved: that name is taken"},
+      {"host broke", test_support::Response::error(500, "boom"), "Space name not saved: the server did not answer."},
+  };
+  for (const auto& c : cases) {
+    auto bodies = std::make_shared<std::vector<std::string>>();
+    h.host.route("PATCH", "/api/spaces/{id}", [answer = c.answer, bodies](const test_support::Request& r) {
+      bodies->push_back(r.body);
+      return answer;
+    });
+    auto b = w().bounds("row.d");
+    ASSERT_TRUE(b);
+    w().click(b->center(), ui::MouseButton::Right);
+    settle();
+    auto entry = w().find_text("Rename\u2026");
+    ASSERT_TRUE(entry) << c.name;
+    w().click(entry->bounds.center());
+    settle();
+    w().type("handbook");
+    ASSERT_TRUE(w().key("enter"));
+    ASSERT_TRUE(h.run_until([&] { settle(); return w().find("prompt-error").has_value(); })) << c.name;
+    EXPECT_TRUE(w().find_text(c.notice)) << c.name;
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-rename-failed.png");
+    // What was typed is still there: trying again sends it again.
+    ASSERT_TRUE(w().click("prompt-confirm"));
+    ASSERT_TRUE(h.run_until([&] { return bodies->size() == 2; })) << c.name;
+    for (const auto& body : *bodies) EXPECT_EQ(body, R"({"name":"handbook"})") << c.name;
+    ASSERT_TRUE(h.run_until([&] { settle(); return w().find("prompt-error").has_value(); })) << c.name;
+    ASSERT_TRUE(w().click("prompt-cancel"));
+    settle();
+    EXPECT_FALSE(w().find("prompt-input")) << c.name;
+    EXPECT_EQ(stored_w1(h).ungrouped.at(0).name, "docs") << c.name;
+  }
+}
+
+}  // namespace
