@@ -61,14 +61,19 @@ host_has() {  # waits for the host's tabs of the space to match a pattern
 count() { tabs | grep -o "$1" | wc -l; }
 
 # Where things are, in window coordinates of the 1440 × 900 window the client opens (found from
-# its screenshots): the sidebar's "web" row; the page right of the sidebar, its header and tab
+# its screenshots): the page right of the sidebar, its header and tab
 # bar 45 high each, then the pane grid from y 99 to 891 between x 264 and 1430; a pane header's
 # buttons (split right, split down, close) sit at its right end, 20 apart.
 GRID_CROP=1160x26+345+149
 start_client
 drive "wait 10"
 shot home 2
-drive "click 40 280"
+# The space is opened through the palette: in the sidebar its row folds its worktrees.
+drive "key ctrl-k"
+sleep 0.5
+drive "type web"
+sleep 0.5
+drive "key enter"
 shot opened 1.5
 host_has '"id":"w-acme-web-t1-p1"'
 
@@ -115,7 +120,11 @@ start_client
 drive "wait 10"
 # The root view starts on its home page here; the space is opened again as at first.
 sleep 2
-drive "click 40 280
+drive "key ctrl-k"
+sleep 0.5
+drive "type web"
+sleep 0.5
+drive "key enter
 move 120 700"
 shot restarted 2
 [ "$(tabs)" = "$before" ] || fail "the host's tabs changed across the restart"
