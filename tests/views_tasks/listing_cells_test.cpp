@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/pieces/listing_cells.hpp"
+#include "views/common/listing_cells.hpp"
 
 namespace {
 

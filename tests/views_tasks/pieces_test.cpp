@@ -7,15 +7,15 @@
 
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
-#include "views/pieces/labels.hpp"
-#include "views/pieces/picker_bar.hpp"
-#include "views/pieces/tooltips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/picker_bar.hpp"
+#include "views/common/tooltips.hpp"
 #include "views/blocks/tips.hpp"
 #include "ui/kit/tooltip.hpp"
 
 namespace {
 
-namespace pieces = views::pieces;
+namespace common = views::common;
 
 records::AgentProviderOption provider(std::string tool, std::vector<records::AgentModelOption> models,
                                       std::vector<std::string> efforts, std::optional<std::string> input = std::nullopt) {
@@ -36,7 +36,7 @@ TEST(SharedPieces, AvatarInitials) {
   };
   for (const auto& [login, initial] : cases) {
     SCOPED_TRACE(login);
-    EXPECT_EQ(pieces::avatar_initial(login), initial);
+    EXPECT_EQ(common::avatar_initial(login), initial);
   }
 }
 
@@ -61,15 +61,15 @@ TEST(SharedPieces, PickerLabelsAndTheModelPickersPresence) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(pieces::model_input_mode(c.provider), c.mode);
-    EXPECT_EQ(pieces::describe_model_choice(c.provider, c.model, c.effort), c.label);
+    EXPECT_EQ(common::model_input_mode(c.provider), c.mode);
+    EXPECT_EQ(common::describe_model_choice(c.provider, c.model, c.effort), c.label);
   }
   state::AgentPick pick;
   pick.tool = "gemini";
-  EXPECT_EQ(pieces::describe_agent_label(pick, {listed}), "gemini");
+  EXPECT_EQ(common::describe_agent_label(pick, {listed}), "gemini");
   pick.tool = "claude";
   pick.caveman = "ultra";
-  EXPECT_EQ(pieces::describe_agent_label(pick, {listed}), "Claude \u00B7 Ultracave");
+  EXPECT_EQ(common::describe_agent_label(pick, {listed}), "Claude \u00B7 Ultracave");
 }
 
 struct Bar {
@@ -80,7 +80,7 @@ struct Bar {
   std::shared_ptr<ui::Bounds> agent_bounds = std::make_shared<ui::Bounds>();
   int model_clicks = 0, agent_clicks = 0;
   ui::AnyElement render(ui::Window&, ui::Context<Bar>& cx) {
-    pieces::PickerBar b;
+    common::PickerBar b;
     b.id_prefix = prefix;
     b.providers = providers;
     b.pick = pick;
@@ -89,7 +89,7 @@ struct Bar {
     auto weak = cx.weak_view();
     b.on_model_click = [weak](ui::Window&, ui::App& app) { (void)weak.update(app, [](Bar& x, auto&) { ++x.model_clicks; }); };
     b.on_agent_click = [weak](ui::Window&, ui::App& app) { (void)weak.update(app, [](Bar& x, auto&) { ++x.agent_clicks; }); };
-    return ui::div().size_full().flex_col().justify_end().child(pieces::render_agent_model_pickers(cx.app(), std::move(b)));
+    return ui::div().size_full().flex_col().justify_end().child(common::render_agent_model_pickers(cx.app(), std::move(b)));
   }
 };
 
@@ -168,13 +168,13 @@ struct Labels {
         .flex_col()
         .gap(ui::px(6))
         .p(ui::px(8))
-        .child(pieces::render_space_label(app, &docs, std::nullopt, "docs", 12, false))
-        .child(ui::div().w(ui::px(160)).child(pieces::render_space_label(app, &tree, std::nullopt, "tree", 12, true)))
-        .child(pieces::render_space_label(app, nullptr, std::nullopt, "gone", 12, false))
-        .child(pieces::render_branch_chip(app, std::nullopt, "none", 12, false))
-        .child(pieces::render_steps_count(app, {false, false, false}))
-        .child(pieces::render_steps_count(app, {}))
-        .child(pieces::make_avatar(app, "app/renovate", std::nullopt));
+        .child(common::render_space_label(app, &docs, std::nullopt, "docs", 12, false))
+        .child(ui::div().w(ui::px(160)).child(common::render_space_label(app, &tree, std::nullopt, "tree", 12, true)))
+        .child(common::render_space_label(app, nullptr, std::nullopt, "gone", 12, false))
+        .child(common::render_branch_chip(app, std::nullopt, "none", 12, false))
+        .child(common::render_steps_count(app, {false, false, false}))
+        .child(common::render_steps_count(app, {}))
+        .child(common::make_avatar(app, "app/renovate", std::nullopt));
   }
 };
 
@@ -208,7 +208,7 @@ struct HintedLabels {
         .size_full()
         .flex_col()
         .p(ui::px(8))
-        .child(ui::div().w(ui::px(180)).child(pieces::render_space_label(cx.app(), &web, std::nullopt, "web", 12, true)));
+        .child(ui::div().w(ui::px(180)).child(common::render_space_label(cx.app(), &web, std::nullopt, "web", 12, true)));
   }
 };
 
@@ -231,10 +231,10 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
 
   auto text = std::make_shared<const std::string>("Close this tab");
   views::blocks::get_tooltip_suppress_flag(h.app()) = true;
-  EXPECT_EQ(pieces::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
-  EXPECT_NE(pieces::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_EQ(common::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_NE(common::build_text_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
   views::blocks::get_tooltip_suppress_flag(h.app()) = false;
-  EXPECT_NE(pieces::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
+  EXPECT_NE(common::build_row_tooltip(text)(window.window(), h.app()).type_name(), "vasdel_desktop::views::sidebar::NoTooltip");
 }
 
 }  // namespace

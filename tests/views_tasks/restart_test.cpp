@@ -11,7 +11,7 @@
 
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/pieces/restart.hpp"
+#include "views/common/restart.hpp"
 
 namespace {
 

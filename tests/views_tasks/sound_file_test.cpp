@@ -7,7 +7,7 @@
 #include <string>
 
 #include "state/sounds.hpp"
-#include "views/pieces/sound_file.hpp"
+#include "views/common/sound_file.hpp"
 
 namespace {
 
@@ -162,10 +162,10 @@ TEST(SoundFile, APickedFileIsCheckedWhole) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::ofstream(dir / c.name, std::ios::binary) << c.bytes;
-    const auto got = views::pieces::check_sound_file((dir / c.name).string());
+    const auto got = views::common::check_sound_file((dir / c.name).string());
     EXPECT_EQ(got, c.message ? std::optional<std::string>(c.message) : std::nullopt);
   }
-  EXPECT_EQ(views::pieces::check_sound_file((dir / "gone.wav").string()), "No such file or directory");
+  EXPECT_EQ(views::common::check_sound_file((dir / "gone.wav").string()), "No such file or directory");
 }
 
 }  // namespace

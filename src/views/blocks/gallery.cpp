@@ -29,7 +29,7 @@
 #include "views/blocks/timeline.hpp"
 #include "views/code_view.hpp"
 #include "views/entity_icon.hpp"
-#include "views/pieces/samples.hpp"
+#include "views/common/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/tree_row.hpp"
 
@@ -525,7 +525,7 @@ ui::AnyElement Gallery::render(ui::Window&, ui::Context<Gallery>& cx) {
                                         .child(segments_section(app, look))
                                         .child(tree_rows_section(app, look))
                                         .child(chips_section(app, look))
-                                        .child(section(look, "SHARED PIECES", views::pieces::gallery_samples(app))))
+                                        .child(section(look, "SHARED PIECES", views::common::gallery_samples(app))))
                              .child(column()
                                         .w(look.px(500))
                                         .child(canvas_section(app, look))

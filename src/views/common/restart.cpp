@@ -1,4 +1,4 @@
-#include "views/pieces/restart.hpp"
+#include "views/common/restart.hpp"
 
 #include <fcntl.h>
 #include <spawn.h>

@@ -13,7 +13,7 @@
 // branch chip, an entity's icon and name, a round avatar, the "History" toggle of the agent lists
 // and a done-of-total count with its ring. Sizes are pixels at 100 % times the UI zoom; texts are
 // one line, cut with an ellipsis.
-namespace views::pieces {
+namespace views::common {
 
 // The space's icon and name in the element "space-<key>" (the "Documents" space by that name,
 // a worktree by the branch icon, else the picture when one is given, else the space icon); with
@@ -47,4 +47,4 @@ ui::AnyElement render_agents_history_header(ui::App& app, std::function<void(ui:
 // A progress ring and "done/total"; nothing for no steps.
 ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_flags);
 
-}  // namespace views::pieces
+}  // namespace views::common

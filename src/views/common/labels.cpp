@@ -1,4 +1,4 @@
-#include "views/pieces/labels.hpp"
+#include "views/common/labels.hpp"
 
 #include <algorithm>
 
@@ -7,9 +7,9 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
-#include "views/pieces/tooltips.hpp"
+#include "views/common/tooltips.hpp"
 
-namespace views::pieces {
+namespace views::common {
 
 namespace {
 
@@ -132,4 +132,4 @@ ui::AnyElement render_steps_count(ui::App& app, const std::vector<bool>& done_fl
                  .text_color(hsla(look.c().fg_subtle())));
 }
 
-}  // namespace views::pieces
+}  // namespace views::common

@@ -1,10 +1,10 @@
-#include "views/pieces/samples.hpp"
+#include "views/common/samples.hpp"
 
 #include "views/blocks/look.hpp"
-#include "views/pieces/labels.hpp"
-#include "views/pieces/picker_bar.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/picker_bar.hpp"
 
-namespace views::pieces {
+namespace views::common {
 
 namespace {
 
@@ -88,4 +88,4 @@ ui::AnyElement gallery_samples(ui::App& app) {
       .child(ui::div().flex_col().w(look.px(470)).child(render_agent_model_pickers(app, std::move(home))));
 }
 
-}  // namespace views::pieces
+}  // namespace views::common

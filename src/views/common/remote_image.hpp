@@ -9,7 +9,7 @@
 
 // Pictures that live at an address of their own (avatars, logos in listings): fetched in the
 // background once per process, however many rows show them, and drawn once they are there.
-namespace views::pieces {
+namespace views::common {
 
 // The picture's format by the answer's content type: "png", "jpeg" (for image/jpeg and
 // image/jpg), "webp", "gif"; none for any other type.
@@ -26,4 +26,4 @@ ui::ImageSource remote_image_source(std::string url);
 // How many fetches of remote pictures the app has started.
 std::size_t remote_image_fetches(ui::App& app);
 
-}  // namespace views::pieces
+}  // namespace views::common

@@ -1,11 +1,11 @@
-#include "views/pieces/picker_bar.hpp"
+#include "views/common/picker_bar.hpp"
 
 #include "core/text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 
-namespace views::pieces {
+namespace views::common {
 
 namespace {
 
@@ -143,4 +143,4 @@ ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar) {
   return std::move(out).child(std::move(inner));
 }
 
-}  // namespace views::pieces
+}  // namespace views::common

@@ -1,4 +1,4 @@
-#include "views/pieces/remote_image.hpp"
+#include "views/common/remote_image.hpp"
 
 #include <chrono>
 #include <unordered_map>
@@ -6,7 +6,7 @@
 #include "remote/http.hpp"
 #include "ui/image.hpp"
 
-namespace views::pieces {
+namespace views::common {
 
 namespace {
 
@@ -74,4 +74,4 @@ ui::ImageSource remote_image_source(std::string url) {
 
 std::size_t remote_image_fetches(ui::App& app) { return app.global<RemoteImages>().fetches; }
 
-}  // namespace views::pieces
+}  // namespace views::common

@@ -1,4 +1,4 @@
-#include "views/pieces/listing_cells.hpp"
+#include "views/common/listing_cells.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "ui/ui.hpp"
 
 // The small views that rows, chips and icon buttons show when the pointer rests on them.
-namespace views::pieces {
+namespace views::common {
 
 // Nothing: what a silenced tooltip shows.
 struct NoTooltip {
@@ -30,4 +30,4 @@ ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> tex
 ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text);
 ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text);
 
-}  // namespace views::pieces
+}  // namespace views::common

@@ -10,7 +10,7 @@
 // The check a picked alert sound passes before the sound settings keep it: the file exists, is
 // named .wav, .mp3 or .ogg, holds at most 1,000,000 bytes, decodes as a sound and lasts at most
 // five seconds. It reads the file and changes nothing.
-namespace views::pieces {
+namespace views::common {
 
 // None when the file is accepted, else the one sentence to show (the system's own text when the
 // file cannot be looked at or read). Slow: runs on the background executor.
@@ -31,4 +31,4 @@ ui::Task<> start_sound_file_check(ui::Context<V>& cx, Pick pick, Apply apply) {
       });
 }
 
-}  // namespace views::pieces
+}  // namespace views::common

@@ -3,8 +3,8 @@
 #include "ui/ui.hpp"
 
 // The shared pieces in each of their states, for the building blocks' gallery.
-namespace views::pieces {
+namespace views::common {
 
 ui::AnyElement gallery_samples(ui::App& app);
 
-}  // namespace views::pieces
+}  // namespace views::common

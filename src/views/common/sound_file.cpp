@@ -1,4 +1,4 @@
-#include "views/pieces/sound_file.hpp"
+#include "views/common/sound_file.hpp"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include "state/sounds.hpp"
 
-namespace views::pieces {
+namespace views::common {
 
 std::optional<std::string> check_sound_file(const std::string& path) {
   std::error_code ec;
@@ -32,4 +32,4 @@ std::optional<std::string> check_sound_file(const std::string& path) {
   return std::nullopt;
 }
 
-}  // namespace views::pieces
+}  // namespace views::common

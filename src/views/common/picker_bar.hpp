@@ -13,7 +13,7 @@
 
 // The bar above a composer's text box that names the agent tool and the model that will run,
 // each a button that opens its caller's menu. The menus and what a pick changes are the caller's.
-namespace views::pieces {
+namespace views::common {
 
 // How the provider takes a model: its "modelInput" when that is exactly "list", "free" or
 // "none", else "list" with models and "none" without.
@@ -45,4 +45,4 @@ struct PickerBar {
 
 ui::AnyElement render_agent_model_pickers(ui::App& app, PickerBar bar);
 
-}  // namespace views::pieces
+}  // namespace views::common
