@@ -1,10 +1,6 @@
 #pragma once
 
-#include <cstdint>
-#include <filesystem>
-#include <map>
 #include <string>
-#include <vector>
 
 #include "core/channel.hpp"
 
@@ -17,15 +13,6 @@ struct DeepLinks {
   core::Receiver<std::string> rx;
 };
 DeepLinks& deep_link_channel();
-
-// What the command palette remembers of the entries the user picks, read from "palette.json".
-struct PaletteStore {
-  std::filesystem::path path;
-  std::map<std::string, std::vector<std::uint64_t>> entries;
-};
-// Reads the file (missing or malformed: empty) into the process-wide store.
-void load_palette_store(const std::filesystem::path& path);
-PaletteStore palette_store();
 
 // True when this app id has never finished onboarding nor kept any host state.
 bool first_run();

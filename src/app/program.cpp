@@ -114,7 +114,6 @@ int program_main(std::span<const std::string> args) {
 
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::app_data_dir(app_id).parent_path(), state::process_env("VASDEL_URL")));
-  load_palette_store(state::app_state_file("palette.json"));
   state::palette_usage::load(state::app_state_file("palette.json"));
   set_first_run_flag(!std::filesystem::exists(state::app_state_file("onboarded")) &&
                      !std::filesystem::exists(state::app_data_dir(app_id)));

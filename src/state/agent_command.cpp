@@ -122,10 +122,7 @@ std::optional<std::string> piped_from_segment(const CommandTokens& t, std::size_
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<CliCall> parse_cli_call(std::string_view text) {
-  const CommandTokens t = tokenize_command(text);
+std::optional<CliCall> parse_cli_call_in(const CommandTokens& t) {
   const auto& w = t.words;
   bool command_position = true, piped = false;
   std::size_t segment_start = 0, prev_begin = 0, prev_end = 0, heredocs_seen = 0, prev_heredocs = 0,
@@ -182,6 +179,33 @@ std::optional<CliCall> parse_cli_call(std::string_view text) {
   }
   return std::nullopt;
 }
+
+// Whether `needle` occurs in the text once quotes and escapes are left out. Each try walks at
+// most the needle's characters and the quotes between them, so the scan stays linear.
+bool contains_unquoted(std::string_view text, std::string_view needle) {
+  const auto ignorable = [](char c) { return c == '\'' || c == '"' || c == '\\'; };
+  for (std::size_t i = text.find(needle[0]); i != std::string_view::npos; i = text.find(needle[0], i + 1)) {
+    std::size_t j = i, k = 0;
+    while (j < text.size() && k < needle.size()) {
+      if (text[j] == needle[k]) ++j, ++k;
+      else if (ignorable(text[j])) ++j;
+      else break;
+    }
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+// False when no word of the command can be the tool or curl: the words are the text's
+// characters less quotes and escapes, unless an inline here-document puts a body into a word.
+bool may_name_a_call(std::string_view text) {
+  if (text.find("$(cat <<") != std::string_view::npos) return true;
+  return contains_unquoted(text, kTool) || contains_unquoted(text, "curl");
+}
+
+}  // namespace
+
+std::optional<CliCall> parse_cli_call(std::string_view text) { return parse_cli_call_in(tokenize_command(text)); }
 
 std::vector<std::pair<std::size_t, std::size_t>> find_cli_invocations(std::string_view text) {
   std::vector<std::pair<std::size_t, std::size_t>> out;
@@ -282,6 +306,7 @@ std::optional<AgentAction> classify_cli_args(const std::vector<std::string>& arg
       "--group",  "--status", "--parent", "--branch",   "--priority",  "--workspace", "--conversation"};
   std::vector<std::string> positional;
   std::vector<std::string> flags;
+  positional.reserve(args.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "<<") continue;
@@ -461,6 +486,7 @@ struct ScanResult {
 // in ")" without "(" ends the call.
 std::vector<std::string> call_args(const std::vector<std::string>& w, std::size_t from) {
   std::vector<std::string> out;
+  out.reserve(std::min<std::size_t>(w.size() - std::min(from, w.size()), 16));
   for (std::size_t j = from; j < w.size() && !is_separator(w[j]) && out.size() < kMaxCallWords; ++j) {
     std::string a = w[j];
     const bool closes = a.ends_with(")") && a.find('(') == std::string::npos;
@@ -539,9 +565,11 @@ std::optional<AgentAction> describe_agent_command(const std::optional<std::strin
   else if (last_action && last_action->starts_with("Bash: ")) text = last_action->substr(6);
   else return std::nullopt;
 
-  std::optional<AgentAction> first;
-  if (auto call = parse_cli_call(text)) first = classify_cli_args(call->args, call->piped_text);
+  if (!may_name_a_call(text)) return std::nullopt;
+
   const CommandTokens tokens = tokenize_command(text);
+  std::optional<AgentAction> first;
+  if (auto call = parse_cli_call_in(tokens)) first = classify_cli_args(call->args, call->piped_text);
   const ScanResult scan = scan_agent_start(tokens);
   std::optional<Send> send;
   if (first && std::holds_alternative<Send>(*first)) send = std::get<Send>(*first);

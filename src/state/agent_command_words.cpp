@@ -109,6 +109,14 @@ std::string substitute_inline_heredocs(std::string_view text, std::vector<std::s
   return out;
 }
 
+// Bytes that are neither white space, quotes, escapes, operators nor the start of a longer
+// character.
+bool plain_ascii(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 0x80 || u <= 0x20) return false;
+  return c != '\\' && c != '\'' && c != '"' && c != '&' && c != ';' && c != '|' && c != '<';
+}
+
 struct LineTokenizer {
   CommandTokens& out;
   std::optional<std::string> word;
@@ -213,7 +221,14 @@ struct LineTokenizer {
         i = end;
         if (i < l.size() && (l[i] == '"' || l[i] == '\'')) ++i;
       } else {
+        // A run of plain ASCII joins the word at once; the rest goes a character at a time.
         std::size_t n = i;
+        while (n < l.size() && plain_ascii(l[n])) ++n;
+        if (n > i) {
+          append(l.substr(i, n - i));
+          i = n;
+          continue;
+        }
         const char32_t cp = core::decode_utf8(l, n);
         if (is_space_cp(cp)) emit();
         else append(l.substr(i, n - i));

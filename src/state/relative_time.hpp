@@ -3,13 +3,20 @@
 #include <cstdint>
 #include <string>
 
-// The short texts of past times and costs that rows across the views show.
+// The short texts of past times, spans and costs that rows across the views show. Pure functions
+// of Unix times in milliseconds (and of the local time zone for `format_month_day`); any thread.
 namespace state::relative_time {
 
-// `then` against `now` (milliseconds since 1970): "now" under a minute, then "5m", "3h", "2d",
-// "4w" (under 35 days), else "Mar 5", with ", 2023" when the year is not the current one (local
-// time).
+// The system clock in whole Unix milliseconds; 0 for a clock set before 1970.
+std::int64_t now_millis();
+
+// `then` against `now`: "now" under a minute (and for a `then` in the future), then "5m", "3h",
+// "2d", "4w" (under 35 days), else the UTC date "Mar 5", with ", 2023" when its UTC year is not
+// that of `now`.
 std::string format_ago(std::int64_t then_ms, std::int64_t now_ms);
+
+// "Mar 5" of the instant in local time; never a year.
+std::string format_month_day(std::int64_t instant_ms);
 
 // How a request is paid for.
 enum class CostKind : std::uint8_t { Paid = 0, Subscription = 1, Local = 2 };
@@ -17,3 +24,10 @@ enum class CostKind : std::uint8_t { Paid = 0, Subscription = 1, Local = 2 };
 std::string format_cost(CostKind kind, double usd);
 
 }  // namespace state::relative_time
+
+namespace state::duration_text {
+
+// How long from `start` to `end`: "42s", "5m", "2h", "2h 5m", "3d", "3d 4h"; a negative span is 0s.
+std::string format_span(std::int64_t start_ms, std::int64_t end_ms);
+
+}  // namespace state::duration_text

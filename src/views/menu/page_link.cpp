@@ -1,0 +1,67 @@
+#include "views/menu/page_link.hpp"
+
+#include "views/blocks/look.hpp"
+#include "views/menu/popup.hpp"
+
+namespace views::menu {
+namespace {
+
+using views::blocks::hsla;
+using views::blocks::Look;
+
+// What follows the pointer while a page link is dragged: the page's title in a chip.
+class PageGhost {
+ public:
+  static constexpr std::string_view kTypeName = "PageGhost";
+  explicit PageGhost(std::string title) : title_(std::move(title)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<PageGhost>& cx) {
+    const Look look(cx.app());
+    return ui::div()
+        .id("page-ghost")
+        .flex_row()
+        .items_center()
+        .h(look.px(28))
+        .px(look.px(10))
+        .rounded(look.px(6))
+        .bg(hsla(look.c().menu()))
+        .border_1()
+        .border_color(hsla(look.c().menu_line()))
+        .shadow_md()
+        .text_size(look.px(12))
+        .font_medium()
+        .text_color(hsla(look.c().fg()))
+        .child(ui::text(title_));
+  }
+
+ private:
+  std::string title_;
+};
+
+}  // namespace
+
+std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open) {
+  std::vector<MenuEntry> entries;
+  if (open)
+    entries.push_back(MenuEntry::item("Open in new tab").with_icon(MenuIcon::named("open")).on_select(
+        [open](ui::Window& window, ui::App& app) { (*open)(window, app); }));
+  return entries;
+}
+
+ui::AnyElement add_page_link_actions(std::string id, ui::AnyElement child, PageOpenAction open,
+                                     std::optional<PageDrag> drag) {
+  auto link = ui::div().id(id + "-page").w_full().child(std::move(child));
+  if (drag)
+    link = std::move(link).on_drag<PageDrag>(
+        std::move(*drag), [](const PageDrag& d, ui::Point, ui::Window&, ui::App& app) {
+          return ui::AnyView(app.new_view<PageGhost>([&](auto&) { return PageGhost(d.title); }));
+        });
+  if (open)
+    link = std::move(link).on_mouse_up(ui::MouseButton::Middle,
+                                       [open](const ui::MouseUpEvent&, ui::Window& window, ui::App& app) {
+                                         (*open)(window, app);
+                                       });
+  return with_context_menu(std::move(id), ui::AnyElement(std::move(link)),
+                           [open](ui::Window&, ui::App&) { return build_page_link_menu(open); });
+}
+
+}  // namespace views::menu
