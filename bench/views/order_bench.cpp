@@ -1,0 +1,172 @@
+// The agent order and agent tree of 5,000 agents nested 6 deep, and the run tree of 2,000 processes,
+// containers and builds, at 1x and 10x; each beside a plain sort of the same records, the floor
+// that an ordering of n records cannot go under.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <deque>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "views/order/agent_order.hpp"
+#include "views/order/agent_tree.hpp"
+#include "views/order/run_tree.hpp"
+
+namespace {
+
+using namespace views::order;
+
+// 300 top-level spaces (at 1x) with two child spaces each, one family per top-level space.
+std::vector<agent_tree::SpaceFamily> make_families(std::size_t scale) {
+  std::vector<agent_tree::SpaceFamily> families;
+  for (std::size_t s = 0; s < 300 * scale; ++s) {
+    const std::string id = "space-" + std::to_string(s);
+    families.push_back({id, {{id, "project-" + std::to_string(s)}, {id + "-a", "feat-a"}, {id + "-b", "feat-b"}}});
+  }
+  return families;
+}
+
+struct Agents {
+  std::vector<agent_order::AgentOrderEntry> entries;
+  std::deque<records::ConversationSummary> conversations;
+  std::vector<agent_tree::AgentRef> refs;
+  std::vector<agent_tree::SpaceFamily> families;
+};
+
+// Each agent at a random depth 0 to 5 under the latest agent one level up: trees 6 deep.
+Agents make_agents(std::size_t scale) {
+  Agents a;
+  a.families = make_families(scale);
+  std::mt19937 rng(7);
+  std::vector<std::string> latest(6);
+  const std::size_t n = 5000 * scale;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::size_t depth = rng() % 6;
+    while (depth > 0 && latest[depth - 1].empty()) --depth;
+    agent_order::AgentOrderEntry e;
+    e.name = "agent-" + std::to_string(i);
+    if (depth > 0) e.parent = latest[depth - 1];
+    e.time = static_cast<std::int64_t>(rng() % 100000);
+    e.rank = static_cast<std::uint8_t>(rng() % 4);
+    latest[depth] = e.name;
+    for (std::size_t d = depth + 1; d < 6; ++d) latest[d].clear();
+    records::ConversationSummary c;
+    c.id = e.name;
+    const auto& family = a.families[rng() % a.families.size()];
+    c.space_id = family.members[rng() % family.members.size()].first;
+    a.conversations.push_back(std::move(c));
+    a.refs.emplace_back(&a.conversations.back());
+    a.entries.push_back(std::move(e));
+  }
+  return a;
+}
+
+// One rebuild of the sidebar's agents in "By space": the order against the previous build's saved
+// order, then the tree (nested inside group_by_space) placed under the spaces.
+void BM_AgentOrderAndTree(benchmark::State& st) {
+  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
+  auto saved = agent_order::slots_of(agent_order::build_parent_order(a.entries, {}, false), a.entries);
+  for (auto _ : st) {
+    const auto rows = agent_order::build_parent_order(a.entries, saved, false);
+    benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
+  }
+  st.counters["agents"] = static_cast<double>(a.entries.size());
+}
+BENCHMARK(BM_AgentOrderAndTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The two halves apart: the order alone, and the tree and its placement from a finished order.
+void BM_AgentOrderOnly(benchmark::State& st) {
+  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
+  auto saved = agent_order::slots_of(agent_order::build_parent_order(a.entries, {}, false), a.entries);
+  for (auto _ : st) benchmark::DoNotOptimize(agent_order::build_parent_order(a.entries, saved, false));
+}
+BENCHMARK(BM_AgentOrderOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_AgentTreeOnly(benchmark::State& st) {
+  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
+  const auto rows = agent_order::build_parent_order(a.entries, {}, false);
+  for (auto _ : st) benchmark::DoNotOptimize(agent_tree::group_by_space(rows, a.families, a.refs));
+}
+BENCHMARK(BM_AgentTreeOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_AgentPlainSortBaseline(benchmark::State& st) {
+  const auto a = make_agents(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    std::vector<std::size_t> order(a.entries.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      const auto& l = a.entries[x];
+      const auto& r = a.entries[y];
+      return l.rank != r.rank ? l.rank < r.rank : l.time > r.time;
+    });
+    benchmark::DoNotOptimize(order);
+  }
+}
+BENCHMARK(BM_AgentPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+struct Running {
+  std::vector<run_tree::RunItem> items;
+  std::vector<agent_tree::SpaceFamily> families;
+};
+
+// Half processes (a third of them with ports), a third containers in compose projects, the rest builds.
+Running make_running(std::size_t scale) {
+  Running r;
+  r.families = make_families(scale);
+  std::mt19937 rng(11);
+  for (std::size_t i = 0; i < 2000 * scale; ++i) {
+    const auto& family = r.families[rng() % r.families.size()];
+    run_tree::RunItem item;
+    item.space_id = family.members[rng() % family.members.size()].first;
+    const auto roll = rng() % 6;
+    if (roll < 3) {
+      item.kind = run_tree::RunItemKind::Process;
+      item.has_ports = roll == 0;
+    } else if (roll < 5) {
+      item.kind = run_tree::RunItemKind::Container;
+      item.compose_project = "project-" + std::to_string(rng() % 3);
+    } else {
+      item.kind = run_tree::RunItemKind::Build;
+    }
+    r.items.push_back(std::move(item));
+  }
+  return r;
+}
+
+// Both modes of the running section and its leaf counts, as one render asks.
+void BM_RunTree(benchmark::State& st) {
+  const auto r = make_running(static_cast<std::size_t>(st.range(0)));
+  std::unordered_map<std::string, std::string> names;
+  for (const auto& f : r.families)
+    for (const auto& [id, label] : f.members) names.emplace(id, label);
+  const auto label = [&](const std::string& id) -> std::optional<std::string> {
+    auto it = names.find(id);
+    if (it == names.end()) return std::nullopt;
+    return it->second;
+  };
+  for (auto _ : st) {
+    const auto groups = run_tree::build_group_rows(r.items, r.families);
+    for (const auto& g : groups) benchmark::DoNotOptimize(process_rows::collect_leaf_rows(g.rows));
+    benchmark::DoNotOptimize(run_tree::build_kind_rows(r.items, label));
+  }
+  st.counters["items"] = static_cast<double>(r.items.size());
+}
+BENCHMARK(BM_RunTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_RunPlainSortBaseline(benchmark::State& st) {
+  const auto r = make_running(static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    std::vector<std::size_t> order(r.items.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+      const auto& a = r.items[x];
+      const auto& b = r.items[y];
+      return a.space_id != b.space_id ? a.space_id < b.space_id : a.kind < b.kind;
+    });
+    benchmark::DoNotOptimize(order);
+  }
+}
+BENCHMARK(BM_RunPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "records/agents.hpp"
+#include "records/conversations.hpp"
+#include "records/issues.hpp"
+#include "records/running.hpp"
+
+// The agents board's card orders within each column, the Done column's cut, the order of the space
+// lanes, and the selections the board makes over its cards and records.
+namespace views::order::agent_board {
+
+// Column kinds, in the board's order.
+enum class ColumnKind : std::uint8_t { Backlog, Todo, NeedsYou, Working, InReview, Done };
+inline constexpr std::size_t kColumnCount = 6;
+inline constexpr std::size_t kDoneLimit = 30;
+
+struct BoardCard {
+  std::string key;                  // "issue:..." for an issue card, else the agent's id
+  std::vector<std::size_t> agents;  // board row indices (in agent order)
+  std::optional<std::size_t> issue;  // into the issue list; issue cards only
+  bool idle = false;
+  ColumnKind column = ColumnKind::Backlog;
+  bool operator==(const BoardCard&) const = default;
+};
+
+struct BoardColumn {
+  std::vector<BoardCard> cards;
+  std::vector<BoardCard> idle_cards;
+  std::size_t hidden = 0;  // how many the Done column dropped
+  bool operator==(const BoardColumn&) const = default;
+};
+
+// Priority rank: urgent 0, high 1, medium 2, low 3, none 4.
+std::uint8_t priority_rank(records::IssuePriority priority);
+
+// Backlog and Todo: by priority rank, then issue position (total order of doubles).
+struct ByPriority {
+  std::span<const records::IssueEntry> issues;
+  bool operator()(const BoardCard& a, const BoardCard& b) const;
+};
+// Needs you, Working and In review: by the first agent in agent order (issue cards without agents
+// last), then issue position (an agent card's is +0).
+struct ByAgentOrder {
+  std::span<const records::IssueEntry> issues;
+  bool operator()(const BoardCard& a, const BoardCard& b) const;
+};
+bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const records::IssueEntry> issues);
+// Done: latest completion first; an issue never completed counts as completed at 0.
+struct ByCompletion {
+  std::span<const records::IssueEntry> issues;
+  bool operator()(const BoardCard& a, const BoardCard& b) const;
+};
+
+void sort_cards_by_priority(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
+void sort_cards_by_agent_order(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
+void sort_cards_by_completion(std::vector<BoardCard>& cards, std::span<const records::IssueEntry> issues);
+
+// Splits each column's cards (in the order made) into cards and idle cards, sorts both with the
+// column's order and cuts the Done column's cards to 30. `cards` holds every card of the board.
+std::vector<BoardColumn> arrange_columns(std::vector<BoardCard> cards, std::span<const records::IssueEntry> issues);
+
+// Every card: the columns in order, each its cards then its idle cards.
+std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns);
+
+// The space filter: every space, the cards without a space, or one space.
+struct SpaceFilter {
+  enum class Kind : std::uint8_t { All, NoSpace, Space };
+  Kind kind = Kind::All;
+  std::string space_id;
+};
+using CardSpace = std::unordered_map<std::string, std::optional<std::string>>;  // card key to its space
+bool card_matches_space_filter(const std::optional<std::string>& space, const SpaceFilter& filter);
+std::vector<const BoardCard*> filter_cards_by_space(std::span<const BoardCard> cards, const SpaceFilter& filter,
+                                                    const CardSpace& spaces);
+
+// The lanes of "Swimlanes by space": each distinct card space once, in order of first appearance,
+// the lane without a space last.
+std::vector<std::optional<std::string>> sort_space_lanes(std::span<const BoardColumn> columns, const CardSpace& spaces);
+
+std::vector<const records::ConversationSummary*> collect_conversations_in_spaces(
+    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& spaces);
+std::unordered_set<std::string> collect_listed_agent_ids(std::span<const records::ConversationSummary* const> conversations,
+                                                         std::span<const records::ShellAgent* const> shell_agents);
+// Card key to its column; a key met twice keeps its later column.
+std::unordered_map<std::string, ColumnKind> map_cards_to_columns(std::span<const BoardColumn> columns);
+std::vector<const records::SeatAccount*> collect_tool_seats(std::span<const records::SeatAccount> seats,
+                                                            std::string_view tool);
+// The linked conversations that are board rows, as row indices in link order.
+std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::IssueLink> links,
+                                                  const std::unordered_map<std::string, std::size_t>& row_of_conversation);
+
+}  // namespace views::order::agent_board

@@ -1,0 +1,182 @@
+#include "views/order/agent_tree.hpp"
+
+#include "views/order/names.hpp"
+
+namespace views::order::agent_tree {
+
+const std::string& space_of(const AgentRef& agent) {
+  return std::visit([](const auto* record) -> const std::string& { return record->space_id; }, agent);
+}
+
+std::string member_label(const records::SpaceSummary& space) {
+  if (space.git && space.git->branch) return *space.git->branch;
+  return space.name;
+}
+
+namespace {
+
+void add_members(const records::SpaceSummary& space, SpaceFamily& family) {
+  family.members.emplace_back(space.id, member_label(space));
+  for (const auto& child : space.children) add_members(child, family);
+}
+
+void add_family(const records::SpaceSummary& space, std::vector<SpaceFamily>& out) {
+  SpaceFamily family;
+  family.id = space.id;
+  add_members(space, family);
+  out.push_back(std::move(family));
+}
+
+void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
+  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.index);
+  for (const auto& child : node.children) collect_indices(child, out);
+}
+
+}  // namespace
+
+std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings) {
+  std::vector<SpaceFamily> out;
+  for (const auto& listing : listings) {
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces) add_family(space, out);
+    for (const auto& space : listing.ungrouped) add_family(space, out);
+  }
+  return out;
+}
+
+AgentTreeNode AgentTreeNode::agent(std::size_t index, std::optional<std::string> label,
+                                   std::vector<AgentTreeNode> children) {
+  AgentTreeNode n;
+  n.kind = Kind::Agent;
+  n.index = index;
+  n.label = std::move(label);
+  n.children = std::move(children);
+  return n;
+}
+
+AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std::vector<AgentTreeNode> children) {
+  AgentTreeNode n;
+  n.kind = Kind::Space;
+  n.space_id = std::move(space_id);
+  n.label = std::move(label);
+  n.children = std::move(children);
+  return n;
+}
+
+std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
+                                           std::size_t min_depth) {
+  // The open path from the outermost node taken to the latest, each with its row's depth; a node is
+  // complete (and moves into its parent) when a row of its depth or less arrives.
+  std::vector<AgentTreeNode> top;
+  std::vector<std::pair<std::size_t, AgentTreeNode>> open;
+  const auto close_last = [&] {
+    AgentTreeNode node = std::move(open.back().second);
+    open.pop_back();
+    (open.empty() ? top : open.back().second.children).push_back(std::move(node));
+  };
+  while (cursor < rows.size() && rows[cursor].depth >= min_depth) {
+    const OrderedAgent& row = rows[cursor++];
+    while (!open.empty() && open.back().first >= row.depth) close_last();
+    open.emplace_back(row.depth, AgentTreeNode::agent(row.index));
+  }
+  while (!open.empty()) close_last();
+  return top;
+}
+
+bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
+                          const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents) {
+  if (node.kind != AgentTreeNode::Kind::Agent) return false;
+  if (!members.contains(space_of(agents[node.index]))) return false;
+  return !placed.contains(node.index);
+}
+
+std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
+                                            std::span<const AgentRef> agents) {
+  std::size_t cursor = 0;
+  std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+
+  // A root goes to the first family that lists its space (later ones find it placed), so one pass
+  // over the families' members and one over the roots deal them out, rather than a scan of every
+  // root per family.
+  std::unordered_map<std::string_view, std::size_t> first_family;
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (const auto& member : families[f].members) first_family.try_emplace(member.first, f);
+  std::vector<std::vector<AgentTreeNode*>> dealt(families.size());
+  std::unordered_set<std::size_t> placed;
+  for (auto& node : roots) {
+    if (node.kind != AgentTreeNode::Kind::Agent) continue;
+    auto it = first_family.find(space_of(agents[node.index]));
+    if (it == first_family.end() || !placed.insert(node.index).second) continue;
+    dealt[it->second].push_back(&node);
+  }
+
+  std::vector<SpaceAgentBlock> blocks;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const auto& selected = dealt[f];
+    if (selected.empty()) continue;
+    const SpaceFamily& family = families[f];
+    MemberLabels members;
+    for (const auto& [id, label] : family.members) members.try_emplace(id, label);
+
+    std::unordered_map<std::string_view, std::size_t> count;
+    for (const auto* node : selected) ++count[space_of(agents[node->index])];
+
+    SpaceAgentBlock block{f, {}};
+    std::unordered_map<std::string_view, std::size_t> space_node;  // space to its Space node's place
+    // The roots are this call's own, so each moves into its block whole, subtree and all.
+    for (auto* node : selected) {
+      const std::string& space = space_of(agents[node->index]);
+      if (space == family.id) {
+        block.nodes.push_back(std::move(*node));
+        continue;
+      }
+      const auto c = count.find(space);
+      const auto label = members.find(space);
+      if (c == count.end() || label == members.end()) missing_key();
+      if (c->second == 1) {
+        node->label = std::string(label->second);
+        block.nodes.push_back(std::move(*node));
+        continue;
+      }
+      auto [at, fresh] = space_node.try_emplace(space, block.nodes.size());
+      if (fresh) block.nodes.push_back(AgentTreeNode::space(space, std::string(label->second)));
+      block.nodes[at->second].children.push_back(std::move(*node));
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> nodes) {
+  std::vector<std::size_t> out;
+  for (const auto& node : nodes) collect_indices(node, out);
+  return out;
+}
+
+std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes) {
+  std::size_t n = 0;
+  for (const auto& node : nodes) n += (node.kind == AgentTreeNode::Kind::Agent ? 1 : 0) + count_agent_nodes(node.children);
+  return n;
+}
+
+std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
+  std::size_t cursor = 0;
+  std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+  std::unordered_map<std::size_t, std::uint8_t> rank_of;
+  for (const auto& row : rows)
+    if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
+  const auto state_of = [&](const AgentTreeNode& node) -> std::uint8_t {
+    auto it = rank_of.find(node.index);
+    return it == rank_of.end() ? std::uint8_t{2} : it->second;
+  };
+  std::vector<StateGroup> groups;
+  for (std::uint8_t state = 0; state <= 2; ++state) {
+    StateGroup group{state, {}};
+    for (auto& node : roots)
+      if (node.kind == AgentTreeNode::Kind::Agent && state_of(node) == state) group.nodes.push_back(std::move(node));
+    if (!group.nodes.empty()) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+}  // namespace views::order::agent_tree

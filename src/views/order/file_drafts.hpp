@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "records/workspaces.hpp"
+#include "ui/app.hpp"
+#include "ui/kit/code_editor.hpp"
+
+// The file edits in progress, one per pane, kept app-wide so that a file view built again for the
+// same pane takes its editor back, and the workbench can ask before closing a pane with unsaved text.
+namespace views::order {
+
+struct FileDraft {
+  std::string path;       // the file the pane showed when the draft was stored
+  std::string base_text;  // the text as loaded from the host
+  ui::View<ui::kit::CodeEditor> editor;  // keeps the editor, and the text typed, alive
+  std::uint64_t file_stamp = 0;
+  bool dirty = false;
+};
+
+// An app global: absent until the first put_draft or mark_pane; every other call reads a missing
+// store as empty and creates nothing.
+class FileDrafts {
+ public:
+  static void put_draft(ui::App& app, std::string_view pane_id, std::optional<FileDraft> draft);
+  // A copy of the pane's draft when it is for exactly this path; the stored one stays either way.
+  static std::optional<FileDraft> find_draft(ui::App& app, std::string_view pane_id, std::string_view path);
+  static void set_dirty(ui::App& app, std::string_view pane_id, bool dirty);
+  static bool is_dirty(ui::App& app, std::string_view pane_id);
+  static bool any_dirty(ui::App& app, std::span<const std::string> pane_ids);
+  static bool any_pane_dirty(ui::App& app, std::span<const records::PaneSummary> panes);
+  static void clear_pane(ui::App& app, std::string_view pane_id);
+  static void clear_panes(ui::App& app, std::span<const std::string> pane_ids);
+  // A request, made before the pane's file view exists, that the view takes over once.
+  static void mark_pane(ui::App& app, std::string_view pane_id);
+  static bool take_pane_mark(ui::App& app, std::string_view pane_id);
+
+  std::size_t draft_count() const { return drafts_.size(); }
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  static FileDrafts* existing(ui::App& app);
+  std::unordered_map<std::string, FileDraft, Hash, std::equal_to<>> drafts_;
+  std::unordered_set<std::string, Hash, std::equal_to<>> marked_panes_;
+};
+
+}  // namespace views::order

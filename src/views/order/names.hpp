@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The text and number orders the lists share.
+namespace views::order {
+
+namespace strings {
+
+// Names as users read them: both texts fully lower-cased (the final sigma and the dotted capital I
+// included, no language rules), then compared byte by byte, a prefix first. No numeric runs:
+// "file10" sorts before "file2". A strict weak order, so names differing only in case tie.
+bool is_less_ignoring_case(std::string_view a, std::string_view b);
+
+// The full lower-casing that comparison uses.
+std::string lower_full(std::string_view text);
+
+}  // namespace strings
+
+// A key whose signed order is the total order of doubles: negative NaNs, -inf, the negatives,
+// -0 before +0, the positives, +inf, positive NaNs.
+std::int64_t total_order_key(double value);
+
+// a before b in that total order.
+inline bool total_order_less(double a, double b) { return total_order_key(a) < total_order_key(b); }
+
+// Bytewise order of UTF-8 texts (capitals before small letters, a prefix first).
+inline bool bytes_less(std::string_view a, std::string_view b) { return a < b; }
+
+// Ends the program: a lookup that the caller's own data guarantees has missed.
+[[noreturn]] void missing_key();
+
+}  // namespace views::order

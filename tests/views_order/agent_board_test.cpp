@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/order/agent_board.hpp"
+
+namespace {
+
+using namespace views::order::agent_board;
+using records::IssuePriority;
+
+records::IssueEntry issue(IssuePriority priority, double position, std::optional<std::int64_t> completed = {}) {
+  records::IssueEntry i;
+  i.priority = priority;
+  i.position = position;
+  i.completed_at = completed;
+  return i;
+}
+
+BoardCard issue_card(std::string key, std::size_t issue, ColumnKind column, std::vector<std::size_t> agents = {},
+                     bool idle = false) {
+  return BoardCard{std::move(key), std::move(agents), issue, idle, column};
+}
+BoardCard agent_card(std::string key, std::size_t row, ColumnKind column, bool idle = false) {
+  return BoardCard{std::move(key), {row}, std::nullopt, idle, column};
+}
+
+std::vector<std::string> keys(const std::vector<BoardCard>& cards) {
+  std::vector<std::string> out;
+  for (const auto& c : cards) out.push_back(c.key);
+  return out;
+}
+
+TEST(AgentBoard, EachColumnHasItsOrderAndDoneIsCut) {
+  std::vector<records::IssueEntry> issues = {
+      issue(IssuePriority::None, 0),    issue(IssuePriority::Urgent, 2.5), issue(IssuePriority::Urgent, -1),
+      issue(IssuePriority::Low, 0),     issue(IssuePriority::High, 9),     issue(IssuePriority::Medium, 3),
+  };
+  std::vector<BoardCard> cards;
+  for (std::size_t i = 0; i < 6; ++i) cards.push_back(issue_card("issue:" + std::to_string(i), i, ColumnKind::Backlog));
+  // Working: an issue card whose first agent is row 3, an agent card at row 4, an issue card
+  // without agents, an agent card at row 1 (idle).
+  issues.push_back(issue(IssuePriority::None, 5));  // 6
+  issues.push_back(issue(IssuePriority::None, 1));  // 7
+  cards.push_back(issue_card("issue:w-late", 7, ColumnKind::Working));
+  cards.push_back(agent_card("agent-4", 4, ColumnKind::Working));
+  cards.push_back(issue_card("issue:w3", 6, ColumnKind::Working, {5, 3}));
+  cards.push_back(agent_card("agent-1", 1, ColumnKind::Working, true));
+  // Done: 31 completed issues at times 1..31 and one never completed.
+  issues.push_back(issue(IssuePriority::None, 0));  // 8: no completion time
+  cards.push_back(issue_card("issue:never", 8, ColumnKind::Done));
+  for (std::int64_t t = 1; t <= 31; ++t) {
+    issues.push_back(issue(IssuePriority::None, 0, t));
+    cards.push_back(issue_card("issue:done-" + std::to_string(t), issues.size() - 1, ColumnKind::Done));
+  }
+  cards.push_back(issue_card("issue:done-idle", 8, ColumnKind::Done, {}, true));
+
+  const auto columns = arrange_columns(cards, issues);
+  ASSERT_EQ(columns.size(), kColumnCount);
+  EXPECT_EQ(keys(columns[0].cards),
+            (std::vector<std::string>{"issue:2", "issue:1", "issue:4", "issue:5", "issue:3", "issue:0"}));
+  EXPECT_EQ(keys(columns[3].cards), (std::vector<std::string>{"issue:w3", "agent-4", "issue:w-late"}));
+  EXPECT_EQ(keys(columns[3].idle_cards), (std::vector<std::string>{"agent-1"}));
+  const auto& done = columns[5];
+  EXPECT_EQ(done.cards.size(), 30u);
+  EXPECT_EQ(done.hidden, 2u);  // the oldest completed and the one never completed
+  EXPECT_EQ(done.cards.front().key, "issue:done-31");
+  EXPECT_EQ(done.cards.back().key, "issue:done-2");
+  EXPECT_EQ(done.idle_cards.size(), 1u);
+  EXPECT_EQ(columns[1].hidden, 0u);
+
+  const auto column_of = map_cards_to_columns(columns);
+  EXPECT_EQ(column_of.at("agent-1"), ColumnKind::Working);
+  EXPECT_FALSE(column_of.contains("issue:done-1"));  // cut from the board
+}
+
+TEST(AgentBoard, LanesAndSpaceFilter) {
+  std::vector<BoardColumn> columns(kColumnCount);
+  columns[2].cards = {agent_card("x", 0, ColumnKind::NeedsYou), agent_card("a1", 1, ColumnKind::NeedsYou)};
+  columns[3].cards = {agent_card("b1", 2, ColumnKind::Working), agent_card("a2", 3, ColumnKind::Working)};
+  const CardSpace spaces = {{"a1", "A"}, {"b1", "B"}, {"a2", "A"}, {"x", std::nullopt}};
+  EXPECT_EQ(sort_space_lanes(columns, spaces), (std::vector<std::optional<std::string>>{"A", "B", std::nullopt}));
+
+  const auto count = [&](SpaceFilter f) { return filter_cards_by_space(columns[2].cards, f, spaces).size(); };
+  EXPECT_EQ(count({SpaceFilter::Kind::All, ""}), 2u);
+  EXPECT_EQ(count({SpaceFilter::Kind::NoSpace, ""}), 1u);
+  EXPECT_EQ(count({SpaceFilter::Kind::Space, "A"}), 1u);
+  EXPECT_EQ(count({SpaceFilter::Kind::Space, "B"}), 0u);
+}
+
+TEST(AgentBoard, IssueAgentRowsFollowLinkOrderAndSkipOthers) {
+  std::vector<records::IssueLink> links = {records::IssueLink::Conversation{"c2"}, records::IssueLink::Space{"s"},
+                                           records::IssueLink::Conversation{"gone"}, records::IssueLink::Conversation{"c1"}};
+  const std::unordered_map<std::string, std::size_t> rows = {{"c1", 4}, {"c2", 7}};
+  EXPECT_EQ(collect_issue_agent_rows(links, rows), (std::vector<std::size_t>{7, 4}));
+}
+
+}  // namespace

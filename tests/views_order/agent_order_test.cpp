@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/order/agent_order.hpp"
+
+namespace {
+
+using namespace views::order::agent_order;
+using views::pages::listing::CellNumber;
+using views::pages::listing::CellText;
+using views::pages::listing::CellValue;
+
+std::vector<std::string> names_in(const std::vector<std::size_t>& order, const std::vector<AgentOrderEntry>& entries) {
+  std::vector<std::string> out;
+  for (std::size_t i : order) out.push_back(entries[i].name);
+  return out;
+}
+
+std::vector<std::string> names_in(const std::vector<OrderedAgent>& rows, const std::vector<AgentOrderEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(std::string(r.depth * 2, ' ') + entries[r.index].name);
+  return out;
+}
+
+TEST(AgentOrder, SiblingsGroupByRankAndKeepTheirSavedPlaces) {
+  struct Case {
+    const char* what;
+    std::vector<AgentOrderEntry> entries;
+    std::vector<AgentOrderSlot> saved;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"new blocked agents queue oldest first",
+       {{"a", {}, 5, 0}, {"b", {}, 1, 0}, {"c", {}, 3, 0}},
+       {},
+       {"b", "c", "a"}},
+      {"new working agents stand newest first",
+       {{"a", {}, 5, 1}, {"b", {}, 1, 1}, {"c", {}, 3, 1}},
+       {},
+       {"a", "c", "b"}},
+      {"equal times keep entry order; terminal agents (time 0) first when blocked",
+       {{"t", {}, 0, 0}, {"x", {}, 4, 0}, {"y", {}, 4, 0}, {"u", {}, 0, 0}},
+       {},
+       {"t", "u", "x", "y"}},
+      {"terminal agents (time 0) last when idle",
+       {{"t", {}, 0, 2}, {"x", {}, 4, 2}, {"y", {}, 4, 2}},
+       {},
+       {"x", "y", "t"}},
+      {"known siblings keep their saved order whatever their times",
+       {{"a", {}, 9, 1}, {"b", {}, 1, 1}, {"c", {}, 5, 1}},
+       {{"c", 1}, {"z", 0}, {"b", 1}, {"a", 1}},
+       {"c", "b", "a"}},
+      {"a newly blocked agent joins behind the known blocked ones, whatever its saved position",
+       {{"a", {}, 1, 0}, {"b", {}, 2, 0}, {"c", {}, 3, 0}},
+       {{"c", 1}, {"b", 0}, {"a", 0}},
+       {"b", "a", "c"}},
+      {"a new working agent goes in front of the known ones, even when older",
+       {{"a", {}, 9, 1}, {"b", {}, 8, 1}, {"n", {}, 1, 1}},
+       {{"a", 1}, {"b", 1}},
+       {"n", "a", "b"}},
+      {"ranks before anything else",
+       {{"idle-known", {}, 9, 2}, {"new-working", {}, 1, 1}, {"ended", {}, 5, 3}, {"blocked", {}, 0, 0}},
+       {{"idle-known", 2}},
+       {"blocked", "new-working", "idle-known", "ended"}},
+      {"of two slots with one name the later counts",
+       {{"a", {}, 0, 1}, {"b", {}, 0, 1}},
+       {{"a", 1}, {"b", 1}, {"a", 1}},
+       {"b", "a"}},
+      {"nothing", {}, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::size_t> siblings;
+    for (std::size_t i = 0; i < c.entries.size(); ++i) siblings.push_back(i);
+    const auto saved = saved_positions(c.saved);
+    EXPECT_EQ(names_in(order_siblings(siblings, c.entries, saved), c.entries), c.expected);
+  }
+}
+
+TEST(AgentOrder, ForestNestsAgentsUnderTheirParents) {
+  struct Case {
+    const char* what;
+    bool allow_cross_rank;
+    std::vector<AgentOrderEntry> entries;
+    std::vector<std::string> expected;  // indented two spaces a level
+  };
+  const std::vector<Case> cases = {
+      {"children follow their parent, grandchildren theirs",
+       false,
+       {{"root", {}, 3, 1}, {"kid", "root", 2, 1}, {"other", {}, 9, 1}, {"grandkid", "kid", 1, 1}},
+       {"other", "root", "  kid", "    grandkid"}},
+      {"a parent of another rank makes a root while such parents are not allowed",
+       false,
+       {{"p", {}, 3, 1}, {"k", "p", 2, 0}},
+       {"k", "p"}},
+      {"and a child when they are",
+       true,
+       {{"p", {}, 3, 1}, {"k", "p", 2, 0}},
+       {"p", "  k"}},
+      {"every member of a cycle is a root; an agent hanging off the cycle nests",
+       false,
+       {{"a", "b", 1, 1}, {"b", "a", 2, 1}, {"c", "a", 3, 1}},
+       {"b", "a", "  c"}},
+      {"a parent that names itself or nobody listed is no parent",
+       false,
+       {{"self", "self", 1, 1}, {"orphan", "gone", 2, 1}},
+       {"orphan", "self"}},
+      {"the walk stops at a parent of another rank, so the chain below it still nests",
+       false,
+       {{"top", {}, 1, 0}, {"mid", "top", 2, 1}, {"low", "mid", 3, 1}},
+       {"top", "mid", "  low"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(names_in(build_parent_order(c.entries, {}, c.allow_cross_rank), c.entries), c.expected);
+  }
+}
+
+TEST(AgentOrder, CrossRankParentIsMarkedOnTheRootAndSavedOrderHoldsPlaces) {
+  const std::vector<AgentOrderEntry> entries = {{"p", {}, 3, 1}, {"k", "p", 2, 0}, {"s", "p", 1, 1}};
+  auto rows = build_parent_order(entries, {}, false);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0], (OrderedAgent{std::optional<std::size_t>{0}, 1, 0, 0}));  // k, blocked, its parent p of another rank
+  EXPECT_EQ(rows[1], (OrderedAgent{std::nullopt, 0, 0, 1}));
+  EXPECT_EQ(rows[2], (OrderedAgent{std::nullopt, 2, 1, 1}));  // s under p: no cross parent below the roots
+
+  // A second build with newer times keeps everyone in place, since nobody changed status.
+  auto later = entries;
+  later.push_back({"q", {}, 1, 1});
+  later[2].time = 100;
+  const auto slots = slots_of(rows, entries);
+  EXPECT_EQ(names_in(build_parent_order(later, slots, false), later),
+            (std::vector<std::string>{"k", "q", "p", "  s"}));
+}
+
+TEST(AgentOrder, ColumnResortKeepsParentsAndRanks) {
+  // Two roots of rank 1 with children, a blocked root; sorted by a number column.
+  const std::vector<AgentOrderEntry> entries = {
+      {"r1", {}, 5, 1}, {"r1a", "r1", 4, 1}, {"r1b", "r1", 3, 1}, {"r2", {}, 2, 1}, {"blk", {}, 1, 0}, {"bare", {}, 9, 1},
+  };
+  const auto rows = build_parent_order(entries, {}, false);
+  ASSERT_EQ(names_in(rows, entries), (std::vector<std::string>{"blk", "bare", "r1", "  r1a", "  r1b", "r2"}));
+  std::unordered_map<std::string, std::vector<CellValue>> cells = {
+      {"r1", {CellText{"x"}, CellNumber{30}}}, {"r1a", {CellText{"x"}, CellNumber{2}}},
+      {"r1b", {CellText{"x"}, CellNumber{1}}}, {"r2", {CellText{"x"}, CellNumber{10}}},
+      {"blk", {CellText{"x"}, CellNumber{99}}}, {"bare", {CellText{"x"}}},  // no cell in column 1
+  };
+  ColumnSort up{&cells, 1, true};
+  EXPECT_EQ(names_in(sort_forest_by_column(rows, entries, up), entries),
+            (std::vector<std::string>{"blk", "r2", "r1", "  r1b", "  r1a", "bare"}));
+  ColumnSort down{&cells, 1, false};
+  EXPECT_EQ(names_in(sort_forest_by_column(rows, entries, down), entries),
+            (std::vector<std::string>{"blk", "r1", "  r1a", "  r1b", "r2", "bare"}));
+  // Equal cells (column 0) keep the agent order.
+  ColumnSort same{&cells, 0, false};
+  EXPECT_EQ(sort_forest_by_column(rows, entries, same), rows);
+}
+
+}  // namespace

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "views/order/agent_tree.hpp"
+
+namespace {
+
+using namespace views::order::agent_tree;
+using views::order::agent_order::OrderedAgent;
+using Node = AgentTreeNode;
+
+std::vector<OrderedAgent> flat(std::initializer_list<std::size_t> depths) {
+  std::vector<OrderedAgent> rows;
+  std::size_t i = 0;
+  for (std::size_t d : depths) rows.push_back({std::nullopt, i++, d, 1});
+  return rows;
+}
+
+// Agents as conversations in the given spaces, in order.
+struct Agents {
+  std::deque<records::ConversationSummary> records;
+  std::vector<AgentRef> refs;
+  explicit Agents(std::initializer_list<const char*> spaces) {
+    for (const char* s : spaces) {
+      records::ConversationSummary c;
+      c.id = "c" + std::to_string(records.size());
+      c.space_id = s;
+      records.push_back(std::move(c));
+      refs.emplace_back(&records.back());
+    }
+  }
+};
+
+TEST(AgentTree, NestFlatOrderTakesEachRowsFollowersAsChildren) {
+  std::size_t cursor = 0;
+  EXPECT_TRUE(nest_flat_order({}, cursor, 0).empty());
+
+  const auto rows = flat({0, 1, 2, 1, 0, 3, 1});  // depths jump from 0 to 3 at row 5
+  cursor = 0;
+  const auto nodes = nest_flat_order(rows, cursor, 0);
+  EXPECT_EQ(cursor, rows.size());
+  const std::vector<Node> expected = {
+      Node::agent(0, {}, {Node::agent(1, {}, {Node::agent(2)}), Node::agent(3)}),
+      Node::agent(4, {}, {Node::agent(5), Node::agent(6)}),
+  };
+  EXPECT_EQ(nodes, expected);
+
+  // From inside: the children of row 0 only, stopping at the next root.
+  cursor = 1;
+  EXPECT_EQ(nest_flat_order(rows, cursor, 1), expected[0].children);
+  EXPECT_EQ(cursor, 4u);
+}
+
+TEST(AgentTree, GroupBySpaceLabelsLoneChildSpaceAgentsAndHeadsSharedOnes) {
+  // S is top level with children W (git branch feat) and V (named docs); T is another family.
+  records::SpaceSummary w;
+  w.id = "W";
+  w.name = "wt";
+  w.git = records::GitInfo{};
+  w.git->branch = "feat";
+  records::SpaceSummary v;
+  v.id = "V";
+  v.name = "docs";
+  records::SpaceSummary s;
+  s.id = "S";
+  s.name = "main";
+  s.children = {w, v};
+  records::SpaceSummary t;
+  t.id = "T";
+  t.name = "other";
+  records::SpaceListing listing;
+  listing.ungrouped = {t, s};  // ungrouped come after groups
+  records::GroupListing g;
+  g.spaces = {records::SpaceSummary{}};
+  g.spaces[0].id = "E";  // a family with no agents
+  g.spaces[0].name = "empty";
+  listing.groups = {g};
+  const auto families = collect_space_families(std::span(&listing, 1));
+  ASSERT_EQ(families.size(), 3u);
+  EXPECT_EQ(families[2], (SpaceFamily{"S", {{"S", "main"}, {"W", "feat"}, {"V", "docs"}}}));
+
+  // S, W, S, V, W, S, then an agent in no listed space with a child in S, then an S agent whose
+  // child runs in T.
+  Agents agents{"S", "W", "S", "V", "W", "S", "nowhere", "S", "S", "T"};
+  std::vector<OrderedAgent> rows;
+  for (std::size_t i = 0; i < 10; ++i) rows.push_back({std::nullopt, i, 0, 1});
+  rows[7].depth = 1;  // under "nowhere"
+  rows[9].depth = 1;  // T agent under the S agent 8
+
+  const auto blocks = group_by_space(rows, families, agents.refs);
+  ASSERT_EQ(blocks.size(), 1u);
+  EXPECT_EQ(blocks[0].family, 2u);
+  const std::vector<Node> expected = {
+      Node::agent(0),
+      Node::space("W", "feat", {Node::agent(1), Node::agent(4)}),
+      Node::agent(2),
+      Node::agent(3, "docs"),
+      Node::agent(5),
+      Node::agent(8, {}, {Node::agent(9)}),
+  };
+  EXPECT_EQ(blocks[0].nodes, expected);
+  EXPECT_EQ(collect_agent_indices(blocks[0].nodes), (std::vector<std::size_t>{0, 1, 4, 2, 3, 5, 8, 9}));
+
+  // A space listed by two families places its agents in the first only.
+  const std::vector<SpaceFamily> twice = {{"X", {{"X", "x"}, {"S", "s"}}}, families[2]};
+  const auto placed = group_by_space(rows, twice, agents.refs);
+  ASSERT_EQ(placed.size(), 2u);
+  EXPECT_EQ(placed[0].family, 0u);
+  EXPECT_EQ(collect_agent_indices(placed[0].nodes), (std::vector<std::size_t>{0, 2, 5, 8, 9}));
+  EXPECT_EQ(placed[1].family, 1u);
+  EXPECT_EQ(collect_agent_indices(placed[1].nodes), (std::vector<std::size_t>{1, 4, 3}));
+
+  EXPECT_TRUE(group_by_space({}, families, {}).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AgentTree, ByStateGroupsRootsWithTheirSubtrees) {
+  // Roots of ranks 1, 0, 1; the first root's child is blocked but travels with it.
+  const std::vector<OrderedAgent> rows = {
+      {std::nullopt, 0, 0, 1}, {std::nullopt, 1, 1, 0}, {std::nullopt, 2, 0, 0}, {std::nullopt, 3, 0, 1},
+  };
+  const auto groups = group_roots_by_state(rows);
+  const std::vector<StateGroup> expected = {
+      {0, {Node::agent(2)}},
+      {1, {Node::agent(0, {}, {Node::agent(1)}), Node::agent(3)}},
+  };
+  EXPECT_EQ(groups, expected);
+  const std::vector<OrderedAgent> idle_only = {{std::nullopt, 0, 0, 2}};
+  ASSERT_EQ(group_roots_by_state(idle_only).size(), 1u);
+  EXPECT_EQ(group_roots_by_state(idle_only)[0].state, 2u);
+
+  const std::vector<Node> counted = {Node::space("W", "feat", {Node::agent(0, {}, {Node::agent(1)}), Node::agent(2)})};
+  EXPECT_EQ(count_agent_nodes(counted), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "views/order/document_tree.hpp"
+
+namespace {
+
+using namespace views::order::document_tree;
+using records::DocumentKind;
+
+DocumentEntry doc(const char* id, std::optional<std::string> parent, double position, std::int64_t created = 0,
+                  DocumentKind kind = DocumentKind::Document) {
+  DocumentEntry d;
+  d.id = id;
+  d.parent_id = std::move(parent);
+  d.position = position;
+  d.created_at = created;
+  d.kind = kind;
+  return d;
+}
+DocumentEntry folder(const char* id, std::optional<std::string> parent, double position) {
+  return doc(id, std::move(parent), position, 0, DocumentKind::Folder);
+}
+
+std::vector<std::string> tree_text(const std::vector<DocumentTreeRow>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back(std::string(r.depth * 2, ' ') + r.document.id);
+  return out;
+}
+std::vector<std::string> ids(const std::vector<DocumentEntry>& docs) {
+  std::vector<std::string> out;
+  for (const auto& d : docs) out.push_back(d.id);
+  return out;
+}
+
+TEST(DocumentTree, SiblingsByPositionThenAgeWithSignedZerosApart) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const std::vector<DocumentEntry> docs = {
+      doc("pos-nan", {}, nan), doc("plus0", {}, 0.0),  doc("young2", {}, 2, 20), doc("minus0", {}, -0.0),
+      doc("old2", {}, 2, 10),  doc("ninf", {}, -inf), doc("neg-nan", {}, -nan), doc("pinf", {}, inf),
+  };
+  EXPECT_EQ(tree_text(order_as_tree(docs)),
+            (std::vector<std::string>{"neg-nan", "ninf", "minus0", "plus0", "old2", "young2", "pinf", "pos-nan"}));
+}
+
+TEST(DocumentTree, TreeRowsAncestorsAndCycles) {
+  const std::vector<DocumentEntry> docs = {
+      folder("f", {}, 2),   doc("a", "f", 2),   doc("b", "f", 1),      doc("r", {}, 1),
+      doc("b1", "b", 0),    doc("lost", "gone", 3),  // a parent that is not listed makes a root
+      doc("x", "y", 0),     doc("y", "x", 0),        // a cycle: no rows
+  };
+  EXPECT_EQ(tree_text(order_as_tree(docs)), (std::vector<std::string>{"r", "f", "  b", "    b1", "  a", "lost"}));
+
+  EXPECT_EQ(ids(collect_ancestors(docs, "b1")), (std::vector<std::string>{"f", "b"}));
+  EXPECT_TRUE(collect_ancestors(docs, "f").empty());
+  EXPECT_TRUE(collect_ancestors(docs, "nobody").empty());
+  EXPECT_TRUE(collect_ancestors(docs, "lost").empty());  // the walk stops at the missing parent
+  const auto loop = collect_ancestors(docs, "x");
+  ASSERT_EQ(loop.size(), 65u);
+  EXPECT_EQ(loop.back().id, "y");  // the own parent last, then alternating upward
+  EXPECT_EQ(loop[loop.size() - 2].id, "x");
+}
+
+TEST(DocumentTree, DropsPlaceAndMovesPosition) {
+  const std::vector<DocumentEntry> docs = {
+      folder("f", {}, 1), doc("a", "f", 1), doc("b", "f", 3), folder("g", "f", 5), folder("empty", {}, 2), doc("top", {}, 3),
+  };
+  struct Case {
+    const char* what;
+    const char* moved;
+    const char* target;
+    DropZone zone;
+    std::optional<DocumentPlacement> placement;
+    std::optional<double> position;  // after apply_move
+  };
+  const std::vector<Case> cases = {
+      {"before the first sibling", "top", "a", DropZone::Before, DocumentPlacement{"f", "a"}, 0.5},
+      {"before a middle sibling", "top", "b", DropZone::Before, DocumentPlacement{"f", "b"}, 2.0},
+      {"after a sibling goes before the next one", "top", "a", DropZone::After, DocumentPlacement{"f", "b"}, 2.0},
+      {"after the last sibling appends", "top", "g", DropZone::After, DocumentPlacement{"f", std::nullopt}, 6.0},
+      {"into a folder appends", "top", "f", DropZone::Into, DocumentPlacement{"f", std::nullopt}, 6.0},
+      {"into an empty folder starts at 1", "top", "empty", DropZone::Into, DocumentPlacement{"empty", std::nullopt}, 1.0},
+      {"into a document is no move", "top", "a", DropZone::Into, std::nullopt, std::nullopt},
+      {"a folder into itself is no move", "f", "f", DropZone::Into, std::nullopt, std::nullopt},
+      {"a folder into its descendant is no move", "f", "g", DropZone::Into, std::nullopt, std::nullopt},
+      {"before itself moves to the end of its siblings", "b", "b", DropZone::Before, DocumentPlacement{"f", "b"}, 6.0},
+      {"onto a missing row is no move", "top", "zzz", DropZone::Before, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto placement = place_drop(docs, c.moved, c.target, c.zone);
+    EXPECT_EQ(placement, c.placement);
+    if (!placement || !c.position) continue;
+    auto moved = docs;
+    apply_move(moved, c.moved, placement->parent, placement->before);
+    for (const auto& d : moved)
+      if (d.id == c.moved) {
+        EXPECT_EQ(d.parent_id, placement->parent);
+        EXPECT_DOUBLE_EQ(d.position, *c.position);
+      }
+  }
+}
+
+TEST(DocumentTree, SelectionsMatchParentsExactly) {
+  const std::vector<DocumentEntry> docs = {doc("t1", {}, 0), doc("k", "t1", 0), doc("t2", {}, 0)};
+  const auto top = select_siblings(docs, std::nullopt, "t1");
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0]->id, "t2");
+  const auto kids = select_children(docs, 0, docs.size(), std::string("t1"));
+  ASSERT_EQ(kids.size(), 1u);
+  EXPECT_EQ(kids[0]->id, "k");
+  EXPECT_TRUE(select_children(docs, 2, docs.size(), std::string("t1")).empty());
+}
+
+}  // namespace

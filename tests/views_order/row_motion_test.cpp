@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/order/listing_rows.hpp"
+#include "views/order/row_motion.hpp"
+
+namespace {
+
+using namespace views::order::row_motion;
+using namespace views::order::listing;
+using views::order::agent_order::AgentOrderEntry;
+using views::order::agent_order::AgentOrderSlot;
+using namespace std::chrono_literals;
+
+TEST(StatusChanges, KindFollowsTheNewRankAndFirstBuildsReportNothing) {
+  struct Case {
+    const char* what;
+    std::vector<AgentOrderSlot> snapshot;
+    std::vector<AgentOrderSlot> current;
+    std::vector<StatusChange> expected;
+  };
+  const std::vector<Case> cases = {
+      {"idle to blocked", {{"a", 2}}, {{"a", 0}}, {{"a", kChangeBlocked}}},
+      {"blocked to working", {{"a", 0}}, {{"a", 1}}, {{"a", kChangeWorking}}},
+      {"working to idle", {{"a", 1}}, {{"a", 2}}, {{"a", kChangeStopped}}},
+      {"working to not running", {{"a", 1}}, {{"a", 3}}, {{"a", kChangeStopped}}},
+      {"unchanged", {{"a", 1}}, {{"a", 1}}, {}},
+      {"new and not running", {{"x", 1}}, {{"a", 3}}, {}},
+      {"new and blocked", {{"x", 1}}, {{"a", 0}}, {{"a", kChangeBlocked}}},
+      {"new and idle", {{"x", 1}}, {{"a", 2}}, {{"a", kChangeWorking}}},
+      {"first build", {}, {{"a", 0}, {"b", 1}}, {}},
+      {"the later of two snapshot slots counts", {{"a", 0}, {"a", 1}}, {{"a", 1}}, {}},
+      {"input order", {{"x", 1}}, {{"b", 0}, {"x", 2}, {"a", 1}},
+       {{"b", kChangeBlocked}, {"x", kChangeStopped}, {"a", kChangeWorking}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(collect_changes_since(c.current, c.snapshot), c.expected);
+  }
+}
+
+TEST(RowMotion, RecordsLiveTheirTimeUnderTheirGeneration) {
+  RowMotion m;
+  const core::Instant t0{};
+  record_row_changes(m, {}, {}, t0);
+  EXPECT_EQ(m.generation, 0u);  // nothing changed, nothing moved
+  EXPECT_FALSE(next_expiry(m));
+
+  const std::vector<StatusChange> changes = {{"a", kChangeWorking}, {"a", kChangeBlocked}};
+  const std::vector<RowMoveInput> moves = {{"b", -41}};
+  record_row_changes(m, changes, moves, t0);
+  EXPECT_EQ(m.generation, 1u);
+  ASSERT_EQ(m.flashes.size(), 1u);
+  EXPECT_EQ(m.flashes.at("a").kind, kChangeBlocked);  // the later change of one id
+  EXPECT_EQ(m.flashes.at("a").generation, 1u);
+  EXPECT_EQ(next_expiry(m), t0 + 240ms);
+
+  EXPECT_FALSE(prune_expired(m, t0 + 239ms));
+  EXPECT_TRUE(prune_expired(m, t0 + 240ms));  // not later than now: gone
+  EXPECT_FALSE(m.moves.contains("b"));
+  EXPECT_EQ(next_expiry(m), t0 + 600ms);
+
+  record_row_changes(m, {}, moves, t0 + 300ms);
+  EXPECT_EQ(m.generation, 2u);
+  EXPECT_EQ(m.flashes.at("a").generation, 1u);
+  EXPECT_EQ(next_expiry(m), t0 + 540ms);
+  EXPECT_TRUE(prune_expired(m, t0 + 540ms));
+  EXPECT_TRUE(m.flashes.contains("a"));
+  EXPECT_TRUE(prune_expired(m, t0 + 600ms));
+  EXPECT_FALSE(next_expiry(m));
+}
+
+TEST(RowMotion, MovedRowsEaseHomeUnlessMotionIsReduced) {
+  const core::Instant t0{};
+  const RowMove move{-82, t0 + kMoveTime, 1};
+  const core::Instant start = t0;
+  EXPECT_FLOAT_EQ(displacement_at(move, start, false), -82);
+  const float mid = displacement_at(move, start + 120ms, false);
+  EXPECT_LT(mid, 0);
+  EXPECT_GT(mid, -41);  // eased out: more than half way home at half time
+  EXPECT_FLOAT_EQ(displacement_at(move, start + kMoveTime, false), 0);
+  EXPECT_FLOAT_EQ(displacement_at(move, start, true), 0);
+
+  const StatusFlash flash{kChangeBlocked, t0 + kFlashTime, 1};
+  EXPECT_FLOAT_EQ(flash_strength_at(flash, t0, false), 1);
+  EXPECT_NEAR(flash_strength_at(flash, t0 + 300ms, false), 0.5, 1e-3);
+  EXPECT_FLOAT_EQ(flash_strength_at(flash, t0 + 300ms, true), 1);
+  EXPECT_FLOAT_EQ(flash_strength_at(flash, t0 + kFlashTime, true), 0);
+}
+
+TEST(ListingRows, TopsAndMovesFromTheSectionsAlone) {
+  const std::vector<AgentOrderEntry> entries = {{"a", {}, 0, 0}, {"b", {}, 0, 0}, {"c", {}, 0, 1}};
+  const std::vector<AgentSection> sections = {{0, {0, 1}}, {1, {2}}};
+  const auto tops = collect_row_tops(sections, entries, {});
+  EXPECT_EQ(tops, (std::unordered_map<std::string, float>{{"a", 36}, {"b", 77}, {"c", 154}}));
+  const auto folded = collect_row_tops(sections, entries, {"agents.needs-you"});
+  EXPECT_EQ(folded, (std::unordered_map<std::string, float>{{"c", 72}}));
+  EXPECT_TRUE(collect_row_tops({}, entries, {}).empty());
+
+  const std::unordered_map<std::string, float> before = {{"a", 36}, {"b", 77}, {"c", 100}, {"gone", 5}};
+  const std::unordered_map<std::string, float> after = {{"b", 36}, {"a", 77}, {"c", 100.5f}, {"new", 9}};
+  auto moves = collect_row_moves(before, after);
+  sort_row_moves_by_id(moves);
+  EXPECT_EQ(moves, (std::vector<RowMoveInput>{{"a", -41}, {"b", 41}}));  // half a pixel is no move
+  EXPECT_EQ(collect_row_moves({{"c", 100}}, {{"c", 100.6f}}).size(), 1u);
+}
+
+TEST(ListingRows, HeaderClicksCycleAndEmptyCellsStayLast) {
+  ListSort s;
+  s = toggle_sort_column(s, 2);
+  EXPECT_EQ(s, (ListSort{2, SortDirection::Ascending}));
+  s = toggle_sort_column(s, 2);
+  EXPECT_EQ(s, (ListSort{2, SortDirection::Descending}));
+  EXPECT_EQ(toggle_sort_column(s, 4), (ListSort{4, SortDirection::Ascending}));
+  s = toggle_sort_column(s, 2);
+  EXPECT_EQ(s.direction, SortDirection::None);
+
+  using views::pages::listing::CellNumber;
+  using views::pages::listing::CellText;
+  const std::vector<std::vector<CellValue>> rows = {
+      {CellText{"x"}, CellText{"item2"}}, {CellText{"x"}}, {CellText{"x"}, CellText{"Item10"}},
+      {CellText{"x"}, CellText{"item02"}}, {CellText{"x"}, CellNumber{3}},
+  };
+  EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Ascending}), (std::vector<std::size_t>{4, 0, 3, 2, 1}));
+  EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::Descending}), (std::vector<std::size_t>{2, 0, 3, 4, 1}));
+  EXPECT_EQ(sort_row_indices_by_column(rows, {1, SortDirection::None}), (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+}
+
+}  // namespace
