@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# End to end, the command palette: start against the sample host; the palette key opens it; part
-# of a space's name and Enter open that space and close the palette; the key opens it again and
-# Escape closes it. Screenshots of each step go to the output folder.
+# End to end, the command palette and the menus: start against the sample host; the palette key
+# opens it; part of a space's name and Enter open that space and close the palette; the key opens
+# it again and Escape closes it; a right click on a sidebar row opens its menu, hovering a row
+# with nested entries opens its submenu, and Escape closes both. Screenshots of each step go to
+# the output folder.
 set -euo pipefail
 if [ "${1:-}" != "--inside" ]; then
   exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
@@ -67,4 +69,20 @@ shot again
 drive "key escape"
 shot closed
 [ "$(box closed)" != "$(box again)" ] || fail "escape did not close the palette"
+# A right click on a sidebar row opens its menu; hovering its "Move to workspace" row opens the
+# submenu beside it; Escape closes both.
+# Where the row's menu and its submenu stand on the screen (the window sits at 78,48).
+menu_box() { convert "$out/palette-$1.png" -crop 200x150+180+495 +repage -format "%#" info:; }
+submenu_box() { convert "$out/palette-$1.png" -crop 100x26+400+534 +repage -format "%#" info:; }
+drive "rclick 100 444"
+shot row-menu
+[ "$(menu_box row-menu)" != "$(menu_box closed)" ] || fail "the row's menu did not open"
+[ "$(submenu_box row-menu)" = "$(submenu_box closed)" ] || fail "a submenu opened without a hover"
+drive "move 160 494"
+shot submenu
+[ "$(submenu_box submenu)" != "$(submenu_box row-menu)" ] || fail "hovering Move to workspace opened no submenu"
+drive "key escape"
+shot menus-closed
+[ "$(menu_box menus-closed)" = "$(menu_box closed)" ] || fail "escape left the row's menu open"
+[ "$(submenu_box menus-closed)" = "$(submenu_box closed)" ] || fail "escape left the submenu open"
 echo "palette e2e passed"
