@@ -1,0 +1,73 @@
+#include "views/common/anim.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace views::anim {
+namespace {
+
+float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
+float ease_out_cubic(float u) {
+  const float r = 1 - u;
+  return 1 - r * r * r;
+}
+
+Curve eased_rise(float z, std::function<float(float)> ease) {
+  return [z, ease = std::move(ease)](ui::Div d, float t) {
+    const float e = ease(t);
+    return std::move(d).opacity(e).relative().top(ui::px(z * (1 - e) * 8));
+  };
+}
+
+}  // namespace
+
+Curve rise(float z) {
+  return eased_rise(z, [](float t) { return t; });
+}
+
+Curve late_rise(float z) {
+  return eased_rise(z, [](float t) { return ease_out_cubic(clamp01((t - 0.45f) / 0.55f)); });
+}
+
+Curve later_rise(float z) {
+  return eased_rise(z, [](float t) { return ease_out_cubic(clamp01((1.1f * t - 0.6f) / 0.4f)); });
+}
+
+Curve half_fade() {
+  return [](ui::Div d, float t) { return std::move(d).opacity(1 - 0.5f * t); };
+}
+
+Curve pulse() {
+  return [](ui::Div d, float t) { return std::move(d).opacity((1 - std::abs(2 * t - 1)) * 0.65f + 0.35f); };
+}
+
+Curve sweep(float z) {
+  return [z](ui::Div d, float t) {
+    return std::move(d).left(ui::px(z * 38 * t)).opacity(std::min({t / 0.15f, (1 - t) / 0.15f, 1.0f}));
+  };
+}
+
+Curve dot_ring(ui::Hsla color) {
+  return [color](ui::Div d, float t) { return std::move(d).bg(color.scale_alpha(clamp01((1 - t) * 0.22f))); };
+}
+
+Curve row_slide(float z, float distance) {
+  return [z, distance](ui::Div d, float t) { return std::move(d).top(ui::px(z * (1 - t) * distance)); };
+}
+
+BrandMarkIntro brand_mark_intro(float t, float z) {
+  const float b = 1.2f * t - 0.2f;
+  const float c0 = clamp01((b - 0.35f) / 0.06f), c1 = clamp01((b - 0.35f) / 0.30f);
+  const float c2 = clamp01((b - 0.35f) / 0.60f), c3 = clamp01(b / 0.45f);
+  const float k = c1 - 1;
+  const float s = 1 + 2.4f * k * k * k + 1.4f * k * k;
+  return {c0, z * 180 * (0.86f + 0.14f * s), ease_out_cubic(c3), ease_out_cubic(c2)};
+}
+
+float reveal_ease(float t) {
+  const float u = clamp01((t + -0.4f) / 0.6f);
+  const float r = 1 - u;
+  return 1 - r * r * r * r * r;
+}
+
+}  // namespace views::anim

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+
+#include "ui/ui.hpp"
+
+// The curves by which views animate an element (`ui::with_animation<ui::Div>`): each takes the
+// element and the animation's progress t (0 to 1) and gives it restyled. `z` is the UI zoom
+// factor; the lengths below are pixels at 100 %.
+namespace views::anim {
+
+using Curve = std::function<ui::Div(ui::Div, float)>;
+
+// Fades in while rising 8 px into place.
+Curve rise(float z);
+// As `rise`, still until 45 % of the time, then eased out.
+Curve late_rise(float z);
+// As `rise`, still until t = 0.6 / 1.1, then eased out over a shorter span.
+Curve later_rise(float z);
+// Down to half opacity.
+Curve half_fade();
+// 0.35 at both ends, 1 in the middle.
+Curve pulse();
+// 38 px to the right, fading in over the first 15 % and out over the last 15 %.
+Curve sweep(float z);
+// A solid ring from 22 % of the colour's alpha down to nothing.
+Curve dot_ring(ui::Hsla color);
+// From `distance` px above (below, when negative) into place: a listing row that moved.
+Curve row_slide(float z, float distance);
+
+// The brand mark's intro at progress t: the opacity of its layer, its side in pixels at zoom `z`
+// (154.8 to 180 with a small overshoot) and the two glow eases.
+struct BrandMarkIntro {
+  float opacity = 0;
+  float side = 0;
+  float glow_a = 0, glow_b = 0;
+};
+BrandMarkIntro brand_mark_intro(float t, float z);
+
+// Still for the first 40 % of the time, then in with a fast start and a soft landing.
+float reveal_ease(float t);
+
+}  // namespace views::anim

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "state/record_filters.hpp"
+
+namespace {
+
+using namespace state::record_filters;
+
+records::PullRequestSummary request(std::string url, std::string branch) {
+  records::PullRequestSummary r;
+  r.url = std::move(url);
+  r.branch = std::move(branch);
+  return r;
+}
+
+records::ConversationSummary conversation(std::string id, std::string space, std::vector<std::string> urls = {},
+                                          bool archived = false) {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.space_id = std::move(space);
+  c.archived = archived;
+  for (auto& u : urls) c.pull_requests.push_back({std::move(u), 1});
+  return c;
+}
+
+TEST(RecordFilters, ConversationsUnderARequest) {
+  auto pr = request("https://forge/acme/web/pull/7", "dark-mode");
+  pr.conversation_id = "c-named";
+  RequestContext cx{&pr, std::nullopt, nullptr};
+  struct Case {
+    records::ConversationSummary conversation;
+    std::optional<std::string> checkout;
+    bool owned;
+  };
+  const Case cases[] = {
+      {conversation("c-named", "s9"), std::nullopt, true},
+      {conversation("c2", "s9", {"https://forge/acme/web/pull/7"}), std::nullopt, true},
+      {conversation("c2", "s9", {"https://forge/acme/web/pull/7"}, true), std::nullopt, false},
+      {conversation("c-named", "s9", {}, true), std::nullopt, false},
+      {conversation("c3", "s-checkout"), "s-checkout", true},
+      {conversation("c3", "s-other"), "s-checkout", false},
+      {conversation("c3", "s-checkout"), std::nullopt, false},
+      {conversation("c4", "s9", {"https://forge/acme/web/pull/70"}), std::nullopt, false},
+  };
+  for (const auto& c : cases) {
+    cx.checkout_space_id = c.checkout;
+    EXPECT_EQ(owns_conversation(cx, c.conversation), c.owned) << c.conversation.id << " " << c.checkout.value_or("-");
+  }
+}
+
+TEST(RecordFilters, IssuesUnderARequest) {
+  const auto pr = request("https://forge/acme/web/pull/7", "dark-mode");
+  // The group's space, its child and a child of that child.
+  const std::unordered_set<std::string> group = {"s-web", "s-web-child", "s-web-grandchild"};
+  const RequestContext cx{&pr, std::nullopt, &group};
+  const auto issue = [](std::vector<records::IssueLink> links) {
+    records::IssueEntry i;
+    i.links = std::move(links);
+    return i;
+  };
+  using Branch = records::IssueLink::Branch;
+  using Pr = records::IssueLink::Pr;
+  EXPECT_FALSE(owns_issue(cx, issue({})));
+  EXPECT_TRUE(owns_issue(cx, issue({Branch{"s-web-grandchild", "dark-mode"}})));
+  EXPECT_FALSE(owns_issue(cx, issue({Branch{"s-elsewhere", "dark-mode"}})));
+  EXPECT_TRUE(owns_issue(cx, issue({Branch{"s-elsewhere", "dark-mode"}, Pr{"s-x", 7, "https://forge/acme/web/pull/7"}})));
+  EXPECT_FALSE(owns_issue(cx, issue({Branch{"s-web", "Dark-mode"}})));
+  // A request without a branch goes by its address only.
+  const auto bare = request("https://forge/acme/web/pull/8", "");
+  const RequestContext bare_cx{&bare, std::nullopt, &group};
+  EXPECT_FALSE(owns_issue(bare_cx, issue({Branch{"s-web", ""}})));
+  EXPECT_TRUE(owns_issue(bare_cx, issue({Pr{"s-web", 8, "https://forge/acme/web/pull/8"}})));
+}
+
+TEST(RecordFilters, IssueSearch) {
+  records::IssueEntry issue;
+  issue.id = "i1";
+  issue.identifier = "WEB-12";
+  issue.title = "Café menu shows the wrong Crème brûlée price";
+  bool rules = true;
+  SearchContext cx{"", std::nullopt, [&](const records::IssueEntry&) { return rules; }};
+  struct Case {
+    const char* query;
+    bool passes;
+  };
+  const Case cases[] = {
+      {"", true},           {"   ", true},        {"cafe", true},        {"CREME brulee", true},
+      {"web-12 price", true}, {"12 menu", true},  {"menu tea", false},   {"b-12", true},
+      {"cafés", false},
+  };
+  for (const auto& c : cases) {
+    cx.query = c.query;
+    EXPECT_EQ(issue_passes(cx, issue), c.passes) << c.query;
+  }
+  // The host's search found it: the words are not tested, the rules still are.
+  cx.query = "unrelated words";
+  cx.found_ids = std::unordered_set<std::string>{"i1"};
+  EXPECT_TRUE(issue_passes(cx, issue));
+  rules = false;
+  EXPECT_FALSE(issue_passes(cx, issue));
+  cx.query = "  ";
+  EXPECT_FALSE(issue_passes(cx, issue));
+}
+
+TEST(RecordFilters, FoldToAscii) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"Ünïcode", "unicode"}, {"Straße", "strasse"}, {"ŁÓDŹ", "lodz"}, {"Œuvre", "oeuvre"},
+      {"naïve × 2", "naive × 2"}, {"日本", "日本"}, {"ABC-12", "abc-12"},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(fold_to_ascii(in), out) << in;
+}
+
+}  // namespace
