@@ -14,6 +14,7 @@
 #include "views/order/document_tree.hpp"
 #include "views/order/home.hpp"
 #include "views/order/names.hpp"
+#include "views/order/sidebar.hpp"
 
 namespace {
 
@@ -183,6 +184,27 @@ TEST(StrictWeakOrders, DashboardOrder) {
     expect_strict_weak_order(dashboards, [&](const records::Dashboard& a, const records::Dashboard& b) {
       return home::dashboard_sorts_before(a, b, pinned);
     });
+  }
+}
+
+TEST(StrictWeakOrders, SidebarOrders) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(5000 + round);
+    std::vector<records::ConversationSummary> conversations(kItems);
+    std::vector<sidebar::BadgeCandidate> badges;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      if (r.below(4)) {
+        conversations[i].tab = records::ConversationTab{};
+        conversations[i].tab->number = static_cast<std::uint32_t>(r.below(4));
+        conversations[i].tab->pane = static_cast<std::uint32_t>(r.below(3));
+      }
+      badges.push_back({"k", r.below(5), static_cast<std::uint8_t>(r.below(5))});
+    }
+    std::vector<const records::ConversationSummary*> refs;
+    for (const auto& c : conversations) refs.push_back(&c);
+    expect_strict_weak_order(refs, sidebar::TabOrder{});
+    expect_strict_weak_order(badges, sidebar::BadgeOrder{});
   }
 }
 

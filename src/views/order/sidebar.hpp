@@ -1,0 +1,139 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/discovery.hpp"
+#include "records/pulls.hpp"
+#include "records/running.hpp"
+#include "records/workspaces.hpp"
+
+// The sidebar's selections and orders: its sections, folds, agents by tab, held messages, blocked
+// agents, discovered repositories, agent marker dots, pull-request badges and status texts, and
+// which running things it lists.
+namespace views::order::sidebar {
+
+enum class SidebarSection : std::uint8_t { Spaces, Agents, Pulls, Running };
+std::string_view section_name(SidebarSection section);
+// The sections in their fixed order, less those whose name is hidden.
+std::vector<SidebarSection> select_visible_sections(std::span<const std::string> hidden);
+// The collapsed keys ascending by bytes, each once.
+std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::string> collapsed);
+
+// The conversations of the spaces in scope, in list order.
+std::vector<const records::ConversationSummary*> select_scope_conversations(
+    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& scope);
+// By tab number, then pane number; conversations without a tab after all others.
+struct TabOrder {
+  bool operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const;
+};
+void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations);
+
+struct HeldMessageRow {
+  std::string id;
+  std::string text;
+  std::string sender;
+  double created_at = 0;
+  bool operator==(const HeldMessageRow&) const = default;
+};
+// Oldest first, in the total order of doubles.
+std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows);
+
+struct BlockedAgentRow {
+  std::string key;  // "conversation:<id>" or "pane:<pane id>"
+  std::string title;
+  std::string detail;
+  bool operator==(const BlockedAgentRow&) const = default;
+};
+// The blocked conversations, then the blocked terminal agents.
+std::vector<BlockedAgentRow> collect_blocked_agent_rows(std::span<const records::ConversationSummary> conversations,
+                                                        std::span<const records::ShellAgent> shell_agents);
+std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows);
+
+// The repositories the list shows: with the hidden ones toggled on, all (mode "all") or those not
+// added as spaces; toggled off, only the visible ones of those.
+std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
+    std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden);
+
+struct MarkerDot {
+  std::uint8_t status = 0;  // 2 blocked, 1 working, 0 idle or done
+  bool done = false;
+  bool operator==(const MarkerDot&) const = default;
+};
+inline constexpr std::size_t kMarkerDots = 3;
+// Blocked, working, idle, then done dots; the first three.
+std::vector<MarkerDot> collect_marker_dots(const records::AgentCounts& counts);
+
+// The non-empty lines of a text, each trimmed.
+std::vector<std::string_view> collect_trimmed_lines(std::string_view text);
+
+struct BadgeCandidate {
+  std::string key;
+  std::size_t position = 0;
+  std::uint8_t rank = 0;
+  bool operator==(const BadgeCandidate&) const = default;
+};
+// By rank, then the later request first.
+struct BadgeOrder {
+  bool operator()(const BadgeCandidate& a, const BadgeCandidate& b) const;
+};
+void sort_pull_badge_candidates(std::vector<BadgeCandidate>& candidates);
+// The row's requests, a repeated key replacing the earlier one (at its own later place).
+std::vector<BadgeCandidate> collect_badge_candidates(std::span<const std::pair<std::string, std::uint8_t>> keyed_ranks);
+
+// Reviewers after "Looked at ": every review's author, less the comment-only ones when a decision shows.
+std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
+                                                     bool decision_shown);
+// "Checks passing/failing/running", then "Approved", "Changes requested" or "Review required";
+// neither for a merged or closed request.
+std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull);
+
+// Every space and its children's trees, in pre-order.
+std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces);
+// The spaces that are their repository's root checkout, as (id, name).
+std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces);
+
+// One thing the running section lists.
+struct RunningThing {
+  std::uint8_t kind = 0;  // 0 process, 1 container, 2 build
+  std::variant<const records::RunningProcess*, const records::RunningContainer*, const records::RunningBuild*> record;
+  const std::string* space_id = nullptr;
+};
+// Per record: its processes (the program's own only when shown), containers, then builds.
+std::vector<RunningThing> collect_running_things(std::span<const records::SpaceRunning> running, bool show_own);
+
+// The first record of each listed space that has one, in space order.
+template <typename Record>
+std::vector<std::pair<const records::SpaceSummary*, const Record*>> join_spaces_with(
+    std::span<const records::SpaceSummary* const> spaces, std::span<const Record> records) {
+  std::unordered_map<std::string_view, const Record*> first;
+  for (const auto& r : records) first.try_emplace(r.space_id, &r);
+  std::vector<std::pair<const records::SpaceSummary*, const Record*>> out;
+  for (const auto* s : spaces)
+    if (auto it = first.find(s->id); it != first.end()) out.emplace_back(s, it->second);
+  return out;
+}
+
+// Members of a canvas group card by (tab number, pane number).
+struct GroupMember {
+  std::uint32_t tab = 0;
+  std::uint32_t pane = 0;
+  std::variant<const records::ConversationSummary*, const records::ShellAgent*> agent;
+};
+// A conversation without a tab takes the largest key: after every member in a tab.
+GroupMember group_member_of(const records::ConversationSummary& conversation);
+GroupMember group_member_of(const records::ShellAgent& agent);
+void sort_group_members(std::vector<GroupMember>& members);
+
+}  // namespace views::order::sidebar

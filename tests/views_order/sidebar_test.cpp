@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/order/sidebar.hpp"
+
+namespace {
+
+using namespace views::order::sidebar;
+
+records::ConversationSummary in_tab(std::string id, std::optional<std::pair<std::uint32_t, std::uint32_t>> tab,
+                                    std::string space = "s") {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.space_id = std::move(space);
+  if (tab) {
+    c.tab = records::ConversationTab{};
+    c.tab->number = tab->first;
+    c.tab->pane = tab->second;
+  }
+  return c;
+}
+
+TEST(SidebarOrders, SectionsFoldsAndConversationsByTab) {
+  const std::vector<std::string> hidden = {"agents", "running", "nonsense"};
+  EXPECT_EQ(select_visible_sections(hidden), (std::vector<SidebarSection>{SidebarSection::Spaces, SidebarSection::Pulls}));
+  const std::vector<std::string> collapsed = {"b", "a", "ab", "a"};
+  EXPECT_EQ(collect_collapsed_keys_in_order(collapsed), (std::set<std::string>{"a", "ab", "b"}));
+
+  const std::vector<records::ConversationSummary> cs = {
+      in_tab("2.1", std::pair{2u, 1u}), in_tab("1.3", std::pair{1u, 3u}), in_tab("none", std::nullopt),
+      in_tab("out", std::pair{0u, 0u}, "elsewhere"), in_tab("1.1", std::pair{1u, 1u}),
+  };
+  auto scoped = select_scope_conversations(cs, {"s"});
+  sort_conversations_by_tab(scoped);
+  std::vector<std::string> ids;
+  for (const auto* c : scoped) ids.push_back(c->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"1.1", "1.3", "2.1", "none"}));
+
+  const std::vector<HeldMessageRow> held = {{"late", "", "", 5.5}, {"first", "", "", 2.0}, {"second", "", "", 2.0}};
+  ids.clear();
+  for (const auto* r : order_held_messages(held)) ids.push_back(r->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"first", "second", "late"}));
+}
+
+TEST(SidebarOrders, BlockedAgentsAndTheirKeys) {
+  std::vector<records::ConversationSummary> cs(2);
+  cs[0].id = "c1";
+  cs[0].title = "Fix it";
+  cs[0].activity = records::AgentActivity::Blocked;
+  cs[1].id = "c2";
+  std::vector<records::ShellAgent> agents(2);
+  agents[0].pane_id = "p1";
+  agents[0].tool = "coder";
+  agents[0].location = "2";
+  agents[0].activity = records::AgentActivity::Blocked;
+  agents[1] = agents[0];
+  agents[1].tab_name = "Build";
+  const auto rows = collect_blocked_agent_rows(cs, agents);
+  EXPECT_EQ(rows, (std::vector<BlockedAgentRow>{{"conversation:c1", "Fix it", ""},
+                                                {"pane:p1", "coder", "In a terminal, tab 2"},
+                                                {"pane:p1", "Build", "In a terminal, tab 2"}}));
+  EXPECT_EQ(collect_blocked_keys(rows).size(), 2u);
+}
+
+TEST(SidebarOrders, DiscoveredRepositoriesByModeAndToggle) {
+  std::vector<records::DiscoveredRepository> repos(3);
+  repos[0].path = "added";
+  repos[0].space_id = "s";
+  repos[1].path = "hidden";
+  repos[1].hidden = true;
+  repos[2].path = "plain";
+  const auto paths = [&](records::DiscoveryMode mode, bool toggle) {
+    std::vector<std::string> out;
+    for (const auto* r : select_discovered_repositories(repos, mode, toggle)) out.push_back(r->path);
+    return out;
+  };
+  EXPECT_EQ(paths(records::DiscoveryMode::Curated, false), (std::vector<std::string>{"plain"}));
+  EXPECT_EQ(paths(records::DiscoveryMode::All, false), (std::vector<std::string>{"added", "plain"}));
+  EXPECT_EQ(paths(records::DiscoveryMode::Curated, true), (std::vector<std::string>{"hidden", "plain"}));
+  EXPECT_EQ(paths(records::DiscoveryMode::All, true), (std::vector<std::string>{"added", "hidden", "plain"}));
+}
+
+TEST(SidebarOrders, MarkersLinesBadgesAndStatusTexts) {
+  EXPECT_EQ(collect_marker_dots({0, 5, 1, 0}), (std::vector<MarkerDot>{{2, false}, {0, false}, {0, false}}));
+  EXPECT_EQ(collect_marker_dots({0, 0, 0, 1}), (std::vector<MarkerDot>{{0, true}}));
+
+  EXPECT_EQ(collect_trimmed_lines("  a \r\n\n b"), (std::vector<std::string_view>{"a", "b"}));
+  EXPECT_TRUE(collect_trimmed_lines(" \n\t").empty());
+
+  const std::vector<std::pair<std::string, std::uint8_t>> linked = {{"x", 2}, {"y", 0}, {"z", 0}, {"y", 0}};
+  auto candidates = collect_badge_candidates(linked);
+  sort_pull_badge_candidates(candidates);
+  ASSERT_EQ(candidates.size(), 3u);
+  EXPECT_EQ(candidates[0], (BadgeCandidate{"y", 3, 0}));  // the repeated key at its later place
+  EXPECT_EQ(candidates[1], (BadgeCandidate{"z", 2, 0}));
+
+  records::PullRequestSummary pr;
+  pr.checks = records::ChecksState::Pending;
+  EXPECT_EQ(collect_pull_status_texts(pr), (std::vector<std::string>{"Checks running"}));
+  pr.review_decision = records::ReviewDecision::Approved;
+  pr.checks = records::ChecksState::Failing;
+  EXPECT_EQ(collect_pull_status_texts(pr), (std::vector<std::string>{"Checks failing", "Approved"}));
+  pr.status = records::PullRequestStatus::Merged;
+  EXPECT_TRUE(collect_pull_status_texts(pr).empty());
+
+  const std::vector<records::PullRequestReview> reviews = {{"ana", records::ReviewVerdict::Approved},
+                                                           {"ben", records::ReviewVerdict::Commented}};
+  EXPECT_EQ(collect_reviewer_names(reviews, true), (std::vector<std::string_view>{"ana"}));
+  EXPECT_EQ(collect_reviewer_names(reviews, false), (std::vector<std::string_view>{"ana", "ben"}));
+}
+
+TEST(SidebarOrders, SpaceTreesRepositoryRootsRunningThingsAndGroupMembers) {
+  records::SpaceSummary a, b, c, d;
+  a.id = "A";
+  b.id = "B";
+  c.id = "C";
+  d.id = "D";
+  a.git = records::GitInfo{};
+  a.git->is_root = true;
+  b.kind = records::SpaceKind::Worktree;
+  b.git = records::GitInfo{};
+  b.git->is_root = true;
+  b.git->linked_worktree = true;
+  c.kind = records::SpaceKind::Brain;
+  c.git = a.git;
+  b.children = {c};
+  a.children = {b};
+  const std::vector<records::SpaceSummary> top = {a, d};
+  const auto tree = collect_tree_refs(top);
+  std::vector<std::string> ids;
+  for (const auto* s : tree) ids.push_back(s->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"A", "B", "C", "D"}));
+  EXPECT_EQ(select_repository_roots(tree), (std::vector<std::pair<std::string, std::string>>{{"A", ""}}));
+
+  records::SpaceRunning r;
+  r.space_id = "A";
+  r.processes.resize(2);
+  r.processes[0].vasdel = "heavy queue";
+  r.containers.resize(1);
+  r.builds.resize(1);
+  const std::vector<records::SpaceRunning> running = {r};
+  const auto kinds = [&](bool own) {
+    std::vector<int> out;
+    for (const auto& t : collect_running_things(running, own)) out.push_back(t.kind);
+    return out;
+  };
+  EXPECT_EQ(kinds(false), (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(kinds(true), (std::vector<int>{0, 0, 1, 2}));
+  const std::vector<const records::SpaceSummary*> listed = {&top[1], &top[0]};
+  const std::vector<records::SpaceRunning> two = {r, r};
+  const auto joined = join_spaces_with<records::SpaceRunning>(listed, two);
+  ASSERT_EQ(joined.size(), 1u);
+  EXPECT_EQ(joined[0].second, &two[0]);
+
+  std::vector<records::ShellAgent> shells(3);
+  shells[0].tab_number = 2;
+  shells[1].tab_number = 1;
+  shells[1].pane = 1;
+  shells[2].tab_number = 1;
+  std::vector<GroupMember> members;
+  for (const auto& s : shells) members.push_back(group_member_of(s));
+  sort_group_members(members);
+  EXPECT_EQ((std::vector<std::pair<std::uint32_t, std::uint32_t>>{{members[0].tab, members[0].pane},
+                                                                  {members[1].tab, members[1].pane},
+                                                                  {members[2].tab, members[2].pane}}),
+            (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, 0}, {1, 1}, {2, 0}}));
+}
+
+}  // namespace
