@@ -142,9 +142,14 @@ TEST_F(KeysEnv, StartUpBindsEveryStepInOrder) {
   for (const auto& b : bindings)
     if (b.is_no_action() && b.context && b.context->text() == "Terminal") masked.push_back(unparse_keystrokes(b.keystrokes));
   auto has = [&](const char* k) { return std::find(masked.begin(), masked.end(), k) != masked.end(); };
-  EXPECT_TRUE(has("ctrl-t"));
   EXPECT_TRUE(has("escape"));
-  EXPECT_TRUE(has("ctrl-="));
+  EXPECT_TRUE(has("c"));
+  // The window's own ctrl chords (the commands and the workbench's tab and pane keys) stay.
+  EXPECT_FALSE(has("ctrl-t"));
+  EXPECT_FALSE(has("ctrl-k"));
+  EXPECT_FALSE(has("ctrl-="));
+  EXPECT_FALSE(has("ctrl-pagedown"));
+  EXPECT_FALSE(has("ctrl-alt-pageup"));
   EXPECT_FALSE(has("ctrl-shift-t"));
   EXPECT_FALSE(has("ctrl-shift-k"));
   EXPECT_FALSE(has("ctrl-alt-shift-super-left"));
@@ -244,7 +249,10 @@ TEST_F(KeysEnv, KeysReachTheirActionsOnlyWhereTheirContextHolds) {
 
   shell.terminal.focus(win);
   w.draw();
-  EXPECT_EQ(press("ctrl-t"), (Log{}));
+  EXPECT_EQ(press("c"), (Log{}));
+  EXPECT_EQ(press("escape"), (Log{}));
+  EXPECT_EQ(press("ctrl-k"), (Log{"run app.palette"}));
+  EXPECT_EQ(press("ctrl-t"), (Log{"run app-tab.new"}));
   EXPECT_EQ(press("ctrl-shift-t"), (Log{"run tab.reopen-closed"}));
   EXPECT_EQ(press("ctrl-shift-k"), (Log{"run app.palette"}));
   EXPECT_EQ(press("ctrl-="), (Log{"terminal zoom"}));

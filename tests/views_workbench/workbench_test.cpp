@@ -6,6 +6,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
+#include "views/terminal/pool.hpp"
 #include "views/workbench/page.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench_keys.hpp"
@@ -33,6 +34,9 @@ constexpr const char* kSeed = R"({"tabs": {
      "panes": [{"id": "p3", "number": 1, "label": "1"}],
      "layout": {"kind": "pane", "paneId": "p3"}}],
   "s2": []},
+ "seats": [{"tool": "codex", "seat": "codex-1", "name": "Codex team"},
+           {"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"},
+           {"tool": "claude", "seat": "claude-home", "email": "home@acme.example"}],
  "conversation-state": {"c1": {"context": {"conversationId": "c1", "tool": "claude", "seat": "claude-work",
    "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},
    "context": {"usedPercent": 81}, "limits": {"fiveHour": {"usedPercent": 20}}, "costUsd": 2.25}}}})";
@@ -361,9 +365,18 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
 }
 
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
-  views::app::register_actions(h.app());
-  views::workbench::bind_switch_keys(h.app());
+  views::app::bind_app_keys(h.app());
   open();
+  // The keyboard follows the active pane into its terminal, and the window's chords still work
+  // from there.
+  auto terminal_focused = [&] {
+    const auto& pane = *bench().active_pane();
+    const auto* pooled = views::terminal::pool_for(window->window(), h.app())
+                             ->find(pane == "p1" ? "agent:c1" : "shell:" + pane);
+    return pooled && pooled->terminal() &&
+           pooled->terminal()->read(h.app()).focus_handle().is_focused(window->window());
+  };
+  ASSERT_TRUE(settle(terminal_focused));
   struct Case {
     std::string key;
     std::string tab, pane;
@@ -373,10 +386,10 @@ TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
                                          {"ctrl-pagedown", "t2", "p3"},
                                          {"ctrl-pagedown", "t1", "p1"},
                                          {"ctrl-pageup", "t2", "p3"}}) {
-    window->click("pane." + *bench().active_pane());
     window->key(c.key);
     EXPECT_EQ(bench().active_tab(), c.tab) << c.key;
     EXPECT_EQ(bench().active_pane(), c.pane) << c.key;
+    EXPECT_TRUE(settle(terminal_focused)) << c.key;
   }
 }
 
@@ -438,6 +451,96 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.rename_tab("t2", "deploy", w, cx); });
   ASSERT_TRUE(settle([&] { return !notices().empty(); }));
   EXPECT_EQ(notices().back(), "Tab name not saved: the name is taken");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
+  open();
+  ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); }));
+  auto conversation = [&](records::AgentActivity activity) {
+    act([activity](Workbench& wb, ui::Window&, auto& cx) {
+      records::ConversationSummary c;
+      c.id = "c1";
+      c.space_id = "s1";
+      c.activity = activity;
+      wb.apply_space_state(std::nullopt, {c}, {}, cx);
+    });
+  };
+  auto seat = [&] { return bench().contexts().at("c1").seat; };
+  auto pending = [&] { return bench().contexts().at("c1").pending_seat.value_or(""); };
+
+  // The menu lists the agent's own tool first; a seat of another tool cannot be chosen.
+  ASSERT_TRUE(window->click("pane-footer-seat-p1"));
+  ASSERT_TRUE(settle([&] { return window->find("menu-row-home@acme.example").has_value(); }));
+  EXPECT_LT(bounds("menu-row-home@acme.example").top(), bounds("menu-row-Codex team").top());
+  save("account-menu");
+  // An idle agent moves at once.
+  ASSERT_TRUE(window->click("menu-row-home@acme.example"));
+  ASSERT_TRUE(settle([&] { return seat() == "claude-home"; }));
+  EXPECT_FALSE(bench().pending_account_switch());
+
+  // A working agent is asked first, and moves once its turn ends.
+  conversation(records::AgentActivity::Working);
+  act([](Workbench& wb, ui::Window& w, auto& cx) {
+    wb.choose_account("c1", views::workbench::account_choice::Switch{"claude-work"}, w, cx);
+  });
+  ASSERT_TRUE(bench().pending_confirm());
+  EXPECT_EQ(bench().pending_confirm()->texts.title, "Switch to claude-work?");
+  EXPECT_EQ(bench().pending_confirm()->texts.confirm_label, "Switch after this turn");
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.answer_confirm(true, w, cx); });
+  ASSERT_TRUE(settle([&] { return pending() == "claude-work"; }));
+  EXPECT_EQ(seat(), "claude-home");
+
+  // The move waiting for the turn's end is offered at once or cancelled; a refused cancel says so
+  // and clears the chip's mark.
+  ASSERT_TRUE(window->click("pane-footer-seat-p1"));
+  ASSERT_TRUE(settle([&] { return window->find("menu-row-Cancel the switch").has_value(); }));
+  EXPECT_TRUE(window->find("menu-row-Switch now"));
+  h.host.route("DELETE", "/api/conversations/c1/seat/pending",
+               [](auto&) { return Response::error(409, "the agent is mid-turn"); });
+  ASSERT_TRUE(window->click("menu-row-Cancel the switch"));
+  ASSERT_TRUE(settle([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().back(), "Could not cancel the switch: the agent is mid-turn");
+  EXPECT_FALSE(bench().pending_account_switch());
+  EXPECT_EQ(pending(), "claude-work");
+}
+
+TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
+  using views::workbench::group_seats_by_tool;
+  using views::workbench::SeatEntry;
+  auto seat = [](std::string tool, std::string id, std::optional<std::string> email, std::optional<std::string> name) {
+    records::SeatAccount s;
+    s.tool = std::move(tool);
+    s.seat = std::move(id);
+    s.email = std::move(email);
+    s.name = std::move(name);
+    return s;
+  };
+  const std::vector<records::SeatAccount> seats{seat("codex", "x1", std::nullopt, "Team"),
+                                                 seat("claude", "c1", "a@b.c", "Ann"),
+                                                 seat("codex", "x2", "", ""),
+                                                 seat("claude", "c2", "", "Home")};
+  const auto groups = group_seats_by_tool(seats, "c1", "claude");
+  ASSERT_EQ(groups.size(), 2u);
+  EXPECT_EQ(groups[0].tool, "claude");
+  EXPECT_EQ(groups[0].seats, (std::vector<SeatEntry>{{"c1", "a@b.c", true, false}, {"c2", "Home", false, true}}));
+  EXPECT_EQ(groups[1].seats, (std::vector<SeatEntry>{{"x1", "Team", false, false}, {"x2", "x2", false, false}}));
+  EXPECT_TRUE(group_seats_by_tool({}, "c1", "claude").empty());
+
+  using views::workbench::plan_account_choice;
+  namespace choice = views::workbench::account_choice;
+  const auto blocked = records::AgentActivity::Blocked;
+  auto now = plan_account_choice(choice::SwitchNow{"c2"}, blocked);
+  ASSERT_TRUE(now.ask);
+  EXPECT_TRUE(now.ask->detail.starts_with("The agent is waiting for you. Switching now interrupts it"));
+  EXPECT_FALSE(now.request.after_turn);
+  auto idle = plan_account_choice(choice::Switch{"c2"}, std::nullopt);
+  EXPECT_FALSE(idle.ask);
+  EXPECT_EQ(idle.request, (views::workbench::SeatSwitchRequest{"c2", false}));
+  EXPECT_EQ(plan_account_choice(choice::Cancel{}, blocked).request, views::workbench::SeatSwitchRequest{});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <fmt/format.h>
 
+#include "ui/kit/tooltip.hpp"
+
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -137,24 +139,51 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
   }
   if (account) {
     const bool pending = pending_account_switch_ == conversation;
-    bar = std::move(bar).child(ui::div()
-                                   .id("pane-footer-seat-" + pane.id)
-                                   .ml_auto()
-                                   .min_w(ui::px(0))
-                                   .flex_row()
-                                   .items_center()
-                                   .h(look.px(20))
-                                   .px(look.px(4))
-                                   .gap(look.px(4))
-                                   .rounded(look.px(6))
-                                   .child(blocks::make_agent_tool_logo(
-                                       cx.app(), context->tool.empty() ? "claude" : context->tool, look.zoomed(12)))
-                                   .child(ui::div().min_w(ui::px(0)).truncate().child(
-                                       ui::text(pending ? "Restarting\u2026" : account->text)))
-                                   .when(context->pending_seat.has_value(), [&](ui::Div d) {
-                                     return std::move(d).child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(
-                                         hsla(look.c().status_in_progress())));
-                                   }));
+    // Only a claude agent that the host launches itself moves between accounts.
+    const bool switchable = context->tool == "claude" && context->agent_launcher.value_or("") != "direct";
+    auto seat_chip = ui::div()
+                         .id("pane-footer-seat-" + pane.id)
+                         .ml_auto()
+                         .min_w(ui::px(0))
+                         .flex_row()
+                         .items_center()
+                         .h(look.px(20))
+                         .px(look.px(4))
+                         .gap(look.px(4))
+                         .rounded(look.px(6))
+                         .child(blocks::make_agent_tool_logo(cx.app(), context->tool.empty() ? "claude" : context->tool,
+                                                             look.zoomed(12)))
+                         .child(ui::div().min_w(ui::px(0)).truncate().child(
+                             ui::text(pending ? "Restarting\u2026" : account->text)))
+                         .when(context->pending_seat.has_value(), [&](ui::Div d) {
+                           return std::move(d).child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(
+                               hsla(look.c().status_in_progress())));
+                         });
+    if (switchable) {
+      auto boxes = seat_chip_bounds_;
+      seat_chip =
+          std::move(seat_chip)
+              .relative()
+              .cursor_pointer()
+              .hover(ui::HoverStyle().bg(hsla(look.c().hover())).text_color(hsla(look.c().fg())))
+              .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(look.c().fg_faint())))
+              .child(ui::canvas([boxes, id = pane.id](ui::Bounds b, ui::Window&, ui::App&) { (*boxes)[id] = b; })
+                         .absolute()
+                         .inset(ui::px(0)))
+              .on_click(cx.listener([pane_id = pane.id, conversation](Workbench& w, const ui::ClickEvent& e,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                w.list_seats(pane_id, conversation, e.down.position, win, c);
+              }));
+    }
+    if (switchable) {
+      const std::string tip = context->pending_seat ? "Moves to " + *context->pending_seat + " after this turn"
+                                                    : std::string("Switch account");
+      bar = std::move(bar).child(ui::kit::with_tooltip("pane-footer-seat-tip-" + pane.id,
+                                                       ui::AnyElement(std::move(seat_chip)),
+                                                       ui::kit::text_tooltip(tip)));
+    } else {
+      bar = std::move(bar).child(std::move(seat_chip));
+    }
   }
   return bar;
 }

@@ -11,6 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/code_view.hpp"
+#include "views/terminal/pool.hpp"
 #include "views/workbench/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/workbench_keys.hpp"
@@ -656,6 +657,19 @@ struct Render {
                        }));
   }
 
+  // The pool keeps the terminals of the panes shown marked as shown and lets the others go beyond
+  // its bound; told only when the set changes (a tab switch, a pane split or closed).
+  void keep_shown_terminals(const TabSummary& tab) {
+    std::vector<std::string> keys;
+    for (const auto& pane : tab.panes)
+      if (!pane.file) keys.push_back(pane_content_key(pane));
+    if (keys == wb.shown_terminal_keys_) return;
+    wb.shown_terminal_keys_ = keys;
+    cx.app().defer([pool = views::terminal::pool_for(window, cx.app()), keys = std::move(keys)](ui::App& app) {
+      pool->keep_only(keys, app);
+    });
+  }
+
   ui::AnyElement pane_grid(const TabSummary& tab) {
     const auto layout = wb.split_drag_ ? with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio)
                                        : tab.layout;
@@ -710,10 +724,11 @@ struct Render {
                                                    .bg(hsla(look.c().panel()))
                                                    .child(pane_controls(tab, *pane, true, false, group)));
       }
-      // The keyboard stays with the window until the user clicks into the pane: a terminal that took
-      // it as the space opens would swallow the window's own chords (the palette's ctrl-k).
-      if (active) wb.focus_.focus_requested = false;
-      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, false};
+      // The keyboard moves into the active pane once per request (a tab or pane opened by click or
+      // key); the window's own ctrl chords keep working inside a terminal.
+      const bool take_focus = active && wb.focus_.focus_requested;
+      if (take_focus) wb.focus_.focus_requested = false;
+      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus};
       auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
       if (!pane->file) {
         content = std::move(content).px(look.px(8));
@@ -742,6 +757,7 @@ struct Render {
                              })));
     }
     for (const auto& s : geometry.splits) grid = std::move(grid).child(divider(s));
+    keep_shown_terminals(tab);
     return ui::div()
         .flex()
         .flex_1()

@@ -24,6 +24,7 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
+#include "views/workbench/accounts.hpp"
 #include "views/workbench/arrangement.hpp"
 #include "views/workbench/wake.hpp"
 
@@ -185,6 +186,17 @@ class Workbench {
   ui::AnyElement render_pane_footer(const records::PaneSummary& pane, float width, ui::Window& window,
                                     WorkbenchContext& cx);
 
+  // ---- The account an agent runs on: the chip of its context bar lists the host's seats in a
+  // menu; a choice asks first when the agent is busy, then moves it on the host.
+  void list_seats(const std::string& pane_id, const std::string& conversation, ui::Point pointer, ui::Window& window,
+                  WorkbenchContext& cx);
+  void show_account_menu(const std::string& conversation, core::Result<std::vector<records::SeatAccount>> seats,
+                         ui::Point anchor, ui::Window& window, WorkbenchContext& cx);
+  void choose_account(const std::string& conversation, AccountChoice choice, ui::Window& window, WorkbenchContext& cx);
+  void switch_account(const std::string& conversation, SeatSwitchRequest request, ui::Window& window,
+                      WorkbenchContext& cx);
+  const std::optional<std::string>& pending_account_switch() const { return pending_account_switch_; }
+
   // ---- Arrangement by pointer and keys.
   void start_split_drag(SplitDrag drag, WorkbenchContext& cx);
   void drag_split_divider(ui::Point pointer, bool left_held, WorkbenchContext& cx);
@@ -255,6 +267,12 @@ class Workbench {
   bool default_tool_chat_ = false;
   bool any_chat_ = false;
   std::optional<std::string> pending_account_switch_;
+  // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
+  std::shared_ptr<std::map<std::string, ui::Bounds>> seat_chip_bounds_ =
+      std::make_shared<std::map<std::string, ui::Bounds>>();
+
+  // The pool keys of the terminals shown as last handed to the window's terminal pool.
+  std::vector<std::string> shown_terminal_keys_;
 
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;

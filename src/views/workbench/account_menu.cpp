@@ -1,0 +1,141 @@
+// The account menu of an agent's pane and the moves it asks for: the host's seats listed when the
+// account chip is clicked, a question before a busy agent is moved, and the move (or the cancel of
+// a move waiting for the end of the turn) sent to the host.
+
+#include "api/client_agents.hpp"
+#include "api/client_chat.hpp"
+#include "records/running.hpp"
+#include "theme/theme.hpp"
+#include "views/host_call.hpp"
+#include "views/menu/popup.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views::workbench {
+
+using views::menu::MenuEntry;
+using views::menu::MenuIcon;
+
+namespace {
+
+// Runs `call` in the background, then `answer` on the workbench in its window; nothing when the
+// workbench or its window is gone.
+template <typename R>
+void spawn_call(std::function<core::Result<R>(const api::client::Client&)> call,
+                std::function<void(Workbench&, core::Result<R>, ui::Window&, WorkbenchContext&)> answer,
+                api::client::Client api, ui::Window& window, WorkbenchContext& cx) {
+  cx.spawn([api = std::move(api), call = std::move(call), answer = std::move(answer), handle = window.handle()](
+               ui::WeakView<Workbench> view, ui::AsyncApp app) mutable -> ui::Task<> {
+      // Named job and awaiter: GCC 12 can destroy a temporary inside a co_await twice.
+      auto job = app.background([api = std::move(api), call = std::move(call)]() mutable { return call(api); });
+      auto awaiter = std::move(job).operator co_await();
+      auto result = co_await awaiter;
+      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+        (void)view.update_in(a, w, [&](Workbench& wb, WorkbenchContext& vcx) { answer(wb, std::move(result), w, vcx); });
+      });
+    })
+      .detach();
+}
+
+std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, std::string conversation,
+                                                  AccountChoice choice) {
+  return [weak = std::move(weak), conversation = std::move(conversation), choice = std::move(choice)](ui::Window& w,
+                                                                                                     ui::App& app) {
+    (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& cx) { wb.choose_account(conversation, choice, w, cx); });
+  };
+}
+
+}  // namespace
+
+void Workbench::list_seats(const std::string& pane_id, const std::string& conversation, ui::Point pointer,
+                           ui::Window& window, WorkbenchContext& cx) {
+  if (pending_account_switch_) return;
+  ui::Point anchor = pointer;
+  if (auto it = seat_chip_bounds_->find(pane_id); it != seat_chip_bounds_->end())
+    anchor = {it->second.right(), it->second.top() - 4};
+  if (views::menu::consume_recent_dismissal(cx.app(), anchor)) return;
+  spawn_call<std::vector<records::SeatAccount>>(
+      [](const api::client::Client& api) { return api::client::list_seats(api); },
+      [conversation, anchor](Workbench& wb, core::Result<std::vector<records::SeatAccount>> seats, ui::Window& w,
+                             WorkbenchContext& vcx) { wb.show_account_menu(conversation, std::move(seats), anchor, w, vcx); },
+      api_, window, cx);
+}
+
+void Workbench::show_account_menu(const std::string& conversation,
+                                  core::Result<std::vector<records::SeatAccount>> seats, ui::Point anchor,
+                                  ui::Window& window, WorkbenchContext& cx) {
+  if (!seats) {
+    notify_failure(window, "Could not list the seats", seats.error());
+    return;
+  }
+  auto it = contexts_.find(conversation);
+  if (it == contexts_.end()) return;
+  const records::AgentContext& context = it->second;
+  auto weak = cx.weak_view();
+  std::vector<MenuEntry> entries;
+  if (context.pending_seat) {
+    entries.push_back(MenuEntry::heading("Moves to " + *context.pending_seat));
+    entries.push_back(MenuEntry::item("Switch now")
+                          .with_description("Interrupts what it is doing")
+                          .on_select(choose(weak, conversation, account_choice::SwitchNow{*context.pending_seat})));
+    entries.push_back(MenuEntry::item("Cancel the switch").on_select(choose(weak, conversation, account_choice::Cancel{})));
+    entries.push_back(MenuEntry::separator());
+  }
+  const auto groups = group_seats_by_tool(*seats, context.seat, context.tool);
+  if (groups.empty()) entries.push_back(MenuEntry::item("No seats").as_disabled());
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) entries.push_back(MenuEntry::separator());
+    entries.push_back(MenuEntry::heading(std::string(records::agent_tool_display_name(groups[g].tool)))
+                          .with_icon(MenuIcon::tool_logo(groups[g].tool)));
+    for (const auto& seat : groups[g].seats) {
+      auto entry = MenuEntry::item(seat.label).with_detail(seat.seat).with_check(seat.current);
+      // The builders give back the entry itself: set its fields in place rather than assign it to itself.
+      entry.disabled = !seat.current && !seat.selectable;
+      if (seat.selectable) (void)std::move(entry).on_select(choose(weak, conversation, account_choice::Switch{seat.seat}));
+      entries.push_back(std::move(entry));
+    }
+  }
+  open_menu_.close(&window, cx.app());
+  // The chip sits at the foot of its pane: the menu opens upwards from its right end.
+  views::menu::open_popup_menu_at(open_menu_, anchor, ui::Corner::BottomRight, std::move(entries), window, cx,
+                                  260.0f * theme::ui_zoom_factor(cx.app()));
+  cx.notify();
+}
+
+void Workbench::choose_account(const std::string& conversation, AccountChoice choice, ui::Window& window,
+                               WorkbenchContext& cx) {
+  std::optional<records::AgentActivity> activity;
+  for (const auto& c : conversations_)
+    if (c.id == conversation) activity = c.activity;
+  auto planned = plan_account_choice(choice, activity);
+  WorkbenchAction send = [conversation, request = planned.request](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+    wb.switch_account(conversation, request, w, c);
+  };
+  if (planned.ask) {
+    ask(std::move(*planned.ask), std::move(send), cx);
+    return;
+  }
+  send(*this, window, cx);
+}
+
+void Workbench::switch_account(const std::string& conversation, SeatSwitchRequest request, ui::Window& window,
+                               WorkbenchContext& cx) {
+  pending_account_switch_ = conversation;
+  cx.notify();
+  const std::string title = request.seat ? "Account not switched" : "Could not cancel the switch";
+  spawn_call<std::monostate>(
+      [conversation, request](const api::client::Client& api) -> core::Result<std::monostate> {
+        auto done = request.seat ? api::client::change_conversation_seat(api, conversation, *request.seat, request.after_turn)
+                                 : api::client::cancel_pending_seat_change(api, conversation);
+        if (!done) return core::fail(done.error());
+        return std::monostate{};
+      },
+      [title](Workbench& wb, core::Result<std::monostate> done, ui::Window& w, WorkbenchContext& vcx) {
+        wb.pending_account_switch_.reset();
+        if (!done) notify_failure(w, title, done.error());
+        wb.wake_contexts();
+        vcx.notify();
+      },
+      api_, window, cx);
+}
+
+}  // namespace views::workbench
