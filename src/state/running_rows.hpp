@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "records/running.hpp"
+#include "state/listing_filters.hpp"
+
+// What the listing page's running view shows of the host's running listing: one uniform row per
+// process, container or build, their groups (by kind or by space) and the query that filters them.
+namespace state::running_rows {
+
+enum class RunningGroupKind : std::uint8_t { Servers = 0, Builds = 1, Containers = 2, Other = 3 };
+inline constexpr std::uint8_t kSpaceGroup = 255;
+
+// What the stop action needs.
+struct StopProcess {
+  std::uint32_t pid = 0;
+  bool operator==(const StopProcess&) const = default;
+};
+struct StopContainer {
+  std::string id;
+  bool operator==(const StopContainer&) const = default;
+};
+struct StopBuild {
+  std::uint32_t pid = 0;
+  bool queued = false;
+  bool operator==(const StopBuild&) const = default;
+};
+using RunningRef = std::variant<StopProcess, StopContainer, StopBuild>;
+
+struct RunningRow {
+  std::optional<std::int64_t> since;
+  std::optional<double> cpu;
+  std::optional<std::uint64_t> memory;
+  std::string id;  // "p<pid>", "c<id>", "b<id>"
+  std::string title;
+  std::string detail;
+  std::string key;
+  std::string space_id;
+  std::string space_name;
+  std::string status;
+  std::vector<std::uint16_t> ports;
+  std::optional<std::string> note;
+  std::optional<std::string> agent;
+  std::optional<std::string> cwd;
+  RunningRef stop;
+  bool active = false;
+  bool stoppable = false;
+  RunningGroupKind group = RunningGroupKind::Other;
+  std::uint8_t tone = 0;  // 0 fine, 1 attention, 2 unhealthy, 3 waiting, 4 stopped
+};
+
+struct SpaceRef {
+  std::string id;
+  std::string name;
+};
+
+RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
+                     std::optional<std::string> note = std::nullopt);
+RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
+                     std::optional<std::string> note = std::nullopt);
+RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
+                     std::optional<std::string> note = std::nullopt);
+
+// The first word after its last "/", then the other words, single-spaced.
+std::string command_text(std::string_view command);
+
+struct RunningGroup {
+  std::string key;    // "kind.servers", ..., or "space.<id>"
+  std::string label;  // "Servers", ..., or the space's name
+  std::uint8_t kind = 0;  // a RunningGroupKind, or kSpaceGroup
+  std::vector<std::reference_wrapper<const RunningRow>> rows;
+  std::size_t running = 0;
+};
+std::vector<RunningGroup> group_rows(const std::vector<RunningRow>& rows, bool by_kind);
+
+// The rows the filter keeps, in their order: of its kind and top space when chosen, active when
+// only running ones are asked for, and holding every word of the query in their texts.
+std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
+                                                                  const ProcessFilter& filter);
+
+std::string_view kind_word(RunningGroupKind kind);
+
+}  // namespace state::running_rows

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include "state/running_rows.hpp"
+
+namespace {
+
+using namespace state::running_rows;
+
+const SpaceRef kWeb{"s-web", "web"};
+const SpaceRef kApi{"s-api", "api"};
+
+records::RunningProcess process(std::uint32_t pid, std::string command, std::vector<std::uint16_t> ports = {}) {
+  records::RunningProcess p;
+  p.pid = pid;
+  p.name = "node";
+  p.command = std::move(command);
+  p.ports = std::move(ports);
+  p.can_stop = true;
+  return p;
+}
+
+records::RunningContainer container(std::string state, std::optional<std::string> health) {
+  records::RunningContainer c;
+  c.id = "abc";
+  c.name = "web-db-1";
+  c.image = "postgres:16";
+  c.state = std::move(state);
+  c.health = std::move(health);
+  c.compose_service = "db";
+  c.ports = {{5432, 5432, "tcp"}, {5432, 5432, "udp"}, {5433, 5432, "tcp"}, {5432, 15432, "tcp"}};
+  return c;
+}
+
+TEST(RunningRows, CommandText) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/usr/local/bin/node   server.js\t--port  3000", "node server.js --port 3000"},
+      {"  ", ""},
+      {"cargo", "cargo"},
+      {"./bin/", ""},
+  };
+  for (const auto& [in, out] : cases) EXPECT_EQ(command_text(in), out) << in;
+}
+
+TEST(RunningRows, Processes) {
+  auto p = process(42, "/usr/bin/node server.js", {3000});
+  auto row = from_item(p, "k", kWeb, "note");
+  EXPECT_EQ(row.id, "p42");
+  EXPECT_EQ(row.title, "node server.js");
+  EXPECT_EQ(row.detail, "/usr/bin/node server.js");
+  EXPECT_EQ(row.group, RunningGroupKind::Servers);
+  EXPECT_TRUE(row.stoppable);
+  EXPECT_EQ(row.stop, RunningRef(StopProcess{42}));
+  p.label = "";
+  EXPECT_EQ(from_item(p, "k", kWeb).title, "");  // a label wins even empty
+  auto blank = process(7, "   ");
+  row = from_item(blank, "k", kWeb);
+  EXPECT_EQ(row.title, "node");
+  EXPECT_EQ(row.detail, "node");
+  EXPECT_EQ(row.group, RunningGroupKind::Other);
+  blank.vasdel = "host";
+  EXPECT_FALSE(from_item(blank, "k", kWeb).stoppable);
+}
+
+TEST(RunningRows, Containers) {
+  struct Case {
+    const char* state;
+    std::optional<std::string> health;
+    const char* status;
+    std::uint8_t tone;
+    bool active;
+  };
+  const Case cases[] = {
+      {"running", "healthy", "running", 0, true},
+      {"running", std::nullopt, "running", 0, true},
+      {"running", "starting", "running, starting", 1, true},
+      {"paused", "unhealthy", "paused, unhealthy", 2, true},
+      {"restarting", std::nullopt, "restarting", 1, true},
+      {"exited", std::nullopt, "exited", 4, false},
+  };
+  for (const auto& c : cases) {
+    const auto row = from_item(container(c.state, c.health), "k", kWeb);
+    EXPECT_EQ(row.status, c.status) << c.state;
+    EXPECT_EQ(row.tone, c.tone) << c.state;
+    EXPECT_EQ(row.active, c.active) << c.state;
+    EXPECT_EQ(row.stoppable, c.active) << c.state;
+    EXPECT_EQ(row.ports, c.active ? std::vector<std::uint16_t>({5432, 5433}) : std::vector<std::uint16_t>{}) << c.state;
+    EXPECT_EQ(row.title, "db");
+    EXPECT_EQ(row.group, RunningGroupKind::Containers);
+  }
+}
+
+TEST(RunningRows, Builds) {
+  records::RunningBuild b;
+  b.id = "queue:9";
+  b.pid = 99;
+  b.command = "cargo build --release";
+  b.state = "queued";
+  b.queued_at = 1000;
+  b.started_at = 2000;
+  b.cpu_percent = 50;
+  b.memory_bytes = 1 << 20;
+  auto row = from_item(b, "k", kWeb);
+  EXPECT_EQ(row.status, "waiting \u00b7 1st");
+  EXPECT_EQ(row.since, 1000);
+  EXPECT_EQ(row.cpu, std::nullopt);
+  EXPECT_EQ(row.memory, std::nullopt);
+  EXPECT_FALSE(row.active);
+  EXPECT_EQ(row.tone, 3);
+  EXPECT_EQ(row.stop, RunningRef(StopBuild{99, true}));
+  b.state = "running";
+  row = from_item(b, "k", kWeb);
+  EXPECT_EQ(row.status, "running");
+  EXPECT_EQ(row.since, 2000);
+  EXPECT_EQ(row.cpu, 50);
+  EXPECT_TRUE(row.active);
+  EXPECT_EQ(row.title, "cargo build --release");
+}
+
+TEST(RunningRows, GroupsAndFilters) {
+  records::RunningBuild queued;
+  queued.id = "b1";
+  queued.command = "make";
+  queued.state = "queued";
+  const std::vector<RunningRow> rows = {
+      from_item(process(1, "vite --port 5173", {5173}), "k1", kWeb),
+      from_item(queued, "k2", kApi),
+      from_item(process(2, "tail -f log"), "k3", kApi),
+      from_item(container("exited", std::nullopt), "k4", kWeb),
+  };
+  const auto by_kind = group_rows(rows, true);
+  std::vector<std::string> keys;
+  for (const auto& g : by_kind) keys.push_back(g.key + ":" + std::to_string(g.rows.size()) + "/" + std::to_string(g.running));
+  EXPECT_EQ(keys, (std::vector<std::string>{"kind.servers:1/1", "kind.builds:1/0", "kind.containers:1/0", "kind.other:1/1"}));
+  const auto by_space = group_rows(rows, false);
+  ASSERT_EQ(by_space.size(), 2u);
+  EXPECT_EQ(by_space[0].label, "web");
+  EXPECT_EQ(by_space[0].kind, kSpaceGroup);
+  EXPECT_EQ(by_space[1].rows.size(), 2u);
+  EXPECT_EQ(by_space[1].running, 1u);
+
+  const auto ids = [&](const state::ProcessFilter& f) {
+    std::vector<std::string> out;
+    for (const auto& r : filter_rows(rows, f)) out.push_back(r.get().id);
+    return out;
+  };
+  state::ProcessFilter f;
+  EXPECT_EQ(ids(f).size(), 4u);
+  f.only_running = true;
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p1", "p2"}));
+  f.top_id = "s-api";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p2"}));
+  f = {};
+  f.kind = "containers";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"cabc"}));
+  f = {};
+  f.query = "VITE 5173";
+  EXPECT_EQ(ids(f), (std::vector<std::string>{"p1"}));
+  f.query = "vite tail";
+  EXPECT_TRUE(ids(f).empty());
+}
+
+}  // namespace
