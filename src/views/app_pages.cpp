@@ -5,6 +5,7 @@
 #include "json/json.hpp"
 #include "views/app.hpp"
 #include "views/page_builders.hpp"
+#include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 
@@ -115,17 +116,41 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
   set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
 }
 
+namespace {
+// The root view's window: the one in context, else the one it was shown in, else the app's first
+// (the root view fills the main window, the one window it has).
+ui::Window* root_window(ui::Context<VasdelApp>& cx, std::optional<ui::WindowHandle> shown_in) {
+  if (ui::Window* w = cx.window()) return w;
+  if (shown_in)
+    if (ui::Window* w = cx.app().window(*shown_in)) return w;
+  for (auto handle : cx.app().windows())
+    if (ui::Window* w = cx.app().window(handle)) return w;
+  return nullptr;
+}
+}  // namespace
+
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   pending_page_.reset();
   // The page left is kept once, so going straight back shows it as it was.
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
   page_subscription_.reset();
+  // A page's events reach the root view outside any window: they act in the window it shows in.
+  const auto shown_in = cx.window() ? std::optional(cx.window()->handle()) : std::nullopt;
   if (auto home = page_.view.downcast<pages::home::HomePage>()) {
     page_subscription_ = cx.template subscribe<pages::home::HomePageEvent>(
-        *home, [](VasdelApp& app, ui::View<pages::home::HomePage>&, const pages::home::HomePageEvent& e,
-                  ui::Context<VasdelApp>& acx) {
-          if (ui::Window* w = acx.window()) app.on_home_event(e, *w, acx);
+        *home, [shown_in](VasdelApp& app, ui::View<pages::home::HomePage>&, const pages::home::HomePageEvent& e,
+                          ui::Context<VasdelApp>& acx) {
+          if (ui::Window* w = root_window(acx, shown_in)) app.on_home_event(e, *w, acx);
+        });
+    push_home_lists(cx);
+  }
+  if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+    page_subscription_ = cx.template subscribe<pages::dashboard::DashboardPageEvent>(
+        *dash, [shown_in](VasdelApp& app, ui::View<pages::dashboard::DashboardPage>&,
+                          const pages::dashboard::DashboardPageEvent& e, ui::Context<VasdelApp>& acx) {
+          if (!e.open) return app.push_home_lists(acx);
+          if (ui::Window* w = root_window(acx, shown_in)) app.open_page_location(*e.open, *w, acx);
         });
     push_home_lists(cx);
   }
@@ -134,9 +159,23 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
 }
 
 void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
+  // The dashboard page offers its conversation only while the sidebar lists it unarchived.
+  if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+    const auto& shown = dash->read(cx.app()).dashboard();
+    const bool live = shown && pages::dashboard::conversation_is_live(shown->conversation_id,
+                                                                      sidebar_.read(cx.app()).conversations());
+    dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_live(live, pcx); });
+    return;
+  }
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
   const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::HostLists& host = s.host_lists();
+  const auto* pulls = host.pull_request_groups.value();
+  // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
+  const auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
+                                                 s.shell_agents(), pulls, host.document_groups, s.has_listing());
+  if (home->read(cx.app()).lists_stamp() == stamp) return;
   pages::home::HomeLists lists;
   if (const auto& listing = s.listing()) {
     for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
@@ -155,9 +194,14 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
       if (!group.spaces.empty()) lists.space_groups.push_back({group.name, rows_of(group.spaces)});
     if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
   }
+  lists.conversations = s.conversations();
   lists.shell_agents = s.shell_agents();
+  if (pulls) lists.pull_request_groups = *pulls;
+  for (const auto& [workspace, documents] : host.document_groups)
+    lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
   const bool loaded = s.has_listing();
   home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
+    page.set_lists_stamp(stamp);
     if (page.lists_loaded() == loaded && page.lists() == lists) return;
     page.set_lists(std::move(lists), loaded, pcx);
   });

@@ -4,6 +4,7 @@
 #include "state/home_prefs.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/host_session.hpp"
+#include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/workbench/page.hpp"
 
@@ -22,6 +23,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
             [&](auto& cx) { return free_terminal::FreeTerminalPage(host_api(app), t->id, cx); }));
       return std::nullopt;
     case PageKind::Workbench: return workbench::build_workbench_page(request, app);
+    case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
     default:
       return std::nullopt;
   }

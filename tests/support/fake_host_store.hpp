@@ -60,6 +60,8 @@ void install_sample_routes(FakeHost& host, const std::shared_ptr<RecordStore>& s
 void install_workbench_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_sidebar_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_space_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_dashboard_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_home_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // All of the above on one store.
 void install_record_routes(FakeHost& host);
 

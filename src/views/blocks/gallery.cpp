@@ -11,6 +11,7 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/blocks/board_header.hpp"
+#include "views/blocks/buttons.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
@@ -182,6 +183,24 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
                      .child(ui::div().w_full().bg(hsla(look.c().app())).rounded(look.px(6)).child(std::move(header)))
                      .child(render_search_field_240(app, search))
                      .child(render_card(app, std::move(rows)).w(look.px(320))));
+}
+
+AnyElement buttons_section(ui::App& app, const Look& look) {
+  auto buttons = row(look, 8).flex_wrap()
+                     .child(render_button(app, "g-b-accent", "open", "Open in browser", ButtonStyle::Accent))
+                     .child(render_button(app, "g-b-control", std::nullopt, "Deny", ButtonStyle::Control))
+                     .child(render_button(app, "g-b-bordered", std::nullopt, "Refresh", ButtonStyle::ControlBordered))
+                     .child(render_button(app, "g-b-selected", "restart", "Restart", ButtonStyle::Selected))
+                     .child(render_button(app, "g-b-ghost", std::nullopt, "Clear", ButtonStyle::Ghost))
+                     .child(render_button(app, "g-b-off", std::nullopt, "Open conversation", ButtonStyle::ControlBordered)
+                                .opacity(0.5f));
+  std::vector<AnyElement> actions;
+  actions.emplace_back(render_button(app, "g-b-empty", "plus", "New document", ButtonStyle::Accent));
+  return section(look, "BUTTONS AND EMPTY STATES",
+                 col(look, 10)
+                     .child(std::move(buttons))
+                     .child(ui::div().w_full().h(look.px(300)).child(render_empty_state(
+                         app, "dashboard", "Dashboard not found", {"It may have been deleted."}, std::move(actions)))));
 }
 
 AnyElement segments_section(ui::App& app, const Look& look) {
@@ -522,6 +541,7 @@ ui::AnyElement Gallery::render(ui::Window&, ui::Context<Gallery>& cx) {
                              .child(column()
                                         .w(look.px(500))
                                         .child(chrome_section(app, look, search_))
+                                        .child(buttons_section(app, look))
                                         .child(segments_section(app, look))
                                         .child(tree_rows_section(app, look))
                                         .child(chips_section(app, look))

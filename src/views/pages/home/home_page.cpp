@@ -7,6 +7,7 @@
 #include "api/client_attachments.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
+#include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
@@ -77,6 +78,28 @@ const records::SpaceSummary* find_space(const std::vector<records::SpaceSummary>
 
 }  // namespace
 
+ListsStamp ListsStamp::of(const records::SpaceListing* listing,
+                          const std::vector<records::ConversationSummary>& conversations,
+                          const std::vector<records::ShellAgent>& shell_agents,
+                          const std::vector<records::PullRequestGroup>* pulls,
+                          const std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>>& documents,
+                          bool loaded) {
+  ListsStamp stamp;
+  auto add = [&stamp](const auto& list) { stamp.parts.emplace_back(static_cast<const void*>(list.data()), list.size()); };
+  stamp.parts.emplace_back(listing, loaded ? 1 : 0);
+  if (listing) {
+    add(listing->groups);
+    add(listing->ungrouped);
+  }
+  add(conversations);
+  add(shell_agents);
+  stamp.parts.emplace_back(pulls, 0);
+  if (pulls) add(*pulls);
+  add(documents);
+  for (const auto& [workspace, entries] : documents) add(entries);
+  return stamp;
+}
+
 HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), prefs_path_(std::move(prefs_path)), opened_at_(std::chrono::steady_clock::now()) {
   composer_ = cx.new_view<ui::kit::InputState>([](auto&) {
@@ -94,8 +117,8 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   }));
   subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(composer_, [](HomePage& page, ui::View<ui::kit::InputState>&,
                                                       const ui::kit::InputEnterEvent& e, Cx& pcx) {
-    if (e.secondary) return;
-    if (auto* window = pcx.window()) page.start_from_composer(*window, pcx);
+    // Events reach the page outside any window; a start needs none.
+    if (!e.secondary) page.start_from_composer(pcx);
   }));
   space_search_ = cx.new_view<ui::kit::InputState>([](auto&) {
     ui::kit::InputState s;
@@ -137,6 +160,12 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
 }
 
 void HomePage::set_lists(HomeLists lists, bool loaded, Cx& cx) {
+  // Studio mode shows chats only, and no terminal agents or review requests.
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+    std::erase_if(lists.conversations, [](const auto& c) { return c.mode != records::ConversationMode::Chat; });
+    lists.shell_agents.clear();
+    lists.pull_request_groups.clear();
+  }
   lists_ = std::move(lists);
   lists_loaded_ = loaded;
   cx.notify();
@@ -234,7 +263,9 @@ void HomePage::clear_composer(Cx& cx) {
   cx.notify();
 }
 
-void HomePage::start_from_composer(ui::Window&, Cx& cx) {
+void HomePage::start_from_composer(ui::Window&, Cx& cx) { start_from_composer(cx); }
+
+void HomePage::start_from_composer(Cx& cx) {
   const auto now = std::chrono::steady_clock::now();
   if (last_start_ && now - *last_start_ < kStartGuard) return;
   const std::string text(core::trim(composer_.read(cx.app()).text()));

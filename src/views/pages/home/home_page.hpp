@@ -52,6 +52,21 @@ struct HomeLists {
   bool operator==(const HomeLists&) const = default;
 };
 
+// Which copies of the sidebar's lists the page last took: each list's buffer and length. The
+// sidebar replaces a list whole when a fetch answers (a new buffer), so an equal stamp means the
+// same lists and the root view skips building and comparing the copies on every sidebar repaint.
+struct ListsStamp {
+  std::vector<std::pair<const void*, std::size_t>> parts;
+  bool operator==(const ListsStamp&) const = default;
+
+  static ListsStamp of(const records::SpaceListing* listing,
+                       const std::vector<records::ConversationSummary>& conversations,
+                       const std::vector<records::ShellAgent>& shell_agents,
+                       const std::vector<records::PullRequestGroup>* pulls,
+                       const std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>>& documents,
+                       bool loaded);
+};
+
 namespace home_event {
 struct Open {
   PageLocation location;
@@ -92,6 +107,7 @@ class HomePage {
   // The composer takes the focus with its cursor at the end when it holds text.
   void focus_composer_end(ui::Window& window, ui::Context<HomePage>& cx);
   void start_from_composer(ui::Window& window, ui::Context<HomePage>& cx);
+  void start_from_composer(ui::Context<HomePage>& cx);
   void clear_composer(ui::Context<HomePage>& cx);
   void set_start_in_background(bool value, ui::Context<HomePage>& cx);
   void save_composer_state(ui::Context<HomePage>& cx);
@@ -107,6 +123,8 @@ class HomePage {
   bool picker_open() const { return picker_open_; }
 
   const HomeLists& lists() const { return lists_; }
+  const std::optional<ListsStamp>& lists_stamp() const { return lists_stamp_; }
+  void set_lists_stamp(ListsStamp stamp) { lists_stamp_ = std::move(stamp); }
   bool settled() const { return settled_; }
   bool lists_loaded() const { return lists_loaded_; }
   const std::optional<std::string>& composer_notice() const { return composer_notice_; }
@@ -141,6 +159,7 @@ class HomePage {
   std::optional<std::chrono::steady_clock::time_point> last_start_;
   std::optional<records::AgentOptionsCatalog> agent_options_;
   HomeLists lists_;
+  std::optional<ListsStamp> lists_stamp_;
   bool lists_loaded_ = false;
   bool settled_ = false;
   std::chrono::steady_clock::time_point opened_at_;

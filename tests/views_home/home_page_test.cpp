@@ -2,10 +2,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "json/json.hpp"
 #include "ui/kit/keys.hpp"
-#include "view_harness.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/home/greeting.hpp"
 #include "views/pages/home/home_page.hpp"
 
@@ -260,6 +261,42 @@ TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
   EXPECT_TRUE(view.read(h.app()).attachments().empty());
   EXPECT_TRUE(state::HomePrefs::load(prefs).attachments.empty());
   fs::remove(file);
+}
+
+}  // namespace
+
+namespace {
+
+// The root view hands lists over only when the sidebar replaced one of them.
+TEST(HomeListsStamp, ChangesWhenAListIsReplacedNotWhenItIsReread) {
+  records::SpaceListing listing;
+  listing.ungrouped.resize(2);
+  std::vector<records::ConversationSummary> conversations(3);
+  std::vector<records::ShellAgent> agents(1);
+  std::vector<records::PullRequestGroup> pulls(1);
+  std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>> documents{{"w1", {{}, {}}}};
+  auto stamp = [&](bool loaded = true) {
+    return home::ListsStamp::of(&listing, conversations, agents, &pulls, documents, loaded);
+  };
+  const auto first = stamp();
+  EXPECT_EQ(stamp(), first);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  };
+  const Case cases[] = {
+      {"conversations fetched again", [&] { conversations = std::vector<records::ConversationSummary>(3); }},
+      {"a space listing", [&] { listing = records::SpaceListing{{}, std::vector<records::SpaceSummary>(2), {}}; }},
+      {"documents of a workspace", [&] { documents[0].second = std::vector<records::DocumentEntry>(2); }},
+      {"agents", [&] { agents = std::vector<records::ShellAgent>(1); }},
+  };
+  for (const auto& c : cases) {
+    const auto before = stamp();
+    c.change();
+    EXPECT_NE(stamp(), before) << c.what;
+  }
+  EXPECT_NE(stamp(false), stamp(true)) << "the loaded flag";
+  EXPECT_NE(home::ListsStamp::of(&listing, conversations, agents, nullptr, documents, true), stamp()) << "requests gone";
 }
 
 }  // namespace

@@ -1,0 +1,249 @@
+// The home page with a large host: 200 terminal agents, 500 conversations, 300 review requests
+// and 1,000 documents in 20 spaces. "first_frame" hands the lists over and draws the first frame
+// (render, layout, paint into a 1440 × 900 image); "unchanged" redraws with the page cached; and
+// FrameVsDirect gives the unchanged frame's time over a baseline that paints the same
+// rectangles, icons and texts straight with QPainter (labels shaped once), taken in turn.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+
+#include <chrono>
+#include <string>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/platform/qt_paint.hpp"
+#include "ui/platform/qt_text.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/home/home_page.hpp"
+
+namespace {
+
+using namespace ui;
+namespace home = views::pages::home;
+
+constexpr Size kWindow{1440, 900};
+constexpr std::int64_t kNow = 1765929600000;
+
+home::HomeLists big_lists() {
+  home::HomeLists lists;
+  home::SpacePickerGroup group{"Product", {}};
+  for (int s = 0; s < 20; ++s) {
+    records::SpaceSummary space;
+    space.id = "space-" + std::to_string(s);
+    space.name = "service-" + std::to_string(s);
+    space.path = "/src/" + space.name;
+    lists.spaces.push_back(space);
+    group.rows.push_back({space.id, space.name, 0, records::SpaceKind::Folder});
+  }
+  lists.space_groups.push_back(group);
+  const records::AgentActivity activities[] = {records::AgentActivity::Working, records::AgentActivity::Idle,
+                                               records::AgentActivity::Blocked};
+  for (int i = 0; i < 200; ++i) {
+    records::ShellAgent a;
+    a.pane_id = "pane-" + std::to_string(i);
+    a.tab_id = "tab-" + std::to_string(i);
+    a.space_id = "space-" + std::to_string(i % 20);
+    a.location = std::to_string(i % 9 + 1);
+    a.activity = activities[i % 3];
+    a.tool = "claude";
+    lists.shell_agents.push_back(a);
+  }
+  for (int i = 0; i < 500; ++i) {
+    records::ConversationSummary c;
+    c.id = "conv-" + std::to_string(i);
+    c.space_id = "space-" + std::to_string(i % 20);
+    c.title = "Fix the flaky checkout test number " + std::to_string(i);
+    c.activity = activities[i % 3];
+    c.terminal_open = i % 2 == 0;
+    c.last_activity_at = kNow - i * 60'000LL;
+    c.summary = "Working on the checkout flow";
+    lists.conversations.push_back(c);
+  }
+  for (int g = 0; g < 20; ++g) {
+    records::PullRequestGroup group_prs;
+    group_prs.space_id = "space-" + std::to_string(g);
+    for (int i = 0; i < 15; ++i) {
+      records::PullRequestSummary pr;
+      pr.number = static_cast<std::uint32_t>(g * 100 + i);
+      pr.title = "Split the billing module, part " + std::to_string(i);
+      pr.status = i % 3 == 0 ? records::PullRequestStatus::Merged : records::PullRequestStatus::Open;
+      pr.updated_at = kNow - (g * 15 + i) * 90'000LL;
+      group_prs.pull_requests.push_back(pr);
+    }
+    lists.pull_request_groups.push_back(group_prs);
+  }
+  for (int i = 0; i < 1000; ++i) {
+    records::DocumentEntry d;
+    d.id = "doc-" + std::to_string(i);
+    d.title = "Meeting notes " + std::to_string(i);
+    d.kind = i % 10 == 0 ? records::DocumentKind::Folder : records::DocumentKind::Document;
+    d.updated_at = kNow - i * 3'600'000LL;
+    lists.documents.push_back(d);
+  }
+  return lists;
+}
+
+struct Shell {
+  View<home::HomePage> page;
+  AnyElement render(Window&, Context<Shell>&) { return div().size_full().flex_row().child(cached(page)); }
+};
+
+struct Fixture {
+  test_support::FakeHost host;
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  View<home::HomePage> page;
+  home::HomeLists lists = big_lists();
+  QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
+
+  Fixture() {
+    host.seed(R"({"agent-options": {"providers": [], "seats": []}})");
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    records::Host h;
+    h.id = "bench";
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    auto [win, shell] = t.open<Shell>(kWindow, [](Context<Shell>& cx) {
+      return Shell{cx.new_view<home::HomePage>([](auto& pcx) { return home::HomePage(views::host_api(pcx.app()), {}, pcx); })};
+    });
+    w.emplace(win);
+    page = t.app().read(shell).page;
+  }
+  void hand_over() {
+    page.update(t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  }
+  void paint(Window& window) {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    platform::paint_scene(p, window.scene(), 1.0f);
+  }
+};
+
+// The lists arrive and the first frame with them is drawn and painted.
+void BM_HomeFirstFrame(benchmark::State& state) {
+  Fixture f;
+  Window& window = f.w->window();
+  for (auto _ : state) {
+    state.PauseTiming();
+    f.page.update(f.t.app(), [&](home::HomePage& p, auto& cx) { p.set_lists({}, false, cx); });
+    window.draw();
+    state.ResumeTiming();
+    f.hand_over();
+    window.draw();
+    f.paint(window);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["ops"] = static_cast<double>(window.scene().size());
+}
+
+// The same rectangles, icons and texts painted straight with QPainter, as bench/views/rows does.
+class Direct {
+ public:
+  explicit Direct(const Scene& scene) {
+    for (const DrawOp& op : scene.ops()) {
+      if (auto* q = std::get_if<draw::Quad>(&op)) {
+        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
+                          platform::to_qcolor(q->background.color), q->radii.top_left,
+                          platform::to_qcolor(q->border_color), q->border_widths.top > 0});
+      } else if (auto* s = std::get_if<draw::Svg>(&op)) {
+        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
+      } else if (auto* t = std::get_if<draw::Text>(&op)) {
+        QFont font("Inter");
+        font.setPixelSize(static_cast<int>(t->layout->font_size));
+        font.setWeight(static_cast<QFont::Weight>(t->layout->runs.front().font.weight.value));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(font);
+        QTextLayout layout(QString::fromStdString(t->layout->text), font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
+        layout.endLayout();
+        labels_.push_back({QPointF(t->origin.x, t->origin.y), platform::to_qcolor(t->layout->runs.front().color),
+                           layout.glyphRuns()});
+      }
+    }
+    icon_.fill(QColor(0x95, 0x95, 0x97));
+  }
+
+  void paint(QImage& image) const {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (const auto& r : rects_) {
+      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
+      p.setBrush(r.c);
+      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
+      else p.drawRect(r.r);
+    }
+    for (const auto& r : icons_) p.drawImage(r, icon_);
+    for (const auto& l : labels_) {
+      p.setPen(l.c);
+      for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
+    }
+  }
+
+ private:
+  struct Rect {
+    QRectF r;
+    QColor c;
+    qreal radius;
+    QColor border;
+    bool bordered;
+  };
+  struct Label {
+    QPointF at;
+    QColor c;
+    QList<QGlyphRun> runs;
+  };
+  std::vector<Rect> rects_;
+  std::vector<QRectF> icons_;
+  std::vector<Label> labels_;
+  QImage icon_{14, 14, QImage::Format_ARGB32_Premultiplied};
+};
+
+// The unchanged frame and the baseline in turn: `vs_direct` is the frame's time over the baseline's.
+void BM_HomeUnchangedVsDirect(benchmark::State& state) {
+  Fixture f;
+  Window& window = f.w->window();
+  f.hand_over();
+  f.t.run_for(std::chrono::milliseconds(50));
+  window.draw();
+  f.paint(window);
+  const Direct direct(window.scene());
+  using Clock = std::chrono::steady_clock;
+  double frame = 0, baseline = 0;
+  auto timed = [](auto&& fn) {
+    const auto t0 = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  for (auto _ : state) {
+    const double t = timed([&] {
+      window.repaint();
+      window.draw();
+      f.paint(window);
+    });
+    frame += t;
+    baseline += timed([&] { direct.paint(f.image); });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_direct"] = frame / baseline;
+}
+
+BENCHMARK(BM_HomeFirstFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include "views/pages/dashboard/dashboard_page.hpp"
+
+#include <chrono>
+#include <vector>
+
+#include "api/client_dashboards.hpp"
+#include "core/clock.hpp"
+#include "state/changes.hpp"
+#include "state/dashboards.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/change_counters.hpp"
+#include "views/host_call.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/dashboard/open_in_browser.hpp"
+#include "views/tasks/frame.hpp"
+
+namespace views::pages::dashboard {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<DashboardPage>;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
+const std::vector<change_counters::Topic> kWatched = {change_counters::Topic::dashboards};
+
+std::int64_t now_ms() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+  return ms < 0 ? 0 : ms;
+}
+
+// An unavailable button: dimmed, the arrow cursor, no click.
+ui::Div unavailable(ui::Div button) {
+  return std::move(button).opacity(0.5f).cursor(ui::Cursor::Arrow).hover(ui::HoverStyle());
+}
+
+}  // namespace
+
+DashboardPage::DashboardPage(std::string id, api::client::Client api, Cx& cx) : id_(std::move(id)), api_(std::move(api)) {
+  start_poll(cx);
+}
+
+void DashboardPage::start_poll(Cx& cx) {
+  poll_task_ = cx.spawn([api = api_, id = id_](ui::WeakView<DashboardPage> view, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      auto fetched = co_await app.background([&] { return api::client::get_dashboard(api, id); });
+      auto applied = view.update(app.app(), [&](DashboardPage& page, Cx& pcx) {
+        page.apply_fetched_dashboard(std::move(fetched), pcx);
+      });
+      if (!applied) co_return;
+      co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
+    }
+  });
+}
+
+void DashboardPage::apply_fetched_dashboard(core::Result<records::Dashboard> result, Cx& cx) {
+  const auto before = dashboard_ ? dashboard_->conversation_id : std::nullopt;
+  const bool had = dashboard_.has_value();
+  if (result) {
+    not_found_ = false;
+    dashboard_ = std::move(*result);
+  } else if (const auto* host = result.error().host_error(); host && host->http_status() == 404) {
+    not_found_ = true;
+    dashboard_.reset();
+  }
+  if (had != dashboard_.has_value() || (dashboard_ && dashboard_->conversation_id != before))
+    cx.emit(DashboardPageEvent{std::nullopt});
+  // Other failures keep what is shown; the next pass tries again.
+  cx.notify();
+}
+
+void DashboardPage::refresh(ui::Window& window, Cx& cx) {
+  if (refreshing_) return;
+  refreshing_ = true;
+  run_host_call(api_, window, cx, [id = id_](const api::client::Client& api) { return api::client::refresh_dashboard(api, id); },
+                [](DashboardPage& page, core::Result<records::Dashboard> result, ui::Window& w, Cx& pcx) {
+                  page.apply_refresh_result(std::move(result), w, pcx);
+                });
+  cx.notify();
+}
+
+void DashboardPage::apply_refresh_result(core::Result<records::Dashboard> result, ui::Window& window, Cx& cx) {
+  refreshing_ = false;
+  if (result) {
+    const bool changed = !dashboard_ || dashboard_->conversation_id != result->conversation_id;
+    dashboard_ = std::move(*result);
+    not_found_ = false;
+    if (changed) cx.emit(DashboardPageEvent{std::nullopt});
+    // The page's own loop and every other view of dashboards fetch again.
+    state::changes::bump_topic(state::changes::Topic::dashboards);
+  } else {
+    notify_failure(window, "Could not refresh the dashboard", result.error());
+  }
+  cx.notify();
+}
+
+void DashboardPage::open_conversation(std::string conversation_id, Cx& cx) {
+  cx.emit(DashboardPageEvent{PageLocation(page_location::Conversation{std::move(conversation_id)})});
+}
+
+void DashboardPage::open_in_browser(ui::Window& window, Cx& cx) {
+  if (!dashboard_) return;
+  open_page_in_browser(cx, window, api_, DashboardSource{dashboard_->id}, dashboard_->title);
+}
+
+void DashboardPage::set_conversation_live(bool live, Cx& cx) {
+  if (conversation_live_ == live) return;
+  conversation_live_ = live;
+  cx.notify();
+}
+
+ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto root = ui::div().id("page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
+
+  if (!dashboard_) {
+    root = std::move(root).child(blocks::render_page_header(cx.app(), {blocks::Crumb{"Dashboard", nullptr}},
+                                                            ui::div(), ui::div()));
+    if (not_found_)
+      return std::move(root).child(ui::div().id("dashboard-not-found").flex_1().min_h(ui::px(0)).child(
+          blocks::render_empty_state(cx.app(), "dashboard", "Dashboard not found", {"It may have been deleted."}, {})));
+    return std::move(root).child(ui::div().id("dashboard-loading").flex_1().min_h(ui::px(0)));
+  }
+
+  const records::Dashboard& d = *dashboard_;
+  const bool host_refreshing = d.refreshing_at(now_ms());
+  const std::string subtitle = host_refreshing ? std::string("Refreshing in its conversation\u2026")
+                                               : state::dashboards::format_updated_label(d.updated_at, now_ms());
+  const bool can_refresh = !host_refreshing && !refreshing_;
+
+  auto refresh = blocks::render_button(cx.app(), "dashboard-refresh", std::nullopt, "Refresh",
+                                       blocks::ButtonStyle::ControlBordered);
+  refresh = can_refresh ? std::move(refresh).on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w,
+                                                                     Cx& pcx) { p.refresh(w, pcx); }))
+                        : unavailable(std::move(refresh));
+
+  auto conversation = blocks::render_button(cx.app(), "dashboard-conversation", std::nullopt, "Open conversation",
+                                            blocks::ButtonStyle::ControlBordered);
+  ui::AnyElement conversation_button;
+  if (d.conversation_id && conversation_live_) {
+    conversation_button = std::move(conversation).on_click(
+        cx.listener([id = *d.conversation_id](DashboardPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+          p.open_conversation(id, pcx);
+        }));
+  } else {
+    std::string why = d.conversation_id ? "The conversation it came from is archived."
+                                        : "The conversation it came from is gone.";
+    conversation_button = blocks::TipDiv(unavailable(std::move(conversation)), "dashboard-conversation-tip",
+                                         ui::kit::text_tooltip(std::move(why)), blocks::TipRule::Element);
+  }
+
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(8))
+                     .child(ui::div().id("dashboard-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+                         ui::text(subtitle)))
+                     .child(std::move(refresh))
+                     .child(std::move(conversation_button));
+
+  const std::string row_title = d.icon ? *d.icon + " " + d.title : d.title;
+  auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent)
+                  .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                    p.open_in_browser(w, pcx);
+                  }));
+  auto row = ui::div()
+                 .id("dashboard-row")
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(16))
+                 .p(look.px(16))
+                 .child(ui::div()
+                            .flex_col()
+                            .flex_1()
+                            .min_w(ui::px(0))
+                            .gap(look.px(4))
+                            .child(ui::div()
+                                       .id("dashboard-title")
+                                       .text_size(look.px(13))
+                                       .font_weight(500)
+                                       .text_color(hsla(c.fg()))
+                                       .child(ui::text(row_title)))
+                            .child(ui::div()
+                                       .text_size(look.px(12))
+                                       .line_height(look.px(18))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .child(ui::text("The app cannot show this page itself, so it opens in your "
+                                                       "browser, in a sandbox that cannot reach anything else."))))
+                 .child(std::move(open));
+  std::vector<ui::AnyElement> card_rows;
+  card_rows.push_back(std::move(row));
+  auto column = ui::div()
+                    .w_full()
+                    .max_w(look.px(640))
+                    .mx_auto()
+                    .pt(look.px(64))
+                    .pb(look.px(80))
+                    .px(look.px(24))
+                    .flex_col()
+                    .child(blocks::render_card(cx.app(), std::move(card_rows)));
+  return std::move(root)
+      .child(blocks::render_page_header(cx.app(), {blocks::Crumb{d.title, nullptr}}, ui::div(), std::move(actions)))
+      .child(ui::div()
+                 .id("dashboard-scroll")
+                 .flex_1()
+                 .min_h(ui::px(0))
+                 .overflow_y_scroll()
+                 .child(std::move(column)));
+}
+
+std::optional<ui::AnyView> build_dashboard_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::Dashboard>(&request.location);
+  if (!location) return std::nullopt;
+  return ui::AnyView(app.new_view<DashboardPage>([&](auto& cx) { return DashboardPage(location->id, host_api(app), cx); }));
+}
+
+}  // namespace views::pages::dashboard

@@ -1,0 +1,37 @@
+#include "views/pages/dashboard/open_in_browser.hpp"
+
+#include "api/client_chat.hpp"
+#include "api/client_dashboards.hpp"
+#include "state/dashboards.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_call.hpp"
+
+namespace views::pages::dashboard {
+
+core::Result<std::filesystem::path> fetch_and_prepare_page(const api::client::Client& api, const PageSource& source,
+                                                           const std::string& title) {
+  auto html = std::holds_alternative<DashboardSource>(source)
+                  ? api::client::get_dashboard_page(api, std::get<DashboardSource>(source).id)
+                  : api::client::get_conversation_page(api, std::get<ConversationPageSource>(source).conversation_id,
+                                                       std::get<ConversationPageSource>(source).path);
+  if (!html) return std::unexpected(std::move(html.error()));
+  return state::dashboards::prepare_page(title, *html);
+}
+
+void show_page_open_result(core::Result<std::filesystem::path> result, ui::Window& window) {
+  constexpr std::string_view kTitle = "Could not open the page";
+  if (result) {
+    auto opener = window.app().services().opener;
+    if (!opener) return;
+    if (auto opened = opener->open_path(*result); !opened) result = std::unexpected(std::move(opened.error()));
+    else return;
+  }
+  const core::AppError& error = result.error();
+  if (error.host_error()) return notify_failure(window, kTitle, error);
+  ui::kit::Notification n;
+  n.message = std::string(kTitle) + ": " + error.message();
+  n.kind = ui::kit::NotificationKind::Error;
+  ui::kit::push_notification(window, std::move(n));
+}
+
+}  // namespace views::pages::dashboard

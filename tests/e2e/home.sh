@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# End to end, the home page: start against the sample host; the home page greets and lists the
+# sample's waiting agents and recent conversations. A prompt is typed into the composer, a space
+# picked by its search, a file is attached (restored from the page's saved composer state, as the
+# system's file dialog is not driven here) and the start sent: the host keeps the uploaded file and
+# the new agent's tab with the prompt naming the file, and the tab opens. Screenshots of each step
+# go to the output folder.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+fi
+shift
+client=$1 host=$2 seed=$3 out=$4
+work=$(mktemp -d)
+host_pid="" client_pid=""
+space=w-acme-mobile
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- host tabs"; tabs || true
+  echo "--- host uploads"; curl -s "$url/api/attachments" || true
+  echo "--- typed into tabs"; curl -s "$url/api/tab-input" || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
+host_has() {  # <what> <pattern>: waits for the host's answer to match
+  for _ in $(seq 1 60); do curl -s "$url/api/$1" | tr -d '\n' | grep -Eq "$2" && return 0; sleep 0.1; done
+  fail "the host's $1 do not match $2"
+}
+
+# The file to attach, as the page keeps it from an earlier session.
+mkdir -p "$work/data/vasdel"
+printf 'the build log\n' >"$work/build-log.txt"
+printf '{"attachments": ["%s"]}' "$work/build-log.txt" >"$work/data/vasdel/vasdel-e2e-home.home.json"
+
+mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-home \
+  VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+drive() {  # one batch of driver lines, then wait for its closing mark
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
+shot() { sleep "${2:-0.8}"; import -window root "$out/home-$1.png"; }
+# The page header's title and the band where the home page lists its sections, as pixel digests.
+header() { convert "$out/home-$1.png" -crop 600x40+300+45 +repage -format "%#" info:; }
+
+# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
+# the composer's text and the target-space picker button below it.
+COMPOSER="click 600 224"
+PICKER="click 514 288"
+
+drive "wait 10"
+shot start 2
+drive "$COMPOSER"
+drive "type Summarise the build log"
+drive "$PICKER"
+sleep 0.4
+drive "type mobile"
+sleep 0.3
+drive "key enter"
+shot ready
+# Enter in the composer starts, as the button beside it does.
+drive "$COMPOSER
+key enter"
+host_has attachments '"name":"build-log.txt"'
+host_has tab-input '"text":"Summarise the build log[^"]*Attached files:[^"]*/uploads/build-log.txt"'
+host_has "spaces/$space/tabs" "\"id\":\"$space-t2\""
+shot started 1.5
+[ "$(header started)" != "$(header start)" ] || fail "the new agent's tab did not open"
+echo "home: greeting and sections, prompt typed, space picked, file attached, agent started and its tab opened"

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/fs.hpp"
+#include "views/app.hpp"
+#include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/home/home_page.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pl = views::page_location;
+using views::PageKind;
+using views::VasdelApp;
+
+// The root view over the sample host: the home page takes its lists from the sidebar.
+struct HomeFromRoot : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-home-root-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<VasdelApp> view;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto sample = core::read_file(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+    ASSERT_TRUE(sample);
+    ASSERT_TRUE(h.host.seed(*sample));
+    VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+    window = h.t.open_any({1400, 1000}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), {}, paths, w, cx);
+      });
+      return ui::AnyView(view);
+    });
+  }
+  void TearDown() override {
+    std::error_code ec;  // the app may still be writing its state there
+    fs::remove_all(dir, ec);
+  }
+
+  const VasdelApp& root() { return view.read(h.app()); }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find(id).has_value();
+    });
+  }
+  // Back home, then a click on the row; the page it lands on.
+  views::PageLocation land(const std::string& id) {
+    view.update(h.app(), [&](VasdelApp& app, auto& cx) { app.open_page_location(pl::Home{}, window->window(), cx); });
+    EXPECT_TRUE(shows(id)) << id;
+    EXPECT_TRUE(window->click(id)) << id;
+    h.run_until([&] { return !std::holds_alternative<pl::Home>(root().page().location); });
+    return root().page().location;
+  }
+};
+
+TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
+  // Waiting (a blocked agent in its terminal), recent conversations, open requests and documents.
+  ASSERT_TRUE(shows("home-conversation-conv-2"));
+  ASSERT_TRUE(shows("home-recent-conv-1"));
+  ASSERT_TRUE(shows("home-pr-104"));
+  ASSERT_TRUE(shows("home-document-w-acme-doc-1"));
+  EXPECT_TRUE(window->find("home-section-Waiting for you"));
+  EXPECT_TRUE(window->find("home-section-Open pull requests"));
+  EXPECT_FALSE(window->find("home-document-w-acme-doc-2")) << "a folder is no document";
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-sample.png");
+
+  EXPECT_EQ(land("home-document-w-acme-doc-1"), views::PageLocation(pl::Document{"w-acme-doc-1"}));
+  EXPECT_EQ(land("home-pr-104"), views::PageLocation(pl::PullRequest{"w-acme-api", 104}));
+  EXPECT_EQ(land("home-conversation-conv-2"), views::PageLocation(pl::Space{"w-acme-api-rate-limits"}));
+  EXPECT_EQ(land("home-recent-conv-1"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
+}
+
+TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
+  ASSERT_TRUE(shows("home-recent-conv-1"));
+  view.update(h.app(), [&](VasdelApp& app, auto& cx) {
+    app.open_page_location(pl::Dashboard{"w-acme-dash-1"}, window->window(), cx);
+  });
+  ASSERT_EQ(root().page().kind, PageKind::Dashboard);
+  auto dash = root().page().view.downcast<views::pages::dashboard::DashboardPage>();
+  ASSERT_TRUE(dash);
+  ASSERT_TRUE(h.run_until([&] { return dash->read(h.app()).conversation_live(); }));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Release health"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-dashboard-in-root.png");
+  ASSERT_TRUE(window->click("dashboard-conversation"));
+  ASSERT_TRUE(h.run_until([&] { return root().page().kind != PageKind::Dashboard; }));
+  EXPECT_EQ(root().page().location, views::PageLocation(pl::Conversation{"conv-1"}));
+}
+
+}  // namespace
