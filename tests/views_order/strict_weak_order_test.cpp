@@ -13,6 +13,7 @@
 #include "views/order/agent_order.hpp"
 #include "views/order/document_tree.hpp"
 #include "views/order/home.hpp"
+#include "views/order/lists.hpp"
 #include "views/order/names.hpp"
 #include "views/order/sidebar.hpp"
 
@@ -205,6 +206,22 @@ TEST(StrictWeakOrders, SidebarOrders) {
     for (const auto& c : conversations) refs.push_back(&c);
     expect_strict_weak_order(refs, sidebar::TabOrder{});
     expect_strict_weak_order(badges, sidebar::BadgeOrder{});
+  }
+}
+
+TEST(StrictWeakOrders, TextHits) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(6000 + round);
+    std::vector<std::string> texts;
+    std::vector<lists::TextHit> hits;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      texts.push_back(r.name());
+      // Scores as the matcher gives them: finite. With a NaN the order has cycles (a NaN ties
+      // every score and goes on to the texts), which is why the matcher never makes one.
+      hits.push_back({i, static_cast<float>(r.below(4)) - 1.5f});
+    }
+    expect_strict_weak_order(hits, lists::TextHitOrder{texts});
   }
 }
 

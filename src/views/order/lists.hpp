@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/inbox.hpp"
+#include "records/pulls.hpp"
+#include "records/tabs.hpp"
+#include "records/workspaces.hpp"
+
+// Small orders and selections of the inbox, the sidebar's tab rows, the file filter, the command
+// phrasing, the checks indicator, the agent details and the space pickers.
+namespace views::order::lists {
+
+// A text that matched the fuzzy filter, with its score.
+struct TextHit {
+  std::size_t text = 0;  // into the texts given
+  float score = 0;
+};
+// Higher score first (a NaN or a tie goes on to the texts), then the texts bytewise.
+struct TextHitOrder {
+  std::span<const std::string> texts;
+  bool operator()(const TextHit& a, const TextHit& b) const;
+};
+// Copies of the best `limit` texts matching the query, best first.
+std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit);
+
+// An entry's messages oldest first (total order of doubles; ties keep the entry's order).
+std::vector<const records::InboxMessage*> sort_oldest_first(std::span<const records::InboxMessage> messages);
+// The 1-based place of the first message with this id in that order, and the count.
+std::optional<std::pair<std::size_t, std::size_t>> position_in_entry(std::span<const records::InboxMessage> messages,
+                                                                     std::string_view id);
+
+// One row of a space's tabs: a tab with one pane shows as that pane, with more as the tab.
+struct TabRow {
+  const records::TabSummary* tab = nullptr;
+  const records::PaneSummary* pane = nullptr;  // set for a tab of exactly one pane
+};
+// By tab number; tabs without panes give no row.
+std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs);
+
+// The words of an echoed message: a leading -n/-e/-E option and redirections left out.
+std::vector<std::string_view> collect_echo_words(std::span<const std::string_view> words);
+// The text's words between runs of white space.
+std::vector<std::string_view> split_into_slices(std::string_view text);
+
+// The checks indicator's segments: failed, pending, passed, skipped, the empty ones left out.
+struct CheckSegment {
+  std::uint8_t kind = 0;  // 0 passed, 1 failed, 2 pending, 3 skipped
+  std::uint32_t count = 0;
+  bool operator==(const CheckSegment&) const = default;
+};
+std::vector<CheckSegment> collect_check_segments(const records::PullRequestChecks& checks);
+
+// The conversations of the spaces that wrote files, as (id, title, paths) copies, in list order.
+struct FileWriter {
+  std::string id;
+  std::string title;
+  std::vector<std::string> paths;
+  bool operator==(const FileWriter&) const = default;
+};
+std::vector<FileWriter> collect_file_writers(std::span<const records::ConversationSummary> conversations,
+                                             const std::unordered_set<std::string>& spaces);
+
+// Every text of the set that starts with the prefix, less the prefix.
+std::unordered_set<std::string> collect_prefixed_paths(const std::unordered_set<std::string>& paths,
+                                                       std::string_view prefix);
+
+// The listing's folders and worktrees (no brain spaces): its groups' spaces, then the ungrouped.
+std::vector<const records::SpaceSummary*> collect_flagged_spaces(const records::SpaceListing& listing);
+
+}  // namespace views::order::lists

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/order/lists.hpp"
+
+namespace {
+
+using namespace views::order::lists;
+
+TEST(ListOrders, FuzzyHitsTieByTextAndCutAtTheLimit) {
+  const std::vector<std::string> texts = {"src/main.txt", "a/c.txt", "src", "a/b.txt", "zzz"};
+  // "" scores every text 0: the ties go by bytes, a prefix first.
+  EXPECT_EQ(rank_texts(texts, "", 10), (std::vector<std::string>{"a/b.txt", "a/c.txt", "src", "src/main.txt", "zzz"}));
+  EXPECT_EQ(rank_texts(texts, "", 2).size(), 2u);
+  EXPECT_TRUE(rank_texts(texts, "qqq", 10).empty());
+  std::vector<std::string> many;
+  for (int i = 0; i < 250; ++i) many.push_back("file" + std::to_string(i));
+  EXPECT_EQ(rank_texts(many, "file", 200).size(), 200u);
+}
+
+TEST(ListOrders, InboxMessagesOldestFirstAndTheirPlace) {
+  std::vector<records::InboxMessage> messages(4);
+  const std::pair<const char*, double> made[] = {{"late", 9}, {"twin", 1}, {"early", 1}, {"twin", 0.5}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    messages[i].id = made[i].first;
+    messages[i].created_at = made[i].second;
+  }
+  std::vector<std::string> ids;
+  for (const auto* m : sort_oldest_first(messages)) ids.push_back(m->id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"twin", "twin", "early", "late"}));
+  EXPECT_EQ(position_in_entry(messages, "early"), (std::pair<std::size_t, std::size_t>{3, 4}));
+  EXPECT_EQ(position_in_entry(messages, "twin"), (std::pair<std::size_t, std::size_t>{1, 4}));
+  EXPECT_FALSE(position_in_entry(messages, "none"));
+  EXPECT_FALSE(position_in_entry({}, "late"));
+}
+
+TEST(ListOrders, TabRowsByNumberWithoutEmptyTabs) {
+  std::vector<records::TabSummary> tabs(3);
+  tabs[0].number = 3;
+  tabs[0].panes.resize(2);
+  tabs[1].number = 1;
+  tabs[1].panes.resize(1);
+  tabs[2].number = 2;
+  const auto rows = collect_tab_rows(tabs);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].tab, &tabs[1]);
+  EXPECT_EQ(rows[0].pane, &tabs[1].panes[0]);
+  EXPECT_EQ(rows[1].tab, &tabs[0]);
+  EXPECT_EQ(rows[1].pane, nullptr);
+}
+
+TEST(ListOrders, EchoWordsAndSlices) {
+  struct Case {
+    std::vector<std::string_view> words;
+    std::vector<std::string_view> expected;
+  };
+  const std::vector<Case> cases = {
+      {{"-n", "hello", "world"}, {"hello", "world"}},
+      {{"hello", "-n"}, {"hello", "-n"}},
+      {{"done", ">", "out.txt"}, {"done", "out.txt"}},
+      {{"2>&1"}, {}},
+      {{"42"}, {"42"}},
+      {{"-"}, {"-"}},
+      {{"-nx", "a"}, {"-nx", "a"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(collect_echo_words(c.words), c.expected);
+  EXPECT_EQ(split_into_slices("  npm   run\tdev \n"), (std::vector<std::string_view>{"npm", "run", "dev"}));
+  EXPECT_TRUE(split_into_slices(" \t ").empty());
+}
+
+TEST(ListOrders, SegmentsWritersPrefixesAndFlaggedSpaces) {
+  EXPECT_EQ(collect_check_segments({5, 0, 2, 0}), (std::vector<CheckSegment>{{2, 2}, {0, 5}}));
+
+  std::vector<records::ConversationSummary> cs(3);
+  cs[0].id = "c0";
+  cs[0].space_id = "grandchild";
+  cs[0].written_paths = {"a.txt"};
+  cs[1].id = "c1";
+  cs[1].space_id = "grandchild";
+  cs[2].id = "c2";
+  cs[2].space_id = "elsewhere";
+  cs[2].written_paths = {"b.txt"};
+  EXPECT_EQ(collect_file_writers(cs, {"top", "grandchild"}), (std::vector<FileWriter>{{"c0", "", {"a.txt"}}}));
+
+  EXPECT_EQ(collect_prefixed_paths({"w-in:a", "w-in:", "x-in:b"}, "w-in:"), (std::unordered_set<std::string>{"a", ""}));
+
+  records::SpaceListing listing;
+  listing.ungrouped.resize(2);
+  listing.ungrouped[0].kind = records::SpaceKind::Brain;
+  listing.ungrouped[1].id = "u";
+  listing.groups.resize(1);
+  listing.groups[0].spaces.resize(1);
+  listing.groups[0].spaces[0].id = "g";
+  const auto flagged = collect_flagged_spaces(listing);
+  ASSERT_EQ(flagged.size(), 2u);
+  EXPECT_EQ(flagged[0]->id, "g");
+  EXPECT_EQ(flagged[1]->id, "u");
+}
+
+}  // namespace
