@@ -1,0 +1,43 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small text functions that several views share: the runs that moving and deleting by word skip,
+// a one-line shortening with an ellipsis, the best fuzzy matches of a query, and the order of
+// paths by their file names. All slices or copies of the given text, cut on character boundaries.
+namespace state::text_utils {
+
+// A letter or a digit: ASCII ones, and the characters from U+00AA up that are letters or numbers
+// (punctuation, symbols, spaces and marks of the common blocks are not).
+bool is_word_char(char32_t c);
+
+// Backwards from the caret: first the trailing non-word run goes, then the trailing word.
+std::string_view trim_end_non_alphanumeric(std::string_view text);
+std::string_view strip_trailing_word(std::string_view text);
+// Forwards from the caret: the rest after the leading non-word run, then after the leading word.
+std::string_view trim_start_non_alphanumeric(std::string_view text);
+std::string_view strip_leading_word(std::string_view text);
+// Where one word backwards or forwards from `caret` (a byte offset) lands.
+std::size_t word_start_before(std::string_view text, std::size_t caret);
+std::size_t word_end_after(std::string_view text, std::size_t caret);
+
+// White space runs become one blank; longer than `max` characters: the first max - 1, trailing
+// blanks dropped, then "…".
+std::string shorten(std::string_view text, std::size_t max);
+
+struct Candidate {
+  std::string text;
+  float score = 0;  // filled by best_matches
+};
+// The candidates that match `query`, best first (equal scores by text), at most `limit`.
+std::vector<Candidate> best_matches(const std::vector<Candidate>& candidates, std::string_view query,
+                                    std::size_t limit);
+
+// By the last path component lower-cased, then as written; folders do not count.
+std::strong_ordering compare_by_file_name(std::string_view a, std::string_view b);
+
+}  // namespace state::text_utils

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/writing.hpp"
+#include "records/writing_events.hpp"
+
+// The words of the writing assistant's setup (the writing settings page and the AI panel) and the
+// body of a generation request. Pure functions of the host's `WritingStatus`.
+namespace state::writing_texts {
+
+// "claude:work" -> "Claude Code · seat work"; "codex" -> "Codex"; other tools unchanged.
+std::string display_label(std::string_view seat);
+// The settings' seat (an empty one too), else the agent's default seat, else "claude".
+std::string effective_seat(const records::WritingStatus& status);
+
+struct SeatOption {
+  std::string value;
+  std::string label;
+  bool operator==(const SeatOption&) const = default;
+};
+// "Host default (…)", each tool (" (not found)" when missing) and its seats, then the chosen seat
+// when none of those is it.
+std::vector<SeatOption> seat_options(const records::WritingStatus& status);
+// The model the chosen provider uses; for the agent, the seat and its model.
+std::string model_label(const records::WritingStatus& status);
+// The stored key's hint and whether one is set, for the provider's key.
+std::pair<std::optional<std::string>, bool> key_status(const records::WritingStatus& status,
+                                                        records::WritingProvider provider);
+// Where a request goes and who pays, in one sentence.
+std::string describe_route(records::WritingProvider provider, std::string_view model);
+std::string describe_cost(records::WritingBilling billing, double usd);
+records::WritingBilling billing_of(records::WritingProvider provider);
+
+// The body of POST "/api/writing/generate": the context is the text up to the caret for
+// "continue", the whole document otherwise.
+records::WritingRequest make_request(std::string action, std::string prompt, std::string selection,
+                                     std::string whole_document, std::string up_to_caret);
+
+}  // namespace state::writing_texts

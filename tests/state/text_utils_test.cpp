@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "state/text_utils.hpp"
+
+namespace {
+
+using namespace state::text_utils;
+
+TEST(TextUtils, WordMotions) {
+  struct Case {
+    std::string text;
+    std::size_t caret;
+    std::size_t back, forward;
+  };
+  const Case cases[] = {
+      {"foo bar  ", 9, 4, 9},
+      {"\u00fcber", 5, 0, 5},
+      {"a.b", 3, 2, 3},
+      {"  foo-bar", 0, 0, 5},
+      {"x = 42;", 7, 4, 7},
+      {"na\u00efve caf\u00e9", 12, 7, 12},
+      {"\u65e5\u672c\u8a9e\u3001\u6587", 0, 0, 9},  // CJK words stop at the ideographic comma
+      {"", 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(word_start_before(c.text, c.caret), c.back) << c.text;
+    EXPECT_EQ(word_end_after(c.text, c.caret), c.forward) << c.text;
+  }
+  EXPECT_EQ(trim_end_non_alphanumeric("foo bar  "), "foo bar");
+  EXPECT_EQ(strip_trailing_word("foo bar"), "foo ");
+  EXPECT_EQ(trim_start_non_alphanumeric("  foo-bar"), "foo-bar");
+  EXPECT_EQ(strip_leading_word("foo-bar"), "-bar");
+  EXPECT_EQ(strip_leading_word("foo"), "");
+  EXPECT_TRUE(is_word_char(U'\u00aa'));
+  EXPECT_TRUE(is_word_char(U'\u00b2'));
+  EXPECT_FALSE(is_word_char(U'\u00a0'));
+  EXPECT_FALSE(is_word_char(U'\u2014'));
+}
+
+TEST(TextUtils, Shorten) {
+  const std::tuple<const char*, std::size_t, const char*> cases[] = {
+      {"0123456789", 10, "0123456789"},
+      {"abc defghij", 5, "abc\u2026"},
+      {"  many   \n blanks  ", 20, "many blanks"},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 3, "\u00e9\u00e9\u2026"},
+      {"abc", 0, "\u2026"},
+  };
+  for (const auto& [text, max, out] : cases) EXPECT_EQ(shorten(text, max), out) << text << " " << max;
+}
+
+TEST(TextUtils, BestMatchesAndFileNameOrder) {
+  const std::vector<Candidate> files = {{"src/main.cpp"}, {"src/app/main_window.cpp"}, {"README.md"}, {"docs/manual.md"}};
+  const auto best = best_matches(files, "main", 2);
+  ASSERT_EQ(best.size(), 2u);
+  EXPECT_TRUE(best[0].text.find("main") != std::string::npos);
+  EXPECT_GE(best[0].score, best[1].score);
+  EXPECT_TRUE(best_matches(files, "zzz", 10).empty());
+  EXPECT_EQ(best_matches(files, "", 10).size(), 4u);
+  EXPECT_EQ(best_matches(files, "", 10).front().text, "README.md");  // equal scores by text
+
+  EXPECT_EQ(compare_by_file_name("src/Zeta.rs", "lib/alpha.rs"), std::strong_ordering::greater);
+  EXPECT_EQ(compare_by_file_name("Readme", "readme"), std::strong_ordering::less);
+  EXPECT_EQ(compare_by_file_name("a/x.rs", "b/x.rs"), std::strong_ordering::equal);
+  EXPECT_EQ(compare_by_file_name("\u00c9t\u00e9.md", "\u00e9t\u00e9.md"), std::strong_ordering::less);
+}
+
+}  // namespace
