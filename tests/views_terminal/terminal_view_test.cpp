@@ -259,3 +259,78 @@ TEST_F(TerminalViewTest, ColoursAndWideCharactersPaint) {
 }
 
 }  // namespace
+
+namespace {
+
+// Ctrl over the text: a web link, a program's hyperlink and a path the host confirms for the pane
+// are underlined; a ctrl-click opens the link in the browser and hands the path to the owner.
+TEST_F(TerminalViewTest, CtrlFindsLinksAndPathsAndAClickOpensThem) {
+  h.host.route("POST", "/api/panes/pp/paths", [](auto&) {
+    return test_support::Response::json(
+        R"([{"text": "src/app.ts", "path": "/home/dana/webapp/src/app.ts", "openable": true, "editable": true}])");
+  });
+  auto opened = h.open<TerminalView>([](auto& cx) { return TerminalView(nullptr, cx); }, {640, 200});
+  auto& [window, view] = opened;
+  window.draw();
+  h.t.run_for(20ms);
+  std::vector<std::pair<std::string, bool>> opened_paths;
+  h.app().update(view, [&](TerminalView& v, ui::Context<TerminalView>& cx) {
+    v.feed_output("see https://example.com/docs. now\r\n"
+                  "error in src/app.ts:12:3 here\r\n"
+                  "\x1b]8;;https://osc.example/x\x1b\\click me\x1b]8;;\x1b\\ after\r\n");
+    v.set_path_context(views::terminal::PathContext{
+        "pp", views::host_api(cx.app()),
+        [&](const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&) {
+          opened_paths.emplace_back(hit.path, edit);
+        }});
+    cx.notify();
+  });
+  window.draw();
+  const auto bounds = *window.bounds("terminal");
+  const auto& v = h.app().read(view);
+  auto at = [&](std::size_t col, std::size_t row) {
+    const float cw = bounds.size.width / v.cols(), lh = bounds.size.height / v.rows();
+    return ui::Point{bounds.origin.x + (static_cast<float>(col) + 0.5f) * cw,
+                     bounds.origin.y + (static_cast<float>(row) + 0.5f) * lh};
+  };
+  auto hover = [&](std::size_t col, std::size_t row, bool ctrl) {
+    h.app().update(view, [&](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.scan_visible_links(at(col, row), ctrl, cx); });
+  };
+  using U = views::terminal::HoverUnderline;
+
+  hover(8, 0, true);
+  EXPECT_EQ(v.hover_text(), "https://example.com/docs");
+  EXPECT_EQ(v.hover_underline(), (U{0, 4, 28}));
+  hover(8, 0, false);  // ctrl let go
+  EXPECT_FALSE(v.hover_underline());
+  hover(2, 2, true);
+  EXPECT_EQ(v.hover_text(), "https://osc.example/x");
+  EXPECT_EQ(v.hover_underline(), (U{2, 0, 8}));
+
+  // A path is underlined once the host confirms it, without the pointer moving again.
+  hover(12, 1, true);
+  EXPECT_FALSE(v.hover_underline());
+  ASSERT_TRUE(h.run_until([&] { return v.hover_underline().has_value(); }));
+  EXPECT_EQ(v.hover_underline(), (U{1, 9, 24}));
+  window.draw();
+  ASSERT_TRUE(window.save_png(png("path-hover")));
+  hover(12, 1, true);  // answered a moment ago: not asked again
+  EXPECT_EQ(h.requests_to("POST /api/panes/pp/paths"), 1u);
+
+  core::Modifiers ctrl;
+  ctrl.control = true;
+  window.mouse_down(at(12, 1), ui::MouseButton::Left, 1, ctrl);
+  ctrl.shift = true;
+  window.mouse_down(at(12, 1), ui::MouseButton::Left, 1, ctrl);
+  EXPECT_EQ(opened_paths, (std::vector<std::pair<std::string, bool>>{{"/home/dana/webapp/src/app.ts", false},
+                                                                      {"/home/dana/webapp/src/app.ts", true}}));
+  ctrl.shift = false;
+  window.mouse_down(at(8, 0), ui::MouseButton::Left, 1, ctrl);
+  const auto* opener = dynamic_cast<ui::FakeOpener*>(h.app().services().opener.get());
+  ASSERT_TRUE(opener);
+  ASSERT_EQ(opener->calls().size(), 1u);
+  EXPECT_EQ(opener->calls()[0].target, "https://example.com/docs");
+  EXPECT_FALSE(v.term().has_selection());
+}
+
+}  // namespace

@@ -427,6 +427,8 @@ void TerminalView::report_mouse(std::uint32_t column, std::uint32_t line, std::u
 void TerminalView::on_mouse_down(const ui::MouseDownEvent& e, ui::Window& window, ui::Context<TerminalView>& cx) {
   if (!focus_.is_focused(window)) focus_.focus(window);
   claim_focus();
+  if (e.button == ui::MouseButton::Left && e.modifiers.control && open_link_at(e.position, e.modifiers.shift, window, cx))
+    return;
   const Cell cell = cell_at(e.position);
   const bool reporting = term_->mode(term::mode::kMouseMode) && !e.modifiers.shift;
   std::uint32_t button = 0;
@@ -469,6 +471,8 @@ void TerminalView::on_mouse_move(const ui::MouseMoveEvent& e, ui::Window&, ui::C
     const Cell cell = cell_at(e.position);
     report_mouse(cell.column, cell.line, press_button_, true, true, e.modifiers);
   }
+  const bool ctrl_hover = e.modifiers.control && !e.pressed_button;
+  if (ctrl_hover || hover_underline_ || hover_text_ || hovered_link_) scan_visible_links(e.position, ctrl_hover, cx);
 }
 
 void TerminalView::on_mouse_up(const ui::MouseUpEvent& e, ui::Window&, ui::Context<TerminalView>& cx) {

@@ -4,14 +4,18 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "api/client.hpp"
 #include "api/shell_socket.hpp"
 #include "core/channel.hpp"
+#include "records/answers.hpp"
 #include "records/tabs.hpp"
 #include "term/term.hpp"
 #include "theme/colors.hpp"
@@ -24,6 +28,14 @@
 // pastes, mouse reports and its size back. Workbench panes, canvas cards and the free terminal
 // page each own one.
 namespace views::terminal {
+
+// What a pane's terminal needs to find file paths in its text: the pane the host checks them
+// for, and the owner's handler of a confirmed path (with the edit flag of a shift-click).
+struct PathContext {
+  std::string pane_id;
+  api::client::Client api;
+  std::function<void(const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&)> open;
+};
 
 // The owner's source of attach requests, asked with the grid size at each connect.
 using TerminalSource = std::function<api::shell_socket::ShellRequest(std::uint16_t cols, std::uint16_t rows)>;
@@ -87,6 +99,18 @@ class TerminalView {
   void copy_selection(ui::App& app);
   void paste(ui::App& app, ui::Context<TerminalView>& cx);
   void send_typed(std::string_view bytes, ui::Context<TerminalView>& cx);
+
+  // Links and paths under the pointer while ctrl is held: a web link opens in the browser, a path
+  // the host confirms for the pane goes to the owner.
+  void set_path_context(std::optional<PathContext> context);
+  std::optional<std::string> path_pane_id() const {
+    return path_context_ ? std::optional(path_context_->pane_id) : std::nullopt;
+  }
+  void scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Context<TerminalView>& cx);
+  // A ctrl-click: true when it opened something.
+  bool open_link_at(ui::Point pointer, bool shift, ui::Window& window, ui::Context<TerminalView>& cx);
+  const std::optional<std::string>& hover_text() const { return hover_text_; }
+  const std::optional<HoverUnderline>& hover_underline() const { return hover_underline_; }
 
   // For tests and the benchmark.
   const term::Term& term() const { return *term_; }
@@ -161,6 +185,18 @@ class TerminalView {
   bool mouse_reported_ = false;
   std::uint32_t press_button_ = 0;
   std::optional<HoverUnderline> hover_underline_;
+  std::optional<PathContext> path_context_;
+  std::optional<std::string> hover_text_;
+  std::optional<records::TerminalPathHit> hovered_link_;
+  struct Examined {
+    std::chrono::steady_clock::time_point at;
+    std::optional<records::TerminalPathHit> hit;
+  };
+  std::map<std::string, Examined> examined_paths_;
+  std::set<std::string> pending_paths_;
+  std::optional<ui::Point> last_pointer_;
+  void apply_path_check(std::vector<std::string> sent, core::Result<std::vector<records::TerminalPathHit>> answer,
+                        ui::Context<TerminalView>& cx);
 
   std::shared_ptr<const theme::ThemeColors> theme_colors_;
   ui::Subscription activation_subscription_;

@@ -1,5 +1,6 @@
 #include "views/workbench/pane_body.hpp"
 
+#include "views/host_session.hpp"
 #include "views/terminal/pool.hpp"
 
 namespace views::workbench {
@@ -11,6 +12,13 @@ ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& windo
   auto body = ui::div().id("pane-body-" + request.pane.id).size_full().min_w(ui::px(0)).min_h(ui::px(0));
   auto terminal = views::terminal::pane_terminal(request.content_key, window, app);
   if (!terminal) return body;
+  if (request.open_path && app.read(*terminal).path_pane_id() != request.pane.id) {
+    app.defer([terminal = *terminal, pane_id = request.pane.id, open = request.open_path](ui::App& a) {
+      a.update(terminal, [&](views::terminal::TerminalView& v, ui::Context<views::terminal::TerminalView>&) {
+        v.set_path_context(views::terminal::PathContext{pane_id, views::host_api(a), open});
+      });
+    });
+  }
   if (request.take_focus) {
     auto handle = app.read(*terminal).focus_handle();
     app.defer([handle, wh = window.handle()](ui::App& a) {

@@ -5,8 +5,10 @@
 // content box (grow 1, minimum size 0), so a view kept across frames (by `content_key`) should be
 // returned as a child view rather than built anew.
 
+#include <functional>
 #include <string>
 
+#include "records/answers.hpp"
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
 
@@ -20,6 +22,8 @@ struct PaneBodyRequest {
   // The pane has the focus, and the keyboard focus is to move into it on this frame.
   bool active = false;
   bool take_focus = false;
+  // Where a file path that the host confirms in the pane's terminal opens.
+  std::function<void(const records::TerminalPathHit& hit, bool edit, ui::Window&, ui::App&)> open_path;
 };
 
 ui::AnyElement build_pane_body(const PaneBodyRequest& request, ui::Window& window, ui::App& app);

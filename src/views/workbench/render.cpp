@@ -728,7 +728,13 @@ struct Render {
       // key); the window's own ctrl chords keep working inside a terminal.
       const bool take_focus = active && wb.focus_.focus_requested;
       if (take_focus) wb.focus_.focus_requested = false;
-      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus};
+      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus, {}};
+      request.open_path = [weak = cx.weak_view(), pane_id = pane->id](const records::TerminalPathHit& hit, bool,
+                                                                       ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
+          wb.open_file(pane_id, hit.path, hit.conversation_id, w, c);
+        });
+      };
       auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
       if (!pane->file) {
         content = std::move(content).px(look.px(8));

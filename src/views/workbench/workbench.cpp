@@ -424,6 +424,23 @@ void Workbench::compact_conversation(const std::string& conversation, ui::Window
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
 }
 
+void Workbench::open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
+                          ui::Window& window, WorkbenchContext& cx) {
+  const TabSummary* tab = nullptr;
+  for (const auto& t : tabs_)
+    if (find_pane(t, pane_id)) tab = &t;
+  if (!tab) return;
+  spawn_host_call<TabSummary>(
+      [tab_id = tab->id, pane_id, path, conversation](const api::client::Client& api) {
+        return api::client::open_file_pane(api, tab_id, pane_id, path, conversation);
+      },
+      [before = pane_ids(*tab)](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        auto pane = find_new_pane(answered, before);
+        place_and_open(wb, std::move(answered), std::move(pane), vcx);
+      },
+      window, cx);
+}
+
 void Workbench::make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                                        WorkbenchContext& cx) {
   spawn_host_call<records::Created>(

@@ -168,6 +168,9 @@ class Workbench {
   void set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
                                           WorkbenchContext& cx);
   void compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
+  void open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
+                 ui::Window& window, WorkbenchContext& cx);
   void make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx);
 

@@ -1,0 +1,149 @@
+// Links and paths under the pointer while ctrl is held: the line under the pointer is read for a
+// program's hyperlink, a web link or file paths; paths are confirmed by the host for the pane (in
+// the background, answers kept for 10 s) before they are underlined and opened.
+
+#include <algorithm>
+
+#include "api/client_files.hpp"
+#include "state/terminal_links.hpp"
+#include "views/terminal/terminal_view.hpp"
+
+namespace views::terminal {
+
+namespace {
+
+constexpr auto kAnswerLife = std::chrono::seconds(10);
+constexpr std::size_t kExaminedLimit = 500;
+
+struct Candidate {
+  std::string text;
+  std::size_t start = 0, end = 0;
+};
+
+}  // namespace
+
+void TerminalView::set_path_context(std::optional<PathContext> context) {
+  if (path_context_ && context && path_context_->pane_id == context->pane_id) {
+    path_context_->open = std::move(context->open);
+    return;
+  }
+  path_context_ = std::move(context);
+  examined_paths_.clear();
+  pending_paths_.clear();
+}
+
+void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Context<TerminalView>& cx) {
+  std::optional<state::terminal_input::UrlAt> web;
+  std::optional<records::TerminalPathHit> hovered;
+  std::optional<HoverUnderline> underline;
+  if (!ctrl_hover) {
+    last_pointer_.reset();
+  } else {
+    const Cell cell = cell_at(pointer);
+    const term::Row& row = term_->visible_row(cell.line);
+    std::u32string chars;
+    chars.reserve(row.size());
+    for (const auto& c : row.cells) chars.push_back(c.ch);
+    std::vector<Candidate> candidates;
+    const term::CellExtra* extra = row.extra(cell.column);
+    if (extra && extra->hyperlink) {
+      // A program's hyperlink: the neighbouring cells with the same one make its range.
+      const auto& link = *extra->hyperlink;
+      auto same = [&](std::size_t col) {
+        const term::CellExtra* x = row.extra(col);
+        return x && x->hyperlink && *x->hyperlink == link;
+      };
+      std::size_t start = cell.column, end = cell.column + 1;
+      while (start > 0 && same(start - 1)) --start;
+      while (end < row.size() && same(end)) ++end;
+      if (auto path = state::terminal_input::parse_file_url(link.uri); path && path_context_) {
+        candidates.push_back({*path, start, end});
+      } else {
+        web = state::terminal_input::UrlAt{start, end, link.uri};
+      }
+    } else if (auto url = state::terminal_input::find_url_at(chars, cell.column)) {
+      web = std::move(url);
+    } else if (path_context_) {
+      for (auto& l : state::terminal_input::find_terminal_links(chars))
+        candidates.push_back({std::move(l.path), l.start, l.end});
+    }
+    last_pointer_ = pointer;
+
+    // New candidates go to the host in one check.
+    const auto now = std::chrono::steady_clock::now();
+    auto fresh = [&](const std::string& text) {
+      auto it = examined_paths_.find(text);
+      return it != examined_paths_.end() && now - it->second.at < kAnswerLife;
+    };
+    std::vector<std::string> ask;
+    for (const auto& c : candidates)
+      if (!pending_paths_.contains(c.text) && !fresh(c.text)) ask.push_back(c.text);
+    std::sort(ask.begin(), ask.end());
+    ask.erase(std::unique(ask.begin(), ask.end()), ask.end());
+    if (!ask.empty() && path_context_) {
+      pending_paths_.insert(ask.begin(), ask.end());
+      cx.spawn([api = path_context_->api, pane = path_context_->pane_id, ask](
+                   ui::WeakView<TerminalView> view, ui::AsyncApp app) mutable -> ui::Task<> {
+          // Named job and awaiter: GCC 12 can destroy a temporary inside a co_await twice.
+          auto job = app.background([api, pane, ask] { return api::client::find_pane_paths(api, pane, ask); });
+          auto awaiter = std::move(job).operator co_await();
+          auto answer = co_await awaiter;
+          (void)view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>& vcx) {
+            v.apply_path_check(std::move(ask), std::move(answer), vcx);
+          });
+        })
+          .detach();
+    }
+    for (const auto& c : candidates) {
+      if (cell.column < c.start || cell.column >= c.end) continue;
+      auto it = examined_paths_.find(c.text);
+      if (it == examined_paths_.end() || !it->second.hit || now - it->second.at >= kAnswerLife) continue;
+      hovered = it->second.hit;
+      underline = HoverUnderline{cell.line, c.start, c.end};
+      break;
+    }
+    if (web) underline = HoverUnderline{cell.line, web->start, web->end};
+  }
+  std::optional<std::string> text = web ? std::optional(web->url) : std::nullopt;
+  if (text == hover_text_ && hovered == hovered_link_ && underline == hover_underline_) return;
+  hover_text_ = std::move(text);
+  hovered_link_ = std::move(hovered);
+  hover_underline_ = underline;
+  cx.notify();
+}
+
+void TerminalView::apply_path_check(std::vector<std::string> sent,
+                                    core::Result<std::vector<records::TerminalPathHit>> answer,
+                                    ui::Context<TerminalView>& cx) {
+  for (const auto& t : sent) pending_paths_.erase(t);
+  if (answer) {
+    const auto now = std::chrono::steady_clock::now();
+    for (auto& t : sent) {
+      std::optional<records::TerminalPathHit> hit;
+      for (const auto& h : *answer)
+        if (h.text == t) hit = h;
+      examined_paths_[t] = Examined{now, std::move(hit)};
+    }
+    if (examined_paths_.size() > kExaminedLimit)
+      std::erase_if(examined_paths_, [&](const auto& e) { return now - e.second.at >= kAnswerLife; });
+  }
+  if (last_pointer_) scan_visible_links(*last_pointer_, true, cx);
+  cx.notify();
+}
+
+bool TerminalView::open_link_at(ui::Point pointer, bool shift, ui::Window& window, ui::Context<TerminalView>& cx) {
+  scan_visible_links(pointer, true, cx);
+  if (hovered_link_ && path_context_) {
+    // Images and other files alike go to the owner, which knows how to show them.
+    if (hovered_link_->openable && path_context_->open)
+      path_context_->open(*hovered_link_, shift && hovered_link_->editable, window, cx.app());
+    return true;
+  }
+  if (hover_text_) {
+    (void)cx.app().services().opener->open_url(*hover_text_);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace views::terminal

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "core/unicode_case.hpp"
+#include "state/terminal_links.hpp"
+
+namespace {
+
+using namespace state::terminal_input;
+
+std::u32string u(std::string_view s) { return core::utf8_to_u32(s); }
+
+TEST(TerminalLinks, WebLinksEndBeforePunctuationAndUnmatchedBrackets) {
+  struct Case {
+    const char* line;
+    std::size_t at;
+    std::optional<std::string> url;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"see https://example.com/a.", 6, "https://example.com/a"},
+           {"(https://example.com/a)", 3, "https://example.com/a"},
+           {"https://en.wiki/Foo_(bar)", 0, "https://en.wiki/Foo_(bar)"},
+           {"x https://h/{id}} y", 4, "https://h/{id}}"},
+           {"http://a", 0, std::nullopt},  // 8 bytes: no link
+           {"http://ab", 0, "http://ab"},
+           {"'https://q.io/x' and", 3, "https://q.io/x"},
+           {"https://a.io/x https://b.io/y", 20, "https://b.io/y"},
+           {"https://a.io/x plain", 16, std::nullopt},
+           {"httpx http://zz.io", 8, "http://zz.io"},
+       }) {
+    auto found = find_url_at(u(c.line), c.at);
+    EXPECT_EQ(found ? std::optional(found->url) : std::nullopt, c.url) << c.line;
+  }
+}
+
+TEST(TerminalLinks, PathsTheirNumbersAndWhatIsNoPath) {
+  for (const auto& [text, path] : std::vector<std::pair<const char*, bool>>{
+           {"./", false}, {"../", false}, {"~/", false}, {"~/x", true}, {"a//b", false}, {"1/2", false},
+           {"build2/out", true}, {"/", false}, {"/tmp", true}, {"//net/x", false}, {"./a", true}, {"a/b c", false}}) {
+    EXPECT_EQ(looks_like_path(text), path) << text;
+  }
+  struct Split {
+    const char* text;
+    const char* path;
+    std::optional<std::uint32_t> line, col;
+  };
+  for (const auto& c : std::vector<Split>{{"a/b.rs:12", "a/b.rs", 12, std::nullopt},
+                                          {"a/b.rs:12:5", "a/b.rs", 12, 5},
+                                          {"a/b.rs:12:5:", "a/b.rs", 12, 5},
+                                          {"a/b.rs:12:", "a/b.rs", 12, std::nullopt},
+                                          {"a/b.rs:12:5x", "a/b.rs", 12, std::nullopt},
+                                          {"a/b.rs:12x", "a/b.rs:12x", std::nullopt, std::nullopt},
+                                          {"C:\\dir\\f.txt:7", "C:\\dir\\f.txt", 7, std::nullopt},
+                                          {"a/b:99999999999", "a/b", std::nullopt, std::nullopt}}) {
+    const auto s = split_line_col(u(c.text));
+    EXPECT_EQ(to_utf8(s.path), c.path) << c.text;
+    EXPECT_EQ(s.line, c.line) << c.text;
+    EXPECT_EQ(s.col, c.col) << c.text;
+  }
+}
+
+TEST(TerminalLinks, ALineYieldsItsPathCandidatesOutsideWebLinks) {
+  using L = TerminalLink;
+  struct Case {
+    const char* line;
+    std::vector<TerminalLink> links;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"error at src/main.rs:10:4, see", {L{"src/main.rs", 10, 4, 9, 25}}},
+           {"=/tmp/out.log", {L{"/tmp/out.log", {}, {}, 1, 13}}},
+           {"key=/tmp/out.log", {L{"/tmp/out.log", {}, {}, 4, 16}}},
+           {"--file=src/a.rs ok", {L{"src/a.rs", {}, {}, 7, 15}}},
+           {"get https://x.io/src/a.rs now", {}},
+           {"(see ./run.sh) and 'lib/x.py'", {L{"./run.sh", {}, {}, 5, 13}, L{"lib/x.py", {}, {}, 20, 28}}},
+           {"a {src/x}", {L{"src/x", {}, {}, 3, 8}}},
+           {"nothing here 1/2", {}},
+       }) {
+    EXPECT_EQ(find_terminal_links(u(c.line)), c.links) << c.line;
+  }
+}
+
+TEST(TerminalLinks, FileUrlsDecodeOnlyForThisMachine) {
+  for (const auto& [url, path] : std::vector<std::pair<const char*, std::optional<std::string>>>{
+           {"file://localhost/tmp/a%20b.txt", "/tmp/a b.txt"},
+           {"file:///tmp/x%2", "/tmp/x%2"},
+           {"file://server/x", std::nullopt},
+           {"file:///C:/x", "/C:/x"},
+           {"file:///", std::nullopt},
+           {"file:///a%ff", std::nullopt},
+           {"http://localhost/x", std::nullopt}}) {
+    EXPECT_EQ(parse_file_url(url), path) << url;
+  }
+}
+
+}  // namespace
