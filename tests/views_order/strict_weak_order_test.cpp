@@ -16,6 +16,7 @@
 #include "views/order/lists.hpp"
 #include "views/order/names.hpp"
 #include "views/order/sidebar.hpp"
+#include "views/order/startup.hpp"
 
 namespace {
 
@@ -222,6 +223,34 @@ TEST(StrictWeakOrders, TextHits) {
       hits.push_back({i, static_cast<float>(r.below(4)) - 1.5f});
     }
     expect_strict_weak_order(hits, lists::TextHitOrder{texts});
+  }
+}
+
+TEST(StrictWeakOrders, QueueAndTabPositionOrders) {
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(7000 + round);
+    std::vector<records::HeavyCommand> commands(kItems);
+    std::vector<records::ConversationSummary> conversations(kItems);
+    std::vector<records::ShellAgent> shells(kItems);
+    std::vector<agent_tree::AgentRef> agents;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      commands[i].id = r.name();
+      commands[i].queued_at = r.time();
+      if (r.below(3)) {
+        conversations[i].tab = records::ConversationTab{};
+        conversations[i].tab->number = static_cast<std::uint32_t>(r.below(3));
+        conversations[i].tab->pane = static_cast<std::uint32_t>(r.below(2));
+      }
+      shells[i].tab_number = static_cast<std::uint32_t>(r.below(3));
+      shells[i].pane = static_cast<std::uint32_t>(r.below(2));
+      if (r.below(2))
+        agents.emplace_back(&conversations[i]);
+      else
+        agents.emplace_back(&shells[i]);
+    }
+    expect_strict_weak_order(commands, startup::QueuedOrder{});
+    expect_strict_weak_order(agents, startup::TabPositionOrder{});
   }
 }
 

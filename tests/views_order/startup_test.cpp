@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "views/order/startup.hpp"
+
+namespace {
+
+using namespace views::order::startup;
+
+TEST(StartupOrders, ChoicesMatchesReviewsAndQueue) {
+  std::vector<ListingChoice> choices = {{"b", "beta"}, {"A", "Alpha"}, {"a", "alpha"}};
+  sort_pairs_by_label_nocase(choices);
+  EXPECT_EQ(choices, (std::vector<ListingChoice>{{"A", "Alpha"}, {"a", "alpha"}, {"b", "beta"}}));
+
+  constexpr auto kNone = std::numeric_limits<std::uint64_t>::max();
+  EXPECT_EQ(sort_matches({{1, kNone, 0}, {0, kNone, 1}, {0, 2, 2}, {0, 0, 3}, {4, 0, 4}}),
+            (std::vector<std::uint64_t>{3, 2, 1, 0, 4}));
+
+  const std::vector<records::PullRequestReview> reviews = {
+      {"c", records::ReviewVerdict::Commented}, {"a", records::ReviewVerdict::Approved},
+      {"x", records::ReviewVerdict::ChangesRequested}, {"a2", records::ReviewVerdict::Approved}};
+  std::vector<const records::PullRequestReview*> refs;
+  for (const auto& r : reviews) refs.push_back(&r);
+  sort_reviews_by_verdict(refs);
+  std::vector<std::string> authors;
+  for (const auto* r : refs) authors.push_back(r->author);
+  EXPECT_EQ(authors, (std::vector<std::string>{"x", "a", "a2", "c"}));
+
+  std::vector<records::HeavyCommand> queue(3);
+  queue[0].id = "b";
+  queue[0].queued_at = 5;
+  queue[1].id = "a";
+  queue[1].queued_at = 5;
+  queue[2].id = "z";
+  queue[2].queued_at = -1;
+  sort_by_queued_at(queue);
+  EXPECT_EQ(queue[0].id, "z");
+  EXPECT_EQ(queue[1].id, "a");
+}
+
+TEST(StartupOrders, AgentsByTabAndRunTimes) {
+  std::deque<records::ConversationSummary> cs(3);
+  cs[0].id = "no-tab";
+  cs[1].id = "t2";
+  cs[1].tab = records::ConversationTab{};
+  cs[1].tab->number = 2;
+  cs[2].id = "t1p1";
+  cs[2].tab = records::ConversationTab{};
+  cs[2].tab->number = 1;
+  cs[2].tab->pane = 1;
+  records::ShellAgent shell;
+  shell.tab_number = 1;
+  shell.pane = 1;
+  std::vector<views::order::agent_tree::AgentRef> agents = {&cs[0], &cs[1], &cs[2], &shell};
+  sort_agents_by_tab_position(agents);
+  EXPECT_EQ(std::get<const records::ConversationSummary*>(agents[0])->id, "t1p1");
+  EXPECT_TRUE(std::holds_alternative<const records::ShellAgent*>(agents[1]));  // same place: the conversation first
+  EXPECT_EQ(std::get<const records::ConversationSummary*>(agents[2])->id, "t2");
+  EXPECT_EQ(std::get<const records::ConversationSummary*>(agents[3])->id, "no-tab");
+
+  std::vector<double> times = {3, std::nan(""), 0.0, -0.0, 1};
+  sort_run_times(times);
+  EXPECT_TRUE(std::signbit(times[0]));
+  EXPECT_EQ(times[2], 1);
+  EXPECT_TRUE(std::isnan(times[4]));
+}
+
+TEST(StartupOrders, RestoredTabsDropRepeatsKeepFiftyAndPinnedLead) {
+  std::vector<state::AppTab> tabs;
+  const auto tab = [](std::string id, bool pinned) {
+    state::AppTab t;
+    t.id = std::move(id);
+    t.pinned = pinned;
+    return t;
+  };
+  tabs.push_back(tab("", true));
+  tabs.push_back(tab("a", false));
+  tabs.push_back(tab("a", true));
+  tabs.push_back(tab("b", true));
+  for (int i = 0; i < 60; ++i) tabs.push_back(tab("t" + std::to_string(i), i == 55));
+  const auto kept = restore_app_tabs(tabs);
+  ASSERT_EQ(kept.size(), 50u);
+  EXPECT_EQ(kept[0].id, "b");  // the only pinned one kept; t55 is past the first 50
+  EXPECT_EQ(kept[1].id, "a");
+  EXPECT_FALSE(kept[1].pinned);
+  EXPECT_EQ(kept.back().id, "t47");
+}
+
+TEST(StartupOrders, LiveTabEntriesAccountLabelsAndRedirections) {
+  records::SpaceSummary child;
+  child.id = "c";
+  child.tabs.resize(1);
+  child.tabs[0].id = "t1";
+  records::SpaceSummary top;
+  top.id = "s";
+  top.children = {child};
+  const std::vector<records::SpaceSummary> spaces = {top};
+  const std::vector<std::pair<std::string, std::string>> entries = {{"c", "t1"}, {"c", "gone"}, {"unlisted", "x"}, {"s", "t1"}};
+  EXPECT_EQ(keep_live_tab_entries(entries, spaces),
+            (std::vector<std::pair<std::string, std::string>>{{"c", "t1"}, {"unlisted", "x"}}));
+
+  records::SetupStatus status;
+  status.default_tool = "coder";
+  status.accounts = {{"coder", "seat-1", "me@x", {}, {}, {}}, {"other", "seat-2", {}, {}, {}, {}}, {"coder", "seat-3", {}, {}, {}, {}}};
+  EXPECT_EQ(collect_account_labels(status), (std::vector<std::string_view>{"me@x", "seat-3"}));
+
+  struct Case {
+    std::string_view command;
+    std::vector<std::string_view> pieces;
+  };
+  const Case cases[] = {
+      {"make all 2>&1", {"make", "all"}},
+      {"a  b", {"a", "", "b"}},
+      {">&2 x", {"x"}},
+      {"run 12>&1", {"run", "12>&1"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(drop_redirections(c.command), c.pieces);
+}
+
+}  // namespace
