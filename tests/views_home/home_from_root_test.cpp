@@ -63,8 +63,8 @@ struct HomeFromRoot : ::testing::Test {
 TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
   // Waiting (a blocked agent in its terminal), recent conversations, open requests and documents.
   ASSERT_TRUE(shows("home-conversation-conv-2"));
-  ASSERT_TRUE(shows("home-recent-conv-1"));
-  ASSERT_TRUE(shows("home-pr-104"));
+  ASSERT_TRUE(shows("home-conversation-conv-1-r"));
+  ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
   ASSERT_TRUE(shows("home-document-w-acme-doc-1"));
   EXPECT_TRUE(window->find("home-section-Waiting for you"));
   EXPECT_TRUE(window->find("home-section-Open pull requests"));
@@ -72,13 +72,12 @@ TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-sample.png");
 
   EXPECT_EQ(land("home-document-w-acme-doc-1"), views::PageLocation(pl::Document{"w-acme-doc-1"}));
-  EXPECT_EQ(land("home-pr-104"), views::PageLocation(pl::PullRequest{"w-acme-api", 104}));
   EXPECT_EQ(land("home-conversation-conv-2"), views::PageLocation(pl::Space{"w-acme-api-rate-limits"}));
-  EXPECT_EQ(land("home-recent-conv-1"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
+  EXPECT_EQ(land("home-conversation-conv-1-r"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
 }
 
 TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
-  ASSERT_TRUE(shows("home-recent-conv-1"));
+  ASSERT_TRUE(shows("home-conversation-conv-1-r"));
   view.update(h.app(), [&](VasdelApp& app, auto& cx) {
     app.open_page_location(pl::Dashboard{"w-acme-dash-1"}, window->window(), cx);
   });

@@ -6,6 +6,7 @@
 
 #include "json/json.hpp"
 #include "ui/kit/keys.hpp"
+#include "ui/services.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/pages/home/greeting.hpp"
 #include "views/pages/home/home_page.hpp"
@@ -124,17 +125,24 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   // a space that is not listed shows nowhere.
   EXPECT_TRUE(window.find("home-section-Waiting for you"));
   EXPECT_TRUE(window.find("home-conversation-blocked-open"));
-  EXPECT_FALSE(window.find("home-recent-blocked-open"));
-  EXPECT_TRUE(window.find("home-recent-blocked-closed"));
+  EXPECT_FALSE(window.find("home-conversation-blocked-open-r"));
+  EXPECT_TRUE(window.find("home-conversation-blocked-closed-r"));
   EXPECT_TRUE(window.find("home-conversation-working"));
   EXPECT_FALSE(window.find("home-conversation-elsewhere"));
-  EXPECT_FALSE(window.find("home-recent-elsewhere"));
+  EXPECT_FALSE(window.find("home-conversation-elsewhere-r"));
   // Seven open requests counted, six shown, newest first; merged ones left out.
   EXPECT_TRUE(window.find("home-section-Open pull requests"));
-  EXPECT_TRUE(window.find("home-pr-7"));
-  EXPECT_TRUE(window.find("home-pr-2"));
-  EXPECT_FALSE(window.find("home-pr-1"));
-  EXPECT_FALSE(window.find("home-pr-8"));
+  const std::string url = "home-pr-https://github.com/acme/api/pull/";
+  EXPECT_TRUE(window.find(url + "7"));
+  EXPECT_TRUE(window.find(url + "2"));
+  EXPECT_FALSE(window.find(url + "1"));
+  EXPECT_FALSE(window.find(url + "8"));
+  EXPECT_TRUE(window.find_text("#7 \u00b7 draft"));
+  // A request row opens the request on its forge.
+  ASSERT_TRUE(window.click(url + "7"));
+  const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].target, "https://github.com/acme/api/pull/7");
   const auto sub = window.find("home-subline");
   ASSERT_TRUE(sub);
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
@@ -266,6 +274,34 @@ TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
 }  // namespace
 
 namespace {
+
+TEST(HomeRows, NumberLabelsAndRecentDetails) {
+  struct Request {
+    std::string url;
+    records::PullRequestStatus status;
+    std::string label;
+  };
+  const Request requests[] = {
+      {"https://gitlab.example.com/acme/api/-/merge_requests/57", records::PullRequestStatus::Open, "!57"},
+      {"https://git.internal/acme/api/-/merge_requests/57", records::PullRequestStatus::Draft, "!57 \u00b7 draft"},
+      {"https://github.com/acme/api/pull/57", records::PullRequestStatus::Draft, "#57 \u00b7 draft"},
+      {"https://github.com/acme/api/pull/57", records::PullRequestStatus::Merged, "#57"},
+  };
+  for (const auto& r : requests) {
+    records::PullRequestSummary pr;
+    pr.number = 57;
+    pr.url = r.url;
+    pr.status = r.status;
+    EXPECT_EQ(home::request_number_label(pr), r.label) << r.url;
+  }
+  const std::int64_t now = 1765929600000;
+  records::ConversationSummary c;
+  c.last_activity_at = now - 5 * 60'000;
+  EXPECT_EQ(home::recent_conversation_detail(c, now), "5m");
+  c.steps.resize(3);
+  c.steps[0].done = c.steps[2].done = true;
+  EXPECT_EQ(home::recent_conversation_detail(c, now), "2/3 \u00b7 5m");
+}
 
 // The root view hands lists over only when the sidebar replaced one of them.
 TEST(HomeListsStamp, ChangesWhenAListIsReplacedNotWhenItIsReread) {

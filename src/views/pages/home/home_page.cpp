@@ -7,10 +7,12 @@
 #include "api/client_attachments.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
+#include "state/forge.hpp"
 #include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/sidebar/wording.hpp"
@@ -373,17 +375,78 @@ ui::Div list_item(const Look& look, std::string id, ui::AnyElement leading, std:
 }
 }  // namespace
 
-ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
-  const Look look(cx.app());
+namespace {
+// The waiting mark of an idle agent queued or sent to the background; else its activity, with the
+// done mark for an idle one whose steps are all done and that was not looked at since.
+ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSummary& c, float size) {
   const bool all_done = !c.steps.empty() && std::ranges::all_of(c.steps, [](const auto& s) { return s.done; });
-  ui::AnyElement icon;
   if (c.activity == records::AgentActivity::Idle && c.waiting &&
       (c.waiting->kind == records::WaitingKind::Queued || c.waiting->kind == records::WaitingKind::Background))
-    icon = blocks::render_agent_status_icon(cx.app(), c.waiting->kind, look.zoomed(14));
-  else
-    icon = blocks::make_finished_or_status_icon(cx.app(), live_status(c.activity),
-                                                c.activity == records::AgentActivity::Idle && all_done && !c.seen,
-                                                look.zoomed(14));
+    return blocks::render_agent_status_icon(app, c.waiting->kind, size);
+  return blocks::make_finished_or_status_icon(app, live_status(c.activity),
+                                              c.activity == records::AgentActivity::Idle && all_done && !c.seen, size);
+}
+
+std::string steps_text(const records::ConversationSummary& c) {
+  const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
+  return std::to_string(done) + "/" + std::to_string(c.steps.size());
+}
+}  // namespace
+
+std::string request_number_label(const records::PullRequestSummary& pr) {
+  std::string label = (state::is_gitlab_url(pr.url) ? "!" : "#") + std::to_string(pr.number);
+  if (pr.status == records::PullRequestStatus::Draft) label += " \u00b7 draft";
+  return label;
+}
+
+std::string recent_conversation_detail(const records::ConversationSummary& c, std::int64_t now_ms) {
+  const std::string age = state::relative_time::format_ago(c.last_activity_at, now_ms);
+  return c.steps.empty() ? age : steps_text(c) + " \u00b7 " + age;
+}
+
+ui::AnyElement HomePage::render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
+                                                        Cx& cx) {
+  const Look look(cx.app());
+  const std::string key = c.id + "-r";
+  return list_item(look, "home-conversation-" + key,
+                   ui::div().id("home-glyph-" + key).child(conversation_glyph(cx.app(), c, look.zoomed(14))),
+                   conversation_title(c),
+                   ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
+                   {})
+      .child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
+          hsla(look.c().fg_subtle())).child(render_space_label(c.space_id, cx)))
+      .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
+                             id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, id}});
+      }));
+}
+
+ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
+                                                 std::int64_t now_ms, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  ui::AnyElement mark = blocks::make_icon("pull-request", look.zoomed(14), hsla(c.fg_subtle()));
+  if (auto logo = blocks::make_forge_logo(cx.app(), pr.url, look.zoomed(14))) mark = std::move(*logo);
+  return list_item(look, "home-pr-" + pr.url, ui::div().id("home-pr-mark-" + pr.url).child(std::move(mark)), pr.title,
+                   ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(pr.updated_at, now_ms)),
+                   {})
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.25f))
+                 .text_size(look.px(12))
+                 .text_color(hsla(c.fg_subtle()))
+                 .child(render_space_label(space_id, cx))
+                 .child(ui::div().id("home-pr-number-" + pr.url).text_color(hsla(c.fg_muted())).child(request_number_label(pr))))
+      // The request opens on its forge, in the browser.
+      .on_click(cx.listener([url = pr.url](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx&) {
+        if (auto opener = w.app().services().opener) (void)opener->open_url(url);
+      }));
+}
+
+ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
+  const Look look(cx.app());
+  ui::AnyElement icon = conversation_glyph(cx.app(), c, look.zoomed(14));
   auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(render_space_label(c.space_id, cx));
   const std::optional<std::string> detail_text = c.last_action ? c.last_action : c.summary;
   if (detail_text)
@@ -823,48 +886,14 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
     auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
     if (!recent.empty()) {
       std::vector<ui::AnyElement> rows;
-      for (const auto* conv : recent) {
-        auto detail = ui::div()
-                          .flex_row()
-                          .items_center()
-                          .gap(ui::rems(0.25f))
-                          .child(render_space_label(conv->space_id, cx))
-                          .child(ui::div()
-                                     .text_color(hsla(c.fg_faint()))
-                                     .child("\u00b7 " + state::relative_time::format_ago(conv->last_activity_at, now_ms)));
-        rows.push_back(list_item(look, "home-recent-" + conv->id,
-                                 blocks::make_icon("bot", look.zoomed(14), hsla(c.fg_subtle())),
-                                 conversation_title(*conv), std::move(detail), {})
-                           .on_click(cx.listener([space = conv->space_id,
-                                                  tab = conv->tab ? std::optional(conv->tab->id) : std::nullopt,
-                                                  id = conv->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                             pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, id}});
-                           })));
-      }
+      for (const auto* conv : recent) rows.push_back(render_recent_conversation_row(*conv, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section("Recent conversations", std::nullopt, ListingKind::conversations, std::move(rows), cx)));
     }
     if (!open_requests.empty()) {
       std::vector<ui::AnyElement> rows;
-      for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i) {
-        const auto& [pr, space] = open_requests[i];
-        auto detail = ui::div()
-                          .flex_row()
-                          .items_center()
-                          .gap(ui::rems(0.25f))
-                          .child(render_space_label(*space, cx))
-                          .child(ui::div()
-                                     .text_color(hsla(c.fg_faint()))
-                                     .child("\u00b7 " + std::string(wording.number_sign) + std::to_string(pr->number) +
-                                            " \u00b7 " + state::relative_time::format_ago(pr->updated_at, now_ms)));
-        rows.push_back(list_item(look, "home-pr-" + std::to_string(pr->number),
-                                 blocks::make_icon("pull-request", look.zoomed(14), hsla(c.fg_subtle())), pr->title,
-                                 std::move(detail), {})
-                           .on_click(cx.listener([space = *space, number = pr->number](HomePage&, const ui::ClickEvent&,
-                                                                                      ui::Window&, Cx& pcx) {
-                             pcx.emit(HomePageEvent{home_event::Open{page_location::PullRequest{space, number}}});
-                           })));
-      }
+      for (std::size_t i = 0; i < open_requests.size() && i < kRowLimit; ++i)
+        rows.push_back(render_pull_request_row(*open_requests[i].first, *open_requests[i].second, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
           render_section("Open " + std::string(wording.noun_plural), open_requests.size(), ListingKind::pulls,
                          std::move(rows), cx)));

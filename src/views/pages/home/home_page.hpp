@@ -88,6 +88,11 @@ struct HomePageEvent {
   std::variant<home_event::Open, home_event::OpenSpace, home_event::StartTab> event;
 };
 
+// "#128", "!57" on a GitLab forge, with " · draft" for a draft.
+std::string request_number_label(const records::PullRequestSummary& pr);
+// The steps done of all ("2/3") when it has steps, then the age.
+std::string recent_conversation_detail(const records::ConversationSummary& c, std::int64_t now_ms);
+
 class HomePage;
 using Cx_ = ui::Context<HomePage>;
 
@@ -138,6 +143,12 @@ class HomePage {
   ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
+  // A row of "Recent conversations": its glyph, label, steps and age, and where it lives.
+  ui::AnyElement render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
+                                                ui::Context<HomePage>& cx);
+  // A row of the open requests: the forge's mark, the title, the age, the place and its number.
+  ui::AnyElement render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
+                                         std::int64_t now_ms, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);
   ui::AnyElement render_section(std::string title, std::optional<std::size_t> count,
                                 std::optional<ListingKind> link, std::vector<ui::AnyElement> rows,
