@@ -5,6 +5,8 @@
 // sidebar hands them over (the host's answer is not waited for).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "json/json.hpp"
@@ -130,17 +132,35 @@ void BM_WorkbenchDividerDragFrame(benchmark::State& state) {
   const auto divider = b.window->bounds("divider.ga-cols-1").value();
   const ui::Point from{divider.left() + divider.size.width / 2, divider.top() + divider.size.height / 2};
   b.window->mouse_down(from);
+  // Each drag frame beside its baseline, an unchanged frame of the same grid, timed in turn:
+  // `vs_unchanged` is the drag frame's time over the baseline's (the goal: at most 1.5 with the
+  // grid's layout counted in the baseline).
+  using Clock = std::chrono::steady_clock;
+  double drag = 0, unchanged = 0;
   float dx = 0;
   for (auto _ : state) {
     dx = dx > 0 ? -30 : 30;
+    auto t0 = Clock::now();
     b.window->mouse_move({from.x + dx, from.y}, ui::MouseButton::Left);
     b.window->draw();
+    auto t1 = Clock::now();
+    state.PauseTiming();
+    auto t2 = Clock::now();
+    b.window->window().refresh();
+    b.window->draw();
+    auto t3 = Clock::now();
+    state.ResumeTiming();
+    drag += std::chrono::duration<double>(t1 - t0).count();
+    unchanged += std::chrono::duration<double>(t3 - t2).count();
   }
   state.counters["dragging"] = b.bench->read(b.t.app()).split_drag().has_value() ? 1 : 0;
+  state.counters["unchanged_us"] = unchanged / static_cast<double>(state.iterations()) * 1e6;
+  state.counters["vs_unchanged"] = unchanged > 0 ? drag / unchanged : 0;
 }
 BENCHMARK(BM_WorkbenchDividerDragFrame)->Unit(benchmark::kMicrosecond);
 
-// Switching between two tabs of 16 panes, both shown before: the event to the painted frame.
+// Switching between two tabs of 16 panes, both shown before: the event to the painted frame
+// (the goal: under 16 ms).
 void BM_WorkbenchTabSwitch(benchmark::State& state) {
   Bench b;
   b.show("grid", b.grid_tabs);
@@ -154,7 +174,7 @@ void BM_WorkbenchTabSwitch(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkbenchTabSwitch)->Unit(benchmark::kMicrosecond);
 
-// A space of 50 tabs opened: the view built and its first frame painted.
+// A space of 50 tabs opened: the view built and its first frame painted (the goal: under 50 ms).
 void BM_WorkbenchOpenSpace50Tabs(benchmark::State& state) {
   Bench b;
   for (auto _ : state) b.show("many", b.many_tabs);
