@@ -101,13 +101,19 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
   std::unordered_map<std::string_view, std::size_t> first_family;
   for (std::size_t f = 0; f < families.size(); ++f)
     for (const auto& member : families[f].members) first_family.try_emplace(member.first, f);
-  std::vector<std::vector<AgentTreeNode*>> dealt(families.size());
+  // Each dealt root with its space, read once from its record.
+  struct Dealt {
+    AgentTreeNode* node;
+    const std::string* space;
+  };
+  std::vector<std::vector<Dealt>> dealt(families.size());
   std::unordered_set<std::size_t> placed;
   for (auto& node : roots) {
     if (node.kind != AgentTreeNode::Kind::Agent) continue;
-    auto it = first_family.find(space_of(agents[node.index]));
+    const std::string& space = space_of(agents[node.index]);
+    auto it = first_family.find(space);
     if (it == first_family.end() || !placed.insert(node.index).second) continue;
-    dealt[it->second].push_back(&node);
+    dealt[it->second].push_back({&node, &space});
   }
 
   std::vector<SpaceAgentBlock> blocks;
@@ -119,13 +125,14 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
     for (const auto& [id, label] : family.members) members.try_emplace(id, label);
 
     std::unordered_map<std::string_view, std::size_t> count;
-    for (const auto* node : selected) ++count[space_of(agents[node->index])];
+    for (const auto& d : selected) ++count[*d.space];
 
     SpaceAgentBlock block{f, {}};
+    block.nodes.reserve(selected.size());
     std::unordered_map<std::string_view, std::size_t> space_node;  // space to its Space node's place
     // The roots are this call's own, so each moves into its block whole, subtree and all.
-    for (auto* node : selected) {
-      const std::string& space = space_of(agents[node->index]);
+    for (const auto& [node, space_ptr] : selected) {
+      const std::string& space = *space_ptr;
       if (space == family.id) {
         block.nodes.push_back(std::move(*node));
         continue;
