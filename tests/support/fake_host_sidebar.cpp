@@ -3,6 +3,8 @@
 //   "pipeline"   workspace id -> pipeline     GET /api/pipeline?workspace={}
 //   "running"    workspace id -> listing      GET /api/running[?workspace={}]
 //   "discovery"  workspace id -> listing      GET /api/discovery?workspace={}
+//                POST /api/discovery/open?workspace={} {"path"} makes the repository or worktree at
+//                the path a space of the workspace; POST /api/discovery/hide {"path", "hidden"}
 // Without a workspace the vault answers the first workspace's tree and the running listing
 // every workspace's spaces. "heavy", "terminals", "shell-agents" and "updates" answer whole.
 
@@ -19,6 +21,22 @@ Response member(const Store& store, const std::string& collection, const std::st
   const json::Value* value = all && all->is_object() ? all->as_object().find(key) : nullptr;
   if (!value) return not_found(collection);
   return Response::json(compact(*value));
+}
+
+// The discovered repository or worktree at `path` in a workspace's listing.
+// A member of an object, changeable.
+json::Value* member_of(json::Value& v, std::string_view key) { return v.is_object() ? v.as_object().find(key) : nullptr; }
+
+json::Value* discovered_at(json::Value& listing, const std::string& path) {
+  json::Value* repos = member_of(listing, "repositories");
+  if (!repos || !repos->is_array()) return nullptr;
+  for (auto& repo : repos->as_array()) {
+    if (text_member(repo, "path") == path) return &repo;
+    if (json::Value* wts = member_of(repo, "worktrees"); wts && wts->is_array())
+      for (auto& wt : wts->as_array())
+        if (text_member(wt, "path") == path) return &wt;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -39,6 +57,59 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
     auto workspace = r.query_value("workspace");
     if (!workspace) return Response::error(400, "a workspace is needed");
     return member(store, "discovery", *workspace);
+  });
+  store_route(host, store, "POST", "/api/discovery/open", [store](const Request& r) {
+    const auto workspace = r.query_value("workspace");
+    const std::string path = text_member(parsed_body(r), "path");
+    if (!workspace || path.empty()) return Response::error(400, "a workspace and a path are needed");
+    static int opened = 0;
+    const std::string id = "discovered-" + std::to_string(++opened);
+    auto marked = store->edit("discovery", json::Value(json::Object{}), [&](json::Value& all) {
+      json::Value* listing = all.is_object() ? all.as_object().find(*workspace) : nullptr;
+      json::Value* found = listing ? discovered_at(*listing, path) : nullptr;
+      if (!found) return not_found("repository");
+      found->as_object().insert("spaceId", json::Value(id));
+      return Response::empty();
+    });
+    if (marked.status != 200 && marked.status != 204) return marked;
+    return store->edit("spaces", json::Value(json::Object{}), [&](json::Value& all) {
+      json::Value* listing = all.is_object() ? all.as_object().find(*workspace) : nullptr;
+      if (!listing) return not_found("workspace");
+      const auto slash = path.rfind('/');
+      json::Object space;
+      space.insert("id", json::Value(id));
+      space.insert("kind", json::Value("folder"));
+      space.insert("name", json::Value(slash == std::string::npos ? path : path.substr(slash + 1)));
+      space.insert("path", json::Value(path));
+      space.insert("tabCount", json::Value(0));
+      space.insert("customIcon", json::Value(false));
+      space.insert("children", json::Value(json::Array{}));
+      json::Object agents;
+      agents.insert("working", json::Value(0));
+      agents.insert("idle", json::Value(0));
+      agents.insert("blocked", json::Value(0));
+      space.insert("agents", json::Value(std::move(agents)));
+      if (json::Value* ungrouped = member_of(*listing, "ungrouped"); ungrouped && ungrouped->is_array())
+        ungrouped->as_array().push_back(json::Value(std::move(space)));
+      if (json::Value* order = member_of(*listing, "order"); order && order->is_array())
+        order->as_array().push_back(json::Value(id));
+      return Response::json(R"({"id": ")" + id + "\"}");
+    });
+  });
+  store_route(host, store, "POST", "/api/discovery/hide", [store](const Request& r) {
+    const auto workspace = r.query_value("workspace");
+    const auto body = parsed_body(r);
+    const std::string path = text_member(body, "path");
+    const json::Value* hidden = body.find("hidden");
+    if (!workspace || path.empty() || !hidden || !hidden->is_bool())
+      return Response::error(400, "a workspace, a path and a flag are needed");
+    return store->edit("discovery", json::Value(json::Object{}), [&](json::Value& all) {
+      json::Value* listing = all.is_object() ? all.as_object().find(*workspace) : nullptr;
+      json::Value* found = listing ? discovered_at(*listing, path) : nullptr;
+      if (!found) return not_found("repository");
+      found->as_object().insert("hidden", *hidden);
+      return Response::empty();
+    });
   });
   store_route(host, store, "GET", "/api/running", [store](const Request& r) {
     if (auto workspace = r.query_value("workspace")) return member(store, "running", *workspace);

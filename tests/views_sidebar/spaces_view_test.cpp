@@ -280,8 +280,15 @@ TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {
 TEST_F(SidebarView, WorkspaceSwitcherMenuSwitchesWorkspace) {
   ASSERT_TRUE(w().click("workspace-switcher"));
   settle();
-  w().draw();
+  // The workspace's settings first, then the workspaces under "Switch workspace".
+  EXPECT_LT(top_of("menu-row-Settings"), top_of("menu-row-Switch workspace"));
+  const auto sub = w().bounds("menu-row-Switch workspace");
+  ASSERT_TRUE(sub);
+  w().mouse_move(sub->center());
+  settle();
+  settle();
   ASSERT_TRUE(w().find_text("Side"));
+  EXPECT_TRUE(w().find("menu-row-Create workspace\u2026"));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-workspace-menu.png");
   const auto entry = w().find_text("Side");
   w().click(entry->bounds.center());
@@ -351,6 +358,34 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   ASSERT_TRUE(w().find_text("Its spaces stay, ungrouped."));
   ASSERT_TRUE(w().click("confirm-ok"));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).groups.size() == 2 && stored_w1(h).ungrouped.size() == 1; }));
+}
+
+TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
+  // Onto a group's header: the space goes into the group.
+  auto from = w().bounds("row.d");
+  auto onto = w().bounds("group-header:g2");
+  ASSERT_TRUE(from && onto);
+  w().drag(from->center(), onto->center());
+  settle();
+  ASSERT_TRUE(h.run_until([&] {
+    const auto l = stored_w1(h);
+    return l.ungrouped.empty() && l.groups.at(1).spaces.size() == 2;
+  }));
+  EXPECT_EQ(stored_w1(h).groups.at(1).spaces.back().id, "d");
+  EXPECT_FALSE(sidebar.read(h.app()).drop_hover());
+
+  // Onto the upper half of a space in a group: it lands before that space, in that group.
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("row.d").has_value(); }));
+  from = w().bounds("row.d");
+  const auto before = w().bounds("row.a");
+  ASSERT_TRUE(from && before);
+  w().drag(from->center(), {before->center().x, before->top() + 4});
+  ASSERT_TRUE(h.run_until([&] {
+    const auto l = stored_w1(h);
+    return l.groups.at(0).spaces.size() == 3;
+  }));
+  EXPECT_EQ(stored_w1(h).groups.at(0).spaces.at(0).id, "d");
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-after-drops.png");
 }
 
 TEST_F(SidebarView, AFailedRenameKeepsWhatWasTypedAndSaysWhy) {

@@ -10,6 +10,12 @@ void Sidebar::toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& 
   cx.notify();
 }
 
+void Sidebar::toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx) {
+  if (!open_folders_.erase(key)) open_folders_.insert(key);
+  cx.emit(SidebarEvent{sidebar_event::FoldsChanged{}});
+  cx.notify();
+}
+
 records::Folds Sidebar::folds() const {
   // std::set and std::map already walk their keys in byte order.
   records::Folds out;

@@ -11,9 +11,6 @@ namespace {
 
 using api::client::Client;
 using Weak = ui::WeakView<Sidebar>;
-using Menu = ui::kit::PopupMenu;
-
-std::string icon(std::string_view name) { return "icons/" + std::string(name) + ".svg"; }
 
 // Runs `f` on the sidebar when it is still there.
 template <typename F>
@@ -230,93 +227,106 @@ void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& 
                         window);
 }
 
-ui::kit::MenuBuilder SidebarRender::group_menu(Sidebar& s, const records::GroupListing& group, ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records::GroupListing& group,
+                                                     ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   const auto own = workspace_holding(s, group.id);
-  std::vector<records::WorkspaceSummary> others;
-  for (const auto& w : s.workspaces_)
-    if (w.id != own) others.push_back(w);
-  return [weak, id = group.id, name = group.name, others](Menu& m, ui::Window&, ui::Context<Menu>&) {
-    m.min_w(200);
-    m.entry("New space in this group\u2026", on_sidebar(weak, [id, name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-       prompt_new_space(s, std::pair(id, name), std::nullopt, w, cx);
-     })).icon(icon("space"));
-    if (!others.empty())
-      m.submenu("Move to workspace", [weak, id, others](Menu& sub, ui::Window&, ui::Context<Menu>&) {
-         for (const auto& ws : others)
-           sub.entry(ws.name, on_sidebar(weak, [id, to = ws.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-             s.spawn_host_call([id, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); }, w, cx);
-           }));
-       }).icon(icon("move"));
-    m.separator();
-    m.entry("Rename\u2026", on_sidebar(weak, [id, name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-       prompt_rename_group(s, id, name, w, cx);
-     })).icon(icon("pencil"));
-    m.separator();
-    m.entry("Delete group", on_sidebar(weak, [id, name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-       confirm_delete_group(s, id, name, w, cx);
-     })).icon(icon("trash")).danger();
-  };
+  const std::string id = group.id, name = group.name;
+  std::vector<MenuEntry> m;
+  m.push_back(MenuEntry::item("New space in this group\u2026").with_icon(MenuIcon::named("space")).on_select(
+      on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        prompt_new_space(sb, std::pair(id, name), std::nullopt, w, scx);
+      })));
+  std::vector<MenuEntry> moves;
+  for (const auto& ws : s.workspaces_)
+    if (ws.id != own)
+      moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::initial(ws.name)).on_select(
+          on_sidebar(weak, [id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+            sb.spawn_host_call([id, to](const Client& api) { return sidebar::send_move_group_to_workspace(api, id, to); },
+                               w, scx);
+          })));
+  if (!moves.empty())
+    m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
+  m.push_back(MenuEntry::separator());
+  m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
+      on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        prompt_rename_group(sb, id, name, w, scx);
+      })));
+  m.push_back(MenuEntry::separator());
+  m.push_back(MenuEntry::item("Delete group").with_icon(MenuIcon::named("trash")).as_danger().on_select(
+      on_sidebar(weak, [id, name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        confirm_delete_group(sb, id, name, w, scx);
+      })));
+  return m;
 }
 
-ui::kit::MenuBuilder SidebarRender::space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
-                                               const std::string& group_name, ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
+                                                     const std::string& group_name, ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   const auto own = workspace_holding(s, space.id);
-  std::vector<records::WorkspaceSummary> others;
-  for (const auto& w : s.workspaces_)
-    if (w.id != own) others.push_back(w);
-  return [weak, space, top_level, group_name, others](Menu& m, ui::Window&, ui::Context<Menu>&) {
-    m.min_w(200);
-    const bool brain = space.kind == records::SpaceKind::Brain;
-    if (space.draft) {
-      m.entry("Discard draft", on_sidebar(weak, [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-         s.spawn_host_call([id](const Client& api) { return sidebar::send_discard_draft(api, id); }, w, cx);
-       })).icon(icon("close")).danger();
-      m.separator();
-    }
-    if (top_level) {
-      m.entry("Move to group\u2026", on_sidebar(weak, [space, group_name](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-         prompt_move_to_group(s, space, group_name, w, cx);
-       })).icon(icon("move"));
-      if (!others.empty())
-        m.submenu("Move to workspace", [weak, id = space.id, others](Menu& sub, ui::Window&, ui::Context<Menu>&) {
-           for (const auto& ws : others)
-             sub.entry(ws.name, on_sidebar(weak, [id, to = ws.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-               s.move_space(id, MoveTarget{MoveTarget::Workspace{to}}, w, cx);
-             }));
-         }).icon(icon("move"));
-    }
-    if (!brain)
-      m.entry("Rename\u2026", on_sidebar(weak, [space](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-         prompt_rename_space(s, space, w, cx);
-       })).icon(icon("pencil"));
-    m.entry("Copy path", [path = space.path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }).icon(icon("copy"));
-    if (!brain) {
-      m.separator();
-      m.entry("Remove from sidebar", on_sidebar(weak, [space](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-         confirm_remove_space(s, space, w, cx);
-       })).icon(icon("archive")).danger();
-    }
-  };
+  const bool brain = space.kind == records::SpaceKind::Brain;
+  std::vector<MenuEntry> m;
+  if (space.draft) {
+    m.push_back(MenuEntry::item("Discard draft").with_icon(MenuIcon::named("close")).as_danger().on_select(
+        on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.spawn_host_call([id](const Client& api) { return sidebar::send_discard_draft(api, id); }, w, scx);
+        })));
+    m.push_back(MenuEntry::separator());
+  }
+  if (top_level) {
+    m.push_back(MenuEntry::item("Move to group\u2026").with_icon(MenuIcon::named("move")).on_select(
+        on_sidebar(weak, [space, group_name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          prompt_move_to_group(sb, space, group_name, w, scx);
+        })));
+    std::vector<MenuEntry> moves;
+    for (const auto& ws : s.workspaces_)
+      if (ws.id != own)
+        moves.push_back(MenuEntry::item(ws.name).with_icon(MenuIcon::initial(ws.name)).on_select(
+            on_sidebar(weak, [id = space.id, to = ws.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+              sb.move_space(id, MoveTarget{MoveTarget::Workspace{to}}, w, scx);
+            })));
+    if (!moves.empty())
+      m.push_back(MenuEntry::item("Move to workspace").with_icon(MenuIcon::named("move")).with_children(std::move(moves)));
+  }
+  if (!brain)
+    m.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
+        on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          prompt_rename_space(sb, space, w, scx);
+        })));
+  m.push_back(MenuEntry::item("Copy path").with_icon(MenuIcon::named("copy")).on_select(
+      [path = space.path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
+  if (!brain) {
+    m.push_back(MenuEntry::separator());
+    m.push_back(MenuEntry::item("Remove from sidebar").with_icon(MenuIcon::named("archive")).as_danger().on_select(
+        on_sidebar(weak, [space](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          confirm_remove_space(sb, space, w, scx);
+        })));
+  }
+  return m;
 }
 
-ui::kit::MenuBuilder SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
+std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
   const Weak weak = cx.weak_view();
   const auto workspace = s.all_workspaces_ ? std::nullopt : s.workspace_;
-  return [weak, workspace](Menu& m, ui::Window&, ui::Context<Menu>&) {
-    m.min_w(200);
-    m.entry("Choose folder\u2026", on_sidebar(weak, [workspace](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-       prompt_new_space(s, std::nullopt, workspace, w, cx);
-     })).icon(icon("folder"));
-    m.entry("New group\u2026", on_sidebar(weak, [workspace](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-       prompt_new_group(s, workspace, w, cx);
-     })).icon(icon("folder"));
-    m.separator();
-    m.entry("New workspace\u2026", on_sidebar(weak, [](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
-       prompt_create_workspace(s, w, cx);
-     })).icon(icon("plus"));
-  };
+  std::vector<MenuEntry> m;
+  m.push_back(MenuEntry::item("Choose folder\u2026").with_icon(MenuIcon::named("folder")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        prompt_new_space(sb, std::nullopt, workspace, w, scx);
+      })));
+  m.push_back(MenuEntry::item("New group\u2026").with_icon(MenuIcon::named("folder")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        prompt_new_group(sb, workspace, w, scx);
+      })));
+  m.push_back(MenuEntry::separator());
+  m.push_back(MenuEntry::item("New workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); })));
+  return m;
 }
 
 }  // namespace views

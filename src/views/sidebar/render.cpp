@@ -11,6 +11,7 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
+#include "views/menu/popup.hpp"
 #include "views/sidebar/render_parts.hpp"
 
 namespace views {
@@ -64,66 +65,80 @@ std::string host_display_name(const records::Host& host) {
 
 }  // namespace
 
-void SidebarRender::open_menu(Sidebar& s, ui::Point at, ui::kit::MenuBuilder builder, ui::Window& window,
-                              ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close) {
-  auto menu = ui::kit::PopupMenu::build(window, cx.app(), std::move(builder));
-  blocks::note_popup_menu_opened(cx.app());
-  auto weak = cx.weak_view();
-  cx.app().update_in(menu, &window, [&](ui::kit::PopupMenu& m, ui::Context<ui::kit::PopupMenu>&) {
-    m.on_dismiss([weak, on_close = std::move(on_close)](ui::Window& w, ui::App& app) {
-      blocks::note_popup_menu_closed(app);
-      (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        sb.open_menu_.reset();
-        if (on_close) on_close(sb);
-        scx.notify();
-      });
-      w.refresh();
-    });
-    m.focus_handle().focus(window);
-  });
-  s.open_menu_ = Sidebar::OpenMenu{menu, at, ui::Corner::TopLeft};
+void SidebarRender::open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                              ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close,
+                              std::optional<float> width) {
+  // The click that just closed a menu here does not open it again.
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
+    if (on_close) on_close(s);
+    cx.notify();
+    return;
+  }
+  menu::open_popup_menu_at(s.menu_slot_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width,
+                           [weak = cx.weak_view(), on_close = std::move(on_close)](ui::Window&, ui::App& app) {
+                             (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                               if (on_close) on_close(sb);
+                               scx.notify();
+                             });
+                           });
   cx.notify();
 }
 
-void SidebarRender::close_menu(Sidebar& s, ui::Window& window) {
-  if (!s.open_menu_) return;
-  auto menu = s.open_menu_->menu;
-  window.app().update_in(menu, &window, [&](ui::kit::PopupMenu& m, ui::Context<ui::kit::PopupMenu>& mcx) {
-    m.dismiss(window, mcx);
-  });
-}
+void SidebarRender::close_menu(Sidebar& s, ui::Window& window) { s.menu_slot_.close(&window, window.app()); }
 
 sidebar::Selection SidebarRender::selection(const Sidebar& s) {
   sidebar::Selection out;
   if (s.shown_)
-    if (const auto* space = std::get_if<page_location::Space>(&*s.shown_)) out.space = space->space;
+    if (const auto* space = std::get_if<page_location::Space>(&*s.shown_)) {
+      out.space = space->space;
+      out.tab = s.current_tab_;
+    }
   return out;
 }
 
 void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
   auto weak = cx.weak_view();
-  std::vector<records::WorkspaceSummary> workspaces = s.workspaces_;
   const auto current = s.all_workspaces_ ? std::optional<std::string>() : s.workspace_;
-  const bool all = s.all_workspaces_;
-  s.workspace_menu_open_ = true;
-  open_menu(
-      s, at,
-      [weak, workspaces, current, all](ui::kit::PopupMenu& m, ui::Window&, ui::Context<ui::kit::PopupMenu>&) {
-        m.min_w(220);
-        m.checked_entry("General", all, [weak](ui::Window&, ui::App& app) {
-          (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.show_all_workspaces(scx); });
-        });
-        m.separator();
-        for (const auto& w : workspaces)
-          m.checked_entry(w.name, current == w.id, [weak, id = w.id](ui::Window&, ui::App& app) {
-            (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.switch_workspace(id, scx); });
+  std::vector<MenuEntry> m;
+  if (current) {
+    const PageLocation settings = page_location::Settings{*current};
+    m.push_back(MenuEntry::item("Settings").with_icon(MenuIcon::named("settings")).with_chord("g s").on_select(
+        [weak, settings](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+            sb.shown_ = settings;
+            scx.emit(SidebarEvent{sidebar_event::OpenPage{settings}});
+            scx.notify();
           });
-        m.separator();
-        m.entry("New workspace\u2026", [weak](ui::Window& w, ui::App& app) {
-           (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); });
-         }).icon("icons/plus.svg");
-      },
-      window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; });
+        }));
+  }
+  m.push_back(MenuEntry::separator());
+  std::vector<MenuEntry> sub;
+  sub.push_back(MenuEntry::item("General").with_icon(MenuIcon::named("general")).with_check(s.all_workspaces_).on_select(
+      [weak](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.show_all_workspaces(scx); });
+      }));
+  sub.push_back(MenuEntry::separator());
+  for (const auto& w : s.workspaces_)
+    sub.push_back(MenuEntry::item(w.name)
+                      .with_icon(MenuIcon::initial(w.name))
+                      .with_detail(std::to_string(w.space_count))
+                      .with_check(current == w.id)
+                      .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
+                        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.switch_workspace(id, scx); });
+                      }));
+  if (s.workspaces_.empty())
+    sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
+  sub.push_back(MenuEntry::separator());
+  sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
+      [weak](ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); });
+      }));
+  m.push_back(MenuEntry::item("Switch workspace").with_chord("o w").with_children(std::move(sub)));
+  s.workspace_menu_open_ = true;
+  open_menu(s, at, std::move(m), window, cx, [](Sidebar& sb) { sb.workspace_menu_open_ = false; },
+            theme::ui_zoom_factor(cx.app()) * 230);
 }
 
 ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) {
@@ -173,7 +188,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .on_click(cx.listener([ws_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                         ui::Context<Sidebar>& scx) {
                         if (sb.workspace_menu_open_) return close_menu(sb, w);
-                        open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 4}, w, scx);
+                        const float z = theme::ui_zoom_factor(scx.app());
+                        open_workspace_menu(sb, {ws_bounds->left(), ws_bounds->bottom() + 5 * z}, w, scx);
                       }));
   ui::AnyElement workspace_switcher;
   if (s.workspace_menu_open_)
@@ -219,10 +235,11 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                         .child(bounds_probe(create_bounds))
                         .on_click(cx.listener([create_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                               ui::Context<Sidebar>& scx) {
-                          if (sb.open_menu_) return close_menu(sb, w);
-                          open_menu(sb, {create_bounds->left(), create_bounds->bottom() + 4}, new_item_menu(sb, scx), w, scx);
+                          if (sb.menu_slot_.is_open()) return close_menu(sb, w);
+                          const float z = theme::ui_zoom_factor(scx.app());
+                          open_menu(sb, {create_bounds->left(), create_bounds->bottom() + 4 * z}, new_item_menu(sb, scx), w, scx);
                         }));
-  ui::AnyElement create = s.open_menu_ ? ui::AnyElement(std::move(create_box))
+  ui::AnyElement create = s.menu_slot_.is_open() ? ui::AnyElement(std::move(create_box))
                                        : ui::AnyElement(blocks::with_text_tooltip(std::move(create_box), "create", "Create"));
   auto right = ui::div().flex_row().flex_none().items_center().child(std::move(search)).child(std::move(create));
 
@@ -377,13 +394,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .child(SidebarRender::header(*this, window, cx));
   if (auto banner = SidebarRender::connection_banner(*this, cx)) root = std::move(root).child(std::move(*banner));
   root = std::move(root).child(std::move(body)).child(SidebarRender::footer(*this, cx));
-  if (open_menu_)
-    root = std::move(root).child(ui::deferred(ui::anchored()
-                                                  .position(open_menu_->at)
-                                                  .anchor(open_menu_->corner)
-                                                  .snap_to_window_with_margin(8)
-                                                  .child(ui::AnyView(open_menu_->menu)))
-                                     .priority(300));
+  if (menu_slot_.is_open()) root = std::move(root).child(menu::render_open_menu(cx.app(), menu_slot_));
   return root;
 }
 

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "records/workspaces.hpp"
-#include "ui/kit/menu.hpp"
+#include "views/menu/popup.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/icons.hpp"
 #include "views/dialogs.hpp"
+#include "views/sidebar/tab_rows.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/spaces_list.hpp"
 
@@ -25,8 +27,9 @@ struct SpaceListContext {
 struct SidebarRender {
   // Opens `builder`'s menu at `at` (window point); closing it clears the sidebar's menu and
   // runs `on_close`.
-  static void open_menu(Sidebar& s, ui::Point at, ui::kit::MenuBuilder builder, ui::Window& window,
-                        ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {});
+  static void open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                        ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
+                        std::optional<float> width = std::nullopt);
   static void close_menu(Sidebar& s, ui::Window& window);
 
   static ui::AnyElement header(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
@@ -38,19 +41,58 @@ struct SidebarRender {
   static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                   const SpaceListContext& list, const std::optional<sidebar::KeptRows>& kept,
                                   ui::Context<Sidebar>& cx);
-  static ui::AnyElement tab_row(Sidebar& s, const records::SpaceSummary& space, const records::TabSummary& tab,
-                                ui::Context<Sidebar>& cx);
+  // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
+  // One row per tab with panes, by number; with a filter only the tabs it names.
+  static std::vector<ui::AnyElement> space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
+                                                    const std::optional<std::vector<records::TabSummary>>& filter,
+                                                    ui::Context<Sidebar>& cx);
+  // A split tab: its row ("tab." + id) and, unfolded or selected, its pane rows.
+  static ui::AnyElement split_tab_row(Sidebar& s, const records::TabSummary& tab,
+                                      const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
+  static ui::AnyElement single_pane_tab_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+                                            const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+                                 ui::Context<Sidebar>& cx);
+  // The row as a tab drag source and a drop target for the tabs of its space, with its indicator.
+  static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
+                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
+  static ui::AnyElement pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+                                   std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
+  static std::optional<ui::AnyElement> step_progress(Sidebar& s, const records::PaneSummary& pane,
+                                                     ui::Context<Sidebar>& cx);
+  static ui::AnyElement status_badge(sidebar::RowStatus status, ui::Context<Sidebar>& cx);
+  static ui::AnyElement title_cell(const sidebar::TitleParts& parts, ui::Context<Sidebar>& cx);
+  // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
+  // meter and its step count (or the side text); a click opens its space at its tab.
+  static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,
+                                  std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
+  static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
+  // The row with the agent card that shows beside it once the pointer rests on it (the hover
+  // preview's timing); a press on the row closes it.
+  static ui::Div attach_row_hover_card(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
+                                       const std::string& key, std::optional<std::string> footer,
+                                       ui::Context<Sidebar>& cx);
+  static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation,
+                                   const std::optional<std::string>& footer, ui::Context<Sidebar>& cx);
+
+  // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
+  // The rows the spaces section adds for the workspace shown (none in mode "curated").
+  static std::vector<ui::AnyElement> discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx);
+  static ui::AnyElement discovered_worktree_row(const records::DiscoveredWorktree& worktree, ui::Context<Sidebar>& cx);
   static ui::AnyElement section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
                                 std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx);
   static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
   static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // ---- Menus and the dialogs their entries open (sidebar/menus.cpp) ----
-  static ui::kit::MenuBuilder group_menu(Sidebar& s, const records::GroupListing& group, ui::Context<Sidebar>& cx);
-  static ui::kit::MenuBuilder space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
+  static std::vector<menu::MenuEntry> group_menu(Sidebar& s, const records::GroupListing& group,
+                                                 ui::Context<Sidebar>& cx);
+  static std::vector<menu::MenuEntry> space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
                                          const std::string& group_name, ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
-  static ui::kit::MenuBuilder new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // A prompt whose text goes to the host through `call` (on the background executor; its answer,
   // an id or a text, goes to `after` on the sidebar), then the shared completion.

@@ -408,6 +408,26 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
                        });
 }
 
+void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
+  auto space = find_space(conversation.space_id);
+  if (!space) return;
+  std::optional<std::string> tab;
+  if (conversation.tab) tab = conversation.tab->id;
+  click_space_row(*space, std::move(tab), std::nullopt, conversation.id, cx);
+}
+
+void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx) {
+  if (position) {
+    DropHover next{key, *position};
+    if (drop_hover_ == next) return;
+    drop_hover_ = std::move(next);
+  } else {
+    if (!drop_hover_ || drop_hover_->key != key) return;
+    drop_hover_.reset();
+  }
+  cx.notify();
+}
+
 void Sidebar::open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
   std::optional<records::SpaceSummary> space = find_space(tab.space_id);
   if (!space) {

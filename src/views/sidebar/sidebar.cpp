@@ -185,7 +185,11 @@ std::optional<records::SpaceSummary> Sidebar::find_space(std::string_view id) co
 void Sidebar::click_space_row(const records::SpaceSummary& space, std::optional<std::string> tab,
                               std::optional<std::string> pane, std::optional<std::string> conversation,
                               ui::Context<Sidebar>& cx) {
+  shown_ = page_location::Space{space.id};
+  current_tab_ = tab;
+  current_pane_ = pane;
   cx.emit(SidebarEvent{sidebar_event::OpenSpace{space.id, std::move(tab), std::move(pane), std::move(conversation)}});
+  cx.notify();
 }
 
 void Sidebar::emit_open_event_for_target(const NavTarget& target, ui::Context<Sidebar>& cx) {
@@ -224,7 +228,18 @@ void Sidebar::show_all_workspaces(ui::Context<Sidebar>& cx) {
 
 void Sidebar::set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx) {
   if (shown_ == location) return;
+  const auto* was = shown_ ? std::get_if<page_location::Space>(&*shown_) : nullptr;
+  const auto* now = location ? std::get_if<page_location::Space>(&*location) : nullptr;
+  // Another space (or a page) forgets the tab the last one was on.
+  if (!was || !now || was->space != now->space) current_tab_.reset(), current_pane_.reset();
   shown_ = std::move(location);
+  cx.notify();
+}
+
+void Sidebar::set_current_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx) {
+  if (current_tab_ == tab && current_pane_ == pane) return;
+  current_tab_ = std::move(tab);
+  current_pane_ = std::move(pane);
   cx.notify();
 }
 

@@ -12,7 +12,6 @@
 #include "records/running.hpp"
 #include "records/session.hpp"
 #include "records/workspaces.hpp"
-#include "ui/kit/menu.hpp"
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
@@ -21,6 +20,7 @@
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
 #include "views/menu/entries.hpp"
+#include "views/menu/popup.hpp"
 #include "views/sidebar/row_actions.hpp"
 #include "views/sidebar/sections.hpp"
 #include "views/sidebar/workspace_loop.hpp"
@@ -62,6 +62,14 @@ struct TogglePalette {
 };
 }  // namespace sidebar_event
 
+// Where a dragged row would land on the row under the pointer.
+enum class DropPosition : std::uint8_t { Before, After, Into };
+struct DropHover {
+  std::string key;  // the target row's drop key ("tab:" + id, "group:" + id, ...)
+  DropPosition position = DropPosition::Into;
+  bool operator==(const DropHover&) const = default;
+};
+
 struct SidebarEvent {
   std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
                sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette>
@@ -100,6 +108,10 @@ class Sidebar {
   // The location the page shown stands for (the row it highlights).
   void set_shown_location(std::optional<PageLocation> location, ui::Context<Sidebar>& cx);
   const std::optional<PageLocation>& shown_location() const { return shown_; }
+  // The tab and pane the space shown is on (its tab row and pane row are the selected ones).
+  void set_current_tab(std::optional<std::string> tab, std::optional<std::string> pane, ui::Context<Sidebar>& cx);
+  const std::optional<std::string>& current_tab_id() const { return current_tab_; }
+  const std::optional<std::string>& current_pane_id() const { return current_pane_; }
   // Wakes the workspace loop: one more pass at once (a burst of wake-ups makes one pass). Bump
   // the "workspaces" counter first when workspaces may have changed, so the pass lists them.
   void refresh(ui::Context<Sidebar>& cx);
@@ -194,6 +206,16 @@ class Sidebar {
   void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx);
   void close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
                                ui::Context<Sidebar>& cx);
+  // A discovered folder made a space of the workspace shown (then opened), or a discovered
+  // repository hidden or shown again; both scan the folders afresh afterwards.
+  void open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx);
+  void set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Opens the conversation's space at its tab, when the space is listed.
+  void open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  // The drop target under a sidebar drag: set for `key` with a position, cleared for `key`
+  // without one (another row's target is left alone); redraws only on a change.
+  void track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx);
+  const std::optional<DropHover>& drop_hover() const { return drop_hover_; }
   // Opens the tab (at the pane, when given) in its space, when the space is listed.
   void open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx);
   // The entries of a tab or pane row's menu, after the row target's own.
@@ -218,6 +240,9 @@ class Sidebar {
   // Collapses or opens `key`, dropping the tabs pinned under it; emits FoldsChanged.
   void toggle_collapse_key(const std::string& key, ui::Context<Sidebar>& cx);
   bool is_key_collapsed(std::string_view key) const { return collapsed_.contains(std::string(key)); }
+  // Unfolds or folds a row kept closed by default (a split tab's panes); emits FoldsChanged.
+  void toggle_open_folder(const std::string& key, ui::Context<Sidebar>& cx);
+  bool is_folder_open(std::string_view key) const { return open_folders_.contains(std::string(key)); }
   // The saved form: keys in byte order.
   records::Folds folds() const;
   // The folds of the workspace shown (none: nothing folded); emits nothing.
@@ -257,13 +282,14 @@ class Sidebar {
   sidebar::HoverPreview hover_;
   ui::Task<> hover_delay_;
   std::set<std::string> open_folders_;
+  std::optional<std::string> current_tab_;
+  std::optional<DropHover> drop_hover_;
+  bool show_hidden_discovered_ = false;
+  // Where each row with a hover card was last painted, by its key.
+  std::shared_ptr<std::map<std::string, ui::Bounds>> row_bounds_ = std::make_shared<std::map<std::string, ui::Bounds>>();
+  std::optional<std::string> current_pane_;
   // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
-  struct OpenMenu {
-    ui::View<ui::kit::PopupMenu> menu;
-    ui::Point at;
-    ui::Corner corner = ui::Corner::TopLeft;
-  };
-  std::optional<OpenMenu> open_menu_;
+  menu::OpenMenu menu_slot_;
   bool workspace_menu_open_ = false;
   bool host_menu_open_ = false;
   std::map<std::string, std::vector<records::Pin>> tab_pins_;

@@ -38,6 +38,26 @@ ui::AnyElement column(const Look& look, std::vector<ui::AnyElement> rows) {
   return col;
 }
 
+// The accent bar above or below a row a dragged row would land before or after, or the row tinted
+// when it would take the dragged one in.
+ui::Div with_drop_indicator(const Look& look, ui::Div row, const std::optional<DropHover>& hover, const std::string& key) {
+  if (!hover || hover->key != key) return row;
+  if (hover->position == DropPosition::Into) {
+    return std::move(row).bg(hsla(look.c().accent()).scale_alpha(0.15f)).text_color(hsla(look.c().fg()));
+  }
+  auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
+      hsla(look.c().accent()));
+  return std::move(row).child(hover->position == DropPosition::Before ? std::move(bar).top(look.px(-1))
+                                                                       : std::move(bar).bottom(look.px(-1)));
+}
+
+std::optional<DropPosition> half_of(const ui::DragMoveEvent<SidebarDragItem>& e) {
+  if (!e.bounds.contains(e.position)) return std::nullopt;
+  return e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before : DropPosition::After;
+}
+
+std::uint8_t side_of(DropPosition p) { return p == DropPosition::Before ? 0 : p == DropPosition::After ? 1 : 2; }
+
 std::string_view space_glyph(const records::SpaceSummary& space) {
   if (space.kind == records::SpaceKind::Worktree) return "git-branch";
   return "folder";
@@ -147,13 +167,19 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
         for (auto& r : group_blocks(s, listing, cx)) rows.push_back(std::move(r));
       }
     }
-  } else if (!s.listing_) {
-    if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
-  } else if (sidebar::listing_is_empty(*s.listing_)) {
-    rows.push_back(empty_row(look, kNoSpaces));
   } else {
-    rows = group_blocks(s, *s.listing_, cx);
-    if (s.collapsed_.contains(sidebar::section_fold_key("spaces"))) kept_tree(*s.listing_, pinned);
+    auto discovered = discovered_rows(s, cx);
+    const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
+                          s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
+    if (!s.listing_) {
+      if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
+    } else if (sidebar::listing_is_empty(*s.listing_)) {
+      if (discovered.empty()) rows.push_back(empty_row(look, kNoSpaces));
+    } else if (!all_mode) {
+      rows = group_blocks(s, *s.listing_, cx);
+      if (s.collapsed_.contains(sidebar::section_fold_key("spaces"))) kept_tree(*s.listing_, pinned);
+    }
+    for (auto& r : discovered) rows.push_back(std::move(r));
   }
   std::vector<ui::AnyElement> out;
   out.push_back(section(s, "spaces", "Spaces", std::move(rows), std::move(pinned), cx));
@@ -217,6 +243,38 @@ std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const record
                                        open_menu(sb, e.position, group_menu(sb, group, scx), w, scx);
                                        w.stop_propagation();
                                      }));
+    // A space dropped on the header goes into the group; another group dropped on its upper or
+    // lower half takes its place before or after it.
+    const std::string drop_key = "group:" + group.id;
+    header = std::move(header)
+                 .on_drag<SidebarDragItem>(
+                     SidebarDragItem{sidebar_drag::Group{group.id}, std::make_shared<const std::string>(group.name)},
+                     [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+                       return sidebar::build_drag_ghost(weak, item, app);
+                     })
+                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id](
+                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                   std::optional<DropPosition> position;
+                   if (e.payload && e.bounds.contains(e.position)) {
+                     if (std::holds_alternative<sidebar_drag::Space>(e.drag().item)) position = DropPosition::Into;
+                     else if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
+                       position = half_of(e);
+                   }
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+                 })
+                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id, siblings = order](
+                                               const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                     const auto hover = sb.drop_hover();
+                     sb.track_drop_hover(drop_key, std::nullopt, scx);
+                     if (!hover || hover->key != drop_key) return;
+                     if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
+                       sb.move_space(sp->space, MoveTarget{MoveTarget::Group{id}}, w, scx);
+                     else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
+                       sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side_of(hover->position)), w, scx);
+                   });
+                 });
+    header = with_drop_indicator(look, std::move(header), s.drop_hover_, drop_key);
     if (collapsed) {
       header = std::move(header).child(ui::div().flex_1());
       if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
@@ -257,34 +315,6 @@ std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const record
     stored.erase(it);
   }
   return out;
-}
-
-ui::AnyElement SidebarRender::tab_row(Sidebar&, const records::SpaceSummary& space, const records::TabSummary& tab,
-                                      ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  const records::PaneSummary* agent = nullptr;
-  for (const auto& p : tab.panes)
-    if (p.conversation_id || p.tool) agent = &p;
-  ui::AnyElement icon;
-  if (agent && agent->activity) {
-    const blocks::LiveStatus status = *agent->activity == records::AgentActivity::Working   ? blocks::kWorking
-                                      : *agent->activity == records::AgentActivity::Blocked ? blocks::kBlocked
-                                                                                           : blocks::kIdle;
-    icon = blocks::make_agent_status_icon(cx.app(), status, look.zoomed(14));
-  } else {
-    icon = blocks::make_icon(agent ? "bot" : "terminal", look.zoomed(14), hsla(c.fg_subtle()));
-  }
-  auto row = blocks::build_list_row(cx.app(), "tab." + tab.id)
-                 .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
-                 .child(blocks::render_truncated_text(tab.label.empty() ? "Tab " + std::to_string(tab.number) : tab.label))
-                 .on_click(cx.listener([space, tab_id = tab.id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                                ui::Context<Sidebar>& scx) {
-                   sb.shown_ = page_location::Space{space.id};
-                   sb.click_space_row(space, tab_id, std::nullopt, std::nullopt, scx);
-                   scx.notify();
-                 }));
-  return ui::AnyElement(sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx));
 }
 
 ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
@@ -400,6 +430,39 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   }
   row = sidebar::attach_row_target_gestures(std::move(row), std::move(target), cx);
 
+  // Another space dropped on the row's upper or lower half lands before or after it in the row's
+  // list (its group, or the top level); at the top level a group takes that place too.
+  if (!given) {
+    const std::string drop_key = "space:" + space.id;
+    row = std::move(row)
+              .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, top = !list.group_id](
+                                                 const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                std::optional<DropPosition> position;
+                if (e.payload) {
+                  const auto* sp = std::get_if<sidebar_drag::Space>(&e.drag().item);
+                  const bool group = top && std::holds_alternative<sidebar_drag::Group>(e.drag().item);
+                  if ((sp && sp->space != id) || group) position = half_of(e);
+                }
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+              })
+              .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = space.id, group = list.group_id,
+                                         siblings = list.ids](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                  const auto hover = sb.drop_hover();
+                  sb.track_drop_hover(drop_key, std::nullopt, scx);
+                  if (!hover || hover->key != drop_key) return;
+                  const auto side = side_of(hover->position);
+                  if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
+                    sb.move_space(sp->space,
+                                  MoveTarget{MoveTarget::GroupAt{group, sidebar::tab_drop_index(siblings, sp->space, id, side)}},
+                                  w, scx);
+                  else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item); g && !group)
+                    sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side), w, scx);
+                });
+              });
+    row = with_drop_indicator(look, std::move(row), s.drop_hover_, drop_key);
+  }
+
   std::string tip = space.path;
   if (kind.branch_leaf) tip = *space.git->branch + " \u00B7 " + space.path;
   auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
@@ -407,10 +470,10 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   // The rows under the space.
   std::vector<ui::AnyElement> sub;
   if (kept) {
-    for (const auto& tab : kept->tabs) sub.push_back(tab_row(s, space, tab, cx));
+    for (auto& r : space_tab_rows(s, space.tabs, kept->tabs, cx)) sub.push_back(std::move(r));
     for (const auto& child : kept->children) sub.push_back(space_row(s, child.space, 1, list, child, cx));
   } else if (kind.expandable && !collapsed) {
-    for (const auto& tab : space.tabs) sub.push_back(tab_row(s, space, tab, cx));
+    for (auto& r : space_tab_rows(s, space.tabs, std::nullopt, cx)) sub.push_back(std::move(r));
     SpaceListContext children{list.group_id, list.group_name, {}};
     for (const auto& child : space.children) children.ids.push_back(child.id);
     for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));

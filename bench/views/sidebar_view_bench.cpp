@@ -1,0 +1,226 @@
+// The sidebar view over the stress host (3 workspaces, 300 spaces, 2,000 tabs, 1,000
+// conversations) in a 320 × 900 window: the frame with nothing changed beside the same rectangles,
+// icons and texts painted straight with QPainter (labels shaped once), the full rebuild after a
+// change, a fold and a hover change each painted, and the memory the sidebar takes over the
+// process baseline. Goals: within 1.5× of the direct paint; rebuild under 16 ms; fold and hover
+// under 4 ms; under 40 MB.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QTextLayout>
+#include <malloc.h>
+
+#include <chrono>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "support/fake_host_stress.hpp"
+#include "theme/theme.hpp"
+#include "ui/platform/qt_paint.hpp"
+#include "ui/platform/qt_text.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/host_session.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace {
+
+using views::Sidebar;
+using Clock = std::chrono::steady_clock;
+
+double heap_mb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+struct SidebarFrame {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<Sidebar>> view;
+  QImage image{320, 900, QImage::Format_ARGB32_Premultiplied};
+  double heap_before = 0, heap_after = 0;
+  bool loaded = false;
+
+  SidebarFrame() {
+    host.seed(test_support::make_stress_seed());
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    records::Host h;
+    h.id = "bench";
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    heap_before = heap_mb();
+    auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(t.app()), std::string("w0"), false, cx);
+    });
+    window.emplace(w);
+    view.emplace(v);
+    const auto deadline = core::now() + std::chrono::seconds(30);
+    while (core::now() < deadline && !loaded) {
+      t.run_for(std::chrono::milliseconds(10));
+      loaded = sidebar().has_listing() && !sidebar().conversations().empty();
+    }
+    t.run_for(std::chrono::milliseconds(500));
+    window->draw();
+    paint();
+    heap_after = heap_mb();
+  }
+  const Sidebar& sidebar() { return view->read(t.app()); }
+  void paint() {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    ui::platform::paint_scene(p, window->window().scene(), 1.0f);
+  }
+  template <typename F>
+  static double timed(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+  void report(benchmark::State& state) {
+    state.counters["loaded"] = loaded ? 1 : 0;
+    state.counters["sidebar_MB_over_baseline"] = heap_after - heap_before;
+  }
+};
+
+// The scene's rectangles, icons and texts painted straight with QPainter, labels shaped once.
+class Direct {
+ public:
+  explicit Direct(const ui::Scene& scene) {
+    for (const ui::DrawOp& op : scene.ops()) {
+      if (auto* q = std::get_if<ui::draw::Quad>(&op)) {
+        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
+                          ui::platform::to_qcolor(q->background.color), q->radii.top_left,
+                          ui::platform::to_qcolor(q->border_color), q->border_widths.top > 0});
+      } else if (auto* s = std::get_if<ui::draw::Svg>(&op)) {
+        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
+      } else if (auto* t = std::get_if<ui::draw::Text>(&op)) {
+        QFont font("Inter");
+        font.setPixelSize(static_cast<int>(t->layout->font_size));
+        font.setWeight(static_cast<QFont::Weight>(t->layout->runs.front().font.weight.value));
+        font.setHintingPreference(QFont::PreferNoHinting);
+        const QFontMetricsF metrics(font);
+        QTextLayout layout(QString::fromStdString(t->layout->text), font);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
+        layout.endLayout();
+        labels_.push_back({QPointF(t->origin.x, t->origin.y), ui::platform::to_qcolor(t->layout->runs.front().color),
+                           layout.glyphRuns()});
+      }
+    }
+    icon_.fill(QColor(0x95, 0x95, 0x97));
+  }
+  void paint(QImage& image) const {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    for (const auto& r : rects_) {
+      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
+      p.setBrush(r.c);
+      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
+      else p.drawRect(r.r);
+    }
+    for (const auto& r : icons_) p.drawImage(r, icon_);
+    for (const auto& l : labels_) {
+      p.setPen(l.c);
+      for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
+    }
+  }
+
+ private:
+  struct Rect {
+    QRectF r;
+    QColor c;
+    qreal radius;
+    QColor border;
+    bool bordered;
+  };
+  struct Label {
+    QPointF at;
+    QColor c;
+    QList<QGlyphRun> runs;
+  };
+  std::vector<Rect> rects_;
+  std::vector<QRectF> icons_;
+  std::vector<Label> labels_;
+  QImage icon_{14, 14, QImage::Format_ARGB32_Premultiplied};
+};
+
+// The frame with nothing changed (drawn again and painted) and the direct paint in turn, under
+// the same load: `vs_direct` is the frame's time over the baseline's.
+void BM_SidebarViewUnchangedVsDirect(benchmark::State& state) {
+  SidebarFrame f;
+  auto& window = f.window->window();
+  const Direct direct(window.scene());
+  double frame = 0, baseline = 0;
+  for (auto _ : state) {
+    const double ms = SidebarFrame::timed([&] {
+      window.repaint();
+      window.draw();
+      f.paint();
+    });
+    frame += ms;
+    baseline += SidebarFrame::timed([&] { direct.paint(f.image); });
+    state.SetIterationTime(ms / 1000);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_direct"] = frame / baseline;
+  state.counters["direct_ms"] = baseline / static_cast<double>(state.iterations());
+  f.report(state);
+}
+BENCHMARK(BM_SidebarViewUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A change: the sidebar renders, lays out and paints everything again.
+void BM_SidebarViewRebuild(benchmark::State& state) {
+  SidebarFrame f;
+  for (auto _ : state) {
+    (void)f.view->update(f.t.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); });
+    f.window->draw();
+    f.paint();
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  f.report(state);
+}
+BENCHMARK(BM_SidebarViewRebuild)->Unit(benchmark::kMillisecond);
+
+// The first group folded and opened again in turn, each change painted.
+void BM_SidebarViewFold(benchmark::State& state) {
+  SidebarFrame f;
+  for (auto _ : state) {
+    (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+      s.toggle_collapse_key("group.group-0-0", cx);
+    });
+    f.window->draw();
+    f.paint();
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  f.report(state);
+}
+BENCHMARK(BM_SidebarViewFold)->Unit(benchmark::kMillisecond);
+
+// The pointer moved from one row to the one below and back, each move painted.
+void BM_SidebarViewHover(benchmark::State& state) {
+  SidebarFrame f;
+  const auto header = f.window->bounds("group-header:group-0-0");
+  const ui::Point a = header ? header->center() : ui::Point{120, 200};
+  const ui::Point b{a.x, a.y + 29};
+  bool down = false;
+  for (auto _ : state) {
+    f.window->mouse_move(down ? a : b);
+    down = !down;
+    f.window->draw();
+    f.paint();
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  f.report(state);
+}
+BENCHMARK(BM_SidebarViewHover)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/discovery.hpp"
+
+// Which repositories that the host discovered under the workspace's folders the spaces section
+// lists, and the notes it shows about folders it could not scan whole.
+namespace views::sidebar {
+
+// In listing order: hidden ones only while they are shown; in mode "both" only those that are not
+// a space yet; in mode "all" every one; none in mode "curated".
+std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
+    const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode);
+
+// One text per root that is not "ok" or was cut short: its detail, else its path and
+// ": the list may be incomplete.".
+std::vector<std::string> describe_problem_roots(const std::vector<records::DiscoveryRoot>& roots);
+
+// A discovered folder's row id: "discovered." and its path, each "/" written "%2F" (element ids
+// take no "/": it separates the parts of an id path).
+std::string discovered_row_id(std::string_view path);
+
+// "Show 3 hidden", or "Hide the hidden" while they are shown.
+std::string hidden_toggle_text(std::size_t hidden, bool showing);
+
+}  // namespace views::sidebar

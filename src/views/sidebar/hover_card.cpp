@@ -1,0 +1,131 @@
+// The card an agent's row shows after the pointer rests on it: the agent's logo and status, its
+// title, what it is doing or waiting for, and its steps, beside the row, above everything else.
+#include "state/labels.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/tab_rows.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+std::string card_title(const records::ConversationSummary& c) {
+  if (!c.tab) return c.title.empty() ? state::labels::display_label(c) : c.title;
+  if (c.tab->label_source == records::LabelSource::Number || c.tab->label.empty())
+    return state::labels::format_tab_number_label(c.tab->number, c.tab->pane);
+  return c.tab->label;
+}
+
+std::string waiting_line(const records::AgentWaiting& waiting) {
+  if (waiting.kind == records::WaitingKind::Queued) {
+    std::string line = "Waiting for a build slot";
+    if (waiting.position) line += " (" + std::to_string(*waiting.position) + " in line)";
+    return line + ": " + waiting.command;
+  }
+  return "Running in the background: " + waiting.command;
+}
+
+}  // namespace
+
+ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::ConversationSummary& c,
+                                         const std::optional<std::string>& footer, ui::Context<Sidebar>& cx) {
+  (void)s;
+  const Look look(cx.app());
+  const auto& col = look.c();
+  const auto status = sidebar::conversation_row_status(c);
+  auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(c), look.zoomed(14));
+  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), hsla(col.menu()),
+                                            std::nullopt, 1);
+  auto divider = [&] { return ui::div().flex_none().h(look.px(1)).mx(look.px(-8)).bg(hsla(col.menu_line())); };
+
+  auto card = ui::div()
+                  .id("hover-card." + c.id)
+                  .flex_col()
+                  .gap(look.px(6))
+                  .max_w(look.px(360))
+                  .rounded(look.px(8))
+                  .border(1)
+                  .border_color(hsla(col.menu_line()))
+                  .bg(hsla(col.menu()))
+                  .shadow_md()
+                  .py(look.px(5))
+                  .px(ui::rems(0.5f))
+                  .text_size(look.px(12))
+                  .font_weight(400)
+                  .text_color(hsla(col.fg()))
+                  .child(ui::div()
+                             .flex_row()
+                             .items_start()
+                             .gap(look.px(8))
+                             .font_weight(500)
+                             .child(ui::div().flex_none().h(look.px(16)).flex_row().items_center().child(std::move(glyph)))
+                             .child(ui::div().min_w(ui::px(0)).child(ui::text(card_title(c)))));
+  std::string line(sidebar::describe_row_status(status));
+  const bool active = c.activity != records::AgentActivity::Idle;
+  const bool waits = !active && c.waiting && c.waiting->kind != records::WaitingKind::Other;
+  if (!waits && c.last_action && !c.last_action->empty()) line += " \u00B7 " + *c.last_action;
+  card = std::move(card).child(ui::div().text_color(hsla(col.fg_muted())).child(ui::text(line)));
+  if (waits)
+    card = std::move(card).child(ui::div().text_color(hsla(col.fg_muted())).child(ui::text(waiting_line(*c.waiting))));
+  if (!c.steps.empty()) {
+    std::size_t done = 0;
+    auto steps = ui::div().flex_col().gap(look.px(6)).max_h(look.px(240)).overflow_hidden();
+    for (const auto& st : c.steps) {
+      done += st.done ? 1 : 0;
+      ui::AnyElement mark = st.done     ? ui::AnyElement(blocks::make_icon("issue-done", look.zoomed(12), hsla(col.done())))
+                            : st.current ? status_badge(status, cx)
+                                         : ui::AnyElement(blocks::make_icon("issue-todo", look.zoomed(12), hsla(col.fg_faint())));
+      steps = std::move(steps).child(ui::div()
+                                         .flex_row()
+                                         .items_center()
+                                         .gap(look.px(6))
+                                         .text_color(hsla(st.done ? col.fg_subtle() : col.fg()))
+                                         .child(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().child(std::move(mark)))
+                                         .child(ui::div().min_w(ui::px(0)).child(ui::text(st.text))));
+    }
+    card = std::move(card)
+               .child(divider())
+               .child(ui::div().text_color(hsla(col.fg_faint())).child(ui::text(std::to_string(done) + " done")))
+               .child(std::move(steps));
+  }
+  if (footer)
+    card = std::move(card).child(divider()).child(
+        ui::div().flex_none().text_color(hsla(col.fg_muted())).child(blocks::render_truncated_text(*footer)));
+  return card;
+}
+
+ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const records::ConversationSummary& c,
+                                             const std::string& key, std::optional<std::string> footer,
+                                             ui::Context<Sidebar>& cx) {
+  auto cells = s.row_bounds_;
+  row = std::move(row)
+            .child(ui::canvas([cells, key](ui::Bounds b, ui::Window&, ui::App&) { (*cells)[key] = b; })
+                       .absolute()
+                       .inset(ui::px(0)))
+            .on_hover([weak = cx.weak_view(), key](bool hovered, ui::Window&, ui::App& app) {
+              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_row(key, hovered, scx); });
+            })
+            .on_mouse_down(ui::MouseButton::Left, [weak = cx.weak_view(), key](const ui::MouseDownEvent&, ui::Window&,
+                                                                               ui::App& app) {
+              (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_row(key, false, scx); });
+            });
+  if (s.hover_.shown() != key || blocks::row_tooltips_hidden(cx.app())) return row;
+  const auto at = cells->find(key);
+  if (at == cells->end()) return row;
+  const float z = theme::ui_zoom_factor(cx.app());
+  return std::move(row).child(ui::deferred(ui::anchored()
+                                               .position({at->second.right() + 8 * z, at->second.top()})
+                                               .snap_to_window_with_margin(8 * z)
+                                               .child(hover_card(s, c, footer, cx)))
+                                  .priority(200));
+}
+
+}  // namespace views

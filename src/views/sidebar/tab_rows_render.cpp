@@ -1,0 +1,402 @@
+// The rows under a space: one per tab (a tab with one pane as a pane-style row, a split tab with a
+// caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
+// conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
+#include "state/labels.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/code_view.hpp"
+#include "views/menu/popup.hpp"
+#include "views/sidebar/drag_ghost.hpp"
+#include "views/sidebar/nav_target.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/tab_rows.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+using sidebar::RowStatus;
+
+namespace {
+
+blocks::AgentRowState row_state(RowStatus s) {
+  switch (s) {
+    case RowStatus::Blocked: return blocks::AgentRowState::NeedsYou;
+    case RowStatus::Working: return blocks::AgentRowState::Working;
+    case RowStatus::Queued: return blocks::AgentRowState::Queued;
+    case RowStatus::Background: return blocks::AgentRowState::Background;
+    case RowStatus::DoneUnseen: return blocks::AgentRowState::Done;
+    case RowStatus::Idle: return blocks::AgentRowState::Idle;
+  }
+  return blocks::AgentRowState::Idle;
+}
+
+// The badge disc matches the row under it: the hover colour on a selected row, else the
+// sidebar's colour turning to the hover colour with the row.
+struct BadgeLook {
+  ui::Hsla color;
+  std::optional<blocks::BadgeHover> hover;
+};
+BadgeLook badge_look(const Look& look, bool selected, std::string group) {
+  if (selected) return {hsla(look.c().hover()), std::nullopt};
+  return {hsla(look.c().panel()), blocks::BadgeHover{std::move(group), hsla(look.c().hover())}};
+}
+
+// "Open in new tab" and a separator before a row's own entries.
+std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
+                                                  std::vector<menu::MenuEntry> rest) {
+  std::vector<menu::MenuEntry> out;
+  out.push_back(menu::MenuEntry::item("Open in new tab").with_icon(menu::MenuIcon::named("open")).on_select(
+      [weak, target](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event_for_target(target, cx); });
+      }));
+  out.push_back(menu::MenuEntry::separator());
+  for (auto& e : rest) out.push_back(std::move(e));
+  return out;
+}
+
+ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& row_key, bool open,
+                            ui::Context<Sidebar>& cx) {
+  return ui::div()
+      .id("caret." + row_key)
+      .flex_none()
+      .size(look.px(20))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded(look.px(4))
+      .hover(ui::HoverStyle().bg(hsla(look.c().control_active())))
+      .child(blocks::make_caret_icon(app, open))
+      .on_click(cx.listener([row_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        sb.toggle_open_folder(row_key, scx);
+      }));
+}
+
+}  // namespace
+
+ui::AnyElement SidebarRender::title_cell(const sidebar::TitleParts& parts, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  auto cell = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(look.px(6));
+  if (parts.number)
+    cell = std::move(cell).child(ui::div()
+                                     .flex_none()
+                                     .text_size(look.px(12))
+                                     .text_color(hsla(look.c().fg_faint()))
+                                     .child(ui::text(*parts.number)));
+  if (!parts.name.empty()) cell = std::move(cell).child(blocks::render_truncated_text(parts.name));
+  if (parts.trailing)
+    cell = std::move(cell).child(ui::div()
+                                     .flex_shrink()
+                                     .min_w(ui::px(0))
+                                     .text_size(look.px(12))
+                                     .font_weight(400)
+                                     .text_color(hsla(look.c().fg_faint()))
+                                     .child(blocks::render_truncated_text(*parts.trailing)));
+  return cell;
+}
+
+ui::AnyElement SidebarRender::status_badge(RowStatus status, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  return blocks::make_row_state_icon(cx.app(), row_state(status), look.zoomed(9));
+}
+
+ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+                                         std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto glyph = sidebar::classify_pane_glyph(pane, s.conversations_);
+  using Kind = sidebar::PaneGlyph::Kind;
+  switch (glyph.kind) {
+    case Kind::Conversation:
+    case Kind::Agent: {
+      auto logo = blocks::make_agent_tool_logo(cx.app(), glyph.tool, look.zoomed(14));
+      ui::AnyElement badge = glyph.badge ? status_badge(*glyph.badge, cx) : ui::AnyElement(ui::div());
+      auto icon = blocks::make_icon_with_badge(cx.app(), std::move(logo), std::move(badge), badge_color,
+                                               std::move(hover), 1);
+      if (!glyph.badge) return icon;
+      const std::string id = "glyph.pane." + pane.id;
+      std::string tip = std::string(sidebar::describe_row_status(*glyph.badge));
+      if (!glyph.tool.empty()) tip = glyph.tool + ": " + tip;
+      return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
+                                            ui::kit::text_tooltip(std::move(tip)));
+    }
+    case Kind::File:
+      return ui::AnyElement(code_view::make_file_type_icon(cx.app(), pane.file->path, look.zoomed(14)));
+    case Kind::Terminal:
+      break;
+  }
+  return ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(look.c().fg_subtle())));
+}
+
+std::optional<ui::AnyElement> SidebarRender::step_progress(Sidebar& s, const records::PaneSummary& pane,
+                                                           ui::Context<Sidebar>& cx) {
+  auto text = sidebar::step_progress_text(pane, s.conversations_);
+  if (!text) return std::nullopt;
+  const Look look(cx.app());
+  return ui::AnyElement(
+      ui::div().flex_none().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(*text)));
+}
+
+ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationSummary& conversation,
+                                        ui::AnyElement label, std::optional<std::string> side_text,
+                                        ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string group = "conversation-row." + conversation.id;
+  const auto sel = selection(s);
+  const bool selected = sel.space == conversation.space_id && s.current_tab_ && conversation.tab &&
+                        *s.current_tab_ == conversation.tab->id;
+  auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+
+  const auto status = sidebar::conversation_row_status(conversation);
+  const auto bl = badge_look(look, selected, group);
+  auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
+  auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), bl.color, bl.hover, 1);
+  const std::string glyph_id = "glyph.conversation." + conversation.id;
+  row = std::move(row)
+            .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
+                                                  glyph_id,
+                                                  ui::kit::text_tooltip(std::string(sidebar::describe_row_status(status)))))
+            .child(ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
+  if (conversation.context_percent) row = std::move(row).child(context_meter(*conversation.context_percent, cx));
+  if (side_text) {
+    row = std::move(row).child(ui::div()
+                                   .flex_none()
+                                   .max_w(ui::relative(0.45f))
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_faint()))
+                                   .child(blocks::render_truncated_text(*side_text)));
+  } else if (!conversation.steps.empty()) {
+    std::size_t done = 0;
+    for (const auto& st : conversation.steps) done += st.done ? 1 : 0;
+    row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size()))));
+  }
+  row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                           ui::Context<Sidebar>& scx) {
+    sb.open_space_of_record(conversation, scx);
+  }));
+  return attach_row_hover_card(s, std::move(row), conversation, "conversation." + conversation.id, std::nullopt, cx);
+}
+
+ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const double p = std::clamp(percent, 0.0, 100.0);
+  const ui::Hsla level = p >= 90 ? hsla(c.danger()) : p >= 75 ? hsla(c.warning()) : hsla(c.fg_subtle());
+  auto meter = ui::div().flex_none().flex_row().items_center().gap(look.px(4)).text_size(look.px(12));
+  if (p >= 75)
+    meter = std::move(meter).child(
+        ui::div().text_color(level).child(ui::text(std::to_string(static_cast<int>(p + 0.5)) + "%")));
+  return std::move(meter).child(ui::div()
+                                    .w(look.px(14))
+                                    .h(look.px(3))
+                                    .rounded_full()
+                                    .overflow_hidden()
+                                    .bg(hsla(c.line()))
+                                    .child(ui::div()
+                                               .h_full()
+                                               .w(ui::relative(static_cast<float>(p / 100)))
+                                               .rounded_full()
+                                               .bg(level)));
+}
+
+std::vector<ui::AnyElement> SidebarRender::space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
+                                                          const std::optional<std::vector<records::TabSummary>>& filter,
+                                                          ui::Context<Sidebar>& cx) {
+  const auto list = sidebar::order_tab_rows(tabs, filter);
+  std::vector<ui::AnyElement> out;
+  out.reserve(list.rows.size());
+  for (const auto& pair : list.rows)
+    out.push_back(pair.pane ? single_pane_tab_row(s, *pair.tab, *pair.pane, list.ordered_ids, cx)
+                            : split_tab_row(s, *pair.tab, list.ordered_ids, cx));
+  return out;
+}
+
+ui::Div SidebarRender::add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
+                                             const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const std::string key = "tab:" + tab.id;
+  row = std::move(row).on_drag<SidebarDragItem>(
+      SidebarDragItem{sidebar_drag::SpaceTab{tab.space_id, tab.id}, std::make_shared<const std::string>(tab.label)},
+      [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+        return sidebar::build_drag_ghost(weak, item, app);
+      });
+  // Over the row's upper half a tab of the same space drops before it, over the lower half after.
+  row = std::move(row).on_drag_move<SidebarDragItem>(
+      [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id](const ui::DragMoveEvent<SidebarDragItem>& e,
+                                                                             ui::Window&, ui::App& app) {
+        std::optional<DropPosition> position;
+        const auto* dragged = e.payload ? std::get_if<sidebar_drag::SpaceTab>(&e.drag().item) : nullptr;
+        if (e.bounds.contains(e.position) && dragged && dragged->tab != tab_id && dragged->space == space_id)
+          position = e.position.y < e.bounds.top() + e.bounds.size.height / 2 ? DropPosition::Before
+                                                                               : DropPosition::After;
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(key, position, scx); });
+      });
+  row = std::move(row).on_drop<SidebarDragItem>(
+      [weak = cx.weak_view(), key, tab_id = tab.id, space_id = tab.space_id, ordered_ids](const SidebarDragItem& item,
+                                                                                           ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          const auto hover = sb.drop_hover();
+          sb.track_drop_hover(key, std::nullopt, scx);
+          const auto* dragged = std::get_if<sidebar_drag::SpaceTab>(&item.item);
+          if (!dragged || !hover || hover->key != key || dragged->space != space_id || dragged->tab == tab_id) return;
+          sb.drop_tab_on_tab_row(ordered_ids, tab_id, space_id, dragged->tab,
+                                 hover->position == DropPosition::Before ? 0 : 1, w, scx);
+        });
+      });
+  if (const auto hover = s.drop_hover(); hover && hover->key == key) {
+    auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
+        hsla(look.c().accent()));
+    if (hover->position == DropPosition::Before) row = std::move(row).child(std::move(bar).top(look.px(-1)));
+    else if (hover->position == DropPosition::After) row = std::move(row).child(std::move(bar).bottom(look.px(-1)));
+  }
+  return row;
+}
+
+ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummary& tab,
+                                            const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = sidebar::tab_row_key(tab.id);
+  const std::string group = "tab-row-" + tab.id;
+  const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  const bool open = selected || s.open_folders_.contains(key);
+  const auto status = sidebar::summarize_tab_status(tab.panes, s.conversations_);
+
+  const auto bl = badge_look(look, selected, group);
+  auto split = blocks::make_icon("split-right", look.zoomed(14), hsla(selected ? c.fg() : c.fg_subtle()));
+  auto glyph = status ? blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(split)), status_badge(*status, cx),
+                                                     bl.color, bl.hover, 1)
+                      : ui::AnyElement(std::move(split));
+  auto row = blocks::build_list_row(cx.app(), key).group(group);
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
+            .child(title_cell(sidebar::tab_title_parts(tab), cx));
+  if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
+  row = std::move(row).on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+    sb.open_space_by_id(tab, nullptr, scx);
+  }));
+  row = sidebar::attach_row_target_gestures(std::move(row), sidebar::tab_row_target(tab), cx);
+  row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
+
+  // The tooltip names the panes in the order of the split.
+  std::string tip = tab.label;
+  for (const auto& p : tab.panes) tip += "\n" + sidebar::pane_title_parts(p, tab.naming).name;
+  auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
+  auto weak = cx.weak_view();
+  auto with_menu = menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, tab](ui::Window&, ui::App&) {
+    return with_open_in_new_tab(weak, sidebar::tab_row_target(tab), Sidebar::build_tab_row_menu(tab, weak));
+  });
+
+  auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu));
+  if (!open) return col;
+  std::vector<ui::AnyElement> panes;
+  for (const auto& p : tab.panes) panes.push_back(pane_row(s, tab, p, cx));
+  return std::move(col).child(blocks::wrap_children(cx.app(), std::move(panes)));
+}
+
+ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,
+                                                  const records::PaneSummary& pane,
+                                                  const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = sidebar::tab_row_key(tab.id);
+  const std::string group = "tab-row-" + tab.id;
+  auto weak = cx.weak_view();
+  const NavTarget target = sidebar::pane_row_target(tab, pane);
+
+  if (pane.conversation_id)
+    if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
+      auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
+      row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
+      row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+      const std::string id = "conversation." + conv->id;
+      return menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab](ui::Window&, ui::App&) {
+        return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(tab, weak));
+      });
+    }
+
+  const bool selected = selection(s).space == tab.space_id && s.current_tab_ == tab.id;
+  auto row = blocks::build_list_row(cx.app(), key).group(group);
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  if (tab.preview) row = std::move(row).italic();
+  const auto bl = badge_look(look, selected, group);
+  row = std::move(row)
+            .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
+            .child(title_cell(sidebar::tab_title_parts(tab), cx))
+            .on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              sb.open_space_by_id(tab, nullptr, scx);
+            }));
+  row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
+  row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+
+  std::string path;
+  if (auto space = s.find_space(tab.space_id)) path = space->path;
+  std::string tip = sidebar::describe_tab_row_hint(tab, pane, path).value_or(tab.label);
+  auto tipped = blocks::with_text_tooltip(std::move(row), key, std::move(tip));
+  return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, tab](ui::Window&, ui::App&) {
+    return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(tab, weak));
+  });
+}
+
+ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+                                       ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto weak = cx.weak_view();
+  const NavTarget target = sidebar::pane_row_target(tab, pane);
+  const auto parts = sidebar::pane_title_parts(pane, tab.naming);
+  auto page_drag = [&](ui::Div row, const std::string& label) {
+    return std::move(row).on_drag<SidebarDragItem>(
+        SidebarDragItem{sidebar_drag::TabOrPane{tab.id, pane.id}, std::make_shared<const std::string>(label)},
+        [weak](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+          return sidebar::build_drag_ghost(weak, item, app);
+        });
+  };
+
+  if (pane.conversation_id)
+    if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
+      auto row = conversation_row(s, *conv, title_cell(parts, cx), std::nullopt, cx);
+      row = page_drag(std::move(row), parts.name);
+      row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+      return menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
+                                     [weak, target, tab, pane](ui::Window&, ui::App&) {
+                                       return with_open_in_new_tab(
+                                           weak, target,
+                                           Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(tab, weak), tab,
+                                                                         pane, weak));
+                                     });
+    }
+
+  const std::string key = "pane." + pane.id;
+  const std::string group = "pane-row-" + pane.id;
+  const bool selected =
+      selection(s).space == tab.space_id && s.current_tab_ == tab.id && s.current_pane_ == pane.id;
+  auto row = blocks::build_list_row(cx.app(), key).group(group);
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  const auto bl = badge_look(look, selected, group);
+  row = std::move(row)
+            .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
+            .child(title_cell(parts, cx));
+  if (auto steps = step_progress(s, pane, cx)) row = std::move(row).child(std::move(*steps));
+  row = std::move(row).on_click(
+      cx.listener([tab, pane](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        sb.open_space_by_id(tab, &pane, scx);
+      }));
+  row = page_drag(std::move(row), parts.name);
+  row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+  auto tipped = blocks::with_text_tooltip(std::move(row), key, pane.file ? pane.file->path : parts.name);
+  return menu::with_context_menu(key, ui::AnyElement(std::move(tipped)), [weak, target, tab, pane](ui::Window&, ui::App&) {
+    return with_open_in_new_tab(weak, target,
+                                Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(tab, weak), tab, pane, weak));
+  });
+}
+
+}  // namespace views

@@ -1,0 +1,155 @@
+// What the rows under a space show for its tabs and panes: which tabs get a row and in what
+// order, titles, tooltips, glyphs and step counters.
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "views/sidebar/tab_rows.hpp"
+
+namespace {
+
+namespace sb = views::sidebar;
+using records::ConversationSummary;
+using records::PaneSummary;
+using records::TabSummary;
+
+TabSummary tab(std::string id, std::uint32_t number, std::size_t panes) {
+  TabSummary t;
+  t.id = std::move(id);
+  t.space_id = "s";
+  t.number = number;
+  t.label = "tab " + t.id;
+  for (std::size_t i = 0; i < panes; ++i) {
+    PaneSummary p;
+    p.id = t.id + "-p" + std::to_string(i);
+    p.number = static_cast<std::uint32_t>(i + 1);
+    p.label = "pane";
+    t.panes.push_back(p);
+  }
+  return t;
+}
+
+std::vector<std::string> row_ids(const sb::TabRowList& list) {
+  std::vector<std::string> out;
+  for (const auto& r : list.rows) out.push_back(r.tab->id + (r.pane ? ":1" : ":n"));
+  return out;
+}
+
+TEST(TabRows, OrderPairingAndFilter) {
+  // 3 before 2 in the host's list, two tabs numbered 5 in the host's order, one without panes.
+  const std::vector<TabSummary> tabs = {tab("c", 3, 2), tab("b", 2, 1), tab("e1", 5, 1), tab("empty", 1, 0),
+                                        tab("e2", 5, 3)};
+  const auto all = sb::order_tab_rows(tabs);
+  EXPECT_EQ(row_ids(all), (std::vector<std::string>{"b:1", "c:n", "e1:1", "e2:n"}));
+  EXPECT_EQ(all.ordered_ids, (std::vector<std::string>{"b", "c", "e1", "e2"}));
+
+  const auto some = sb::order_tab_rows(tabs, std::vector<TabSummary>{tab("e2", 0, 0), tab("c", 0, 0)});
+  EXPECT_EQ(row_ids(some), (std::vector<std::string>{"c:n", "e2:n"}));
+  // The ids a drop reorders are those of the whole list, not the filtered one.
+  EXPECT_EQ(some.ordered_ids, all.ordered_ids);
+  EXPECT_TRUE(sb::order_tab_rows(tabs, std::vector<TabSummary>{}).rows.empty());
+}
+
+TEST(TabRows, TitlesAndTooltips) {
+  auto t = tab("t", 4, 1);
+  t.label = "Build";
+  t.name = "Build";
+  t.label_source = records::LabelSource::Name;
+  struct Case {
+    records::TabNaming naming;
+    sb::TitleParts want;
+  };
+  for (const auto& c : std::vector<Case>{{records::TabNaming::Agent, {std::nullopt, "Build", std::nullopt}},
+                                         {records::TabNaming::Number, {"4", "Build", std::nullopt}},
+                                         {records::TabNaming::Both, {"4", "Build", std::nullopt}}}) {
+    t.naming = c.naming;
+    EXPECT_EQ(sb::tab_title_parts(t), c.want) << static_cast<int>(c.naming);
+  }
+
+  PaneSummary pane = t.panes[0];
+  pane.title = "running tests";
+  EXPECT_EQ(sb::pane_title_parts(pane, records::TabNaming::Number), (sb::TitleParts{"1", "pane", "running tests"}));
+
+  // The single-pane row's tooltip, by what the pane shows.
+  auto numbered = tab("n", 2, 1);
+  numbered.label = "Tab 2";
+  numbered.label_source = records::LabelSource::Number;
+  auto file = numbered.panes[0];
+  file.file = records::PaneFileRef{"/src/app/main.cpp", "main.cpp"};
+  auto agent = numbered.panes[0];
+  agent.tool = "coder";
+  auto unknown = numbered.panes[0];
+  unknown.conversation_id = "c9";
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, file, "/src/app"), "/src/app/main.cpp");
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, numbered.panes[0], "/src/app"), "/src/app");
+  EXPECT_EQ(sb::describe_tab_row_hint(t, t.panes[0], "/src/app"), "Build");
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, agent, "/src/app"), "coder \u00B7 started in terminal Tab 2");
+  EXPECT_EQ(sb::describe_tab_row_hint(numbered, unknown, "/src/app"), std::nullopt);
+}
+
+ConversationSummary conversation(std::string_view json_text) {
+  auto c = json::read<ConversationSummary>(json_text);
+  EXPECT_TRUE(c.has_value()) << json_text;
+  return c ? *c : ConversationSummary{};
+}
+
+TEST(TabRows, PaneGlyphsAndStepCounters) {
+  auto conv = [](std::string extra) {
+    if (extra.find("\"steps\"") == std::string::npos) extra += R"(, "steps": [])";
+    if (extra.find("\"activity\"") == std::string::npos) extra += R"(, "activity": "idle")";
+    return conversation(R"({"id": "c1", "seat": "coder:me", "agentSessionId": "", "mode": "terminal", "spaceId": "s",
+                           "title": "t", "terminalOpen": false, "lastActivityAt": 0)" + extra + "}");
+  };
+  const std::string three_done = R"(, "steps": [{"text": "a", "done": true}, {"text": "b", "done": true},
+                                               {"text": "c", "done": true}])";
+  PaneSummary pane;
+  pane.id = "p";
+  pane.conversation_id = "c1";
+  struct Case {
+    const char* name;
+    std::string conversation;  // empty: the sidebar does not know it
+    PaneSummary pane;
+    sb::PaneGlyph want;
+  };
+  PaneSummary with_tool = pane;
+  with_tool.tool = "writer";
+  with_tool.activity = records::AgentActivity::Working;
+  PaneSummary file_pane = pane;
+  file_pane.file = records::PaneFileRef{"/a/b.rs", "b.rs"};
+  using K = sb::PaneGlyph::Kind;
+  const std::vector<Case> cases = {
+      {"done, not seen", R"(, "activity": "idle")" + three_done, pane, {K::Conversation, "coder", sb::RowStatus::DoneUnseen}},
+      {"seen", R"(, "activity": "idle", "seen": true)" + three_done, pane, {K::Conversation, "coder", sb::RowStatus::Idle}},
+      {"no steps is never done", R"(, "activity": "idle", "steps": [])", pane, {K::Conversation, "coder", sb::RowStatus::Idle}},
+      {"working wins over a queued wait",
+       R"(, "activity": "working", "waiting": {"kind": "queued", "command": "make", "since": 0})", pane,
+       {K::Conversation, "coder", sb::RowStatus::Working}},
+      {"idle and queued", R"(, "activity": "idle", "waiting": {"kind": "queued", "command": "make", "since": 0})" + three_done,
+       pane, {K::Conversation, "coder", sb::RowStatus::Queued}},
+      {"the pane's tool names the logo", R"(, "activity": "blocked")", with_tool,
+       {K::Conversation, "writer", sb::RowStatus::Blocked}},
+      {"unknown conversation with a tool", "", with_tool, {K::Agent, "writer", sb::RowStatus::Working}},
+      {"unknown conversation showing a file", "", file_pane, {K::File, "", std::nullopt}},
+      {"nothing known", "", pane, {K::Terminal, "", std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    std::vector<ConversationSummary> list;
+    if (!c.conversation.empty()) list.push_back(conv(c.conversation));
+    EXPECT_EQ(sb::classify_pane_glyph(c.pane, list), c.want) << c.name;
+  }
+
+  const std::vector<ConversationSummary> list = {
+      conv(R"(, "steps": [{"text": "a", "done": true}, {"text": "b", "done": true}, {"text": "c", "done": false},
+                          {"text": "d", "done": false}, {"text": "e", "done": false}])")};
+  EXPECT_EQ(sb::step_progress_text(pane, list), "2/5");
+  EXPECT_EQ(sb::step_progress_text(pane, {conv(R"(, "steps": [])")}), std::nullopt);
+  EXPECT_EQ(sb::step_progress_text(pane, {}), std::nullopt);
+}
+
+TEST(TabRows, DiscoveredWorktreeLabels) {
+  EXPECT_EQ(sb::discovered_worktree_label("/home/u/src/app-feature", std::nullopt), "app-feature");
+  EXPECT_EQ(sb::discovered_worktree_label("/home/u/src/app", std::string("feature/login")), "feature/login");
+  EXPECT_EQ(sb::discovered_worktree_label("/home/u/src/app/", std::nullopt), "");
+  EXPECT_EQ(sb::discovered_worktree_label("C:\\src\\app", std::nullopt), "C:\\src\\app");
+}
+
+}  // namespace

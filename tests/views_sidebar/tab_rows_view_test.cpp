@@ -1,0 +1,294 @@
+// The rows under a space in a window: a split tab with its caret and pane rows, a tab with one
+// pane, a conversation's row, their clicks, menus and the host calls they make.
+#include <gtest/gtest.h>
+
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+// Space "api" holds a split tab (a shell and a working agent), a plain terminal tab numbered 1
+// listed after it, and a tab whose pane shows a conversation the host lists.
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 3, "customIcon": false, "children": [],
+     "agents": {"working": 1, "idle": 1, "blocked": 0},
+     "tabs": [
+       {"id": "t2", "spaceId": "s1", "number": 2, "label": "split work", "labelSource": "name", "layout": {"kind": "split",
+          "id": "x", "direction": "right", "ratio": 0.5, "first": {"kind": "pane", "paneId": "p2"},
+          "second": {"kind": "pane", "paneId": "p3"}},
+        "panes": [{"id": "p2", "number": 1, "label": "shell", "name": "shell"},
+                  {"id": "p3", "number": 2, "label": "coder", "tool": "coder", "activity": "working", "title": "fixing"}]},
+       {"id": "t1", "spaceId": "s1", "number": 1, "label": "Tab 1", "labelSource": "number",
+        "layout": {"kind": "pane", "paneId": "p1"}, "panes": [{"id": "p1", "number": 1, "label": "zsh"}]},
+       {"id": "t3", "spaceId": "s1", "number": 3, "label": "review", "labelSource": "name",
+        "layout": {"kind": "pane", "paneId": "p4"},
+        "panes": [{"id": "p4", "number": 1, "label": "review", "conversationId": "c1", "activity": "idle"}]}]}]}},
+  "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Review",
+                     "activity": "idle", "terminalOpen": true, "lastActivityAt": 1, "contextPercent": 82,
+                     "tab": {"id": "t3", "number": 3, "label": "review", "labelSource": "name", "pane": 1},
+                     "steps": [{"text": "read", "done": true}, {"text": "write", "done": false}]}],
+  "discovery": {"w1": {"config": {"roots": ["/src"], "depth": 2, "mode": "both", "hidden": []},
+    "roots": [{"path": "/src", "status": "ok", "truncated": true, "repositories": 3}],
+    "repositories": [
+      {"name": "api", "path": "/src/api", "root": "/src", "spaceId": "s1", "hidden": false, "worktrees": []},
+      {"name": "tools", "path": "/src/tools", "branch": "main", "root": "/src", "hidden": false,
+       "worktrees": [{"path": "/src/tools-fix", "branch": "fix/flaky"}]},
+      {"name": "old", "path": "/src/old", "root": "/src", "hidden": true, "worktrees": []}]}}
+})";
+
+class Events {
+ public:
+  static constexpr std::string_view kTypeName = "TabRowEvents";
+  Events(ui::View<Sidebar> sidebar, ui::Context<Events>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Events& e, ui::View<Sidebar>&, const views::SidebarEvent& ev, ui::Context<Events>&) {
+          e.seen.push_back(ev);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Events>&) { return ui::div(); }
+  std::vector<views::sidebar_event::OpenSpace> opens() const {
+    std::vector<views::sidebar_event::OpenSpace> out;
+    for (const auto& e : seen)
+      if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event)) out.push_back(*o);
+    return out;
+  }
+  std::vector<views::SidebarEvent> seen;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class Frame {
+ public:
+  static constexpr std::string_view kTypeName = "TabRowsFrame";
+  explicit Frame(ui::View<Sidebar> s) : sidebar_(std::move(s)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<Frame>& cx) {
+    const auto colors = theme::get_or_build_current(cx.app());
+    // The sidebar's column of the window, with room beside it for menus and dialogs.
+    return ui::div().size_full().flex_row().bg(theme::to_ui(colors->app())).child(
+        ui::div().w(ui::px(264)).h_full().flex_none().bg(theme::to_ui(colors->panel())).child(ui::AnyView(sidebar_)));
+  }
+
+ private:
+  ui::View<Sidebar> sidebar_;
+};
+
+class SidebarTabRows : public ::testing::Test {
+ protected:
+  SidebarTabRows() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    events = h.app().new_view<Events>([&](ui::Context<Events>& cx) { return Events(sidebar, cx); });
+    window.emplace(h.t.open_any({720, 640}, [&](ui::Window& win, ui::App& app) {
+      auto frame = app.new_view<Frame>([&](ui::Context<Frame>&) { return Frame(sidebar); });
+      root = ui::kit::make_root(win, app, ui::AnyView(frame));
+      return ui::AnyView(*root);
+    }));
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      return !sidebar.read(h.app()).conversations().empty() && w().find("conversation.c1").has_value();
+    }));
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  void settle() {
+    h.t.run_for(100ms);
+    w().draw();
+  }
+  float top_of(const std::string& id) {
+    auto b = w().bounds(id);
+    EXPECT_TRUE(b) << id;
+    return b ? b->top() : -1;
+  }
+  void right_click(const std::string& id) {
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), ui::MouseButton::Right);
+    settle();
+  }
+  void pick(const std::string& label) {
+    auto entry = w().find_text(label);
+    ASSERT_TRUE(entry) << label;
+    w().click(entry->bounds.center());
+    settle();
+  }
+  void save(const std::string& name) {
+    for (auto kind : {records::ThemeMode::Kind::Dark, records::ThemeMode::Kind::Light}) {
+      theme::ThemeSetting s;
+      s.mode.kind = kind;
+      theme::install_setting(h.app(), s, kind == records::ThemeMode::Kind::Dark);
+      w().window().refresh();
+      w().draw();
+      (void)w().save_png(std::string(VASDEL_BINARY_DIR "/views-sidebar-") + name +
+                         (kind == records::ThemeMode::Kind::Dark ? "-dark.png" : "-light.png"));
+    }
+  }
+
+  views_test::ViewHarness h;
+  ui::View<Sidebar> sidebar;
+  ui::View<Events> events;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
+  // By number: the terminal tab 1, the split tab 2, the conversation's tab 3; the split tab is
+  // folded, with its caret and the working pane's badge.
+  EXPECT_LT(top_of("tab.t1"), top_of("tab.t2"));
+  EXPECT_LT(top_of("tab.t2"), top_of("conversation.c1"));
+  EXPECT_TRUE(w().find("caret.tab.t2"));
+  EXPECT_FALSE(w().find("pane.p2"));
+  // The conversation's row shows its step count and its context meter's level.
+  EXPECT_TRUE(w().find_text("1/2"));
+  EXPECT_TRUE(w().find_text("82%"));
+
+  // The caret unfolds the panes (and only folds: the row does not open); twice folds them again.
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  settle();
+  EXPECT_TRUE(w().find("pane.p2"));
+  EXPECT_TRUE(w().find("pane.p3"));
+  EXPECT_TRUE(w().find("glyph.pane.p3"));
+  EXPECT_TRUE(w().find_text("fixing"));
+  EXPECT_TRUE(events.read(h.app()).opens().empty());
+  EXPECT_EQ(sidebar.read(h.app()).folds().open_folders, (std::vector<std::string>{"tab.t2"}));
+  save("tab-rows");
+
+  // A pane row opens its tab at that pane; the split tab is then selected and shows no caret.
+  ASSERT_TRUE(w().click("pane.p3"));
+  settle();
+  auto opens = events.read(h.app()).opens();
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].space, "s1");
+  EXPECT_EQ(opens[0].tab, std::optional<std::string>("t2"));
+  EXPECT_EQ(opens[0].pane, std::optional<std::string>("p3"));
+  EXPECT_FALSE(w().find("caret.tab.t2"));
+  save("tab-rows-selected");
+
+  // The single-pane tab row passes no pane; the conversation's row passes its conversation.
+  ASSERT_TRUE(w().click("tab.t1"));
+  ASSERT_TRUE(w().click("conversation.c1"));
+  settle();
+  opens = events.read(h.app()).opens();
+  ASSERT_EQ(opens.size(), 3u);
+  EXPECT_EQ(opens[1].tab, std::optional<std::string>("t1"));
+  EXPECT_EQ(opens[1].pane, std::nullopt);
+  EXPECT_EQ(opens[2].tab, std::optional<std::string>("t3"));
+  EXPECT_EQ(opens[2].conversation, std::optional<std::string>("c1"));
+  // No longer selected, the split tab is unfolded as the user left it.
+  EXPECT_TRUE(w().find("caret.tab.t2"));
+  EXPECT_TRUE(w().find("pane.p2"));
+}
+
+TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
+  auto deletes = std::make_shared<std::vector<std::string>>();
+  h.host.route("DELETE", "/api/tabs/{id}/panes/{pane}", [deletes](const Request& r) {
+    deletes->push_back(r.params.at("id") + "/" + r.params.at("pane"));
+    return Response::json(R"({"tab": null})");
+  });
+  h.host.route("DELETE", "/api/tabs/{id}", [deletes](const Request& r) {
+    deletes->push_back(r.params.at("id"));
+    return Response::json(R"({"ok": true})");
+  });
+  ASSERT_TRUE(w().click("caret.tab.t2"));
+  settle();
+
+  // A pane of a split tab: "Open in new tab", the tab's entries, then "Close pane".
+  right_click("pane.p2");
+  for (const char* label : {"Open in new tab", "Open", "Copy ID", "Close tab", "Close pane"})
+    EXPECT_TRUE(w().find("menu-row-" + std::string(label))) << label;
+  EXPECT_LT(top_of("menu-row-Close tab"), top_of("menu-row-Close pane"));
+  save("pane-menu");
+  pick("Copy ID");
+  EXPECT_EQ(h.app().clipboard().read_text(), "t2");
+
+  // The idle shell closes at once.
+  right_click("pane.p2");
+  pick("Close pane");
+  ASSERT_TRUE(h.run_until([&] { return deletes->size() == 1; }));
+  EXPECT_EQ(deletes->at(0), "t2/p2");
+
+  // The working agent's pane asks first; cancelling sends nothing, confirming closes it.
+  right_click("pane.p3");
+  pick("Close pane");
+  ASSERT_TRUE(w().find_text("Close pane coder?"));
+  ASSERT_TRUE(w().click("dialog-cancel"));
+  settle();
+  EXPECT_EQ(deletes->size(), 1u);
+
+  // A tab with one pane has no "Close pane"; its "Close tab" closes it at once.
+  right_click("tab.t1");
+  EXPECT_TRUE(w().find("menu-row-Close tab"));
+  EXPECT_FALSE(w().find("menu-row-Close pane"));
+  pick("Close tab");
+  ASSERT_TRUE(h.run_until([&] { return deletes->size() == 2; }));
+  EXPECT_EQ(deletes->at(1), "t1");
+
+  // "Open in new tab" on the conversation's row opens its pane in a new app tab.
+  right_click("conversation.c1");
+  pick("Open in new tab");
+  const auto opens = events.read(h.app()).opens();
+  ASSERT_FALSE(opens.empty());
+  EXPECT_TRUE(opens.back().new_tab);
+  EXPECT_EQ(opens.back().pane, std::optional<std::string>("p4"));
+}
+
+TEST_F(SidebarTabRows, DiscoveredRepositoriesBecomeSpacesOrHide) {
+  // Mode "both": the repository that is not a space yet, the note about the root cut short, and
+  // the toggle of the hidden one; "api" is a space already.
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("discovered.%2Fsrc%2Ftools").has_value();
+  }));
+  EXPECT_FALSE(w().find("discovered.%2Fsrc%2Fapi"));
+  EXPECT_FALSE(w().find("discovered.%2Fsrc%2Fold"));
+  EXPECT_TRUE(w().find_text("/src: the list may be incomplete."));
+  ASSERT_TRUE(w().find_text("Show 1 hidden"));
+  ASSERT_TRUE(w().click("discovered-hidden-toggle"));
+  settle();
+  EXPECT_TRUE(w().find("discovered.%2Fsrc%2Fold"));
+  EXPECT_TRUE(w().find_text("Hide the hidden"));
+  save("discovered");
+
+  // A click makes the repository a space of the workspace and opens it once it is listed.
+  ASSERT_TRUE(w().click("discovered.%2Fsrc%2Ftools"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/discovery/open") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    settle();
+    return !events.read(h.app()).opens().empty();
+  }));
+  EXPECT_EQ(events.read(h.app()).opens().back().space.rfind("discovered-", 0), 0u);
+  EXPECT_TRUE(w().find_text("tools"));
+  EXPECT_FALSE(w().find("discovered.%2Fsrc%2Ftools"));
+
+  // Showing the hidden one again goes through the host and the fresh scan.
+  right_click("discovered.%2Fsrc%2Fold");
+  pick("Show again");
+  ASSERT_TRUE(h.run_until([&] {
+    settle();
+    return !w().find("discovered-hidden-toggle").has_value();
+  }));
+  EXPECT_EQ(h.requests_to("POST /api/discovery/hide"), 1u);
+
+  // A refused change says so and leaves the listing as it was.
+  h.host.route("POST", "/api/discovery/hide", [](const Request&) { return Response::error(409, "busy"); });
+  right_click("discovered.%2Fsrc%2Fold");
+  pick("Hide");
+  ASSERT_TRUE(h.run_until([&] {
+    settle();
+    return w().find_text("Could not hide the repository: busy").has_value();
+  }));
+  EXPECT_TRUE(w().find("discovered.%2Fsrc%2Fold"));
+}
+
+}  // namespace
