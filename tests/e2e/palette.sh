@@ -81,7 +81,9 @@ shot row-menu
 drive "move 160 494"
 shot submenu
 [ "$(submenu_box submenu)" != "$(submenu_box row-menu)" ] || fail "hovering Move to workspace opened no submenu"
-drive "key escape"
+# The pointer then leaves the sidebar, so no row under it is lit as in the first shot.
+drive "key escape
+move 700 600"
 shot menus-closed
 [ "$(menu_box menus-closed)" = "$(menu_box closed)" ] || fail "escape left the row's menu open"
 [ "$(submenu_box menus-closed)" = "$(submenu_box closed)" ] || fail "escape left the submenu open"
