@@ -26,7 +26,10 @@ struct StressSidebar {
   StressSidebar() {
     host.seed(test_support::make_stress_seed());
     records::Host h;
-    h.id = "bench";
+    // The host record names the server it expects: another id and the client refuses the
+    // address as another host, so nothing would load.
+    h.id = host.options().id;
+    h.name = host.options().name;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {

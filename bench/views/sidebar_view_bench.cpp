@@ -51,7 +51,10 @@ struct SidebarFrame {
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
-    h.id = "bench";
+    // The host record names the server it expects: another id and the client refuses the
+    // address as another host, so nothing would load.
+    h.id = host.options().id;
+    h.name = host.options().name;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     heap_before = heap_mb();
