@@ -70,6 +70,10 @@ class Context {
   // subscription lives and both entities exist.
   template <typename E, typename U, typename F>
   Subscription subscribe(const View<U>& emitter, F f);
+  // The same for an emitter known only as an `AnyView` (a page whose type the subscriber does
+  // not know): runs `f(T&, event, Context<T>&)`.
+  template <typename E, typename F>
+  Subscription subscribe_any(const AnyView& emitter, F f);
   // Runs `f(T&, observed, Context<T>&)` on every notify of `observed`.
   template <typename U, typename F>
   Subscription observe(const View<U>& observed, F f);
@@ -478,6 +482,14 @@ Subscription Context<T>::subscribe(const View<U>& emitter, F f) {
         if (!em) return;
         (void)weak.update(app, [&](T& t, Context<T>& cx) { f(t, *em, *static_cast<const E*>(ev), cx); });
       });
+}
+
+template <typename T>
+template <typename E, typename F>
+Subscription Context<T>::subscribe_any(const AnyView& emitter, F f) {
+  return app_.add_subscriber(emitter.id(), typeid(E), [weak = weak_view(), f = std::move(f)](const void* ev, App& app) mutable {
+    (void)weak.update(app, [&](T& t, Context<T>& cx) { f(t, *static_cast<const E*>(ev), cx); });
+  });
 }
 
 template <typename T>

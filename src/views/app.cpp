@@ -37,7 +37,7 @@ ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App
 
 VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window,
                      ui::Context<VasdelApp>& cx)
-    : api_(std::move(api)), paths_(std::move(paths)), timing_start_(start.timing_start) {
+    : api_(std::move(api)), window_(window.handle()), paths_(std::move(paths)), timing_start_(start.timing_start) {
   // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
   wait_for_session_writes();
   session_ = state::Session::load(paths_.session);

@@ -16,7 +16,9 @@
 #include "state/history.hpp"
 #include "state/session.hpp"
 #include "ui/ui.hpp"
+#include "views/free_terminal/free_terminal_page.hpp"
 #include "views/page_builders.hpp"
+#include "views/page_event.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/page_location.hpp"
 #include "views/palette/palette.hpp"
@@ -104,6 +106,18 @@ class VasdelApp {
   void record_page_visit(ui::Context<VasdelApp>& cx);
   void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
+  // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
+  // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
+  void open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                        std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Polls the sidebar every 150 ms, 40 times at most, and opens the space once it is listed.
+  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                              std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // What a page asks of the root view.
+  void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
   void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
   void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
 
@@ -136,10 +150,6 @@ class VasdelApp {
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
   // The home page's copies of the host's lists, taken from the sidebar's.
   void push_home_lists(ui::Context<VasdelApp>& cx);
-  void on_home_event(const pages::home::HomePageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
-  // A new agent tab in a space (the first listed one when none is given) with its first prompt.
-  void start_tab_from_page(std::optional<std::string> space, std::string prompt, std::optional<json::Value> launch_options,
-                           ui::Window& window, ui::Context<VasdelApp>& cx);
   // Shows the page built for a request, or an empty page with its title while its kind has no view.
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -153,6 +163,8 @@ class VasdelApp {
   void start_host_events(ui::Context<VasdelApp>& cx);
 
   api::client::Client api_;
+  // The window the root view fills: events of its parts are handled there.
+  ui::WindowHandle window_;
   ui::View<Sidebar> sidebar_;
   ui::View<Reconnecting> reconnecting_;
   ActivePage page_;

@@ -5,6 +5,7 @@
 #include "json/json.hpp"
 #include "views/app.hpp"
 #include "views/page_builders.hpp"
+#include "views/free_terminal/free_terminal_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
@@ -116,44 +117,32 @@ void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title,
   set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
 }
 
-namespace {
-// The root view's window: the one in context, else the one it was shown in, else the app's first
-// (the root view fills the main window, the one window it has).
-ui::Window* root_window(ui::Context<VasdelApp>& cx, std::optional<ui::WindowHandle> shown_in) {
-  if (ui::Window* w = cx.window()) return w;
-  if (shown_in)
-    if (ui::Window* w = cx.app().window(*shown_in)) return w;
-  for (auto handle : cx.app().windows())
-    if (ui::Window* w = cx.app().window(handle)) return w;
-  return nullptr;
-}
-}  // namespace
-
 void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   pending_page_.reset();
   // The page left is kept once, so going straight back shows it as it was.
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
   page_subscription_.reset();
-  // A page's events reach the root view outside any window: they act in the window it shows in.
-  const auto shown_in = cx.window() ? std::optional(cx.window()->handle()) : std::nullopt;
-  if (auto home = page_.view.downcast<pages::home::HomePage>()) {
-    page_subscription_ = cx.template subscribe<pages::home::HomePageEvent>(
-        *home, [shown_in](VasdelApp& app, ui::View<pages::home::HomePage>&, const pages::home::HomePageEvent& e,
-                          ui::Context<VasdelApp>& acx) {
-          if (ui::Window* w = root_window(acx, shown_in)) app.on_home_event(e, *w, acx);
+  // A page's events reach the root view outside any window: they act in the window it fills.
+  if (auto terminal = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
+    page_subscription_ = cx.template subscribe<free_terminal::FreeTerminalEvent>(
+        *terminal, [](VasdelApp& root, auto&, const free_terminal::FreeTerminalEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_free_terminal_event(e, *w, rcx);
         });
-    push_home_lists(cx);
-  }
-  if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+  } else if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
     page_subscription_ = cx.template subscribe<pages::dashboard::DashboardPageEvent>(
-        *dash, [shown_in](VasdelApp& app, ui::View<pages::dashboard::DashboardPage>&,
-                          const pages::dashboard::DashboardPageEvent& e, ui::Context<VasdelApp>& acx) {
-          if (!e.open) return app.push_home_lists(acx);
-          if (ui::Window* w = root_window(acx, shown_in)) app.open_page_location(*e.open, *w, acx);
+        *dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
+                  const pages::dashboard::DashboardPageEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (!e.open) return root.push_home_lists(rcx);
+          if (ui::Window* w = rcx.app().window(root.window_)) root.open_page_location(*e.open, *w, rcx);
         });
-    push_home_lists(cx);
+  } else {
+    page_subscription_ = cx.template subscribe_any<PageEvent>(
+        page_.view, [](VasdelApp& root, const PageEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_page_event(e, *w, rcx);
+        });
   }
+  push_home_lists(cx);
   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
   cx.notify();
 }
@@ -205,29 +194,6 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     if (page.lists_loaded() == loaded && page.lists() == lists) return;
     page.set_lists(std::move(lists), loaded, pcx);
   });
-}
-
-void VasdelApp::start_tab_from_page(std::optional<std::string> space, std::string prompt,
-                                    std::optional<json::Value> launch_options, ui::Window& window,
-                                    ui::Context<VasdelApp>& cx) {
-  // The sidebar starts it: it knows the spaces, the default one and how a first prompt is handed over.
-  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-    s.start_tab_in_space(std::move(space), std::move(launch_options), sidebar::TabStartPrompt{std::move(prompt), {}},
-                         true, window, scx);
-  });
-}
-
-void VasdelApp::on_home_event(const pages::home::HomePageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  namespace he = pages::home::home_event;
-  std::visit(Overloaded{
-                 [&](const he::Open& e) { open_page_location(e.location, window, cx); },
-                 [&](const he::OpenSpace& e) {
-                   on_sidebar_event(SidebarEvent{sidebar_event::OpenSpace{e.space, e.tab, std::nullopt, e.conversation, false}},
-                                    window, cx);
-                 },
-                 [&](const he::StartTab& e) { start_tab_from_page(e.space, e.prompt, e.launch_options, window, cx); },
-             },
-             event.event);
 }
 
 std::optional<records::SavedPage> VasdelApp::capture_current_page([[maybe_unused]] ui::App& app) const {

@@ -10,6 +10,7 @@
 #include "state/layout.hpp"
 #include "state/session.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "view_harness.hpp"
 #include "views/app.hpp"
 #include "views/app_keys.hpp"
@@ -30,7 +31,9 @@ constexpr const char* kHost = R"({
        "children": [], "agents": {"working": 0, "idle": 1, "blocked": 0}}]}],
     "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 1,
        "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0}}], "order": []},
-    "w2": {"groups": [], "ungrouped": [], "order": []}}
+    "w2": {"groups": [], "ungrouped": [{"id": "docs", "kind": "folder", "name": "docs", "path": "/src/docs",
+       "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+       "order": []}}
 })";
 
 struct RootView : ::testing::Test {
@@ -56,7 +59,8 @@ struct RootView : ::testing::Test {
       view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
         return VasdelApp(views::host_api(app), start, paths, w, cx);
       });
-      return ui::AnyView(view);
+      // As in the program: the kit's root shows the window's notifications and dialogs.
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
     });
     return {window, view};
   }
@@ -189,6 +193,58 @@ TEST_F(RootView, ReopensTheLatestClosedEntrySkippingOnesTheHostForgot) {
   EXPECT_TRUE(root(o).closed_entries().empty());
   VasdelApp::wait_for_session_writes();
   EXPECT_EQ(state::Session::load(paths.session).closed_tabs.size(), 0u);
+}
+
+// What a page asks of the root view, sent as the page shown would send it.
+TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  auto emit = [&](views::PageEvent event) {
+    auto page = root(o).page().view;
+    ASSERT_TRUE(page);
+    auto send = [&](auto view) {
+      if (!view) return false;
+      (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+        (void)view->downgrade().update_in(a, w, [&](auto&, auto& cx) { cx.emit(event); });
+      });
+      return true;
+    };
+    ASSERT_TRUE(send(page.downcast<views::pages::home::HomePage>()) ||
+                send(page.downcast<views::workbench::Workbench>()) || send(page.downcast<views::pages::EmptyPage>()));
+    settle();
+  };
+  auto bench_space = [&]() -> std::string {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    return bench ? bench->read(h.app()).space().id : "";
+  };
+
+  // A conversation the sidebar does not list opens nothing.
+  emit({views::page_event::OpenConversation{"nobody"}});
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+
+  // A listed space opens at once; one of another workspace after the host locates it.
+  emit({views::page_event::OpenSpace{"api", std::nullopt, std::nullopt}});
+  EXPECT_TRUE(h.run_until([&] { return bench_space() == "api"; }));
+  emit({views::page_event::OpenSpace{"docs", std::nullopt, std::nullopt}});
+  EXPECT_TRUE(h.run_until([&] { return bench_space() == "docs"; }));
+  EXPECT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w2");
+
+  // Switching workspace lands on that workspace's home page.
+  emit({views::page_event::SwitchWorkspace{"w1"}});
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home; }));
+  EXPECT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w1");
+
+  // An agent the host does not know: the failure shows and nothing opens.
+  emit({views::page_event::ResumeAgent{"ghost"}});
+  EXPECT_TRUE(h.run_until([&] { return o.window.find_text("Could not resume this agent: no such agent").has_value(); }));
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+
+  // Issue views are stored in the session once per change.
+  state::issue_view::IssueViews views;
+  views.saved.push_back({"v1", "Mine", state::issue_view::IssueViewState::standard_default()});
+  emit({views::page_event::IssueViewsChanged{"w1", views}});
+  VasdelApp::wait_for_session_writes();
+  EXPECT_EQ(state::Session::load(paths.session).issue_views_of("w1"), views);
 }
 
 TEST(HostEvents, DispatchByType) {

@@ -164,18 +164,18 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
                                                {1000, 800});
   // A restored attachment whose file is gone is dropped.
   ASSERT_EQ(view.read(h.app()).attachments().size(), 1u);
-  std::vector<home::home_event::StartTab> starts;
+  std::vector<views::page_event::StartTab> starts;
   auto sub = h.app().new_view<int>([](auto&) { return 0; });
   ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
-    return cx.template subscribe<home::HomePageEvent>(view, [&](int&, auto&, const home::HomePageEvent& e, auto&) {
-      if (auto* start = std::get_if<home::home_event::StartTab>(&e.event)) starts.push_back(*start);
+    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
     });
   });
   window.draw();
   ASSERT_TRUE(window.click("home-start"));
   ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
   EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string());
-  EXPECT_TRUE(starts[0].foreground);
+  EXPECT_EQ(starts[0].kind, views::page_event::StartKind::Foreground);
   // The composer is tidied and the prefs say so; a second start within the guard is ignored.
   EXPECT_EQ(view.read(h.app()).composer().read(h.app()).text(), "");
   EXPECT_TRUE(view.read(h.app()).attachments().empty());

@@ -145,6 +145,14 @@ class Sidebar {
   const std::vector<records::ShellAgent>& shell_agents() const { return lists_.shell_agents; }
   bool shell_agents_loaded() const { return lists_.shell_agents_loaded; }
 
+  // A page changed one document or issue: the sidebar's copies follow at once (page_requests.cpp).
+  void update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx);
+  void update_issue_entry(const records::IssueEntry& entry, ui::Context<Sidebar>& cx);
+  // A free terminal: closed (after asking when a tool runs in it), or made a space of its own.
+  void close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
+  void give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
+
   // ---- Host changes ----
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
   // then the shared completion in this window. Nothing waits for it and nothing cancels it; a

@@ -307,7 +307,7 @@ void HomePage::start_from_composer(Cx& cx) {
           pcx.notify();
           return;
         }
-        pcx.emit(HomePageEvent{home_event::StartTab{target, final_prompt(text, *uploaded), launch, foreground}});
+        pcx.emit(PageEvent{page_event::StartTab{target, final_prompt(text, *uploaded), {}, foreground ? page_event::StartKind::Foreground : page_event::StartKind::Background, launch}});
         page.clear_composer(pcx);
         if (!foreground) page.last_start_.reset();
         else {
@@ -417,7 +417,7 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
           hsla(look.c().fg_subtle())).child(render_space_label(c.space_id, cx)))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, id}});
+        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
       }));
 }
 
@@ -464,7 +464,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
                    conversation_title(c), std::move(detail), std::move(trailing))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, id}});
+        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
       }));
 }
 
@@ -482,7 +482,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                        .child(blocks::make_agent_status_icon(cx.app(), live_status(a.activity), look.zoomed(14))),
                    a.make_display_name(), std::move(detail), {})
       .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-        pcx.emit(HomePageEvent{home_event::OpenSpace{space, tab, std::nullopt}});
+        pcx.emit(PageEvent{page_event::OpenSpace{space, tab, std::nullopt}});
       }));
 }
 
@@ -507,7 +507,7 @@ ui::AnyElement HomePage::render_section(std::string title, std::optional<std::si
             .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
             .child("View all")
             .on_click(cx.listener([kind = *link](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-              pcx.emit(HomePageEvent{home_event::Open{page_location::List{kind}}});
+              pcx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
             })));
   }
   return ui::div()
@@ -911,7 +911,7 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
                                    .child(state::relative_time::format_ago(d->updated_at, now_ms)),
                                {})
                          .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                           pcx.emit(HomePageEvent{home_event::Open{page_location::Document{id}}});
+                           pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
                          })));
     }
     column = std::move(column).child(

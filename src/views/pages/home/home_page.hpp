@@ -18,6 +18,7 @@
 #include "state/home_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/page_event.hpp"
 #include "views/page_location.hpp"
 #include "views/pages/home/greeting.hpp"
 
@@ -65,27 +66,6 @@ struct ListsStamp {
                        const std::vector<records::PullRequestGroup>* pulls,
                        const std::vector<std::pair<std::string, std::vector<records::DocumentEntry>>>& documents,
                        bool loaded);
-};
-
-namespace home_event {
-struct Open {
-  PageLocation location;
-};
-struct OpenSpace {
-  std::string space;
-  std::optional<std::string> tab;
-  std::optional<std::string> conversation;
-};
-// A new agent tab with its first prompt.
-struct StartTab {
-  std::optional<std::string> space;
-  std::string prompt;
-  std::optional<json::Value> launch_options;
-  bool foreground = true;
-};
-}  // namespace home_event
-struct HomePageEvent {
-  std::variant<home_event::Open, home_event::OpenSpace, home_event::StartTab> event;
 };
 
 // "#128", "!57" on a GitLab forge, with " · draft" for a draft.

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "json/json.hpp"
+#include "records/documents.hpp"
+#include "records/issues.hpp"
+#include "records/running.hpp"
+#include "state/issue_view.hpp"
+#include "views/page_location.hpp"
+
+// The one event type every page emits to the root view. Pages never open pages, start tabs or
+// change the sidebar themselves: they ask, and the root view carries the request out.
+namespace views {
+
+namespace page_event {
+
+struct Open {
+  PageLocation location;
+};
+// How a tab asked for by a page starts.
+enum class StartKind : std::uint8_t { Foreground = 0, Background = 1 };
+// A new agent tab: in the space given (the sidebar's default one when none), with its first
+// prompt and the files to hand over with it.
+struct StartTab {
+  std::optional<std::string> space;
+  std::string prompt;
+  std::vector<std::string> files;
+  StartKind kind = StartKind::Foreground;
+  std::optional<json::Value> launch_options;
+};
+struct TabsChanged {};
+struct SwitchWorkspace {
+  std::string workspace;
+};
+struct NewDocument {};
+struct DocumentChanged {
+  records::DocumentEntry entry;
+};
+struct OpenSpace {
+  std::string space;
+  std::optional<std::string> tab;
+  std::optional<std::string> conversation;
+};
+struct ShowOnboarding {};
+struct AddHost {};
+struct NewIssue {
+  std::optional<std::string> workspace;
+  std::optional<std::string> parent;
+  std::uint8_t status = 0;
+};
+struct IssueChanged {
+  records::IssueEntry entry;
+};
+// The issue views of one key (a workspace), stored in the per-host session.
+struct IssueViewsChanged {
+  std::string key;
+  state::issue_view::IssueViews views;
+};
+struct StartAgent {
+  records::IssueEntry issue;
+  std::vector<json::Value> linked;
+  std::optional<std::string> text;
+};
+struct OpenConversation {
+  std::string conversation;
+};
+struct ResumeAgent {
+  std::string agent;
+};
+struct PullRequestsChanged {};
+struct AddFile {
+  std::string space;
+  std::string path;
+};
+// One running item to stop after the user confirms.
+struct StopRunning {
+  std::variant<records::HeavyCommand, records::RunningProcess, records::RunningContainer> item;
+};
+
+}  // namespace page_event
+
+struct PageEvent {
+  using Kind = std::variant<page_event::Open, page_event::StartTab, page_event::TabsChanged,
+                            page_event::SwitchWorkspace, page_event::NewDocument, page_event::DocumentChanged,
+                            page_event::OpenSpace, page_event::ShowOnboarding, page_event::AddHost,
+                            page_event::NewIssue, page_event::IssueChanged, page_event::IssueViewsChanged,
+                            page_event::StartAgent, page_event::OpenConversation, page_event::ResumeAgent,
+                            page_event::PullRequestsChanged, page_event::AddFile, page_event::StopRunning>;
+  Kind event;
+};
+
+}  // namespace views

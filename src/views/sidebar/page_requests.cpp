@@ -1,0 +1,88 @@
+// What pages ask of the sidebar through the root view: its copies of a document or an issue that
+// a page changed, replaced at once so every view shows the change before the next fetch.
+#include "views/sidebar/sidebar.hpp"
+
+#include "api/client.hpp"
+#include "state/changes.hpp"
+#include "views/dialogs/confirm.hpp"
+#include "views/free_terminal/free_terminal_page.hpp"
+#include "views/host_call.hpp"
+#include "views/sidebar/host_requests.hpp"
+
+namespace views {
+
+namespace {
+template <typename Entry>
+bool replace_entry(std::vector<std::pair<std::string, std::vector<Entry>>>& groups, const Entry& entry) {
+  bool changed = false;
+  for (auto& [workspace, entries] : groups) {
+    if (workspace != entry.workspace_id) continue;
+    for (auto& e : entries) {
+      if (e.id != entry.id || e == entry) continue;
+      e = entry;
+      changed = true;
+    }
+  }
+  return changed;
+}
+}  // namespace
+
+void Sidebar::update_document_entry(const records::DocumentEntry& entry, ui::Context<Sidebar>& cx) {
+  const bool shown = replace_entry(lists_.document_groups, entry);
+  const bool other = replace_entry(lists_.other_workspace_documents, entry);
+  if (shown || other) cx.notify();
+}
+
+void Sidebar::update_issue_entry(const records::IssueEntry& entry, ui::Context<Sidebar>& cx) {
+  if (lists_.issue_groups && replace_entry(*lists_.issue_groups, entry)) cx.notify();
+}
+
+}  // namespace views
+
+namespace views {
+
+std::string free_terminal_label(const records::FreeTerminal& terminal) {
+  std::string label = free_terminal::folder_name(terminal.folder);
+  if (terminal.tool) label += " · " + *terminal.tool;
+  return label;
+}
+
+void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([id = terminal.id, closed = records::ClosedEntry::Terminal{free_terminal_label(terminal), terminal.folder}](
+                      const api::client::Client& api) { return sidebar::send_close_terminal(api, id, closed); },
+                  window, cx);
+  state::changes::bump_topic(state::changes::Topic::terminals);
+}
+
+void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!terminal.tool) return delete_free_terminal(terminal, window, cx);
+  // Something runs in it: closing stops it, so ask first.
+  dialogs::ask_confirm(window,
+                       {"Close terminal " + free_terminal_label(terminal) + "?",
+                        *terminal.tool + " is running in it. Closing the terminal stops it.", "Close terminal"},
+                       [weak = cx.weak_view(), terminal](ui::Window& w, ui::App& app) {
+                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                           s.delete_free_terminal(terminal, w, scx);
+                         });
+                       });
+}
+
+void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  json::Object body;
+  body.insert("workspaceId", current_workspace() ? json::Value(*current_workspace()) : json::Value(nullptr));
+  run_host_call(api_, window, cx,
+                [id = std::move(terminal_id), body = json::Value(std::move(body))](const api::client::Client& api) {
+                  return api::client::send_read<records::FreeTerminalSpace>(
+                      api, "POST", api::client::path("/api/terminals/{}/space", id), body);
+                },
+                [](Sidebar& s, core::Result<records::FreeTerminalSpace> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
+                  if (!answer) return s.complete_host_call(&answer.error(), w, scx);
+                  // The terminal is now a space with one tab: show it once the listing has it.
+                  state::changes::bump_topic(state::changes::Topic::terminals);
+                  state::changes::bump_topic(state::changes::Topic::spaces);
+                  s.open_space_or_defer(answer->space_id, answer->tab.id, std::nullopt, scx);
+                  s.complete_host_call(nullptr, w, scx);
+                });
+}
+
+}  // namespace views
