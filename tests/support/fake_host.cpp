@@ -506,6 +506,10 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
     }
     Response res = host_->dispatch(req);
     for (const auto& piece : res.pieces) res.body += piece;
+    if (res.live) {
+      live(std::move(res));
+      return;
+    }
     if (res.never) {
       host_->keep.insert(shared_from_this());
       return;
@@ -564,6 +568,60 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
     session->start(std::move(msg));
   }
 
+  // An answer kept open: chunks sent through the sink (posted onto the host's loop) until it ends.
+  class Sink final : public LiveSink {
+   public:
+    Sink(std::weak_ptr<HttpConn> conn, boost::asio::io_context& ioc) : conn_(std::move(conn)), ioc_(ioc) {}
+    bool send(std::string piece) override {
+      if (!open()) return false;
+      if (piece.empty()) return true;
+      asio::post(ioc_, [conn = conn_, piece = std::move(piece)] {
+        auto c = conn.lock();
+        if (!c || c->gone_) return;
+        c->writer_.write(c, fmt::format("{:x}\r\n{}\r\n", piece.size(), piece));
+      });
+      return true;
+    }
+    void end() override {
+      asio::post(ioc_, [conn = conn_] {
+        auto c = conn.lock();
+        if (!c || c->gone_) return;
+        c->gone_ = true;
+        std::weak_ptr<HttpConn> weak = c;
+        c->writer_.write(c, "0\r\n\r\n", [weak] {
+          if (auto conn = weak.lock()) {
+            boost::system::error_code ignored;
+            conn->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+          }
+        });
+      });
+    }
+    bool open() const override {
+      auto c = conn_.lock();
+      return c && !c->gone_;
+    }
+
+   private:
+    std::weak_ptr<HttpConn> conn_;
+    boost::asio::io_context& ioc_;
+  };
+
+  void live(Response res) {
+    auto self = shared_from_this();
+    std::string head = fmt::format("HTTP/1.1 {} {}\r\n", res.status,
+                                   std::string(http::obsolete_reason(static_cast<http::status>(res.status))));
+    if (!res.content_type.empty()) head += fmt::format("Content-Type: {}\r\n", res.content_type);
+    head += "Cache-Control: no-cache\r\nTransfer-Encoding: chunked\r\n\r\n";
+    if (!res.body.empty()) head += fmt::format("{:x}\r\n{}\r\n", res.body.size(), res.body);
+    writer_.write(self, std::move(head));
+    host_->keep.insert(self);
+    stream_.socket().async_wait(tcp::socket::wait_read, [self](boost::system::error_code) {
+      self->gone_ = true;
+      self->host_->keep.erase(self);
+    });
+    res.live(std::make_shared<Sink>(self, host_->ioc));
+  }
+
   void events() {
     auto self = shared_from_this();
     writer_.write(self,
@@ -607,7 +665,7 @@ class HttpConn : public std::enable_shared_from_this<HttpConn> {
   RawWriter writer_;
   std::optional<std::list<std::function<bool(const std::string&)>>::iterator> listener_;
   std::optional<std::list<std::function<void()>>::iterator> dropper_;
-  bool gone_ = false;
+  std::atomic<bool> gone_{false};
 };
 
 void FakeHost::Impl::accept() {

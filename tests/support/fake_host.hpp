@@ -34,6 +34,16 @@ struct Request {
   std::optional<std::string> query_value(std::string_view key) const;
 };
 
+// The open end of an answer that stays open (`Response::live`): each piece goes out as one chunk,
+// from any thread, until `end` closes the answer or the client goes away (`send` then gives false).
+class LiveSink {
+ public:
+  virtual ~LiveSink() = default;
+  virtual bool send(std::string piece) = 0;
+  virtual void end() = 0;
+  virtual bool open() const = 0;
+};
+
 struct Response {
   std::uint16_t status = 200;
   std::string content_type = "application/json";
@@ -46,6 +56,9 @@ struct Response {
   // Directly: these bytes, as they are, are the whole answer (status line and head included),
   // and the connection closes after them; for answers no well-behaved host sends.
   std::optional<std::string> raw;
+  // Directly: the head and the body go out chunked and the answer stays open; `live` gets the
+  // sink that sends the rest (a stream the host keeps feeding, as a live chat does).
+  std::function<void(std::shared_ptr<LiveSink>)> live;
 
   static Response json(std::string body, std::uint16_t status = 200);
   // {"error": message}

@@ -1,0 +1,339 @@
+#include "views/chat/chat_view.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "api/client_attachments.hpp"
+#include "api/client_chat.hpp"
+#include "api/client_agents.hpp"
+#include "state/changes.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/tasks/frame.hpp"
+
+namespace views::chat {
+
+namespace {
+
+using Cx = ChatView::Cx;
+
+void notify_text(ui::Window& window, std::string text) {
+  ui::kit::push_notification(window, ui::kit::Notification{.id = {}, .message = std::move(text),
+                                                            .kind = ui::kit::NotificationKind::Error,
+                                                            .identity = {}});
+}
+
+std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAttachment>& list) {
+  std::vector<api::client::AttachedFile> out;
+  out.reserve(list.size());
+  for (const auto& a : list) out.push_back({a.path, a.name});
+  return out;
+}
+
+// Runs `request(host)` in the background and shows its failure as a notification in the view's
+// window; success changes nothing here (the live stream brings the host's new state).
+template <typename Request>
+void run_request(ChatView& view, const api::client::Client& host, ui::Window& window, Cx& cx, Request request) {
+  (void)view;
+  tasks::start_window_task(
+      cx, window.handle(), [host, request = std::move(request)]() mutable { return request(host); },
+      [](ChatView&, core::Result<void> result, ui::Window& w, Cx&) {
+        if (!result) notify_text(w, result.error().message());
+      })
+      .detach();
+}
+
+}  // namespace
+
+ChatView::ChatView(api::client::Client host, std::string conversation_id, std::optional<std::string> tool, Cx& cx)
+    : conversation_id_(std::move(conversation_id)), tool_(std::move(tool)), host_(std::move(host)) {
+  input_ = cx.new_view<ui::kit::InputState>([](auto&) {
+    ui::kit::InputState s;
+    s.placeholder("Message the agent").multi_line(1, 10);
+    return s;
+  });
+  input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+      input_, [](ChatView& view, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e, Cx& vcx) {
+        if (!e.secondary) view.submit_input(vcx);
+      }));
+  input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      input_, [](ChatView&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& vcx) { vcx.notify(); }));
+  load_chat(cx);
+  load_context(cx);
+  events_task_ = cx.spawn([](ui::WeakView<ChatView> view, ui::AsyncApp app) { return run_live_events(view, app); });
+  cx.on_release([closed = closed_](ChatView&, ui::App&) { closed->store(true); });
+}
+
+void ChatView::load_chat(Cx& cx) {
+  tasks::start_view_task(
+      cx, [host = host_, id = conversation_id_] { return api::client::get_chat_since(host, id, 0); },
+      [](ChatView& view, core::Result<records::ChatHistory> result, Cx& vcx) {
+        view.apply_chat_load(std::move(result), vcx);
+      })
+      .detach();
+}
+
+void ChatView::load_context(Cx& cx) {
+  struct Both {
+    core::Result<std::optional<records::AgentContext>> context;
+    core::Result<records::AgentOptionsCatalog> options;
+  };
+  tasks::start_view_task(
+      cx,
+      [host = host_, id = conversation_id_] {
+        auto context = api::client::get_conversation_context(host, id);
+        auto options = api::client::get_agent_options(host);
+        return core::Result<Both>(Both{std::move(context), std::move(options)});
+      },
+      [](ChatView& view, core::Result<Both> both, Cx& vcx) {
+        view.apply_context(std::move(both->context), std::move(both->options), vcx);
+      })
+      .detach();
+}
+
+void ChatView::apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx) {
+  loading_ = false;
+  if (!result) {
+    load_error_ = result.error().message();
+  } else {
+    merge_loaded_messages(messages_, std::move(result->messages));
+    result->messages.clear();
+    history_ = std::move(*result);
+  }
+  cx.notify();
+}
+
+void ChatView::apply_context(core::Result<std::optional<records::AgentContext>> context,
+                             core::Result<records::AgentOptionsCatalog> options, Cx& cx) {
+  if (!context || !options || !*context) return;
+  context_ = std::move(**context);
+  agent_options_ = std::move(*options);
+  cx.notify();
+}
+
+void ChatView::apply_live_item(records::ChatLiveEvent event, Cx& cx) {
+  apply_stream_event(reply_, reply_event::Live{event});
+  if (const auto* e = std::get_if<records::ChatLiveEvent::Error>(&event)) {
+    load_error_ = e->text;
+  } else if (const auto* m = std::get_if<records::ChatLiveEvent::Message>(&event); m && !m->message.done) {
+    load_error_.reset();
+  }
+  merge_live_item(messages_, event);
+  cx.notify();
+}
+
+void ChatView::apply_send_result(std::optional<core::AppError> error, Cx& cx) {
+  if (error) apply_stream_event(reply_, reply_event::SendFailed{error->message()});
+  state::changes::bump_topic(state::changes::Topic::conversations);
+  cx.notify();
+}
+
+void ChatView::send_message(OutgoingMessage message, Cx& cx) {
+  std::uint64_t after = 0;
+  for (const auto& [id, m] : messages_) after = std::max(after, m.seq);
+  apply_stream_event(reply_, reply_event::Sent{message, after});
+  follow_tail_ = true;
+  cx.notify();
+  tasks::start_view_task(
+      cx,
+      [host = host_, id = conversation_id_, text = message.text, files = to_attached(message.attachments)] {
+        return api::client::send_chat_message(host, id, text, files);
+      },
+      [](ChatView& view, core::Result<void> result, Cx& vcx) {
+        view.apply_send_result(result ? std::nullopt : std::optional<core::AppError>(result.error()), vcx);
+      })
+      .detach();
+}
+
+void ChatView::submit_input(Cx& cx) {
+  auto outgoing = outgoing_from(cx.app().read(input_).text(), attachments_);
+  if (!outgoing) return;
+  attachments_.clear();
+  input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  send_message(std::move(*outgoing), cx);
+}
+
+void ChatView::answer_request(std::string request_id, bool allow, std::optional<json::Value> answers,
+                              ui::Window& window, Cx& cx) {
+  run_request(*this, host_, window, cx,
+              [id = conversation_id_, request_id = std::move(request_id), allow,
+               answers = std::move(answers)](const api::client::Client& host) {
+                return api::client::answer_chat_request(host, id, request_id, allow, answers);
+              });
+}
+
+void ChatView::send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx) {
+  answer_request(part.id, true, question_answers(answers_, part.id, part.questions), window, cx);
+}
+
+void ChatView::choose_option(const std::string& part_id, const std::string& question, const std::string& label,
+                             bool multi_select, Cx& cx) {
+  views::chat::choose_option(answers_, part_id, question, label, multi_select);
+  cx.notify();
+}
+
+void ChatView::set_permission_mode(std::optional<std::string> mode_id, ui::Window& window, Cx& cx) {
+  if (history_) history_->permission_mode = mode_id;
+  run_request(*this, host_, window, cx, [id = conversation_id_, mode_id](const api::client::Client& host) {
+    return api::client::set_chat_permission_mode(host, id, mode_id);
+  });
+  cx.notify();
+}
+
+void ChatView::interrupt(ui::Window& window, Cx& cx) {
+  apply_stream_event(reply_, reply_event::Settled{});
+  cx.notify();
+  run_request(*this, host_, window, cx,
+              [id = conversation_id_](const api::client::Client& host) { return api::client::interrupt_chat(host, id); });
+}
+
+void ChatView::toggle_fold(const std::string& key, Cx& cx) {
+  follow_tail_ = false;
+  if (!expanded_.erase(key)) expanded_.insert(key);
+  cx.notify();
+}
+
+void ChatView::attach_files(ui::Window& window, Cx& cx) {
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = true;
+  options.prompt = "Attach";
+  cx.app().services().path_prompts->prompt_for_paths(
+      options, [weak = cx.weak_view(), wh = window.handle(), async = ui::AsyncApp(cx.app())](
+                   std::optional<std::vector<std::filesystem::path>> paths) {
+        if (!paths || paths->empty() || !async.is_alive()) return;
+        (void)async.app().update_window(wh, [&](ui::Window& w, ui::App& a) {
+          (void)weak.update(a, [&](ChatView& view, Cx& vcx) { view.attach_paths(std::move(*paths), w, vcx); });
+        });
+      });
+}
+
+void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx) {
+  tasks::start_window_task(
+      cx, window.handle(), [host = host_, paths = std::move(paths)] { return upload_attachments(paths, host); },
+      [](ChatView& view, core::Result<std::vector<PendingAttachment>> result, ui::Window& w, Cx& vcx) {
+        view.add_uploaded_attachments(std::move(result), w, vcx);
+      })
+      .detach();
+}
+
+void ChatView::add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window,
+                                        Cx& cx) {
+  if (!result) {
+    notify_text(window, result.error().message());
+    return;
+  }
+  for (auto& a : *result) attachments_.push_back(std::move(a));
+  cx.notify();
+}
+
+void ChatView::remove_attachment(std::size_t index, Cx& cx) {
+  if (index < attachments_.size()) attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
+  cx.notify();
+}
+
+void ChatView::retry_last_sent(Cx& cx) {
+  if (!reply_.last_sent) return;
+  send_message(*reply_.last_sent, cx);
+}
+
+void ChatView::dismiss_failure(Cx& cx) {
+  apply_stream_event(reply_, reply_event::ClearError{});
+  cx.notify();
+}
+
+void ChatView::jump_to_latest(Cx& cx) {
+  follow_tail_ = true;
+  recheck_tail_ = false;
+  scroll_.scroll_to_bottom();
+  cx.notify();
+}
+
+void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
+  if (!history_) return;
+  std::optional<std::string> current = history_->permission_mode;
+  if (!current && !history_->modes.empty()) current = history_->modes.front().id;
+  std::vector<menu::MenuEntry> entries;
+  for (const auto& option : history_->modes) {
+    entries.push_back(menu::MenuEntry::item(option.label)
+                          .with_description(option.hint)
+                          .with_check(current && option.id == *current)
+                          .on_select([weak = cx.weak_view(), id = option.id](ui::Window& w, ui::App& app) {
+                            (void)weak.update(app, [&](ChatView& view, Cx& vcx) { view.set_permission_mode(id, w, vcx); });
+                          }));
+  }
+  const float z = theme::ui_zoom_factor(cx.app());
+  const ui::Bounds b = *mode_button_bounds_;
+  menu::open_popup_menu_at(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,
+                           std::move(entries), window, cx);
+  cx.notify();
+}
+
+core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
+                                                                const api::client::Client& host) {
+  auto answers = api::client::upload_attachments(host, paths);
+  if (!answers) return std::unexpected(std::move(answers.error()));
+  std::vector<PendingAttachment> out;
+  for (std::size_t i = 0; i < answers->size() && i < paths.size(); ++i) {
+    const std::string name = api::client::attachment_upload_name(paths[i]);
+    const json::Value* stored = (*answers)[i].find("path");
+    if (!stored || !stored->is_string())
+      return core::fail(fmt::format("PUT /api/attachments/{} answered no path", name));
+    out.push_back({stored->as_string(), name});
+  }
+  return out;
+}
+
+ui::Task<> run_live_events(ui::WeakView<ChatView> view, ui::AsyncApp app) {
+  std::uint32_t attempts = 0;
+  for (;;) {
+    api::client::Client host;
+    std::string id;
+    std::uint64_t after = 0;
+    std::shared_ptr<std::atomic<bool>> closed;
+    bool alive = false;
+    (void)view.update(app.app(), [&](ChatView& v, Cx&) {
+      alive = true;
+      host = v.host_for_stream();
+      id = v.conversation_id();
+      after = live_resume_seq(v.messages());
+      closed = v.closed_flag();
+    });
+    if (!alive || closed->load()) co_return;
+
+    auto [tx, rx] = core::channel<records::ChatLiveEvent>();
+    // The stream holds its thread for as long as it is open, so it gets one of its own rather
+    // than a worker of the shared pool; it ends when the host ends the stream or the view closes.
+    std::thread([host, id, after, closed, tx = std::move(tx)]() mutable {
+      (void)api::client::stream_chat_events(
+          host, id, after, [&closed] { return closed->load(); },
+          [&tx](records::ChatLiveEvent event) { (void)tx.send(std::move(event)); });
+      tx = {};
+    }).detach();
+
+    for (;;) {
+      auto event = co_await ui::recv(rx);
+      if (!event) break;
+      attempts = 0;
+      bool applied = false;
+      (void)view.update(app.app(), [&](ChatView& v, Cx& vcx) {
+        applied = true;
+        v.apply_live_item(std::move(*event), vcx);
+      });
+      if (!applied) {
+        closed->store(true);
+        co_return;
+      }
+    }
+    if (closed->load()) co_return;
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+    const double jitter = nanos < 0 ? 0.0 : static_cast<double>((nanos % 1'000'000'000) % 1000) / 1000.0;
+    co_await app.timer(reconnect_delay(attempts, jitter));
+    if (attempts != UINT32_MAX) ++attempts;
+  }
+}
+
+}  // namespace views::chat

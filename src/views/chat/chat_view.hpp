@@ -1,0 +1,141 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "records/agents.hpp"
+#include "records/chat.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/chat/model.hpp"
+#include "views/chat/parts.hpp"
+#include "views/menu/popup.hpp"
+
+// The view of one agent conversation that runs as a chat: its transcript (loaded once, then
+// followed through the host's live chat events, which resume where the transcript stands after
+// a dropped stream), the composer that sends text and files, answers the agent's requests,
+// changes the permission mode and stops the agent. One per conversation, kept by the window's
+// pool under "chat:<conversation>" so the workbench's panes and the studio share it.
+namespace views::chat {
+
+// How many messages a long transcript draws at first, and how many more each time the reader
+// reaches the top of what is drawn.
+inline constexpr std::size_t kMessagePage = 60;
+
+class ChatView {
+ public:
+  static constexpr std::string_view kTypeName = "ChatView";
+  using Cx = ui::Context<ChatView>;
+
+  ChatView(api::client::Client host, std::string conversation_id, std::optional<std::string> tool, Cx& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
+
+  void load_chat(Cx& cx);
+  void load_context(Cx& cx);
+  void send_message(OutgoingMessage message, Cx& cx);
+  // What the composer holds, sent; nothing to send does nothing.
+  void submit_input(Cx& cx);
+  void answer_request(std::string request_id, bool allow, std::optional<json::Value> answers, ui::Window& window,
+                      Cx& cx);
+  void send_question_answers(const records::ChatPart::Question& part, ui::Window& window, Cx& cx);
+  void choose_option(const std::string& part_id, const std::string& question, const std::string& label,
+                     bool multi_select, Cx& cx);
+  void set_permission_mode(std::optional<std::string> mode_id, ui::Window& window, Cx& cx);
+  void interrupt(ui::Window& window, Cx& cx);
+  void toggle_fold(const std::string& key, Cx& cx);
+  void attach_files(ui::Window& window, Cx& cx);
+  // Uploads local files and stages them (picked in the dialog or dropped on the chat).
+  void attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx);
+  void remove_attachment(std::size_t index, Cx& cx);
+  void retry_last_sent(Cx& cx);
+  void dismiss_failure(Cx& cx);
+  void jump_to_latest(Cx& cx);
+  void open_mode_menu(ui::Window& window, Cx& cx);
+  // Scrolling and pressing over the list decide whether it keeps the newest message in view.
+  void handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx);
+  void handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
+
+  // The results of the loads and events, as the view takes them.
+  void apply_chat_load(core::Result<records::ChatHistory> result, Cx& cx);
+  void apply_context(core::Result<std::optional<records::AgentContext>> context,
+                     core::Result<records::AgentOptionsCatalog> options, Cx& cx);
+  void apply_live_item(records::ChatLiveEvent event, Cx& cx);
+  void apply_send_result(std::optional<core::AppError> error, Cx& cx);
+  void add_uploaded_attachments(core::Result<std::vector<PendingAttachment>> result, ui::Window& window, Cx& cx);
+
+  const std::string& conversation_id() const { return conversation_id_; }
+  const ChatReplyState& reply() const { return reply_; }
+  const MessageMap& messages() const { return messages_; }
+  const std::optional<records::ChatHistory>& history() const { return history_; }
+  const std::optional<std::string>& load_error() const { return load_error_; }
+  const std::vector<PendingAttachment>& attachments() const { return attachments_; }
+  const std::set<std::string>& expanded() const { return expanded_; }
+  const QuestionChoices& answers() const { return answers_; }
+  const std::optional<std::string>& tool() const { return tool_; }
+  const std::optional<records::AgentContext>& context() const { return context_; }
+  bool loading() const { return loading_; }
+  bool follow_tail() const { return follow_tail_; }
+  std::size_t shown_limit() const { return shown_limit_; }
+  const ui::View<ui::kit::InputState>& input() const { return input_; }
+  const ui::FocusHandle& focus_handle() const { return focus_handle_; }
+  const ui::ScrollHandle& scroll() const { return scroll_; }
+  bool menu_open() const { return open_menu_.is_open(); }
+  const api::client::Client& host_for_stream() const { return host_; }
+  const std::shared_ptr<std::atomic<bool>>& closed_flag() const { return closed_; }
+
+ private:
+  friend struct ChatRender;
+
+  ChatReplyState reply_;
+  std::optional<records::AgentContext> context_;
+  std::string conversation_id_;
+  std::vector<PendingAttachment> attachments_;
+  std::optional<std::string> tool_;
+  std::optional<records::ChatHistory> history_;
+  std::optional<std::string> load_error_;
+  std::optional<records::AgentOptionsCatalog> agent_options_;
+  ui::FocusHandle focus_handle_;
+  ui::Task<> events_task_;
+  menu::OpenMenu open_menu_;
+  api::client::Client host_;
+  ui::View<ui::kit::InputState> input_;
+  std::set<std::string> expanded_;
+  std::shared_ptr<ui::Bounds> mode_button_bounds_ = std::make_shared<ui::Bounds>();
+  ui::ScrollHandle scroll_;
+  std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+  MessageMap messages_;
+  QuestionChoices answers_;
+  std::vector<ui::Subscription> input_subscriptions_;
+  bool loading_ = true;
+  bool switching_agent_ = false;
+  bool follow_tail_ = true;
+  bool recheck_tail_ = false;
+  // The newest messages drawn; grows by a page as the reader reaches the top.
+  std::size_t shown_limit_ = kMessagePage;
+  // The row views of the messages drawn, by message id.
+  std::map<std::string, ui::View<MessageView>> rows_;
+  std::shared_ptr<ui::Bounds> model_button_bounds_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> agent_button_bounds_ = std::make_shared<ui::Bounds>();
+};
+
+// The background half of attaching: each file read and uploaded in turn; the first failure ends
+// the pass (and what was uploaded before it is not staged).
+core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
+                                                                const api::client::Client& host);
+
+// The live-event task: follows the conversation's chat stream for as long as the view lives,
+// reconnecting after a growing wait when the stream ends.
+ui::Task<> run_live_events(ui::WeakView<ChatView> view, ui::AsyncApp app);
+
+}  // namespace views::chat

@@ -1,0 +1,25 @@
+#include "views/chat/pool.hpp"
+
+#include "views/host_session.hpp"
+#include "views/terminal/pool.hpp"
+
+namespace views::chat {
+
+ui::View<ChatView> pooled_chat(const std::string& conversation_id, const std::optional<std::string>& tool,
+                               ui::Window& window, ui::App& app) {
+  auto pool = views::terminal::pool_for(window, app);
+  const std::string key = "chat:" + conversation_id;
+  if (const auto* pooled = pool->find(key))
+    if (const auto* any = std::get_if<ui::AnyView>(&pooled->view))
+      if (auto chat = any->downcast<ChatView>()) {
+        pool->touch(key);
+        return *chat;
+      }
+  auto chat = app.new_view<ChatView>([&](ui::Context<ChatView>& cx) {
+    return ChatView(views::host_api(app), conversation_id, tool, cx);
+  });
+  pool->insert(key, views::terminal::PooledView{ui::AnyView(chat)});
+  return chat;
+}
+
+}  // namespace views::chat

@@ -1,0 +1,440 @@
+#include <algorithm>
+#include <cmath>
+
+#include "state/page_prefs.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/text_input.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/chat/chat_view.hpp"
+
+namespace views::chat {
+
+namespace {
+
+constexpr float kNearBottom = 24;  // pixels, not scaled
+// How close to the top of what is drawn the reader gets before older messages are drawn too.
+constexpr float kOlderMargin = 300;
+
+bool skipped(const records::ChatMessage& m, bool last) {
+  if (m.role != records::ChatRole::Assistant) return false;
+  if (!m.done && m.parts.empty()) return true;
+  (void)last;
+  return message_is_blank(m);
+}
+
+}  // namespace
+
+// The render of the chat view and its handlers, kept apart from the state.
+struct ChatRender {
+  ChatView& v;
+  ui::Window& window;
+  ChatView::Cx& cx;
+  std::shared_ptr<const theme::ThemeColors> colors = theme::get_or_build_current(cx.app());
+  float z = theme::ui_zoom_factor(cx.app());
+
+  ui::Hsla c(const theme::Color& color) const { return theme::to_ui(color); }
+  ui::Length px(float value) const { return ui::px(value * z); }
+
+  template <typename F>
+  ui::Handler<ui::ClickEvent> click(F f) {
+    return [weak = cx.weak_view(), f = std::move(f)](const ui::ClickEvent&, ui::Window& w, ui::App& app) mutable {
+      (void)weak.update(app, [&](ChatView& view, ChatView::Cx& vcx) { f(view, w, vcx); });
+    };
+  }
+
+  ui::AnyElement row(ui::AnyElement child) {
+    return ui::div().w_full().max_w(px(768)).mx_auto().flex_none().child(std::move(child));
+  }
+
+  ui::AnyElement skeleton() {
+    return ui::div()
+        .id("chat-loading")
+        .flex_col()
+        .gap(px(12))
+        .child(ui::div().w(px(240)).h(px(40)).rounded(px(14)).ml_auto().bg(c(colors->control_active())))
+        .child(ui::div().w(px(420)).max_w(ui::relative(1)).h(px(16)).rounded(px(4)).bg(c(colors->control_active())));
+  }
+
+  ui::AnyElement empty_state() {
+    auto hints = ui::div()
+                     .flex_row()
+                     .flex_wrap()
+                     .items_center()
+                     .gap(px(4))
+                     .text_size(px(12))
+                     .text_color(c(colors->fg_faint()))
+                     .child(render_key_cap(cx.app(), "Enter"))
+                     .child(ui::text("sends \u00b7"))
+                     .child(render_key_cap(cx.app(), "Shift"))
+                     .child(render_key_cap(cx.app(), "Enter"))
+                     .child(ui::text("adds a line \u00b7"))
+                     .child(render_key_cap(cx.app(), "Esc"))
+                     .child(ui::text("stops the agent"));
+    auto column = ui::div().id("chat-empty").flex_col().gap(px(8)).pb(px(8));
+    if (v.tool_) column = std::move(column).child(blocks::make_agent_tool_logo(cx.app(), *v.tool_, 20 * z));
+    return std::move(column)
+        .child(ui::div().text_size(px(15)).font_medium().text_color(c(colors->fg())).child(ui::text("What should the agent do?")))
+        .child(ui::div().text_size(px(13)).text_color(c(colors->fg_subtle())).child(
+            ui::text("It answers here, with its tool calls as rows and its questions as cards.")))
+        .child(std::move(hints));
+  }
+
+  ui::AnyElement thinking_row() {
+    auto dot = [&] { return ui::div().size(px(4)).rounded_full().bg(c(colors->fg_faint())); };
+    auto dots = ui::div().flex_row().gap(px(4)).child(dot()).child(dot()).child(dot());
+    ui::AnyElement shown;
+    if (cx.app().reduced_motion()) {
+      shown = std::move(dots);
+    } else {
+      shown = ui::with_animation<ui::Div>(
+          std::move(dots), "chat-working",
+          ui::Animation{std::chrono::milliseconds(1400), true, ui::easing::ease_in_out_quad},
+          [](ui::Div d, float e) { return std::move(d).opacity(0.35f + 0.65f * (1 - std::abs(2 * e - 1))); });
+    }
+    return ui::div()
+        .id("chat-thinking")
+        .h(px(24))
+        .flex_row()
+        .items_center()
+        .gap(px(8))
+        .text_size(px(13))
+        .text_color(c(colors->fg_faint()))
+        .child(std::move(shown))
+        .child(ui::text("Thinking\u2026"));
+  }
+
+  ui::AnyElement failure_row(const std::vector<const records::ChatMessage*>& ordered) {
+    auto failure = ui::div().id("chat-failure").flex_row().flex_wrap().items_center().gap(px(8));
+    if (!error_already_shown(ordered, *v.reply_.error))
+      failure = std::move(failure).child(
+          ui::div().flex_shrink().text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.reply_.error)));
+    if (v.reply_.last_sent) {
+      failure = std::move(failure).child(
+          ui::div()
+              .id("chat-retry")
+              .h(px(24))
+              .px(px(10))
+              .rounded_full()
+              .flex_row()
+              .items_center()
+              .border(1)
+              .border_color(c(colors->line()))
+              .bg(c(colors->control()))
+              .cursor_pointer()
+              .text_size(px(12))
+              .font_medium()
+              .text_color(c(colors->fg_subtle()))
+              .hover(ui::HoverStyle().bg(c(colors->control_active())).text_color(c(colors->fg())))
+              .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.retry_last_sent(vcx); }))
+              .child(ui::text("Retry")));
+    }
+    return std::move(failure).child(
+        ui::div()
+            .id("chat-dismiss-failure")
+            .size(px(28))
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .rounded(px(6))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(c(colors->hover())))
+            .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.dismiss_failure(vcx); }))
+            .child(blocks::make_icon("close", 14 * z, c(colors->fg_subtle()))));
+  }
+
+  ui::AnyElement message_row(const records::ChatMessage& m, bool studio) {
+    auto it = v.rows_.find(m.id);
+    auto fold_prefix = m.id + ":";
+    std::set<std::string> folds;
+    for (auto f = v.expanded_.lower_bound(fold_prefix); f != v.expanded_.end() && f->starts_with(fold_prefix); ++f)
+      folds.insert(*f);
+    QuestionChoices choices;
+    for (const auto& part : m.parts)
+      if (const auto* q = std::get_if<records::ChatPart::Question>(&part))
+        if (auto a = v.answers_.find(q->id); a != v.answers_.end()) choices.insert(*a);
+    // A row whose message, folds or choices changed is drawn by a new view in this very frame;
+    // the others keep their cached elements and layout.
+    const bool fresh = it == v.rows_.end();
+    if (fresh || !(cx.app().read(it->second).row() == MessageRow{m, folds, choices, studio})) {
+      MessageRow row{m, std::move(folds), std::move(choices), studio};
+      auto view = cx.app().new_view<MessageView>([&](auto&) { return MessageView(cx.weak_view(), std::move(row)); });
+      if (fresh) {
+        it = v.rows_.emplace(m.id, std::move(view)).first;
+      } else {
+        it->second = std::move(view);
+      }
+    }
+    return row(ui::cached(it->second));
+  }
+
+  ui::AnyElement composer() {
+    ui::App& app = cx.app();
+    const auto ordered = messages_in_order(v.messages_);
+    const bool working = working_state(ordered, v.reply_).working;
+    const bool sendable = outgoing_from(app.read(v.input_).text(), v.attachments_).has_value();
+    const auto* mode = current_mode(v.history_);
+
+    auto box = ui::div()
+                   .id("chat-composer")
+                   .w_full()
+                   .flex_col()
+                   .gap(px(6))
+                   .rounded(px(12))
+                   .border(1)
+                   .border_color(c(colors->line()))
+                   .bg(c(colors->panel()))
+                   .py(px(8))
+                   .px(px(12));
+    if (!v.attachments_.empty()) {
+      auto chips = ui::div().flex_row().flex_wrap().gap(px(4));
+      for (std::size_t i = 0; i < v.attachments_.size(); ++i) {
+        chips = std::move(chips).child(
+            ui::div()
+                .id("attachment-" + std::to_string(i))
+                .cursor_pointer()
+                .on_click(click([i](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.remove_attachment(i, vcx); }))
+                .child(render_attachment_chip(app, v.attachments_[i].name)));
+      }
+      box = std::move(box).child(std::move(chips));
+    }
+    box = std::move(box).child(
+        ui::kit::text_input(v.input_).id("chat-input").appearance(false).text_size(14 * z).line_height(24 * z));
+
+    auto buttons = ui::div().flex_row().items_center().gap(px(6));
+    buttons = std::move(buttons).child(
+        ui::div()
+            .id("chat-attach")
+            .size(px(28))
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .rounded(px(6))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(c(colors->hover())))
+            .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.attach_files(w, vcx); }))
+            .child(blocks::make_icon("paperclip", 14 * z, c(colors->fg_subtle()))));
+    if (mode) {
+      auto bounds = v.mode_button_bounds_;
+      buttons = std::move(buttons).child(
+          ui::div()
+              .id("chat-mode")
+              .h(px(28))
+              .px(px(8))
+              .rounded(px(6))
+              .flex_row()
+              .items_center()
+              .gap(px(4))
+              .cursor_pointer()
+              .text_size(px(12))
+              .text_color(c(colors->fg_subtle()))
+              .when(v.open_menu_.is_open(), [&](ui::Div d) { return std::move(d).bg(c(colors->hover())); })
+              .hover(ui::HoverStyle().bg(c(colors->hover())))
+              .relative()
+              .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.open_mode_menu(w, vcx); }))
+              .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
+                         .absolute()
+                         .top(ui::px(0))
+                         .left(ui::px(0))
+                         .size_full())
+              .child(ui::text(mode->label))
+              .child(blocks::make_icon("chevron-down", 12 * z, c(colors->fg_faint()))));
+    }
+    buttons = std::move(buttons).child(ui::div().flex_grow());
+    if (working) {
+      buttons = std::move(buttons).child(
+          ui::div()
+              .id("chat-stop")
+              .size(px(28))
+              .rounded_full()
+              .flex_row()
+              .items_center()
+              .justify_center()
+              .bg(c(colors->fg()))
+              .hover(ui::HoverStyle().bg(c(colors->fg_subtle())))
+              .cursor_pointer()
+              .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.interrupt(w, vcx); }))
+              .child(blocks::make_icon("stop", 12 * z, c(colors->panel()))));
+    } else {
+      auto send = ui::div()
+                      .id("chat-send")
+                      .size(px(28))
+                      .rounded_full()
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.submit_input(vcx); }));
+      if (sendable) {
+        send = std::move(send)
+                   .bg(c(colors->accent()))
+                   .hover(ui::HoverStyle().bg(c(colors->accent_bright())))
+                   .cursor_pointer()
+                   .child(blocks::make_icon("arrow-up", 14 * z, c(colors->on_accent())));
+      } else {
+        send = std::move(send).child(blocks::make_icon("arrow-up", 14 * z, c(colors->fg_faint())));
+      }
+      buttons = std::move(buttons).child(std::move(send));
+    }
+    box = std::move(box).child(std::move(buttons));
+    return ui::div()
+        .flex_none()
+        .pb(px(8))
+        .px(px(12))
+        .child(ui::div().mx_auto().w_full().max_w(px(768)).flex_col().child(std::move(box)));
+  }
+
+  ui::AnyElement render() {
+    ui::App& app = cx.app();
+    // Following the newest message.
+    const ui::Point offset = v.scroll_.offset();
+    const ui::Point max = v.scroll_.max_offset();
+    const float distance = std::max(offset.y + max.y, 0.0f);
+    if (max.y <= kNearBottom || v.recheck_tail_) {
+      v.recheck_tail_ = false;
+      if (distance <= kNearBottom) v.follow_tail_ = true;
+    }
+    if (v.follow_tail_) v.scroll_.scroll_to_bottom();
+
+    const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+    const auto ordered = messages_in_order(v.messages_);
+    const Working work = working_state(ordered, v.reply_);
+    std::vector<const records::ChatMessage*> shown;
+    shown.reserve(ordered.size());
+    for (std::size_t i = 0; i < ordered.size(); ++i)
+      if (!skipped(*ordered[i], i + 1 == ordered.size())) shown.push_back(ordered[i]);
+
+    // A long transcript draws its newest messages; reaching the top of them draws older ones,
+    // keeping the messages in sight where they were.
+    if (!v.follow_tail_ && shown.size() > v.shown_limit_ && max.y > 0 && offset.y > -kOlderMargin * z) {
+      v.shown_limit_ += kMessagePage;
+      window.on_next_frame([scroll = v.scroll_, old_offset = offset.y, old_max = max.y](ui::Window& w, ui::App&) {
+        const float grown = scroll.max_offset().y - old_max;
+        scroll.set_offset(ui::Point{scroll.offset().x, old_offset - grown});
+        w.repaint();
+      });
+    }
+    const std::size_t first = shown.size() > v.shown_limit_ ? shown.size() - v.shown_limit_ : 0;
+
+    auto list = ui::div()
+                    .id("chat-list")
+                    .size_full()
+                    .flex_col()
+                    .gap(px(20))
+                    .pt(px(16))
+                    .pb(px(24))
+                    .px(px(12))
+                    .overflow_y_scroll()
+                    .track_scroll(v.scroll_)
+                    .on_scroll_wheel([weak = cx.weak_view()](const ui::ScrollWheelEvent& e, ui::Window&, ui::App& a) {
+                      (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.handle_list_scroll_wheel(e, vcx); });
+                    })
+                    .on_mouse_down(ui::MouseButton::Left,
+                                   [weak = cx.weak_view()](const ui::MouseDownEvent&, ui::Window&, ui::App& a) {
+                                     (void)weak.update(a, [](ChatView& view, ChatView::Cx&) { view.follow_tail_ = false; });
+                                   })
+                    .on_mouse_up(ui::MouseButton::Left,
+                                 [weak = cx.weak_view()](const ui::MouseUpEvent&, ui::Window&, ui::App& a) {
+                                   (void)weak.update(a, [](ChatView& view, ChatView::Cx& vcx) {
+                                     view.recheck_tail_ = true;
+                                     vcx.notify();
+                                   });
+                                 });
+    if (v.messages_.empty()) list = std::move(list).justify_end();
+    if (first > 0)
+      list = std::move(list).child(row(ui::div()
+                                           .id("chat-older")
+                                           .flex_row()
+                                           .justify_center()
+                                           .text_size(px(12))
+                                           .text_color(c(colors->fg_faint()))
+                                           .child(ui::text("Earlier messages\u2026"))));
+    if (v.messages_.empty() && v.loading_) list = std::move(list).child(row(skeleton()));
+    if (!work.working && v.messages_.empty() && !v.loading_ && !v.load_error_ && !v.reply_.error)
+      list = std::move(list).child(row(empty_state()));
+    // Rows of messages no longer drawn go.
+    std::set<std::string> drawn;
+    for (std::size_t i = first; i < shown.size(); ++i) {
+      drawn.insert(shown[i]->id);
+      list = std::move(list).child(message_row(*shown[i], studio));
+    }
+    std::erase_if(v.rows_, [&](const auto& entry) { return !drawn.contains(entry.first); });
+    if (work.working && !work.with_parts) list = std::move(list).child(row(thinking_row()));
+    if (v.reply_.error) {
+      list = std::move(list).child(row(failure_row(ordered)));
+    } else if (v.load_error_) {
+      list = std::move(list).child(
+          row(ui::div().id("chat-load-error").text_size(px(12)).text_color(c(colors->danger())).child(ui::text(*v.load_error_))));
+    }
+
+    auto area = ui::div().relative().flex_grow().min_h(ui::px(0)).w_full().child(std::move(list));
+    if (!v.follow_tail_ && distance > kNearBottom) {
+      area = std::move(area).child(
+          ui::div()
+              .absolute()
+              .left(ui::px(0))
+              .right(ui::px(0))
+              .bottom(px(12))
+              .flex_row()
+              .justify_center()
+              .child(ui::div()
+                         .id("chat-latest")
+                         .h(px(28))
+                         .px(px(12))
+                         .rounded_full()
+                         .flex_row()
+                         .items_center()
+                         .gap(px(6))
+                         .border(1)
+                         .border_color(c(colors->line()))
+                         .bg(c(colors->panel()))
+                         .cursor_pointer()
+                         .text_size(px(12))
+                         .font_medium()
+                         .text_color(c(colors->fg_subtle()))
+                         .hover(ui::HoverStyle().text_color(c(colors->fg())))
+                         .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.jump_to_latest(vcx); }))
+                         .child(blocks::make_icon("arrow-down", 12 * z, c(colors->fg_subtle())))
+                         .child(ui::text("Latest"))));
+    }
+
+    return ui::div()
+        .id("chat-view")
+        .key_context("ChatView")
+        .track_focus(v.focus_handle_)
+        .size_full()
+        .flex_col()
+        .min_h(ui::px(0))
+        .bg(c(colors->app()))
+        .text_color(c(colors->fg()))
+        .on_key_down([weak = cx.weak_view()](const ui::KeyDownEvent& e, ui::Window& w, ui::App& a) {
+          (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.handle_escape_key(e, w, vcx); });
+        })
+        .on_drop<ui::ExternalPaths>([weak = cx.weak_view()](const ui::ExternalPaths& dropped, ui::Window& w, ui::App& a) {
+          std::vector<std::filesystem::path> paths(dropped.paths.begin(), dropped.paths.end());
+          (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.attach_paths(std::move(paths), w, vcx); });
+        })
+        .child(std::move(area))
+        .child(composer())
+        .child(menu::render_open_menu(app, v.open_menu_));
+  }
+};
+
+ui::AnyElement ChatView::render(ui::Window& window, Cx& cx) { return ChatRender{*this, window, cx}.render(); }
+
+void ChatView::handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx) {
+  const float dy = event.delta.pixels(20).y;
+  if (dy > 0) follow_tail_ = false;
+  if (dy < 0) recheck_tail_ = true;
+  if (dy != 0) cx.notify();
+}
+
+void ChatView::handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  if (event.keystroke.key != "escape") return;
+  if (open_menu_.is_open()) return;
+  if (!working_state(messages_in_order(messages_), reply_).working) return;
+  interrupt(window, cx);
+  window.stop_propagation();
+}
+
+}  // namespace views::chat

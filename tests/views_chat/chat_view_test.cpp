@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+
+#include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/chat/chat_view.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using test_support::Request;
+using test_support::Response;
+using views::chat::ChatView;
+
+// Conversation c1: a question, an answer with thinking, a tool call and text, a pending
+// permission request and a pending question.
+constexpr const char* kSeed = R"({"conversation-state": {"c1": {
+  "context": {"conversationId": "c1", "tool": "claude", "seat": "claude-work"},
+  "chat": {"seq": 4, "pending": ["perm-1", "q-1"], "running": true, "permissionMode": "plan",
+    "modes": [{"id": "default", "label": "Ask", "hint": "Ask before running commands"},
+              {"id": "plan", "label": "Plan", "hint": "Plan only"}],
+    "messages": [
+      {"id": "m1", "conversationId": "c1", "seq": 1, "role": "user", "createdAt": 1, "done": true,
+       "parts": [{"kind": "text", "text": "Why does login time out?"},
+                 {"kind": "attachment", "attachment": {"kind": "file", "path": "/s/trace.log", "name": "trace.log"}}]},
+      {"id": "m2", "conversationId": "c1", "seq": 2, "role": "assistant", "createdAt": 2, "done": true,
+       "usage": {"outputTokens": 830}, "costUsd": 0.04,
+       "parts": [{"kind": "thinking", "text": "Look for the constant."},
+                 {"kind": "tool", "id": "t1", "tool": "Bash", "summary": "rg -n timeout src", "status": "done",
+                  "input": {"command": "rg -n timeout src"}, "output": "src/login.ts:42: const TIMEOUT = 5000"},
+                 {"kind": "tool", "id": "t2", "tool": "Edit", "summary": "src/login.ts", "status": "failed",
+                  "input": {"path": "src/login.ts"}},
+                 {"kind": "text", "text": "The timeout is **fixed** at 5 s."}]},
+      {"id": "m3", "conversationId": "c1", "seq": 3, "role": "assistant", "createdAt": 3, "done": false,
+       "parts": [{"kind": "permission", "id": "perm-1", "tool": "Bash", "summary": "npm test", "status": "pending",
+                  "reason": "Run the tests", "input": {"command": "npm test"}}]},
+      {"id": "m4", "conversationId": "c1", "seq": 4, "role": "assistant", "createdAt": 4, "done": false,
+       "parts": [{"kind": "question", "id": "q-1", "status": "pending",
+                  "questions": [{"question": "Which timeout?", "header": "Config",
+                                 "options": [{"label": "10 s"}, {"label": "30 s"}]},
+                                {"question": "Also?", "multiSelect": true,
+                                 "options": [{"label": "docs"}, {"label": "tests"}]}]}]}]}}}})";
+
+class ChatScreen : public ::testing::Test {
+ protected:
+  ChatScreen() {
+    ui::kit::init(h.app());  // the text input's key bindings
+    EXPECT_TRUE(h.host.seed(kSeed));
+    // The live stream stays open and silent unless a test says otherwise.
+    h.host.route("GET", "/api/conversations/{id}/chat/events", [](const Request&) { return Response::hang(); });
+    record("POST", "/api/conversations/{id}/chat/answers");
+    record("POST", "/api/conversations/{id}/chat/interrupt");
+    record("PATCH", "/api/conversations/{id}/chat");
+  }
+
+  void record(std::string method, std::string pattern) {
+    h.host.route(method, pattern, [this, method](const Request& r) {
+      std::lock_guard lock(mutex);
+      bodies.push_back(method + " " + r.path + " " + r.body);
+      return Response::empty();
+    });
+  }
+  std::vector<std::string> seen() {
+    std::lock_guard lock(mutex);
+    return bodies;
+  }
+
+  void open(std::string id = "c1", ui::Size size = {820, 900}) {
+    auto [w, v] = h.open<ChatView>(
+        [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), id, std::string("claude"), cx); }, size);
+    window.emplace(w);
+    view.emplace(v);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    ASSERT_TRUE(h.run_until([&] { return !chat().loading(); }));
+    window->draw();
+  }
+  const ChatView& chat() { return view->read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    view->update(h.app(), [&](ChatView& v, ChatView::Cx& cx) { f(v, window->window(), cx); });
+    window->draw();
+  }
+  bool wait_for(const std::function<bool()>& done) {
+    const bool ok = h.run_until([&] {
+      window->draw_if_dirty();
+      return done();
+    });
+    window->draw();
+    return ok;
+  }
+  bool shows(const std::string& id) { return window->find(id).has_value(); }
+  bool click(const std::string& id) {
+    const bool ok = window->click(id);
+    window->draw();
+    return ok;
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  void save(const std::string& name) {
+    (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-" + name + ".png");
+  }
+  void light() {
+    theme::ThemeSetting s;
+    s.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), s, false);
+    window->window().refresh();
+    window->draw();
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ChatView>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+};
+
+TEST_F(ChatScreen, ReadsEveryKindOfPartAndFoldsOpenOnClick) {
+  open();
+  EXPECT_TRUE(window->find_text("Why does login time out?"));
+  EXPECT_TRUE(window->find_text("trace.log"));
+  EXPECT_TRUE(shows("chat-m2:3"));  // markdown text
+  EXPECT_TRUE(window->find_text("$0.04 \u00b7 830 tokens out"));
+  EXPECT_TRUE(window->find_text("failed"));  // the failed tool says so; the finished one does not
+  EXPECT_FALSE(window->find_text("done"));
+  // Closed blocks show their header only.
+  EXPECT_FALSE(window->find_text("Look for the constant."));
+  EXPECT_FALSE(window->find_text("src/login.ts:42: const TIMEOUT = 5000"));
+  EXPECT_TRUE(click("fold-m2:0"));
+  EXPECT_TRUE(click("fold-m2:1"));
+  EXPECT_TRUE(window->find_text("Look for the constant."));
+  EXPECT_TRUE(window->find_text("src/login.ts:42: const TIMEOUT = 5000"));
+  EXPECT_EQ(window->find_all_text("rg -n timeout src").size(), 2u);  // the summary and the command
+  // Request cards, pending.
+  EXPECT_TRUE(window->find_text("Wants to run"));
+  EXPECT_TRUE(window->find_text("Run the tests"));
+  EXPECT_TRUE(window->find_text("The agent asks"));
+  EXPECT_TRUE(shows("allow-perm-1") && shows("deny-perm-1") && shows("answer-q-1") && shows("dismiss-q-1"));
+  // The mode button names the chat's mode; the agent is answering, so the stop button shows.
+  EXPECT_TRUE(window->find_text("Plan"));
+  EXPECT_TRUE(shows("chat-stop"));
+  EXPECT_FALSE(shows("chat-send"));
+  save("transcript-dark");
+  light();
+  save("transcript-light");
+  // Folding again closes the block.
+  EXPECT_TRUE(click("fold-m2:0"));
+  EXPECT_FALSE(window->find_text("Look for the constant."));
+}
+
+TEST_F(ChatScreen, RequestsAreAnsweredInPlace) {
+  open();
+  EXPECT_TRUE(click("allow-perm-1"));
+  EXPECT_TRUE(click("option-q-1-Which timeout?-10 s"));
+  EXPECT_TRUE(click("option-q-1-Which timeout?-30 s"));
+  EXPECT_TRUE(click("option-q-1-Also?-tests"));
+  EXPECT_TRUE(click("option-q-1-Also?-docs"));
+  save("question-chosen");
+  EXPECT_TRUE(click("answer-q-1"));
+  EXPECT_TRUE(click("deny-perm-1"));
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 3; }));
+  const auto s = seen();
+  // Each answer is its own request; the order the host sees them in is not fixed.
+  const std::vector<std::string> want = {
+      R"(POST /api/conversations/c1/chat/answers {"requestId":"perm-1","behavior":"allow"})",
+      R"(POST /api/conversations/c1/chat/answers {"requestId":"q-1","behavior":"allow","answers":{"Which timeout?":"30 s","Also?":["tests","docs"]}})",
+      R"(POST /api/conversations/c1/chat/answers {"requestId":"perm-1","behavior":"deny"})"};
+  for (const auto& w : want) EXPECT_NE(std::find(s.begin(), s.end(), w), s.end()) << w;
+
+  // A card the host settled shows its status and no buttons, and the host's answers selected.
+  records::ChatMessage answered = chat().messages().at("m4");
+  auto& q = std::get<records::ChatPart::Question>(answered.parts[0]);
+  q.status = "answered";
+  q.answers = *json::parse(R"({"Which timeout?": "10 s"})");
+  records::ChatMessage expired = chat().messages().at("m3");
+  std::get<records::ChatPart::Permission>(expired.parts[0]).status = "expired";
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
+    v.apply_live_item(records::ChatLiveEvent::Message{answered}, cx);
+    v.apply_live_item(records::ChatLiveEvent::Message{expired}, cx);
+  });
+  EXPECT_TRUE(window->find_text("Answered"));
+  EXPECT_TRUE(window->find_text("No longer waiting"));
+  EXPECT_FALSE(shows("allow-perm-1") || shows("answer-q-1"));
+  EXPECT_TRUE(chat().answers().contains("q-1"));  // what was ticked stays with the view
+}
+
+TEST_F(ChatScreen, ModeMenuInterruptAndTheirFailures) {
+  open();
+  EXPECT_TRUE(click("chat-mode"));
+  EXPECT_TRUE(shows("menu-row-Ask"));
+  EXPECT_TRUE(window->find_text("Ask before running commands"));
+  save("mode-menu");
+  EXPECT_TRUE(click("menu-row-Ask"));
+  EXPECT_EQ(chat().history()->permission_mode, "default");  // shown at once
+  EXPECT_TRUE(window->find_text("Ask"));
+  EXPECT_TRUE(window->key("escape"));  // the agent is answering: Escape stops it
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 2; }));
+  const auto s = seen();
+  EXPECT_NE(std::find(s.begin(), s.end(), R"(PATCH /api/conversations/c1/chat {"permissionMode":"default"})"), s.end());
+  EXPECT_NE(std::find(s.begin(), s.end(), "POST /api/conversations/c1/chat/interrupt "), s.end());
+
+  h.host.route("POST", "/api/conversations/{id}/chat/interrupt",
+               [](const Request&) { return Response::error(409, "the agent is not running"); });
+  EXPECT_TRUE(click("chat-stop"));
+  ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
+  EXPECT_NE(notices().front().find("the agent is not running"), std::string::npos) << notices().front();
+}
+
+TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
+  auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "chat-notes.txt";
+  { std::ofstream(file) << "notes"; }
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request& r) {
+    return Response::json(R"({"path": "/host/att/)" + r.params.at("name") + R"("})");
+  });
+  std::atomic<int> sends{0};
+  std::string sent_body;
+  h.host.route("POST", "/api/conversations/{id}/chat/messages", [&](const Request& r) {
+    if (sends++ == 0) return Response::error(500, "the agent host is restarting");
+    std::lock_guard lock(mutex);
+    sent_body = r.body;
+    return Response::empty();
+  });
+  open("c2");  // a conversation the host does not know: empty, with its load error
+  EXPECT_TRUE(shows("chat-load-error"));
+
+  act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({file}, w, cx); });
+  ASSERT_TRUE(wait_for([&] { return chat().attachments().size() == 1; }));
+  EXPECT_TRUE(window->find_text("chat-notes.txt"));
+  EXPECT_TRUE(click("chat-input"));
+  window->type("  hello  ");
+  window->draw();
+  save("composer-staged");
+  EXPECT_TRUE(window->key("enter"));
+  EXPECT_TRUE(chat().attachments().empty());
+  EXPECT_EQ(h.app().read(chat().input()).text(), "");
+  EXPECT_TRUE(chat().reply().awaiting);
+  ASSERT_TRUE(wait_for([&] { return shows("chat-retry"); }));
+  EXPECT_TRUE(window->find_text("Internal Server Error: the agent host is restarting") ||
+              !chat().reply().error->empty());
+  save("send-failed");
+  EXPECT_TRUE(click("chat-retry"));
+  ASSERT_TRUE(wait_for([&] { return sends == 2; }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sent_body,
+            R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");
+}
+
+TEST_F(ChatScreen, EmptyChatShowsItsHints) {
+  h.host.seed(R"({"conversation-state": {"c3": {"chat": {"seq": 0, "messages": []}}}})");
+  open("c3", {700, 500});
+  EXPECT_TRUE(window->find_text("What should the agent do?"));
+  EXPECT_TRUE(window->find_text("stops the agent"));
+  EXPECT_TRUE(shows("chat-send"));
+  EXPECT_FALSE(shows("chat-mode"));  // no modes offered
+  // Nothing to send: the send button does nothing.
+  EXPECT_TRUE(click("chat-send"));
+  EXPECT_FALSE(chat().reply().awaiting);
+  save("empty-dark");
+  light();
+  save("empty-light");
+}
+
+// The stream drops in the middle of an answer; the view reconnects from before the unfinished
+// message, the host sends that message whole, and the text shows once.
+TEST_F(ChatScreen, ADroppedStreamResumesWithoutLosingOrDoublingText) {
+  std::mutex m;
+  std::vector<std::string> afters;
+  h.host.route("GET", "/api/conversations/{id}/chat/events", [&](const Request& r) {
+    std::lock_guard lock(m);
+    afters.push_back(r.query_value("after").value_or("?"));
+    Response res;
+    res.content_type = "text/event-stream";
+    auto data = [](const std::string& json) { return "data: " + json + "\n\n"; };
+    const std::string head = R"({"type":"message","message":{"id":"m5","conversationId":"c1","seq":5,"role":"assistant","createdAt":5,"done":false,"parts":[{"kind":"text","text":"Raising"}]}})";
+    if (afters.size() == 1) {
+      res.pieces = {data(head), data(R"({"type":"delta","messageId":"m5","part":0,"text":" the"})"), "data: {broken\n\n"};
+    } else if (afters.size() == 2) {
+      res.pieces = {data(R"({"type":"message","message":{"id":"m5","conversationId":"c1","seq":5,"role":"assistant","createdAt":5,"done":false,"parts":[{"kind":"text","text":"Raising the"}]}})"),
+                    data(R"({"type":"delta","messageId":"m5","part":0,"text":" limit."})")};
+    } else {
+      return Response::hang();
+    }
+    return res;
+  });
+  open();
+  ASSERT_TRUE(wait_for([&] {
+    std::lock_guard lock(m);
+    return afters.size() >= 3;
+  }));
+  std::lock_guard lock(m);
+  EXPECT_EQ(afters[1], "2");  // before m3, the oldest unfinished message
+  EXPECT_EQ(std::get<records::ChatPart::Text>(chat().messages().at("m5").parts[0]).text, "Raising the limit.");
+}
+
+}  // namespace
+
+namespace {
+
+// The test host's live conversation plays a whole answer: it streams in, waits on its permission
+// request and its question, and finishes; the next answer is interrupted.
+TEST(ChatLive, AStreamedAnswerWaitsOnItsRequestsAndStopsWhenInterrupted) {
+  views_test::ViewHarness h;
+  ui::kit::init(h.app());
+  ASSERT_TRUE(h.host.seed(R"({"conversation-state": {"live-1": {"live": true,
+    "context": {"conversationId": "live-1", "tool": "claude", "seat": "claude-work"},
+    "chat": {"seq": 0, "messages": [], "modes": [{"id": "default", "label": "Ask"}]}}}})"));
+  auto [window, view] = h.open<ChatView>(
+      [&](ChatView::Cx& cx) { return ChatView(views::host_api(h.app()), "live-1", std::string("claude"), cx); },
+      ui::Size{820, 700});
+  auto chat = [&]() -> const ChatView& { return view.read(h.app()); };
+  auto wait = [&](const std::function<bool()>& done) {
+    return h.run_until([&] {
+      window.draw_if_dirty();
+      return done();
+    });
+  };
+  auto text_of_answer = [&] {
+    std::string all;
+    for (const auto& [id, m] : chat().messages())
+      if (m.role == records::ChatRole::Assistant)
+        for (const auto& p : m.parts)
+          if (const auto* t = std::get_if<records::ChatPart::Text>(&p)) all += t->text + "|";
+    return all;
+  };
+  ASSERT_TRUE(wait([&] { return !chat().loading(); }));
+  view.update(h.app(), [](ChatView& v, ChatView::Cx& cx) { v.send_message({"hello", {}}, cx); });
+  ASSERT_TRUE(wait([&] { return window.find("allow-perm-1").has_value(); }));
+  EXPECT_EQ(text_of_answer(),
+            "I'll start by finding where the timeout is defined.|"
+            "The limit is a constant in `src/session/timeout.ts`. Before changing it I want to run the tests.|");
+  EXPECT_TRUE(window.find("chat-stop"));
+  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-live-permission.png");
+  EXPECT_TRUE(window.click("allow-perm-1"));
+  ASSERT_TRUE(wait([&] { return window.find("option-q-1-How long should slow networks wait?-60 seconds").has_value(); }));
+  EXPECT_TRUE(window.find_text("Allowed"));
+  EXPECT_TRUE(window.click("option-q-1-How long should slow networks wait?-60 seconds"));
+  window.draw();
+  EXPECT_TRUE(window.click("answer-q-1"));
+  ASSERT_TRUE(wait([&] { return window.find_text("$0.08 \u00b7 1240 tokens out").has_value(); }));
+  EXPECT_TRUE(window.find("chat-send"));
+  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-live-done.png");
+
+  view.update(h.app(), [](ChatView& v, ChatView::Cx& cx) { v.send_message({"once more", {}}, cx); });
+  ASSERT_TRUE(wait([&] { return chat().messages().size() == 4; }));  // the next answer has begun
+  EXPECT_TRUE(window.key("escape"));
+  ASSERT_TRUE(wait([&] { return window.find_text("Interrupted by the user.").has_value(); }));
+  EXPECT_TRUE(window.find("chat-send"));
+  // Every message once, in the host's order.
+  std::vector<std::uint64_t> seqs;
+  for (const auto* m : views::chat::messages_in_order(chat().messages())) seqs.push_back(m->seq);
+  EXPECT_EQ(seqs, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+}
+
+}  // namespace

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "views/chat/model.hpp"
+
+namespace {
+
+using records::ChatLiveEvent;
+using records::ChatMessage;
+using records::ChatPart;
+using records::ChatRole;
+using namespace views::chat;
+
+ChatMessage msg(std::string id, std::uint64_t seq, ChatRole role, bool done, std::vector<ChatPart> parts = {}) {
+  ChatMessage m;
+  m.id = std::move(id);
+  m.seq = seq;
+  m.role = role;
+  m.done = done;
+  m.parts = std::move(parts);
+  return m;
+}
+
+ChatLiveEvent message_event(ChatMessage m) { return ChatLiveEvent::Message{std::move(m)}; }
+
+TEST(ChatReply, SendAwaitsUntilADoneMessageAboveItsSeq) {
+  ChatReplyState r;
+  apply_stream_event(r, reply_event::Sent{{"hi", {}}, 4});
+  EXPECT_TRUE(r.awaiting);
+  EXPECT_EQ(r.after_seq, 4u);
+  // Not done, or not newer: still waiting.
+  apply_stream_event(r, reply_event::Live{message_event(msg("a", 5, ChatRole::Assistant, false))});
+  apply_stream_event(r, reply_event::Live{message_event(msg("b", 4, ChatRole::Assistant, true))});
+  EXPECT_TRUE(r.awaiting);
+  apply_stream_event(r, reply_event::Live{message_event(msg("u", 5, ChatRole::User, true))});
+  EXPECT_FALSE(r.awaiting);
+  ASSERT_TRUE(r.last_sent);
+  EXPECT_EQ(r.last_sent->text, "hi");
+}
+
+TEST(ChatReply, FailuresShowOnlyWhileAwaiting) {
+  ChatReplyState r;
+  apply_stream_event(r, reply_event::Sent{{"hi", {}}, 0});
+  apply_stream_event(r, reply_event::Settled{});  // the user stopped the agent
+  apply_stream_event(r, reply_event::SendFailed{"offline"});
+  EXPECT_FALSE(r.error);
+
+  apply_stream_event(r, reply_event::Sent{{"again", {}}, 0});
+  apply_stream_event(r, reply_event::SendFailed{"offline"});
+  EXPECT_FALSE(r.awaiting);
+  EXPECT_EQ(r.error, "offline");
+  EXPECT_EQ(r.last_sent->text, "again");  // kept for Retry
+
+  // A done user message clears it; an error event sets another; dismiss clears it.
+  apply_stream_event(r, reply_event::Live{message_event(msg("u", 1, ChatRole::User, true))});
+  EXPECT_FALSE(r.error);
+  apply_stream_event(r, reply_event::Live{ChatLiveEvent::Error{"agent crashed"}});
+  EXPECT_EQ(r.error, "agent crashed");
+  apply_stream_event(r, reply_event::ClearError{});
+  EXPECT_FALSE(r.error);
+}
+
+TEST(ChatMessages, ResumePoint) {
+  struct Case {
+    std::vector<std::pair<std::uint64_t, bool>> messages;  // seq, done
+    std::uint64_t after;
+  };
+  const Case cases[] = {
+      {{}, 0},
+      {{{5, true}, {6, false}, {7, false}}, 5},
+      {{{5, true}, {6, true}, {7, true}}, 7},
+      {{{0, false}}, 0},
+      {{{3, true}, {9, true}, {4, false}}, 3},
+  };
+  for (const auto& c : cases) {
+    MessageMap map;
+    for (auto [seq, done] : c.messages) map["m" + std::to_string(seq)] = msg("m" + std::to_string(seq), seq, ChatRole::Assistant, done);
+    EXPECT_EQ(live_resume_seq(map), c.after) << c.messages.size();
+  }
+}
+
+TEST(ChatMessages, LiveItemsMergeByIdAndDeltasAppendOnce) {
+  MessageMap map;
+  merge_live_item(map, message_event(msg("a", 2, ChatRole::Assistant, false,
+                                         {ChatPart::Thinking{"plan"}, ChatPart::Tool{"t", "Bash", {}, "ls", "done", {}}})));
+  using D = ChatLiveEvent::Delta;
+  EXPECT_TRUE(merge_live_item(map, D{"a", 0, " more"}));   // thinking grows
+  EXPECT_TRUE(merge_live_item(map, D{"a", 2, "Hello"}));   // a new text part right after the last
+  EXPECT_TRUE(merge_live_item(map, D{"a", 2, " world"}));
+  EXPECT_FALSE(merge_live_item(map, D{"a", 1, "x"}));      // a tool part takes no text
+  EXPECT_FALSE(merge_live_item(map, D{"a", 9, "x"}));      // beyond the end
+  EXPECT_FALSE(merge_live_item(map, D{"zz", 0, "x"}));     // no such message
+  const auto& parts = map.at("a").parts;
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(std::get<ChatPart::Thinking>(parts[0]).text, "plan more");
+  EXPECT_EQ(std::get<ChatPart::Text>(parts[2]).text, "Hello world");
+
+  // The host's copy of the whole message replaces what the deltas built: nothing doubles.
+  merge_live_item(map, message_event(msg("a", 2, ChatRole::Assistant, true, {ChatPart::Text{"Hello world"}})));
+  ASSERT_EQ(map.at("a").parts.size(), 1u);
+  EXPECT_EQ(std::get<ChatPart::Text>(map.at("a").parts[0]).text, "Hello world");
+
+  // Loaded messages replace by id and keep the others; order is by seq.
+  merge_loaded_messages(map, {msg("b", 1, ChatRole::User, true), msg("a", 2, ChatRole::Assistant, true)});
+  const auto ordered = messages_in_order(map);
+  ASSERT_EQ(ordered.size(), 2u);
+  EXPECT_EQ(ordered[0]->id, "b");
+  EXPECT_TRUE(ordered[1]->parts.empty());
+}
+
+TEST(ChatMessages, BlankWorkingAndShownErrors) {
+  auto blank = msg("a", 1, ChatRole::Assistant, true);
+  EXPECT_TRUE(message_is_blank(blank));
+  blank.usage = records::ChatUsage{};
+  blank.usage->output_tokens = 0;
+  EXPECT_TRUE(message_is_blank(blank));
+  blank.cost_usd = 0.004;
+  EXPECT_FALSE(message_is_blank(blank));
+
+  ChatReplyState idle;
+  auto streaming = msg("s", 3, ChatRole::Assistant, false);
+  std::vector<const ChatMessage*> ordered = {&streaming};
+  EXPECT_TRUE(working_state(ordered, idle).working);
+  EXPECT_FALSE(working_state(ordered, idle).with_parts);
+  streaming.parts.push_back(ChatPart::Text{"x"});
+  EXPECT_TRUE(working_state(ordered, idle).with_parts);
+  streaming.done = true;
+  EXPECT_FALSE(working_state(ordered, idle).working);
+
+  auto failed = msg("f", 4, ChatRole::Assistant, true, {ChatPart::Notice{"error", "rate limited"}});
+  auto later = msg("g", 5, ChatRole::User, true);
+  auto last = msg("h", 6, ChatRole::User, true);
+  EXPECT_TRUE(error_already_shown({&failed, &later}, "rate limited"));
+  EXPECT_FALSE(error_already_shown({&failed, &later, &last}, "rate limited"));  // only the last two count
+}
+
+TEST(ChatTexts, StatusOutputUsageAndInput) {
+  EXPECT_EQ(status_label("expired"), "No longer waiting");
+  EXPECT_EQ(status_label("denied"), "Denied");
+  EXPECT_EQ(status_label("weird"), "weird");
+
+  EXPECT_EQ(cut_tool_output(std::string(4000, 'a')), std::string(4000, 'a'));
+  EXPECT_EQ(cut_tool_output(std::string(4001, 'a')), std::string(4000, 'a') + "\u2026");
+  std::string wide;
+  for (int i = 0; i < 4001; ++i) wide += "\u00e9";  // two bytes each, one character
+  const std::string cut = cut_tool_output(wide);
+  EXPECT_EQ(cut.size(), 4000u * 2 + std::string("\u2026").size());
+
+  struct UsageCase {
+    std::optional<double> cost;
+    std::optional<std::uint64_t> out;
+    std::string footer;
+  };
+  const UsageCase usage[] = {{2.0, 15320, "$2.00 \u00b7 15320 tokens out"}, {0.004, {}, "<$0.01"},
+                             {1.5, 0, "$1.50"},  {0, 7, "7 tokens out"},   {{}, {}, ""}};
+  for (const auto& u : usage) {
+    auto m = msg("a", 1, ChatRole::Assistant, true);
+    m.cost_usd = u.cost;
+    if (u.out) m.usage = records::ChatUsage{{}, u.out, {}, {}};
+    EXPECT_EQ(usage_footer(m), u.footer);
+  }
+
+  EXPECT_EQ(tool_input_text(*json::parse(R"({"command": "npm test", "cwd": "/"})")), "npm test");
+  EXPECT_EQ(tool_input_text(*json::parse(R"({"command": 5})")), "{\n  \"command\": 5\n}");
+  EXPECT_FALSE(tool_input_text(json::Value()));
+}
+
+TEST(ChatQuestions, ChoicesBecomeTheAnswersSent) {
+  QuestionChoices choices;
+  std::vector<records::ChatQuestion> questions = {{"Which db?", "", {{"pg", ""}, {"sqlite", ""}}, false},
+                                                  {"Which tests?", "", {{"unit", ""}, {"e2e", ""}, {"lint", ""}}, true},
+                                                  {"Notes?", "", {}, false}};
+  choose_option(choices, "q1", "Which db?", "pg", false);
+  choose_option(choices, "q1", "Which db?", "sqlite", false);  // single choice: replaced
+  choose_option(choices, "q1", "Which tests?", "e2e", true);
+  choose_option(choices, "q1", "Which tests?", "unit", true);
+  choose_option(choices, "q1", "Which tests?", "lint", true);
+  choose_option(choices, "q1", "Which tests?", "lint", true);  // toggled off
+  EXPECT_EQ(json::write_compact(question_answers(choices, "q1", questions)),
+            R"({"Which db?":"sqlite","Which tests?":["e2e","unit"],"Notes?":""})");
+  EXPECT_EQ(json::write_compact(question_answers(choices, "other", questions)),
+            R"({"Which db?":"","Which tests?":[],"Notes?":""})");
+
+  records::ChatPart::Question part{"q1", questions, "pending", *json::parse(R"({"Which db?": "pg"})")};
+  EXPECT_EQ(selected_labels(choices, part, questions[0]), std::vector<std::string>{"sqlite"});  // the view's, while pending
+  part.status = "answered";
+  EXPECT_EQ(selected_labels(choices, part, questions[0]), std::vector<std::string>{"pg"});
+  part.answers = *json::parse(R"({"Which db?": ["pg", 3, "sqlite"]})");
+  EXPECT_EQ(selected_labels(choices, part, questions[0]), (std::vector<std::string>{"pg", "sqlite"}));
+  part.answers = *json::parse(R"({"Which db?": 3})");
+  EXPECT_TRUE(selected_labels(choices, part, questions[0]).empty());
+}
+
+TEST(ChatComposer, ModeOutgoingAndReconnectDelay) {
+  std::optional<records::ChatHistory> history;
+  EXPECT_EQ(current_mode(history), nullptr);
+  history.emplace();
+  EXPECT_EQ(current_mode(history), nullptr);
+  history->modes = {{"default", "Ask", ""}, {"plan", "Plan", ""}};
+  EXPECT_EQ(current_mode(history)->label, "Ask");
+  history->permission_mode = "plan";
+  EXPECT_EQ(current_mode(history)->label, "Plan");
+  history->permission_mode = "gone";
+  EXPECT_EQ(current_mode(history)->label, "Ask");
+
+  EXPECT_FALSE(outgoing_from(" \n\t ", {}));
+  EXPECT_EQ(outgoing_from("\n  word \n", {})->text, "word");
+  EXPECT_EQ(outgoing_from("a\n\nb", {})->text, "a\n\nb");
+  const auto files = outgoing_from("  ", {{"/s/a.txt", "a.txt"}});
+  ASSERT_TRUE(files);
+  EXPECT_EQ(files->text, "");
+  EXPECT_EQ(files->attachments.size(), 1u);
+
+  using std::chrono::milliseconds;
+  EXPECT_EQ(reconnect_delay(0, 0), milliseconds(500));
+  EXPECT_EQ(reconnect_delay(0, 1), milliseconds(1000));
+  EXPECT_EQ(reconnect_delay(3, 0), milliseconds(4000));
+  EXPECT_EQ(reconnect_delay(5, 0), milliseconds(15000));
+  EXPECT_EQ(reconnect_delay(5, 1), milliseconds(30000));
+  EXPECT_EQ(reconnect_delay(UINT32_MAX, 0.5), milliseconds(22500));
+}
+
+}  // namespace
