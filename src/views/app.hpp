@@ -134,6 +134,15 @@ class VasdelApp {
   bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
 
+  // The app tabs (views/app_tabs/root_tabs.cpp): the current tab follows the page shown; the
+  // strip above the page shows them with two or more.
+  bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
+  void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
+                       ui::Context<VasdelApp>& cx);
+  void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
+
   // Session files are written in the background; this waits until none is being written.
   static void wait_for_session_writes();
 
@@ -189,6 +198,11 @@ class VasdelApp {
   std::vector<records::ClosedEntry> closed_entries_;
   // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
   std::vector<std::uint8_t> close_order_;
+
+  std::optional<std::string> tab_anchor_;
+  std::optional<std::size_t> tab_drop_index_;
+  ui::ScrollHandle tab_strip_scroll_;
+  std::shared_ptr<ui::Bounds> tab_plus_box_ = std::make_shared<ui::Bounds>();
 
   std::optional<ui::View<palette::Palette>> palette_;
   ui::Subscription palette_subscription_;

@@ -347,7 +347,8 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
     return true;
   });
   state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, core::now());
-  if (session_.set_workspace_page(*key, std::move(*page))) save_session();
+  const bool tab_changed = sync_app_tab(*key, *page, cx.app());
+  if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 
 void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {

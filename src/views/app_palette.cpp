@@ -137,7 +137,10 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
     case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
     case K::OpenDocument: return open_page_location(page_location::Document{command.id}, window, cx);
     case K::OpenInNewTab:
-      if (command.page) open_target(*command.page, window, cx);
+      if (command.page) {
+        open_in_new_tab(*command.page, std::nullopt, true, cx);
+        show_current_app_tab(window, cx);
+      }
       return;
     case K::NewAppTab: return open_palette(true, window, cx);
     default: break;

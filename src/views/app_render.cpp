@@ -276,6 +276,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .min_w(ui::px(0))
                                    .min_h(ui::px(0))
                                    .flex_col()
+                                   .child(render_tab_strip(window, cx).value_or(ui::AnyElement()))
                                    .child(std::move(card)));
   root = std::move(root).child(ui::AnyView(reconnecting_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));

@@ -1,0 +1,215 @@
+#include "views/app_tabs/strip.hpp"
+
+#include <algorithm>
+
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/menu/popup.hpp"
+
+namespace views::app_tabs {
+
+std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::size_t dragged,
+                                          const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x) {
+  const std::size_t n = pinned.size();
+  if (dragged >= n) return std::nullopt;
+  const std::size_t p = static_cast<std::size_t>(std::count(pinned.begin(), pinned.end(), true));
+  std::size_t slot = n;
+  for (std::size_t i = 0; i < boxes.size() && i < n; ++i) {
+    if (boxes[i].left() + boxes[i].size.width / 2 >= x) {
+      slot = i;
+      break;
+    }
+  }
+  if (plus && plus->size.width > 0 && x >= plus->left()) slot = n;
+  const std::size_t low = pinned[dragged] ? 0 : p;
+  const std::size_t high = pinned[dragged] ? p : n;
+  slot = std::max(slot, low);
+  slot = std::min(slot, std::max(high, low));
+  if (slot == dragged || slot == dragged + 1) return std::nullopt;
+  return slot;
+}
+
+std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
+  if (in.tabs.size() < 2) return std::nullopt;
+  const auto colors = theme::get_or_build_current(app);
+  const float z = theme::ui_zoom_factor(app);
+  auto c = [](const theme::Color& color) { return theme::to_ui(color); };
+  auto px = [z](float v) { return ui::px(v * z); };
+  auto shared = std::make_shared<StripInputs>(std::move(in));
+  const StripInputs& s = *shared;
+
+  auto list = ui::div()
+                  .id("app-tab-list")
+                  .flex_row()
+                  .flex_shrink()
+                  .min_w(ui::px(0))
+                  .items_center()
+                  .gap(px(4))
+                  .mx(px(-4))
+                  .px(px(4))
+                  .overflow_x_scroll()
+                  .track_scroll(s.scroll);
+  for (std::size_t i = 0; i < s.tabs.size(); ++i) {
+    const StripTab& tab = s.tabs[i];
+    auto chip = ui::div()
+                    .id("app-tab-" + tab.id)
+                    .group("app-tab-" + tab.id)
+                    .relative()
+                    .flex_row()
+                    .items_center()
+                    .gap(px(6))
+                    .h(px(28))
+                    .rounded(px(6))
+                    .text_size(px(12))
+                    .font_medium()
+                    .cursor_pointer()
+                    .bg(c(tab.current ? colors->control_active() : colors->panel()))
+                    .text_color(c(tab.current ? colors->fg() : colors->fg_subtle()));
+    if (!tab.current) chip = std::move(chip).hover(ui::HoverStyle().bg(c(colors->hover())));
+    if (tab.pinned) {
+      chip = std::move(chip).flex_none().px(px(8));
+    } else {
+      chip = std::move(chip).flex_basis(px(220)).min_w(px(110)).flex_shrink().pl(px(10)).pr(px(6));
+    }
+    chip = std::move(chip).child(
+        blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint())));
+    if (!tab.pinned) {
+      chip = std::move(chip)
+                 .child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)))
+                 .child(ui::div()
+                            .id("app-tab-close-" + tab.id)
+                            .size(px(16))
+                            .flex_none()
+                            .flex_row()
+                            .items_center()
+                            .justify_center()
+                            .rounded(px(4))
+                            .cursor_pointer()
+                            .opacity(tab.current ? 1.0f : 0.0f)
+                            .group_hover("app-tab-" + tab.id, ui::HoverStyle().opacity(1))
+                            .hover(ui::HoverStyle().bg(c(colors->hover())).opacity(1))
+                            .on_mouse_down(ui::MouseButton::Left,
+                                           [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                            .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                              w.stop_propagation();
+                              if (shared->on_close) shared->on_close(id, w, a);
+                            })
+                            .child(blocks::make_icon("tab-close", 12 * z, c(colors->fg_faint()))));
+    }
+    // The drop line, before this tab or after the last one.
+    auto line = [&](bool before) {
+      return ui::div()
+          .absolute()
+          .top(px(2))
+          .bottom(px(2))
+          .w(px(2))
+          .rounded(px(1))
+          .bg(c(colors->accent()))
+          .when(before, [&](ui::Div d) { return std::move(d).left(px(-5)); })
+          .when(!before, [&](ui::Div d) { return std::move(d).right(px(-5)); });
+    };
+    if (s.drop_index && *s.drop_index == i) chip = std::move(chip).child(line(true));
+    if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size()) chip = std::move(chip).child(line(false));
+    chip = std::move(chip)
+               .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                 if (shared->on_select) shared->on_select(id, w, a);
+               })
+               .on_mouse_down(ui::MouseButton::Middle, [shared, id = tab.id](const ui::MouseDownEvent&, ui::Window& w, ui::App& a) {
+                 if (shared->on_close) shared->on_close(id, w, a);
+               })
+               .on_drag<AppTabDrag>(AppTabDrag{tab.id, tab.title},
+                                    [](const AppTabDrag& d, ui::Point, ui::Window&, ui::App& a) -> ui::AnyView {
+                                      return ui::AnyView(a.new_view<TabGhost>([&](auto&) { return TabGhost{d.title}; }));
+                                    });
+    auto entries = [shared, id = tab.id, pinned = tab.pinned, i](ui::Window&, ui::App&) {
+      const StripInputs& si = *shared;
+      bool others = false;
+      for (std::size_t k = 0; k < si.tabs.size(); ++k) others = others || (k != i && !si.tabs[k].pinned);
+      std::vector<menu::MenuEntry> out;
+      out.push_back(menu::MenuEntry::item(pinned ? "Unpin tab" : "Pin tab").on_select([shared, id](ui::Window& w, ui::App& a) {
+        if (shared->on_toggle_pin) shared->on_toggle_pin(id, w, a);
+      }));
+      out.push_back(menu::MenuEntry::separator());
+      out.push_back(menu::MenuEntry::item("Close tab").on_select([shared, id](ui::Window& w, ui::App& a) {
+        if (shared->on_close) shared->on_close(id, w, a);
+      }));
+      out.push_back(menu::MenuEntry::item("Close other tabs").as_disabled(!others).on_select([shared, id](ui::Window& w, ui::App& a) {
+        if (shared->on_close_others) shared->on_close_others(id, w, a);
+      }));
+      out.push_back(menu::MenuEntry::item("Reopen closed tab").as_disabled(!si.can_reopen).on_select([shared](ui::Window& w, ui::App& a) {
+        if (shared->on_reopen) shared->on_reopen(w, a);
+      }));
+      return out;
+    };
+    list = std::move(list).child(menu::with_context_menu("app-tab-" + tab.id, std::move(chip), entries));
+  }
+
+  auto plus = ui::div()
+                  .id("app-tab-new")
+                  .relative()
+                  .size(px(28))
+                  .flex_none()
+                  .rounded_full()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .cursor_pointer()
+                  .opacity(0.0f)
+                  .group_hover("app-tabs-row", ui::HoverStyle().opacity(1))
+                  .hover(ui::HoverStyle().bg(c(colors->hover())))
+                  .on_click([shared](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    if (shared->on_new) shared->on_new(w, a);
+                  })
+                  .child(ui::canvas([box = s.plus_box](ui::Bounds b, ui::Window&, ui::App&) { *box = b; })
+                             .absolute()
+                             .top(ui::px(0))
+                             .left(ui::px(0))
+                             .size_full())
+                  .child(blocks::make_icon("plus", 14 * z, c(colors->fg_subtle())));
+
+  return ui::AnyElement(ui::div()
+      .id("app-tabs")
+      .flex_none()
+      .h(px(45))
+      .flex_row()
+      .pt(px(4))
+      .mt(px(8))
+      .mr(px(8))
+      .on_drag_move<AppTabDrag>([shared](const ui::DragMoveEvent<AppTabDrag>& e, ui::Window& w, ui::App& a) {
+        if (shared->on_drag_move) shared->on_drag_move(e.drag(), e.position, w, a);
+      })
+      .on_drop<AppTabDrag>([shared](const AppTabDrag& d, ui::Window& w, ui::App& a) {
+        if (shared->on_drop) shared->on_drop(d, w, a);
+      })
+      .child(ui::div()
+                 .group("app-tabs-row")
+                 .flex_grow()
+                 .h(px(32))
+                 .min_w(ui::px(0))
+                 .flex_row()
+                 .items_center()
+                 .gap(px(4))
+                 .child(std::move(list))
+                 .child(std::move(plus))));
+}
+
+ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {
+  const auto colors = theme::get_or_build_current(cx.app());
+  const float z = theme::ui_zoom_factor(cx.app());
+  return ui::div()
+      .h(ui::px(28 * z))
+      .px(ui::px(10 * z))
+      .flex_row()
+      .items_center()
+      .rounded(ui::px(6 * z))
+      .border(1)
+      .border_color(theme::to_ui(colors->menu_line()))
+      .bg(theme::to_ui(colors->menu()))
+      .text_size(ui::px(12 * z))
+      .font_medium()
+      .text_color(theme::to_ui(colors->fg()))
+      .child(ui::text(title));
+}
+
+}  // namespace views::app_tabs

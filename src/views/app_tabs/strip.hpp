@@ -1,0 +1,66 @@
+#pragma once
+
+// The row of app tabs above the page: one chip per tab (icon, title, close control), the "+"
+// button, the tab's menu, and dragging a chip along the row to reorder. The root view owns the
+// tabs and hands the strip what to draw and what to do; the strip keeps nothing itself.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+namespace views::app_tabs {
+
+// The payload of a dragged tab chip.
+struct AppTabDrag {
+  std::string id;
+  std::string title;
+};
+
+// What follows the pointer while a tab is dragged: its title in a chip.
+class TabGhost {
+ public:
+  std::string title;
+  ui::AnyElement render(ui::Window& window, ui::Context<TabGhost>& cx);
+};
+
+struct StripTab {
+  std::string id;
+  std::string title;
+  std::string icon;  // an icon name
+  bool pinned = false;
+  bool current = false;
+};
+
+struct StripInputs {
+  std::vector<StripTab> tabs;
+  std::optional<std::size_t> drop_index;  // where a dragged tab would land, while dragging
+  bool can_reopen = false;
+  ui::ScrollHandle scroll;                   // the tab list's: its children are the chips
+  std::shared_ptr<ui::Bounds> plus_box = std::make_shared<ui::Bounds>();
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_select;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_toggle_pin;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close_others;
+  std::function<void(ui::Window&, ui::App&)> on_new;
+  std::function<void(ui::Window&, ui::App&)> on_reopen;
+  std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;
+  std::function<void(const AppTabDrag&, ui::Window&, ui::App&)> on_drop;
+};
+
+// The strip, or none with fewer than two tabs.
+std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs inputs);
+
+// Where a dragged tab lands for the pointer at `x`: the index before which it goes (the count of
+// tabs for the end), kept among the pinned tabs for a pinned one and after them otherwise; none
+// when that is its own place. `boxes` are the chips' boxes in order; `plus` the "+" box when drawn.
+std::optional<std::size_t> tab_drop_index(const std::vector<bool>& pinned, std::size_t dragged,
+                                          const std::vector<ui::Bounds>& boxes, std::optional<ui::Bounds> plus, float x);
+// The index a tab dropped at slot `drop` moves to, once it has left its place `from`.
+inline std::size_t move_target(std::size_t from, std::size_t drop) { return from < drop ? drop - 1 : drop; }
+
+}  // namespace views::app_tabs

@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "views/app_tabs/strip.hpp"
+#include "views/app_tabs/tab_set.hpp"
+
+namespace {
+
+using namespace views::app_tabs;
+
+state::AppTabPlace place(std::string space) {
+  return {"w1", records::saved_page::Space{std::move(space), std::nullopt, std::nullopt}};
+}
+
+state::AppTabs make(const std::vector<std::pair<std::string, bool>>& tabs, std::string active) {
+  state::AppTabs set;
+  for (const auto& [id, pinned] : tabs) set.tabs.push_back({id, place(id), id, pinned, std::nullopt});
+  set.active = std::move(active);
+  return set;
+}
+
+std::string order(const state::AppTabs& set) {
+  std::string out;
+  for (const auto& t : set.tabs) out += (out.empty() ? "" : ",") + t.id;
+  return out;
+}
+
+TEST(AppTabSet, BackgroundTabsLineUpAfterTheCurrentOne) {
+  auto set = make({{"a", false}, {"b", false}}, "a");
+  std::optional<std::string> anchor;
+  const auto first = open_new_tab({set, anchor}, place("x"), "x", std::nullopt, false);
+  const auto second = open_new_tab({set, anchor}, place("y"), "y", std::nullopt, false);
+  ASSERT_TRUE(first && second);
+  EXPECT_EQ(set.tabs[1].id, *first);
+  EXPECT_EQ(set.tabs[2].id, *second);
+  EXPECT_EQ(set.active, "a");
+  // Switching clears the anchor: the next one goes right after the new current tab.
+  EXPECT_TRUE(select({set, anchor}, "b"));
+  const auto third = open_new_tab({set, anchor}, place("z"), "z", std::nullopt, true);
+  EXPECT_EQ(set.tabs.back().id, *third);
+  EXPECT_EQ(set.active, *third);
+  // An explicit index stays after the pinned tabs.
+  set.tabs.front().pinned = true;
+  const auto dropped = open_new_tab({set, anchor}, place("d"), "d", 0, true);
+  EXPECT_EQ(set.tabs[1].id, *dropped);
+  // Ids made in one millisecond differ.
+  std::set<std::string> ids;
+  for (int i = 0; i < 100; ++i) ids.insert(new_app_tab_id());
+  EXPECT_EQ(ids.size(), 100u);
+}
+
+TEST(AppTabSet, ShownPageSyncsIntoTheCurrentTabOrStartsTheSet) {
+  state::AppTabs set;
+  std::optional<std::string> anchor = "gone";
+  EXPECT_TRUE(sync_current({set, anchor}, place("s1"), "Login fix"));
+  ASSERT_EQ(set.tabs.size(), 1u);
+  EXPECT_EQ(set.active, set.tabs[0].id);
+  EXPECT_FALSE(anchor);
+  EXPECT_FALSE(sync_current({set, anchor}, place("s1"), "Login fix"));
+  EXPECT_TRUE(sync_current({set, anchor}, place("s2"), std::nullopt));
+  EXPECT_EQ(set.tabs[0].title, "Login fix");  // kept when no title is given
+  set.active = "nobody";
+  EXPECT_TRUE(sync_current({set, anchor}, place("s3"), "Other"));
+  EXPECT_EQ(set.tabs.size(), 1u);  // an active id naming no tab starts over
+}
+
+TEST(AppTabSet, MovesKeepPinnedTabsInFrontAndStepsWrap) {
+  struct Case {
+    std::string id;
+    std::size_t target;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"c", 0, "p,c,a,b,d"},   // an unpinned tab cannot pass the pinned one
+      {"a", 3, "p,b,c,a,d"},
+      {"a", 9, "p,b,c,d,a"},
+      {"p", 4, "p,a,b,c,d"},   // a pinned tab stays among the pinned
+  };
+  for (const auto& c : cases) {
+    auto set = make({{"p", true}, {"a", false}, {"b", false}, {"c", false}, {"d", false}}, "a");
+    move_app_tab(set, c.id, c.target);
+    EXPECT_EQ(order(set), c.after) << c.id << " to " << c.target;
+  }
+  // A tab dropped at slot 4 from index 1 lands at 3; from index 4 at slot 1 it lands at 1.
+  EXPECT_EQ(move_target(1, 4), 3u);
+  EXPECT_EQ(move_target(4, 1), 1u);
+
+  auto set = make({{"a", false}, {"b", false}, {"c", false}}, "a");
+  std::optional<std::string> anchor;
+  EXPECT_TRUE(step({set, anchor}, -1));
+  EXPECT_EQ(set.active, "c");
+  EXPECT_TRUE(step({set, anchor}, 1));
+  EXPECT_EQ(set.active, "a");
+  EXPECT_FALSE(select({set, anchor}, "a"));
+  EXPECT_FALSE(select({set, anchor}, "zz"));
+}
+
+TEST(AppTabSet, ClosingAndNaming) {
+  auto set = make({{"a", false}, {"b", false}, {"c", false}}, "b");
+  std::optional<std::string> anchor = "c";
+  EXPECT_TRUE(close({set, anchor}, "c"));
+  EXPECT_FALSE(anchor);  // the anchor named it
+  EXPECT_TRUE(close({set, anchor}, "b"));
+  EXPECT_EQ(set.active, "a");  // the last went: the new last is current
+  EXPECT_FALSE(close({set, anchor}, "a"));  // never the only tab
+
+  EXPECT_TRUE(rename_tab(set.tabs, "a", "  Deploy \u00a0"));
+  EXPECT_EQ(set.tabs[0].name, "Deploy");
+  EXPECT_FALSE(rename_tab(set.tabs, "a", "Deploy"));
+  EXPECT_TRUE(rename_tab(set.tabs, "a", " \t"));
+  EXPECT_FALSE(set.tabs[0].name);
+  EXPECT_FALSE(rename_tab(set.tabs, "a", ""));
+  EXPECT_FALSE(rename_tab(set.tabs, "zz", "x"));
+}
+
+TEST(AppTabStrip, DropIndexFollowsTheMiddlesOfTheChips) {
+  // Five chips 100 wide from x = 0, gaps ignored; the "+" at 520.
+  std::vector<ui::Bounds> boxes;
+  for (int i = 0; i < 5; ++i) boxes.push_back(ui::Bounds{{static_cast<float>(i * 100), 0}, {100, 28}});
+  const ui::Bounds plus{{520, 0}, {28, 28}};
+  const std::vector<bool> unpinned(5, false);
+  struct Case {
+    std::vector<bool> pinned;
+    std::size_t dragged;
+    float x;
+    std::optional<std::size_t> slot;
+  };
+  const Case cases[] = {
+      {unpinned, 2, 240, std::nullopt},  // within its own half-widths: its own place
+      {unpinned, 2, 340, std::nullopt},
+      {unpinned, 2, 360, 4},
+      {unpinned, 2, 40, 0},
+      {unpinned, 0, 530, 5},             // over the "+": the end
+      {{true, true, false, false, false}, 4, 10, 2},  // an unpinned tab stops after the pinned ones
+      {{true, true, false, false, false}, 0, 480, 2},            // a pinned one stays among them
+      {{true, true, false, false, false}, 1, 480, std::nullopt},  // ... where the last pinned one already is
+      {{true, true, false, false, false}, 1, 10, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(tab_drop_index(c.pinned, c.dragged, boxes, plus, c.x), c.slot) << c.dragged << " at " << c.x;
+}
+
+}  // namespace
+
+#include "theme/theme.hpp"
+#include "ui/testing.hpp"
+
+namespace {
+
+// The strip over a set of its own, as the root view drives it.
+class StripHost {
+ public:
+  state::AppTabs set = make({{"p", true}, {"a", false}, {"b", false}, {"c", false}}, "a");
+  std::optional<std::string> anchor;
+  std::optional<std::size_t> drop;
+  ui::ScrollHandle scroll;
+  std::shared_ptr<ui::Bounds> plus = std::make_shared<ui::Bounds>();
+  std::vector<std::string> closed;
+
+  ui::AnyElement render(ui::Window& window, ui::Context<StripHost>& cx) {
+    StripInputs in;
+    for (const auto& t : set.tabs) in.tabs.push_back({t.id, "Tab " + t.id, "space", t.pinned, t.id == set.active});
+    in.drop_index = window.has_active_drag() ? drop : std::nullopt;
+    in.scroll = scroll;
+    in.plus_box = plus;
+    auto weak = cx.weak_view();
+    in.on_select = [weak](const std::string& id, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+        (void)select({h.set, h.anchor}, id);
+        hcx.notify();
+      });
+    };
+    in.on_close = [weak](const std::string& id, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+        if (close({h.set, h.anchor}, id)) h.closed.push_back(id);
+        hcx.notify();
+      });
+    };
+    in.on_drag_move = [weak](const AppTabDrag& d, ui::Point p, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+        std::vector<bool> pinned;
+        std::vector<ui::Bounds> boxes;
+        for (std::size_t i = 0; i < h.set.tabs.size(); ++i) {
+          pinned.push_back(h.set.tabs[i].pinned);
+          if (auto b = h.scroll.bounds_for_item(i)) boxes.push_back(*b);
+        }
+        h.drop = tab_drop_index(pinned, *index_of(h.set, d.id), boxes, *h.plus, p.x);
+        hcx.notify();
+      });
+    };
+    in.on_drop = [weak](const AppTabDrag& d, ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+        if (auto to = std::exchange(h.drop, std::nullopt)) move_app_tab(h.set, d.id, move_target(*index_of(h.set, d.id), *to));
+        hcx.notify();
+      });
+    };
+    auto strip = render_tab_strip(cx.app(), std::move(in));
+    return ui::div().size_full().flex_col().child(strip ? std::move(*strip) : ui::AnyElement());
+  }
+};
+
+TEST(AppTabStrip, ChipsSwitchCloseAndDragIntoPlace) {
+  ui::harness::TestApp t;
+  auto [w, view] = t.open<StripHost>({900, 120}, [](auto&) { return StripHost{}; });
+  ASSERT_TRUE(w.find("app-tab-a") && w.find("app-tab-p") && w.find("app-tab-new"));
+  EXPECT_FALSE(w.find("app-tab-close-p"));  // a pinned tab shows its icon only
+  EXPECT_TRUE(w.find_text("Tab b"));
+  (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-app-tabs-dark.png");
+
+  EXPECT_TRUE(w.click("app-tab-b"));
+  w.draw();
+  EXPECT_EQ(view.read(t.app()).set.active, "b");
+
+  // Drag "a" past "c": it lands last.
+  const auto a = *w.bounds("app-tab-a");
+  const auto c = *w.bounds("app-tab-c");
+  w.drag({a.left() + 20, a.top() + 14}, {c.right() - 10, c.top() + 14});
+  w.draw();
+  EXPECT_EQ(order(view.read(t.app()).set), "p,b,c,a");
+
+  w.mouse_move({w.bounds("app-tab-c")->left() + 30, 20});
+  EXPECT_TRUE(w.click("app-tab-close-c"));
+  w.draw();
+  EXPECT_EQ(order(view.read(t.app()).set), "p,b,a");
+  EXPECT_EQ(view.read(t.app()).set.active, "b");  // closing another tab leaves the current one
+
+  theme::ThemeSetting s;
+  s.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(t.app(), s, false);
+  w.window().refresh();
+  w.draw();
+  (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-chat-app-tabs-light.png");
+}
+
+}  // namespace
