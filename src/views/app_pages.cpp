@@ -339,6 +339,8 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
   if (!key) return;
   auto page = capture_current_page(cx.app());
   if (!page) return;
+  // The current app tab follows the page shown (the first visit makes the first tab).
+  const bool tab_changed = sync_app_tab(*key, *page, cx.app());
   const std::string tab = session_.app_tabs.active;
   std::erase_if(tab_histories_, [&](const auto& entry) {
     if (entry.first == tab) return false;
@@ -347,7 +349,6 @@ void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
     return true;
   });
   state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, core::now());
-  const bool tab_changed = sync_app_tab(*key, *page, cx.app());
   if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
 }
 

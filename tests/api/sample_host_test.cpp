@@ -111,9 +111,10 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
     EXPECT_GE(must(get_chat_since(client, c.id, 0), "chat").messages.size(), 2u);
     EXPECT_FALSE(must(list_conversation_pages(client, c.id), "pages").empty());
     EXPECT_FALSE(must(get_conversation_library(client, c.id, "agent"), "library").items.empty());
+    // A live conversation's stream stays open after what it holds: read until something came.
     int events = 0;
-    EXPECT_TRUE(stream_chat_events(client, c.id, 0, [] { return false; }, [&](rec::ChatLiveEvent) { ++events; }));
-    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(stream_chat_events(client, c.id, 0, [&] { return events > 0; }, [&](rec::ChatLiveEvent) { ++events; }));
+    EXPECT_GE(events, 1);
   }
 
   EXPECT_FALSE(must(list_inbox(client), "inbox").empty());

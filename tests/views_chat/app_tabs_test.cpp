@@ -151,7 +151,8 @@ namespace {
 // The strip over a set of its own, as the root view drives it.
 class StripHost {
  public:
-  state::AppTabs set = make({{"p", true}, {"a", false}, {"b", false}, {"c", false}}, "a");
+  StripHost() : set(make({{"p", true}, {"a", false}, {"b", false}, {"c", false}}, "a")) {}
+  state::AppTabs set;
   std::optional<std::string> anchor;
   std::optional<std::size_t> drop;
   ui::ScrollHandle scroll;
@@ -166,19 +167,19 @@ class StripHost {
     in.plus_box = plus;
     auto weak = cx.weak_view();
     in.on_select = [weak](const std::string& id, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
         (void)select({h.set, h.anchor}, id);
         hcx.notify();
       });
     };
     in.on_close = [weak](const std::string& id, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
         if (close({h.set, h.anchor}, id)) h.closed.push_back(id);
         hcx.notify();
       });
     };
     in.on_drag_move = [weak](const AppTabDrag& d, ui::Point p, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
         std::vector<bool> pinned;
         std::vector<ui::Bounds> boxes;
         for (std::size_t i = 0; i < h.set.tabs.size(); ++i) {
@@ -190,8 +191,11 @@ class StripHost {
       });
     };
     in.on_drop = [weak](const AppTabDrag& d, ui::Window&, ui::App& a) {
-      (void)weak.update(a, [&](StripHost& h, auto& hcx) {
-        if (auto to = std::exchange(h.drop, std::nullopt)) move_app_tab(h.set, d.id, move_target(*index_of(h.set, d.id), *to));
+      (void)weak.update(a, [&](StripHost& h, ui::Context<StripHost>& hcx) {
+        const auto to = h.drop;
+        h.drop.reset();
+        const auto from = index_of(h.set, d.id);
+        if (to && from) move_app_tab(h.set, d.id, move_target(*from, *to));
         hcx.notify();
       });
     };
@@ -202,7 +206,7 @@ class StripHost {
 
 TEST(AppTabStrip, ChipsSwitchCloseAndDragIntoPlace) {
   ui::harness::TestApp t;
-  auto [w, view] = t.open<StripHost>({900, 120}, [](auto&) { return StripHost{}; });
+  auto [w, view] = t.open<StripHost>({900, 120}, [](ui::Context<StripHost>&) { return StripHost(); });
   ASSERT_TRUE(w.find("app-tab-a") && w.find("app-tab-p") && w.find("app-tab-new"));
   EXPECT_FALSE(w.find("app-tab-close-p"));  // a pinned tab shows its icon only
   EXPECT_TRUE(w.find_text("Tab b"));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "state/page_prefs.hpp"
 #include "state/tab_label.hpp"
 #include "views/app.hpp"
 #include "views/app_tabs/strip.hpp"
@@ -13,10 +14,14 @@ namespace views {
 
 namespace {
 
-// The title a tab shows for its page: what the sidebar's lists name it, else its stored title,
-// else the page's default title.
-std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) {
-  if (tab.name) return *tab.name;
+// What a tab shows for its page: the title the sidebar's lists give it, else its stored title,
+// else the page's default title (a name the user gave wins); and the page's icon.
+struct Shown {
+  std::string title;
+  std::string icon;
+};
+
+Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
   std::optional<records::SpaceSummary> found;
   state::LoadedPages loaded;
   loaded.find_space = [&](std::string_view id) -> const records::SpaceSummary* {
@@ -24,17 +29,21 @@ std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) {
     return found ? &*found : nullptr;
   };
   loaded.mode = state::page_prefs::current_app_mode();
-  if (auto title = state::saved_page_tab_label(tab.location.page, loaded).title(); title && !title->empty()) return *title;
-  if (!tab.title.empty()) return tab.title;
-  return state::default_page_title(tab.location.page);
+  const state::TabLabel label = state::saved_page_tab_label(tab.location.page, loaded);
+  Shown shown;
+  const auto* plain = std::get_if<state::tab_label::Plain>(&label);
+  shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
+  if (tab.name) {
+    shown.title = *tab.name;
+  } else if (auto title = label.title(); title && !title->empty()) {
+    shown.title = *title;
+  } else {
+    shown.title = tab.title.empty() ? state::default_page_title(tab.location.page) : tab.title;
+  }
+  return shown;
 }
 
-std::string tab_icon(const records::SavedPage& page) {
-  if (std::holds_alternative<records::saved_page::Space>(page)) return "space";
-  if (std::holds_alternative<records::saved_page::Issue>(page)) return "issue";
-  if (std::holds_alternative<records::saved_page::Document>(page)) return "document";
-  return "page";
-}
+std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) { return tab_shown(sidebar, tab).title; }
 
 }  // namespace
 
@@ -91,9 +100,10 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   (void)window;
   const Sidebar& sidebar = sidebar_.read(cx.app());
   app_tabs::StripInputs in;
-  for (const auto& tab : session_.app_tabs.tabs)
-    in.tabs.push_back({tab.id, tab_title(sidebar, tab), tab_icon(tab.location.page), tab.pinned,
-                       tab.id == session_.app_tabs.active});
+  for (const auto& tab : session_.app_tabs.tabs) {
+    auto shown = tab_shown(sidebar, tab);
+    in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned, tab.id == session_.app_tabs.active});
+  }
   if (in.tabs.size() < 2) {
     tab_drop_index_.reset();
     return std::nullopt;
