@@ -80,3 +80,18 @@ drive "click 323 726"
 host_has '"id":"perm-1","tool":"Bash","summary":"npmtest","status":"allowed"'
 host_has '"id":"q-1","status":"pending"'
 shot question 0.8
+drive "click 362 690"
+drive "click 345 726"
+host_has '"id":"q-1","status":"answered"'
+host_has '"done":true,"usage":\{"inputTokens":18400,"outputTokens":1240\}'
+shot answered 0.8
+
+# The next answer is stopped with Escape while it streams.
+drive "click ${COMPOSER_X:-496} ${COMPOSER_Y:-797}"
+drive "type once more
+key enter"
+host_has '"text":"oncemore"'
+host_has '"seq":8,"role":"assistant"'
+drive "key escape"
+host_has 'Interruptedbytheuser\.'
+shot interrupted 0.8
