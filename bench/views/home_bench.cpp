@@ -111,7 +111,7 @@ struct Fixture {
     views::blocks::install_assets(t.app());
     (void)theme::get_or_build_current(t.app());
     records::Host h;
-    h.id = "bench";
+    h.id = host.options().id;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     auto [win, shell] = t.open<Shell>(kWindow, [](Context<Shell>& cx) {

@@ -42,7 +42,7 @@ struct Root {
     fs::create_directories(dir);
     host.seed(kHost);
     records::Host h;
-    h.id = "bench";
+    h.id = host.options().id;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     window = t.open_any({1440, 900}, [&](ui::Window& w, ui::App& app) {

@@ -83,7 +83,7 @@ struct Bench {
                           json::write_compact(many_tabs)));
     views::blocks::install_assets(t.app());
     records::Host h;
-    h.id = "bench";
+    h.id = host.options().id;
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     auto [w, v] = t.open<Holder>({1440, 900}, [](auto&) { return Holder(); });

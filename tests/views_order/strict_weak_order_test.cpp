@@ -107,13 +107,12 @@ TEST(StrictWeakOrders, AgentOrderComparators) {
       const std::string name = "agent" + std::to_string(i);
       entries.push_back({name, std::nullopt, r.time(), static_cast<std::uint8_t>(r.below(4))});
       saved.push_back({name, entries.back().rank});
-      // Cells without NaN: the listing's cell order lets a NaN tie with every number, which is no
-      // strict weak order (it keeps its place only in a stable sort).
+      // Numbers include NaN, which must sort after every number rather than tie with them all.
       std::vector<CellValue> row;
       switch (r.below(5)) {
         case 0: row = {CellText{r.name()}}; break;
-        case 1: row = {CellNumber{static_cast<double>(r.below(4))}}; break;
-        case 2: row = {CellPair{static_cast<double>(r.below(3)), static_cast<double>(r.below(3))}}; break;
+        case 1: row = {CellNumber{r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(4))}}; break;
+        case 2: row = {CellPair{static_cast<double>(r.below(3)), r.below(5) == 0 ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(r.below(3))}}; break;
         case 3: row = {views::pages::listing::CellEmpty{}}; break;
         default: break;  // no cell at all
       }

@@ -63,8 +63,15 @@ int kind_rank(const CellValue& v) {
   return 2;
 }
 
+// Not-a-number sorts after every number: letting it tie with all of them would break the sort's
+// ordering (1 ~ NaN ~ 2 while 1 < 2), which std::sort may answer with a crash.
 std::weak_ordering by_number(double a, double b) {
-  if (std::isnan(a) || std::isnan(b) || a == b) return std::weak_ordering::equivalent;
+  const bool a_nan = std::isnan(a);
+  const bool b_nan = std::isnan(b);
+  if (a_nan || b_nan) return a_nan == b_nan ? std::weak_ordering::equivalent
+                             : a_nan        ? std::weak_ordering::greater
+                                            : std::weak_ordering::less;
+  if (a == b) return std::weak_ordering::equivalent;
   return a < b ? std::weak_ordering::less : std::weak_ordering::greater;
 }
 
