@@ -50,8 +50,10 @@ TEST(CellValues, EmptyCellsGoLastInBothDirections) {
       {CellEmpty{}, CellNumber{1}, 1, 1},
       {CellText{"a"}, CellEmpty{}, -1, -1},
       {CellNumber{1}, CellNumber{2}, -1, 1},
-      {CellNumber{nan}, CellNumber{2}, 0, 0},
-      {CellPair{nan, 1}, CellPair{5, 2}, -1, 1},
+      // Not-a-number after every number, so the order stays a strict weak one.
+      {CellNumber{nan}, CellNumber{2}, 1, -1},
+      {CellNumber{nan}, CellNumber{nan}, 0, 0},
+      {CellPair{nan, 1}, CellPair{5, 2}, 1, -1},
       {CellPair{1, 9}, CellPair{2, 0}, -1, 1},
       {CellNumber{5}, CellPair{1, 2}, -1, 1},
       {CellPair{1, 2}, CellText{"a"}, -1, 1},
