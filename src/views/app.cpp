@@ -93,6 +93,10 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     acx.notify();
   }));
 
+  // The agent cards, fed by a notification pass after each sidebar refresh.
+  notices_ = cx.new_view<notices::NoticeStack>(
+      [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_, api_, window, ncx); });
+
   // 10. The home page is shown first.
   show_page(PageKind::Home, PageRequest{page_location::Home{}}, "Home", window, cx);
 

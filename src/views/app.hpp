@@ -20,6 +20,7 @@
 #include "views/page_builders.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/notices/notice_stack.hpp"
 #include "views/page_location.hpp"
 #include "views/palette/palette.hpp"
 #include "views/reconnecting.hpp"
@@ -149,6 +150,7 @@ class VasdelApp {
   const ActivePage& page() const { return page_; }
   const ui::View<Sidebar>& sidebar() const { return sidebar_; }
   const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
+  const ui::View<notices::NoticeStack>& notices() const { return notices_; }
   const state::Session& session() const { return session_; }
   const records::ClientLayout& layout() const { return layout_; }
   float sidebar_width() const { return sidebar_width_; }
@@ -176,6 +178,7 @@ class VasdelApp {
   ui::WindowHandle window_;
   ui::View<Sidebar> sidebar_;
   ui::View<Reconnecting> reconnecting_;
+  ui::View<notices::NoticeStack> notices_;
   ActivePage page_;
   ui::FocusHandle focus_handle_;
   std::vector<ui::Subscription> subscriptions_;

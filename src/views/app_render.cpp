@@ -279,6 +279,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .child(render_tab_strip(window, cx).value_or(ui::AnyElement()))
                                    .child(std::move(card)));
   root = std::move(root).child(ui::AnyView(reconnecting_));
+  root = std::move(root).child(ui::AnyView(notices_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
   if (timing_start_) {
     const bool data = sidebar_.read(cx.app()).has_listing();

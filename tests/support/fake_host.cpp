@@ -728,6 +728,8 @@ void FakeHost::route(std::string method, std::string pattern, Handler handler) {
 }
 
 void FakeHost::publish_event(const std::string& json) {
+  // A route handler runs on the loop itself and publishes at once.
+  if (impl_->ioc.get_executor().running_in_this_thread()) return impl_->publish(json);
   std::promise<void> done;
   asio::post(impl_->ioc, [&] {
     impl_->publish(json);

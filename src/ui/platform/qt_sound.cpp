@@ -1,0 +1,106 @@
+// The alert player: a thread of its own with a Qt event loop, one media player per sound, fed
+// from memory. The output device is looked up per sound, so a device plugged in later is used by
+// the next one.
+#include <pthread.h>
+
+#include <QtCore/QBuffer>
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEventLoop>
+#include <QtCore/QMetaObject>
+#include <QtCore/QObject>
+#include <QtCore/QThread>
+#include <QtMultimedia/QAudioDevice>
+#include <QtMultimedia/QAudioOutput>
+#include <QtMultimedia/QMediaDevices>
+#include <QtMultimedia/QMediaPlayer>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "ui/sound.hpp"
+
+namespace ui::sound {
+
+namespace {
+
+struct Player {
+  std::mutex mutex;
+  std::condition_variable ready_cv;
+  QObject* host = nullptr;  // lives on the player thread
+  bool started = false;
+  bool no_output_logged = false;
+};
+
+Player& player() {
+  static Player p;
+  return p;
+}
+
+void say(const std::string& line) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+}
+
+void play_on_thread(Bytes bytes, float volume) {
+  Player& p = player();
+  const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  if (device.isNull()) {
+    if (!p.no_output_logged) say("alert sound skipped: no audio output (no output device)");
+    p.no_output_logged = true;
+    return;
+  }
+  p.no_output_logged = false;
+  auto* media = new QMediaPlayer(p.host);
+  auto* output = new QAudioOutput(device, media);
+  output->setVolume(std::clamp(volume, 0.0f, 1.0f));
+  media->setAudioOutput(output);
+  auto* buffer = new QBuffer(media);
+  buffer->setData(QByteArray(reinterpret_cast<const char*>(bytes->data()), static_cast<qsizetype>(bytes->size())));
+  buffer->open(QIODevice::ReadOnly);
+  QObject::connect(media, &QMediaPlayer::errorOccurred, media, [media](QMediaPlayer::Error, const QString& text) {
+    say("alert sound skipped: " + text.toStdString());
+    media->deleteLater();
+  });
+  QObject::connect(media, &QMediaPlayer::mediaStatusChanged, media, [media](QMediaPlayer::MediaStatus s) {
+    if (s == QMediaPlayer::EndOfMedia || s == QMediaPlayer::InvalidMedia) media->deleteLater();
+  });
+  media->setSourceDevice(buffer);
+  media->play();
+}
+
+void start_thread() {
+  std::thread([] {
+    pthread_setname_np(pthread_self(), "alert-sounds");
+    QEventLoop loop;
+    QObject host;
+    {
+      std::lock_guard lock(player().mutex);
+      player().host = &host;
+    }
+    player().ready_cv.notify_all();
+    loop.exec();
+  }).detach();
+}
+
+}  // namespace
+
+void play(Bytes bytes, float volume) {
+  if (!bytes || bytes->empty() || !QCoreApplication::instance()) return;
+  Player& p = player();
+  {
+    std::unique_lock lock(p.mutex);
+    if (!p.started) {
+      p.started = true;
+      start_thread();
+    }
+    p.ready_cv.wait(lock, [&p] { return p.host != nullptr; });
+  }
+  QMetaObject::invokeMethod(p.host, [bytes = std::move(bytes), volume] { play_on_thread(bytes, volume); },
+                            Qt::QueuedConnection);
+}
+
+}  // namespace ui::sound

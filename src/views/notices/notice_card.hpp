@@ -1,0 +1,127 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "records/chat.hpp"
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// One card of the notice stack: an agent that needs the user or just finished its turn. It says
+// who the agent is and where it works, shows what it asks or last did, and lets the user answer
+// (Allow, Deny, a typed reply), open the agent, or dismiss the card.
+namespace views::notices {
+
+class NoticeStack;
+
+// What the root view hands the stack for one card.
+struct AgentNotice {
+  std::string agent_id;  // a conversation id or a terminal agent's pane id
+  std::uint64_t seq = 0;  // the notification pass that raised it
+  bool needs_you = false;
+  bool operator==(const AgentNotice&) const = default;
+};
+
+// The card's agent as the sidebar lists it now.
+using CardAgent = std::variant<std::monostate, records::ConversationSummary, records::ShellAgent>;
+CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id);
+// Opens the agent's space at its tab and pane through the sidebar (as a click on its row); false
+// when the agent or its space is not listed.
+bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, ui::App& app);
+
+// An open request of a chat agent: the last pending permission or question of its chat.
+using OpenRequest = std::variant<records::chat_part::Permission, records::chat_part::Question>;
+std::optional<OpenRequest> last_pending_request(const records::ChatHistory& history);
+
+// What a card offers, worked out from its kind, its agent and its looked-up request.
+struct CardCommand {
+  std::string whole;     // trimmed
+  std::string one_line;  // its non-blank lines, trimmed, joined by single spaces
+};
+bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<OpenRequest>& request);
+bool card_reply_visible(bool answer_mode, bool answered, bool needs_you, const CardAgent& agent);
+// The permission's "command" input when not blank, else the conversation's last shell command or
+// last action's detail; none when the one-line form is empty.
+std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<OpenRequest>& request);
+// A question's text ("It asks you something." without one), else the conversation's summary.
+std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<OpenRequest>& request);
+std::optional<std::string> card_request_summary(const std::optional<OpenRequest>& request);
+
+enum class SwipeAxis : std::uint8_t { Undecided, Horizontal, Vertical };
+struct SwipeState {
+  std::optional<core::Instant> pressed_at;
+  ui::Point press_position;
+  ui::Point offset;
+  SwipeAxis axis = SwipeAxis::Undecided;
+  // Set once the card is thrown: the axis and the offset it left at.
+  std::optional<std::pair<SwipeAxis, ui::Point>> thrown;
+};
+// A drag component along the locked axis: forward (right or down) as it is, backward damped.
+float damp_drag(float v);
+// Whether a release `distance` pixels along the axis, `ms` after the press, throws the card.
+bool is_throw(float distance, double ms);
+
+class NoticeCard {
+ public:
+  static constexpr std::string_view kTypeName = "NoticeCard";
+
+  NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakView<NoticeStack> stack,
+             api::client::Client client, ui::View<ui::kit::InputState> reply_input, ui::WindowHandle window,
+             ui::Context<NoticeCard>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<NoticeCard>& cx);
+
+  const std::string& agent_id() const { return agent_id_; }
+  std::uint64_t seq() const { return seq_; }
+  bool needs_you() const { return needs_you_; }
+  bool answered() const { return answered_; }
+  const std::optional<std::string>& error_text() const { return error_text_; }
+  const std::optional<OpenRequest>& open_request() const { return open_request_; }
+  const SwipeState& swipe() const { return swipe_; }
+  bool pressed() const { return swipe_.pressed_at.has_value(); }
+  bool reply_input_focused(const ui::Window& window, const ui::App& app) const;
+  CardAgent find_agent(const ui::App& app) const { return find_card_agent(sidebar_.read(app), agent_id_); }
+
+  // The actions.
+  void send_reply(ui::Window& window, ui::Context<NoticeCard>& cx);
+  void answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx);
+  void dismiss(ui::App& app);
+  void open_agent(ui::Context<NoticeCard>& cx);
+
+  // The swipe.
+  void begin_press(ui::Point position, ui::Context<NoticeCard>& cx);
+  void drag_to(ui::Point position, ui::Context<NoticeCard>& cx);
+  void end_press(ui::Context<NoticeCard>& cx);
+
+ private:
+  void look_up_open_request(ui::Context<NoticeCard>& cx);
+  void finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx);
+
+  std::optional<OpenRequest> open_request_;
+  std::string agent_id_;
+  std::uint64_t seq_ = 0;
+  bool needs_you_ = false;
+  std::vector<ui::Subscription> subscriptions_;
+  std::optional<std::string> error_text_;
+  SwipeState swipe_;
+  ui::View<Sidebar> sidebar_;
+  ui::WeakView<NoticeStack> stack_;
+  api::client::Client client_;
+  ui::View<ui::kit::InputState> reply_input_;
+  ui::WindowHandle window_;
+  bool hovered_ = false;
+  bool moved_ = false;
+  bool control_pressed_ = false;
+  bool answered_ = false;
+  ui::Task<> lookup_;
+};
+
+}  // namespace views::notices

@@ -1,0 +1,495 @@
+#include "views/notices/notice_stack.hpp"
+
+#include <algorithm>
+#include <ctime>
+
+#include <spdlog/spdlog.h>
+
+#include "state/alert_prefs.hpp"
+#include "views/blocks/look.hpp"
+#include "views/notices/notifications.hpp"
+#include "views/notices/sounds.hpp"
+
+namespace views::notices {
+
+using namespace std::chrono_literals;
+using notifications::Notifications;
+
+namespace {
+
+constexpr float kWidth = 360, kGap = 14, kEdge = 16;
+constexpr auto kMove = 400ms;
+constexpr auto kThrow = 200ms;
+constexpr auto kPrune = 200ms;
+
+int local_minute_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm.tm_hour * 60 + tm.tm_min;
+}
+
+}  // namespace
+
+PileLayout lay_out_pile(const std::vector<float>& measured, std::size_t limit, bool expanded) {
+  PileLayout out;
+  const std::size_t n = measured.size();
+  float before = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const float h = measured[i] + 2;
+    const float fi = static_cast<float>(i);
+    CardSlot s;
+    s.expanded_offset = before + kGap * fi;
+    if (expanded) {
+      s.offset_y = -(before + kGap * fi);
+      s.scale = 1;
+      s.height = h;
+      s.content_opacity = 1;
+    } else {
+      s.offset_y = -kGap * fi;
+      s.scale = i == 0 ? 1 : 1 - 0.05f * fi;
+      s.height = i == 0 ? h : measured[0] + 2;
+      s.content_opacity = i == 0 ? 1 : 0;
+    }
+    s.opacity = i < limit ? 1 : 0;
+    out.slots.push_back(s);
+    before += h;
+  }
+  const std::size_t shown = std::min(limit, n);
+  if (shown > 0) {
+    out.height = kGap * static_cast<float>(shown - 1);
+    if (expanded)
+      for (std::size_t i = 0; i < shown; ++i) out.height += measured[i] + 2;
+    else out.height += measured[0] + 2;
+  }
+  return out;
+}
+
+NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, ui::Window& window,
+                         ui::Context<NoticeStack>& cx)
+    : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
+  auto& n = Notifications::ensure_global(cx.app());
+  n.connection = client_;
+  // A click on a system notification brings this window forward and opens the agent it names.
+  notifications::install_activation_handler(
+      cx.app(), [handle = window.handle(), sidebar = sidebar_](ui::App& app) {
+        app.activate_window(handle);
+        auto& n = Notifications::ensure_global(app);
+        const auto tag = std::exchange(n.activated_tag, std::nullopt);
+        if (!tag) return;
+        auto it = n.pending.find(*tag);
+        if (it == n.pending.end() || !it->second.conversation_id) return;
+        (void)open_card_agent(find_card_agent(sidebar.read(app), *it->second.conversation_id), sidebar, app);
+      });
+  sidebar_observer_ = cx.observe(sidebar_, [handle = window.handle()](NoticeStack& s, ui::View<Sidebar>&,
+                                                                      ui::Context<NoticeStack>& scx) {
+    if (ui::Window* w = scx.app().window(handle)) s.raise_agent_notifications(*w, scx);
+  });
+}
+
+std::size_t NoticeStack::live_count() const {
+  return static_cast<std::size_t>(
+      std::count_if(entries_.begin(), entries_.end(), [](const NoticeEntry& e) { return !e.exit_started; }));
+}
+
+void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx) {
+  const Sidebar& sidebar = sidebar_.read(cx.app());
+  if (!sidebar.has_listing() && sidebar.workspace_listings().empty()) return;
+
+  std::vector<notifications::AgentWatch> agents;
+  agents.reserve(sidebar.conversations().size() + sidebar.shell_agents().size());
+  for (const auto& c : sidebar.conversations()) agents.push_back(notifications::watch_conversation(c));
+  for (const auto& a : sidebar.shell_agents()) agents.push_back(notifications::watch_shell_agent(a));
+  std::vector<notifications::PullWatch> pulls;
+  const auto* groups = sidebar.host_lists().pull_request_groups.value();
+  if (groups)
+    for (const auto& g : *groups)
+      for (const auto& p : g.pull_requests) pulls.push_back(notifications::watch_pull(p));
+  std::vector<notifications::PipelineWatch> batches;
+  const auto& batch_list = sidebar.host_lists().integration_batches;
+  if (batch_list)
+    for (const auto& b : *batch_list) batches.push_back(notifications::watch_batch(b));
+
+  // A list that arrives after the first pass counts as already known: what it holds was there
+  // before, so it raises nothing on its own arrival.
+  if (memory_) {
+    if (!pulls_known_ && groups)
+      for (const auto& p : pulls)
+        if (p.conversation_id) memory_->pulls.insert_or_assign(p.url, p.state);
+    if (!batches_known_ && batch_list)
+      for (const auto& b : batches) memory_->gates.emplace(b.key, b.stage_text);
+  }
+  pulls_known_ = groups != nullptr;
+  batches_known_ = batch_list.has_value();
+
+  auto result = notifications::detect_events(memory_, agents, pulls, batches);
+  memory_ = std::move(result.memory);
+
+  auto& n = Notifications::ensure_global(cx.app());
+  auto notifier = cx.app().services().notifier;
+  for (const auto& tag : result.withdraw) {
+    n.pending.erase(tag);
+    if (notifier) notifier->withdraw(tag);
+  }
+
+  // Cards whose news is no longer true leave: a needs-you agent that is not blocked any more, a
+  // finished one that works again, either when the agent is gone.
+  std::vector<std::string> drop;
+  std::map<std::string, records::AgentActivity> activity;
+  for (const auto& a : agents) activity.emplace(a.agent_id, a.activity);
+  std::erase_if(shown_, [&](const AgentNotice& s) {
+    auto it = activity.find(s.agent_id);
+    const bool stale = it == activity.end() ||
+                       (s.needs_you ? it->second != records::AgentActivity::Blocked
+                                    : it->second == records::AgentActivity::Working);
+    if (stale) drop.push_back(s.agent_id);
+    return stale;
+  });
+
+  std::vector<AgentNotice> fresh;
+  if (!result.events.empty()) {
+    ++pass_;
+    notifications::RouteContext context;
+    context.window_active = window.is_active();
+    context.muted = n.muted_agents;
+    const auto& sound_prefs = sounds::Sounds::ensure_global(cx.app()).prefs;
+    context.quiet = state::alerts::in_quiet_hours(sound_prefs.quiet, local_minute_now());
+    // The agents of the tab the window shows: the workbench does not yet tell which tab that is,
+    // so no agent counts as on screen.
+    auto routed = notifications::route_events(result.events, n.prefs, context);
+    for (const auto& card : routed.cards) {
+      std::erase_if(shown_, [&](const AgentNotice& s) { return s.agent_id == card.agent_id; });
+      AgentNotice notice{card.agent_id, pass_, card.needs_you};
+      shown_.push_back(notice);
+      fresh.push_back(std::move(notice));
+    }
+    show_system_notifications(routed.notifications, cx.app());
+    play_sound_for(result.events, context, cx.app());
+  }
+  if (!drop.empty() || !fresh.empty()) apply_notice_update(drop, fresh, window, cx);
+}
+
+void NoticeStack::show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing,
+                                            ui::App& app) {
+  auto notifier = app.services().notifier;
+  if (!notifier) return;
+  auto& n = Notifications::ensure_global(app);
+  for (const auto& o : outgoing) {
+    ui::SystemNotification sn{o.tag, o.title, o.body, {}};
+    if (o.request_id) sn.actions = {{"allow", "Approve"}, {"deny", "Deny"}};
+    n.pending.insert_or_assign(o.tag, notifications::PendingAnswer{o.target, o.request_id});
+    if (auto r = notifier->show(sn); !r) spdlog::debug("system notification not shown: {}", r.error().message());
+  }
+}
+
+void NoticeStack::play_sound_for(const std::vector<notifications::AgentEvent>& events,
+                                 const notifications::RouteContext& context, ui::App& app) {
+  sounds::AlertRequest request;
+  request.window_active = context.window_active;
+  request.quiet = context.quiet;
+  for (const auto& e : events) {
+    if (e.target && context.muted.contains(*e.target)) continue;
+    const bool needs_you = e.kind == notifications::EventKind::NeedsYou;
+    if (!needs_you && e.kind != notifications::EventKind::Finished) continue;
+    (needs_you ? request.needs_you : request.finished) = true;
+    if (!e.target || !context.on_screen.contains(*e.target)) request.off_screen = true;
+  }
+  if (request.needs_you || request.finished) sounds::request_alert(app, request);
+}
+
+void NoticeStack::apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,
+                                      ui::Window& window, ui::Context<NoticeStack>& cx) {
+  for (const auto& id : drop) dismiss(id, cx);
+  for (auto it = notices.rbegin(); it != notices.rend(); ++it) push_card(*it, window, cx);
+}
+
+void NoticeStack::push_card(AgentNotice notice, ui::Window&, ui::Context<NoticeStack>& cx) {
+  const bool needs_you = notice.needs_you;
+  auto input = cx.template new_view<ui::kit::InputState>([needs_you](auto&) {
+    ui::kit::InputState s;
+    s.placeholder(needs_you ? "Reply\u2026" : "Send it a message\u2026");
+    return s;
+  });
+  auto card = cx.template new_view<NoticeCard>([&](ui::Context<NoticeCard>& ccx) {
+    return NoticeCard(notice, sidebar_, cx.weak_view(), client_, input, window_, ccx);
+  });
+  const core::Instant now = core::now();
+  NoticeEntry entry;
+  entry.agent_id = notice.agent_id;
+  entry.seq = notice.seq;
+  entry.needs_you = notice.needs_you;
+  auto old = std::find_if(entries_.begin(), entries_.end(),
+                          [&](const NoticeEntry& e) { return e.agent_id == notice.agent_id; });
+  if (old != entries_.end()) {
+    entry.offset_y = old->offset_y;
+    entry.scale = old->scale;
+    entry.height = old->height;
+    entry.opacity = old->opacity;
+    entry.content_opacity = old->content_opacity;
+    entry.throw_x = old->throw_x;
+    entry.throw_y = old->throw_y;
+    entry.position = old->position;
+    entry.expanded_offset = old->expanded_offset;
+    entry.laid_out = old->laid_out;
+    entry.content_hidden = old->content_hidden;
+    entries_.erase(old);
+  } else {
+    entry.offset_y = AnimationTrack::at(0, now);
+    entry.scale = AnimationTrack::at(1, now);
+    entry.height = AnimationTrack::at(0, now);
+    entry.opacity = AnimationTrack::at(0, now);
+    entry.content_opacity = AnimationTrack::at(1, now);
+    entry.throw_x = AnimationTrack::at(0, now);
+    entry.throw_y = AnimationTrack::at(0, now);
+  }
+  entry.card = card;
+  entry.card_observer = cx.observe(card, [](NoticeStack&, ui::View<NoticeCard>&, ui::Context<NoticeStack>& scx) {
+    scx.notify();
+  });
+  entries_.insert(entries_.begin(), std::move(entry));
+  if (!ticker_running_) {
+    ticker_running_ = true;
+    ticker_ = cx.spawn([](ui::WeakView<NoticeStack> view, ui::AsyncApp app) -> ui::Task<> {
+      for (;;) {
+        co_await app.timer(100ms);
+        auto more = view.update(app.app(), [](NoticeStack& s, ui::Context<NoticeStack>& scx) {
+          ui::Window* w = scx.app().window(s.window_);
+          return w ? s.tick(*w, scx) : false;
+        });
+        if (!more || !*more) co_return;
+      }
+    });
+  }
+  cx.notify();
+}
+
+void NoticeStack::dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx) {
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const NoticeEntry& e) { return e.agent_id == agent_id && !e.exit_started; });
+  if (it == entries_.end()) return;
+  it->exit_started = core::now();
+  if (it->position == 0) {
+    it->exit_slide = it->exit_fade = kMove;
+    it->exit_offset_y = 0;
+    it->exit_distance = 100;
+  } else if (held_) {
+    it->exit_slide = it->exit_fade = kMove;
+    it->exit_offset_y = -it->expanded_offset;
+    it->exit_distance = 100;
+  } else {
+    it->exit_slide = 500ms;
+    it->exit_fade = 200ms;
+    it->exit_offset_y = 0;
+    it->exit_distance = 40;
+  }
+  it->exit_scale = 1;
+  cx.defer([id = agent_id, seq = it->seq](NoticeStack& s, ui::Context<NoticeStack>&) { s.forget_notice(id, seq); });
+  cx.notify();
+}
+
+void NoticeStack::forget_notice(const std::string& agent_id, std::uint64_t seq) {
+  std::erase_if(shown_, [&](const AgentNotice& n) { return n.agent_id == agent_id && n.seq == seq; });
+}
+
+void NoticeStack::set_dragging(bool dragging, ui::Context<NoticeStack>& cx) {
+  if (dragging_ == dragging) return;
+  dragging_ = dragging;
+  cx.notify();
+}
+
+bool NoticeStack::is_held(const ui::Window& window, const ui::App& app) const {
+  if (hovered_ || dragging_ || !hovered_cards_.empty()) return true;
+  for (const auto& e : entries_)
+    if (!e.exit_started && e.card.read(app).reply_input_focused(window, app)) return true;
+  return false;
+}
+
+bool NoticeStack::tick(ui::Window& window, ui::Context<NoticeStack>& cx) {
+  if (entries_.empty()) {
+    ticker_running_ = false;
+    return false;
+  }
+  bool any_pressed = false;
+  for (const auto& e : entries_)
+    if (e.card.read(cx.app()).pressed()) any_pressed = true;
+  if (dragging_ && !any_pressed) {
+    dragging_ = false;
+    cx.notify();
+  }
+  const core::Instant now = core::now();
+  const bool paused = (dragging_ && any_pressed) || is_held(window, cx.app()) || !window.is_active();
+  std::vector<std::string> expired;
+  for (auto& e : entries_) {
+    if (e.exit_started || e.needs_you) continue;
+    if (paused) {
+      if (e.timer_started) {
+        const auto ran = now > *e.timer_started ? now - *e.timer_started : std::chrono::nanoseconds(0);
+        e.remaining = ran >= e.remaining ? std::chrono::nanoseconds(0) : e.remaining - ran;
+        e.timer_started.reset();
+      }
+    } else if (!e.timer_started) {
+      e.timer_started = now;
+    }
+    const bool done = e.timer_started ? (now - *e.timer_started >= e.remaining) : e.remaining.count() == 0;
+    if (done) expired.push_back(e.agent_id);
+  }
+  for (const auto& id : expired) dismiss(id, cx);
+  return true;
+}
+
+ui::AnyElement NoticeStack::render(ui::Window& window, ui::Context<NoticeStack>& cx) {
+  const core::Instant now = core::now();
+  std::erase_if(entries_, [&](const NoticeEntry& e) { return e.exit_started && now >= *e.exit_started + kPrune; });
+  std::set<std::string> live;
+  for (const auto& e : entries_)
+    if (!e.exit_started) live.insert(e.agent_id);
+  std::erase_if(hovered_cards_, [&](const std::string& id) { return !live.contains(id); });
+  if (entries_.empty()) {
+    hovered_ = false;
+    hovered_cards_.clear();
+    return ui::div().id("notice-stack").hidden();
+  }
+
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const float z = look.z;
+  const bool reduced = cx.app().reduced_motion();
+  auto dur = [&](std::chrono::nanoseconds d) { return reduced ? std::chrono::nanoseconds(0) : d; };
+  const std::size_t limit = Notifications::ensure_global(cx.app()).prefs.cards_on_screen;
+  held_ = is_held(window, cx.app());
+
+  std::vector<NoticeEntry*> visible;
+  std::vector<float> heights;
+  for (auto& e : entries_) {
+    if (e.exit_started) continue;
+    auto h = heights_->find(e.agent_id);
+    if (h == heights_->end()) continue;
+    visible.push_back(&e);
+    heights.push_back(h->second);
+  }
+  const PileLayout pile = lay_out_pile(heights, limit, held_);
+  for (std::size_t i = 0; i < visible.size(); ++i) {
+    NoticeEntry& e = *visible[i];
+    const CardSlot& s = pile.slots[i];
+    e.position = i;
+    e.expanded_offset = s.expanded_offset;
+    const bool hidden = s.content_opacity == 0;
+    bool hidden_changed = hidden != e.content_hidden;
+    if (!e.laid_out) {
+      e.laid_out = true;
+      e.content_hidden = hidden;
+      hidden_changed = false;
+      e.offset_y.set(s.height, now);
+      e.scale.set(1, now);
+      e.height.set(s.height, now);
+      e.opacity.set(0, now);
+      e.content_opacity.set(s.content_opacity, now);
+      e.throw_x.set(0, now);
+      e.throw_y.set(0, now);
+    }
+    e.offset_y.retarget(s.offset_y, dur(kMove), now);
+    e.scale.retarget(s.scale, dur(kMove), now);
+    e.opacity.retarget(s.opacity, dur(kMove), now);
+    e.content_opacity.retarget(s.content_opacity, dur(kMove), now);
+    e.height.retarget(s.height, hidden_changed ? dur(kMove) : std::chrono::nanoseconds(0), now);
+    e.content_hidden = hidden;
+  }
+
+  auto stack = ui::div()
+                   .id("notice-stack")
+                   .absolute()
+                   .right(look.px(kEdge))
+                   .bottom(look.px(kEdge))
+                   .w(look.px(kWidth))
+                   .h(look.px(pile.height))
+                   .text_size(look.px(13))
+                   .text_color(blocks::hsla(c.fg_muted()))
+                   .on_hover(cx.listener([](NoticeStack& s, const bool& over, ui::Window&, ui::Context<NoticeStack>& scx) {
+                     if (s.hovered_ == over) return;
+                     s.hovered_ = over;
+                     scx.notify();
+                   }));
+
+  bool animating = false;
+  for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
+    NoticeEntry& e = *it;
+    const auto& swipe = e.card.read(cx.app()).swipe();
+    if (!swipe.thrown) {
+      if (!e.exit_started) {
+        if (swipe.pressed_at && swipe.axis != SwipeAxis::Undecided) {
+          e.throw_x.retarget(swipe.offset.x, std::chrono::nanoseconds(0), now);
+          e.throw_y.retarget(swipe.offset.y, std::chrono::nanoseconds(0), now);
+        } else {
+          e.throw_x.retarget(0, dur(kMove), now);
+          e.throw_y.retarget(0, dur(kMove), now);
+        }
+      } else {
+        e.offset_y.retarget(e.exit_distance / 100 * e.height.value(now) + e.exit_offset_y, dur(e.exit_slide), now);
+        e.scale.retarget(e.exit_scale, dur(e.exit_slide), now);
+        if (e.opacity.to != 0) e.opacity.retarget(0, dur(e.exit_fade), now);
+      }
+    } else {
+      if (swipe.thrown->first == SwipeAxis::Horizontal)
+        e.throw_x.retarget(swipe.thrown->second.x + kWidth, dur(kThrow), now);
+      else e.throw_y.retarget(swipe.thrown->second.y + e.height.value(now), dur(kThrow), now);
+      e.opacity.retarget(0, dur(kThrow), now);
+    }
+    const float opacity = e.laid_out ? std::clamp(e.opacity.value(now), 0.0f, 1.0f) : 0.0f;
+    if (e.laid_out && !e.exit_started && !swipe.thrown && opacity < 0.01f && e.opacity.to < 0.01f) continue;
+    for (const AnimationTrack* t : {&e.offset_y, &e.scale, &e.height, &e.opacity, &e.content_opacity, &e.throw_x, &e.throw_y})
+      if (t->moving(now)) animating = true;
+    if (e.exit_started) animating = true;
+
+    const float scale = e.scale.value(now), height = e.height.value(now);
+    const float a3 = opacity * opacity * opacity;
+    auto content = ui::div()
+                       .relative()
+                       .flex_none()
+                       .w_full()
+                       .opacity(std::clamp(e.content_opacity.value(now), 0.0f, 1.0f))
+                       .child(ui::AnyView(e.card))
+                       .child(ui::canvas([heights = heights_, id = e.agent_id, weak = cx.weak_view(), z](
+                                             ui::Bounds b, ui::Window&, ui::App& app) {
+                                const float h = b.size.height / z;
+                                auto found = heights->find(id);
+                                if (found != heights->end() && std::fabs(found->second - h) < 0.5f) return;
+                                (*heights)[id] = h;
+                                // Measured while painting: the stack lays out again after this frame.
+                                app.defer([weak](ui::App& a) {
+                                  (void)weak.update(a, [](NoticeStack&, ui::Context<NoticeStack>& scx) { scx.notify(); });
+                                });
+                              })
+                                  .absolute()
+                                  .top(ui::px(0))
+                                  .left(ui::px(0))
+                                  .right(ui::px(0))
+                                  .bottom(ui::px(0)));
+    auto wrapper = ui::div()
+                       .id("notice-wrap-" + e.agent_id)
+                       .absolute()
+                       .left(look.px(kWidth * (1 - scale) / 2 + e.throw_x.value(now)))
+                       .bottom(look.px((1 - scale) * height / 2 - e.offset_y.value(now) - e.throw_y.value(now)))
+                       .w(look.px(kWidth * scale))
+                       .flex_col()
+                       .opacity(opacity)
+                       .overflow_hidden()
+                       .rounded(look.px(12))
+                       .border_1()
+                       .border_color(blocks::hsla(c.menu_line()))
+                       .bg(blocks::hsla(c.menu()))
+                       .shadow({ui::BoxShadow{{0, 4 * z}, 24 * z, 0, ui::black().alpha(0.12f * a3)},
+                                ui::BoxShadow{{0, 1 * z}, 3 * z, 0, ui::black().alpha(0.08f * a3)}})
+                       .on_hover(cx.listener([id = e.agent_id](NoticeStack& s, const bool& over, ui::Window&,
+                                                               ui::Context<NoticeStack>& scx) {
+                         const bool changed = over ? s.hovered_cards_.insert(id).second : s.hovered_cards_.erase(id) > 0;
+                         if (changed) scx.notify();
+                       }))
+                       .child(std::move(content));
+    if (e.laid_out) wrapper = std::move(wrapper).h(look.px(height * scale));
+    stack = std::move(stack).child(std::move(wrapper));
+  }
+  if (animating) window.request_animation_frame();
+  return stack;
+}
+
+}  // namespace views::notices

@@ -1,0 +1,107 @@
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "ui/ui.hpp"
+#include "views/notices/animation.hpp"
+#include "views/notices/notice_card.hpp"
+#include "views/notices/rules.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The pile of agent cards in the window's bottom-right corner. After every refresh of the
+// sidebar's lists it runs the notification pass: the comparison with the last pass, the routing,
+// the cards, the system notifications (with their tags kept so they can be withdrawn) and at most
+// one alert sound. The pile shows the newest card in front with the others peeking above it, and
+// opens into a column while the pointer is over it; finished cards leave after 8 s of attention.
+namespace views::notices {
+
+struct NoticeEntry {
+  std::string agent_id;
+  std::uint64_t seq = 0;
+  bool needs_you = false;
+  AnimationTrack offset_y, scale, height, opacity, content_opacity, throw_x, throw_y;
+  std::optional<core::Instant> timer_started;
+  std::chrono::nanoseconds remaining = std::chrono::seconds(8);
+  std::optional<core::Instant> exit_started;
+  std::chrono::nanoseconds exit_slide{0}, exit_fade{0};
+  float exit_offset_y = 0, exit_distance = 100, exit_scale = 1;
+  ui::View<NoticeCard> card;
+  ui::Subscription card_observer;
+  std::size_t position = 0;
+  float expanded_offset = 0;
+  bool laid_out = false;
+  bool content_hidden = false;
+};
+
+// One card's place in the pile for a layout pass.
+struct CardSlot {
+  float offset_y = 0, scale = 1, height = 0, opacity = 1, content_opacity = 1, expanded_offset = 0;
+  bool operator==(const CardSlot&) const = default;
+};
+// The slots of the visible cards (front first) from their measured heights (+2 each), the
+// card limit and whether the pile is held open; and the pile's own height.
+struct PileLayout {
+  std::vector<CardSlot> slots;
+  float height = 0;
+};
+PileLayout lay_out_pile(const std::vector<float>& measured_heights, std::size_t limit, bool expanded);
+
+class NoticeStack {
+ public:
+  static constexpr std::string_view kTypeName = "NoticeStack";
+
+  NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, ui::Window& window, ui::Context<NoticeStack>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<NoticeStack>& cx);
+
+  void apply_notice_update(const std::vector<std::string>& drop, const std::vector<AgentNotice>& notices,
+                           ui::Window& window, ui::Context<NoticeStack>& cx);
+  void push_card(AgentNotice notice, ui::Window& window, ui::Context<NoticeStack>& cx);
+  void dismiss(const std::string& agent_id, ui::Context<NoticeStack>& cx);
+  bool is_held(const ui::Window& window, const ui::App& app) const;
+  bool tick(ui::Window& window, ui::Context<NoticeStack>& cx);
+  void set_dragging(bool dragging, ui::Context<NoticeStack>& cx);
+
+  // The notification pass over the sidebar's lists as they are now.
+  void raise_agent_notifications(ui::Window& window, ui::Context<NoticeStack>& cx);
+
+  const std::vector<NoticeEntry>& entries() const { return entries_; }
+  // The notices the window shows as cards, as the pass keeps them.
+  const std::vector<AgentNotice>& shown_notices() const { return shown_; }
+  std::size_t live_count() const;
+
+ private:
+  void forget_notice(const std::string& agent_id, std::uint64_t seq);
+  void show_system_notifications(const std::vector<notifications::OutgoingNotification>& outgoing, ui::App& app);
+  void play_sound_for(const std::vector<notifications::AgentEvent>& events, const notifications::RouteContext& context,
+                      ui::App& app);
+
+  std::vector<NoticeEntry> entries_;
+  ui::View<Sidebar> sidebar_;
+  api::client::Client client_;
+  ui::WindowHandle window_;
+  std::set<std::string> hovered_cards_;
+  std::shared_ptr<std::map<std::string, float>> heights_ = std::make_shared<std::map<std::string, float>>();
+  ui::Subscription sidebar_observer_;
+  bool hovered_ = false;
+  bool dragging_ = false;
+  bool held_ = false;
+  bool ticker_running_ = false;
+  ui::Task<> ticker_;
+
+  // The pass.
+  std::optional<notifications::WatchMemory> memory_;
+  bool pulls_known_ = false, batches_known_ = false;
+  std::vector<AgentNotice> shown_;
+  std::uint64_t pass_ = 0;
+};
+
+}  // namespace views::notices

@@ -1,0 +1,61 @@
+#include "views/notices/notifications.hpp"
+
+#include <cstdio>
+#include <thread>
+
+#include "api/client_chat.hpp"
+
+namespace views::notifications {
+
+Notifications& Notifications::ensure_global(ui::App& app) {
+  if (!app.has_global<Notifications>()) {
+    Notifications n;
+    n.prefs_path = state::alerts::NotifyPrefs::resolve_file_path();
+    n.prefs = state::alerts::NotifyPrefs::load(n.prefs_path);
+    app.set_global(std::move(n));
+  }
+  return app.global<Notifications>();
+}
+
+void Notifications::set_agent_muted(ui::App& app, const std::string& agent, bool muted) {
+  auto& n = ensure_global(app);
+  if (muted) n.muted_agents.insert(agent);
+  else n.muted_agents.erase(agent);
+}
+
+bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
+                                          const std::optional<std::string>& action) {
+  auto& n = ensure_global(app);
+  const auto it = n.pending.find(tag);
+  const bool found = it != n.pending.end();
+  if (action && found && it->second.conversation_id && it->second.request_id && n.connection &&
+      (*action == "allow" || *action == "deny")) {
+    std::thread(answer_agent_request, *it->second.conversation_id, *it->second.request_id, *n.connection,
+                *action == "allow")
+        .detach();
+    return true;
+  }
+  if (found) n.activated_tag = tag;
+  else n.activated_tag.reset();
+  return false;
+}
+
+void answer_agent_request(std::string conversation_id, std::string request_id, api::client::Client connection,
+                          bool allow) {
+  auto r = api::client::answer_chat_request(connection, conversation_id, request_id, allow, std::nullopt);
+  if (!r) {
+    std::fprintf(stderr, "vasdel: could not answer the agent from its notification: %s\n", r.error().message().c_str());
+    std::fflush(stderr);
+  }
+}
+
+void install_activation_handler(ui::App& app, std::function<void(ui::App&)> show_window) {
+  auto notifier = app.services().notifier;
+  if (!notifier) return;
+  notifier->set_activation_handler(
+      [&app, show_window = std::move(show_window)](const ui::NotificationActivation& a) {
+        if (!Notifications::respond_to_activation(app, a.tag, a.action) && show_window) show_window(app);
+      });
+}
+
+}  // namespace views::notifications

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "api/client.hpp"
+#include "state/alert_prefs.hpp"
+#include "ui/ui.hpp"
+
+// The app-wide state of agent notifications between two renders: the preferences
+// ("notifications.json"), the agents the user muted, the system notifications on screen with the
+// question each may answer, the tag the user clicked last, and the connection answers go through.
+// Read and changed on the UI thread only.
+namespace views::notifications {
+
+struct PendingAnswer {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> request_id;
+};
+
+struct Notifications {
+  std::filesystem::path prefs_path;
+  std::optional<std::string> activated_tag;
+  state::alerts::NotifyPrefs prefs;
+  std::set<std::string> muted_agents;
+  std::map<std::string, PendingAnswer> pending;
+  std::optional<api::client::Client> connection;
+
+  // The global, made on first use with the preferences read once from their file.
+  static Notifications& ensure_global(ui::App& app);
+  static void set_agent_muted(ui::App& app, const std::string& agent, bool muted);
+  // The user clicked a system notification (no action) or one of its buttons. True when an
+  // Allow/Deny answer went to the agent; false means "bring the window forward".
+  static bool respond_to_activation(ui::App& app, const std::string& tag, const std::optional<std::string>& action);
+};
+
+// Runs on a short-lived thread of its own; a failure is one line on standard error.
+void answer_agent_request(std::string conversation_id, std::string request_id, api::client::Client connection,
+                          bool allow);
+
+// Registers the handler of clicks on system notifications with the platform: an answer, or the
+// main window brought forward (`show_window`) with the tag remembered.
+void install_activation_handler(ui::App& app, std::function<void(ui::App&)> show_window);
+
+}  // namespace views::notifications

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+
+#include "core/clock.hpp"
+#include "records/sound_prefs.hpp"
+#include "ui/ui.hpp"
+
+// The alert sounds: the app-wide sound settings ("sounds.json", each change saved at once) and
+// the rule that picks at most one sound per notification pass.
+namespace views::sounds {
+
+enum class SoundEvent : std::uint8_t { Finished, NeedsYou };
+
+struct Sounds {
+  records::SoundPrefs prefs;
+  std::filesystem::path prefs_path;
+  std::filesystem::path custom_sound_dir;
+  std::optional<core::Instant> last_played;
+
+  static Sounds& ensure_global(ui::App& app);
+  static void set_alert_on(ui::App& app, SoundEvent event, bool on);
+  static void set_alert_sound(ui::App& app, SoundEvent event, records::AlertSound sound);
+  static void set_custom_sound(ui::App& app, records::CustomSound sound, SoundEvent event);
+  static void set_play_when(ui::App& app, records::NotifyWhen when);
+  static void set_muted(ui::App& app, bool muted);
+  static void toggle_muted(ui::App& app, bool muted_now);
+  static void set_quiet_hours_on(ui::App& app, bool on);
+  static void set_quiet_time(ui::App& app, std::string text, bool start);
+};
+
+// What one pass asks to hear: whether an agent needs the user, whether one finished, and whether
+// any of them is off the screen the window shows.
+struct AlertRequest {
+  bool needs_you = false;
+  bool finished = false;
+  bool window_active = false;
+  bool off_screen = false;
+  bool quiet = false;
+};
+// The sound to play for a pass, or none: muted, quiet hours, the event's alert off, the window state that the
+// "when" setting excludes, or less than 2 s since the last sound. The needs-you sound wins.
+std::optional<SoundEvent> pick_alert(const records::SoundPrefs& prefs, const AlertRequest& request,
+                                     std::optional<core::Instant> last_played, core::Instant now);
+
+// Picks and plays (through the player thread) the sound of one pass.
+void request_alert(ui::App& app, const AlertRequest& request);
+
+}  // namespace views::sounds

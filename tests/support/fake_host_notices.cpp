@@ -1,0 +1,147 @@
+// The fake host's side of notices: what a card or notification answers, and the switches a test
+// (or the end-to-end scenario, over HTTP) uses to make an agent wait or hold a message:
+//   POST /api/tabs/{tab}/input           typed text {"text","submit"} or a key {"key"}, kept in
+//                                        "tab-inputs"; a blocked conversation of that id works again
+//   POST /api/test/agents/{id}/wait      {"kind": "permission"|"question", "summary"}: the
+//                                        conversation is blocked on a new pending request
+//   POST /api/test/inbox                 {"to": conversation id, "text"}: a held message for it
+//   GET  /api/test/answers               "tab-inputs" as it stands
+// Each change tells the host's event stream which topic changed.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+using Store = std::shared_ptr<RecordStore>;
+
+void changed(FakeHost& host, std::string_view topic) {
+  host.publish_event(fmt::format(R"({{"type":"changed","topic":"{}"}})", topic));
+}
+
+json::Value* find_conversation(json::Value& list, const std::string& id) { return find_by(list, "id", id); }
+
+void drop_member(json::Object& o, std::string_view key) {
+  std::erase_if(o.members(), [&](const json::Member& m) { return m.key == key; });
+}
+
+std::uint64_t number_of(const json::Value* v) {
+  if (!v) return 0;
+  switch (v->kind()) {
+    case json::Value::Kind::Unsigned: return v->as_unsigned();
+    case json::Value::Kind::Signed: return static_cast<std::uint64_t>(std::max<std::int64_t>(0, v->as_signed()));
+    case json::Value::Kind::Float: return static_cast<std::uint64_t>(std::max(0.0, v->as_float()));
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+void install_notice_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "POST", "/api/tabs/{id}/input", [&host, store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    if (!body.is_object()) return Response::error(400, "a JSON body is needed");
+    const std::string tab = r.params.at("id");
+    json::Object input;
+    input.insert("tab", tab);
+    for (const char* key : {"text", "submit", "key"})
+      if (const json::Value* v = body.find(key)) input.insert(key, *v);
+    (void)store->edit("tab-inputs", json::Array{}, [&](json::Value& inputs) {
+      inputs.as_array().push_back(std::move(input));
+      return Response::empty();
+    });
+    bool unblocked = false;
+    (void)store->edit("conversations", json::Array{}, [&](json::Value& list) {
+      json::Value* c = find_conversation(list, tab);
+      if (c && text_member(*c, "activity") == "blocked") {
+        auto& o = c->as_object();
+        o.insert("activity", "working");
+        drop_member(o, "attention");
+        drop_member(o, "pendingRequest");
+        unblocked = true;
+      }
+      return Response::empty();
+    });
+    if (unblocked) changed(host, "conversations");
+    return Response::empty();
+  });
+
+  store_route(host, store, "POST", "/api/test/agents/{id}/wait", [&host, store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    std::string kind = text_member(body, "kind");
+    if (kind.empty()) kind = "permission";
+    const std::string summary = text_member(body, "summary");
+    const std::string id = r.params.at("id");
+    Response answer = store->edit("conversations", json::Array{}, [&](json::Value& list) {
+      json::Value* c = find_conversation(list, id);
+      if (!c) return not_found("conversation");
+      auto& o = c->as_object();
+      const std::uint64_t seq = number_of(o.find("lastActivityAt")) + 1;
+      o.insert("activity", "blocked");
+      o.insert("attention", kind);
+      o.insert("seen", false);
+      o.insert("lastActivityAt", seq);
+      json::Object request;
+      request.insert("id", fmt::format("req-{}-{}", id, seq));
+      request.insert("kind", kind);
+      request.insert("summary", summary);
+      o.insert("pendingRequest", std::move(request));
+      return Response::empty();
+    });
+    if (answer.status < 300) changed(host, "conversations");
+    return answer;
+  });
+
+  store_route(host, store, "POST", "/api/test/inbox", [&host, store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string to = text_member(body, "to");
+    const std::string text = text_member(body, "text");
+    if (to.empty() || text.empty()) return Response::error(400, "\"to\" and \"text\" are needed");
+    std::string name = to, tool = "claude";
+    if (auto list = store->get("conversations"))
+      if (json::Value* c = find_conversation(*list, to)) {
+        name = text_member(*c, "title");
+        tool = text_member(*c, "seat").substr(0, text_member(*c, "seat").find(':'));
+      }
+    (void)store->edit("inbox", json::Array{}, [&](json::Value& inbox) {
+      const std::string entry_id = "inbox-" + to;
+      json::Value* entry = find_by(inbox, "id", entry_id);
+      if (!entry) {
+        json::Object e;
+        e.insert("id", entry_id);
+        e.insert("kind", "conversation");
+        e.insert("conversationId", to);
+        e.insert("name", name);
+        e.insert("draft", false);
+        e.insert("delivery", "held");
+        e.insert("tool", tool);
+        e.insert("messages", json::Array{});
+        inbox.as_array().push_back(std::move(e));
+        entry = &inbox.as_array().back();
+      }
+      json::Value* messages = entry->as_object().find("messages");
+      json::Object m;
+      m.insert("id", fmt::format("msg-{}-{}", to, messages->as_array().size() + 1));
+      m.insert("text", text);
+      m.insert("createdAt", 1765900000000.0);
+      json::Object from;
+      from.insert("name", "Reviewer");
+      m.insert("from", std::move(from));
+      messages->as_array().push_back(std::move(m));
+      return Response::empty();
+    });
+    changed(host, "inbox");
+    return Response::empty();
+  });
+
+  store_route(host, store, "GET", "/api/test/answers", [store](const Request&) {
+    return Response::json(compact(store->get("tab-inputs").value_or(json::Array{})));
+  });
+}
+
+}  // namespace test_support

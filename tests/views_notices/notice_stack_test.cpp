@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "api/client.hpp"
+#include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/app.hpp"
+#include "views/notices/notice_stack.hpp"
+#include "views/notices/notifications.hpp"
+#include "views/notices/sounds.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::VasdelApp;
+using views::notices::NoticeStack;
+
+// One workspace with one space; a terminal-mode agent working in it and a chat-mode agent whose
+// chat holds a pending permission.
+constexpr const char* kHost = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
+      "tabCount": 1, "customIcon": false, "children": [], "agents": {"working": 2, "idle": 0, "blocked": 0},
+      "git": {"branch": "fix/login", "repoName": "web", "isRoot": true, "linkedWorktree": false}}], "order": []}},
+  "conversations": [
+    {"id": "c-term", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal", "spaceId": "web",
+     "title": "Fix the login timeout", "activity": "working", "steps": [], "terminalOpen": true,
+     "lastAction": "Bash: npm test -- --watch=false", "lastCommand": "npm test -- --watch=false",
+     "summary": "Runs the session tests", "tab": {"id": "t1", "number": 1, "label": "1", "labelSource": "agent", "pane": 1},
+     "lastActivityAt": 10},
+    {"id": "c-chat", "seat": "codex:default", "agentSessionId": "s2", "mode": "chat", "spaceId": "web",
+     "title": "Tidy the README", "activity": "working", "steps": [], "terminalOpen": false, "lastActivityAt": 10}
+  ],
+  "conversation-state": {"c-term": {}, "c-chat": {"chat": {"seq": 2, "pending": ["perm-1"], "messages": [
+    {"id": "m1", "conversationId": "c-chat", "seq": 1, "role": "assistant", "createdAt": 1,
+     "parts": [{"kind": "permission", "id": "perm-0", "tool": "Bash", "input": {"command": "ls"}, "status": "allowed"}]},
+    {"id": "m2", "conversationId": "c-chat", "seq": 2, "role": "assistant", "createdAt": 2,
+     "parts": [{"kind": "permission", "id": "perm-1", "tool": "Bash",
+                "input": {"command": "git push --force\n  origin main"}, "summary": "Push to origin", "status": "pending"}]}]}}}
+})";
+
+struct Notices : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-notices-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  ui::harness::TestWindow window{h.t, {}};
+  ui::View<VasdelApp> root;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(h.host.seed(kHost));
+    ui::kit::init(h.app());  // the inputs' keys
+    // No sound from a test run, and cards on whatever the user's files say.
+    views::sounds::Sounds::ensure_global(h.app()).prefs = records::SoundPrefs{};
+    views::sounds::Sounds::ensure_global(h.app()).prefs.muted = true;
+    views::notifications::Notifications::ensure_global(h.app()).prefs = state::alerts::NotifyPrefs{};
+    window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+      root = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), {}, paths, w, cx);
+      });
+      return ui::AnyView(root);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      const auto& s = root.read(h.app()).sidebar().read(h.app());
+      return s.has_listing() && s.conversations().size() == 2;
+    }));
+    h.t.run_for(std::chrono::milliseconds(100));  // the first pass has recorded the agents
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  const NoticeStack& stack() { return root.read(h.app()).notices().read(h.app()); }
+  void post(const std::string& path, std::string body) {
+    auto r = api::client::send_json(views::host_api(h.app()), "POST", path, json::parse(body).value());
+    ASSERT_TRUE(r) << r.error().message();
+  }
+  void set_activity(const std::string& id, const char* activity) {
+    auto list = json::parse(*h.host.records_text("conversations")).value();
+    for (auto& c : list.as_array())
+      if (c.find("id")->as_string() == id) c.as_object().insert("activity", activity);
+    h.host.set_records("conversations", json::write_compact(list));
+    h.host.publish_event(R"({"type":"changed","topic":"conversations"})");
+  }
+  bool card_shows(const std::string& text) {
+    return h.run_until([&] { return window.find("notice-card") && window.find_text(text); });
+  }
+  // Once the card has risen into place, the pointer over its header.
+  void hover_card() {
+    h.t.run_for(std::chrono::milliseconds(600));
+    const auto b = window.bounds("notice-card").value();
+    window.mouse_move({b.origin.x + 40, b.origin.y + 20});
+    h.t.run_for(std::chrono::milliseconds(100));
+  }
+  void save(const std::string& name) {
+    for (bool dark : {true, false}) {
+      theme::ThemeSetting s;
+      s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
+      theme::install_setting(h.app(), s, false);
+      window.window().refresh();
+      h.t.run_for(std::chrono::milliseconds(500));
+      (void)window.save_png(fs::path(VASDEL_BINARY_DIR) / ("views-notices-" + name + (dark ? "-dark" : "-light") + ".png"));
+    }
+    theme::ThemeSetting back;
+    back.mode.kind = records::ThemeMode::Kind::Dark;
+    theme::install_setting(h.app(), back, false);
+  }
+};
+
+TEST_F(Notices, AnAgentAskingForPermissionGetsACardWhoseAllowReachesTheHost) {
+  post("/api/test/agents/c-term/wait", R"({"kind":"permission","summary":"Run the test suite"})");
+  ASSERT_TRUE(card_shows("Needs you"));
+  EXPECT_TRUE(window.find_text("Fix the login timeout"));
+  EXPECT_TRUE(window.find("notice-c-term-place"));
+  // A terminal agent waiting for a permission shows its last shell command, on one line.
+  EXPECT_TRUE(window.find_text("npm test -- --watch=false"));
+  EXPECT_FALSE(window.find("notice-allow"));  // collapsed: no buttons yet
+  const auto card = window.bounds("notice-card").value();
+  EXPECT_NEAR(card.origin.x + card.size.width, 1200 - 16, 2);  // 16 from the right edge
+
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-allow").has_value(); }));
+  EXPECT_FALSE(window.find("notice-reply"));  // answered with Allow/Deny, not typed
+  save("needs-you");
+  ASSERT_TRUE(window.click("notice-allow"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 1; }));
+  EXPECT_NE(h.host.records_text("tab-inputs")->find(R"("key":"1")"), std::string::npos);
+  ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+}
+
+TEST_F(Notices, AFailedAnswerShowsWhyAndTheButtonsWorkAgain) {
+  h.host.route("POST", "/api/tabs/{id}/input",
+               [](const test_support::Request&) { return test_support::Response::error(500, "agent is gone"); });
+  post("/api/test/agents/c-term/wait", R"({"kind":"permission","summary":"Run it"})");
+  ASSERT_TRUE(card_shows("Needs you"));
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-deny").has_value(); }));
+  ASSERT_TRUE(window.click("notice-deny"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-error").has_value(); }));
+  EXPECT_EQ(stack().live_count(), 1u);
+  const auto& card = stack().entries().front().card.read(h.app());
+  EXPECT_FALSE(card.answered());
+  save("failed");
+  ASSERT_TRUE(window.click("notice-deny"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 2; }));
+}
+
+TEST_F(Notices, AFinishedAgentTakesATypedReplyAndBlankOnesAreNotSent) {
+  set_activity("c-term", "idle");
+  ASSERT_TRUE(card_shows("Finished"));
+  EXPECT_TRUE(window.find_text("Runs the session tests"));  // its summary, on one line
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-reply").has_value(); }));
+  EXPECT_FALSE(window.find("notice-allow"));
+  ASSERT_TRUE(window.click("notice-reply-input"));
+  window.type("   ");
+  EXPECT_TRUE(window.key("enter"));
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/c-term/input"), 0u);
+  window.type("and the e2e ones too");
+  save("finished");
+  EXPECT_TRUE(window.key("enter"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/tabs/c-term/input") == 1; }));
+  EXPECT_NE(h.host.records_text("tab-inputs")->find(R"("text":"and the e2e ones too","submit":true)"), std::string::npos);
+  ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
+}
+
+TEST_F(Notices, AChatPermissionIsLookedUpAndAllowedThroughTheChat) {
+  post("/api/test/agents/c-chat/wait", R"({"kind":"permission","summary":"Push to origin"})");
+  ASSERT_TRUE(card_shows("Needs you"));
+  hover_card();
+  ASSERT_TRUE(h.run_until([&] { return window.find("notice-allow").has_value(); }));
+  // The pending request's command, its lines joined.
+  EXPECT_TRUE(window.find_text("git push --force origin main"));
+  EXPECT_EQ(h.requests_to("GET /api/conversations/c-chat/chat"), 1u);
+  ASSERT_TRUE(window.click("notice-allow"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-chat/chat/answers") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return stack().live_count() == 0; }));
+}
+
+TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
+  window.set_active(false);
+  post("/api/test/agents/c-term/wait", R"({"kind":"permission","summary":"Run it"})");
+  auto notifier = std::dynamic_pointer_cast<ui::FakeNotifier>(h.app().services().notifier);
+  ASSERT_TRUE(notifier);
+  ASSERT_TRUE(h.run_until([&] { return !notifier->shown().empty(); }));
+  const auto& shown = notifier->shown().back();
+  EXPECT_EQ(shown.tag, "vasdel:needsYou:c-term");
+  EXPECT_EQ(shown.title, "Fix the login timeout needs permission");
+  EXPECT_EQ(shown.body, "Run it");
+  EXPECT_EQ(shown.actions.size(), 2u);
+  EXPECT_TRUE(stack().entries().empty());  // no card
+  notifier->activate({shown.tag, "Deny"});  // not a button id: a plain click
+  EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).activated_tag, std::nullopt);
+  notifier->activate({shown.tag, "deny"});
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-term/chat/answers") == 1; }));
+  // Once the agent works again the notification is withdrawn.
+  set_activity("c-term", "working");
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& n : notifier->shown())
+      if (n.tag == shown.tag) return false;
+    return true;
+  }));
+}
+
+TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  ASSERT_TRUE(card_shows("Needs you"));
+  set_activity("c-term", "working");
+  ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+}
+
+}  // namespace

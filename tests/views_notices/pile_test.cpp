@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include "views/notices/animation.hpp"
+#include "views/notices/notice_card.hpp"
+#include "views/notices/notice_stack.hpp"
+#include "views/notices/sounds.hpp"
+
+namespace {
+
+using namespace views::notices;
+using namespace std::chrono_literals;
+
+TEST(Pile, CollapsedCardsPeekAboveTheFrontAndExpandedOnesStandApart) {
+  // Three cards measured 100, 60 and 80 high (102, 62, 82 with their border).
+  const auto collapsed = lay_out_pile({100, 60, 80}, 3, false);
+  ASSERT_EQ(collapsed.slots.size(), 3u);
+  EXPECT_EQ(collapsed.slots[0], (CardSlot{0, 1, 102, 1, 1, 0}));
+  EXPECT_EQ(collapsed.slots[1], (CardSlot{-14, 0.95f, 102, 1, 0, 116}));
+  EXPECT_FLOAT_EQ(collapsed.slots[2].offset_y, -28);
+  EXPECT_FLOAT_EQ(collapsed.slots[2].scale, 0.9f);
+  EXPECT_FLOAT_EQ(collapsed.height, 28 + 102);
+
+  const auto expanded = lay_out_pile({100, 60, 80}, 3, true);
+  EXPECT_EQ(expanded.slots[1], (CardSlot{-116, 1, 62, 1, 1, 116}));
+  EXPECT_FLOAT_EQ(expanded.slots[2].offset_y, -(102 + 62 + 28));
+  EXPECT_FLOAT_EQ(expanded.height, 28 + 102 + 62 + 82);
+
+  // Beyond the limit a card is laid out but invisible, and the pile counts only the shown ones.
+  const auto one = lay_out_pile({100, 60}, 1, false);
+  EXPECT_FLOAT_EQ(one.slots[1].opacity, 0);
+  EXPECT_FLOAT_EQ(one.height, 102);
+  EXPECT_FLOAT_EQ(lay_out_pile({}, 3, true).height, 0);
+}
+
+TEST(Pile, SwipesThrowByDistanceOrSpeedAndBackwardDragsAreDamped) {
+  struct Case {
+    float distance;
+    double ms;
+    bool thrown;
+  };
+  for (const Case& c : std::vector<Case>{{30, 400, false}, {30, 200, true}, {50, 5000, true}, {0, 1, false},
+                                         {-60, 10, false}, {44, 1000, false}}) {
+    SCOPED_TRACE(c.distance);
+    EXPECT_EQ(is_throw(c.distance, c.ms), c.thrown);
+  }
+  EXPECT_FLOAT_EQ(damp_drag(30), 30);
+  EXPECT_LT(std::fabs(damp_drag(-40)), 40.0f / 3);  // -40 / (2 + 1.5)
+  EXPECT_LT(damp_drag(-40), 0);
+}
+
+TEST(Pile, TracksEaseFromWhereTheyStandAndIgnoreTinyRetargets) {
+  const core::Instant t0 = core::now();
+  auto track = AnimationTrack::at(0, t0);
+  EXPECT_TRUE(track.retarget(100, 400ms, t0));
+  EXPECT_FLOAT_EQ(track.value(t0), 0);
+  const float mid = track.value(t0 + 200ms);
+  EXPECT_GT(mid, 50);  // the curve front-loads the move
+  EXPECT_LT(mid, 100);
+  EXPECT_FLOAT_EQ(track.value(t0 + 400ms), 100);
+  EXPECT_FALSE(track.retarget(100.005f, 400ms, t0 + 200ms));
+  EXPECT_TRUE(track.retarget(0, 400ms, t0 + 200ms));  // turns back from where it is
+  EXPECT_FLOAT_EQ(track.value(t0 + 200ms), mid);
+  EXPECT_FLOAT_EQ(ease(Easing{}, 0), 0);
+  EXPECT_NEAR(ease(Easing{}, 1), 1, 1e-4);
+}
+
+records::ConversationSummary conversation(records::ConversationMode mode) {
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.mode = mode;
+  return c;
+}
+
+records::chat_part::Permission permission(const char* input) {
+  records::chat_part::Permission p;
+  p.id = "p1";
+  p.input = json::parse(input).value();
+  p.summary = "Push";
+  p.status = "pending";
+  return p;
+}
+
+TEST(CardRules, WhatACardOffers) {
+  using records::ConversationMode;
+  auto terminal_permission = conversation(ConversationMode::Terminal);
+  terminal_permission.attention = records::AttentionKind::Permission;
+  terminal_permission.last_action = "Bash: make test";
+  terminal_permission.last_command = "make test\n  -j8";
+  const CardAgent chat = conversation(ConversationMode::Chat);
+  const CardAgent shell = records::ShellAgent{};
+  const std::optional<OpenRequest> perm = permission(R"({"command": "  "})");
+  records::chat_part::Question q;
+  q.status = "pending";
+  const std::optional<OpenRequest> question = q;
+
+  // Answer mode: a needs-you card whose agent waits on a permission.
+  EXPECT_TRUE(card_answer_mode(true, terminal_permission, std::nullopt));
+  EXPECT_FALSE(card_answer_mode(false, terminal_permission, std::nullopt));
+  EXPECT_TRUE(card_answer_mode(true, chat, perm));
+  EXPECT_FALSE(card_answer_mode(true, chat, question));
+  EXPECT_FALSE(card_answer_mode(true, shell, std::nullopt));
+  // The reply row: never beside Allow/Deny, never while an answer is out, never for a waiting chat.
+  EXPECT_FALSE(card_reply_visible(false, false, true, chat));
+  EXPECT_TRUE(card_reply_visible(false, false, false, chat));
+  EXPECT_TRUE(card_reply_visible(false, false, true, shell));
+  EXPECT_FALSE(card_reply_visible(false, true, false, shell));
+  EXPECT_FALSE(card_reply_visible(true, false, false, shell));
+
+  // A blank permission command falls back to the last shell command, on one line.
+  const auto cmd = card_command(terminal_permission, perm);
+  ASSERT_TRUE(cmd);
+  EXPECT_EQ(cmd->one_line, "make test -j8");
+  EXPECT_EQ(cmd->whole, "make test\n  -j8");
+  EXPECT_EQ(card_command(chat, permission(R"({"command": "rm -rf build"})"))->one_line, "rm -rf build");
+  EXPECT_FALSE(card_command(chat, permission(R"({"command": " \n \n"})")));
+  auto read_action = conversation(ConversationMode::Terminal);
+  read_action.last_action = "Read: src/main.cpp";
+  EXPECT_EQ(card_command(read_action, std::nullopt)->one_line, "src/main.cpp");
+
+  // The body: a question's text, else the summary.
+  EXPECT_EQ(card_body_text(chat, question), "It asks you something.");
+  auto with_summary = conversation(ConversationMode::Chat);
+  with_summary.summary = "Refactors auth";
+  EXPECT_EQ(card_body_text(with_summary, std::nullopt), "Refactors auth");
+  EXPECT_FALSE(card_body_text(shell, std::nullopt));
+  EXPECT_EQ(card_request_summary(perm), "Push");
+}
+
+TEST(CardRules, TheLastPendingRequestOfTheChatWins) {
+  records::ChatHistory h;
+  records::ChatMessage m1, m2;
+  m1.parts.push_back(permission("{}"));
+  records::chat_part::Question answered;
+  answered.status = "answered";
+  records::chat_part::Question pending;
+  pending.status = "pending";
+  m2.parts.push_back(pending);
+  m2.parts.push_back(answered);
+  h.messages = {m1, m2};
+  auto found = last_pending_request(h);
+  ASSERT_TRUE(found);
+  EXPECT_TRUE(std::holds_alternative<records::chat_part::Question>(*found));
+  EXPECT_FALSE(last_pending_request(records::ChatHistory{}));
+}
+
+TEST(AlertSounds, AtMostOneSoundAPassAndNoneTooSoon) {
+  using views::sounds::AlertRequest;
+  using views::sounds::pick_alert;
+  using views::sounds::SoundEvent;
+  const core::Instant now = core::now();
+  records::SoundPrefs prefs;
+  AlertRequest both{true, true, false, true, false};
+  EXPECT_EQ(pick_alert(prefs, both, std::nullopt, now), SoundEvent::NeedsYou);
+  EXPECT_FALSE(pick_alert(prefs, both, now - 1s, now));
+  EXPECT_EQ(pick_alert(prefs, both, now - 3s, now), SoundEvent::NeedsYou);
+  prefs.needs_you.on = false;
+  EXPECT_EQ(pick_alert(prefs, both, std::nullopt, now), SoundEvent::Finished);
+  AlertRequest quiet = both;
+  quiet.quiet = true;
+  EXPECT_FALSE(pick_alert(prefs, quiet, std::nullopt, now));
+  // While the window is in front: "not on screen" plays for agents off screen only.
+  AlertRequest active_on_screen{false, true, true, false, false};
+  EXPECT_FALSE(pick_alert(prefs, active_on_screen, std::nullopt, now));
+  prefs.when = records::NotifyWhen::Always;
+  EXPECT_TRUE(pick_alert(prefs, active_on_screen, std::nullopt, now));
+  prefs.when = records::NotifyWhen::Unfocused;
+  AlertRequest active_off_screen{false, true, true, true, false};
+  EXPECT_FALSE(pick_alert(prefs, active_off_screen, std::nullopt, now));
+  prefs.muted = true;
+  EXPECT_FALSE(pick_alert(prefs, both, std::nullopt, now));
+}
+
+}  // namespace
