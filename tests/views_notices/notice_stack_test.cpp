@@ -24,7 +24,10 @@ constexpr const char* kHost = R"({
   "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
   "spaces": {"w1": {"groups": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
       "tabCount": 1, "customIcon": false, "children": [], "agents": {"working": 2, "idle": 0, "blocked": 0},
-      "git": {"branch": "fix/login", "repoName": "web", "isRoot": true, "linkedWorktree": false}}], "order": []}},
+      "git": {"branch": "fix/login", "repoName": "web", "isRoot": true, "linkedWorktree": false},
+      "tabs": [{"id": "t1", "spaceId": "web", "number": 1, "name": "login fix", "label": "login fix", "labelSource": "name",
+                "panes": [{"id": "t1-p1", "number": 1, "label": "1", "conversationId": "c-term"}],
+                "layout": {"kind": "pane", "paneId": "t1-p1"}}]}], "order": []}},
   "conversations": [
     {"id": "c-term", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal", "spaceId": "web",
      "title": "Fix the login timeout", "activity": "working", "steps": [], "terminalOpen": true,
@@ -211,6 +214,33 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   ASSERT_TRUE(card_shows("Needs you"));
   set_activity("c-term", "working");
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
+}
+
+TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheDialogDeliversOrDiscardsThem) {
+  post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
+  post("/api/test/inbox", R"({"to":"c-term","text":"And update the changelog"})");
+  ASSERT_TRUE(h.run_until([&] {
+    auto badge = window.find("inbox-indicator-tab-t1");
+    return badge && window.find_text("2");
+  }));
+  ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
+  EXPECT_TRUE(window.find_text("Message from Reviewer"));
+  EXPECT_TRUE(window.find_text("Please also run the e2e suite"));
+  EXPECT_TRUE(window.find_text("1 of 2 in the queue"));
+  save("held-message");
+  ASSERT_TRUE(window.click("waiting-discard"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/inbox/inbox-c-term/messages/") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    auto b = window.find("inbox-indicator-tab-t1");
+    return b && window.find_text("1") && !window.find("waiting-deliver");
+  }));
+  ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
+  EXPECT_TRUE(window.find_text("And update the changelog"));
+  ASSERT_TRUE(window.click("waiting-deliver"));
+  ASSERT_TRUE(h.run_until([&] { return !window.find("inbox-indicator-tab-t1"); }));
+  EXPECT_EQ(h.requests_to("POST /api/inbox/inbox-c-term/deliver"), 1u);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "state/alert_prefs.hpp"
 #include "views/blocks/look.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
 
@@ -21,6 +22,19 @@ constexpr float kWidth = 360, kGap = 14, kEdge = 16;
 constexpr auto kMove = 400ms;
 constexpr auto kThrow = 200ms;
 constexpr auto kPrune = 200ms;
+
+// The inbox loop of this window's host: the stack re-renders the window when the copy changes.
+ui::Task<> keep_inbox(ui::WeakView<NoticeStack> view, ui::AsyncApp app, api::client::Client client,
+                      core::Receiver<std::monostate> wake) {
+  std::function<bool(ui::App&, bool)> on_pass = [view](ui::App& a, bool changed) {
+    return view
+        .update(a, [changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
+          if (changed) scx.notify();
+        })
+        .has_value();
+  };
+  co_await inbox_badge::run_inbox_refresh(app, std::move(client), std::move(wake), std::move(on_pass));
+}
 
 int local_minute_now() {
   const std::time_t t = std::time(nullptr);
@@ -70,6 +84,12 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
     : sidebar_(std::move(sidebar)), client_(std::move(client)), window_(window.handle()) {
   auto& n = Notifications::ensure_global(cx.app());
   n.connection = client_;
+  auto [wake_tx, wake_rx] = core::channel<std::monostate>();
+  inbox_badge::install_inbox_state(client_, std::move(wake_tx));
+  inbox_refresh_ = cx.spawn([client = client_, rx = std::move(wake_rx)](ui::WeakView<NoticeStack> view,
+                                                                         ui::AsyncApp app) mutable {
+    return keep_inbox(view, app, client, std::move(rx));
+  });
   // A click on a system notification brings this window forward and opens the agent it names.
   notifications::install_activation_handler(
       cx.app(), [handle = window.handle(), sidebar = sidebar_](ui::App& app) {

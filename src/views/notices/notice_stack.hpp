@@ -96,6 +96,7 @@ class NoticeStack {
   bool held_ = false;
   bool ticker_running_ = false;
   ui::Task<> ticker_;
+  ui::Task<> inbox_refresh_;
 
   // The pass.
   std::optional<notifications::WatchMemory> memory_;

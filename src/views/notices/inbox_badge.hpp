@@ -1,0 +1,84 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/channel.hpp"
+#include "records/inbox.hpp"
+#include "records/tabs.hpp"
+#include "ui/ui.hpp"
+
+// The messages the host holds for an agent until it can take them: the UI thread's copy of the
+// host's inbox with the tab of every pane, conversation or tab it names, the loop that keeps it
+// current, the badge a row shows for its agent's waiting messages, the held-message dialog, and
+// the deliver and discard requests (each on a short-lived thread that wakes the loop).
+namespace views::inbox_badge {
+
+using records::InboxEntry;
+using records::InboxMessage;
+
+struct FetchResult {
+  std::vector<InboxEntry> entries;
+  std::map<std::string, std::optional<records::TabTarget>> targets;
+  bool operator==(const FetchResult&) const = default;
+};
+
+struct InboxState {
+  std::vector<InboxEntry> entries;
+  std::map<std::string, std::optional<records::TabTarget>> targets;
+  std::optional<api::client::Client> connection;
+  std::optional<core::Sender<std::monostate>> wake;
+};
+
+// The UI thread's copy.
+InboxState& inbox_state();
+// Empties the copy and keeps the connection and the wake sender.
+void install_inbox_state(api::client::Client connection, core::Sender<std::monostate> wake);
+// Stores a fetch; true when anything differs from what was stored.
+bool replace_inbox_data(FetchResult result);
+std::optional<InboxEntry> find_inbox_entry_by_id(const std::string& id);
+// The entry of the conversation, or without one the "pane" entry of the pane.
+std::optional<InboxEntry> find_inbox_entry(const std::optional<std::string>& conversation_id,
+                                           const std::optional<std::string>& pane_id);
+
+// The first non-empty of pane, conversation and tab id.
+std::optional<std::string> entry_key(const InboxEntry& entry);
+std::optional<std::string> message_key(const InboxMessage& message);
+// The sorted distinct keys of the entries and their messages.
+std::vector<std::string> reference_keys(const std::vector<InboxEntry>& entries);
+
+// GET "/api/inbox", then one tab lookup per distinct key (a failed lookup stores nothing).
+core::Result<FetchResult> fetch_inbox(const api::client::Client& connection);
+
+// The loop: fetch, store, tell `on_pass` whether the copy changed (it answers false once its
+// owner is gone, which ends the loop); then wait for the "inbox" or "tabs" topic (60 s at most)
+// or a wake-up (a burst of them makes one fetch), and again.
+ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, core::Receiver<std::monostate> wake,
+                             std::function<bool(ui::App&, bool)> on_pass);
+
+// Host requests on a thread of their own; the loop is woken when they end. Nothing without a
+// connection; failures are dropped (the refetch shows the host's real state).
+void spawn_deliver(std::string entry_id);
+void spawn_discard_entry(std::string entry_id);
+void spawn_discard_message(std::string entry_id, std::string message_id);
+
+// "3 messages waiting", "1 message waiting".
+std::string waiting_tooltip(std::size_t count);
+
+// The badge: the waiting glyph and, when asked, the number of the entry's messages, in
+// "inbox-indicator-<id_text>"; a click runs `on_click` with the click's position and stops there.
+ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
+                                  std::function<void(ui::Point, ui::Window&, ui::App&)> on_click);
+
+// The badge of a sidebar tab row: the entry of the first of its panes that has one, opening the
+// held-message dialog of that entry; an empty element without one.
+ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab);
+
+// The dialog of one held message (its entry's id and the message's), with Discard, Close and
+// Deliver now.
+void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window);
+
+}  // namespace views::inbox_badge
