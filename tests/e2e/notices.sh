@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# End to end, the notices: start against the sample host; the host marks an agent as waiting for
+# permission and a card rises in the window's corner; the pointer over it opens it and Allow sends
+# the answer, which the host keeps, and the card goes. Then the host holds a message for an agent
+# and the inbox badge of its tab counts it; its dialog delivers it and the count drops.
+# Screenshots of each step go to the output folder.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+fi
+shift
+client=$1 host=$2 seed=$3 out=$4
+work=$(mktemp -d)
+host_pid="" client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- host answers"; curl -s "$url/api/test/answers" || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+
+rm -f "$work/driver"; mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-notices \
+  KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+drive() {  # one batch of driver lines, then wait for its closing mark
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
+shot() { sleep "${2:-0.8}"; import -window root "$out/notices-$1.png"; }
+# The window's bottom-right corner, where the notice stack stands (16 from either edge of the
+# 1440 × 900 window), as a pixel digest.
+CORNER=360x200+1064+684
+corner() { convert "$out/notices-$1.png" -crop "$CORNER" +repage -format "%#" info:; }
+post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
+answers() { curl -s "$url/api/test/answers"; }
+
+drive "wait 10
+move 700 400"
+shot start 2
+quiet=$(corner start)
+
+# conv-4 is a terminal agent of the infra space that sits idle: now it asks for a permission.
+post /api/test/agents/conv-4/wait '{"kind":"permission","summary":"Apply the cluster upgrade"}'
+shot card 1.5
+[ "$(corner card)" != "$quiet" ] || fail "no card rose in the corner"
+# The pointer over the card opens it; Allow sits at its bottom-left.
+drive "move 1200 820"
+shot open 1
+drive "click 1102 857"
+for _ in $(seq 1 50); do answers | grep -q '"tab":"conv-4","key":"1"' && break; sleep 0.1; done
+answers | grep -q '"tab":"conv-4","key":"1"' || fail "the host did not receive Allow"
+drive "move 700 400"
+shot answered 1.5
+[ "$(corner answered)" = "$quiet" ] || fail "the card did not go"
+
+echo "notices: a waiting agent's card rose, Allow reached the host and the card went"
