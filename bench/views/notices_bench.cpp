@@ -1,12 +1,23 @@
 // The notification pass: 1,000 agents, 500 requests and 100 pipeline batches compared with the
 // previous pass (a tenth of the agents changed state, some requests turned ready or failed), at
-// scale 1 and 10; the two scales show whether the pass grows faster than the lists.
+// scale 1 and 10; the two scales show whether the pass grows faster than the lists. And the notice
+// stack while 100 cards arrive, one each frame: the frame's time and how many cards it draws.
 #include <benchmark/benchmark.h>
 
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/testing.hpp"
+#include "views/app.hpp"
+#include "views/host_session.hpp"
 #include "views/notices/rules.hpp"
+#include "views/notices/sounds.hpp"
 
 namespace {
 
@@ -77,5 +88,73 @@ void BM_NotificationPass(benchmark::State& state) {
   state.counters["events"] = static_cast<double>(events);
 }
 BENCHMARK(BM_NotificationPass)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- The stack: 100 cards pushed within a second, one frame of the pile as it moves ----
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string hundred_agents() {
+  std::string conversations;
+  for (int i = 0; i < 100; ++i)
+    conversations += fmt::format(
+        R"({}{{"id":"c{}","seat":"claude:default","agentSessionId":"s{}","mode":"terminal","spaceId":"web",
+        "title":"Task {}","activity":"idle","steps":[],"terminalOpen":true,"summary":"Ran the suite","lastActivityAt":1}})",
+        i ? "," : "", i, i, i);
+  return fmt::format(R"({{
+  "workspaces": [{{"id": "w1", "name": "Acme", "spaceCount": 1}}],
+  "spaces": {{"w1": {{"groups": [], "ungrouped": [{{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
+    "tabCount": 0, "customIcon": false, "children": [], "agents": {{"working": 0, "idle": 100, "blocked": 0}}}}],
+    "order": []}}}},
+  "conversations": [{}]}})",
+                     conversations);
+}
+
+void BM_NoticeStackFrameWhile100CardsArrive(benchmark::State& state) {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  const fs::path dir = fs::temp_directory_path() / ("vasdel-notices-bench-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  host.seed(hundred_agents());
+  records::Host h;
+  h.id = "bench";
+  h.urls = {host.url()};
+  views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  views::sounds::Sounds::ensure_global(t.app()).prefs.muted = true;
+  ui::View<views::VasdelApp> view;
+  auto window = t.open_any({1440, 900}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<views::VasdelApp>([&](ui::Context<views::VasdelApp>& cx) {
+      return views::VasdelApp(views::host_api(app), {}, {dir / "s.json", dir / "s.layout.json", dir / "s0.json"}, w, cx);
+    });
+    return ui::AnyView(view);
+  });
+  for (int i = 0; i < 100 && view.read(t.app()).sidebar().read(t.app()).conversations().size() < 100; ++i)
+    t.run_for(std::chrono::milliseconds(50));
+  const auto stack = view.read(t.app()).notices();
+  int pushed = 0;
+  for (auto _ : state) {
+    // A card every 10 ms of the pile's time: 100 in a second of frames.
+    if (pushed < 100) {
+      (void)t.app().update_window(window.handle(), [&](ui::Window& w, ui::App& app) {
+        (void)stack.update(app, [&](views::notices::NoticeStack& s, ui::Context<views::notices::NoticeStack>& cx) {
+          s.apply_notice_update({}, {{"c" + std::to_string(pushed), 1, false}}, w, cx);
+        });
+      });
+      ++pushed;
+    }
+    window.window().refresh();
+    window.draw();
+  }
+  std::size_t drawn = 0;
+  for (const auto& e : stack.read(t.app()).entries())
+    if (e.laid_out && e.opacity.to > 0.5f) ++drawn;
+  state.counters["cards"] = static_cast<double>(stack.read(t.app()).entries().size());
+  state.counters["drawn"] = static_cast<double>(drawn);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_NoticeStackFrameWhile100CardsArrive)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
