@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "support/fake_host_store.hpp"
 
@@ -128,7 +129,9 @@ void install_notice_routes(FakeHost& host, const Store& store) {
       json::Object m;
       m.insert("id", fmt::format("msg-{}-{}", to, messages->as_array().size() + 1));
       m.insert("text", text);
-      m.insert("createdAt", 1765900000000.0);
+      m.insert("createdAt", static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                     std::chrono::system_clock::now().time_since_epoch())
+                                                     .count()));
       json::Object from;
       from.insert("name", "Reviewer");
       m.insert("from", std::move(from));

@@ -6,6 +6,7 @@
 #include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/app.hpp"
 #include "views/notices/notice_stack.hpp"
@@ -66,7 +67,8 @@ struct Notices : ::testing::Test {
       root = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
         return VasdelApp(views::host_api(app), {}, paths, w, cx);
       });
-      return ui::AnyView(root);
+      // Inside the kit's root, as the program shows it: dialogs open over it.
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(root)));
     });
     ASSERT_TRUE(h.run_until([&] {
       const auto& s = root.read(h.app()).sidebar().read(h.app());

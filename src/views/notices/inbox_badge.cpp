@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -15,7 +16,6 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
-#include "views/blocks/tips.hpp"
 
 namespace views::inbox_badge {
 
@@ -103,7 +103,9 @@ ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, c
                              std::function<bool(ui::App&, bool)> on_pass) {
   using state::changes::Topic;
   for (;;) {
-    auto fetched = co_await app.background([connection] { return fetch_inbox(connection); });
+    // Named before the co_await: GCC 12 can destroy a capturing temporary there twice.
+    auto fetch = [connection] { return fetch_inbox(connection); };
+    auto fetched = co_await app.background(std::move(fetch));
     if (!app.is_alive()) co_return;
     const bool changed = fetched && replace_inbox_data(std::move(*fetched));
     if (!on_pass(app.app(), changed)) co_return;
@@ -150,10 +152,6 @@ void spawn_discard_message(std::string entry_id, std::string message_id) {
   });
 }
 
-std::string waiting_tooltip(std::size_t count) {
-  return fmt::format("{} {} waiting", count, count == 1 ? "message" : "messages");
-}
-
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
                                   std::function<void(ui::Point, ui::Window&, ui::App&)> on_click) {
   const blocks::Look look(app);
@@ -180,7 +178,9 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                 w.stop_propagation();
                 on_click({e.up.position.x - 12 * z, e.up.position.y + 12 * z}, w, a);
               });
-  return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-tip-" + id_text, waiting_tooltip(entry.messages.size())));
+  // The kit's text tooltip squeezes into a box as narrow as the badge, so the badge shows none
+  // until it can stand wider.
+  return ui::AnyElement(std::move(badge));
 }
 
 ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab) {
@@ -233,7 +233,9 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                             std::chrono::system_clock::now().time_since_epoch())
                             .count();
     const std::string ago = state::relative_time::format_ago(static_cast<std::int64_t>(message.created_at), now_ms);
-    const std::string queued = ago == "now" ? "Queued just now" : "Queued " + ago + " ago";
+    // A date ("Mar 5") reads "Queued Mar 5"; a span ("5m") "Queued 5m ago".
+    const bool span = !ago.empty() && std::isdigit(static_cast<unsigned char>(ago.front()));
+    const std::string queued = ago == "now" ? "Queued just now" : "Queued " + ago + (span ? " ago" : "");
     auto meta = ui::div()
                     .flex_row()
                     .items_center()

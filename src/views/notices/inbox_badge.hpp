@@ -65,9 +65,6 @@ void spawn_deliver(std::string entry_id);
 void spawn_discard_entry(std::string entry_id);
 void spawn_discard_message(std::string entry_id, std::string message_id);
 
-// "3 messages waiting", "1 message waiting".
-std::string waiting_tooltip(std::size_t count);
-
 // The badge: the waiting glyph and, when asked, the number of the entry's messages, in
 // "inbox-indicator-<id_text>"; a click runs `on_click` with the click's position and stops there.
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,

@@ -33,7 +33,8 @@ ui::Task<> keep_inbox(ui::WeakView<NoticeStack> view, ui::AsyncApp app, api::cli
         })
         .has_value();
   };
-  co_await inbox_badge::run_inbox_refresh(app, std::move(client), std::move(wake), std::move(on_pass));
+  auto loop = inbox_badge::run_inbox_refresh(app, std::move(client), std::move(wake), std::move(on_pass));
+  co_await std::move(loop);
 }
 
 int local_minute_now() {
