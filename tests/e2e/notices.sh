@@ -83,16 +83,19 @@ root = x.XDefaultRootWindow(d)
 r, p, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
 children = ctypes.POINTER(ctypes.c_ulong)()
 x.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(children), ctypes.byref(n))
-for i in range(n.value):
+best, area = 0, 0
+for i in range(n.value):  # the largest viewable one: the main window, not a popup or tooltip
     a = Attributes()
     x.XGetWindowAttributes(d, children[i], ctypes.byref(a))
-    if a.map_state == 2:  # viewable
-        x.XSetInputFocus(d, children[i], 2, 0)
+    if a.map_state == 2 and a.width * a.height > area:
+        best, area = children[i], a.width * a.height
+if best:
+    x.XSetInputFocus(d, best, 2, 0)
 x.XFlush(d)
 PY
 }
 drive "wait 10
-move 700 400"
+move 700 30"
 focus_client
 shot start 2
 quiet=$(corner start)
@@ -107,7 +110,7 @@ shot open 1
 drive "click 1102 857"
 for _ in $(seq 1 50); do answers | grep -q '"tab":"conv-4","key":"1"' && break; sleep 0.1; done
 answers | grep -q '"tab":"conv-4","key":"1"' || fail "the host did not receive Allow"
-drive "move 700 400"
+drive "move 700 30"
 shot answered 1.5
 [ "$(corner answered)" = "$quiet" ] || fail "the card did not go"
 

@@ -9,6 +9,7 @@
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/app.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
@@ -234,8 +235,8 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheDialogDeliversOrDiscardsThem) {
   ASSERT_TRUE(window.click("waiting-discard"));
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/inbox/inbox-c-term/messages/") == 1; }));
   ASSERT_TRUE(h.run_until([&] {
-    auto b = window.find("inbox-indicator-tab-t1");
-    return b && window.find_text("1") && !window.find("waiting-deliver");
+    auto entry = views::inbox_badge::find_inbox_entry_by_id("inbox-c-term");
+    return entry && entry->messages.size() == 1 && !window.find("waiting-deliver");
   }));
   ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
   ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));

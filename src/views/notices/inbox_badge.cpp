@@ -134,6 +134,8 @@ void spawn_inbox_call(F call) {
   std::thread([connection = *s.connection, wake = s.wake, call = std::move(call)]() mutable {
     (void)call(connection);
     if (wake) (void)wake->send({});
+    // The inbox changed on the host: every watcher of the topic fetches again.
+    state::changes::bump_topic(state::changes::Topic::inbox);
   }).detach();
 }
 
