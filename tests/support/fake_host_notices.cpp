@@ -1,7 +1,8 @@
 // The fake host's side of notices: what a card or notification answers, and the switches a test
 // (or the end-to-end scenario, over HTTP) uses to make an agent wait or hold a message:
 //   POST /api/tabs/{tab}/input           typed text {"text","submit"} or a key {"key"}, kept in
-//                                        "tab-inputs"; a blocked conversation of that id works again
+//                                        "tab-inputs" (and, as the home page's tests read it, in
+//                                        "tab-input"); a blocked conversation of that id works again
 //   POST /api/test/agents/{id}/wait      {"kind": "permission"|"question", "summary"}: the
 //                                        conversation is blocked on a new pending request
 //   POST /api/test/inbox                 {"to": conversation id, "text"}: a held message for it
@@ -54,6 +55,13 @@ void install_notice_routes(FakeHost& host, const Store& store) {
       if (const json::Value* v = body.find(key)) input.insert(key, *v);
     (void)store->edit("tab-inputs", json::Array{}, [&](json::Value& inputs) {
       inputs.as_array().push_back(std::move(input));
+      return Response::empty();
+    });
+    // This route takes the place of the home page's: its record of what was typed is kept too.
+    (void)store->edit("tab-input", json::Array{}, [&](json::Value& all) {
+      json::Value entry = body;
+      entry.as_object().insert("tabId", tab);
+      all.as_array().push_back(std::move(entry));
       return Response::empty();
     });
     bool unblocked = false;
