@@ -15,6 +15,7 @@
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
 #include "views/sidebar/tab_rows.hpp"
+#include "views/notices/inbox_badge.hpp"
 
 namespace views {
 
@@ -315,6 +316,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
+      row = std::move(row).child(inbox_badge::render_tab_inbox_badge(cx.app(), tab));
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
@@ -331,6 +333,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
             .child(title_cell(sidebar::tab_title_parts(tab), cx))
+            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab))
             .on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_space_by_id(tab, nullptr, scx);
             }));
