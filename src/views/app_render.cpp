@@ -8,6 +8,8 @@
 #include "views/blocks/chrome.hpp"
 #include "views/app.hpp"
 #include "views/app_keys.hpp"
+#include "views/context/window_panels.hpp"
+#include "views/workbench/workbench.hpp"
 
 namespace views {
 
@@ -63,8 +65,24 @@ void VasdelApp::write_back_context_layout() {
 ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
   const bool frames = frame_timing_on();
   if (frames) frame_timing() = FrameTiming{core::now(), 0};
-  // No context panel holds anything yet, so its toggle and column stay away.
-  const bool context_has_content = false;
+  auto& panels = context::panels_for(
+      window, cx.app(), layout_,
+      {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
+         (void)weak.update(app, [v](VasdelApp& a, ui::Context<VasdelApp>&) {
+           a.layout_.agent_panel_tab = v == context::ContextView::Codebase ? "codebase" : "library";
+           (void)state::layout::save(a.layout_, a.paths_.layout);
+         });
+       },
+       [weak = cx.weak_view()](std::uint8_t scope, ui::App& app) {
+         (void)weak.update(app, [scope](VasdelApp& a, ui::Context<VasdelApp>&) {
+           a.layout_.library_scope = std::string(context::scope_word(scope));
+           (void)state::layout::save(a.layout_, a.paths_.layout);
+         });
+       }});
+  context::sync_panels(panels,
+                       page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
+                       sidebar_, cx.app());
+  const bool context_has_content = true;
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || context_open_);
   const bool context_shown = context_has_content && context_open_;
@@ -278,6 +296,9 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .flex_col()
                                    .child(render_tab_strip(window, cx).value_or(ui::AnyElement()))
                                    .child(std::move(card)));
+  if (context_shown)
+    root = std::move(root).child(
+        context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), cx.app()));
   root = std::move(root).child(ui::AnyView(reconnecting_));
   root = std::move(root).child(ui::AnyView(notices_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));

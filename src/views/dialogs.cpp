@@ -5,7 +5,6 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
-#include "ui/kit/text_input.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
 
@@ -13,114 +12,254 @@ namespace views::dialogs {
 
 namespace {
 
-struct PromptState {
-  PromptOptions options;
-  ui::View<ui::kit::InputState> input;
-  bool busy = false;
-  bool closed = false;
-  std::optional<std::string> error;
+// The three fixed looks: "alert-ok" (shared by the prompt's submit), "confirm-ok", and
+// "confirm-cancel" (shared by the prompt's cancel and clear).
+ui::kit::Button ok_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).primary(); }
+ui::kit::Button confirm_button(std::string id, std::string label) {
+  return ui::kit::button(std::move(id), std::move(label)).variant(ui::kit::ButtonVariant::Secondary);
+}
+ui::kit::Button cancel_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).ghost(); }
+
+ui::AnyElement title_text(const blocks::Look& look, std::string title) {
+  return ui::div()
+      .text_size(look.px(13))
+      .font_weight(500)
+      .text_color(blocks::hsla(look.c().fg()))
+      .child(ui::text(std::move(title)).whitespace_normal());
+}
+
+ui::AnyElement body_text(const blocks::Look& look, std::string text) {
+  return ui::div()
+      .text_size(look.px(13))
+      .text_color(blocks::hsla(look.c().fg_muted()))
+      .child(ui::text(std::move(text)).whitespace_normal());
+}
+
+ui::Div footer() { return ui::div().flex_row().justify_end().gap(ui::rems(0.5f)); }
+
+void close_top(ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }
+
+}  // namespace
+
+void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window) {
+  auto req = std::make_shared<const ::ConfirmRequest>(std::move(request));
+  auto callback = std::make_shared<DialogCallback>(std::move(on_confirm));
+  ui::kit::open_dialog(window, [req, callback](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+    const blocks::Look look(a);
+    d.width = 520 * look.z;
+    d.close_button = false;
+    d.title = title_text(look, req->title);
+    d.content.push_back(body_text(look, req->detail));
+    d.footer = footer()
+                   .child(cancel_button("confirm-cancel", "Cancel").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                     close_top(w, app);
+                   }))
+                   .child(confirm_button("confirm-ok", req->confirm_label)
+                              .on_click([callback](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                                // Taken out first: the callback runs once, with the dialog gone.
+                                auto run = std::exchange(*callback, DialogCallback{});
+                                close_top(w, app);
+                                if (run) run(w, app);
+                              }));
+  });
+}
+
+void alert(std::string message, ui::Window& window) {
+  auto text = std::make_shared<const std::string>(std::move(message));
+  ui::kit::open_dialog(window, [text](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+    const blocks::Look look(a);
+    d.width = 440 * look.z;
+    d.close_button = false;
+    d.content.push_back(body_text(look, *text));
+    d.footer = footer().child(ok_button("alert-ok", "OK").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+      close_top(w, app);
+    }));
+  });
+}
+
+// ---- prompt
+
+PromptRequest PromptRequest::create(std::string title, PromptSubmit on_submit) {
+  PromptRequest r;
+  r.title = std::move(title);
+  r.on_submit = std::make_shared<const PromptSubmit>(std::move(on_submit));
+  return r;
+}
+PromptRequest PromptRequest::with_placeholder(std::string p) && {
+  placeholder = std::move(p);
+  return std::move(*this);
+}
+PromptRequest PromptRequest::with_text(std::string t) && {
+  text = std::move(t);
+  return std::move(*this);
+}
+PromptRequest PromptRequest::close_on_submit(std::string failure_title, PromptApply apply) && {
+  if (!apply) apply = [](const std::string&, ui::Window&, ui::App&) {};
+  notice_mode = PromptNoticeMode{std::move(failure_title), std::move(apply)};
+  return std::move(*this);
+}
+PromptRequest PromptRequest::then(DialogCallback a) && {
+  after = std::make_shared<const DialogCallback>(std::move(a));
+  return std::move(*this);
+}
+
+namespace {
+
+struct OpenPrompt {
+  PromptRequest request;
+  PromptState state;
+  bool first_draw_done = false;
 };
 
-void submit(const std::shared_ptr<PromptState>& st, ui::Window& window, ui::App& app) {
-  if (st->busy || st->closed || !st->options.submit) return;
-  st->busy = true;
-  st->error.reset();
-  std::weak_ptr<PromptState> weak = st;
-  auto done = [weak](const core::AppError* failure, ui::Window& w, ui::App& a) {
-    auto s = weak.lock();
-    if (!s || s->closed) return;
-    s->busy = false;
-    if (failure) {
-      s->error = format_failure_text(s->options.failure_sentence.value_or("Not saved"), *failure);
-      w.refresh();
-      return;
-    }
-    s->closed = true;
-    ui::kit::close_dialog(w);
-    (void)a;
-  };
-  const std::string text = app.read(st->input).text();
-  st->options.submit(text, window, app, std::move(done));
+void submit(const std::shared_ptr<OpenPrompt>& op, std::optional<std::string> override_text, ui::Window& window,
+            ui::App& app) {
+  auto& st = op->state;
+  const bool notice = op->request.notice_mode.has_value();
+  if (!notice && (st.busy || st.closed)) return;
+  if (notice && st.closed) return;
+  std::string text = override_text ? *override_text : app.read(st.input).text();
+  auto on_submit = op->request.on_submit;
+  auto after = op->request.after;
+  const auto handle = window.handle();
+  if (notice) {
+    st.closed = true;
+    ui::kit::close_dialog(window);
+    const auto mode = *op->request.notice_mode;
+    if (mode.apply) mode.apply(text, window, app);
+    app.spawn([on_submit, after, mode, text, handle](ui::AsyncApp a) mutable -> ui::Task<> {
+         auto job = a.background([on_submit, text] { return (*on_submit)(text); });
+         auto awaiter = std::move(job).operator co_await();
+         auto result = co_await awaiter;
+         (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
+           if (!result) views::notify_failure(w, mode.failure_title, result.error());
+           if (*after) (*after)(w, ap);
+         });
+       })
+        .detach();
+    return;
+  }
+  st.busy = true;
+  st.error.reset();
   window.refresh();
+  app.spawn([op, on_submit, after, text, handle](ui::AsyncApp a) mutable -> ui::Task<> {
+       auto job = a.background([on_submit, text] { return (*on_submit)(text); });
+       auto awaiter = std::move(job).operator co_await();
+       auto result = co_await awaiter;
+       op->state.busy = false;
+       (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
+         if (!result) {
+           op->state.error = result.error().message();
+           w.refresh();
+           return;
+         }
+         if (!op->state.closed) {
+           op->state.closed = true;
+           ui::kit::close_dialog(w);
+         }
+         if (*after) (*after)(w, ap);
+       });
+     })
+      .detach();
 }
 
 }  // namespace
 
-void open_prompt(PromptOptions options, ui::Window& window) {
-  auto st = std::make_shared<PromptState>();
-  st->options = std::move(options);
+void open_prompt(PromptRequest request, ui::Window& window) {
+  auto op = std::make_shared<OpenPrompt>();
+  op->request = std::move(request);
   ui::App& app = window.app();
-  st->input = app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
+  op->state.input = app.new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
     ui::kit::InputState s;
-    s.placeholder(st->options.placeholder);
+    s.placeholder(op->request.placeholder);
     return s;
   });
-  app.update_in(st->input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
-    s.set_text(st->options.initial_text, cx);
-    s.select_all(cx);
+  app.update_in(op->state.input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
+    s.set_text(op->request.text, cx);
   });
-  ui::kit::open_dialog(window, [st](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+  ui::kit::open_dialog(window, [op](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
     const blocks::Look look(a);
     const auto& c = look.c();
-    d.title = ui::text(st->options.title);
-    if (st->options.message)
-      d.content.push_back(ui::div().text_size(look.px(13)).text_color(blocks::hsla(c.fg_subtle())).child(
-          ui::text(*st->options.message).whitespace_normal()));
+    d.width = 520 * look.z;
+    d.close_button = false;
+    d.title = title_text(look, op->request.title);
+    if (!op->first_draw_done) {
+      op->first_draw_done = true;
+      a.update_in(op->state.input, &w, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+        if (op->request.select_all) s.select_all(icx);
+        else s.move_to(s.text().size(), false, icx);
+        s.focus(w, icx);
+      });
+    }
+    if (op->request.hint) d.content.push_back(body_text(look, *op->request.hint));
     // Enter in the field submits: the field would otherwise take it for itself.
     d.content.push_back(ui::div()
                             .id("prompt-field")
                             .capture_action<ui::kit::input::Enter>(
-                                [st](const ui::kit::input::Enter&, ui::Window& w, ui::App& app) { submit(st, w, app); })
-                            .child(ui::kit::text_input(st->input).id("prompt-input")));
-    if (st->error)
-      d.content.push_back(ui::div().id("prompt-error").text_size(look.px(12)).text_color(blocks::hsla(c.danger())).child(
-          ui::text(*st->error).whitespace_normal()));
-    d.footer = ui::div()
-                   .flex_row()
-                   .justify_end()
-                   .gap(ui::rems(0.5f))
-                   .child(ui::kit::button("prompt-cancel", "Cancel").ghost().on_click([st](const ui::ClickEvent&, ui::Window& w, ui::App&) {
-                     st->closed = true;
-                     ui::kit::close_dialog(w);
+                                [op](const ui::kit::input::Enter&, ui::Window& win, ui::App& app2) {
+                                  submit(op, std::nullopt, win, app2);
+                                })
+                            .child(ui::kit::text_input(op->state.input).id("prompt-input")));
+    if (op->state.error)
+      d.content.push_back(ui::div()
+                              .id("prompt-error")
+                              .text_size(look.px(12))
+                              .text_color(blocks::hsla(c.danger()))
+                              .child(ui::text(*op->state.error).whitespace_normal()));
+    auto buttons = footer();
+    if (op->request.clear_label)
+      buttons = std::move(buttons).child(cancel_button("prompt-clear", *op->request.clear_label)
+                                             .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                                               submit(op, std::string(), win, app2);
+                                             }));
+    d.footer = std::move(buttons)
+                   .child(cancel_button("prompt-cancel", "Cancel").on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                     op->state.closed = true;
+                     close_top(win, app2);
                    }))
-                   .child(ui::kit::button("prompt-confirm", st->options.confirm_label)
-                              .primary()
-                              .loading(st->busy)
-                              .on_click([st](const ui::ClickEvent&, ui::Window& w, ui::App& app2) { submit(st, w, app2); }));
-    d.on_confirm = [st](ui::Window& w, ui::App& app2) { submit(st, w, app2); };
-    d.on_dismiss = [st](ui::Window&, ui::App&) { st->closed = true; };
+                   .child(ok_button("prompt-submit", op->request.submit_label)
+                              .loading(op->state.busy)
+                              .on_click([op](const ui::ClickEvent&, ui::Window& win, ui::App& app2) {
+                                submit(op, std::nullopt, win, app2);
+                              }));
+    d.on_dismiss = [op](ui::Window&, ui::App&) { op->state.closed = true; };
   });
-  // After the dialog took the focus for itself: the field gets it.
-  app.update_in(st->input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.focus(window, cx); });
 }
 
-void open_confirm(ConfirmRequest request, std::function<void(ui::Window&, ui::App&)> action, ui::Window& window,
-                  bool danger) {
-  auto req = std::make_shared<ConfirmRequest>(std::move(request));
-  auto act = std::make_shared<std::function<void(ui::Window&, ui::App&)>>(std::move(action));
-  ui::kit::open_dialog(window, [req, act, danger](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+// ---- last action
+
+void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> command) {
+  auto texts = std::make_shared<const std::pair<std::string, std::optional<std::string>>>(std::move(last_action),
+                                                                                           std::move(command));
+  ui::kit::open_dialog(window, [texts](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
     const blocks::Look look(a);
-    d.title = ui::text(req->title);
-    if (!req->detail.empty())
-      d.content.push_back(ui::div().text_size(look.px(13)).text_color(blocks::hsla(look.c().fg_subtle())).child(
-          ui::text(req->detail).whitespace_normal()));
-    auto ok = ui::kit::button("confirm-ok", req->confirm_label)
-                  .variant(danger ? ui::kit::ButtonVariant::Danger : ui::kit::ButtonVariant::Primary)
-                  .on_click([act](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                    ui::kit::close_dialog(w);
-                    if (*act) (*act)(w, app);
-                  });
-    d.footer = ui::div()
-                   .flex_row()
-                   .justify_end()
-                   .gap(ui::rems(0.5f))
-                   .child(ui::kit::button("confirm-cancel", "Cancel").ghost().on_click(
-                       [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); }))
-                   .child(std::move(ok));
-    d.on_confirm = [act](ui::Window& w, ui::App& app) {
-      ui::kit::close_dialog(w);
-      if (*act) (*act)(w, app);
+    const auto& c = look.c();
+    d.width = 640 * look.z;
+    d.close_button = false;
+    d.title = title_text(look, "Last action");
+    auto code = [&](std::string id, const std::string& text) {
+      return ui::div()
+          .id(std::move(id))
+          .max_h(look.px(360))
+          .overflow_y_scroll()
+          .p(look.px(8))
+          .rounded(look.px(6))
+          .bg(blocks::hsla(c.control()))
+          .font_family("JetBrainsMono Nerd Font")
+          .text_size(look.px(12))
+          .text_color(blocks::hsla(c.fg_muted()))
+          .child(ui::text(text).whitespace_normal());
     };
+    d.content.push_back(code("last-action-full", texts->first));
+    const bool own_command = texts->second && !texts->second->empty() && texts->first.find(*texts->second) == std::string::npos;
+    if (own_command) d.content.push_back(code("last-action-command", *texts->second));
+    const std::string copied = own_command ? *texts->second : texts->first;
+    d.footer = footer()
+                   .child(cancel_button("last-action-copy", "Copy").on_click([copied](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                     app.clipboard().write_text(copied);
+                   }))
+                   .child(ok_button("last-action-close", "Close").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                     close_top(w, app);
+                   }));
   });
 }
 

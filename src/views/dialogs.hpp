@@ -1,43 +1,77 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "core/error.hpp"
+#include "state/confirm_request.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 
-// The window's small dialogs: a one-line prompt whose change reaches the host before it closes,
-// and a confirmation that runs its action only when confirmed.
+// The one family of small dialogs every view asks and tells with, shown in the window's dialog
+// layer: the confirmation ("confirm-cancel", "confirm-ok"), the alert ("alert-ok"), the one-line
+// prompt ("prompt-input", "prompt-clear", "prompt-cancel", "prompt-submit", "prompt-error") and
+// the dialog that shows an agent's whole last action ("last-action-copy", "last-action-close").
 namespace views::dialogs {
 
-// Told on the UI thread how the change went: the failure, or none when the host took it.
-using PromptDone = std::function<void(const core::AppError* failure, ui::Window&, ui::App&)>;
+using DialogCallback = std::function<void(ui::Window&, ui::App&)>;
 
-struct PromptOptions {
+// Asks before an action. `on_confirm` runs only from a click on "confirm-ok", after the dialog has
+// closed; Cancel, Escape, Enter and a press outside close it without a call. The confirm button
+// looks the same for every question: the texts say what is at stake.
+void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window);
+
+// Shows `message` with one "OK" button.
+void alert(std::string message, ui::Window& window);
+
+// The submission of a prompt: runs on the background executor with the text as typed (neither
+// trimmed nor checked), so it must not touch views.
+using PromptSubmit = std::function<core::Result<void>(std::string text)>;
+using PromptApply = std::function<void(const std::string& text, ui::Window&, ui::App&)>;
+
+struct PromptNoticeMode {
+  std::string failure_title;
+  PromptApply apply;
+};
+
+struct PromptRequest {
   std::string title;
-  std::optional<std::string> message;
-  std::string initial_text;
   std::string placeholder;
-  std::string confirm_label = "Save";
-  // Starts the change with the text as typed; `done` must follow exactly once. While it runs the
-  // confirm button is busy; a failure keeps the prompt open with its text and shows why.
-  std::function<void(std::string text, ui::Window&, ui::App&, PromptDone done)> submit;
-  // The sentence a failure is told with ("Not saved" when none).
-  std::optional<std::string> failure_sentence;
+  std::string text;
+  std::string submit_label = "Save";
+  std::optional<std::string> hint;
+  // A third button with this label submits an empty text.
+  std::optional<std::string> clear_label;
+  // None: the prompt stays open and busy until the submission answers, and shows its failure
+  // itself. Set: it closes on submitting, `apply` runs at once with the text, and a failure
+  // becomes a notification "<failure title>: <reason>".
+  std::optional<PromptNoticeMode> notice_mode;
+  std::shared_ptr<const PromptSubmit> on_submit;
+  // On the UI thread after the submission: after success only while the prompt stays open, after
+  // success and failure when it closes on submitting.
+  std::shared_ptr<const DialogCallback> after = std::make_shared<const DialogCallback>([](ui::Window&, ui::App&) {});
+  bool select_all = false;
+
+  static PromptRequest create(std::string title, PromptSubmit on_submit);
+  PromptRequest with_placeholder(std::string placeholder) &&;
+  PromptRequest with_text(std::string text) &&;
+  PromptRequest close_on_submit(std::string failure_title, PromptApply apply = {}) &&;
+  PromptRequest then(DialogCallback after) &&;
 };
 
-// Opens the prompt over the window: "prompt-input", "prompt-confirm", "prompt-cancel", and
-// "prompt-error" while a failure shows. Enter confirms, Escape cancels (nothing is sent).
-void open_prompt(PromptOptions options, ui::Window& window);
-
-struct ConfirmRequest {
-  std::string title;
-  std::string detail;
-  std::string confirm_label;
+// The state of one open prompt.
+struct PromptState {
+  std::optional<std::string> error;
+  ui::View<ui::kit::InputState> input;
+  bool busy = false;
+  bool closed = false;
 };
-// Opens the confirmation: "confirm-ok" runs `action`, "confirm-cancel" and Escape do nothing.
-void open_confirm(ConfirmRequest request, std::function<void(ui::Window&, ui::App&)> action, ui::Window& window,
-                  bool danger = true);
+
+void open_prompt(PromptRequest request, ui::Window& window);
+
+// The agent's last action in full ("Last action"), with its shell command when it differs.
+void open_last_action_dialog(ui::Window& window, std::string last_action, std::optional<std::string> command);
 
 }  // namespace views::dialogs

@@ -65,6 +65,7 @@ void install_space_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
 void install_dashboard_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_home_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_notice_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // All of the above on one store.
 void install_record_routes(FakeHost& host);
 

@@ -302,14 +302,14 @@ TEST_F(SidebarRowActions, StoppingAHeavyCommandAsksThenDropsItLocally) {
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[0], w, cx); });
   ASSERT_TRUE(shows("Stop this heavy command?"));
   (void)window->save_png(VASDEL_BINARY_DIR "/views-sidebar-heavy-stop.png");
-  ASSERT_TRUE(window->click("dialog-confirm"));
+  ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(h.run_until([&] { return sidebar().host_lists().heavy_queue->commands.size() == 1; }));
   EXPECT_EQ(sidebar().host_lists().heavy_queue->commands[0].pid, 42u);
   EXPECT_EQ(h.requests_to("POST /api/heavy/h1/stop"), 1u);
 
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.confirm_heavy_command_stop(queue[1], w, cx); });
   ASSERT_TRUE(shows("Take it out of the queue?"));
-  ASSERT_TRUE(window->click("dialog-confirm"));
+  ASSERT_TRUE(window->click("confirm-ok"));
   ASSERT_TRUE(shows("Could not take it out of the queue: it already started"));
   EXPECT_EQ(sidebar().host_lists().heavy_queue->commands.size(), 1u);
   EXPECT_EQ(sidebar().describe_heavy_command_owner(queue[0]), (sb::HeavyCommandOwner{"Fix", "api"}));
@@ -319,12 +319,12 @@ TEST_F(SidebarRowActions, ClosingABusyTabAsksFirstAndCancelSendsNothing) {
   const auto tab = sidebar().find_space("s1")->tabs[0];
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
   ASSERT_TRUE(shows("Close tab build?"));
-  ASSERT_TRUE(window->click("dialog-cancel"));
+  ASSERT_TRUE(window->click("confirm-cancel"));
   h.run_until([] { return false; }, 200ms);
   EXPECT_EQ(h.requests_to("DELETE /api/tabs/t1"), 0u);
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.close_tab_with_confirm(tab, w, cx); });
   ASSERT_TRUE(shows("Close tab build?"));
-  ASSERT_TRUE(window->click("dialog-confirm"));
+  ASSERT_TRUE(window->click("confirm-ok"));
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/tabs/t1") == 1; }));
 }
 

@@ -338,12 +338,12 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   settle();
   pick("New group\u2026");
   w().type("Later");
-  ASSERT_TRUE(w().click("prompt-confirm"));
+  ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(h.run_until([&] { settle(); return w().find_text("Later").has_value(); }));
   right_click("row.d");
   pick("Move to group\u2026");
   w().type("Later");
-  ASSERT_TRUE(w().click("prompt-confirm"));
+  ASSERT_TRUE(w().click("prompt-submit"));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).ungrouped.empty(); }));
   const auto moved = stored_w1(h);
   const auto later = std::find_if(moved.groups.begin(), moved.groups.end(), [](const auto& g) { return g.name == "Later"; });
@@ -418,7 +418,7 @@ TEST_F(SidebarView, AFailedRenameKeepsWhatWasTypedAndSaysWhy) {
     EXPECT_TRUE(w().find_text(c.notice)) << c.name;
     (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-rename-failed.png");
     // What was typed is still there: trying again sends it again.
-    ASSERT_TRUE(w().click("prompt-confirm"));
+    ASSERT_TRUE(w().click("prompt-submit"));
     ASSERT_TRUE(h.run_until([&] { return bodies->size() == 2; })) << c.name;
     for (const auto& body : *bodies) EXPECT_EQ(body, R"({"name":"handbook"})") << c.name;
     ASSERT_TRUE(h.run_until([&] { settle(); return w().find("prompt-error").has_value(); })) << c.name;

@@ -3,6 +3,7 @@
 #include "api/client_spaces.hpp"
 #include "remote/connection.hpp"
 #include "views/dialogs.hpp"
+#include "views/host_call.hpp"
 #include "views/sidebar/render_parts.hpp"
 
 namespace views {
@@ -68,33 +69,35 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
     if (w.id == id) w.name = clean;
 }
 
-void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptOptions options, PromptCall call,
-                                PromptAfter after, ui::Window& window) {
-  options.submit = [weak, call = std::move(call), after = std::move(after)](std::string text, ui::Window& w,
-                                                                             ui::App& app, dialogs::PromptDone done) {
-    const bool there = static_cast<bool>(weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      run_host_call(
-          s.api_, w, cx, [call, text](const Client& api) { return call(api, text); },
-          [done, after](Sidebar& sb, core::Result<std::optional<std::string>> outcome, ui::Window& w2,
-                        ui::Context<Sidebar>& scx) {
-            if (!outcome) return done(&outcome.error(), w2, scx.app());
-            done(nullptr, w2, scx.app());
-            if (after) after(sb, *outcome, w2, scx);
-            sb.complete_host_call(nullptr, w2, scx);
-          });
-    }));
-    if (!there) done(nullptr, w, app);
-  };
-  dialogs::open_prompt(std::move(options), window);
+void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptRequest request, PromptCall call,
+                                PromptAfter after, ui::Window& window, std::string failure_title) {
+  request.select_all = true;
+  const bool there = static_cast<bool>(weak.update(window.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+    // The host's answer (an id or a text) waits here for the step after the submission.
+    auto answer = std::make_shared<std::optional<std::string>>();
+    request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
+        [api = s.api_, call = std::move(call), answer, failure_title](std::string text) -> core::Result<void> {
+          auto outcome = call(api, text);
+          if (!outcome) return core::fail(format_failure_text(failure_title, outcome.error()));
+          *answer = std::move(*outcome);
+          return {};
+        });
+    request = std::move(request).then([weak, after = std::move(after), answer](ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        if (after) after(sb, *answer, w, scx);
+        sb.complete_host_call(nullptr, w, scx);
+      });
+    });
+  }));
+  if (there) dialogs::open_prompt(std::move(request), window);
 }
 
 void SidebarRender::prompt_rename_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
-  dialogs::PromptOptions o;
+  dialogs::PromptRequest o;
   o.title = "Rename space";
-  o.message = space.path;
-  o.initial_text = space.name;
-  o.failure_sentence = "Space name not saved";
+  o.hint = space.path;
+  o.text = space.name;
   const std::string id = space.id;
   show_prompt(
       cx.weak_view(), std::move(o),
@@ -105,15 +108,14 @@ void SidebarRender::prompt_rename_space(Sidebar&, const records::SpaceSummary& s
       [id](Sidebar& s, const std::optional<std::string>& name, ui::Window&, ui::Context<Sidebar>&) {
         if (name) apply_rename(s, id, *name);
       },
-      window);
+      window, "Space name not saved");
 }
 
 void SidebarRender::prompt_rename_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
                                         ui::Context<Sidebar>& cx) {
-  dialogs::PromptOptions o;
+  dialogs::PromptRequest o;
   o.title = "Rename group";
-  o.initial_text = name;
-  o.failure_sentence = "Group name not saved";
+  o.text = name;
   show_prompt(
       cx.weak_view(), std::move(o),
       [group_id](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
@@ -123,18 +125,18 @@ void SidebarRender::prompt_rename_group(Sidebar&, std::string group_id, std::str
       [group_id](Sidebar& s, const std::optional<std::string>& text, ui::Window&, ui::Context<Sidebar>&) {
         if (text) apply_rename(s, group_id, *text);
       },
-      window);
+      window, "Group name not saved");
 }
 
 void SidebarRender::prompt_move_to_group(Sidebar&, const records::SpaceSummary& space, std::string group_name,
                                          ui::Window& window, ui::Context<Sidebar>& cx) {
-  dialogs::PromptOptions o;
+  dialogs::PromptRequest o;
   o.title = "Move " + space.name + " to a group";
-  o.message = "An existing group's name moves it there, a new name creates that group, and an empty name takes it out "
+  o.hint = "An existing group's name moves it there, a new name creates that group, and an empty name takes it out "
               "of its group.";
-  o.initial_text = std::move(group_name);
+  o.text = std::move(group_name);
   o.placeholder = "Group name";
-  o.confirm_label = "Move";
+  o.submit_label = "Move";
   const std::string id = space.id;
   show_prompt(
       cx.weak_view(), std::move(o),
@@ -148,10 +150,10 @@ void SidebarRender::prompt_move_to_group(Sidebar&, const records::SpaceSummary& 
 
 void SidebarRender::prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
                                      ui::Context<Sidebar>& cx) {
-  dialogs::PromptOptions o;
+  dialogs::PromptRequest o;
   o.title = "New group";
   o.placeholder = "Group name";
-  o.confirm_label = "Create group";
+  o.submit_label = "Create group";
   if (!workspace) workspace = s.workspace_;
   show_prompt(
       cx.weak_view(), std::move(o),
@@ -168,12 +170,12 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
                                      std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!workspace && group) workspace = workspace_holding(s, group->first);
   if (!workspace) workspace = s.workspace_;
-  dialogs::PromptOptions o;
+  dialogs::PromptRequest o;
   o.title = group ? "New space in " + group->second : "New space";
-  o.message = "A folder or repository on this machine, or a new folder to create. Conversations started in it run there.";
+  o.hint = "A folder or repository on this machine, or a new folder to create. Conversations started in it run there.";
   o.placeholder = "~/code/my-project";
-  o.initial_text = "~/";
-  o.confirm_label = "Create space";
+  o.text = "~/";
+  o.submit_label = "Create space";
   std::optional<std::string> group_id = group ? std::optional(group->first) : std::nullopt;
   show_prompt(
       cx.weak_view(), std::move(o),
@@ -191,11 +193,11 @@ void SidebarRender::prompt_new_space(Sidebar& s, std::optional<std::pair<std::st
 }
 
 void SidebarRender::prompt_create_workspace(Sidebar&, ui::Window& window, ui::Context<Sidebar>& cx) {
-  dialogs::PromptOptions o;
+  dialogs::PromptRequest o;
   o.title = "Create workspace";
-  o.message = "A separate set of groups and spaces, like personal work or a client.";
+  o.hint = "A separate set of groups and spaces, like personal work or a client.";
   o.placeholder = "Clients";
-  o.confirm_label = "Create workspace";
+  o.submit_label = "Create workspace";
   show_prompt(
       cx.weak_view(), std::move(o),
       [](const Client& api, const std::string& text) -> core::Result<std::optional<std::string>> {
@@ -211,7 +213,7 @@ void SidebarRender::prompt_create_workspace(Sidebar&, ui::Window& window, ui::Co
 
 void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::string name, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
-  dialogs::open_confirm({"Delete the group " + name + "?", "Its spaces stay, ungrouped.", "Delete group"},
+  dialogs::confirm({"Delete the group " + name + "?", "Its spaces stay, ungrouped.", "Delete group"},
                         on_sidebar(cx.weak_view(), [group_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
                           s.delete_group(group_id, w, scx);
                         }),
@@ -220,7 +222,7 @@ void SidebarRender::confirm_delete_group(Sidebar&, std::string group_id, std::st
 
 void SidebarRender::confirm_remove_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
                                          ui::Context<Sidebar>& cx) {
-  dialogs::open_confirm({"Remove " + space.name + " from the sidebar?", "Files on disk are not touched.", "Remove"},
+  dialogs::confirm({"Remove " + space.name + " from the sidebar?", "Files on disk are not touched.", "Remove"},
                         on_sidebar(cx.weak_view(), [id = space.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
                           s.remove_space(id, w, scx);
                         }),

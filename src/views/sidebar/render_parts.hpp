@@ -99,8 +99,9 @@ struct SidebarRender {
   using PromptCall = std::function<core::Result<std::optional<std::string>>(const api::client::Client&, const std::string&)>;
   using PromptAfter =
       std::function<void(Sidebar&, const std::optional<std::string>&, ui::Window&, ui::Context<Sidebar>&)>;
-  static void show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptOptions options, PromptCall call, PromptAfter after,
-                          ui::Window& window);
+  // A failure shows in the prompt worded with `failure_title`.
+  static void show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptRequest request, PromptCall call, PromptAfter after,
+                          ui::Window& window, std::string failure_title = "Not saved");
   static void prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
                                   ui::Context<Sidebar>& cx);
   static void prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,

@@ -14,7 +14,7 @@
 #include "state/changes.hpp"
 #include "state/heavy_queue.hpp"
 #include "state/labels.hpp"
-#include "views/dialogs/confirm.hpp"
+#include "views/dialogs.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/workbench/arrangement.hpp"
 
@@ -282,7 +282,7 @@ void Sidebar::start_tab_in_space(std::optional<std::string> space_id, std::optio
 void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
                                   bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!outcome) {
-    dialogs::show_alert(window, outcome.error().message());
+    dialogs::alert(outcome.error().message(), window);
     return;
   }
   state::changes::bump_topic(state::changes::Topic::workspaces);
@@ -301,7 +301,7 @@ void Sidebar::create_space_from_folder(std::string folder, std::optional<std::st
   run_action(api_, window, cx, std::move(call),
              [](Sidebar& s, core::Result<records::Created> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                if (!outcome) {
-                 dialogs::show_alert(w, outcome.error().message());
+                 dialogs::alert(outcome.error().message(), w);
                  return;
                }
                state::changes::bump_topic(state::changes::Topic::workspaces);
@@ -325,12 +325,12 @@ void Sidebar::copy_resume_command(records::ConversationSummary conversation, ui:
 void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
   auto question = sidebar::heavy_stop_question(command);
   const auto kind = question.kind;
-  dialogs::ask_confirm(window, {question.title, question.detail, question.confirm_label},
+  dialogs::confirm({question.title, question.detail, question.confirm_label},
                        [weak = cx.weak_view(), id = command.id, pid = command.pid, kind](ui::Window& w, ui::App& app) {
                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
                            s.stop_heavy_command(id, pid, kind, w, scx);
                          });
-                       });
+                       }, window);
 }
 
 void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
@@ -339,7 +339,7 @@ void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::Hea
   run_host_call(api_, window, cx, std::move(call),
                 [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
                   if (!outcome)
-                    dialogs::show_alert(w, format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()));
+                    dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), w);
                   else
                     sidebar::drop_stopped_command(s.lists_.heavy_queue, pid);
                   scx.notify();
@@ -389,10 +389,10 @@ void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window&
     close_tab(tab.id, tab.label, window, cx);
     return;
   }
-  dialogs::ask_confirm(window, {warning->title, warning->detail, warning->confirm_label},
+  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
                        [weak = cx.weak_view(), id = tab.id, label = tab.label](ui::Window& w, ui::App& app) {
                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_tab(id, label, w, scx); });
-                       });
+                       }, window);
 }
 
 void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
@@ -402,10 +402,10 @@ void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::
     close_pane(tab_id, pane.id, window, cx);
     return;
   }
-  dialogs::ask_confirm(window, {warning->title, warning->detail, warning->confirm_label},
+  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
                        [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
                          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
-                       });
+                       }, window);
 }
 
 void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "records/library.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+
+// The library search: a dialog over the window that finds items of an agent's library by text.
+// It holds its own copy of the items, taken when it opened.
+namespace views::context {
+
+using LibraryOpen = std::function<void(const records::LibraryItem&, ui::App&)>;
+
+class LibrarySearch {
+ public:
+  static constexpr std::string_view kTypeName = "LibrarySearch";
+  static constexpr std::size_t kShownLimit = 50;
+
+  LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
+                LibraryOpen open_item, std::string hint, ui::Window& window, ui::Context<LibrarySearch>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<LibrarySearch>& cx);
+
+  // The items whose title, path, address or agent label match the query, best first (all of
+  // them, in order, for an empty query).
+  std::vector<const records::LibraryItem*> matches() const;
+  void open_selected(ui::Window& window, ui::Context<LibrarySearch>& cx);
+  void focus_input(ui::Window& window, ui::App& app);
+
+ private:
+  std::vector<records::LibraryItem> items_;
+  std::string query_;
+  ui::View<ui::kit::InputState> input_;
+  std::map<std::string, std::string> agent_labels_;
+  LibraryOpen open_item_;
+  std::size_t index_ = 0;
+  ui::Subscription input_events_;
+};
+
+}  // namespace views::context

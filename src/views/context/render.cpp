@@ -1,0 +1,913 @@
+// What the context panel draws: the empty hints, the tab bar of the context mode, the Codebase
+// view, the Library view, the agent details with their command card, and the written-files list.
+#include <algorithm>
+#include <chrono>
+
+#include "state/agent_command.hpp"
+#include "state/last_action.hpp"
+#include "state/page_prefs.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/context/panel.hpp"
+#include "views/dialogs.hpp"
+#include "views/menu/popup.hpp"
+
+namespace views::context {
+
+using state::details_prefs::DetailsSection;
+using blocks::hsla;
+
+namespace {
+
+bool studio_mode() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+
+std::string_view view_key(ContextView v) { return v == ContextView::Codebase ? "codebase" : "library"; }
+
+}  // namespace
+
+struct PanelRender {
+  ContextPanel& p;
+  ui::Window& window;
+  ui::Context<ContextPanel>& cx;
+  blocks::Look look;
+
+  PanelRender(ContextPanel& panel, ui::Window& w, ui::Context<ContextPanel>& c)
+      : p(panel), window(w), cx(c), look(c.app()) {}
+
+  const theme::ThemeColors& c() const { return look.c(); }
+  ui::Length px(float v) const { return look.px(v); }
+  float z() const { return look.z; }
+
+  // ---- small pieces
+
+  ui::Div empty_hint(std::string_view text) {
+    return ui::div()
+        .id("context-empty")
+        .flex_col()
+        .items_center()
+        .pt(ui::rems(2))
+        .gap(ui::rems(0.5f))
+        .text_size(px(12))
+        .text_color(hsla(c().fg_faint()))
+        .child(blocks::make_icon("terminal", 18 * z(), hsla(c().fg_faint())))
+        .child(ui::text(std::string(text)).whitespace_normal());
+  }
+
+  ui::AnyElement section_header(std::string id, std::string title, bool open, std::optional<std::size_t> count,
+                                std::function<void(ContextPanel&, ui::Context<ContextPanel>&)> toggle) {
+    auto row = ui::div()
+                   .id(std::move(id))
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.25f))
+                   .h(px(22))
+                   .cursor_pointer()
+                   .text_size(px(12))
+                   .font_weight(500)
+                   .text_color(hsla(c().fg_subtle()))
+                   .hover(ui::HoverStyle().text_color(hsla(c().fg())))
+                   .child(blocks::make_caret_icon(cx.app(), open))
+                   .child(ui::text(std::move(title)));
+    if (count) row = std::move(row).child(ui::div().text_color(hsla(c().fg_faint())).child(ui::text(std::to_string(*count))));
+    return std::move(row).on_click(cx.listener(
+        [toggle = std::move(toggle)](ContextPanel& panel, const ui::ClickEvent&, ui::Window&, ui::Context<ContextPanel>& pcx) {
+          toggle(panel, pcx);
+        }));
+  }
+
+  ui::Div tag(std::optional<ui::AnyElement> icon, std::string text) {
+    auto t = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(px(6))
+                 .min_w(px(0))
+                 .text_size(px(12))
+                 .text_color(hsla(c().fg()));
+    if (icon) t = std::move(t).child(std::move(*icon));
+    return std::move(t).child(ui::div().min_w(px(0)).truncate().child(ui::text(std::move(text))));
+  }
+
+  ui::Div detail_row(std::string id, std::string label, ui::AnyElement value) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_row()
+        .items_center()
+        .gap(px(16))
+        .text_size(px(12))
+        .child(ui::div()
+                   .w(px(52))
+                   .flex_none()
+                   .font_weight(500)
+                   .text_color(hsla(c().fg_subtle()))
+                   .child(ui::text(std::move(label))))
+        .child(ui::div().flex_row().items_center().min_w(px(0)).flex_grow(1).child(std::move(value)));
+  }
+
+  ui::Div loading_bar(float width, float radius) {
+    return ui::div().w(px(width)).h(px(10)).rounded(px(radius)).bg(hsla(c().control()));
+  }
+
+  // ---- the whole panel
+
+  ui::AnyElement render() {
+    p.prefetch_command_targets(cx);
+    auto with_menu = [&](ui::Div root) -> ui::AnyElement {
+      if (!p.scope_menu_.is_open()) return root;
+      return std::move(root).child(menu::render_open_menu(cx.app(), p.scope_menu_));
+    };
+    auto root = ui::div().id(p.details_mode_ ? "details-panel" : "context-panel").size_full().flex_col().min_h(px(0));
+    if (p.details_mode_) {
+      auto body = ui::div()
+                      .id("details-scroll")
+                      .flex_col()
+                      .flex_grow(1)
+                      .flex_shrink(1)
+                      .flex_basis(ui::relative(0))
+                      .min_h(px(0))
+                      .p(ui::rems(1))
+                      .gap(px(24))
+                      .text_size(px(12))
+                      .text_color(hsla(c().fg()))
+                      .overflow_y_scroll();
+      if (!p.subject_ || !p.subject_->conversation_id)
+        body = std::move(body).child(empty_hint("No agent in this pane."));
+      else
+        for (auto& block : agent_details(*p.subject_)) body = std::move(body).child(std::move(block));
+      return std::move(root).child(std::move(body));
+    }
+
+    const auto available = collect_available_views(p.subject_);
+    const ContextView shown = shown_view(available, p.remembered_view_);
+    root = std::move(root)
+               .pt(ui::rems(0.5f))
+               .pr(ui::rems(0.5f))
+               .pb(ui::rems(0.5f))
+               .pl(ui::rems(0.25f))
+               .track_focus(p.focus_)
+               .on_mouse_down(ui::MouseButton::Left,
+                              cx.listener([](ContextPanel& panel, const ui::MouseDownEvent&, ui::Window& w,
+                                             ui::Context<ContextPanel>&) { panel.focus_.focus(w); }))
+               .on_key_down(cx.listener([available](ContextPanel& panel, const ui::KeyDownEvent& e, ui::Window& w,
+                                                    ui::Context<ContextPanel>& pcx) {
+                 const auto& m = e.keystroke.modifiers;
+                 auto view = view_for_alt_digit(available, e.keystroke.key, m.alt, m.control, m.shift, m.platform);
+                 if (!view) return;
+                 w.stop_propagation();
+                 panel.select_view(*view, pcx);
+               }));
+    if (shown != ContextView::None && p.subject_) root = std::move(root).child(tab_bar(available, shown));
+    auto body = ui::div()
+                    .id("context-scroll")
+                    .flex_col()
+                    .flex_grow(1)
+                    .flex_shrink(1)
+                    .flex_basis(ui::relative(0))
+                    .min_h(px(0))
+                    .gap(ui::rems(1.25f))
+                    .pt(ui::rems(0.75f))
+                    .pr(ui::rems(0.75f))
+                    .pl(ui::rems(0.75f))
+                    .pb(ui::rems(1))
+                    .text_size(px(12))
+                    .text_color(hsla(c().fg()))
+                    .overflow_y_scroll();
+    if (shown == ContextView::None || !p.subject_)
+      body = std::move(body).child(empty_hint("Open a space to see the context of the focused pane."));
+    else if (shown == ContextView::Codebase)
+      body = std::move(body).child(codebase_view(p.subject_->space_id));
+    else
+      body = std::move(body).child(library_view(*p.subject_));
+    return with_menu(std::move(root).child(std::move(body)));
+  }
+
+  ui::AnyElement tab_bar(const std::vector<ContextView>& available, ContextView shown) {
+    auto bar = ui::div()
+                   .id("agent-panel-tabs")
+                   .flex_row()
+                   .flex_none()
+                   .gap(ui::rems(0.25f))
+                   .rounded(px(8))
+                   .bg(hsla(c().control()))
+                   .p(px(2));
+    for (std::size_t i = 0; i < available.size(); ++i) {
+      const ContextView v = available[i];
+      const bool selected = v == shown;
+      const bool library = v == ContextView::Library;
+      auto item = ui::div()
+                      .id("panel-tab-" + std::string(view_key(v)))
+                      .flex_row()
+                      .items_center()
+                      .gap(px(4))
+                      .h(px(24))
+                      .px(px(8))
+                      .rounded(px(6))
+                      .cursor_pointer()
+                      .text_size(px(11))
+                      .text_color(hsla(selected ? c().fg() : c().fg_subtle()))
+                      .child(blocks::make_icon(library ? "library" : "repo", 14 * z(),
+                                               hsla(selected ? c().fg() : c().fg_subtle())));
+      if (selected) item = std::move(item).bg(hsla(c().panel())).shadow_sm();
+      if (library && !p.library_items_.empty())
+        item = std::move(item).child(ui::text(std::to_string(p.library_items_.size())));
+      item = std::move(item).on_click(cx.listener([v](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
+                                                      ui::Context<ContextPanel>& pcx) { panel.select_view(v, pcx); }));
+      const std::string tip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(i + 1);
+      bar = std::move(bar).child(blocks::with_text_tooltip(std::move(item), "panel-tab-tip-" + std::string(view_key(v)), tip));
+    }
+    return ui::div()
+        .flex_row()
+        .flex_none()
+        .h(px(44))
+        .mt(px(1))
+        .items_center()
+        .px(ui::rems(0.75f))
+        .child(std::move(bar));
+  }
+
+  // ---- Codebase
+
+  ui::AnyElement codebase_view(const std::string& sid) {
+    p.ensure_listing(sid, cx);
+    if (!p.filter_input_) {
+      p.filter_input_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+        ui::kit::InputState s;
+        s.placeholder("Filter files");
+        return s;
+      });
+      p.filter_changes_ = cx.template subscribe<ui::kit::InputChangeEvent>(
+          *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev,
+                               ui::Context<ContextPanel>& pcx) {
+            panel.filter_text_ = ev.text;
+            pcx.notify();
+          });
+      p.filter_enters_ = cx.template subscribe<ui::kit::InputEnterEvent>(
+          *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
+                               ui::Context<ContextPanel>& pcx) { panel.open_first_visible_file(pcx); });
+    }
+    auto column = ui::div().flex_col().gap(ui::rems(0.75f)).child(
+        ui::div().id("codebase-filter").w_full().child(blocks::render_search_field(cx.app(), *p.filter_input_)));
+    if (!p.listing_.listing) {
+      auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
+      for (float w : {120.f, 170.f, 90.f, 150.f}) bars = std::move(bars).child(loading_bar(w, 2));
+      return std::move(column).child(std::move(bars));
+    }
+    if (!*p.listing_.listing)
+      return std::move(column).child(note_line("codebase-failed", "Could not list the files of this space.", c().fg_subtle()));
+    const auto& listing = **p.listing_.listing;
+    const auto rows = p.visible_file_rows(sid);
+    const bool filtering = !is_blank(p.filter_text_);
+    if (listing.files.empty())
+      column = std::move(column).child(note_line("codebase-empty", "No files in this space.", c().fg_subtle()));
+    else if (filtering && rows.empty())
+      column = std::move(column).child(note_line("codebase-no-match", "No file matches.", c().fg_subtle()));
+    std::string folder = listing.folder;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    auto list = ui::div().id("codebase-rows").flex_col().mx(px(-8));
+    std::size_t file_rows = 0;
+    for (const auto& row : rows) {
+      if (!row.folder) ++file_rows;
+      list = std::move(list).child(file_row(row, filtering, folder, sid));
+    }
+    column = std::move(column).child(std::move(list));
+    std::string note;
+    if (filtering && file_rows >= ContextPanel::kMatchLimit)
+      note += "Showing the best " + std::to_string(ContextPanel::kMatchLimit) + " matches. ";
+    if (listing.capped) note += "Only the first " + std::to_string(listing.files.size()) + " files are listed.";
+    if (!note.empty()) column = std::move(column).child(note_line("codebase-note", note, c().fg_faint()));
+    return column;
+  }
+
+  ui::Div note_line(std::string id, std::string text, const theme::Color& color) {
+    return ui::div().id(std::move(id)).text_size(px(12)).text_color(hsla(color)).child(ui::text(std::move(text)).whitespace_normal());
+  }
+
+  ui::AnyElement file_row(const FileRow& row, bool filtering, const std::string& folder, const std::string& sid) {
+    auto el = ui::div()
+                  .id("codebase-" + row.path)
+                  .flex_row()
+                  .items_center()
+                  .gap(px(6))
+                  .h(px(24))
+                  .pl(px(12 * static_cast<float>(row.depth) + 8))
+                  .pr(ui::rems(0.5f))
+                  .rounded(px(6))
+                  .cursor_pointer()
+                  .text_size(px(12))
+                  .hover(ui::HoverStyle().bg(hsla(c().hover())));
+    if (row.folder) {
+      el = std::move(el)
+               .child(blocks::make_caret_icon(cx.app(), row.open || filtering))
+               .child(blocks::make_icon("folder", 14 * z(), hsla(c().fg_subtle())))
+               .child(ui::div().min_w(px(0)).truncate().child(ui::text(row.name)));
+      if (filtering) return el;
+      return std::move(el).on_click(cx.listener([path = row.path](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
+                                                                  ui::Context<ContextPanel>& pcx) {
+        panel.toggle_folder(path, pcx);
+      }));
+    }
+    el = std::move(el)
+             .child(ui::div().w(px(10)).flex_none())
+             .child(blocks::make_icon("document", 14 * z(), hsla(c().fg_faint())))
+             .child(ui::div().min_w(px(0)).truncate().child(ui::text(row.name)));
+    return std::move(el).on_click(cx.listener([full = folder + "/" + row.path, sid](
+                                                  ContextPanel& panel, const ui::ClickEvent& e, ui::Window&,
+                                                  ui::Context<ContextPanel>& pcx) {
+      panel.emit_open_file(sid, panel.subject_ ? panel.subject_->conversation_id : std::nullopt, full,
+                           e.click_count() > 1, pcx);
+    }));
+  }
+
+  // ---- Library
+
+  ui::AnyElement library_view(const FocusedSubject& subject) {
+    const bool studio = studio_mode();
+    auto launcher = ui::div()
+                        .id("library-search")
+                        .flex_row()
+                        .items_center()
+                        .gap(px(6))
+                        .h(px(24))
+                        .px(px(6))
+                        .rounded(px(6))
+                        .cursor_pointer()
+                        .text_color(hsla(c().fg_subtle()))
+                        .hover(ui::HoverStyle().bg(hsla(c().hover())))
+                        .child(blocks::make_icon("search", 12 * z(), hsla(c().fg_subtle())))
+                        .child(ui::text("Search the library"))
+                        .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
+                                                 ui::Context<ContextPanel>& pcx) { panel.open_library_search(w, pcx); }));
+    auto pill = ui::div()
+                    .id("library-scope")
+                    .flex_row()
+                    .items_center()
+                    .gap(px(4))
+                    .h(px(28))
+                    .px(px(6))
+                    .rounded(px(10))
+                    .cursor_pointer()
+                    .text_color(hsla(c().fg()))
+                    .hover(ui::HoverStyle().bg(hsla(c().hover())))
+                    .child(ui::text(std::string(scope_label(p.library_scope_))))
+                    .child(blocks::make_icon("chevron-down", 12 * z(), hsla(c().fg_subtle())))
+                    .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent& e, ui::Window& w,
+                                             ui::Context<ContextPanel>& pcx) { panel.open_scope_menu(e.down.position, w, pcx); }));
+    auto top = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .justify_between()
+                   .gap(ui::rems(0.5f))
+                   .mt(px(-3))
+                   .ml(px(-6))
+                   .child(std::move(launcher))
+                   .child(std::move(pill));
+    auto column = ui::div().id("library").flex_col().gap(ui::rems(0.75f)).child(std::move(top));
+    if (!p.library_loaded_) {
+      auto bars = ui::div().id("library-loading").flex_col().gap(ui::rems(0.75f));
+      for (float w : {150.f, 100.f, 130.f}) bars = std::move(bars).child(loading_bar(w, 4));
+      return std::move(column).child(std::move(bars));
+    }
+    if (p.library_items_.empty()) {
+      return std::move(column).child(
+          ui::div()
+              .id("library-empty")
+              .text_color(hsla(c().fg_subtle()))
+              .child(ui::text("Nothing yet. " + std::string(requests_title(studio)) +
+                              ", pages it fetches, files and images it writes, and documents and issues it changes "
+                              "show up here as the agent works. Links in its messages appear only for agents whose "
+                              "hooks hand the message over.")
+                         .whitespace_normal()));
+    }
+    auto groups = ui::div().id("library-groups").flex_col().gap(px(24));
+    for (const auto& g : group_library_items(p.library_items_, studio)) groups = std::move(groups).child(library_group(g, subject));
+    return std::move(column).child(std::move(groups));
+  }
+
+  ui::AnyElement library_group(const LibraryGroup& g, const FocusedSubject& subject) {
+    const auto& closed = p.prefs_.library_closed;
+    const bool open = std::find(closed.begin(), closed.end(), g.kind) == closed.end();
+    auto section = ui::div().flex_col().gap(px(8)).ml(px(-8)).child(section_header(
+        "library-group-" + g.kind, g.title, open, g.items.size(),
+        [kind = g.kind](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_library_group(kind, pcx); }));
+    if (!open) return section;
+    if (g.kind == "file") {
+      std::vector<std::string> paths;
+      std::map<std::string, std::string> conversations;
+      for (const auto* item : g.items) {
+        if (!item->path) continue;
+        std::string path = *item->path;
+        if (!path.starts_with('/') && !subject.written_root.empty()) path = subject.written_root + "/" + path;
+        paths.push_back(path);
+        if (item->conversation_id) conversations.emplace(path, *item->conversation_id);
+      }
+      return std::move(section).child(written_files("lib", paths, subject, conversations));
+    }
+    auto rows = ui::div().flex_col().mx(px(-8)).ml(px(0));
+    for (const auto* item : g.items) rows = std::move(rows).child(library_row(*item));
+    return std::move(section).child(std::move(rows));
+  }
+
+  ui::AnyElement library_row(const records::LibraryItem& item) {
+    const std::string id = "library-" + item.conversation_id.value_or("") + "-" + item.kind + "-" + item.key;
+    const std::string label = p.agent_label(item.conversation_id);
+    auto text = ui::div().flex_col().min_w(px(0)).flex_grow(1).child(
+        ui::div().truncate().text_color(hsla(c().fg())).child(ui::text(item.title.empty() ? item.key : item.title)));
+    std::string meta = item.detail.value_or("");
+    if (!label.empty()) meta = meta.empty() ? label : meta + " \u00b7 " + label;
+    if (!meta.empty()) text = std::move(text).child(ui::div().truncate().text_size(px(11)).text_color(hsla(c().fg_faint())).child(ui::text(meta)));
+    auto row = ui::div()
+                   .id(id)
+                   .flex_row()
+                   .items_center()
+                   .gap(px(8))
+                   .py(px(4))
+                   .px(px(8))
+                   .rounded(px(6))
+                   .cursor_pointer()
+                   .hover(ui::HoverStyle().bg(hsla(c().hover())))
+                   .child(blocks::make_icon(item_icon(item.kind), 14 * z(), hsla(c().fg_subtle())))
+                   .child(std::move(text))
+                   .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
+                                                ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, pcx); }));
+    const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
+    return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
+  }
+
+  static std::string_view item_icon(std::string_view kind) {
+    if (kind == "pull-request") return "pull-request";
+    if (kind == "document") return "document";
+    if (kind == "issue") return "issues";
+    if (kind == "link") return "external-link";
+    if (kind == "commit") return "git-branch";
+    if (kind == "branch") return "git-branch";
+    if (kind == "image") return "canvas";
+    return "document";
+  }
+
+  // ---- Written files
+
+  ui::AnyElement written_files(const std::string& prefix, const std::vector<std::string>& paths,
+                               const FocusedSubject& subject, const std::map<std::string, std::string>& conversations) {
+    auto split = split_written_files(paths, subject.written_root, p.second_root_);
+    auto result = ui::div().id(prefix + "-files").flex_col().gap(px(10));
+    auto conversation_of = [&](const std::string& path) -> std::optional<std::string> {
+      if (auto it = conversations.find(path); it != conversations.end()) return it->second;
+      return subject.conversation_id;
+    };
+    auto file_row = [&](std::string id, std::string name, std::string full, float indent) {
+      auto row = ui::div()
+                     .id(id)
+                     .flex_row()
+                     .items_center()
+                     .gap(px(6))
+                     .h(px(24))
+                     .pl(px(indent))
+                     .pr(ui::rems(0.5f))
+                     .rounded(px(6))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
+                     .child(blocks::make_icon("document", 14 * z(), hsla(c().fg_faint())))
+                     .child(ui::div().min_w(px(0)).flex_grow(1).truncate().child(ui::text(std::move(name))))
+                     .on_click(cx.listener([space = subject.space_id, conversation = conversation_of(full), full](
+                                               ContextPanel& panel, const ui::ClickEvent& e, ui::Window&,
+                                               ui::Context<ContextPanel>& pcx) {
+                       panel.emit_open_file(space, conversation, full, e.click_count() > 1, pcx);
+                     }));
+      return blocks::with_text_tooltip(std::move(row), id + "-tip", full);
+    };
+    auto folder_row = [&](std::string key, std::string name, std::string tip, bool open, float indent) {
+      auto row = ui::div()
+                     .id("written-folder-" + key)
+                     .flex_row()
+                     .items_center()
+                     .gap(px(6))
+                     .h(px(24))
+                     .pl(px(indent))
+                     .pr(ui::rems(0.5f))
+                     .rounded(px(6))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
+                     .child(blocks::make_caret_icon(cx.app(), open))
+                     .child(blocks::make_icon("folder", 14 * z(), hsla(c().fg_subtle())))
+                     .child(ui::div().min_w(px(0)).flex_grow(1).truncate().child(ui::text(std::move(name))))
+                     .on_click(cx.listener([key](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
+                                                 ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); }));
+      return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + key, std::move(tip));
+    };
+    auto heading = [&](std::string text) {
+      return ui::div().text_size(px(12)).text_color(hsla(c().fg_faint())).child(ui::text(std::move(text)));
+    };
+    if (!split.inside.empty()) {
+      auto part = ui::div().flex_col().gap(px(8));
+      if (!split.outside.empty()) part = std::move(part).child(heading("In " + subject.place_name));
+      std::vector<std::string> relative;
+      std::map<std::string, std::string> full_of;
+      for (auto& [rel, full] : split.inside) {
+        relative.push_back(rel);
+        full_of.emplace(rel, full);
+      }
+      const std::string in_key = prefix + "-in:";
+      const auto tree = build_file_tree(relative);
+      const auto rows = tree_rows(tree, [&](const std::string& folder) {
+        return !p.collapsed_written_folders_.contains(in_key + folder);
+      });
+      auto list = ui::div().flex_col().mx(px(-8));
+      for (const auto& row : rows) {
+        const float indent = 12 * static_cast<float>(row.depth) + 8;
+        if (row.folder) {
+          std::string root = subject.written_root;
+          list = std::move(list).child(folder_row(in_key + row.path, row.name, root + "/" + row.path, row.open, indent));
+        } else {
+          auto it = full_of.find(row.path);
+          const std::string full = it == full_of.end() ? row.path : it->second;
+          list = std::move(list).child(file_row("written-file-" + in_key + row.path, row.name, full, indent));
+        }
+      }
+      result = std::move(result).child(std::move(part).child(std::move(list)));
+    }
+    if (!split.outside.empty()) {
+      auto part = ui::div().flex_col().gap(px(8));
+      if (!split.inside.empty()) part = std::move(part).child(heading("Outside " + subject.place_name));
+      auto list = ui::div().flex_col().mx(px(-8));
+      for (const auto& group : split.outside) {
+        const std::string key = prefix + "-out:" + group.folder;
+        const bool open = !p.collapsed_written_folders_.contains(key);
+        list = std::move(list).child(folder_row(key, group.display, group.folder, open, 8));
+        if (!open) continue;
+        for (const auto& f : group.files)
+          list = std::move(list).child(file_row("written-file-" + prefix + "-out:" + f.path, f.name, f.path, 20));
+      }
+      result = std::move(result).child(std::move(part).child(std::move(list)));
+    }
+    return result;
+  }
+
+  // ---- Agent details
+
+  std::vector<ui::AnyElement> agent_details(const FocusedSubject& s) {
+    std::vector<ui::AnyElement> parts;
+    parts.push_back(facts_grid(s));
+    if (auto provider = provider_grid(s)) parts.push_back(std::move(*provider));
+    const auto summary = visible_summary(s.summary);
+    if (!summary.empty()) {
+      const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::summary);
+      auto section = ui::div().id("summary-section").flex_col().gap(px(8)).child(section_header(
+          "summary", "Summary", open, std::nullopt,
+          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(DetailsSection::summary, pcx); }));
+      if (open) {
+        auto body = ui::div().flex_col().gap(px(10)).text_size(px(12)).line_height(px(12 * 1.6f)).text_color(hsla(c().fg_muted()));
+        for (const auto& line : summary) body = std::move(body).child(ui::div().child(ui::text(line).whitespace_normal()));
+        section = std::move(section).child(std::move(body));
+      }
+      parts.push_back(std::move(section));
+    }
+    if (s.last_action && !s.last_action->empty()) parts.push_back(last_action_block(s));
+    if (!s.steps.empty()) parts.push_back(steps_section(s));
+    if (!s.files_written.empty()) {
+      const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::files_written);
+      auto section = ui::div().id("files-written").flex_col().gap(px(8)).child(section_header(
+          "files-section", "Files written", open, std::nullopt,
+          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+            panel.toggle_section(DetailsSection::files_written, pcx);
+          }));
+      if (open) section = std::move(section).child(written_files("written", s.files_written, s, {}));
+      parts.push_back(std::move(section));
+    }
+    return parts;
+  }
+
+  ui::AnyElement facts_grid(const FocusedSubject& s) {
+    auto grid = ui::div().id("details-facts").flex_col().gap(px(10));
+    // Status
+    const bool queued = s.queue_state && *s.queue_state != kNotQueued && !s.ended;
+    ui::AnyElement icon = queued ? blocks::render_agent_status_icon(cx.app(),
+                                                                    *s.queue_state == kQueued ? records::WaitingKind::Queued
+                                                                                              : records::WaitingKind::Background,
+                                                                    12 * z())
+                                 : blocks::make_agent_status_icon(cx.app(), s.pane_state == kNoPaneState ? 0 : s.pane_state,
+                                                                  12 * z());
+    auto chip = ui::div()
+                    .id("details-status")
+                    .flex_row()
+                    .items_center()
+                    .gap(px(6))
+                    .h(px(22))
+                    .px(px(8))
+                    .rounded(px(6))
+                    .border(1)
+                    .border_color(hsla(c().line()))
+                    .child(std::move(icon))
+                    .child(ui::text(status_text(s)));
+    grid = std::move(grid).child(detail_row("details-row-status", "Status", std::move(chip)));
+    // Space
+    ui::AnyElement space_icon =
+        s.space_kind == kNoSpace   ? ui::AnyElement(blocks::make_icon("brain", 12 * z(), hsla(c().fg_subtle())))
+        : s.space_kind == kWorktree ? ui::AnyElement(blocks::make_icon("git-branch", 12 * z(), hsla(c().fg_subtle())))
+                                    : ui::AnyElement(blocks::make_icon("space", 12 * z(), hsla(c().fg_subtle())));
+    grid = std::move(grid).child(detail_row("details-row-space", "Space", tag(std::move(space_icon), s.space_label)));
+    if (s.branch)
+      grid = std::move(grid).child(detail_row(
+          "details-row-branch", "Branch", tag(ui::AnyElement(blocks::make_icon("git-branch", 12 * z(), hsla(c().fg_subtle()))), *s.branch)));
+    if (!s.pull_requests.empty()) {
+      auto badges = ui::div().flex_row().items_center().gap(px(4)).flex_wrap();
+      for (const auto& b : s.pull_requests)
+        badges = std::move(badges).child(ui::div()
+                                             .id("details-pr-" + std::to_string(b.number))
+                                             .child(blocks::render_pull_request_number_chip(
+                                                 cx.app(), blocks::PullRequestChipData::from_badge(b, "#" + std::to_string(b.number)))));
+      grid = std::move(grid).child(
+          detail_row("details-row-pulls", pull_request_label(s.pull_requests, studio_mode()), std::move(badges)));
+    }
+    if (!s.steps.empty()) {
+      const auto done = done_count(s.steps);
+      grid = std::move(grid).child(detail_row(
+          "details-row-progress", "Progress",
+          tag(blocks::make_progress_ring(cx.app(), done, s.steps.size(), 12 * z()),
+              std::to_string(done) + " of " + std::to_string(s.steps.size()) + " steps")));
+    }
+    return grid;
+  }
+
+  std::optional<ui::AnyElement> provider_grid(const FocusedSubject& s) {
+    const auto key = s.seat ? s.seat : s.tool;
+    if (!key || key->empty()) return std::nullopt;
+    const auto colon = key->find(':');
+    const std::string tool = key->substr(0, colon);
+    const std::string seat = colon == std::string::npos ? "Active seat" : key->substr(colon + 1);
+    std::string name = tool;
+    if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    return ui::AnyElement(ui::div()
+                              .id("details-provider")
+                              .flex_col()
+                              .gap(px(10))
+                              .child(detail_row("details-row-provider", "Provider",
+                                                tag(blocks::make_agent_tool_logo(cx.app(), tool, 12 * z()), name)))
+                              .child(detail_row("details-row-seat", "Seat", tag(std::nullopt, seat))));
+  }
+
+  ui::AnyElement last_action_block(const FocusedSubject& s) {
+    auto card = command_card(s);
+    auto header = ui::div()
+                      .flex_row()
+                      .h(px(24))
+                      .items_center()
+                      .justify_between()
+                      .gap(ui::rems(0.5f))
+                      .text_size(px(12))
+                      .font_weight(500)
+                      .text_color(hsla(c().fg_subtle()))
+                      .child(ui::text("Last action"));
+    ui::AnyElement body;
+    bool show_control = true;
+    std::string control_label = "Show command";
+    std::string control_id = "last-action-show-command";
+    if (card) {
+      body = std::move(*card);
+    } else {
+      const auto parsed = state::last_action::parse_last_action(*s.last_action);
+      std::string detail = parsed.detail;
+      std::size_t lines = 1 + static_cast<std::size_t>(std::count(detail.begin(), detail.end(), '\n'));
+      constexpr std::size_t kShownLines = 8;
+      if (lines > kShownLines) {
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < kShownLines; ++i) at = detail.find('\n', at) + 1;
+        detail.resize(at > 0 ? at - 1 : 0);
+      }
+      show_control = lines > kShownLines || (s.command && !s.command->empty() && *s.command != parsed.detail);
+      control_label = "View more";
+      control_id = "last-action-view-more";
+      auto block = ui::div().id("last-action-block").flex_col().gap(px(6));
+      if (parsed.tool)
+        block = std::move(block).child(ui::div()
+                                           .flex_row()
+                                           .items_center()
+                                           .gap(px(6))
+                                           .text_color(hsla(c().fg_muted()))
+                                           .child(blocks::make_icon(parsed.kind == state::last_action::LastActionKind::Command
+                                                                        ? "terminal"
+                                                                        : "document",
+                                                                    12 * z(), hsla(c().fg_subtle())))
+                                           .child(ui::text(*parsed.tool)));
+      block = std::move(block).child(ui::div()
+                                         .id("last-action-text")
+                                         .p(px(8))
+                                         .rounded(px(6))
+                                         .bg(hsla(c().control()))
+                                         .font_family("JetBrainsMono Nerd Font")
+                                         .text_size(px(12))
+                                         .text_color(hsla(c().fg_muted()))
+                                         .child(ui::text(std::move(detail)).whitespace_normal()));
+      body = std::move(block);
+    }
+    if (show_control) {
+      header = std::move(header).child(
+          ui::div()
+              .id(control_id)
+              .cursor_pointer()
+              .text_size(px(12))
+              .font_weight(400)
+              .text_color(hsla(c().fg_faint()))
+              .hover(ui::HoverStyle().text_color(hsla(c().fg())))
+              .child(ui::text(control_label))
+              .on_click([text = *s.last_action, command = s.command](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+                dialogs::open_last_action_dialog(w, text, command);
+              }));
+    }
+    return ui::div()
+        .id("last-action")
+        .flex_col()
+        .gap(px(8))
+        .child(std::move(header))
+        .child(ui::div().flex_col().gap(px(10)).child(std::move(body)));
+  }
+
+  std::optional<ui::AnyElement> command_card(const FocusedSubject& s) {
+    namespace vc = state::vasdel_command;
+    auto action = vc::describe_agent_command(s.last_action, s.command);
+    if (!action) return std::nullopt;
+    vc::ActionContext context;
+    auto from_cache = [](const std::map<std::string, Cached<std::string>>& cache, const std::string& id) -> vc::NameState {
+      if (vc::variable_reference(id)) return vc::Missing{};
+      auto it = cache.find(id);
+      if (it == cache.end() || it->second.state == Cached<std::string>::State::Failed) return vc::Missing{};
+      if (it->second.state == Cached<std::string>::State::Loading) return vc::Pending{};
+      return vc::Known{*it->second.value};
+    };
+    std::string_view icon = "bot";
+    std::string chip;
+    bool envelope = false;
+    std::optional<std::string> tab_id;
+    std::visit(
+        [&](const auto& a) {
+          using A = std::decay_t<decltype(a)>;
+          if constexpr (std::is_same_v<A, vc::Send>) {
+            envelope = true;
+            tab_id = a.target;
+          } else if constexpr (std::is_same_v<A, vc::NewTab>) {
+            icon = a.agent ? "plus" : "terminal";
+            chip = a.agent ? "New agent" : "New terminal";
+            context.target_is_terminal = !a.agent;
+            tab_id = a.origin;
+          } else if constexpr (std::is_same_v<A, vc::NewAgent>) {
+            icon = "plus";
+            chip = "New agent";
+            tab_id = a.origin;
+          } else if constexpr (std::is_same_v<A, vc::Document>) {
+            icon = "document";
+          } else if constexpr (std::is_same_v<A, vc::Issue>) {
+            icon = "issues";
+            if (a.key) context.issue_title = from_cache(p.issue_cache_, *a.key);
+          }
+        },
+        *action);
+    if (tab_id && !tab_id->empty()) context.target_name = from_cache(p.tab_cache_, *tab_id);
+    const auto parts = vc::phrase_action(*action, context);
+    auto sentence = ui::div().id("vasdel-sentence").flex_row().flex_wrap().items_baseline().gap_x(px(3)).text_color(hsla(c().fg_subtle()));
+    for (const auto& part : parts) {
+      std::visit(
+          [&](const auto& pt) {
+            using P = std::decay_t<decltype(pt)>;
+            if constexpr (std::is_same_v<P, vc::Plain>) sentence = std::move(sentence).child(ui::text(pt.text));
+            if constexpr (std::is_same_v<P, vc::Emphasised>)
+              sentence = std::move(sentence).child(ui::div().font_weight(500).text_color(hsla(c().fg_muted())).child(ui::text(pt.text)));
+            if constexpr (std::is_same_v<P, vc::Pending>) sentence = std::move(sentence).child(ui::text("\u2026"));
+          },
+          part);
+    }
+    ui::AnyElement picture;
+    if (envelope) {
+      ui::AnyElement recipient = ui::div().child(ui::text("an agent"));
+      if (tab_id) {
+        const auto name = from_cache(p.tab_cache_, *tab_id);
+        if (std::holds_alternative<vc::Pending>(name)) recipient = loading_bar(64, 2);
+        else if (auto* known = std::get_if<vc::Known>(&name)) recipient = ui::div().child(ui::text(known->text));
+      }
+      picture = ui::div()
+                    .id("vasdel-envelope")
+                    .flex_row()
+                    .items_center()
+                    .justify_between()
+                    .gap(px(7))
+                    .px(px(8))
+                    .py(px(4))
+                    .border(1)
+                    .border_color(hsla(c().line()))
+                    .rounded(px(1.5f))
+                    .font_weight(500)
+                    .text_color(hsla(c().fg_muted()))
+                    .child(blocks::make_icon("comment", 12 * z(), hsla(c().fg_faint())))
+                    .child(std::move(recipient));
+    } else if (!chip.empty()) {
+      ui::AnyElement logo = icon == "plus" ? blocks::make_agent_tool_logo(cx.app(), s.tool.value_or("claude"), 10 * z())
+                                           : ui::AnyElement(blocks::make_icon("terminal", 10 * z(), hsla(c().fg_muted())));
+      picture = ui::div()
+                    .id("vasdel-new-tab")
+                    .flex_row()
+                    .items_center()
+                    .gap(px(6))
+                    .child(std::move(logo))
+                    .child(ui::div()
+                               .px(px(6))
+                               .border(1)
+                               .border_color(hsla(c().line()))
+                               .rounded(px(2))
+                               .text_size(px(11))
+                               .child(ui::text(chip)));
+    } else {
+      picture = ui::div().id("vasdel-subject").flex_row().items_center().h(px(16)).child(
+          blocks::make_icon(icon, 14 * z(), hsla(c().fg_faint())));
+    }
+    auto card = ui::div()
+                    .id("vasdel-card")
+                    .flex_col()
+                    .gap(px(8))
+                    .child(ui::div().flex_row().items_start().gap(px(8)).child(std::move(picture)).child(std::move(sentence)));
+    if (auto body = vc::action_body(*action)) {
+      const bool open = p.prefs_.quote_open;
+      auto quote = ui::div().flex_col().gap(px(6)).child(section_header(
+          "vasdel-quote", body->first, open, std::nullopt,
+          [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(DetailsSection::quote, pcx); }));
+      if (open)
+        quote = std::move(quote).child(ui::div()
+                                           .id("vasdel-quote-text")
+                                           .border_l(2)
+                                           .border_color(hsla(c().fg_faint()))
+                                           .pl(px(8))
+                                           .text_color(hsla(c().fg_muted()))
+                                           .child(ui::text(body->second).whitespace_normal()));
+      card = std::move(card).child(std::move(quote));
+    }
+    return ui::AnyElement(std::move(card));
+  }
+
+  // ---- Steps
+
+  ui::AnyElement steps_section(const FocusedSubject& s) {
+    const bool open = state::details_prefs::is_section_open(p.prefs_, DetailsSection::steps);
+    const auto done = done_count(s.steps);
+    auto header = ui::div()
+                      .flex_row()
+                      .items_center()
+                      .justify_between()
+                      .gap(ui::rems(0.75f))
+                      .child(section_header("steps-section", "Steps", open, std::nullopt,
+                                            [](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+                                              panel.toggle_section(DetailsSection::steps, pcx);
+                                            }))
+                      .child(ui::div()
+                                 .id("steps-count")
+                                 .flex_none()
+                                 .text_size(px(12))
+                                 .text_color(hsla(c().fg_faint()))
+                                 .child(ui::text(std::to_string(done) + "/" + std::to_string(s.steps.size()))));
+    auto section = ui::div().id("steps").flex_col().gap(px(8)).child(std::move(header));
+    if (!open) return section;
+    const auto groups = split_steps(s.steps, s.pane_state);
+    auto body = ui::div().flex_col().gap(px(10));
+    auto group = [&](std::string key, std::string title, DetailsSection flag, std::vector<AgentStep> steps, int kind) {
+      if (steps.empty()) return;
+      const bool gopen = state::details_prefs::is_section_open(p.prefs_, flag);
+      auto col = ui::div().flex_col().child(section_header(
+          "steps-" + key, std::move(title), gopen, steps.size(),
+          [flag](ContextPanel& panel, ui::Context<ContextPanel>& pcx) { panel.toggle_section(flag, pcx); }));
+      if (gopen) {
+        auto items = ui::div().flex_col().gap(px(10)).pt(px(8));
+        for (const auto& step : steps) items = std::move(items).child(step_row(step, kind, s.pane_state));
+        col = std::move(col).child(std::move(items));
+      }
+      body = std::move(body).child(std::move(col));
+    };
+    std::vector<AgentStep> current;
+    if (groups.in_progress) current.push_back(*groups.in_progress);
+    group("progress", "In progress", DetailsSection::in_progress, current, 0);
+    group("todo", "To do", DetailsSection::todo, groups.todo, 1);
+    group("done", "Done", DetailsSection::done, groups.done, 2);
+    return std::move(section).child(std::move(body));
+  }
+
+  ui::AnyElement step_row(const AgentStep& step, int kind, std::uint8_t pane_state) {
+    ui::AnyElement icon = kind == 0   ? blocks::make_agent_status_icon(cx.app(), pane_state, 14 * z())
+                          : kind == 1 ? ui::AnyElement(blocks::make_icon("issue-todo", 14 * z(), hsla(c().status_todo())))
+                                      : ui::AnyElement(blocks::make_icon("issue-done", 14 * z(), hsla(c().status_done())));
+    auto text = ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(px(0));
+    if (kind == 0) text = std::move(text).text_color(hsla(c().fg())).font_weight(500);
+    if (kind == 1) text = std::move(text).text_color(hsla(c().fg_muted()));
+    if (kind == 2) text = std::move(text).text_color(hsla(c().fg_subtle())).line_through();
+    return ui::div()
+        .flex_row()
+        .items_start()
+        .gap(px(8))
+        .line_height(px(18))
+        .child(ui::div().w(px(14)).h(px(18)).flex_none().flex().items_center().justify_center().child(std::move(icon)))
+        .child(std::move(text).child(ui::text(step.text).whitespace_normal()));
+  }
+};
+
+ui::AnyElement ContextPanel::render(ui::Window& window, ui::Context<ContextPanel>& cx) {
+  return PanelRender(*this, window, cx).render();
+}
+
+}  // namespace views::context

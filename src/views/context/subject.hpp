@@ -1,0 +1,166 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/library.hpp"
+#include "records/spaces.hpp"
+#include "records/tabs.hpp"
+#include "records/workspaces.hpp"
+
+// What the context panel shows of the focused pane, and the pure steps that turn it into rows:
+// the subject itself (built from the workbench's records and the host's conversations), the
+// views it offers, the agent's plan split into groups, the written files split by the agent's
+// worktree, the library grouped by kind and the space's file tree.
+namespace views::context {
+
+struct AgentStep {
+  std::string text;
+  bool done = false;
+  bool in_progress = false;
+  bool operator==(const AgentStep&) const = default;
+};
+
+// Pane states: 0 idle, 1 working, 2 blocked; 255 when the host reports none (read as idle).
+inline constexpr std::uint8_t kNoPaneState = 255;
+// Queue kinds: 0 queued, 1 running in background, 2 neither.
+inline constexpr std::uint8_t kQueued = 0, kBackground = 1, kNotQueued = 2;
+// Space kinds: 0 no space, 1 a space, 2 a worktree.
+inline constexpr std::uint8_t kNoSpace = 0, kPlainSpace = 1, kWorktree = 2;
+
+struct FocusedSubject {
+  std::string space_id;
+  std::string icon_key;
+  std::optional<std::string> conversation_id;
+  std::uint8_t pane_state = kNoPaneState;
+  bool ended = false;
+  std::optional<std::uint8_t> queue_state;
+  std::string space_label;
+  std::uint8_t space_kind = kNoSpace;
+  std::optional<std::string> branch;
+  std::vector<records::PullRequestBadge> pull_requests;
+  std::vector<AgentStep> steps;
+  std::vector<std::string> summary;
+  std::optional<std::string> last_action;
+  std::optional<std::string> command;
+  std::optional<std::string> seat;
+  std::optional<std::string> tool;
+  std::vector<std::string> files_written;
+  // The folder under which written files form a tree, and the name the lists head it with.
+  std::string written_root;
+  std::string place_name;
+  bool codebase_flag = false;
+  bool codebase_veto = false;
+  bool operator==(const FocusedSubject&) const = default;
+};
+
+// The subject of `pane` in `tab` of `space`: its agent's conversation (found by id among
+// `conversations`) fills the agent's fields; a pane without an agent leaves them empty.
+FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
+                                     const records::PaneSummary& pane,
+                                     const std::vector<records::ConversationSummary>& conversations);
+
+// ---- Views of the context mode ----
+
+enum class ContextView : std::uint8_t { Library = 0, Codebase = 1, None = 2 };
+// Library when the subject has an agent, then Codebase when its flags allow it.
+std::vector<ContextView> collect_available_views(const std::optional<FocusedSubject>& subject);
+// The remembered view when offered, else the first offered, else none.
+ContextView shown_view(const std::vector<ContextView>& available, ContextView remembered);
+// Alt+n (n from 1) selects the n-th offered view; anything else none.
+std::optional<ContextView> view_for_alt_digit(const std::vector<ContextView>& available, std::string_view key,
+                                              bool alt, bool control, bool shift, bool platform);
+
+// ---- The agent's plan ----
+
+struct StepGroups {
+  std::optional<AgentStep> in_progress;
+  std::vector<AgentStep> todo;
+  std::vector<AgentStep> done;
+};
+// The current step is the first unfinished step marked in progress, only while the agent works
+// or waits (pane state 1 or 2); it is left out of To do.
+StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_state);
+std::size_t done_count(const std::vector<AgentStep>& steps);
+// The summary lines that are not blank, untrimmed.
+std::vector<std::string> visible_summary(const std::vector<std::string>& summary);
+// "Status" chip text: "Ended", "Queued", "Running in background", "Idle", "Working", "Blocked".
+std::string status_text(const FocusedSubject& subject);
+// The label of the pull request row: "PR"/"PRs", "MR"/"MRs", "PR/MR"/"PRs/MRs", or in the
+// studio mode "Update"/"Updates".
+std::string pull_request_label(const std::vector<records::PullRequestBadge>& badges, bool studio);
+
+// ---- Written files ----
+
+struct OutsideFile {
+  std::string name;
+  std::string path;
+  bool operator==(const OutsideFile&) const = default;
+};
+struct OutsideGroup {
+  std::string folder;
+  std::string display;
+  std::vector<OutsideFile> files;
+  bool operator==(const OutsideGroup&) const = default;
+};
+struct WrittenSplit {
+  // (relative path, full path) of the files under the root, in input order.
+  std::vector<std::pair<std::string, std::string>> inside;
+  std::vector<OutsideGroup> outside;
+};
+// Backslashes become "/", trailing "/" go, repeats are dropped; files under `root` keep their
+// relative path; the others are grouped by folder (ordered by folder, files by name), each
+// group's display name relative to `second_root` when it lies under it.
+WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
+                                 const std::optional<std::string>& second_root);
+
+// ---- File trees (the written files' tree and the space's codebase) ----
+
+struct FileRow {
+  bool folder = false;
+  std::string name;
+  std::string path;  // relative to the tree's root
+  std::size_t depth = 0;
+  bool open = false;  // folders
+  bool operator==(const FileRow&) const = default;
+};
+// A folder tree of relative, "/"-separated paths, built once per listing.
+struct FileTree {
+  std::map<std::string, FileTree, std::less<>> folders;
+  std::vector<std::string> files;  // names, sorted
+};
+FileTree build_file_tree(const std::vector<std::string>& paths);
+// The rows of the tree: folders before files, each by name; a folder's children follow it when
+// `is_open(path)` says so.
+std::vector<FileRow> tree_rows(const FileTree& tree, const std::function<bool(const std::string& folder)>& is_open);
+// The best `limit` paths for a filter query (fuzzy, by score, then shorter, then by text).
+std::vector<std::string> best_path_matches(const std::vector<std::string>& paths, std::string_view query,
+                                           std::size_t limit);
+
+// ---- The library ----
+
+struct LibraryGroup {
+  std::string kind;
+  std::string title;
+  std::vector<const records::LibraryItem*> items;
+};
+// The groups in the kinds' display order; items of other kinds are left out.
+std::vector<LibraryGroup> group_library_items(const std::vector<records::LibraryItem>& items, bool studio);
+// "This agent", "This worktree", "This space", "This workspace"; and the request words.
+std::string_view scope_label(std::uint8_t scope);
+std::string_view scope_word(std::uint8_t scope);
+std::optional<std::uint8_t> scope_number(std::string_view word);
+// The plural title of review requests in the app mode ("Updates to review", "Pull & merge requests").
+std::string_view requests_title(bool studio);
+
+// The text trimmed of white space at both ends is empty.
+bool is_blank(std::string_view text);
+
+}  // namespace views::context

@@ -1,0 +1,158 @@
+#include "views/context/window_panels.hpp"
+
+#include <map>
+
+#include "api/client_tabs.hpp"
+#include "state/layout.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "views/host_call.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views::context {
+
+namespace {
+
+struct AllPanels {
+  std::map<ui::WindowHandle, WindowPanels> windows;
+  // The workbench shown in each window, for the panels' file opening.
+  std::map<ui::WindowHandle, std::optional<ui::WeakView<workbench::Workbench>>> workbenches;
+};
+
+// Opens the file in a pane beside the workbench's focused pane, and shows it.
+void open_in_workbench(const ui::WeakView<workbench::Workbench>& weak, const OpenFileEvent& e, ui::WindowHandle handle,
+                       ui::App& app) {
+  (void)app.update_window(handle, [&](ui::Window& window, ui::App& a) {
+    (void)weak.update_in(a, window, [&](workbench::Workbench& wb, workbench::WorkbenchContext& cx) {
+      const auto tab_id = wb.active_tab();
+      const auto pane_id = wb.subject_pane() ? wb.subject_pane() : wb.active_pane();
+      if (!tab_id || !pane_id) return;
+      std::vector<std::string> before;
+      for (const auto& t : wb.tabs())
+        if (t.id == *tab_id) before = workbench::pane_ids(t);
+      run_host_call(
+          window, cx,
+          [tab = *tab_id, pane = *pane_id, path = e.path, conversation = e.conversation_id](const api::client::Client& api) {
+            return api::client::open_file_pane(api, tab, pane, path, conversation);
+          },
+          [before](workbench::Workbench& w, core::Result<records::TabSummary> answer, ui::Window& win,
+                   workbench::WorkbenchContext& wcx) {
+            if (!answer) {
+              notify_failure(win, "Could not open the file", answer.error());
+              return;
+            }
+            const auto pane = workbench::find_new_pane(*answer, before);
+            const std::string id = answer->id;
+            w.upsert_tab(std::move(*answer));
+            w.open_tab(id, pane, wcx);
+            w.wake_tab_list();
+          });
+    });
+  });
+}
+
+void open_item(const OpenItemEvent& e, ui::App& app) {
+  const auto& url = e.item.url;
+  if (url && (url->starts_with("https://") || url->starts_with("http://"))) (void)app.services().opener->open_url(*url);
+}
+
+}  // namespace
+
+WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks) {
+  auto& all = app.global<AllPanels>();
+  const auto handle = window.handle();
+  if (auto it = all.windows.find(handle); it != all.windows.end()) return it->second;
+  const ContextView remembered = state::layout::shows_codebase_tab(layout) ? ContextView::Codebase : ContextView::Library;
+  const std::uint8_t scope = scope_number(state::layout::library_scope(layout)).value_or(0);
+  auto make = [&](bool details) {
+    return app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
+      ContextPanel panel({details, details ? ContextView::Library : remembered, scope, std::nullopt}, cx);
+      panel.hooks.open_file = [handle](const OpenFileEvent& e, ui::App& a) {
+        auto& wbs = a.global<AllPanels>().workbenches;
+        auto it = wbs.find(handle);
+        if (it == wbs.end() || !it->second) return;
+        open_in_workbench(*it->second, e, handle, a);
+      };
+      panel.hooks.open_item = open_item;
+      if (!details) {
+        panel.hooks.view_chosen = hooks.view_chosen;
+        panel.hooks.scope_chosen = hooks.scope_chosen;
+      }
+      return panel;
+    });
+  };
+  auto context = make(false);
+  auto details = make(true);
+  return all.windows.emplace(handle, WindowPanels{std::move(context), std::move(details)}).first->second;
+}
+
+std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& wb,
+                                                const std::vector<records::ConversationSummary>& conversations) {
+  const auto& tab_id = wb.active_tab();
+  if (!tab_id) return std::nullopt;
+  const auto& tabs = wb.tabs();
+  auto tab = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == *tab_id; });
+  if (tab == tabs.end()) return std::nullopt;
+  std::optional<std::string> pane_id = wb.active_pane();
+  // A file pane takes the focus without becoming the subject: the pane before it stays.
+  if (wb.subject_pane()) {
+    auto held = std::find_if(tab->panes.begin(), tab->panes.end(), [&](const auto& p) { return p.id == *wb.subject_pane(); });
+    auto active = std::find_if(tab->panes.begin(), tab->panes.end(), [&](const auto& p) { return pane_id && p.id == *pane_id; });
+    if (held != tab->panes.end() && (active == tab->panes.end() || active->file)) pane_id = held->id;
+  }
+  const records::PaneSummary* pane = nullptr;
+  for (const auto& p : tab->panes)
+    if (pane_id && p.id == *pane_id) pane = &p;
+  if (!pane && !tab->panes.empty()) pane = &tab->panes.front();
+  if (!pane) return std::nullopt;
+  return build_focused_subject(wb.space(), *tab, *pane, conversations);
+}
+
+void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
+                 const ui::View<Sidebar>& sidebar, ui::App& app) {
+  std::optional<FocusedSubject> subject;
+  const auto& conversations = sidebar.read(app).conversations();
+  if (workbench) subject = workbench_subject(workbench->read(app), conversations);
+  for (auto& [handle, p] : app.global<AllPanels>().windows)
+    if (&p == &panels)
+      app.global<AllPanels>().workbenches[handle] =
+          workbench ? std::optional(workbench->downgrade()) : std::nullopt;
+  std::map<std::string, std::string> names;
+  for (const auto& c : conversations) names.emplace(c.id, c.title);
+  for (const auto* view : {&panels.context, &panels.details}) {
+    const auto& panel = view->read(app);
+    const bool same_subject = panel.subject() == subject;
+    if (same_subject && (panel.details_mode())) continue;
+    view->update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& cx) {
+      p.set_subject(subject, cx);
+      if (!p.details_mode()) p.set_agent_names(names, cx);
+    });
+  }
+}
+
+ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle, ui::App& app) {
+  const auto colors = theme::get_or_build_current(app);
+  auto half = [&](const ui::View<ContextPanel>& view, std::string id) {
+    return ui::div()
+        .id(std::move(id))
+        .flex_col()
+        .flex_grow(1)
+        .flex_shrink(1)
+        .flex_basis(ui::relative(0))
+        .min_h(ui::px(0))
+        .child(ui::AnyView(view));
+  };
+  return ui::div()
+      .id("context-column")
+      .relative()
+      .w(ui::px(width_px))
+      .h_full()
+      .flex_none()
+      .flex_col()
+      .child(half(panels.details, "context-details-half").border_b(1).border_color(theme::to_ui(colors->line())))
+      .child(half(panels.context, "context-views-half"))
+      .child(std::move(resize_handle));
+}
+
+}  // namespace views::context

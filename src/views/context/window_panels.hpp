@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "records/layout_keys.hpp"
+#include "ui/ui.hpp"
+#include "views/context/panel.hpp"
+
+namespace views {
+class Sidebar;
+namespace workbench {
+class Workbench;
+}
+}  // namespace views
+
+// The two context panels of a main window, kept per window for as long as the app runs: the
+// context-mode panel (library and codebase) and the details-mode panel (the focused agent). The
+// window's layout builds them once, hands them the focused pane on every frame and shows them in
+// its right-hand column.
+namespace views::context {
+
+struct WindowPanels {
+  ui::View<ContextPanel> context;
+  ui::View<ContextPanel> details;
+};
+
+struct LayoutHooks {
+  std::function<void(ContextView, ui::App&)> view_chosen;
+  std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
+};
+
+// The window's panels, built on first use with the remembered view and library scope of `layout`.
+WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
+
+// Hands both panels the subject of the workbench's focused pane (none without a workbench) and
+// the agents' names of the sidebar's conversations; a panel whose subject is unchanged is left
+// alone. Opening a file asks the workbench to show it beside the focused pane.
+void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
+                 const ui::View<Sidebar>& sidebar, ui::App& app);
+
+// The column right of the page: the agent's details above the library and codebase views.
+ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
+                                    ui::App& app);
+
+// The subject of the workbench's focused pane: the pane the workbench holds as its subject, else
+// the active pane of the active tab.
+std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& workbench,
+                                                const std::vector<records::ConversationSummary>& conversations);
+
+}  // namespace views::context

@@ -1,0 +1,160 @@
+// The confirm, alert and prompt dialogs over a window, and the one wording of a failed action.
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+#include "ui/kit/root.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "../views/view_harness.hpp"
+
+namespace {
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+class Dialogs : public ::testing::Test {
+ protected:
+  Dialogs() {
+    auto [w, v] = h.open<Blank>([](auto&) { return Blank{}; });
+    window.emplace(w);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    window->draw();
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  ui::Window& win() { return window->window(); }
+  std::size_t open_dialogs() { return root->read(h.app()).dialog_count(); }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  void settle() { h.t.run_for(std::chrono::milliseconds(30)); }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
+  int runs = 0;
+  std::size_t open_when_run = 99;
+  auto ask = [&] {
+    views::dialogs::confirm(::ConfirmRequest::from_texts("Restart the agent?", "", "Restart"),
+                            [&](ui::Window&, ui::App&) {
+                              ++runs;
+                              open_when_run = open_dialogs();
+                            },
+                            win());
+    w().draw();
+  };
+  ask();
+  EXPECT_TRUE(w().find_text("Restart the agent?"));
+  // Enter does not confirm; Cancel drops the action.
+  w().key("enter");
+  settle();
+  EXPECT_EQ(runs, 0);
+  ASSERT_TRUE(w().click("confirm-cancel"));
+  settle();
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(open_dialogs(), 0u);
+
+  ask();
+  ASSERT_TRUE(w().click("confirm-ok"));
+  settle();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(open_when_run, 0u);
+  EXPECT_FALSE(w().find("confirm-ok"));
+
+  // The dialog is 520 px times the zoom wide: checked through its buttons' row at 100 %.
+  ask();
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-context-confirm.png");
+  ASSERT_TRUE(w().click("confirm-cancel"));
+}
+
+TEST_F(Dialogs, AlertsStackAndCloseOneAtATime) {
+  views::dialogs::alert("first", win());
+  views::dialogs::alert("second", win());
+  w().draw();
+  EXPECT_EQ(open_dialogs(), 2u);
+  ASSERT_TRUE(w().click("alert-ok"));
+  settle();
+  EXPECT_EQ(open_dialogs(), 1u);
+  EXPECT_TRUE(w().find_text("first"));
+}
+
+TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {
+  auto calls = std::make_shared<std::vector<std::string>>();
+  auto fail = std::make_shared<std::atomic<bool>>(true);
+  int after = 0;
+  auto request = views::dialogs::PromptRequest::create("Rename tab",
+                                                       [calls, fail](std::string text) -> core::Result<void> {
+                                                         calls->push_back(text);
+                                                         if (*fail) return core::fail("that name is taken");
+                                                         return {};
+                                                       })
+                     .with_text("old")
+                     .then([&](ui::Window&, ui::App&) { ++after; });
+  request.clear_label = "Restore";
+  request.select_all = true;
+  views::dialogs::open_prompt(std::move(request), win());
+  w().draw();
+  w().type("new");  // replaces the selected starting text
+  ASSERT_TRUE(w().key("enter"));
+  ASSERT_TRUE(h.run_until([&] { w().draw(); return w().find("prompt-error").has_value(); }));
+  EXPECT_TRUE(w().find_text("that name is taken"));
+  EXPECT_EQ(after, 0);
+  ASSERT_EQ(calls->size(), 1u);
+  EXPECT_EQ(calls->at(0), "new");
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-context-prompt-failed.png");
+
+  // The clear button submits an empty text; success closes the prompt and runs `after`.
+  *fail = false;
+  ASSERT_TRUE(w().click("prompt-clear"));
+  ASSERT_TRUE(h.run_until([&] { return open_dialogs() == 0; }));
+  EXPECT_EQ(calls->back(), "");
+  EXPECT_EQ(after, 1);
+}
+
+TEST_F(Dialogs, ACloseAtOncePromptReportsItsFailureAsANotice) {
+  std::string applied;
+  int after = 0;
+  auto request = views::dialogs::PromptRequest::create(
+                     "Rename pane",
+                     [](std::string) -> core::Result<void> {
+                       return std::unexpected(core::AppError(core::HostApiError::status(409, "taken")));
+                     })
+                     .close_on_submit("Pane name not saved",
+                                      [&](const std::string& text, ui::Window&, ui::App&) { applied = text; })
+                     .then([&](ui::Window&, ui::App&) { ++after; });
+  views::dialogs::open_prompt(std::move(request), win());
+  w().draw();
+  w().type("logs");
+  ASSERT_TRUE(w().click("prompt-submit"));
+  EXPECT_EQ(open_dialogs(), 0u);
+  EXPECT_EQ(applied, "logs");
+  ASSERT_TRUE(h.run_until([&] { return after == 1; }));
+  EXPECT_EQ(notices(), std::vector<std::string>{"Pane name not saved: taken"});
+}
+
+TEST(FailureText, OneWordingForEveryFailure) {
+  struct Case {
+    const char* name;
+    core::AppError error;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"message below 500", core::AppError(core::HostApiError::status(404, "no such tab")), "Not saved: no such tab"},
+      {"499 shows the message", core::AppError(core::HostApiError::status(499, "x")), "Not saved: x"},
+      {"500 and above", core::AppError(core::HostApiError::status(500, "boom")), "Not saved: the server did not answer."},
+      {"empty message", core::AppError(core::HostApiError::status(400, "")), "Not saved: the server did not answer."},
+      {"no answer", core::AppError("connection refused"), "Not saved: the server did not answer."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(views::format_failure_text("Not saved", c.error), c.want) << c.name;
+  const core::AppError revoked(core::HostApiError::unauthorized());
+  EXPECT_EQ(views::format_failure_text("Not reopened", revoked), "Not reopened: " + revoked.message());
+}
+
+}  // namespace

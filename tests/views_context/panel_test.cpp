@@ -1,0 +1,272 @@
+// The context panel in the views' harness over the fake host: the agent details of a focused
+// agent, the command card with its prefetched target, the Codebase view's listing, folders,
+// filter and failures, and the Library view's groups.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/context/panel.hpp"
+#include "../views/view_harness.hpp"
+
+namespace {
+
+using namespace views::context;
+
+constexpr const char* kSeed = R"({
+  "codebase-files": {"s1": {"folder": "/src/api/", "files": ["src/main.ts", "src/login.ts", "src/http/retry.ts",
+                                                            "README.md", "docs/timeouts.md"], "capped": false}},
+  "tabs": {"s1": [{"id": "t9", "spaceId": "s1", "number": 2, "name": "reviewer", "label": "reviewer",
+                   "labelSource": "name", "naming": "agent",
+                   "panes": [{"id": "t9-p1", "number": 1, "label": "1"}],
+                   "layout": {"kind": "pane", "paneId": "t9-p1"}, "preview": false}]},
+  "conversation-state": {"c1": {"library": {"agent": {"scopes": ["agent", "space"], "scope": "agent", "places": {},
+    "items": [
+      {"kind": "file", "key": "src/login.ts", "title": "login.ts", "path": "/src/api/src/login.ts", "tool": "Bash",
+       "firstAt": 1, "lastAt": 2, "conversationId": "c1"},
+      {"kind": "pull-request", "key": "pr-1", "title": "Fix the login timeout", "url": "https://github.com/a/b/pull/1",
+       "tool": "Bash", "firstAt": 1, "lastAt": 2},
+      {"kind": "issue", "key": "ACM-3", "title": "Login fails on slow networks", "tool": "Bash", "firstAt": 1, "lastAt": 2}
+    ]}}}}
+})";
+
+FocusedSubject agent_subject() {
+  FocusedSubject s;
+  s.space_id = "s1";
+  s.icon_key = "s1";
+  s.space_label = "login-fix";
+  s.space_kind = kWorktree;
+  s.conversation_id = "c1";
+  s.pane_state = 1;
+  s.branch = "fix/login-timeout";
+  s.pull_requests = {{100, "https://github.com/a/b/pull/100", "open", false}};
+  s.steps = {{"Find the timeout", true, false}, {"Read it from the config", false, true}, {"Add tests", false, false}};
+  s.summary = {"The login gave up after 5 s.", "  ", "The timeout now comes from the config."};
+  s.last_action = "Bash: npm test -- --grep timeout";
+  s.command = "npm test -- --grep timeout";
+  s.seat = "claude:work";
+  s.tool = "claude";
+  s.files_written = {"/src/api/src/login.ts", "/src/api/src/http/retry.ts", "/etc/acme/dev.env"};
+  s.written_root = "/src/api";
+  s.place_name = "login-fix";
+  s.codebase_flag = true;
+  return s;
+}
+
+class Panel : public ::testing::Test {
+ protected:
+  Panel() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    // One file per test: ctest runs the tests side by side.
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
+            (std::string("views-context-details-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    std::filesystem::remove(prefs);
+  }
+  void open(bool details, ContextView remembered = ContextView::Library) {
+    auto [w, v] = h.open<ContextPanel>(
+        [&](ui::Context<ContextPanel>& cx) {
+          ContextPanel p({details, remembered, 0, prefs}, cx);
+          p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
+          p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
+          return p;
+        },
+        {360, 1100});
+    window.emplace(w);
+    view.emplace(v);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    window->draw();
+  }
+  void set(std::optional<FocusedSubject> s) {
+    view->update(h.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_subject(std::move(s), cx); });
+    window->draw();
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  bool wait_for(const std::string& id) {
+    return h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    });
+  }
+  bool wait_for_text(const std::string& text) {
+    return h.run_until([&] {
+      w().draw();
+      return w().find_text(text).has_value();
+    });
+  }
+  void save(const std::string& name) {
+    (void)w().save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-" + name + "-dark.png");
+    theme::ThemeSetting light;
+    light.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), light, false);
+    w().window().refresh();
+    w().draw();
+    (void)w().save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-" + name + "-light.png");
+    theme::ThemeSetting dark;
+    theme::install_setting(h.app(), dark, true);
+    w().window().refresh();
+    w().draw();
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ContextPanel>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  std::vector<std::string> opened;
+  std::vector<ContextView> chosen;
+};
+
+TEST_F(Panel, DetailsShowTheFocusedAgent) {
+  open(true);
+  EXPECT_TRUE(w().find_text("No agent in this pane."));
+  set(agent_subject());
+  for (const char* text : {"Working", "login-fix", "fix/login-timeout", "PR", "1 of 3 steps", "Claude", "work",
+                           "The login gave up after 5 s.", "Last action", "npm test -- --grep timeout",
+                           "Read it from the config", "Add tests", "1/3", "Files written", "In login-fix",
+                           "Outside login-fix", "retry.ts", "dev.env"})
+    EXPECT_TRUE(w().find_text(text)) << text;
+  EXPECT_FALSE(w().find_text("Find the timeout"));  // Done starts closed
+  EXPECT_TRUE(w().find("details-pr-100"));
+  save("details");
+
+  // A section toggles and the flag reaches "details.json".
+  ASSERT_TRUE(w().click("summary"));
+  w().draw();
+  EXPECT_FALSE(w().find_text("The login gave up after 5 s."));
+  EXPECT_TRUE(std::filesystem::exists(prefs));
+  ASSERT_TRUE(w().click("steps-done"));
+  w().draw();
+  EXPECT_TRUE(w().find_text("Find the timeout"));
+
+  // A written file opens through the owner with its full path.
+  ASSERT_TRUE(w().click("written-file-written-in:src/login.ts"));
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
+  // Closing a folder hides its files.
+  ASSERT_TRUE(w().click("written-folder-written-in:src/http"));
+  w().draw();
+  EXPECT_FALSE(w().find_text("retry.ts"));
+
+  // A one-line command shown whole needs no "View more".
+  EXPECT_FALSE(w().find("last-action-view-more"));
+}
+
+TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {
+  open(true);
+  auto s = agent_subject();
+  s.last_action = "Bash: vasdel send t9 \"Rebase on main when you push.\"";
+  s.command = "vasdel send t9 \"Rebase on main when you push.\"";
+  set(s);
+  ASSERT_TRUE(wait_for_text("reviewer"));
+  EXPECT_TRUE(w().find("vasdel-envelope"));
+  EXPECT_TRUE(w().find("vasdel-sentence"));
+  EXPECT_TRUE(w().find("last-action-show-command"));
+  // The quote starts closed, shared by every agent.
+  EXPECT_FALSE(w().find("vasdel-quote-text"));
+  ASSERT_TRUE(w().click("vasdel-quote"));
+  w().draw();
+  EXPECT_TRUE(w().find_text("Rebase on main when you push."));
+  for (int i = 0; i < 3; ++i) w().draw();
+  EXPECT_EQ(h.requests_to("GET /api/tabs/t9"), 1u);
+  save("command-card");
+
+  // A tab the host does not know leaves "an agent" and is not asked for again.
+  s.command = "vasdel send t404 \"hi\"";
+  s.last_action = "Bash: " + *s.command;
+  s.conversation_id = "c2";
+  set(s);
+  ASSERT_TRUE(wait_for_text("an agent"));
+  for (int i = 0; i < 3; ++i) w().draw();
+  EXPECT_EQ(h.requests_to("GET /api/tabs/t404"), 1u);
+  // A shell variable is never looked up.
+  const auto asked = h.requests_to("GET /api/tabs/");
+  s.command = "vasdel send $TAB hi";
+  s.last_action = "Bash: " + *s.command;
+  set(s);
+  h.t.run_for(std::chrono::milliseconds(100));
+  w().draw();
+  EXPECT_EQ(h.requests_to("GET /api/tabs/"), asked);
+}
+
+TEST_F(Panel, CodebaseListsFoldersFiltersAndOpens) {
+  open(false, ContextView::Codebase);
+  EXPECT_TRUE(w().find_text("Open a space to see the context of the focused pane."));
+  auto s = agent_subject();
+  s.conversation_id.reset();  // only Codebase is offered
+  set(s);
+  EXPECT_TRUE(w().find("panel-tab-codebase"));
+  EXPECT_FALSE(w().find("panel-tab-library"));
+  ASSERT_TRUE(wait_for("codebase-src"));
+  EXPECT_TRUE(w().find("codebase-README.md"));
+  EXPECT_FALSE(w().find("codebase-src/main.ts"));
+  ASSERT_TRUE(w().click("codebase-src"));
+  w().draw();
+  EXPECT_TRUE(w().find("codebase-src/main.ts"));
+  save("codebase");
+
+  // A click on a file opens it with the listing's folder in front.
+  ASSERT_TRUE(w().click("codebase-src/main.ts"));
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/main.ts"});
+
+  // The filter shows the matches as an open tree; Enter opens the first file.
+  ASSERT_TRUE(w().click("codebase-filter"));
+  w().type("retry");
+  w().draw();
+  EXPECT_TRUE(w().find("codebase-src/http/retry.ts"));
+  EXPECT_FALSE(w().find("codebase-README.md"));
+  ASSERT_TRUE(w().key("enter"));
+  EXPECT_EQ(opened.back(), "/src/api/src/http/retry.ts");
+  w().type("zzz");
+  w().draw();
+  EXPECT_TRUE(w().find_text("No file matches."));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase/files"), 1u);
+}
+
+TEST_F(Panel, CodebaseSaysWhenTheListingFailsAndAltDigitsSwitchViews) {
+  h.host.route("GET", "/api/spaces/{id}/codebase/files",
+               [](const test_support::Request&) { return test_support::Response::error(500, "boom"); });
+  open(false, ContextView::Library);
+  set(agent_subject());
+  EXPECT_TRUE(w().find("panel-tab-library"));
+  EXPECT_TRUE(w().find("panel-tab-codebase"));
+  // Alt+2 needs the panel to hold the keyboard: a press anywhere on it gives it.
+  const auto b = w().bounds("context-scroll");
+  ASSERT_TRUE(b);
+  w().click(b->center());
+  ASSERT_TRUE(w().key("ctrl-alt-2"));
+  w().draw();
+  EXPECT_TRUE(chosen.empty());
+  ASSERT_TRUE(w().key("alt-2"));
+  w().draw();
+  EXPECT_EQ(chosen, std::vector{ContextView::Codebase});
+  ASSERT_TRUE(wait_for_text("Could not list the files of this space."));
+}
+
+TEST_F(Panel, LibraryGroupsWhatTheAgentProduced) {
+  open(false, ContextView::Library);
+  set(agent_subject());
+  ASSERT_TRUE(wait_for("library-group-file"));
+  EXPECT_TRUE(w().find("library-group-pull-request"));
+  EXPECT_TRUE(w().find("library-group-issue"));
+  EXPECT_TRUE(w().find_text("Pull requests"));
+  EXPECT_TRUE(w().find_text("Fix the login timeout"));
+  EXPECT_TRUE(w().find_text("This agent"));
+  save("library");
+
+  ASSERT_TRUE(w().click("library-group-issue"));
+  w().draw();
+  EXPECT_FALSE(w().find_text("Login fails on slow networks"));
+  EXPECT_TRUE(w().find("library-group-issue"));
+
+  // A file of the library opens with its path.
+  ASSERT_TRUE(w().click("written-file-lib-in:src/login.ts"));
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
+
+  // An agent with nothing yet shows the sentence.
+  auto s = agent_subject();
+  s.conversation_id = "c-none";
+  set(s);
+  ASSERT_TRUE(wait_for("library-empty"));
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The pure steps behind the context panel: the subject of a pane, the views it offers, the plan's
+// groups, the status and request wording, the written files' split, file trees and matches, and
+// the library's groups.
+#include <gtest/gtest.h>
+
+#include "views/context/subject.hpp"
+
+namespace {
+
+using namespace views::context;
+
+records::PaneSummary agent_pane(std::string conversation) {
+  records::PaneSummary p;
+  p.id = "p1";
+  p.conversation_id = std::move(conversation);
+  return p;
+}
+
+TEST(ContextSubject, BuiltFromTheSpaceThePaneAndItsConversation) {
+  records::SpaceSummary space;
+  space.id = "s1";
+  space.name = "login-fix";
+  space.kind = records::SpaceKind::Worktree;
+  space.path = "/src/api/.worktrees/login-fix";
+  space.git = records::GitInfo{};
+  space.git->branch = "fix/login";
+  records::TabSummary tab;
+  tab.id = "t1";
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.seat = "codex:work";
+  c.activity = records::AgentActivity::Working;
+  c.steps = {{"read", true, false}, {"change", false, true}};
+  c.last_action = "Bash: make";
+  c.last_command = "make";
+  c.written_paths = {"/src/api/.worktrees/login-fix/a.cpp"};
+  c.pull_requests = {{"https://gitlab.com/a/b/-/merge_requests/4", 4}};
+
+  const auto s = build_focused_subject(space, tab, agent_pane("c1"), {c});
+  EXPECT_EQ(s.space_kind, kWorktree);
+  EXPECT_EQ(s.branch, "fix/login");
+  EXPECT_EQ(s.pane_state, 1);  // the pane has no activity of its own: the conversation's
+  EXPECT_EQ(s.seat, "codex:work");
+  EXPECT_EQ(s.tool, "codex");
+  ASSERT_EQ(s.steps.size(), 2u);
+  EXPECT_TRUE(s.steps[1].in_progress);
+  EXPECT_EQ(s.command, "make");
+  EXPECT_EQ(s.written_root, space.path);
+  ASSERT_EQ(s.pull_requests.size(), 1u);
+  EXPECT_EQ(s.pull_requests[0].number, 4u);
+  EXPECT_EQ(collect_available_views(s), (std::vector{ContextView::Library, ContextView::Codebase}));
+
+  // A pane without an agent: no agent fields, only the Codebase view.
+  records::PaneSummary shell;
+  shell.id = "p2";
+  const auto plain = build_focused_subject(space, tab, shell, {c});
+  EXPECT_FALSE(plain.conversation_id);
+  EXPECT_TRUE(plain.steps.empty());
+  EXPECT_EQ(collect_available_views(plain), std::vector{ContextView::Codebase});
+  EXPECT_TRUE(collect_available_views(std::nullopt).empty());
+}
+
+TEST(ContextSubject, ShownViewAndAltDigits) {
+  const std::vector<ContextView> library_only = {ContextView::Library};
+  // The remembered Codebase stays remembered while only Library is offered.
+  EXPECT_EQ(shown_view(library_only, ContextView::Codebase), ContextView::Library);
+  EXPECT_EQ(shown_view({}, ContextView::Library), ContextView::None);
+
+  const std::vector<ContextView> both = {ContextView::Library, ContextView::Codebase};
+  struct Case {
+    const char* key;
+    bool alt, control, shift;
+    std::optional<ContextView> want;
+  };
+  const Case cases[] = {
+      {"1", true, false, false, ContextView::Library}, {"2", true, false, false, ContextView::Codebase},
+      {"3", true, false, false, std::nullopt},          {"1", true, true, false, std::nullopt},
+      {"1", true, false, true, std::nullopt},           {"1", false, false, false, std::nullopt},
+      {"a", true, false, false, std::nullopt},          {"0", true, false, false, std::nullopt},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(view_for_alt_digit(both, c.key, c.alt, c.control, c.shift, false), c.want) << c.key << c.alt << c.control;
+  EXPECT_FALSE(view_for_alt_digit({ContextView::Codebase}, "2", true, false, false, false));
+}
+
+TEST(ContextSubject, StepsSplitByTheAgentsState) {
+  const std::vector<AgentStep> steps = {{"a", true, false}, {"b", false, true}, {"c", false, true}, {"d", false, false}};
+  const auto working = split_steps(steps, 1);
+  ASSERT_TRUE(working.in_progress);
+  EXPECT_EQ(working.in_progress->text, "b");
+  EXPECT_EQ(working.todo.size(), 2u);  // c and d
+  EXPECT_EQ(working.done.size(), 1u);
+  EXPECT_EQ(done_count(steps), 1u);
+  for (std::uint8_t idle : {std::uint8_t{0}, kNoPaneState}) {
+    const auto g = split_steps(steps, idle);
+    EXPECT_FALSE(g.in_progress);
+    EXPECT_EQ(g.todo.size(), 3u);
+  }
+  EXPECT_EQ(visible_summary({"one", "   ", "", "two"}), (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(visible_summary({" \t", ""}).empty());
+}
+
+TEST(ContextSubject, StatusAndRequestWording) {
+  FocusedSubject s;
+  s.conversation_id = "c";
+  struct Case {
+    std::uint8_t pane;
+    bool ended;
+    std::optional<std::uint8_t> queue;
+    const char* want;
+  };
+  const Case cases[] = {
+      {kNoPaneState, false, std::nullopt, "Idle"}, {1, false, std::nullopt, "Working"}, {2, false, kNotQueued, "Blocked"},
+      {1, false, kBackground, "Running in background"}, {0, false, kQueued, "Queued"}, {0, true, kQueued, "Ended"},
+  };
+  for (const auto& c : cases) {
+    s.pane_state = c.pane;
+    s.ended = c.ended;
+    s.queue_state = c.queue;
+    EXPECT_EQ(status_text(s), c.want);
+  }
+  const records::PullRequestBadge hub{1, "https://github.com/a/b/pull/1", "open", false};
+  const records::PullRequestBadge lab{2, "https://gitlab.com/a/b/-/merge_requests/2", "open", false};
+  EXPECT_EQ(pull_request_label({hub}, false), "PR");
+  EXPECT_EQ(pull_request_label({lab, lab}, false), "MRs");
+  EXPECT_EQ(pull_request_label({hub, lab}, false), "PRs/MRs");
+  EXPECT_EQ(pull_request_label({lab}, true), "Update");
+}
+
+TEST(ContextSubject, WrittenFilesSplitByTheAgentsFolder) {
+  const auto split = split_written_files(
+      {"/w/src/a.cpp", "\\w\\src\\a.cpp", "/w/src/b/", "/etc/z.conf", "/etc/a.conf", "/home/u/.env", "/w/src/a.cpp"}, "/w",
+      std::optional<std::string>("/home"));
+  ASSERT_EQ(split.inside.size(), 2u);  // the backslash and trailing-slash forms count once
+  EXPECT_EQ(split.inside[0].first, "src/a.cpp");
+  EXPECT_EQ(split.inside[1].first, "src/b");
+  ASSERT_EQ(split.outside.size(), 2u);
+  EXPECT_EQ(split.outside[0].folder, "/etc");
+  ASSERT_EQ(split.outside[0].files.size(), 2u);
+  EXPECT_EQ(split.outside[0].files[0].name, "a.conf");
+  EXPECT_EQ(split.outside[1].display, "u");  // relative to the second root
+
+  // A folder that only begins like the root is outside it.
+  EXPECT_TRUE(split_written_files({"/work/x"}, "/w", std::nullopt).inside.empty());
+}
+
+TEST(ContextSubject, FileTreesAndMatches) {
+  const auto tree = build_file_tree({"src/b.cpp", "src/a.cpp", "README", "src/util/x.hpp", "docs/d.md"});
+  auto names = [](const std::vector<FileRow>& rows) {
+    std::string out;
+    for (const auto& r : rows) out += std::string(r.depth * 2, ' ') + r.name + (r.folder ? "/" : "") + "\n";
+    return out;
+  };
+  EXPECT_EQ(names(tree_rows(tree, [](const std::string&) { return false; })), "docs/\nsrc/\nREADME\n");
+  EXPECT_EQ(names(tree_rows(tree, [](const std::string& f) { return f == "src"; })),
+            "docs/\nsrc/\n  util/\n  a.cpp\n  b.cpp\nREADME\n");
+
+  std::vector<std::string> paths;
+  for (int i = 0; i < 300; ++i) paths.push_back("src/file" + std::to_string(i) + ".cpp");
+  paths.push_back("docs/readme.md");
+  const auto best = best_path_matches(paths, "file", 200);
+  EXPECT_EQ(best.size(), 200u);
+  EXPECT_EQ(best_path_matches(paths, "readme", 200), std::vector<std::string>{"docs/readme.md"});
+  EXPECT_TRUE(best_path_matches(paths, "zzz", 200).empty());
+}
+
+TEST(ContextSubject, LibraryGroupsInKindOrderWithTheForgesWording) {
+  auto item = [](std::string kind, std::optional<std::string> url = std::nullopt) {
+    records::LibraryItem i;
+    i.kind = std::move(kind);
+    i.key = "k";
+    i.url = std::move(url);
+    return i;
+  };
+  const std::vector<records::LibraryItem> items = {item("file"), item("unknown"), item("pull-request"), item("issue"),
+                                                   item("pull-request", "https://gitlab.com/a/-/merge_requests/1")};
+  const auto groups = group_library_items(items, false);
+  ASSERT_EQ(groups.size(), 3u);
+  EXPECT_EQ(groups[0].kind, "pull-request");
+  EXPECT_EQ(groups[0].title, "Pull & merge requests");
+  EXPECT_EQ(groups[0].items.size(), 2u);
+  EXPECT_EQ(groups[1].kind, "issue");
+  EXPECT_EQ(groups[2].kind, "file");
+  EXPECT_EQ(group_library_items({item("pull-request")}, false)[0].title, "Pull requests");
+  EXPECT_EQ(group_library_items({item("pull-request", "https://gitlab.com/x")}, false)[0].title, "Merge requests");
+  EXPECT_EQ(group_library_items({item("pull-request")}, true)[0].title, "Updates to review");
+  EXPECT_TRUE(group_library_items({item("other")}, false).empty());
+  EXPECT_EQ(scope_number("worktree"), 1);
+  EXPECT_EQ(scope_label(3), "This workspace");
+}
+
+}  // namespace
