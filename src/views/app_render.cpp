@@ -298,7 +298,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                    .child(std::move(card)));
   if (context_shown)
     root = std::move(root).child(
-        context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), cx.app()));
+        context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), window,
+                                      cx.app()));
   root = std::move(root).child(ui::AnyView(reconnecting_));
   root = std::move(root).child(ui::AnyView(notices_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));

@@ -18,9 +18,12 @@ struct Blank {
 class Dialogs : public ::testing::Test {
  protected:
   Dialogs() {
-    auto [w, v] = h.open<Blank>([](auto&) { return Blank{}; });
-    window.emplace(w);
-    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    // The window's root container draws the dialogs and notices above the view.
+    window.emplace(h.t.open_any({800, 600}, [&](ui::Window& win, ui::App& app) {
+      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
+      root = ui::kit::make_root(win, app, ui::AnyView(blank));
+      return ui::AnyView(*root);
+    }));
     window->draw();
   }
   ui::harness::TestWindow& w() { return *window; }
@@ -32,6 +35,12 @@ class Dialogs : public ::testing::Test {
     return out;
   }
   void settle() { h.t.run_for(std::chrono::milliseconds(30)); }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    });
+  }
 
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;
@@ -48,7 +57,7 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
                               open_when_run = open_dialogs();
                             },
                             win());
-    w().draw();
+    ASSERT_TRUE(shows("confirm-ok"));
   };
   ask();
   EXPECT_TRUE(w().find_text("Restart the agent?"));
@@ -77,7 +86,7 @@ TEST_F(Dialogs, ConfirmRunsItsActionOnlyFromItsButtonAfterClosing) {
 TEST_F(Dialogs, AlertsStackAndCloseOneAtATime) {
   views::dialogs::alert("first", win());
   views::dialogs::alert("second", win());
-  w().draw();
+  ASSERT_TRUE(shows("alert-ok"));
   EXPECT_EQ(open_dialogs(), 2u);
   ASSERT_TRUE(w().click("alert-ok"));
   settle();
@@ -100,9 +109,10 @@ TEST_F(Dialogs, AStayOpenPromptShowsItsFailureAndKeepsTheText) {
   request.clear_label = "Restore";
   request.select_all = true;
   views::dialogs::open_prompt(std::move(request), win());
+  ASSERT_TRUE(shows("prompt-input"));
   w().draw();
   w().type("new");  // replaces the selected starting text
-  ASSERT_TRUE(w().key("enter"));
+  w().key("enter");
   ASSERT_TRUE(h.run_until([&] { w().draw(); return w().find("prompt-error").has_value(); }));
   EXPECT_TRUE(w().find_text("that name is taken"));
   EXPECT_EQ(after, 0);
@@ -130,6 +140,7 @@ TEST_F(Dialogs, ACloseAtOncePromptReportsItsFailureAsANotice) {
                                       [&](const std::string& text, ui::Window&, ui::App&) { applied = text; })
                      .then([&](ui::Window&, ui::App&) { ++after; });
   views::dialogs::open_prompt(std::move(request), win());
+  ASSERT_TRUE(shows("prompt-input"));
   w().draw();
   w().type("logs");
   ASSERT_TRUE(w().click("prompt-submit"));

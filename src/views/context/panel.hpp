@@ -126,6 +126,7 @@ class ContextPanel {
   // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
   std::vector<FileRow> visible_file_rows(const std::string& space_id);
   const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
+  const std::string& filter_text() const { return filter_text_; }
   bool library_loaded() const { return library_loaded_; }
   std::uint8_t library_scope() const { return library_scope_; }
   const std::map<std::string, Cached<std::string>>& tab_cache() const { return tab_cache_; }

@@ -150,7 +150,13 @@ struct PanelRender {
                .track_focus(p.focus_)
                .on_mouse_down(ui::MouseButton::Left,
                               cx.listener([](ContextPanel& panel, const ui::MouseDownEvent&, ui::Window& w,
-                                             ui::Context<ContextPanel>&) { panel.focus_.focus(w); }))
+                                             ui::Context<ContextPanel>& pcx) {
+                                // A press in the filter field leaves the keyboard with the field.
+                                if (panel.focus_.contains_focused(w)) return;
+                                if (panel.filter_input_ && pcx.app().read(*panel.filter_input_).focus_handle().is_focused(w))
+                                  return;
+                                panel.focus_.focus(w);
+                              }))
                .on_key_down(cx.listener([available](ContextPanel& panel, const ui::KeyDownEvent& e, ui::Window& w,
                                                     ui::Context<ContextPanel>& pcx) {
                  const auto& m = e.keystroke.modifiers;
@@ -248,8 +254,14 @@ struct PanelRender {
           *p.filter_input_, [](ContextPanel& panel, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
                                ui::Context<ContextPanel>& pcx) { panel.open_first_visible_file(pcx); });
     }
+    // A press in the field leaves the keyboard with the field, not with the panel around it.
     auto column = ui::div().flex_col().gap(ui::rems(0.75f)).child(
-        ui::div().id("codebase-filter").w_full().child(blocks::render_search_field(cx.app(), *p.filter_input_)));
+        ui::div()
+            .id("codebase-filter")
+            .w_full()
+            .on_mouse_down(ui::MouseButton::Left,
+                           [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+            .child(blocks::render_search_field(cx.app(), *p.filter_input_)));
     if (!p.listing_.listing) {
       auto bars = ui::div().id("codebase-loading").flex_col().gap(px(8));
       for (float w : {120.f, 170.f, 90.f, 150.f}) bars = std::move(bars).child(loading_bar(w, 2));
@@ -635,7 +647,8 @@ struct PanelRender {
     const auto key = s.seat ? s.seat : s.tool;
     if (!key || key->empty()) return std::nullopt;
     const auto colon = key->find(':');
-    const std::string tool = key->substr(0, colon);
+    // A seat named without its tool takes the tool the pane reports.
+    const std::string tool = colon == std::string::npos && s.tool ? *s.tool : key->substr(0, colon);
     const std::string seat = colon == std::string::npos ? "Active seat" : key->substr(colon + 1);
     std::string name = tool;
     if (!name.empty()) name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));

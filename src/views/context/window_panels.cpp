@@ -1,5 +1,6 @@
 #include "views/context/window_panels.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "api/client_tabs.hpp"
@@ -131,17 +132,13 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
   }
 }
 
-ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle, ui::App& app) {
+ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
+                                    ui::Window& window, ui::App& app) {
   const auto colors = theme::get_or_build_current(app);
+  // The agent's details take the upper half of the window's height, the views the rest.
+  const float details_height = std::max(0.f, window.viewport_size().height * 0.5f);
   auto half = [&](const ui::View<ContextPanel>& view, std::string id) {
-    return ui::div()
-        .id(std::move(id))
-        .flex_col()
-        .flex_grow(1)
-        .flex_shrink(1)
-        .flex_basis(ui::relative(0))
-        .min_h(ui::px(0))
-        .child(ui::AnyView(view));
+    return ui::div().id(std::move(id)).relative().flex_col().min_h(ui::px(0)).overflow_hidden().child(ui::AnyView(view));
   };
   return ui::div()
       .id("context-column")
@@ -150,8 +147,12 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
       .h_full()
       .flex_none()
       .flex_col()
-      .child(half(panels.details, "context-details-half").border_b(1).border_color(theme::to_ui(colors->line())))
-      .child(half(panels.context, "context-views-half"))
+      .child(half(panels.details, "context-details-half")
+                 .h(ui::px(details_height))
+                 .flex_none()
+                 .border_b(1)
+                 .border_color(theme::to_ui(colors->line())))
+      .child(half(panels.context, "context-views-half").flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)))
       .child(std::move(resize_handle));
 }
 

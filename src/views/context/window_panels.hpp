@@ -41,7 +41,7 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
 
 // The column right of the page: the agent's details above the library and codebase views.
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
-                                    ui::App& app);
+                                    ui::Window& window, ui::App& app);
 
 // The subject of the workbench's focused pane: the pane the workbench holds as its subject, else
 // the active pane of the active tab.

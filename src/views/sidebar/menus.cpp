@@ -72,24 +72,23 @@ void SidebarRender::apply_rename(Sidebar& s, const std::string& id, const std::s
 void SidebarRender::show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptRequest request, PromptCall call,
                                 PromptAfter after, ui::Window& window, std::string failure_title) {
   request.select_all = true;
-  const bool there = static_cast<bool>(weak.update(window.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
-    // The host's answer (an id or a text) waits here for the step after the submission.
-    auto answer = std::make_shared<std::optional<std::string>>();
-    request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
-        [api = s.api_, call = std::move(call), answer, failure_title](std::string text) -> core::Result<void> {
-          auto outcome = call(api, text);
-          if (!outcome) return core::fail(format_failure_text(failure_title, outcome.error()));
-          *answer = std::move(*outcome);
-          return {};
-        });
-    request = std::move(request).then([weak, after = std::move(after), answer](ui::Window& w, ui::App& app) {
-      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-        if (after) after(sb, *answer, w, scx);
-        sb.complete_host_call(nullptr, w, scx);
+  // The host answer (an id or a text) waits here for the step after the submission. The prompt
+  // opens while the sidebar is being updated, so the connection is the host session's.
+  auto answer = std::make_shared<std::optional<std::string>>();
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
+      [api = host_api(window.app()), call = std::move(call), answer, failure_title](std::string text) -> core::Result<void> {
+        auto outcome = call(api, text);
+        if (!outcome) return core::fail(format_failure_text(failure_title, outcome.error()));
+        *answer = std::move(*outcome);
+        return {};
       });
+  request = std::move(request).then([weak, after = std::move(after), answer](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      if (after) after(sb, *answer, w, scx);
+      sb.complete_host_call(nullptr, w, scx);
     });
-  }));
-  if (there) dialogs::open_prompt(std::move(request), window);
+  });
+  dialogs::open_prompt(std::move(request), window);
 }
 
 void SidebarRender::prompt_rename_space(Sidebar&, const records::SpaceSummary& space, ui::Window& window,
