@@ -4,7 +4,7 @@
 
 #include "api/client.hpp"
 #include "state/changes.hpp"
-#include "views/dialogs/confirm.hpp"
+#include "views/dialogs.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/host_call.hpp"
 #include "views/sidebar/host_requests.hpp"
@@ -57,14 +57,14 @@ void Sidebar::delete_free_terminal(const records::FreeTerminal& terminal, ui::Wi
 void Sidebar::close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx) {
   if (!terminal.tool) return delete_free_terminal(terminal, window, cx);
   // Something runs in it: closing stops it, so ask first.
-  dialogs::ask_confirm(window,
-                       {"Close terminal " + free_terminal_label(terminal) + "?",
-                        *terminal.tool + " is running in it. Closing the terminal stops it.", "Close terminal"},
-                       [weak = cx.weak_view(), terminal](ui::Window& w, ui::App& app) {
-                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
-                           s.delete_free_terminal(terminal, w, scx);
-                         });
-                       });
+  dialogs::confirm({"Close terminal " + free_terminal_label(terminal) + "?",
+                    *terminal.tool + " is running in it. Closing the terminal stops it.", "Close terminal"},
+                   [weak = cx.weak_view(), terminal](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                       s.delete_free_terminal(terminal, w, scx);
+                     });
+                   },
+                   window);
 }
 
 void Sidebar::give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx) {
