@@ -222,7 +222,7 @@ TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   right_click("pane.p3");
   pick("Close pane");
   ASSERT_TRUE(w().find_text("Close pane coder?"));
-  ASSERT_TRUE(w().click("dialog-cancel"));
+  ASSERT_TRUE(w().click("confirm-cancel"));
   settle();
   EXPECT_EQ(deletes->size(), 1u);
 
