@@ -156,6 +156,18 @@ TEST(PopupMenu, DisabledEntryNeverRuns) {
   EXPECT_TRUE(f.host().menu.is_open());
 }
 
+// An entry rebuilt in place (`e = std::move(e).as_disabled()`) keeps its parts: the setters give
+// a new entry instead of a reference to the one being assigned.
+TEST(PopupMenu, AnEntryRebuiltInPlaceKeepsItsParts) {
+  auto entry = MenuEntry::item("Rename").with_detail("F2");
+  entry = std::move(entry).as_disabled();
+  entry = std::move(entry).with_tooltip("Not while it runs");
+  EXPECT_EQ(entry.label, "Rename");
+  EXPECT_EQ(entry.detail, "F2");
+  EXPECT_TRUE(entry.disabled);
+  EXPECT_EQ(entry.tooltip, "Not while it runs");
+}
+
 TEST(PopupMenu, ToggleStaysOpenAndItsCheckFollowsTheState) {
   Fixture f;
   f.right_click({40, 40});

@@ -29,7 +29,7 @@ std::string chord_hint(std::string_view chord) {
   return out;
 }
 
-MenuEntry&& MenuEntry::with_chord(std::string c) && {
+MenuEntry MenuEntry::with_chord(std::string c) && {
   hint = chord_hint(c);
   chord = std::move(c);
   return std::move(*this);
