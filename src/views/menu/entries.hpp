@@ -107,36 +107,36 @@ struct MenuEntry {
   }
   bool is_separator() const { return kind == Kind::Separator; }
 
-  MenuEntry with_icon(MenuIcon i) && { icon = std::move(i); return std::move(*this); }
-  MenuEntry with_description(std::string t) && { description = std::move(t); return std::move(*this); }
-  MenuEntry with_detail(std::string t) && { detail = std::move(t); return std::move(*this); }
-  MenuEntry with_done_text(std::string t) && { done_text = std::move(t); return std::move(*this); }
-  MenuEntry with_tooltip(std::string t) && { tooltip = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_icon(MenuIcon i) && { icon = std::move(i); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_description(std::string t) && { description = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_detail(std::string t) && { detail = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_done_text(std::string t) && { done_text = std::move(t); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_tooltip(std::string t) && { tooltip = std::move(t); return std::move(*this); }
   // Sets the chord and its written-out hint ("g s" -> "G then S").
-  MenuEntry with_chord(std::string c) &&;
-  MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
-  MenuEntry with_check(bool on) && { checked = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
-  MenuEntry on_select(std::function<void(ui::Window&, ui::App&)> f) && {
+  [[nodiscard]] MenuEntry with_chord(std::string c) &&;
+  [[nodiscard]] MenuEntry with_children(std::vector<MenuEntry> c) && { children = std::move(c); return std::move(*this); }
+  [[nodiscard]] MenuEntry with_check(bool on) && { checked = on ? Check::Checked : Check::Unchecked; return std::move(*this); }
+  [[nodiscard]] MenuEntry on_select(std::function<void(ui::Window&, ui::App&)> f) && {
     on_click = make_action(std::move(f));
     return std::move(*this);
   }
   // A toggle: runs `f` and leaves the menu open.
-  MenuEntry on_toggle(std::function<void(ui::Window&, ui::App&)> f) && {
+  [[nodiscard]] MenuEntry on_toggle(std::function<void(ui::Window&, ui::App&)> f) && {
     on_click = make_action(std::move(f));
     stays_open = true;
     return std::move(*this);
   }
-  MenuEntry with_state(std::function<EntryState(ui::Window&)> q) && {
+  [[nodiscard]] MenuEntry with_state(std::function<EntryState(ui::Window&)> q) && {
     state_query = std::make_shared<std::function<EntryState(ui::Window&)>>(std::move(q));
     return std::move(*this);
   }
-  MenuEntry with_leading(std::function<ui::AnyElement()> f) && {
+  [[nodiscard]] MenuEntry with_leading(std::function<ui::AnyElement()> f) && {
     leading_element = std::make_shared<std::function<ui::AnyElement()>>(std::move(f));
     return std::move(*this);
   }
-  MenuEntry as_danger(bool on = true) && { danger = on; return std::move(*this); }
-  MenuEntry as_disabled(bool on = true) && { disabled = on; return std::move(*this); }
-  MenuEntry with_width_limit(float w) && { width_limit = w; return std::move(*this); }
+  [[nodiscard]] MenuEntry as_danger(bool on = true) && { danger = on; return std::move(*this); }
+  [[nodiscard]] MenuEntry as_disabled(bool on = true) && { disabled = on; return std::move(*this); }
+  [[nodiscard]] MenuEntry with_width_limit(float w) && { width_limit = w; return std::move(*this); }
 
   // A deep copy: texts and nested lists copied, handlers shared.
   MenuEntry clone() const { return *this; }

@@ -90,7 +90,7 @@ void Workbench::show_account_menu(const std::string& conversation,
       auto entry = MenuEntry::item(seat.label).with_detail(seat.seat).with_check(seat.current);
       // The builders give back the entry itself: set its fields in place rather than assign it to itself.
       entry.disabled = !seat.current && !seat.selectable;
-      if (seat.selectable) (void)std::move(entry).on_select(choose(weak, conversation, account_choice::Switch{seat.seat}));
+      if (seat.selectable) entry = std::move(entry).on_select(choose(weak, conversation, account_choice::Switch{seat.seat}));
       entries.push_back(std::move(entry));
     }
   }
