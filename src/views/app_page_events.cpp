@@ -1,5 +1,6 @@
 // What pages ask of the root view (their one event type), and the roads that bring the user to a
 // space or an agent that is not on screen yet.
+#include "core/overloaded.hpp"
 #include "api/client_agents.hpp"
 #include "api/client_spaces.hpp"
 #include "state/changes.hpp"
@@ -11,13 +12,6 @@ namespace views {
 
 namespace {
 
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
 constexpr auto kListedPollInterval = std::chrono::milliseconds(150);
 constexpr int kListedTries = 40;
 
@@ -27,7 +21,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
   namespace pe = page_event;
   auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { f(s, scx); }); };
   std::visit(
-      Overloaded{
+      core::Overloaded{
           [&](const pe::Open& e) { open_page_location(e.location, window, cx); },
           [&](const pe::StartTab& e) {
             std::optional<sidebar::TabStartPrompt> prompt;
@@ -79,7 +73,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
 void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
                                        ui::Context<VasdelApp>& cx) {
   using E = free_terminal::FreeTerminalEvent;
-  std::visit(Overloaded{
+  std::visit(core::Overloaded{
                  [&](const E::Showing& e) {
                    if (!e.terminal_id) return open_page_location(page_location::Home{}, window, cx);
                    page_.location = page_location::Terminal{*e.terminal_id};

@@ -1,6 +1,7 @@
 // The root view's navigation: the page factory, opening locations and stored pages (looking their
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
+#include "core/overloaded.hpp"
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/app.hpp"
@@ -16,13 +17,6 @@ namespace pl = page_location;
 namespace sp = records::saved_page;
 
 namespace {
-
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
 
 std::string settings_title(SettingsSection section) {
   static constexpr std::array<std::string_view, 14> kTitles = {
@@ -40,7 +34,7 @@ std::string listing_title(ListingKind kind) {
 // The kind a location's page has, and its title while the page is an empty one.
 std::pair<PageKind, std::string> page_for(const PageLocation& location) {
   using R = std::pair<PageKind, std::string>;
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const pl::Home&) -> R { return {PageKind::Home, "Home"}; },
                         [](const pl::Graph&) -> R { return {PageKind::Graph, "Graph"}; },
                         [](const pl::Doc& d) -> R { return {PageKind::Document, d.path}; },
@@ -298,7 +292,7 @@ void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, u
 }
 
 void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  std::visit(Overloaded{
+  std::visit(core::Overloaded{
                  [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
                  [&](const sidebar_event::OpenSpace& e) {
                    const Sidebar& s = sidebar_.read(cx.app());

@@ -1,3 +1,4 @@
+#include "core/overloaded.hpp"
 #include "views/page_location.hpp"
 
 namespace views {
@@ -24,18 +25,9 @@ std::optional<ListingKind> listing_kind_from_id(std::string_view id) {
   return std::nullopt;
 }
 
-namespace {
-template <class... F>
-struct Overloaded : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-}  // namespace
-
 std::optional<records::SavedPage> PageLocation::to_saved_page() const {
   using R = std::optional<records::SavedPage>;
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const pl::Home&) -> R { return sp::Home{}; },
                         [](const pl::Graph&) -> R { return sp::Graph{}; },
                         [](const pl::Doc& d) -> R { return sp::Doc{d.path}; },
@@ -60,7 +52,7 @@ std::optional<records::SavedPage> PageLocation::to_saved_page() const {
 
 std::optional<PageLocation> PageLocation::from_saved_page(const records::SavedPage& page) {
   using R = std::optional<PageLocation>;
-  return std::visit(Overloaded{
+  return std::visit(core::Overloaded{
                         [](const sp::Home&) -> R { return pl::Home{}; },
                         [](const sp::Graph&) -> R { return pl::Graph{}; },
                         [](const sp::Doc& d) -> R { return pl::Doc{d.path}; },
