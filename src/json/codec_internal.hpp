@@ -353,6 +353,7 @@ class TextIn {
     error_.column = static_cast<std::uint32_t>(index - start_of_line);
   }
   bool parse_escape(std::string& out);
+  bool unicode_escape(std::uint32_t& code);
   // How many elements follow in the array being read (see text_reader.cpp).
   std::size_t count_elements_ahead() const;
   // From this many elements on, an array counts the rest and is read in place.

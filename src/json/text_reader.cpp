@@ -133,11 +133,19 @@ bool TextIn::parse_escape(std::string& out) {
     default:
       return error("invalid escape");
   }
+  std::uint32_t code;
+  if (!unicode_escape(code)) return false;
+  core::append_utf8(out, code);
+  return true;
+}
+
+// After "\u": four hex digits, and for a leading surrogate the escape of its trailing half.
+bool TextIn::unicode_escape(std::uint32_t& code) {
   std::uint16_t n1;
   if (!hex4(n1)) return false;
-  if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone leading surrogate in hex escape");
+  if (n1 >= 0xDC00 && n1 <= 0xDFFF) return error("lone trailing surrogate in hex escape");
   if (n1 < 0xD800 || n1 > 0xDBFF) {
-    core::append_utf8(out, n1);
+    code = n1;
     return true;
   }
   int c2 = peek();
@@ -151,9 +159,9 @@ bool TextIn::parse_escape(std::string& out) {
   std::uint16_t n2;
   if (!hex4(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return error("lone leading surrogate in hex escape");
-  core::append_utf8(out, ((static_cast<std::uint32_t>(n1) - 0xD800) << 10 |
-                    (static_cast<std::uint32_t>(n2) - 0xDC00)) +
-                       0x10000);
+  code = ((static_cast<std::uint32_t>(n1) - 0xD800) << 10 |
+          (static_cast<std::uint32_t>(n2) - 0xDC00)) +
+         0x10000;
   return true;
 }
 
@@ -197,8 +205,12 @@ bool TextIn::parse_string_slow(std::string_view& out) {
   }
 }
 
+// Checks what it passes over as parse_string does (escapes, surrogates, UTF-8), without
+// decoding: an escape is ASCII and ends no multi-byte sequence, so the raw bytes are valid
+// UTF-8 exactly when the decoded text is.
 bool TextIn::skip_string() {
   std::uint32_t high = 0;
+  const std::size_t start = pos_;
   for (;;) {
     pos_ += plain_run(data_ + pos_, data_ + len_, high);
     if (pos_ >= len_) {
@@ -208,6 +220,11 @@ bool TextIn::skip_string() {
     const unsigned char c = data_[pos_];
     if (c == '"') {
       ++pos_;
+      if (high != 0 &&
+          !core::is_valid_utf8(std::string_view(reinterpret_cast<const char*>(data_) + start,
+                                                pos_ - 1 - start))) {
+        return error("invalid unicode code point");
+      }
       return true;
     }
     if (c == '\\') {
@@ -225,8 +242,8 @@ bool TextIn::skip_string() {
         case 't':
           break;
         case 'u': {
-          std::uint16_t ignored;
-          if (!hex4(ignored)) return false;
+          std::uint32_t ignored;
+          if (!unicode_escape(ignored)) return false;
           break;
         }
         default:

@@ -91,7 +91,7 @@ TEST(JsonShapes, SyntaxFailures) {
       {R"("\x")", "invalid escape at line 1 column 3"},
       {R"("\u12")", "EOF while parsing a string at line 1 column 6"},
       {R"("\u12G4")", "invalid escape at line 1 column 7"},
-      {R"("\uDC00")", "lone leading surrogate in hex escape at line 1 column 7"},
+      {R"("\uDC00")", "lone trailing surrogate in hex escape at line 1 column 7"},
       {R"("\uD800x")", "unexpected end of hex escape at line 1 column 8"},
       {R"("\uD800\u0041")", "lone leading surrogate in hex escape at line 1 column 13"},
       {"\"a\tb\"", "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
@@ -117,8 +117,6 @@ TEST(JsonShapes, StringsAndValues) {
   EXPECT_EQ(a[4].kind(), json::Value::Kind::Signed);
   EXPECT_EQ(a[5].kind(), json::Value::Kind::Float);
   EXPECT_EQ(a[6].kind(), json::Value::Kind::Float);
-  // Invalid UTF-8 in a skipped member passes; in a read one it does not.
-  EXPECT_TRUE(json::read<Checkout>("{\"spaceId\": \"s\", \"name\": \"n\", \"x\": \"\xff\"}"));
   EXPECT_EQ(text_error<Checkout>("{\"spaceId\": \"\xff\", \"name\": \"n\"}"),
             "invalid unicode code point at line 1 column 15");
   // The found text of a string escapes what a log line must not hold.

@@ -209,4 +209,61 @@ TEST(JsonValue, CopiesMovesAndKinds) {
   EXPECT_THROW(static_cast<void>(json::Value("1").as_unsigned()), std::bad_variant_access);
 }
 
+// A string a record does not read is held to the rules of one it reads: the same refusal at
+// the same place, whether the member is skipped, nested in a skipped member, a skipped key, or
+// arrives byte by byte; well-formed text is skipped as before.
+TEST(JsonValue, SkippedStringsAreCheckedLikeReadOnes) {
+  struct Case {
+    std::string literal;  // the string as written, quotes included
+    std::string message;  // empty: well-formed
+  };
+  const Case cases[] = {
+      {"\"\xff\"", "invalid unicode code point"},
+      {"\"ok\xc3\x28\"", "invalid unicode code point"},
+      {"\"\xed\xa0\x80\"", "invalid unicode code point"},
+      {"\"end\xf0\x9f\x98\"", "invalid unicode code point"},
+      {"\"a\\n\xc3\\n\"", "invalid unicode code point"},
+      {R"("\uDC00")", "lone trailing surrogate in hex escape"},
+      {R"("x\uDFFFy")", "lone trailing surrogate in hex escape"},
+      {R"("\uD800\u0041")", "lone leading surrogate in hex escape"},
+      {R"("\uDBFF\uD800")", "lone leading surrogate in hex escape"},
+      {R"("\uD800x")", "unexpected end of hex escape"},
+      {"\"caf\xc3\xa9 \\uD83D\\uDE00 \\u00e9\\n\xf0\x9f\x98\x80\"", ""},
+  };
+  const auto message_of = [](const std::string& text) {
+    return text.substr(0, text.find(" at line"));
+  };
+  for (const auto& c : cases) {
+    // "name" and "nope" are as long, so both failures stand at the same column.
+    const std::string read = R"({"name":)" + c.literal + R"(,"spaceId":"s"})";
+    const std::string skipped = R"({"nope":)" + c.literal + R"(,"spaceId":"s","name":"n"})";
+    const std::string nested =
+        R"({"spaceId":"s","nope":[1,{"k":[)" + c.literal + R"(]}],"name":"n"})";
+    const std::string as_key = R"({"spaceId":"s","nope":{)" + c.literal + R"(:2},"name":"n"})";
+    auto declared = json::read<Checkout>(read);
+    if (c.message.empty()) {
+      ASSERT_TRUE(declared) << c.literal << ": " << declared.error().text();
+      for (const auto& doc : {skipped, nested, as_key}) {
+        auto r = json::read<Checkout>(doc);
+        EXPECT_TRUE(r) << doc << ": " << r.error().text();
+      }
+      continue;
+    }
+    ASSERT_FALSE(declared) << c.literal;
+    EXPECT_EQ(message_of(declared.error().text()), c.message) << c.literal;
+    auto r = json::read<Checkout>(skipped);
+    ASSERT_FALSE(r) << skipped;
+    EXPECT_EQ(r.error().text(), declared.error().text()) << skipped;
+    for (const auto& doc : {skipped, nested, as_key}) {
+      auto whole = json::read<Checkout>(doc);
+      ASSERT_FALSE(whole) << doc;
+      EXPECT_EQ(message_of(whole.error().text()), c.message) << doc;
+      Trickle bytes(doc);
+      auto trickled = json::read_stream<Checkout>(bytes);
+      ASSERT_FALSE(trickled) << doc;
+      EXPECT_EQ(trickled.error().text(), whole.error().text()) << doc;
+    }
+  }
+}
+
 }  // namespace
