@@ -10,6 +10,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/space_overview/sidebar_space.hpp"
 
 namespace views {
 
@@ -150,6 +151,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_live(live, pcx); });
     return;
   }
+  if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
   const Sidebar& s = sidebar_.read(cx.app());

@@ -7,6 +7,7 @@
 #include "views/app.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace {
@@ -91,6 +92,25 @@ TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
   ASSERT_TRUE(window->click("dashboard-conversation"));
   ASSERT_TRUE(h.run_until([&] { return root().page().kind != PageKind::Dashboard; }));
   EXPECT_EQ(root().page().location, views::PageLocation(pl::Conversation{"conv-1"}));
+}
+
+TEST_F(HomeFromRoot, TheSpaceRowOpensTheSpaceOverviewWithTheSidebarsRecord) {
+  // The row's overview button shows while the pointer is over the row; its click opens the
+  // overview, not the space.
+  ASSERT_TRUE(shows("space-overview.w-acme-mobile"));
+  ASSERT_TRUE(window->click("space-overview.w-acme-mobile"));
+  ASSERT_TRUE(h.run_until([&] { return root().page().kind == PageKind::SpaceOverview; }));
+  EXPECT_EQ(root().page().location, views::PageLocation(pl::Overview{"w-acme-mobile"}));
+  auto overview = root().page().view.downcast<views::pages::space_overview::SpaceOverviewPage>();
+  ASSERT_TRUE(overview);
+  ASSERT_TRUE(h.run_until([&] { return overview->read(h.app()).space().has_value(); }));
+  EXPECT_EQ(overview->read(h.app()).space()->name, "mobile");
+  ASSERT_TRUE(shows("overview-view-graph"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-in-root.png");
+  // Its title leads to the space itself.
+  ASSERT_TRUE(window->click("crumb-0-All agents"));
+  ASSERT_TRUE(h.run_until([&] { return root().page().kind == PageKind::Workbench; }));
+  EXPECT_EQ(root().page().location, views::PageLocation(pl::Space{"w-acme-mobile"}));
 }
 
 }  // namespace

@@ -394,6 +394,28 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
         "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
   }
   if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));
+  if (space.kind == records::SpaceKind::Folder) {
+    // All the agents of the space and its worktrees: the space's overview page.
+    auto overview = ui::div()
+                        .id("space-overview." + space.id)
+                        .flex_none()
+                        .size(look.px(20))
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .rounded(look.px(4))
+                        .cursor_pointer()
+                        .opacity(0)
+                        .group_hover(hover_group, ui::HoverStyle().opacity(1))
+                        .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                        .child(blocks::make_icon("canvas", look.zoomed(12), hsla(c.fg_subtle())))
+                        .on_click(cx.listener([id = space.id](Sidebar&, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                          w.stop_propagation();
+                          scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Overview{id}}});
+                        }));
+    row = std::move(row).child(blocks::with_text_tooltip(std::move(overview), "space-overview." + space.id,
+                                                         "All agents in this space and its worktrees"));
+  }
 
   // The click: a leaf opens the space, an expandable row folds.
   if (kind.expandable) {

@@ -1,0 +1,169 @@
+#include "core/strings.hpp"
+
+#include <cwctype>
+#include <locale.h>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+
+namespace strings {
+
+namespace {
+
+// Letters and numbers by the system's Unicode tables (ASCII rules when they are missing).
+bool is_alphanumeric(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  static const locale_t loc = [] {
+    locale_t l = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+    if (!l) l = newlocale(LC_CTYPE_MASK, "en_US.UTF-8", static_cast<locale_t>(nullptr));
+    return l;
+  }();
+  return loc && c != 0xFFFD && iswalnum_l(static_cast<wint_t>(c), loc) != 0;
+}
+
+template <typename F>
+void each_char(std::string_view text, F f) {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = core::decode_utf8(text, i);
+    if (!f(c, text.substr(start, i - start))) return;
+  }
+}
+
+}  // namespace
+
+std::string hex_lower(std::span<const unsigned char> bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 0xF];
+  }
+  return out;
+}
+
+std::string hex_lower(std::string_view bytes) {
+  return hex_lower(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+}
+
+std::string take_chars(std::string_view text, std::size_t n) {
+  std::string out;
+  each_char(text, [&](char32_t c, std::string_view) {
+    if (n == 0) return false;
+    core::append_utf8(out, c);
+    --n;
+    return true;
+  });
+  return out;
+}
+
+std::string collect_chars_into_text(std::u32string_view pending, std::string_view text) {
+  std::string out;
+  for (char32_t c : pending) core::append_utf8(out, c);
+  each_char(text, [&](char32_t c, std::string_view) { return core::append_utf8(out, c), true; });
+  return out;
+}
+
+std::string double_each_char(std::string_view text) {
+  std::string out;
+  each_char(text, [&](char32_t c, std::string_view) {
+    core::append_utf8(out, c);
+    core::append_utf8(out, c);
+    return true;
+  });
+  return out;
+}
+
+std::string take_word_prefix(std::string_view text) {
+  std::string out;
+  each_char(text, [&](char32_t c, std::string_view) {
+    if (!is_alphanumeric(c) && c != '-' && c != '_') return false;
+    core::append_utf8(out, c);
+    return true;
+  });
+  return out;
+}
+
+std::string keep_digits(std::string_view text) {
+  std::string out;
+  for (char b : text)
+    if (b >= '0' && b <= '9') out += b;
+  return out;
+}
+
+std::string strip_whitespace_unify_quotes(std::string_view text) {
+  std::string out;
+  each_char(text, [&](char32_t c, std::string_view) {
+    if (!core::is_unicode_space(c)) core::append_utf8(out, c == '\'' ? U'"' : c);
+    return true;
+  });
+  return out;
+}
+
+std::string fold_latin_accents(std::string_view text) {
+  std::string out;
+  each_char(text, [&](char32_t c, std::string_view) {
+    char32_t bare = c;
+    if (c >= U'à' && c <= U'ä') bare = 'a';
+    else if (c == U'ç') bare = 'c';
+    else if (c >= U'è' && c <= U'ë') bare = 'e';
+    else if (c >= U'ì' && c <= U'ï') bare = 'i';
+    else if (c >= U'ò' && c <= U'ö') bare = 'o';
+    else if (c >= U'ù' && c <= U'ü') bare = 'u';
+    core::append_utf8(out, bare);
+    return true;
+  });
+  return out;
+}
+
+std::string join_without_whitespace(std::span<const std::string> texts) {
+  std::string out;
+  for (const auto& text : texts)
+    each_char(text, [&](char32_t c, std::string_view) {
+      if (!core::is_unicode_space(c)) core::append_utf8(out, c);
+      return true;
+    });
+  return out;
+}
+
+std::size_t count_words(std::span<const std::string> texts) {
+  static constexpr std::u32string_view kMarks = U"#()*>[]_`|~";
+  std::size_t count = 0;
+  for (const auto& text : texts) {
+    std::string word;
+    bool has_alnum = false;
+    auto close = [&] {
+      if (has_alnum && word.find("://") == std::string::npos) ++count;
+      word.clear();
+      has_alnum = false;
+    };
+    each_char(text, [&](char32_t c, std::string_view raw) {
+      if (core::is_unicode_space(c) || kMarks.find(c) != std::u32string_view::npos) {
+        close();
+      } else {
+        word += raw;
+        has_alnum = has_alnum || is_alphanumeric(c);
+      }
+      return true;
+    });
+    close();
+  }
+  return count;
+}
+
+}  // namespace strings
+
+namespace svg {
+
+std::string join_path_elements(std::span<const std::string> paths) {
+  std::string out;
+  for (const auto& d : paths) {
+    out += "<path d=\"";
+    out += d;
+    out += "\"/>";
+  }
+  return out;
+}
+
+}  // namespace svg

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Small pure text conversions the views share: hexadecimal text, character-wise takes, filters
+// and folds, and the word count of document texts. They work on Unicode characters (malformed
+// bytes read as U+FFFD), never on bytes unless bytes are named.
+namespace strings {
+
+// Every byte as two lower-case hexadecimal digits.
+std::string hex_lower(std::span<const unsigned char> bytes);
+std::string hex_lower(std::string_view bytes);
+// The first `n` characters (all of them when the text is shorter).
+std::string take_chars(std::string_view text, std::size_t n);
+// The pending characters, then the text's (a first letter upper-cased, then the rest).
+std::string collect_chars_into_text(std::u32string_view pending, std::string_view text);
+// "abc" gives "aabbcc".
+std::string double_each_char(std::string_view text);
+// The leading run of letters, digits, "-" and "_".
+std::string take_word_prefix(std::string_view text);
+// Only "0" to "9", in order.
+std::string keep_digits(std::string_view text);
+// No white space left, every apostrophe a double quote.
+std::string strip_whitespace_unify_quotes(std::string_view text);
+// The 23 lower-case accented Latin vowels and "ç" to their bare letters; nothing else changes.
+std::string fold_latin_accents(std::string_view text);
+// All the texts' characters, white space left out.
+std::string join_without_whitespace(std::span<const std::string> texts);
+// Words split at white space and at # ( ) * > [ ] _ ` | ~; a word counts when it holds a letter
+// or a digit and no "://" (a bare link is not a word).
+std::size_t count_words(std::span<const std::string> texts);
+
+}  // namespace strings
+
+namespace svg {
+
+// One `<path d="..."/>` element per entry, back to back.
+std::string join_path_elements(std::span<const std::string> paths);
+
+}  // namespace svg

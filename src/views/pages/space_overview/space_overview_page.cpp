@@ -1,0 +1,182 @@
+#include "views/pages/space_overview/space_overview_page.hpp"
+
+#include <algorithm>
+
+#include "state/page_prefs.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/common/labels.hpp"
+#include "views/host_session.hpp"
+#include "views/page_event.hpp"
+
+namespace views::pages::space_overview {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<SpaceOverviewPage>;
+namespace prefs = state::page_prefs;
+
+ViewMode mode_of(records::OverviewView stored) {
+  switch (stored) {
+    case records::OverviewView::Canvas: return ViewMode::Canvas;
+    case records::OverviewView::Graph: return ViewMode::Graph;
+    case records::OverviewView::List:
+    case records::OverviewView::Kanban: break;
+  }
+  return ViewMode::List;
+}
+
+records::OverviewView stored_view_of(ViewMode mode) {
+  switch (mode) {
+    case ViewMode::Canvas: return records::OverviewView::Canvas;
+    case ViewMode::Graph: return records::OverviewView::Graph;
+    case ViewMode::List: break;
+  }
+  return records::OverviewView::List;
+}
+
+const records::SpaceSummary* find_space(const records::SpaceListing& listing, const std::string& id) {
+  auto in = [&](auto& self, const std::vector<records::SpaceSummary>& spaces) -> const records::SpaceSummary* {
+    for (const auto& space : spaces) {
+      if (space.id == id) return &space;
+      if (const auto* child = self(self, space.children)) return child;
+    }
+    return nullptr;
+  };
+  for (const auto& group : listing.groups)
+    if (const auto* found = in(in, group.spaces)) return found;
+  return in(in, listing.ungrouped);
+}
+
+SpaceOverviewPage::SpaceOverviewPage(std::string space_id, api::client::Client api, std::filesystem::path prefs_path,
+                                     OverviewViews views, Cx& cx)
+    : space_id_(std::move(space_id)), api_(std::move(api)), prefs_path_(std::move(prefs_path)), views_(std::move(views)) {
+  const auto stored = prefs::load_overview_prefs(prefs_path_);
+  mode_ = mode_of(stored.view);
+  history_ = stored.history;
+  if (mode_ == ViewMode::Graph) (void)ensure_graph_view(cx);
+}
+
+void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
+  mode_ = mode;
+  if (mode == ViewMode::Graph) (void)ensure_graph_view(cx);
+  // A read-modify-write of the one key: the listing's flags in the same file stay as they are.
+  auto stored = prefs::load_overview_prefs(prefs_path_);
+  stored.view = stored_view_of(mode);
+  // A failed write keeps the mode for this page; the next page opens in the one stored before.
+  (void)prefs::save_overview_prefs(stored, prefs_path_);
+  cx.notify();
+}
+
+std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
+  if (graph_) return graph_;
+  if (!views_.make_graph) return std::nullopt;
+  graph_ = views_.make_graph(api_, space_id_, graph_inputs_, cx.app());
+  return graph_;
+}
+
+void SpaceOverviewPage::set_space(std::optional<records::SpaceSummary> space, bool listings_loaded, Cx& cx) {
+  if (space_ == space && listings_loaded_ == listings_loaded) return;
+  space_ = std::move(space);
+  listings_loaded_ = listings_loaded;
+  cx.notify();
+}
+
+void SpaceOverviewPage::set_graph_inputs(GraphInputs inputs, Cx& cx) {
+  if (graph_inputs_ == inputs) return;
+  graph_inputs_ = std::move(inputs);
+  cx.notify();
+}
+
+void SpaceOverviewPage::toggle_history(Cx& cx) {
+  history_ = !history_;
+  auto stored = prefs::load_overview_prefs(prefs_path_);
+  stored.history = history_;
+  (void)prefs::save_overview_prefs(stored, prefs_path_);
+  cx.notify();
+}
+
+namespace {
+
+// A crumb that asks the root view to open `location`.
+blocks::Crumb link_crumb(std::string label, PageLocation location, Cx& cx) {
+  return blocks::Crumb{std::move(label), [weak = cx.weak_view(), location = std::move(location)](ui::Window&, ui::App& app) {
+                         (void)weak.update(app, [&](SpaceOverviewPage&, Cx& pcx) {
+                           pcx.emit(PageEvent{page_event::Open{location}});
+                         });
+                       }};
+}
+
+ui::AnyElement body_of(const std::optional<ui::AnyView>& view) {
+  auto body = ui::div().id("overview-body").flex_1().min_h(ui::px(0)).flex_col();
+  if (view) body = std::move(body).child(*view);
+  return body;
+}
+
+}  // namespace
+
+ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto root = ui::div().id("page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
+
+  if (!space_) {
+    // Until the sidebar has a listing the page waits without a word.
+    const std::string message = listings_loaded_ ? "This space is not in the current workspace." : "";
+    return std::move(root)
+        .child(blocks::render_page_header(cx.app(), {link_crumb("Agents", page_location::Overview{space_id_}, cx)},
+                                          ui::div(), ui::div()))
+        .child(ui::div()
+                   .id("overview-missing")
+                   .flex_1()
+                   .min_h(ui::px(0))
+                   .flex_col()
+                   .items_center()
+                   .justify_center()
+                   .text_size(look.px(13))
+                   .text_color(hsla(c.fg_muted()))
+                   .child(ui::text(message)));
+  }
+
+  std::vector<blocks::SegmentItem> options;
+  options.push_back({std::nullopt, "List", "text", nullptr, false});
+  options.push_back({std::nullopt, "Canvas", "canvas", nullptr, false});
+  options.push_back({std::nullopt, "Graph", "graph", nullptr, false});
+  auto actions = ui::div().flex_row().items_center().gap(look.px(8));
+  if (mode_ == ViewMode::List)
+    actions = std::move(actions).child(common::render_agents_history_header(
+        cx.app(),
+        [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [](SpaceOverviewPage& p, Cx& pcx) { p.toggle_history(pcx); });
+        },
+        history_));
+  actions = std::move(actions).child(blocks::render_segmented_control(
+      cx.app(), "overview-view", std::move(options), static_cast<std::size_t>(mode_), false,
+      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+        (void)weak.update(app, [index](SpaceOverviewPage& p, Cx& pcx) {
+          p.set_view_mode(static_cast<ViewMode>(std::min<std::size_t>(index, 2)), pcx);
+        });
+      }));
+
+  const std::string title = mode_ == ViewMode::Graph ? "Codebase" : "All agents";
+  root = std::move(root).child(blocks::render_page_header(
+      cx.app(), {link_crumb(title, page_location::Space{space_id_}, cx)}, ui::div(), std::move(actions)));
+  switch (mode_) {
+    case ViewMode::List: return std::move(root).child(body_of(views_.listing));
+    case ViewMode::Canvas: return std::move(root).child(body_of(views_.canvas));
+    case ViewMode::Graph: return std::move(root).child(body_of(graph_));
+  }
+  return root;
+}
+
+std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::Overview>(&request.location);
+  if (!location) return std::nullopt;
+  // The agents list, the canvas and the codebase graph join here as their views come.
+  return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
+    return SpaceOverviewPage(location->space, host_api(app), prefs::overview_path(), OverviewViews{}, cx);
+  }));
+}
+
+}  // namespace views::pages::space_overview

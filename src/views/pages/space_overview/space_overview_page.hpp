@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/pref_docs.hpp"
+#include "records/workspaces.hpp"
+#include "ui/ui.hpp"
+#include "views/page_builders.hpp"
+
+// One space's agents, shown as a list, on the canvas or as the codebase graph. The page holds the
+// three views (each renders itself), switches between them with the header's control and keeps
+// the choice in "overview.json". The graph view is built only when it is first shown and then
+// lives as long as the page, so going back to the graph finds it as it was.
+namespace views::pages::space_overview {
+
+enum class ViewMode : std::uint8_t { List = 0, Canvas = 1, Graph = 2 };
+
+// The mode a stored view word opens in ("kanban" is the older name of the list) and back.
+ViewMode mode_of(records::OverviewView stored);
+records::OverviewView stored_view_of(ViewMode mode);
+
+// What the page hands its graph view: the folders of the workspace (a key, a label and the paths
+// below it) and the label of the space.
+struct GraphEntry {
+  std::string key;
+  std::string label;
+  std::vector<std::string> paths;
+  bool operator==(const GraphEntry&) const = default;
+};
+struct GraphInputs {
+  std::vector<GraphEntry> entries;
+  std::optional<std::string> label;
+  bool operator==(const GraphInputs&) const = default;
+};
+
+// Builders of the views the page shows. A view that is not given shows as an empty body.
+struct OverviewViews {
+  std::optional<ui::AnyView> listing;
+  std::optional<ui::AnyView> canvas;
+  // Builds the graph view for the space, handed the page's graph inputs.
+  std::function<ui::AnyView(const api::client::Client&, const std::string& space_id, const GraphInputs&, ui::App&)>
+      make_graph;
+};
+
+class SpaceOverviewPage {
+ public:
+  static constexpr std::string_view kTypeName = "SpaceOverviewPage";
+
+  // Opens in the mode stored at `prefs_path`; a stored graph builds the graph view at once.
+  SpaceOverviewPage(std::string space_id, api::client::Client api, std::filesystem::path prefs_path,
+                    OverviewViews views, ui::Context<SpaceOverviewPage>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<SpaceOverviewPage>& cx);
+
+  // Switches the body and writes the mode to "overview.json", keeping the file's other keys.
+  void set_view_mode(ViewMode mode, ui::Context<SpaceOverviewPage>& cx);
+  // The graph view, built on first need with the page's graph inputs (none while no builder is
+  // given).
+  std::optional<ui::AnyView> ensure_graph_view(ui::Context<SpaceOverviewPage>& cx);
+
+  // Written by the root view from the sidebar: the space's record (none when the sidebar does
+  // not list it) and whether the sidebar has loaded a listing of spaces at all.
+  void set_space(std::optional<records::SpaceSummary> space, bool listings_loaded,
+                 ui::Context<SpaceOverviewPage>& cx);
+  void set_graph_inputs(GraphInputs inputs, ui::Context<SpaceOverviewPage>& cx);
+  // The agents list's "History" toggle, kept in "overview.json" beside the mode.
+  void toggle_history(ui::Context<SpaceOverviewPage>& cx);
+
+  ViewMode mode() const { return mode_; }
+  const std::string& space_id() const { return space_id_; }
+  const std::optional<records::SpaceSummary>& space() const { return space_; }
+  bool has_graph_view() const { return graph_.has_value(); }
+  bool history() const { return history_; }
+  const api::client::Client& api() const { return api_; }
+
+ private:
+  std::string space_id_;
+  api::client::Client api_;
+  std::filesystem::path prefs_path_;
+  OverviewViews views_;
+  ViewMode mode_ = ViewMode::List;
+  std::optional<records::SpaceSummary> space_;
+  bool listings_loaded_ = false;
+  bool history_ = false;
+  std::optional<ui::AnyView> graph_;
+  GraphInputs graph_inputs_;
+};
+
+// The overview page for an overview location (none for any other).
+std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app);
+
+// The space with `id` in the listing, in a group or not, nested ones included.
+const records::SpaceSummary* find_space(const records::SpaceListing& listing, const std::string& id);
+
+}  // namespace views::pages::space_overview

@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/strings.hpp"
+
+namespace {
+
+TEST(Strings, CharacterWiseTakesFiltersAndFolds) {
+  const unsigned char bytes[] = {0x00, 0xAB};
+  EXPECT_EQ(strings::hex_lower(std::span(bytes)), "00ab");
+  EXPECT_EQ(strings::hex_lower(std::string_view("")), "");
+
+  struct Case {
+    std::string got, want;
+  };
+  const Case cases[] = {
+      {strings::take_chars("é1", 3), "é1"},           // shorter: all of it
+      {strings::take_chars("ééé", 2), "éé"},          // a two-byte character counts once
+      {strings::take_chars("abc", 0), ""},
+      {strings::collect_chars_into_text(U"W", "orld"), "World"},
+      {strings::double_each_char("aé"), "aaéé"},
+      {strings::take_word_prefix("git-status --short"), "git-status"},
+      {strings::take_word_prefix("_build/x"), "_build"},
+      {strings::take_word_prefix("naïve café"), "naïve"},
+      {strings::keep_digits("/pull/1234"), "1234"},
+      {strings::strip_whitespace_unify_quotes(" it's \t a\u00A0b\n"), "it\"sab"},
+      {strings::fold_latin_accents("àéîõüç"), "aeiouc"},
+      {strings::fold_latin_accents("åñøÀ"), "åñøÀ"},  // outside the 23: unchanged
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.got, c.want);
+
+  const std::vector<std::string> parts{"a b", "\tc\u2003d"};
+  EXPECT_EQ(strings::join_without_whitespace(parts), "abcd");
+}
+
+TEST(Strings, CountsWordsButNotLinksOrMarks) {
+  struct Case {
+    std::vector<std::string> texts;
+    std::size_t words;
+  };
+  const Case cases[] = {
+      {{"Hello, world"}, 2},
+      {{"see a://b now"}, 2},  // a word holding "://" is not counted
+      {{"## Title"}, 1},
+      {{"a_b"}, 2},
+      {{"--- 42"}, 1},
+      {{"[link](x) `code` *em* ~s~ > q | t"}, 7},
+      {{"naïve 東京"}, 2},
+      {{"one", "two three"}, 3},  // summed over the texts
+      {{}, 0},
+      {{"", "  \n "}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(strings::count_words(c.texts), c.words) << ::testing::PrintToString(c.texts);
+}
+
+TEST(Strings, SvgPathsBackToBack) {
+  const std::vector<std::string> paths{"M0 0", "L1 1"};
+  EXPECT_EQ(svg::join_path_elements(paths), R"(<path d="M0 0"/><path d="L1 1"/>)");
+  EXPECT_EQ(svg::join_path_elements(std::vector<std::string>{}), "");
+}
+
+}  // namespace

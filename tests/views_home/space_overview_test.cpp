@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/fs.hpp"
+#include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace so = views::pages::space_overview;
+using so::SpaceOverviewPage;
+using so::ViewMode;
+using namespace std::chrono_literals;
+
+// Stands in for the graph view in these tests: it shows a word, and the tests count how often it
+// is built.
+struct GraphStub {
+  static constexpr std::string_view kTypeName = "GraphStub";
+  ui::AnyElement render(ui::Window&, ui::Context<GraphStub>&) { return ui::div().id("graph-stub").child(ui::text("graph")); }
+};
+
+records::SpaceSummary space(std::string id, std::string name) {
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  s.name = std::move(name);
+  s.path = "/src/" + s.name;
+  return s;
+}
+
+class SpaceOverviewTest : public ::testing::Test {
+ protected:
+  SpaceOverviewTest() {
+    dir = fs::path(VASDEL_BINARY_DIR) / "space-overview-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  fs::path prefs() const { return dir / "overview.json"; }
+  void store(const std::string& text) { ASSERT_TRUE(core::write_atomic(prefs(), text)); }
+  std::string stored() { return core::read_file(prefs()).value_or(""); }
+
+  void open(std::size_t width = 1000) {
+    window = h.t.open_any({static_cast<float>(width), 600}, [&](ui::Window&, ui::App& app) {
+      so::OverviewViews views;
+      views.make_graph = [this](const api::client::Client&, const std::string& space_id, const so::GraphInputs& inputs,
+                                ui::App& a) {
+        ++graphs_built;
+        graph_space = space_id;
+        graph_inputs = inputs;
+        return ui::AnyView(a.new_view<GraphStub>([](auto&) { return GraphStub{}; }));
+      };
+      view = app.new_view<SpaceOverviewPage>([&](auto& cx) {
+        return SpaceOverviewPage("s1", views::host_api(app), prefs(), std::move(views), cx);
+      });
+      return ui::AnyView(*view);
+    });
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        if (const auto* open = std::get_if<views::page_event::Open>(&e.event)) opened.push_back(open->location);
+      });
+    });
+  }
+  const SpaceOverviewPage& page() { return view->read(h.app()); }
+  template <typename F>
+  void with_page(F f) {
+    view->update(h.app(), [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) { f(p, cx); });
+    window->draw();
+  }
+  void give_space(bool listed = true, bool loaded = true) {
+    with_page([&](auto& p, auto& cx) {
+      p.set_space(listed ? std::optional(space("s1", "web")) : std::nullopt, loaded, cx);
+    });
+  }
+  void save(const std::string& name) {
+    window->draw();
+    (void)window->save_png(VASDEL_BINARY_DIR "/views-overview-" + name + ".png");
+  }
+  void light() {
+    theme::ThemeSetting s;
+    s.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), s, false);
+    window->window().refresh();
+  }
+
+  fs::path dir;
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<SpaceOverviewPage>> view;
+  ui::View<int> listener;
+  std::optional<ui::Subscription> subscription;
+  std::vector<views::PageLocation> opened;
+  int graphs_built = 0;
+  std::string graph_space;
+  so::GraphInputs graph_inputs;
+};
+
+TEST_F(SpaceOverviewTest, OpensInTheStoredModeAndBuildsTheGraphOnlyForGraph) {
+  struct Case {
+    const char* file;  // nullptr: no file
+    ViewMode mode;
+  };
+  const Case cases[] = {
+      {nullptr, ViewMode::List},
+      {"{not json", ViewMode::List},
+      {R"({"view": "kanban"})", ViewMode::List},
+      {R"({"view": "canvas"})", ViewMode::Canvas},
+      {R"({"view": "graph"})", ViewMode::Graph},
+      {R"({"graph": true, "canvas": true})", ViewMode::Graph},  // the older flags
+      {R"({"view": "list", "graph": true})", ViewMode::List},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "(absent)");
+    fs::remove(prefs());
+    if (c.file) store(c.file);
+    graphs_built = 0;
+    open();
+    EXPECT_EQ(page().mode(), c.mode);
+    // The graph exists before the first frame when the page opens on it, and not otherwise.
+    EXPECT_EQ(graphs_built, c.mode == ViewMode::Graph ? 1 : 0);
+    EXPECT_EQ(page().has_graph_view(), c.mode == ViewMode::Graph);
+  }
+  EXPECT_EQ(graph_space, "s1");
+}
+
+TEST_F(SpaceOverviewTest, ModeChangesWriteTheViewWordAndKeepTheOtherKeys) {
+  store(R"({"view": "kanban", "history": true, "lanes": true, "idle_open": false, "ended_open": true})");
+  open();
+  give_space();
+  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::Canvas, cx); });
+  auto doc = json::parse(stored());
+  ASSERT_TRUE(doc) << stored();
+  EXPECT_EQ(doc->find("view")->as_string(), "canvas");
+  EXPECT_TRUE(doc->find("history")->as_bool());
+  EXPECT_TRUE(doc->find("lanes")->as_bool());
+  EXPECT_TRUE(doc->find("ended_open")->as_bool());
+  EXPECT_FALSE(doc->find("canvas")) << "the older flags are never written";
+
+  // The stored "kanban" is the list; choosing the list writes the list's own word.
+  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::List, cx); });
+  EXPECT_EQ(json::parse(stored())->find("view")->as_string(), "list");
+
+  // A file that cannot be written leaves the page in the chosen mode.
+  fs::remove(prefs());
+  fs::create_directories(prefs());
+  with_page([](auto& p, auto& cx) { p.set_view_mode(ViewMode::Graph, cx); });
+  EXPECT_EQ(page().mode(), ViewMode::Graph);
+}
+
+TEST_F(SpaceOverviewTest, TheGraphIsBuiltOnceWithThePageInputsAndOutlivesModeChanges) {
+  open();
+  give_space();
+  const so::GraphInputs inputs{{{"w1", "Product", {"/src/web", "/src/api"}}}, "web"};
+  with_page([&](auto& p, auto& cx) { p.set_graph_inputs(inputs, cx); });
+  EXPECT_EQ(graphs_built, 0);
+  for (ViewMode m : {ViewMode::Graph, ViewMode::Graph, ViewMode::List, ViewMode::Graph})
+    with_page([&](auto& p, auto& cx) { p.set_view_mode(m, cx); });
+  EXPECT_EQ(graphs_built, 1);
+  EXPECT_EQ(graph_inputs, inputs);
+  EXPECT_TRUE(window->find("graph-stub"));
+}
+
+TEST_F(SpaceOverviewTest, TheHeaderFollowsTheModeAndTheSwitchChangesIt) {
+  open();
+  // Missing while the sidebar loads: the bare "Agents" header and no word; once loaded, the reason.
+  give_space(false, false);
+  EXPECT_TRUE(window->find("crumb-0-Agents"));
+  EXPECT_FALSE(window->find_text("This space is not in the current workspace."));
+  EXPECT_FALSE(window->find("overview-view-list"));
+  give_space(false, true);
+  EXPECT_TRUE(window->find_text("This space is not in the current workspace."));
+  save("missing");
+  ASSERT_TRUE(window->click("crumb-0-Agents"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], views::PageLocation(views::page_location::Overview{"s1"}));
+
+  give_space();
+  window->draw();
+  EXPECT_TRUE(window->find("crumb-0-All agents"));
+  EXPECT_TRUE(window->find("agents-history")) << "the list shows its history toggle";
+  save("list-dark");
+  ASSERT_TRUE(window->click("overview-view-canvas"));
+  window->draw();
+  EXPECT_EQ(page().mode(), ViewMode::Canvas);
+  EXPECT_FALSE(window->find("agents-history"));
+  EXPECT_TRUE(window->find("crumb-0-All agents"));
+  ASSERT_TRUE(window->click("overview-view-graph"));
+  window->draw();
+  EXPECT_TRUE(window->find("crumb-0-Codebase"));
+  EXPECT_TRUE(window->find("graph-stub"));
+  save("graph-dark");
+  // The title leads to the space itself.
+  ASSERT_TRUE(window->click("crumb-0-Codebase"));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[1], views::PageLocation(views::page_location::Space{"s1"}));
+
+  // History is kept in the same file.
+  ASSERT_TRUE(window->click("overview-view-list"));
+  window->draw();
+  ASSERT_TRUE(window->click("agents-history"));
+  EXPECT_TRUE(page().history());
+  EXPECT_TRUE(json::parse(stored())->find("history")->as_bool());
+  light();
+  save("list-light");
+}
+
+TEST(SpaceOverviewFind, FindsGroupedUngroupedAndNestedSpaces) {
+  records::SpaceListing listing;
+  records::GroupListing group;
+  group.spaces.push_back(space("a", "api"));
+  auto parent = space("b", "web");
+  parent.children.push_back(space("b1", "web-fix"));
+  group.spaces.push_back(parent);
+  listing.groups.push_back(group);
+  listing.ungrouped.push_back(space("c", "docs"));
+  for (const auto& [id, name] : std::vector<std::pair<std::string, std::string>>{{"a", "api"}, {"b1", "web-fix"}, {"c", "docs"}}) {
+    const auto* found = so::find_space(listing, id);
+    ASSERT_TRUE(found) << id;
+    EXPECT_EQ(found->name, name);
+  }
+  EXPECT_FALSE(so::find_space(listing, "zz"));
+}
+
+}  // namespace
