@@ -58,17 +58,18 @@ function(vasdel_test_area area)
   target_compile_definitions(${target} PRIVATE
     VASDEL_FIXTURES_DIR="${CMAKE_SOURCE_DIR}/tests/fixtures"
     VASDEL_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  set(labels ${area})
-  if(T_LABELS)
-    list(APPEND labels ${T_LABELS})
-  endif()
+  # Discovered tests take their properties as a flat list, so a property holding a list (two
+  # labels) would shift every later pair and drop the time limit: extra labels go on the folder.
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      LABELS "${labels}"
+      LABELS ${area}
       TIMEOUT ${VASDEL_TEST_TIMEOUT}
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    set_property(DIRECTORY APPEND PROPERTY LABELS ${T_LABELS})
+  endif()
 endfunction()
 
 # One Google Benchmark binary per area under bench/<area>/.

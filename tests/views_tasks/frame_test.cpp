@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -20,7 +21,8 @@ namespace {
 using test_support::Response;
 namespace tasks = views::tasks;
 
-// Work that waits until the test lets it go, so the test decides what happens meanwhile.
+// Work that waits until the test lets it go, so the test decides what happens meanwhile. A test
+// that fails before letting it go still ends: the work gives up waiting after ten seconds.
 class Gate {
  public:
   void open() {
@@ -32,7 +34,7 @@ class Gate {
   }
   void wait() {
     std::unique_lock lock(mutex_);
-    cv_.wait(lock, [&] { return open_; });
+    cv_.wait_for(lock, std::chrono::seconds(10), [&] { return open_; });
   }
 
  private:
