@@ -39,16 +39,8 @@ std::string_view trim_unicode(std::string_view s) {
 
 std::uint8_t state_rank(const PaletteKey& k) { return k.state ? static_cast<std::uint8_t>(*k.state) : 0; }
 
-// State ascending, newest first, then the entry's place.
-bool unscored_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b) {
-  const auto sa = state_rank(keys[a]), sb = state_rank(keys[b]);
-  if (sa != sb) return sa < sb;
-  if (keys[a].time != keys[b].time) return keys[a].time > keys[b].time;
-  return a < b;
-}
-
 void sort_unscored(const std::vector<PaletteKey>& keys, std::vector<std::size_t>& idx) {
-  std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return unscored_before(keys, a, b); });
+  std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return entry_sorts_before(keys, a, b); });
 }
 
 std::vector<PaletteRow> labelled(const std::vector<PaletteKey>& keys, const std::vector<std::size_t>& idx) {
@@ -202,29 +194,35 @@ std::string section_label(const PaletteKey& key, bool studio) {
   return {};
 }
 
+bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b) {
+  const auto sa = state_rank(keys[a]), sb = state_rank(keys[b]);
+  if (sa != sb) return sa < sb;
+  if (keys[a].time != keys[b].time) return keys[a].time > keys[b].time;
+  return a < b;
+}
+
+bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, const PaletteHit& b) {
+  const auto order = std::strong_order(a.score, b.score);
+  if (order != 0) return order > 0;
+  return entry_sorts_before(keys, a.entry, b.entry);
+}
+
 std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                              std::int64_t now) {
   const ParsedQuery parsed = parse_query(query);
   std::vector<std::size_t> candidates = collect_candidates(keys, parsed.prefix, all_workspaces);
   if (!parsed.rest.empty()) {
-    struct Hit {
-      float score;
-      std::size_t index;
-    };
-    std::vector<Hit> hits;
+    std::vector<PaletteHit> hits;
     const PreparedQuery pq = prepare(parsed.rest);
     for (std::size_t i : candidates)
-      if (auto s = score_prepared(keys[i], pq)) hits.push_back({*s, i});
-    std::stable_sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
-      const auto order = std::strong_order(a.score, b.score);
-      if (order != 0) return order > 0;
-      return unscored_before(keys, a.index, b.index);
-    });
+      if (auto s = score_prepared(keys[i], pq)) hits.push_back({i, *s});
+    std::stable_sort(hits.begin(), hits.end(),
+                     [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
     std::vector<PaletteRow> rows;
     rows.reserve(std::min(hits.size(), kMaxRows));
-    for (const Hit& h : hits) {
+    for (const PaletteHit& h : hits) {
       if (rows.size() == kMaxRows) break;
-      rows.push_back({h.index, {}});
+      rows.push_back({h.entry, {}});
     }
     return rows;
   }

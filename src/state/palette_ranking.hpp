@@ -47,6 +47,17 @@ ParsedQuery parse_query(std::string_view query);
 
 std::vector<PaletteRow> rank(const std::vector<PaletteKey>& keys, std::string_view query, bool all_workspaces,
                              std::int64_t now);
+
+// An entry that matched the typed text, with its score (larger is better).
+struct PaletteHit {
+  std::size_t entry = 0;  // into the keys
+  float score = 0;
+};
+// Without text: conversations that need the user first (no state counts as the first), the latest
+// activity first, then the entry's place. A total order over distinct places.
+bool entry_sorts_before(const std::vector<PaletteKey>& keys, std::size_t a, std::size_t b);
+// With text: the higher score first in the total order of floats (+0 before -0), then as above.
+bool hit_sorts_before(const std::vector<PaletteKey>& keys, const PaletteHit& a, const PaletteHit& b);
 std::vector<std::size_t> collect_candidates(const std::vector<PaletteKey>& keys, std::optional<EntryKind> prefix,
                                             bool all_workspaces);
 // `query` trimmed, not empty.

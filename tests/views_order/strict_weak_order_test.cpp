@@ -11,12 +11,15 @@
 
 #include "views/order/agent_board.hpp"
 #include "views/order/agent_order.hpp"
+#include "views/order/codebase.hpp"
 #include "views/order/document_tree.hpp"
 #include "views/order/home.hpp"
+#include "views/order/issues.hpp"
 #include "views/order/lists.hpp"
 #include "views/order/names.hpp"
 #include "views/order/sidebar.hpp"
 #include "views/order/startup.hpp"
+#include "state/palette_ranking.hpp"
 
 namespace {
 
@@ -250,6 +253,85 @@ TEST(StrictWeakOrders, QueueAndTabPositionOrders) {
     }
     expect_strict_weak_order(commands, startup::QueuedOrder{});
     expect_strict_weak_order(agents, startup::TabPositionOrder{});
+  }
+}
+
+TEST(StrictWeakOrders, PaletteOrders) {
+  using namespace state::palette_ranking;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(8000 + round);
+    std::vector<PaletteKey> keys(kItems);
+    std::vector<PaletteHit> hits;
+    std::vector<std::size_t> entries;
+    static const float kScores[] = {0.f, -0.f, 1.f, -1.f, std::numeric_limits<float>::infinity(),
+                                    std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN()};
+    for (std::size_t i = 0; i < kItems; ++i) {
+      keys[i].time = r.time();
+      if (r.below(2)) keys[i].state = static_cast<ConversationState>(r.below(4));
+      entries.push_back(i);
+      hits.push_back({r.below(kItems), kScores[r.below(std::size(kScores))]});
+    }
+    expect_strict_weak_order(entries, [&](std::size_t a, std::size_t b) { return entry_sorts_before(keys, a, b); });
+    expect_strict_weak_order(hits, [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
+  }
+}
+
+TEST(StrictWeakOrders, CodebaseOrders) {
+  using namespace codebase;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(9000 + round);
+    std::vector<TreemapItem> items;
+    Barycenters centres;
+    std::vector<std::size_t> nodes;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      items.push_back({r.name(), r.number()});
+      centres[i] = r.number();
+      nodes.push_back(i);
+    }
+    expect_strict_weak_order(items, treemap_item_before);
+    expect_strict_weak_order(nodes, [&](std::size_t a, std::size_t b) { return is_before_by_mapped_rank(a, b, centres); });
+  }
+}
+
+TEST(StrictWeakOrders, IssueOrders) {
+  using namespace issues;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(10000 + round);
+    std::vector<records::IssueEntry> entries(kItems);
+    std::vector<records::IssueLabel> labels(kItems);
+    for (std::size_t i = 0; i < kItems; ++i) {
+      auto& e = entries[i];
+      e.id = r.name();
+      e.title = r.name();
+      e.number = r.below(4);
+      e.priority = static_cast<records::IssuePriority>(r.below(5));
+      e.position = r.number();
+      e.created_at = r.time();
+      e.updated_at = r.time();
+      labels[i] = {r.name(), "w", r.name(), "", false, {}};
+    }
+    std::vector<const records::IssueEntry*> refs;
+    std::vector<const records::IssueLabel*> label_refs;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      refs.push_back(&entries[i]);
+      label_refs.push_back(&labels[i]);
+    }
+    for (int ordering = 0; ordering < 6; ++ordering)
+      for (auto direction : {SortDirection::Ascending, SortDirection::Descending})
+        expect_strict_weak_order(refs, IssueOrder{static_cast<IssueOrdering>(ordering), direction});
+    expect_strict_weak_order(label_refs, LabelOrder{});
+    std::vector<std::string> order_list;
+    for (std::size_t i = r.below(5); i > 0; --i) order_list.push_back(r.name());
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < kItems; ++i) keys.push_back(r.below(6) ? r.name() : "none");
+    for (bool none_last : {false, true})
+      expect_strict_weak_order(keys, [&](const std::string& a, const std::string& b) {
+        return group_sorts_before(a, b, none_last, order_list);
+      });
+    expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return strings::is_natural_less(a, b); });
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/common/listing_cells.hpp"
 
 namespace views::order {
 
@@ -84,5 +85,41 @@ std::int64_t total_order_key(double value) {
 }
 
 void missing_key() { core::fatal("no entry found for key"); }
+
+namespace {
+
+// The plain letter of U+00C0..U+017F, '_' where there is none (Æ, ß, Œ, ...).
+constexpr std::string_view kLatinPlain =
+    "AAAAAA_CEEEEIIII" "DNOOOOO_OUUUUY__" "aaaaaa_ceeeeiiii" "dnooooo_ouuuuy_y"
+    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii__JjKk_LlLlLlL"
+    "lLlNnNnNn___OoOo" "Oo__RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+static_assert(kLatinPlain.size() == 0x180 - 0xC0);
+
+}  // namespace
+
+std::string strings::fold_plain(std::string_view text) {
+  bool ascii = true;
+  for (char ch : text)
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  if (ascii) return std::string(text);
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : core::utf8_to_u32(text)) {
+    if (c >= 0x0300 && c <= 0x036F) continue;
+    if (c >= 0xC0 && c < 0x180 && kLatinPlain[c - 0xC0] != '_') {
+      out.push_back(kLatinPlain[c - 0xC0]);
+      continue;
+    }
+    core::append_utf8(out, c);
+  }
+  return out;
+}
+
+bool strings::is_natural_less(std::string_view a, std::string_view b) {
+  return views::pages::listing::compare_natural(fold_plain(a), fold_plain(b)) < 0;
+}
 
 }  // namespace views::order

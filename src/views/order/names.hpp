@@ -17,6 +17,13 @@ bool is_less_ignoring_case(std::string_view a, std::string_view b);
 // The full lower-casing that comparison uses.
 std::string lower_full(std::string_view text);
 
+// The text with the accented Latin letters (Latin-1 and Latin Extended-A) written as their plain
+// letter and combining marks dropped: "Résumé" becomes "Resume". Other characters stay.
+std::string fold_plain(std::string_view text);
+
+// Natural title order on plain letters: both texts folded, then lower-cased, digit runs by value.
+bool is_natural_less(std::string_view a, std::string_view b);
+
 }  // namespace strings
 
 // A key whose signed order is the total order of doubles: negative NaNs, -inf, the negatives,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "views/order/seats.hpp"
+
 namespace views::workbench {
 
 std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats, const std::string& current,
@@ -17,7 +19,7 @@ std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccoun
     e.selectable = s.tool == tool && !e.current;
     it->seats.push_back(std::move(e));
   }
-  std::stable_partition(groups.begin(), groups.end(), [&](const SeatGroup& g) { return g.tool == tool; });
+  order::seats::sort_seat_groups_current_first(groups, tool);
   return groups;
 }
 

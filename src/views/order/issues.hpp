@@ -1,0 +1,138 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "records/issues.hpp"
+#include "records/pulls.hpp"
+#include "records/saved_page.hpp"
+#include "state/issue_view.hpp"
+#include "views/menu/entries.hpp"
+
+// The issue views' orders: issues by the view's ordering, the groups of a grouping with the empty
+// groups the view asks for, labels and workspaces by name, a board column by manual position, the
+// timeline, the view-options menus and the lists the pages and pickers keep.
+namespace views::order::issues {
+
+using records::IssueEntry;
+using state::issue_view::IssueFilterField;
+using state::issue_view::IssueFilterRule;
+using state::issue_view::IssueGrouping;
+using state::issue_view::IssueOrdering;
+using state::issue_view::SortDirection;
+using IssueRefs = std::vector<const IssueEntry*>;
+
+// Priority by urgency: none 0, low 1, medium 2, high 3, urgent 4.
+std::uint8_t priority_rank(records::IssuePriority priority);
+
+// The ordering's key (reversed alone when descending), then the later update (not for manual),
+// the manual position, the later creation, the id bytewise: a total order apart from equal ids.
+std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering,
+                                  SortDirection direction);
+struct IssueOrder {
+  IssueOrdering ordering = IssueOrdering::Priority;
+  SortDirection direction = SortDirection::Descending;
+  bool operator()(const IssueEntry* a, const IssueEntry* b) const { return compare_issues(*a, *b, ordering, direction) < 0; }
+};
+void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction);
+
+struct IssueGroup {
+  std::string key;  // a status or priority word, a label, parent, space or workspace id, "none", or "" ungrouped
+  IssueRefs issues;
+};
+
+// What fixes the group order, rebuilt by the page: labels by name, the page's spaces, the
+// workspaces by name (all-workspace pages only).
+struct IssueGroupContext {
+  std::vector<std::string> label_ids;
+  std::vector<std::string> space_ids;
+  std::vector<std::string> workspace_ids;
+};
+
+// The rules of the view on the grouping's property (status, priority, label or space) with values.
+std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
+                                                                    IssueGrouping grouping);
+// Listed keys in list order, the others after them, and "none" last of all when `none_last`.
+bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list);
+void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last);
+
+std::vector<std::string> group_order_list(IssueGrouping grouping, const IssueGroupContext& context);
+// The keys one issue stands under.
+std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping);
+// The groups of the (already ordered) issues: each key's group made when its first issue comes,
+// the empty groups the view shows added, then the groups in their order.
+std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGrouping grouping, bool show_empty_groups,
+                                           std::span<const IssueFilterRule> rules, const IssueGroupContext& context);
+
+// ---- Labels and workspaces ----
+std::vector<const records::IssueLabel*> select_plain_labels(
+    const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace);
+// Natural order of names on plain letters, equal names by id bytewise.
+struct LabelOrder {
+  bool operator()(const records::IssueLabel* a, const records::IssueLabel* b) const;
+};
+void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels);
+using WorkspaceName = std::pair<std::string, std::string>;  // (id, name)
+std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names);
+void sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces);
+
+// ---- The board column an issue is dropped on ----
+IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_view moved, records::IssueStatus status);
+// Manual position ascending, in the total order of doubles.
+void sort_column_by_position(IssueRefs& column);
+
+// ---- View-options menus ----
+std::string_view ordering_label(IssueOrdering ordering);
+std::string_view grouping_label(IssueGrouping grouping);
+std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
+                                                 std::function<void(IssueOrdering, ui::Window&, ui::App&)> choose);
+// Workspace only while the page shows every workspace.
+std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
+                                                 bool all_workspaces,
+                                                 std::function<void(IssueGrouping, ui::Window&, ui::App&)> choose);
+
+struct FilterOption {
+  std::string value;
+  std::string label;
+  std::string icon;
+  bool operator==(const FilterOption&) const = default;
+};
+// The listed issues that are some issue's parent ("identifier title", icon "issues"), then `fixed`.
+std::vector<FilterOption> collect_parent_options(std::span<const IssueEntry> issues,
+                                                 const std::unordered_set<std::string>& parent_ids, FilterOption fixed);
+
+// ---- The issue page ----
+IssueRefs select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry& shown);
+// Oldest first; equal times keep their order (activity rows come before comments).
+template <typename Row>
+void sort_timeline(std::vector<Row>& rows) {
+  std::ranges::stable_sort(rows, [](const Row& a, const Row& b) { return a.time < b.time; });
+}
+// The linked requests' pages, errors skipped, each (space, number) once.
+std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set);
+// The known label of each id, in the ids' order; unknown ids give nothing.
+std::vector<const records::IssueLabel*> resolve_labels(std::span<const std::string> label_ids,
+                                                       std::span<const records::IssueLabel> labels);
+
+inline constexpr std::size_t kParentCandidates = 30;
+// The issue and every issue below it.
+std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry> issues, const IssueEntry& issue);
+// Issues of its workspace, neither excluded nor done or canceled, at most `limit`, in list order.
+IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
+                                   const std::unordered_set<std::string>& excluded, std::size_t limit = kParentCandidates);
+// The first six non-empty pieces between "-".
+std::vector<std::string_view> collect_slug_words(std::string_view slug);
+
+// Context panel kinds: "agent" 0, "worktree" 1, "space" 2, "workspace" 3; other words dropped.
+std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
+
+}  // namespace views::order::issues

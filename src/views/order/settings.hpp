@@ -1,0 +1,133 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/agents.hpp"
+#include "records/enums_common.hpp"
+#include "records/writing.hpp"
+#include "state/settings_nav.hpp"
+#include "state/theme_file.hpp"
+
+// What the settings views and the pickers beside them list, and in which order: the navigation,
+// the settings search and its ranking, the theme gallery, the home page's grouped pickers, the
+// writing providers, the system-notification rows and the seats of a tool.
+namespace views::order::settings {
+
+using state::settings_nav::Entry;
+using state::settings_nav::Group;
+using state::settings_nav::Nav;
+using state::settings_nav::Page;
+
+inline constexpr std::string_view kDesktopClient = "desktop";
+
+// A group's pages offered to the client, in catalog order.
+std::vector<const Page*> select_group_pages(std::span<const Page> pages, const Group& group, std::string_view client);
+
+struct NavGroup {
+  const Group* group = nullptr;
+  std::vector<const Page*> pages;
+};
+// Each catalog group with its pages for the client; a group without pages is left out.
+std::vector<NavGroup> group_pages_for_client(const Nav& nav, std::string_view client);
+
+struct SettingsSearchHit {
+  std::uint32_t score = 0;
+  const Group* group = nullptr;
+  const Page* page = nullptr;
+  const Entry* entry = nullptr;  // none: a page hit
+};
+struct SettingsResult {
+  const Group* group = nullptr;
+  const Page* page = nullptr;
+  const Entry* entry = nullptr;
+  bool operator==(const SettingsResult&) const = default;
+};
+// Highest score first; equal scores keep their order.
+std::vector<SettingsResult> sort_search_hits(std::vector<SettingsSearchHit> hits);
+
+// The maximal runs of a-z and 0-9; every other character separates.
+std::vector<std::string_view> split_ascii_alnum_runs(std::string_view text);
+
+// A candidate's score for the query words (lower-cased): none unless every word is in the haystack;
+// 8 for a title equal to the joined words, 6 beginning with them, 4 when each word begins a run of
+// the title, 2 containing them, else 0. Haystack and title are lower-cased here.
+std::optional<std::uint32_t> score_hit(std::span<const std::string> words, std::string_view haystack,
+                                       std::string_view title);
+
+// The pages and settings of the desktop client that hold every word of the query, best first,
+// a page one point above a setting of the same score; nothing for a query without words.
+std::vector<SettingsResult> search(const Nav& nav, std::string_view query);
+
+// ---- Theme gallery ----
+struct GalleryRow {
+  std::size_t position = 0;  // into the gallery's themes
+  std::string_view label;
+  std::string_view description;
+  bool operator==(const GalleryRow&) const = default;
+};
+struct GalleryGroupRows {
+  std::string_view label;
+  std::vector<GalleryRow> rows;
+};
+struct GallerySectionRows {
+  std::string_view label;
+  std::vector<GalleryGroupRows> groups;
+};
+// `filter` trimmed and lower-cased; empty takes every theme.
+bool theme_passes_filter(const state::theme::GalleryTheme& theme, const state::theme::GallerySection& section,
+                         const state::theme::GalleryGroup& group, std::string_view filter);
+std::vector<GalleryRow> select_gallery_themes(std::span<const state::theme::GalleryTheme> themes,
+                                              const state::theme::GallerySection& section, const state::theme::GalleryGroup& group,
+                                              std::string_view filter);
+std::vector<GalleryGroupRows> select_gallery_groups(std::span<const state::theme::GalleryTheme> themes,
+                                                    const state::theme::GallerySection& section, std::string_view filter);
+// The gallery as shown for the typed filter (trimmed and lower-cased here); empty groups and
+// sections left out.
+std::vector<GallerySectionRows> group_gallery_themes(const state::theme::GalleryFile& gallery, std::string_view filter);
+
+// ---- Grouped pickers ----
+struct PickerItem {
+  std::string value;
+  std::string label;
+  bool operator==(const PickerItem&) const = default;
+};
+struct PickerGroup {
+  std::string name;
+  std::string icon;
+  std::vector<PickerItem> items;
+  bool operator==(const PickerGroup&) const = default;
+};
+// `filter` trimmed and lower-cased.
+std::vector<PickerItem> filter_group_items(const PickerGroup& group, std::string_view filter, bool group_matched);
+// The groups with the items the typed filter keeps (all of a group whose name holds it); empty
+// groups dropped.
+std::vector<PickerGroup> filter_picker_groups(std::span<const PickerGroup> groups, std::string_view filter);
+
+// ---- Writing providers, notification rows, seats ----
+struct ProviderChoice {
+  records::WritingProvider provider = records::WritingProvider::Agent;
+  std::string_view label;
+  bool operator==(const ProviderChoice&) const = default;
+};
+// All four with the host's agent; without it only the Anthropic API and Ollama.
+std::vector<ProviderChoice> select_provider_choices(const records::WritingStatus& status);
+
+// The system-notification rows shown: all five while notifications are on, else the first two
+// (an agent needs you, an agent finished).
+template <typename Row>
+std::vector<Row> select_notification_rows(std::vector<Row> rows, bool on) {
+  if (!on && rows.size() > 2) rows.resize(2);
+  return rows;
+}
+
+std::vector<const records::SeatAccount*> select_for_tool(std::span<const records::SeatAccount> seats,
+                                                         std::string_view tool);
+
+}  // namespace views::order::settings

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "views/order/issues.hpp"
+
+namespace {
+
+using namespace views::order::issues;
+using Strings = std::vector<std::string>;
+using records::IssuePriority;
+using records::IssueStatus;
+
+IssueEntry issue(std::string id, std::string title = {}) {
+  IssueEntry e;
+  e.id = std::move(id);
+  e.title = std::move(title);
+  return e;
+}
+
+Strings ids(const IssueRefs& refs) {
+  Strings out;
+  for (const auto* i : refs) out.push_back(i->id);
+  return out;
+}
+
+Strings sorted(const std::vector<IssueEntry>& issues, IssueOrdering ordering, SortDirection direction) {
+  IssueRefs refs;
+  for (const auto& i : issues) refs.push_back(&i);
+  sort_issues(refs, ordering, direction);
+  return ids(refs);
+}
+
+TEST(IssueOrders, EachOrderingWithItsTieBreaks) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  std::vector<IssueEntry> by_priority;
+  const IssuePriority priorities[] = {IssuePriority::None, IssuePriority::Low, IssuePriority::Urgent,
+                                      IssuePriority::Medium, IssuePriority::High};
+  for (std::size_t i = 0; i < 5; ++i) {
+    by_priority.push_back(issue("p" + std::to_string(i)));
+    by_priority.back().priority = priorities[i];
+  }
+  std::vector<IssueEntry> titles = {issue("t1", "issue 10"), issue("t2", "Issue 2"), issue("t3", "Résumé"),
+                                    issue("t4", "resume")};
+  titles[2].updated_at = 1;
+  titles[3].updated_at = 5;  // equal titles on plain letters: the later update first
+  std::vector<IssueEntry> manual = {issue("m1"), issue("m2"), issue("m3"), issue("m4"), issue("m5")};
+  const double positions[] = {kNaN, 0.0, -0.0, -kNaN, -1.0};
+  for (std::size_t i = 0; i < 5; ++i) manual[i].position = positions[i];
+  // Equal keys: the later update, then the position, the later creation, then the id.
+  std::vector<IssueEntry> ties = {issue("b"), issue("a"), issue("c"), issue("d")};
+  ties[2].created_at = 9;
+  ties[3].position = -1;
+
+  struct Case {
+    const char* what;
+    const std::vector<IssueEntry>& issues;
+    IssueOrdering ordering;
+    SortDirection direction;
+    Strings expected;
+  } cases[] = {
+      {"priority descending", by_priority, IssueOrdering::Priority, SortDirection::Descending, {"p2", "p4", "p3", "p1", "p0"}},
+      {"priority ascending", by_priority, IssueOrdering::Priority, SortDirection::Ascending, {"p0", "p1", "p3", "p4", "p2"}},
+      {"title", titles, IssueOrdering::Title, SortDirection::Ascending, {"t2", "t1", "t4", "t3"}},
+      {"manual", manual, IssueOrdering::Manual, SortDirection::Ascending, {"m4", "m5", "m3", "m2", "m1"}},
+      {"ties", ties, IssueOrdering::Id, SortDirection::Descending, {"d", "c", "a", "b"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(sorted(c.issues, c.ordering, c.direction), c.expected);
+  }
+}
+
+TEST(IssueOrders, GroupOrderRanksListedKeysThenOthersThenNone) {
+  const Strings empty;
+  EXPECT_FALSE(group_sorts_before("a", "b", false, empty));
+  EXPECT_FALSE(group_sorts_before("b", "a", false, empty));
+  EXPECT_TRUE(group_sorts_before("x", "none", true, empty));
+  EXPECT_FALSE(group_sorts_before("none", "none", true, empty));
+  const Strings listed = {"none", "l2", "l1"};
+  EXPECT_TRUE(group_sorts_before("l1", "none", true, listed));
+  EXPECT_TRUE(group_sorts_before("none", "l2", false, listed));
+  EXPECT_TRUE(group_sorts_before("l1", "other", true, listed));
+}
+
+TEST(IssueOrders, GroupsWithTheEmptyGroupsTheViewShows) {
+  std::vector<IssueEntry> issues = {issue("1"), issue("2"), issue("3"), issue("4")};
+  issues[0].status = IssueStatus::Done;
+  issues[1].status = IssueStatus::Todo;
+  issues[2].status = IssueStatus::InReview;
+  issues[0].label_ids = {"other", "l1", "l1"};
+  issues[2].label_ids = {"l2"};
+  issues[0].links = {records::issue_link::Branch{"s2", "main"}, records::issue_link::Space{"s2"}};
+  issues[1].links = {records::issue_link::Pr{"s1", 4, ""}, records::issue_link::Document{"d"}};
+  IssueRefs refs;
+  for (const auto& i : issues) refs.push_back(&i);
+  const IssueGroupContext context{{"l1", "l2"}, {"s1", "s2"}, {}};
+  const std::vector<IssueFilterRule> no_rules;
+  const std::vector<IssueFilterRule> todo_only = {{{"todo"}, false, IssueFilterField::Status}};
+  const std::vector<IssueFilterRule> not_none = {{{"none"}, true, IssueFilterField::Label}};
+
+  auto shape = [&](IssueGrouping grouping, bool empty_groups, const std::vector<IssueFilterRule>& rules) {
+    Strings out;
+    for (const auto& g : build_issue_groups(refs, grouping, empty_groups, rules, context)) {
+      std::string line = g.key + ":";
+      for (const auto* i : g.issues) line += i->id;
+      out.push_back(line);
+    }
+    return out;
+  };
+  struct Case {
+    const char* what;
+    IssueGrouping grouping;
+    bool empty_groups;
+    const std::vector<IssueFilterRule>& rules;
+    Strings expected;
+  } cases[] = {
+      {"status", IssueGrouping::Status, false, no_rules, {"in_review:3", "todo:2", "backlog:4", "done:1"}},
+      {"status with empty groups", IssueGrouping::Status, true, no_rules,
+       {"in_review:3", "in_progress:", "todo:2", "backlog:4", "done:1", "canceled:"}},
+      {"only the rule's empty group", IssueGrouping::Status, true, todo_only,
+       {"in_review:3", "todo:2", "backlog:4", "done:1"}},
+      {"priority: none stands where its list puts it", IssueGrouping::Priority, false, no_rules, {"none:1234"}},
+      {"label: unlisted after listed, none last", IssueGrouping::Label, true, not_none,
+       {"l1:1", "l2:3", "other:1", "none:24"}},
+      {"space", IssueGrouping::Space, false, no_rules, {"s1:2", "s2:1", "none:34"}},
+      {"no grouping", IssueGrouping::None, true, no_rules, {":1234"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(shape(c.grouping, c.empty_groups, c.rules), c.expected);
+  }
+}
+
+TEST(IssueOrders, LabelsWorkspacesAndTheDroppedOnColumn) {
+  std::map<std::string, std::vector<records::IssueLabel>> labels;
+  labels["w2"] = {{"z", "w2", "design", "", false, {}}, {"g", "w2", "Group", "", true, {}}};
+  labels["w1"] = {{"b", "w1", "Design", "", false, {}}, {"a", "w1", "api 10", "", false, {}},
+                  {"c", "w1", "api 9", "", false, {}}};
+  auto plain = select_plain_labels(labels);
+  sort_labels_by_name(plain);
+  Strings got;
+  for (const auto* l : plain) got.push_back(l->id);
+  EXPECT_EQ(got, (Strings{"c", "a", "b", "z"}));
+
+  auto workspaces = collect_workspace_names({{"w1", "Zeta"}, {"w2", "alpha 2"}, {"w3", "Alpha 10"}});
+  sort_workspaces_by_name(workspaces);
+  got.clear();
+  for (const auto& [id, name] : workspaces) got.push_back(id);
+  EXPECT_EQ(got, (Strings{"w2", "w3", "w1"}));
+
+  std::vector<IssueEntry> issues = {issue("a"), issue("b"), issue("c"), issue("d")};
+  issues[0].status = issues[1].status = issues[2].status = IssueStatus::Todo;
+  issues[0].position = 3;
+  issues[1].position = -0.0;
+  issues[2].position = 1;
+  auto column = select_column_issues(issues, "c", IssueStatus::Todo);
+  sort_column_by_position(column);
+  EXPECT_EQ(ids(column), (Strings{"b", "a"}));
+  EXPECT_TRUE(select_column_issues(issues, "a", IssueStatus::Done).empty());
+}
+
+TEST(IssueOrders, ViewMenusAndParentOptions) {
+  const IssueOrdering orderings[] = {IssueOrdering::Priority, IssueOrdering::Updated, IssueOrdering::Created,
+                                     IssueOrdering::Title,    IssueOrdering::Id,      IssueOrdering::Manual};
+  const auto menu = build_ordering_menu(orderings, IssueOrdering::Title, [](IssueOrdering, ui::Window&, ui::App&) {});
+  Strings labels;
+  for (const auto& e : menu) labels.push_back(e.label + (e.checked == views::menu::Check::Checked ? "*" : ""));
+  EXPECT_EQ(labels, (Strings{"Priority", "Last updated", "Created", "Title*", "ID", "Manual"}));
+  const IssueGrouping groupings[] = {IssueGrouping::Status, IssueGrouping::Priority, IssueGrouping::Label,
+                                     IssueGrouping::Parent, IssueGrouping::Space,    IssueGrouping::Workspace,
+                                     IssueGrouping::None};
+  for (bool all : {false, true}) {
+    labels.clear();
+    for (const auto& e : build_grouping_menu(groupings, IssueGrouping::None, all, [](IssueGrouping, ui::Window&, ui::App&) {}))
+      labels.push_back(e.label);
+    EXPECT_EQ(labels.size(), all ? 7u : 6u);
+    EXPECT_EQ(std::ranges::count(labels, "Workspace"), all ? 1 : 0);
+  }
+
+  std::vector<IssueEntry> issues = {issue("1", "Root"), issue("2", "Child"), issue("3", "Leaf")};
+  issues[0].identifier = "VAS-1";
+  issues[1].identifier = "VAS-2";
+  const auto options = collect_parent_options(issues, {"2", "1", "gone"}, {"none", "No parent", ""});
+  EXPECT_EQ(options, (std::vector<FilterOption>{{"1", "VAS-1 Root", "issues"}, {"2", "VAS-2 Child", "issues"},
+                                                {"none", "No parent", ""}}));
+}
+
+TEST(IssueOrders, IssuePageLists) {
+  struct Row {
+    std::int64_t time;
+    std::string what;
+  };
+  std::vector<Row> timeline = {{5, "moved"}, {1, "created"}, {5, "comment"}, {-2, "old comment"}};
+  sort_timeline(timeline);
+  Strings got;
+  for (const auto& r : timeline) got.push_back(r.what);
+  EXPECT_EQ(got, (Strings{"old comment", "created", "moved", "comment"}));
+
+  auto entry = [](const char* space, std::uint32_t number, bool error = false) {
+    records::PullRequestSetEntry e;
+    e.space_id = space;
+    e.number = number;
+    if (error) e.error = "gone";
+    return e;
+  };
+  records::PullRequestSet set;
+  set.repositories.resize(2);
+  set.repositories[0].pull_requests = {entry("s", 4), entry("s", 5, true), entry("s", 5)};
+  set.repositories[1].pull_requests = {entry("s", 4), entry("t", 4)};
+  EXPECT_EQ(collect_pull_request_pages(set),
+            (std::vector<records::saved_page::PullRequest>{{"s", 4}, {"s", 5}, {"t", 4}}));
+
+  const std::vector<records::IssueLabel> known = {{"a", "", "first", "", false, {}}, {"b", "", "", "", false, {}},
+                                                  {"a", "", "twin", "", false, {}}};
+  const auto resolved = resolve_labels(Strings{"b", "gone", "a"}, known);
+  ASSERT_EQ(resolved.size(), 2u);
+  EXPECT_TRUE(resolved[0] == &known[1] && resolved[1] == &known[0]);
+
+  std::vector<IssueEntry> issues = {issue("me"), issue("kid"), issue("grandkid"), issue("done"), issue("far"), issue("ok")};
+  for (auto& i : issues) i.workspace_id = "w";
+  issues[1].parent_id = "me";
+  issues[2].parent_id = "kid";
+  issues[3].status = IssueStatus::Canceled;
+  issues[4].workspace_id = "w2";
+  // The grandchild listed before its parent still goes once the pass repeats.
+  std::swap(issues[1], issues[2]);
+  const auto excluded = collect_excluded_ids(issues, issues[0]);
+  EXPECT_EQ(ids(select_parent_candidates(issues, issues[0], excluded)), (Strings{"ok"}));
+  std::vector<IssueEntry> many(40, issue("x"));
+  for (std::size_t i = 0; i < many.size(); ++i) many[i].id = std::to_string(i);
+  EXPECT_EQ(select_parent_candidates(many, issue("me"), {"me"}).size(), kParentCandidates);
+}
+
+TEST(IssueOrders, SlugWordsAndPanelKinds) {
+  EXPECT_EQ(collect_slug_words("fix--the-login-page-now-please-today"),
+            (std::vector<std::string_view>{"fix", "the", "login", "page", "now", "please"}));
+  EXPECT_TRUE(collect_slug_words("--").empty());
+  EXPECT_EQ(collect_slug_words("one"), (std::vector<std::string_view>{"one"}));
+  EXPECT_EQ(parse_kinds(Strings{"workspace", "Agent", "agent", "space", "x", "worktree"}),
+            (std::vector<std::uint8_t>{3, 0, 2, 1}));
+}
+
+}  // namespace
