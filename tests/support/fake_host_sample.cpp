@@ -1,5 +1,6 @@
 // Reads of the sample host's workspace records, which it keeps by workspace or by space:
 //   "spaces"         workspace id -> space listing   GET /api/spaces?workspace={}
+//                    (each space with its tabs and their count from "tabs", as the host lists them)
 //   "tabs"           space id -> tabs                GET /api/spaces/{}/tabs
 //   "pull-requests"  workspace id -> groups          GET /api/pull-requests[?workspace={}]
 //   "checks"         "{space}/{number}" -> checks    GET /api/spaces/{}/pull-requests/{}/checks
@@ -21,6 +22,37 @@ Response member_of(const Store& store, const std::string& collection, const std:
   return Response::json(compact(*value));
 }
 
+// Each space of the listing (its children too) carries its tabs as "tabs" keeps them now, so a tab
+// closed or opened since shows in the next listing.
+void fill_space_tabs(json::Value& space, const json::Object& tabs) {
+  if (!space.is_object()) return;
+  auto& o = space.as_object();
+  if (const json::Value* id = o.find("id"); id && id->is_string())
+    if (const json::Value* listed = tabs.find(id->as_string()); listed && listed->is_array()) {
+      o.insert("tabCount", json::Value(static_cast<std::uint64_t>(listed->as_array().size())));
+      o.insert("tabs", *listed);
+    }
+  if (json::Value* children = o.find("children"); children && children->is_array())
+    for (auto& child : children->as_array()) fill_space_tabs(child, tabs);
+}
+
+Response space_listing(const Store& store, const std::string& workspace) {
+  auto all = store->get("spaces");
+  json::Value* listing = all && all->is_object() ? all->as_object().find(workspace) : nullptr;
+  if (!listing) return not_found("spaces");
+  auto tabs = store->get("tabs");
+  if (listing->is_object() && tabs && tabs->is_object()) {
+    auto& o = listing->as_object();
+    if (json::Value* groups = o.find("groups"); groups && groups->is_array())
+      for (auto& g : groups->as_array())
+        if (json::Value* spaces = g.is_object() ? g.as_object().find("spaces") : nullptr; spaces && spaces->is_array())
+          for (auto& space : spaces->as_array()) fill_space_tabs(space, tabs->as_object());
+    if (json::Value* ungrouped = o.find("ungrouped"); ungrouped && ungrouped->is_array())
+      for (auto& space : ungrouped->as_array()) fill_space_tabs(space, tabs->as_object());
+  }
+  return Response::json(compact(*listing));
+}
+
 void by_workspace(FakeHost& host, const Store& store, const std::string& path, const std::string& collection) {
   store_route(host, store, "GET", path, [store, collection](const Request& r) {
     auto workspace = r.query_value("workspace");
@@ -32,7 +64,11 @@ void by_workspace(FakeHost& host, const Store& store, const std::string& path, c
 }  // namespace
 
 void install_sample_routes(FakeHost& host, const Store& store) {
-  by_workspace(host, store, "/api/spaces", "spaces");
+  store_route(host, store, "GET", "/api/spaces", [store](const Request& r) {
+    auto workspace = r.query_value("workspace");
+    if (!workspace) return Response::error(400, "a workspace is needed");
+    return space_listing(store, *workspace);
+  });
   by_workspace(host, store, "/api/issues", "issues");
   by_workspace(host, store, "/api/issue-labels", "issue-labels");
   by_workspace(host, store, "/api/documents", "documents");

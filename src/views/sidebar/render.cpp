@@ -280,7 +280,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
                      scx.notify();
                    }));
     if (selected) row = std::move(row).bg(hsla(c.hover()));
-    return ui::AnyElement(sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{location}}, cx));
+    return sidebar::wrap_row_with_target(std::move(row), NavTarget{NavTarget::Page{location}}, cx);
   };
   const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const auto& shown = s.shown_;

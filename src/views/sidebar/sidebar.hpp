@@ -152,6 +152,17 @@ class Sidebar {
   void close_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void delete_free_terminal(const records::FreeTerminal& terminal, ui::Window& window, ui::Context<Sidebar>& cx);
   void give_free_terminal_space(std::string terminal_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The folder's listed space opened, or the folder made a space of the workspace shown.
+  void open_folder_as_space(std::string folder, ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- List tabs (sidebar/list_tabs.cpp) ----
+  // The keys of the list tabs the user hid ("sidebar.json"), loaded on first use.
+  const std::vector<std::string>& hidden_tabs() const;
+  // Shows a hidden tab, or hides a shown one while fewer than two are hidden; saves and redraws
+  // when the list changed.
+  void toggle_hidden_tab(std::string_view key, ui::Context<Sidebar>& cx);
+  // Where the hidden tabs are kept; tests point it elsewhere before first use.
+  void set_prefs_path(std::optional<std::filesystem::path> path) { hidden_tabs_.reset(), prefs_path_ = std::move(path); }
 
   // ---- Host changes ----
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
@@ -303,6 +314,8 @@ class Sidebar {
   std::map<std::string, std::vector<records::Pin>> tab_pins_;
   std::optional<std::filesystem::path> sections_path_;
   std::optional<SectionsState> sections_;
+  std::optional<std::filesystem::path> prefs_path_;
+  mutable std::optional<std::vector<std::string>> hidden_tabs_;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   ui::Task<> refresh_;

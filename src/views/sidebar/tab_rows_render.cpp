@@ -51,12 +51,7 @@ BadgeLook badge_look(const Look& look, bool selected, std::string group) {
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
-  std::vector<menu::MenuEntry> out;
-  out.push_back(menu::MenuEntry::item("Open in new tab").with_icon(menu::MenuIcon::named("open")).on_select(
-      [weak, target](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event_for_target(target, cx); });
-      }));
-  out.push_back(menu::MenuEntry::separator());
+  auto out = sidebar::build_open_in_new_tab_menu(target, weak);
   for (auto& e : rest) out.push_back(std::move(e));
   return out;
 }

@@ -1,0 +1,202 @@
+// The sidebar's row menus in a window: a row with a target offers "Open in new tab", the tab
+// strip's menu hides at most two list tabs, a free terminal's menu opens or makes its folder's
+// space and closes it; and the host lists each space with the tabs it keeps, so a closed tab's
+// row goes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "records/tabs.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::Sidebar;
+
+// The listing names no tabs; the host keeps them by space, as the sample host does.
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}},
+    {"id": "s2", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "tabs": {"s1": [
+    {"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "labelSource": "name",
+     "layout": {"kind": "pane", "paneId": "p1"}, "panes": [{"id": "p1", "number": 1, "label": "zsh"}]},
+    {"id": "t2", "spaceId": "s1", "number": 2, "label": "tests", "labelSource": "name",
+     "layout": {"kind": "pane", "paneId": "p2"}, "panes": [{"id": "p2", "number": 1, "label": "zsh"}]}]}
+})";
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "RowMenuListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          l.events.push_back(e);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::SidebarEvent> events;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class SidebarRowMenus : public ::testing::Test {
+ protected:
+  SidebarRowMenus() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-row-menus" / "sidebar.json";
+    std::filesystem::remove(prefs);
+    auto [w, v] = h.open<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) {
+          Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+          s.set_prefs_path(prefs);
+          return s;
+        },
+        {264, 640});
+    window.emplace(w);
+    view = v;
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return sidebar().has_listing() && window->find("tab.t1").has_value();
+    }));
+  }
+
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  void settle() {
+    h.t.run_for(100ms);
+    w().draw();
+  }
+  void right_click(const std::string& id) {
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), ui::MouseButton::Right);
+    settle();
+  }
+  std::vector<views::sidebar_event::OpenPage> page_opens() {
+    std::vector<views::sidebar_event::OpenPage> out;
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event)) out.push_back(*o);
+    return out;
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(SidebarRowMenus, TheHostsTabsShowUnderTheirSpaceAndAClosedTabsRowGoes) {
+  EXPECT_EQ(sidebar().find_space("s1")->tabs.size(), 2u);
+  EXPECT_EQ(sidebar().find_space("s1")->tab_count, 2u);
+  EXPECT_TRUE(sidebar().find_space("s2")->tabs.empty());
+  EXPECT_TRUE(w().find("tab.t2"));
+
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab("t1", "build", w().window(), cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("tab.t1").has_value();
+  }));
+  EXPECT_TRUE(w().find("tab.t2"));
+  const auto kept = *h.host.records_text("tabs");
+  EXPECT_EQ(kept.find("\"t1\""), std::string::npos);
+  EXPECT_NE(kept.find("\"t2\""), std::string::npos);
+}
+
+TEST_F(SidebarRowMenus, ARowWithATargetOffersOpenInNewTab) {
+  right_click("home");
+  ASSERT_TRUE(w().find_text("Open in new tab"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-open-in-new-tab.png");
+  w().click(w().find_text("Open in new tab")->bounds.center());
+  settle();
+  auto opens = page_opens();
+  ASSERT_EQ(opens.size(), 1u);
+  EXPECT_EQ(opens[0].location, views::PageLocation{views::page_location::Home{}});
+  EXPECT_TRUE(opens[0].new_tab);
+  EXPECT_FALSE(w().find_text("Open in new tab"));
+
+  // The menu's entries keep their own copy of the target; a gone sidebar opens nothing.
+  auto entries = views::sidebar::build_open_in_new_tab_menu(
+      views::NavTarget{views::NavTarget::Page{views::page_location::Pipeline{}}}, view.downgrade());
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_TRUE(entries[1].is_separator());
+  (*entries[0].on_click)(w().window(), h.app());
+  ASSERT_EQ(page_opens().size(), 2u);
+  EXPECT_EQ(page_opens()[1].location, views::PageLocation{views::page_location::Pipeline{}});
+}
+
+TEST_F(SidebarRowMenus, TabsMenuKeepsAtLeastTwoListTabsAndSavesTheChoice) {
+  const views::RequestWording wording = views::sidebar::choose_request_wording(nullptr);
+  auto entries = views::sidebar::build_tabs_menu(view.downgrade(), wording);
+  ASSERT_EQ(entries.size(), 5u);
+  EXPECT_EQ(entries[0].label, "Tabs");
+  EXPECT_TRUE(entries[0].label_row);
+  EXPECT_EQ(entries[3].label, wording.title_plural);
+  auto state = [&](std::size_t i) { return (*entries[i].state_query)(w().window()); };
+  auto click = [&](std::size_t i) { (*entries[i].on_click)(w().window(), h.app()); };
+  struct Step {
+    std::size_t entry;                      // clicked, 0 for none
+    std::vector<std::string> hidden;        // after it
+    std::array<bool, 4> ticked;
+    std::array<bool, 4> locked;
+  };
+  const Step steps[] = {
+      {0, {}, {true, true, true, true}, {false, false, false, false}},
+      {2, {"agents"}, {true, false, true, true}, {false, false, false, false}},
+      {3, {"agents", "pulls"}, {true, false, false, true}, {true, false, false, true}},
+      {4, {"agents", "pulls"}, {true, false, false, true}, {true, false, false, true}},  // a third: refused
+      {2, {"pulls"}, {true, true, false, true}, {false, false, false, false}},
+  };
+  for (const auto& step : steps) {
+    if (step.entry) click(step.entry);
+    EXPECT_EQ(sidebar().hidden_tabs(), step.hidden) << step.entry;
+    for (std::size_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(state(i + 1).checked, step.ticked[i]) << step.entry << " " << i;
+      EXPECT_EQ(state(i + 1).disabled, step.locked[i]) << step.entry << " " << i;
+    }
+  }
+  // The choice outlives the sidebar: a new one reads it back.
+  view.update(h.app(), [&](Sidebar& s, auto&) { s.set_prefs_path(prefs); });
+  EXPECT_EQ(sidebar().hidden_tabs(), std::vector<std::string>{"pulls"});
+}
+
+TEST_F(SidebarRowMenus, FreeTerminalMenuOpensItsFoldersSpaceOrClosesIt) {
+  const records::FreeTerminal in_space{"ft1", "/src/api/", std::nullopt, "zsh", std::nullopt};
+  const records::FreeTerminal elsewhere{"ft2", "/tmp/scratch", std::nullopt, "zsh", std::nullopt};
+  auto menu = [&](const records::FreeTerminal& t) {
+    return views::sidebar::build_free_terminal_menu(t, view.downgrade(), h.app());
+  };
+  auto entries = menu(in_space);
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].label, "Open in space");
+  EXPECT_TRUE(entries[1].is_separator());
+  EXPECT_EQ(entries[2].label, "Close terminal");
+  EXPECT_EQ(menu(elsewhere)[0].label, "Make this folder a space");
+
+  // A folder with a listed space opens that space where it is.
+  (*entries[0].on_click)(w().window(), h.app());
+  settle();
+  ASSERT_EQ(listener.read(h.app()).events.size(), 1u);
+  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&listener.read(h.app()).events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "s1");
+
+  // Nothing runs in it: it closes at once.
+  h.host.clear_requests();
+  (*entries[2].on_click)(w().window(), h.app());
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/terminals/ft1") == 1; }));
+}
+
+}  // namespace

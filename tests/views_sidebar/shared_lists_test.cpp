@@ -1,0 +1,228 @@
+// Rich-text marks at a caret, attention entries, finished conversations, pasted file references
+// and the diagram frame's height.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "state/attention.hpp"
+#include "state/pasted_files.hpp"
+#include "state/rich_marks.hpp"
+#include "views/diagram/frame_height.hpp"
+
+namespace {
+
+namespace rich = state::rich;
+namespace att = state::attention;
+using records::AgentActivity;
+
+TEST(RichMarks, AtThePositionForTypingAndOverARange) {
+  const rich::RichMark link = rich::LinkMark{"https://x"};
+  const std::vector<rich::RichSpan> spans = {
+      {rich::Bold{}, 0, 10}, {link, 2, 6}, {rich::Code{}, 6, 8}, {rich::Italic{}, 4, 6}, {rich::Strike{}, 3, 3},
+      {rich::Bold{}, 5, 7}};
+  using Marks = std::vector<rich::RichMark>;
+  struct Case {
+    std::size_t p;
+    Marks at;
+    Marks typing;
+  };
+  const Case cases[] = {
+      {0, {rich::Bold{}}, {}},                                        // a run's start is not carried
+      {3, {rich::Bold{}, link}, {rich::Bold{}, link}},                // the empty span applies nowhere
+      {5, {rich::Bold{}, link, rich::Italic{}, rich::Bold{}}, {rich::Bold{}, link, rich::Italic{}}},
+      {6, {rich::Bold{}, rich::Code{}, rich::Bold{}}, {rich::Bold{}, rich::Italic{}, rich::Bold{}}},  // link ends
+      {8, {rich::Bold{}}, {rich::Bold{}}},                            // code ends: not carried
+      {10, {}, {rich::Bold{}}},                                       // after the last character
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rich::collect_marks_at(spans, c.p), c.at) << c.p;
+    EXPECT_EQ(rich::collect_marks_for_typing_at(spans, c.p), c.typing) << c.p;
+  }
+  EXPECT_EQ(rich::collect_marks_overlapping(spans, 6, 6), (Marks{rich::Bold{}, rich::Bold{}}));  // strictly around
+  EXPECT_EQ(rich::collect_marks_overlapping(spans, 7, 9), (Marks{rich::Bold{}, rich::Code{}}));
+  EXPECT_TRUE(rich::collect_marks_at({}, 0).empty());
+
+  // The callers' order: links by target, then bold, italic, strike, code.
+  EXPECT_TRUE(rich::mark_less(rich::LinkMark{"a"}, rich::LinkMark{"ab"}));
+  EXPECT_TRUE(rich::mark_less(rich::LinkMark{"z"}, rich::Bold{}));
+  EXPECT_TRUE(rich::mark_less(rich::Strike{}, rich::Code{}));
+  EXPECT_FALSE(rich::mark_less(rich::Italic{}, rich::Italic{}));
+}
+
+TEST(AttentionEntries, ReportsMergeWithWhatIsStillPending) {
+  const att::ActivityList activity = {
+      {"idle0", AgentActivity::Idle},       {"idle1", AgentActivity::Idle}, {"busy", AgentActivity::Working},
+      {"blocked1", AgentActivity::Blocked}, {"again", AgentActivity::Idle}};
+  const std::vector<att::AttentionEntry> current = {
+      {"idle0", 1, 0}, {"idle1", 1, 1}, {"busy", 2, 0}, {"blocked1", 2, 1}, {"gone", 2, 0}, {"again", 2, 0}};
+
+  // Kept: an idle agent of kind 0 and a blocked one of kind 1; dropped: kind 1 gone idle, a
+  // working agent, an agent no longer known, and the re-reported one (now at the front).
+  const auto next = att::merge_attention_entries({{"again", 1}, {"new", 0}}, 3, current, activity);
+  const std::vector<att::AttentionEntry> want = {{"again", 3, 1}, {"new", 3, 0}, {"idle0", 1, 0}, {"blocked1", 2, 1}};
+  EXPECT_EQ(next, want);
+  EXPECT_EQ(att::collect_removed_keys(current, next), (std::vector<std::string>{"idle1", "busy", "gone"}));
+
+  // A report without entries: the kind-1 entry of an idle agent goes, and so does an unknown one.
+  EXPECT_EQ(att::merge_attention_entries({}, 4, want, activity),
+            (std::vector<att::AttentionEntry>{{"idle0", 1, 0}, {"blocked1", 2, 1}}));
+  EXPECT_TRUE(att::collect_removed_keys(want, want).empty());
+  EXPECT_EQ(att::collect_removed_keys(want, {}).size(), want.size());
+}
+
+TEST(AttentionEntries, FinishedConversationsAreReportedOnce) {
+  auto conversation = [](std::string id, AgentActivity activity, std::vector<bool> steps,
+                         std::optional<records::WaitingKind> waiting = std::nullopt) {
+    records::ConversationSummary c;
+    c.id = std::move(id);
+    c.activity = activity;
+    for (bool done : steps) c.steps.push_back(records::ConversationStep{"s", done, false});
+    if (waiting) {
+      c.waiting.emplace();
+      c.waiting->kind = *waiting;
+    }
+    return c;
+  };
+  std::vector<records::ConversationSummary> list = {
+      conversation("done", AgentActivity::Idle, {true, true}),
+      conversation("nosteps", AgentActivity::Idle, {}),
+      conversation("partial", AgentActivity::Idle, {true, false}),
+      conversation("queued", AgentActivity::Idle, {true}, records::WaitingKind::Queued),
+      conversation("other-wait", AgentActivity::Idle, {true}, records::WaitingKind::Other),
+      conversation("working", AgentActivity::Working, {true}),
+      conversation("elsewhere", AgentActivity::Idle, {true}),
+  };
+  const std::vector<std::string> panes = {"done", "nosteps", "partial", "queued", "other-wait", "working"};
+  EXPECT_EQ(att::take_newly_finished_ids(list, panes), (std::vector<std::string>{"done", "other-wait"}));
+  EXPECT_TRUE(list[0].seen);
+  EXPECT_FALSE(list[6].seen);
+  EXPECT_TRUE(att::take_newly_finished_ids(list, panes).empty());
+}
+
+TEST(PastedFiles, EveryLineAnExistingFileOrNothing) {
+  namespace da = state::draft_attachments;
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "pasted files";
+  std::filesystem::create_directories(dir);
+  const auto a = (dir / "a b.txt").string();
+  const auto b = (dir / "b.png").string();
+  for (const auto& f : {a, b}) std::ofstream(f) << "x";
+  const std::string dir_url = "file://" + std::string(VASDEL_BINARY_DIR) + "/pasted%20files";
+
+  using Files = std::vector<da::PastedFile>;
+  struct Case {
+    std::vector<std::string> lines;
+    std::optional<Files> files;
+  };
+  const Case cases[] = {
+      {{a, b}, Files{{a, false}, {b, false}}},
+      {{dir_url + "/a%20b.txt"}, Files{{a, true}}},
+      {{"file://localhost" + std::string(VASDEL_BINARY_DIR) + "/pasted%20files/b.png"}, Files{{b, true}}},
+      {{}, Files{}},
+      {{"file://localhost"}, std::nullopt},
+      {{dir.string()}, std::nullopt},                 // a folder
+      {{a, "notes.txt"}, std::nullopt},               // relative
+      {{a, b, (dir / "missing").string()}, std::nullopt},
+      {{b + " "}, std::nullopt},                      // taken as written
+  };
+  for (const auto& c : cases) EXPECT_EQ(da::collect_pasted_files(c.lines), c.files) << ::testing::PrintToString(c.lines);
+
+  EXPECT_EQ(da::percent_decode("a%20b%2"), "a b%2");
+  EXPECT_EQ(da::percent_decode("%zz%4"), "%zz%4");
+  EXPECT_EQ(da::percent_decode("%C3%A9%FF"), "\xC3\xA9\xEF\xBF\xBD");
+}
+
+TEST(DiagramFrame, InlineHeight) {
+  struct Case {
+    float w, h, measured, height;
+  };
+  const Case cases[] = {
+      {0, 300, 632, 96},        // not known yet
+      {400, 300, 632, 332},     // room enough: natural size
+      {1200, 900, 632, 480},    // half size, 482 clamped
+      {1000, 100, 532, 96},     // half size, 82 raised
+      {200, 400, 20, 96},       // narrower than the room: scale 1/w, then raised
+      {100, 600, 82, 332},      // 50/100 of 600 plus the room
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(views::diagram::inline_frame_height(c.w, c.h, c.measured), c.height) << c.w << "x" << c.h;
+}
+
+}  // namespace
+
+#include "state/key_conflicts.hpp"
+
+namespace {
+
+TEST(KeyConflicts, OtherCommandsInAnOverlappingContextWithACollidingKey) {
+  auto command = [](std::string id, std::string context) {
+    state::CommandSpec c;
+    c.id = std::move(id);
+    c.context = std::move(context);
+    return c;
+  };
+  const std::vector<state::CommandSpec> commands = {
+      command("edited", "editor"),  command("same-ctx", "editor"), command("global", "global"),
+      command("other-ctx", "terminal"), command("chord", "editor"),  command("unbound", "editor"),
+      command("prefix", "editor")};
+  const std::map<std::string, std::vector<std::string>> keys = {
+      {"edited", {"ctrl+k"}},    {"same-ctx", {"ctrl+j", "ctrl+k"}}, {"global", {"ctrl+k"}},
+      {"other-ctx", {"ctrl+k"}}, {"chord", {"ctrl+k ctrl+s"}},       {"prefix", {"ctrl+kk"}}};
+  // The edited command never conflicts with itself; "ctrl+kk" is another key, not a chord start.
+  EXPECT_EQ(state::keymap::collect_conflicting_commands(commands, commands[0], keys, "ctrl+k"),
+            (std::vector<std::string>{"same-ctx", "global", "chord"}));
+  // A chord conflicts with a command bound to its first keystroke alone.
+  EXPECT_EQ(state::keymap::collect_conflicting_commands(commands, commands[0], keys, "ctrl+j ctrl+x"),
+            (std::vector<std::string>{"same-ctx"}));
+  // A global command being edited meets every context.
+  EXPECT_EQ(state::keymap::collect_conflicting_commands(commands, commands[2], keys, "ctrl+k"),
+            (std::vector<std::string>{"edited", "same-ctx", "other-ctx", "chord"}));
+}
+
+}  // namespace
+
+#include "state/slash_matches.hpp"
+
+namespace {
+
+namespace sm = state::slash_menu;
+
+TEST(SlashMatches, RanksOfALabel) {
+  struct Case {
+    std::string query;
+    std::string label;
+    std::vector<std::string> keywords;
+    std::optional<std::uint8_t> rank;
+  };
+  const Case cases[] = {
+      {"  ", "Heading 1", {}, 0},       {"HEA", "Heading 1", {}, 0},   {"1", "Heading 1", {}, 1},
+      {"ead", "Heading 1", {}, 3},      {"hd", "Heading 1", {}, 4},    {"xyz", "Heading 1", {}, std::nullopt},
+      {"list", "to-do list", {}, 1},    {"do", "to-do", {}, 1},        {"chart", "Flow", {"flowchart", "chart"}, 2},
+      {"cafe", "Café", {}, 0},          {" café ", "CAFE au lait", {}, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sm::rank_match(c.query, c.label, c.keywords), c.rank) << c.query << " / " << c.label;
+}
+
+TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
+  const std::vector<std::string> texts = {"Alpha", "Beta", "Gamma", "Alphabet"};
+  constexpr auto kNone = std::numeric_limits<std::uint64_t>::max();
+  // Indices count every candidate looked at, matched or not.
+  EXPECT_EQ(sm::collect_text_matches(texts, 0, "bet", {}), (std::vector<sm::SlashMatch>{{kNone, 0, 1}, {kNone, 3, 3}}));
+  EXPECT_EQ(sm::collect_text_matches(texts, 10, "gam", {}), (std::vector<sm::SlashMatch>{{kNone, 0, 12}}));
+  EXPECT_TRUE(sm::collect_text_matches({}, 0, "a", {}).empty());
+
+  // An empty query: recent choices first, most recent first, then the rest in list order.
+  EXPECT_EQ(sm::order_matches(sm::collect_text_matches(texts, 0, "", {"Gamma", "Beta"})),
+            (std::vector<std::uint64_t>{2, 1, 0, 3}));
+  // Same rank: the remembered one first; else list order.
+  EXPECT_EQ(sm::order_matches(sm::collect_text_matches(texts, 0, "alp", {"Alphabet"})),
+            (std::vector<std::uint64_t>{3, 0}));
+
+  // Records walk their labels from `start` until the shorter list ends.
+  EXPECT_EQ(sm::collect_record_matches({"k0", "k1", "k2"}, {"zero", "one"}, 1, 0, "", {"k1"}),
+            (std::vector<sm::SlashMatch>{{0, 0, 0}}));
+  const std::vector<sm::LabeledRow> languages = {{"", "Plain text"}, {"json", "JSON"}, {"md", "Markdown"}};
+  EXPECT_EQ(sm::order_matches(sm::collect_language_matches(languages, 0, "text", {})), (std::vector<std::uint64_t>{0}));
+}
+
+}  // namespace
