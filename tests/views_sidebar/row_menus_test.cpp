@@ -200,3 +200,31 @@ TEST_F(SidebarRowMenus, FreeTerminalMenuOpensItsFoldersSpaceOrClosesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sidebar with more rows than its window is tall scrolls inside the window: its footer stays
+// on screen, whatever the content's height.
+TEST(SidebarInAShortWindow, KeepsItsFooterOnScreen) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Sidebar> sidebar;
+  auto w = h.t.open_any({264, 240}, [&](ui::Window& win, ui::App& app) {
+    sidebar = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(app), std::string("w1"), false, cx);
+    });
+    root = ui::kit::make_root(win, app, ui::AnyView(sidebar));
+    return ui::AnyView(*root);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("tab.t2").has_value();
+  }));
+  const auto footer = w.bounds("app-settings");
+  ASSERT_TRUE(footer);
+  EXPECT_LE(footer->bottom(), 240);
+  EXPECT_GT(footer->top(), 150);
+}
+
+}  // namespace

@@ -199,7 +199,7 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
                   .text_color(t.colors.foreground)
                   .font_family(t.font_family)
                   .text_size(px(t.text_size))
-                  .child(div().flex_1().flex_col().child(child_));
+                  .child(div().flex_1().min_h(px(0)).flex_col().child(child_));
   for (std::size_t i = 0; i < dialogs_.size(); ++i) root = std::move(root).child(render_dialog(i, window, cx));
   if (preview_) {
     auto& p = *preview_;
