@@ -17,6 +17,7 @@
 #include "views/order/issues.hpp"
 #include "views/order/lists.hpp"
 #include "views/order/names.hpp"
+#include "views/order/rich.hpp"
 #include "views/order/sidebar.hpp"
 #include "views/order/startup.hpp"
 #include "state/palette_ranking.hpp"
@@ -332,6 +333,21 @@ TEST(StrictWeakOrders, IssueOrders) {
         return group_sorts_before(a, b, none_last, order_list);
       });
     expect_strict_weak_order(keys, [](const std::string& a, const std::string& b) { return strings::is_natural_less(a, b); });
+  }
+}
+
+TEST(StrictWeakOrders, RichTextOrders) {
+  using namespace rich;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(11000 + round);
+    std::vector<RichSpan> spans;
+    for (std::size_t i = 0; i < kItems; ++i)
+      spans.push_back({{static_cast<MarkKind>(r.below(5)), r.below(2) ? r.name() : ""}, r.below(4), r.below(9)});
+    std::vector<RichMark> marks;
+    for (const auto& s : spans) marks.push_back(s.mark);
+    expect_strict_weak_order(marks, mark_less);
+    expect_strict_weak_order(spans, span_less);
   }
 }
 

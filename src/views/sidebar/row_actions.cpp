@@ -15,6 +15,7 @@
 #include "state/heavy_queue.hpp"
 #include "state/labels.hpp"
 #include "views/dialogs.hpp"
+#include "views/order/workbench.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/workbench/arrangement.hpp"
 
@@ -148,7 +149,7 @@ std::uint64_t tab_drop_index(std::vector<std::string> tab_ids, const std::string
 
 void move_tab_to(records::SpaceSummary& space, const std::string& tab_id, std::uint64_t index) {
   auto& tabs = space.tabs;
-  std::stable_sort(tabs.begin(), tabs.end(), [](const auto& a, const auto& b) { return a.number < b.number; });
+  views::order::workbench::sort_by_number(tabs);
   const auto it = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == tab_id; });
   if (it == tabs.end()) return;
   auto tab = std::move(*it);

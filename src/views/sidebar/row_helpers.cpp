@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "views/order/sidebar.hpp"
+
 namespace views::sidebar {
 namespace {
 
@@ -45,19 +47,11 @@ std::optional<BadgeChoice> choose_pull_request_badge(const std::vector<records::
     std::erase_if(kept, [&](const auto& k) { return k.second->url == badges[i].url; });
     kept.emplace_back(i, &badges[i]);
   }
-  struct Ranked {
-    std::uint8_t rank;
-    std::size_t place;
-    const records::PullRequestBadge* badge;
-  };
-  std::vector<Ranked> ranked;
+  std::vector<views::order::sidebar::BadgeCandidate> ranked;
   ranked.reserve(kept.size());
-  for (const auto& [place, b] : kept) ranked.push_back({rank_pull_request_badge(*b, card ? card(b->url) : nullptr), place, b});
-  std::sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) {
-    if (a.rank != b.rank) return a.rank < b.rank;
-    return a.place > b.place;
-  });
-  return BadgeChoice{*ranked.front().badge, ranked.front().rank, ranked.size() - 1};
+  for (const auto& [place, b] : kept) ranked.push_back({b->url, place, rank_pull_request_badge(*b, card ? card(b->url) : nullptr)});
+  views::order::sidebar::sort_pull_badge_candidates(ranked);
+  return BadgeChoice{badges[ranked.front().position], ranked.front().rank, ranked.size() - 1};
 }
 
 bool touches_any_path(const records::ConversationSummary& conversation, const std::vector<std::string>& paths) {

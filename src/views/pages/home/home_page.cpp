@@ -15,6 +15,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/order/home.hpp"
 #include "views/sidebar/wording.hpp"
 #include "views/tasks/frame.hpp"
 
@@ -750,11 +751,10 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
 
   std::unordered_set<std::string> listed;
   collect_spaces(lists_.spaces, listed);
-  auto newest_first = [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; };
   std::vector<const records::ConversationSummary*> open_conversations;
   for (const auto& conv : lists_.conversations)
     if (conv.terminal_open && listed.contains(conv.space_id)) open_conversations.push_back(&conv);
-  std::ranges::stable_sort(open_conversations, newest_first);
+  views::order::home::sort_refs_by_last_activity(open_conversations);
   std::vector<const records::ConversationSummary*> waiting_conv, working_conv;
   std::unordered_set<std::string> active_ids;
   for (const auto* conv : open_conversations) {
@@ -772,7 +772,7 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
   std::vector<const records::ConversationSummary*> recent;
   for (const auto& conv : lists_.conversations)
     if (listed.contains(conv.space_id) && !active_ids.contains(conv.id)) recent.push_back(&conv);
-  std::ranges::stable_sort(recent, newest_first);
+  views::order::home::sort_refs_by_last_activity(recent);
   if (recent.size() > kRowLimit) recent.resize(kRowLimit);
   std::vector<std::pair<const records::PullRequestSummary*, const std::string*>> open_requests;
   std::vector<records::PullRequestGroup> open_groups;
@@ -785,11 +785,11 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
     }
     if (!shown.pull_requests.empty()) open_groups.push_back(std::move(shown));
   }
-  std::ranges::stable_sort(open_requests, [](const auto& a, const auto& b) { return a.first->updated_at > b.first->updated_at; });
+  views::order::home::sort_pull_requests_by_update(open_requests);
   std::vector<const records::DocumentEntry*> documents;
   for (const auto& d : lists_.documents)
     if (d.kind == records::DocumentKind::Document) documents.push_back(&d);
-  std::ranges::stable_sort(documents, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  views::order::home::insertion_sort_by_updated_at(documents);
   if (documents.size() > kRowLimit) documents.resize(kRowLimit);
 
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),

@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "views/order/rich.hpp"
+#include "views/order/workbench.hpp"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+records::TabSummary tab(std::string id, std::uint32_t number) {
+  records::TabSummary t;
+  t.id = std::move(id);
+  t.number = number;
+  return t;
+}
+
+std::string tabs_text(const std::vector<records::TabSummary>& tabs) {
+  std::string out;
+  for (const auto& t : tabs) out += t.id + std::to_string(t.number) + " ";
+  return out;
+}
+
+TEST(WorkbenchOrders, TabsByNumberStoredAndMoved) {
+  using namespace views::order::workbench;
+  std::vector<records::TabSummary> tabs = {tab("c", 3), tab("a", 1), tab("x", 2), tab("b", 2)};
+  sort_by_number(tabs);
+  EXPECT_EQ(tabs_text(tabs), "a1 x2 b2 c3 ");
+  store_tab(tabs, tab("x", 4));
+  EXPECT_EQ(tabs_text(tabs), "a1 b2 c3 x4 ");
+  struct Case {
+    const char* id;
+    std::size_t position;
+    bool moved;
+    const char* expected;
+  } cases[] = {
+      {"a", 99, true, "b1 c2 x3 a4 "},
+      {"a", 0, true, "a1 b2 c3 x4 "},
+      {"x", 1, true, "a1 x2 b3 c4 "},
+      {"gone", 0, false, "a1 b2 c3 x4 "},
+  };
+  for (const auto& c : cases) {
+    auto copy = tabs;
+    EXPECT_EQ(move_tab(copy, c.id, c.position), c.moved);
+    EXPECT_EQ(tabs_text(copy), c.expected) << c.id;
+  }
+}
+
+TEST(WorkbenchOrders, PaneSelectionsPartsAndLinkCharacters) {
+  using namespace views::order::workbench;
+  std::vector<records::PaneSummary> panes(3);
+  panes[0].activity = records::AgentActivity::Idle;
+  panes[0].conversation_id = "c1";
+  panes[1].file = records::PaneFileRef{"src/a.cpp", "a.cpp"};
+  panes[2].activity = records::AgentActivity::Working;
+  panes[2].conversation_id = "c2";
+  const auto agents = select_panes_with_agents(panes);
+  ASSERT_EQ(agents.size(), 2u);
+  EXPECT_TRUE(agents[0] == &panes[0] && agents[1] == &panes[2]);
+  EXPECT_EQ(collect_conversation_ids(panes), (std::vector<std::string_view>{"c1", "c2"}));
+  EXPECT_EQ(collect_file_paths(panes), (std::vector<std::string_view>{"src/a.cpp"}));
+
+  const std::vector<std::optional<std::string>> parts = {"main", "", std::nullopt, "web"};
+  EXPECT_EQ(collect_present_parts(parts), (std::vector<std::string_view>{"main", "web"}));
+  EXPECT_TRUE(collect_present_parts(std::vector<std::optional<std::string>>{std::nullopt, std::nullopt}).empty());
+
+  struct Case {
+    const char* text;
+    std::u32string expected;
+  } cases[] = {
+      {" http://x", U""},
+      {"http://a.b/c>rest", U"http://a.b/c"},
+      {"http://a.b/\u00e9\u2502 more", U"http://a.b/\u00e9"},
+      {"path/to'x", U"path/to"},
+      {"a\u00a0b", U"a"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(collect_link_chars(c.text), c.expected) << c.text;
+}
+
+TEST(WorkbenchOrders, LogMatchesOpenTheirGroups) {
+  using namespace views::order::workbench;
+  std::vector<records::CheckLogStep> steps(2);
+  steps[0].number = 1;
+  steps[0].lines.resize(3);
+  steps[0].lines[0].text = "ERROR: one";
+  steps[0].lines[1].text = "fine";
+  steps[0].lines[2].text = "an error here";
+  steps[1].number = 2;
+  steps[1].lines.resize(1);
+  steps[1].lines[0].text = "\u00c9rror accent";
+  const std::vector<JobLog> jobs = {{7, &steps}, {8, nullptr}, {9, &steps}};
+  const auto matches = collect_log_matches(jobs, "  Error ");
+  EXPECT_EQ(matches, (std::vector<JobLogMatch>{{7, 1, 0}, {7, 1, 2}, {9, 1, 0}, {9, 1, 2}}));
+  EXPECT_TRUE(collect_log_matches(jobs, "   ").empty());
+  // Only A to Z are folded: "É" finds the same "É" alone.
+  EXPECT_EQ(collect_log_matches(jobs, "\u00c9rror"), (std::vector<JobLogMatch>{{7, 2, 0}, {9, 2, 0}}));
+  EXPECT_TRUE(collect_log_matches(jobs, "\u00e9rror").empty());
+  EXPECT_EQ(collect_step_match_lines(matches, 9, 1), (std::vector<std::size_t>{0, 2}));
+
+  const std::set<OpenGroup> open = {{7, 1, 4}, {7, 2, 1}, {9, 1, 3}, {7, 1, 0}};
+  auto lines = collect_open_group_lines(open, 7, 1);
+  EXPECT_EQ(lines, (std::set<std::uint32_t>{0, 4}));
+  extend_open_lines(lines, {4, 9});
+  EXPECT_EQ(lines, (std::set<std::uint32_t>{0, 4, 9}));
+  EXPECT_TRUE(collect_open_group_lines(open, 8, 1).empty());
+}
+
+TEST(WorkbenchOrders, ProjectsToImportAndLibraryKinds) {
+  using namespace views::order::workbench;
+  std::vector<records::ImportableProject> projects(3);
+  projects[0].path = "/a";
+  projects[1].path = "/b";
+  projects[1].added = true;
+  projects[2].path = "/c";
+  projects[2].tabs = 2;
+  const auto rows = collect_projects_to_add(projects);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].path, "/a");
+  EXPECT_EQ(rows[1].tabs, 2u);
+  EXPECT_EQ(rows[1].state, views::imports_panel::ImportRowState::waiting);
+  projects[0].added = projects[2].added = true;
+  EXPECT_TRUE(collect_projects_to_add(projects).empty());
+
+  std::vector<records::LibraryItem> items(3);
+  items[0].kind = "pull-request";
+  items[1].kind = "document";
+  items[2].kind = "Document";
+  std::vector<const records::LibraryItem*> refs = {&items[0], &items[1], &items[2]};
+  const auto docs = select_of_kind(refs, "document");
+  ASSERT_EQ(docs.size(), 1u);
+  EXPECT_EQ(docs[0], &items[1]);
+}
+
+TEST(RichOrders, MarksSpansAndTheToggle) {
+  using namespace views::order::rich;
+  const RichMark code{MarkKind::Code, ""}, bold{MarkKind::Bold, ""}, italic{MarkKind::Italic, ""};
+  const RichMark to_a{MarkKind::Link, "a"}, to_b{MarkKind::Link, "b"};
+  std::vector<RichMark> marks = {code, bold, to_b, to_a};
+  sort_marks(marks);
+  EXPECT_EQ(marks, (std::vector<RichMark>{to_a, to_b, bold, code}));
+  std::vector<RichMark> built;
+  for (const auto& m : {code, to_b, italic, to_a, bold}) insert_mark_in_order(built, m);
+  EXPECT_EQ(built, (std::vector<RichMark>{to_a, to_b, bold, italic, code}));
+
+  std::vector<RichSpan> spans = {{italic, 5, 6}, {code, 2, 9}, {bold, 5, 7}};
+  sort_spans(spans);
+  EXPECT_EQ(spans, (std::vector<RichSpan>{{code, 2, 9}, {bold, 5, 7}, {italic, 5, 6}}));
+
+  struct Case {
+    std::vector<RichSpan> spans;
+    std::uint64_t from, to;
+    bool covered;
+  } cases[] = {
+      {{{bold, 4, 12}, {bold, 0, 4}}, 0, 10, true},
+      {{{bold, 0, 4}, {bold, 5, 12}}, 0, 10, false},
+      {{{bold, 0, 12}, {italic, 0, 12}}, 3, 3, false},
+      {{{italic, 0, 12}}, 0, 10, false},
+      {{{to_a, 0, 5}, {to_b, 5, 10}}, 0, 10, false},
+  };
+  for (const auto& c : cases) {
+    const RichMark& m = c.spans.front().mark.kind == MarkKind::Link ? to_a : bold;
+    EXPECT_EQ(range_has_mark(c.spans, m, c.from, c.to), c.covered);
+  }
+}
+
+TEST(RichOrders, BlockEditorListsAndLibrarySearch) {
+  using namespace views::order::rich;
+  std::vector<records::DocumentAttachment> attachments(3);
+  attachments[0].id = "p1";
+  attachments[0].kind = "image";
+  attachments[1].id = "v1";
+  attachments[1].kind = "video";
+  attachments[2].id = "p2";
+  attachments[2].kind = "image";
+  const auto images = collect_image_entries(Strings{"p2", "v1", "gone", "p1", "p2"}, attachments);
+  ASSERT_EQ(images.size(), 2u);
+  EXPECT_TRUE(images[0] == &attachments[2] && images[1] == &attachments[0]);
+
+  std::vector<records::Mentionable> mentionables(3);
+  mentionables[0].kind = "issue";
+  mentionables[1].kind = "doc";
+  mentionables[2].kind = "Issue";
+  EXPECT_EQ(select_mentionables(mentionables, kMentionIssues).size(), 1u);
+  EXPECT_EQ(select_mentionables(mentionables, kMentionDocuments).front(), &mentionables[1]);
+  EXPECT_EQ(select_mentionables(mentionables, 3).size(), 3u);
+
+  struct Choice {
+    std::string id;
+  };
+  const std::vector<Choice> choices = {{"h1"}, {"todo"}, {"code"}, {"quote"}};
+  std::vector<std::string> got;
+  for (const auto* c : collect_recent_entries<Choice>(Strings{"code", "gone", "h1", "quote", "todo"}, choices))
+    got.push_back(c->id);
+  EXPECT_EQ(got, (Strings{"code", "h1", "quote"}));
+
+  std::vector<records::LibraryItem> items(3);
+  items[0].title = "Launch";
+  items[0].path = "Notes/Plan.md";
+  items[0].kind = "document";
+  items[1].title = "Plan B";
+  items[1].kind = "issue";
+  items[2].title = "\u00c9t\u00e9";
+  items[2].kind = "link";
+  auto found = [&](Strings words) {
+    std::vector<std::size_t> out;
+    for (const auto* i : select_matching_items(items, words)) out.push_back(static_cast<std::size_t>(i - items.data()));
+    return out;
+  };
+  EXPECT_EQ(found({"plan"}), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(found({"plan", "document"}), (std::vector<std::size_t>{0}));
+  EXPECT_EQ(found({"\u00e9t\u00e9"}), (std::vector<std::size_t>{2}));
+  EXPECT_EQ(found({}), (std::vector<std::size_t>{0, 1, 2}));
+}
+
+}  // namespace
