@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -101,6 +102,61 @@ inline std::size_t plain_run(const unsigned char* p, const unsigned char* end,
   return static_cast<std::size_t>(p - from);
 }
 
+// Whether the `n` bytes at `a` and `b` are equal: a key is compared in two (overlapping) loads
+// of eight or four bytes a side rather than byte by byte.
+inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size_t n) {
+  const auto load8 = [](const unsigned char* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+  };
+  const auto load4 = [](const unsigned char* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  };
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      if (load8(a + i) != load8(b + i)) return false;
+    }
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// Moving what a generic parse built from the stack below into its container is the hot step
+// of that parse, so it is done byte-wise. A text is the standard string: its first word
+// points at its own inline buffer (16 bytes in) while the text is short and at the heap
+// otherwise; an array or an object is a vector of three pointers, and a value of any other
+// kind holds no pointer. So the 32 bytes of a text or value move as they are, a short text's
+// first word is aimed at its new buffer, and the source is made anew, empty, owning nothing.
+// `to` must be empty (a null value, an empty member) and is overwritten without being ended.
+inline void relocate_bytes(void* to, void* from) {
+  static_assert(sizeof(std::string) == 32 && sizeof(Value) == 32);
+  auto* const dst = static_cast<unsigned char*>(to);
+  auto* const src = static_cast<unsigned char*>(from);
+  std::memcpy(dst, src, 32);
+  std::uintptr_t first;
+  std::memcpy(&first, src, sizeof first);
+  if (first == reinterpret_cast<std::uintptr_t>(src + 16)) {
+    first = reinterpret_cast<std::uintptr_t>(dst + 16);
+    std::memcpy(dst, &first, sizeof first);
+  }
+}
+inline void relocate(Value& to, Value& from) {
+  relocate_bytes(&to, &from);
+  new (&from) Value();
+}
+inline void relocate(Member& to, Member& from) {
+  relocate_bytes(&to.key, &from.key);
+  new (&from.key) std::string();
+  relocate(to.value, from.value);
+}
+
 // A stack that grows in blocks, so that growing never moves what it holds: the elements and
 // members of the arrays and objects being read wait here until their container closes and takes
 // them at their exact number. Slots above the top hold moved-from (empty) values.
@@ -116,15 +172,16 @@ class BlockStack {
     ++size_;
     return slot;
   }
-  // Moves the slots from `from` up into `out` and pops them.
+  // Moves the slots from `from` up into `out` (relocated, see relocate()) and pops them.
   void move_to(std::size_t from, std::vector<T>& out) {
-    out.reserve(out.size() + (size_ - from));
+    const std::size_t at = out.size();
+    out.resize(at + (size_ - from));
+    T* to = out.data() + at;
     for (std::size_t i = from; i < size_;) {
       T* const block = blocks_[i / kBlock].get();
       const std::size_t begin = i % kBlock;
       const std::size_t end = std::min(kBlock, begin + (size_ - i));
-      out.insert(out.end(), std::make_move_iterator(block + begin),
-                 std::make_move_iterator(block + end));
+      for (std::size_t k = begin; k < end; ++k) relocate(*to++, block[k]);
       i += end - begin;
     }
     size_ = from;
@@ -213,7 +270,7 @@ class TextIn {
   }
 
   // A string whose opening quote was consumed; the view lives until the next string is read.
-  bool parse_string(std::string_view& out) {
+  [[gnu::always_inline]] bool parse_string(std::string_view& out) {
     // The common string: no escape, closed within what has arrived; read in place.
     const std::size_t start = pos_;
     std::uint32_t high = 0;
@@ -232,8 +289,8 @@ class TextIn {
   bool take_key(std::string_view key) {
     const std::size_t n = key.size();
     if (len_ - pos_ <= n || data_[pos_ + n] != '"') return false;
-    for (std::size_t i = 0; i < n; ++i) {
-      if (data_[pos_ + i] != static_cast<unsigned char>(key[i])) return false;
+    if (!same_bytes(data_ + pos_, reinterpret_cast<const unsigned char*>(key.data()), n)) {
+      return false;
     }
     pos_ += n + 1;
     return true;

@@ -661,6 +661,18 @@ std::size_t TextIn::count_elements_ahead() const {
   }
 }
 
+namespace {
+
+// Builds the value read where it goes: `out` is ended first (it is null but where a caller reads
+// into a value that holds something).
+template <typename A>
+void emplace(Value& out, A&& content) {
+  if (!out.is_null()) out = Value();
+  new (&out) Value(std::forward<A>(content));
+}
+
+}  // namespace
+
 bool TextIn::read_any(Value& out, bool keep_repeats) {
   const int c = skip_ws();
   switch (c) {
@@ -674,18 +686,18 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
     case 't':
       eat();
       if (!parse_ident("rue")) return false;
-      out = Value(true);
+      emplace(out, true);
       return true;
     case 'f':
       eat();
       if (!parse_ident("alse")) return false;
-      out = Value(false);
+      emplace(out, false);
       return true;
     case '"': {
       eat();
       std::string_view s;
       if (!parse_string(s)) return false;
-      out = Value(s);
+      emplace(out, s);
       return true;
     }
     case '[': {
@@ -724,7 +736,7 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
         return false;
       }
       if (!in_place) values_.move_to(base, items);
-      out = Value(std::move(items));
+      emplace(out, std::move(items));
       return true;
     }
     case '{': {
@@ -753,7 +765,7 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
           target = &earlier->value;
         } else {
           Member& m = members_.push();
-          m.key.assign(k);
+          m.key.append(k);
           repeats.added();
           target = &m.value;
         }
@@ -777,14 +789,14 @@ bool TextIn::read_any(Value& out, bool keep_repeats) {
       }
       Object object;
       members_.move_to(base, object.members());
-      out = Value(std::move(object));
+      emplace(out, std::move(object));
       return true;
     }
     default:
       if (c == '-' || is_digit(c)) {
         Number n;
         if (!parse_number(n)) return false;
-        out = number_value(n);
+        emplace(out, number_value(n));
         return true;
       }
       return peek_error("expected value");

@@ -171,6 +171,51 @@ TEST(JsonValue, LargeObjectsKeepTheFirstPlaceAndLastValueOfARepeatedKey) {
   EXPECT_EQ(members[50].value.as_unsigned(), 50u);
 }
 
+// A parse hands its texts, keys, arrays and objects over from its working stack to the
+// containers without copying them: every short and long text, key and nested value must come
+// out whole and its own, across more than one block of the stack, and stay so when changed,
+// copied and moved afterwards.
+TEST(JsonValue, ParsedValuesOwnWhatTheyHold) {
+  const auto word = [](int i) { return "w" + std::to_string(i); };                     // short
+  const auto sentence = [](int i) { return "a text long enough for the heap " + std::to_string(i); };
+  std::string text = "[";
+  for (int i = 0; i < 700; ++i) {
+    if (i) text += ",";
+    text += "{\"" + word(i) + "\":\"" + word(i) + "\",\"" + sentence(i) + "\":[\"" + sentence(i) +
+            "\"," + std::to_string(i) + ",[\"" + word(i) + "\"]]}";
+  }
+  text += "]";
+  auto parsed = json::parse(text);
+  ASSERT_TRUE(parsed) << parsed.error().text();
+  json::Value v = std::move(*parsed);
+  auto& items = v.as_array();
+  ASSERT_EQ(items.size(), 700u);
+  // Change every text in place: a text still tied to the parser's stack would show it here.
+  for (auto& item : items) {
+    for (auto& m : item.as_object().members()) {
+      m.key += "!";
+      if (m.value.is_string()) m.value.as_string() += "?";
+      if (m.value.is_array()) m.value.as_array()[0].as_string() += "?";
+    }
+  }
+  const json::Value copy = v;
+  json::Value moved = std::move(v);
+  for (int i = 0; i < 700; ++i) {
+    for (const json::Value* w : {&copy, static_cast<const json::Value*>(&moved)}) {
+      const auto& members = w->as_array()[static_cast<std::size_t>(i)].as_object().members();
+      ASSERT_EQ(members.size(), 2u) << i;
+      EXPECT_EQ(members[0].key, word(i) + "!");
+      EXPECT_EQ(members[0].value.as_string(), word(i) + "?");
+      EXPECT_EQ(members[1].key, sentence(i) + "!");
+      const auto& list = members[1].value.as_array();
+      ASSERT_EQ(list.size(), 3u) << i;
+      EXPECT_EQ(list[0].as_string(), sentence(i) + "?");
+      EXPECT_EQ(list[1].as_unsigned(), static_cast<std::uint64_t>(i));
+      EXPECT_EQ(list[2].as_array()[0].as_string(), word(i));
+    }
+  }
+}
+
 TEST(JsonValue, CopiesMovesAndKinds) {
   const std::string long_text(100, 'x');
   json::Object o;
