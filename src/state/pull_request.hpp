@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/diffs.hpp"
+#include "records/pref_docs.hpp"
+
+// The pull request page's file tree (folders with chains of single folders merged, then files)
+// and what each file's diff area shows before and after its diff is loaded.
+namespace state::pull_request {
+
+// One level of the changed files: sub-folders by name and the files here as (name, index into
+// the request's file list).
+struct FileTreeLevel {
+  std::map<std::string, FileTreeLevel> folders;
+  std::vector<std::pair<std::string, std::size_t>> files;
+};
+// The levels of the files' paths, split at "/".
+FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files);
+
+struct FileNode {
+  std::string name;
+  std::string path;
+  std::size_t index = 0;
+  bool operator==(const FileNode&) const = default;
+};
+struct FolderNode {
+  std::string name;  // "src/app" for a chain of single folders
+  std::string path;
+  std::vector<FolderNode> folders;
+  std::vector<FileNode> files;
+  bool operator==(const FolderNode&) const = default;
+};
+
+// The folder nodes of a level in name order, each chain of folders that hold no files and one
+// folder merged into one node; `prefix` is the level's path with its trailing "/".
+std::vector<FolderNode> build_folder_nodes(const FileTreeLevel& level, std::string_view prefix,
+                                           const std::vector<records::PullRequestFileEntry>& files);
+// The file nodes of a level in the given order, with their full paths from the request.
+std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
+                                       const std::vector<records::PullRequestFileEntry>& files);
+// The whole tree's top level: its folders, then its files, each by name.
+FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files);
+
+// What a file's diff area shows.
+enum class DiffBodyKind : std::uint8_t { None, Message, Rows, Pending };
+struct DiffBodyPlan {
+  DiffBodyKind kind = DiffBodyKind::None;
+  std::string message;
+  std::uint64_t estimated_rows = 0;  // Pending: the placeholder's height in rows
+  bool operator==(const DiffBodyPlan&) const = default;
+};
+// The page's cache entry for the file under the current view options.
+struct CachedDiff {
+  bool has_rows = false;
+  std::optional<std::string> failure;
+};
+// Folded: nothing; binary: a message; cached: its rows, a message or its failure; else a
+// placeholder as high as the diff is likely to be.
+DiffBodyPlan plan_file_body(const records::PullRequestFileEntry& file, bool collapsed, const CachedDiff* cached,
+                            records::DiffLayout layout);
+// The placeholder's rows: the changed lines (the larger side in the split layout) and seven per
+// 40 of them, at least seven.
+std::uint64_t estimate_diff_rows(const records::PullRequestFileEntry& file, records::DiffLayout layout);
+
+}  // namespace state::pull_request
