@@ -66,9 +66,9 @@ shot() { sleep "${2:-0.8}"; import -window root "$out/home-$1.png"; }
 header() { convert "$out/home-$1.png" -crop 600x40+300+45 +repage -format "%#" info:; }
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
-# the composer's text and the target-space picker button below it.
-COMPOSER="click 600 224"
-PICKER="click 514 288"
+# the composer's text (under the agent and model buttons) and the target-space picker button below it.
+COMPOSER="click 600 264"
+PICKER="click 514 328"
 
 drive "wait 10"
 shot start 2

@@ -7,6 +7,7 @@
 #include "api/client_attachments.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
+#include "state/agent_pick.hpp"
 #include "state/forge.hpp"
 #include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
@@ -15,6 +16,8 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/common/agent_menus.hpp"
+#include "views/common/picker_bar.hpp"
 #include "views/order/home.hpp"
 #include "views/sidebar/wording.hpp"
 #include "views/tasks/frame.hpp"
@@ -268,6 +271,54 @@ void HomePage::clear_composer(Cx& cx) {
 
 void HomePage::start_from_composer(ui::Window&, Cx& cx) { start_from_composer(cx); }
 
+std::optional<state::AgentPick> HomePage::effective_pick() const {
+  if (!agent_options_) return std::nullopt;
+  return state::agent_pick::reconcile_with_providers(agent_pick_, *agent_options_);
+}
+
+void HomePage::store_agent_pick(state::AgentPick pick, Cx& cx) {
+  agent_pick_ = std::move(pick);
+  save_composer_state(cx);
+  cx.notify();
+}
+
+namespace {
+
+// Under the button, its right edges aligned, 240 wide and never closer than 8 to the left edge.
+ui::Point menu_point(const ui::Bounds& anchor, float z) {
+  return {std::max(anchor.right() - 240 * z, 8 * z), anchor.bottom() + 4 * z};
+}
+
+views::common::PickCallback pick_callback(Cx& cx) {
+  return std::make_shared<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>(
+      [weak = cx.weak_view()](state::AgentPick pick, ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.store_agent_pick(std::move(pick), pcx); });
+      });
+}
+
+}  // namespace
+
+void HomePage::open_launch_menu(ui::Window& window, Cx& cx) {
+  const auto pick = effective_pick();
+  if (!pick) return;
+  auto entries = views::common::build_agent_launch_menu(*agent_options_, *pick, false, pick_callback(cx));
+  const float z = theme::ui_zoom_factor(cx.app());
+  views::menu::open_popup_menu_at(open_menu_, menu_point(*agent_anchor_, z), ui::Corner::TopLeft, std::move(entries),
+                                  window, cx, 240 * z);
+  cx.notify();
+}
+
+void HomePage::open_model_menu(ui::Window& window, Cx& cx) {
+  const auto pick = effective_pick();
+  if (!pick) return;
+  auto entries = views::common::build_agent_model_menu(agent_options_->providers, *pick, pick_callback(cx));
+  if (entries.empty()) return;
+  const float z = theme::ui_zoom_factor(cx.app());
+  views::menu::open_popup_menu_at(open_menu_, menu_point(*model_anchor_, z), ui::Corner::TopLeft, std::move(entries),
+                                  window, cx, 240 * z);
+  cx.notify();
+}
+
 void HomePage::start_from_composer(Cx& cx) {
   const auto now = std::chrono::steady_clock::now();
   if (last_start_ && now - *last_start_ < kStartGuard) return;
@@ -276,13 +327,26 @@ void HomePage::start_from_composer(Cx& cx) {
   last_start_ = now;
   composer_notice_.reset();
   const bool foreground = !start_in_background_;
+  // The agent part of the request: what the reconciled pick sets; in the studio a chat with the
+  // host's default tool when it offers one, and no space.
   std::optional<json::Value> launch;
-  if (agent_pick_) {
-    if (auto value = json::parse(json::write_compact(*agent_pick_))) launch = std::move(*value);
+  std::optional<std::string> target;
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+    if (agent_options_) {
+      const auto& o = *agent_options_;
+      const auto tool = std::ranges::find(o.providers, o.default_tool, &records::AgentProviderOption::tool);
+      if (tool != o.providers.end() && tool->chat) {
+        json::Object chat;
+        chat.insert("mode", "chat");
+        launch = json::Value(std::move(chat));
+      }
+    }
+  } else {
+    target = resolve_target();
+    if (auto pick = effective_pick()) launch = state::agent_pick::launch_options(*pick, *agent_options_);
   }
   // The files go up first; their host paths are named in the prompt.
   auto files = attachments_;
-  auto target = resolve_target();
   tasks::start_view_task(
       cx,
       [api = api_, files = std::move(files)]() -> core::Result<std::vector<std::string>> {
@@ -656,7 +720,7 @@ ui::AnyElement HomePage::render_composer(Cx& cx) {
         cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.start_from_composer(w, pcx); }));
   bar = std::move(bar).child(std::move(start));
 
-  return ui::div()
+  auto composer = ui::div()
       .id("home-composer")
       .flex_col()
       .gap(look.px(8))
@@ -668,6 +732,27 @@ ui::AnyElement HomePage::render_composer(Cx& cx) {
       .child(ui::kit::text_input(composer_).id("home-prompt").appearance(false).text_size(look.zoomed(14)))
       .child(std::move(chips))
       .child(std::move(bar));
+  // The agent and model buttons sit on the composer's top edge once the host's choices are in
+  // (the studio starts chats with the host's default agent).
+  const auto pick = effective_pick();
+  if (!pick || state::page_prefs::current_app_mode() == records::AppMode::Studio) return composer;
+  views::common::PickerBar pickers;
+  pickers.id_prefix = "home";
+  pickers.providers = agent_options_->providers;
+  pickers.pick = *pick;
+  pickers.agent_bounds = agent_anchor_;
+  pickers.model_bounds = model_anchor_;
+  pickers.menu_open = open_menu_.is_open();
+  pickers.on_agent_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_launch_menu(w, pcx); });
+  };
+  pickers.on_model_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_model_menu(w, pcx); });
+  };
+  return ui::div()
+      .flex_col()
+      .child(views::common::render_agent_model_pickers(cx.app(), std::move(pickers)))
+      .child(std::move(composer).mt(look.px(-12)));
 }
 
 ui::AnyElement HomePage::render_space_picker(Cx& cx) {
@@ -941,6 +1026,7 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
       .size_full()
       .flex_col()
       .min_h(ui::px(0))
+      .child(views::menu::render_open_menu(cx.app(), open_menu_))
       .child(ui::div()
                  .id("page-header")
                  .flex_row()

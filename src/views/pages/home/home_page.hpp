@@ -18,6 +18,7 @@
 #include "state/home_prefs.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/page_location.hpp"
 #include "views/pages/home/greeting.hpp"
@@ -106,6 +107,15 @@ class HomePage {
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
   void remove_attachment(std::size_t index, Cx_& cx);
   bool picker_open() const { return picker_open_; }
+  // The composer's agent as the host offers it now (the stored pick reconciled); none until the
+  // host's agent options are in.
+  std::optional<state::AgentPick> effective_pick() const;
+  // The agent and model menus under their buttons; a chosen entry becomes the pick.
+  void open_launch_menu(ui::Window& window, Cx_& cx);
+  void open_model_menu(ui::Window& window, Cx_& cx);
+  void store_agent_pick(state::AgentPick pick, Cx_& cx);
+  const std::optional<state::AgentPick>& agent_pick() const { return agent_pick_; }
+  const views::menu::OpenMenu& open_menu() const { return open_menu_; }
 
   const HomeLists& lists() const { return lists_; }
   const std::optional<ListsStamp>& lists_stamp() const { return lists_stamp_; }
@@ -145,6 +155,9 @@ class HomePage {
   std::vector<std::filesystem::path> attachments_;
   std::optional<std::string> target_;
   std::optional<state::AgentPick> agent_pick_;
+  views::menu::OpenMenu open_menu_;
+  std::shared_ptr<ui::Bounds> agent_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> model_anchor_ = std::make_shared<ui::Bounds>();
   bool start_in_background_ = false;
   std::optional<std::string> composer_notice_;
   std::optional<std::chrono::steady_clock::time_point> last_start_;

@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "views/common/agent_menus.hpp"
+#include "views/pages/home/home_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace home = views::pages::home;
+using records::AgentOptionsCatalog;
+using state::AgentPick;
+using views::menu::Check;
+using views::menu::MenuEntry;
+
+constexpr std::string_view kOptions = R"({"defaultTool": "claude", "caveman": "ultracave", "providers": [
+    {"tool": "claude", "name": "Claude", "available": true, "models": [{"id": "large", "label": "Large"}],
+     "efforts": ["low", "xhigh"], "chat": {"modes": []}},
+    {"tool": "opencode", "name": "OpenCode", "available": true, "models": [], "efforts": ["high"], "modelInput": "none"},
+    {"tool": "aider", "name": "Aider", "available": true, "models": [], "modelInput": "free"},
+    {"tool": "copilot", "name": "Copilot", "available": false, "models": []}],
+  "seats": [{"tool": "claude", "seat": "claude:work", "email": "dev@acme.example"},
+            {"tool": "claude", "seat": "claude:home", "name": "Dana"}]})";
+
+AgentOptionsCatalog options() {
+  auto read = json::read<AgentOptionsCatalog>(kOptions);
+  EXPECT_TRUE(read) << read.error().text();
+  return *read;
+}
+
+// "label[check](detail){note}" per entry, "-" for a separator, "#" before a heading, "!" for a
+// disabled entry, "*" for one that does something when clicked.
+std::string show(const std::vector<MenuEntry>& entries) {
+  std::string out;
+  for (const auto& e : entries) {
+    if (e.is_separator()) {
+      out += "- ";
+      continue;
+    }
+    if (e.label_row) out += "#";
+    if (e.disabled) out += "!";
+    if (e.on_click) out += "*";
+    out += e.label;
+    if (e.checked == Check::Checked) out += "[x]";
+    if (e.detail) out += "(" + *e.detail + ")";
+    if (e.description) out += "{" + *e.description + "}";
+    out += " ";
+  }
+  return out;
+}
+
+AgentPick mk(std::string tool, std::optional<std::string> seat = {}, std::optional<std::string> model = {},
+             std::optional<std::string> effort = {}, std::optional<std::string> mode = {},
+             std::optional<std::string> caveman = {}, std::optional<bool> follows = {}) {
+  return AgentPick{std::move(tool), std::move(seat), std::move(model), std::move(effort), std::move(mode), std::move(caveman), follows};
+}
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div(); }
+};
+
+struct Picked {
+  std::vector<AgentPick> picks;
+  views::common::PickCallback callback = std::make_shared<const std::function<void(AgentPick, ui::Window&, ui::App&)>>(
+      [this](AgentPick p, ui::Window&, ui::App&) { picks.push_back(std::move(p)); });
+};
+
+const MenuEntry& entry(const std::vector<MenuEntry>& entries, std::string_view label) {
+  for (const auto& e : entries)
+    if (e.label == label) return e;
+  ADD_FAILURE() << "no entry " << label;
+  return entries.front();
+}
+
+TEST(AgentMenus, TheLaunchMenuListsProvidersAccountsAndLevels) {
+  const auto o = options();
+  Picked picked;
+  AgentPick pick = mk("claude", "claude:home", "large", "low", "chat", "caveman", true);
+  auto menu = views::common::build_agent_launch_menu(o, pick, false, picked.callback);
+  EXPECT_EQ(show(menu),
+            "#Provider Claude[x] !OpenCode{Chat not supported yet} !Aider{Chat not supported yet} "
+            "!Copilot{Not installed} - Account(claude:home) Caveman(Caveman) ");
+  EXPECT_EQ(show(entry(menu, "Account").children),
+            "*Default *dev@acme.example{claude:work} *Dana[x]{claude:home} ");
+  EXPECT_EQ(show(entry(menu, "Caveman").children),
+            "*Host setting: Ultracave{What Settings \u203A Optimization says} *Off *Caveman[x]{Terse answers, every fact kept} "
+            "*Ultracave{Fragments, payload only} ");
+
+  // Out of chat every installed provider can be picked; picking one starts that tool afresh.
+  pick.mode.reset();
+  menu = views::common::build_agent_launch_menu(o, pick, false, picked.callback);
+  EXPECT_TRUE(show(menu).starts_with("#Provider Claude[x] *OpenCode *Aider !Copilot{Not installed} - ")) << show(menu);
+  ui::harness::TestApp t;
+  auto window = t.open_any({400, 300}, [](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<Blank>([](auto&) { return Blank{}; }));
+  });
+  (*entry(menu, "OpenCode").on_click)(window.window(), t.app());
+  ASSERT_EQ(picked.picks.size(), 1u);
+  EXPECT_EQ(picked.picks[0], mk("opencode", {}, {}, {}, {}, {}, false));
+  (*entry(entry(menu, "Account").children, "Default").on_click)(window.window(), t.app());
+  EXPECT_EQ(picked.picks[1].seat, std::nullopt);
+  EXPECT_EQ(picked.picks[1].follows_default, true) << "the account's Default keeps the following flag";
+
+  // For chat: only the tools that chat, and the pick's own; no levels.
+  menu = views::common::build_agent_launch_menu(o, mk("copilot"), true, picked.callback);
+  EXPECT_EQ(show(menu), "#Provider *Claude Copilot[x] - ");
+}
+
+TEST(AgentMenus, TheModelMenuFollowsTheProvidersModelInput) {
+  const auto o = options();
+  Picked picked;
+  struct Case {
+    AgentPick pick;
+    std::string menu;
+  };
+  const Case cases[] = {
+      {mk("claude", {}, "large", "xhigh"),
+       "#Model *Default{The CLI's own choice} *Large[x] - #Effort *Default *Low *Extra high[x] "},
+      {mk("opencode"), "#Effort *Default[x] *High "},  // no models: the effort comes first, no separator
+      {mk("aider", {}, "deepseek/chat"), "#Model *Default{The CLI's own choice} deepseek/chat[x] *Type a model\u2026 "},
+      {mk("aider"), "#Model *Default[x]{The CLI's own choice} *Type a model\u2026 "},
+      {mk("zed"), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(show(views::common::build_agent_model_menu(o.providers, c.pick, picked.callback)), c.menu) << c.pick.tool;
+}
+
+TEST(AgentMenus, TheHomeComposerPicksTheAgentAndStartsWithIt) {
+  views_test::ViewHarness h;
+  const fs::path prefs = fs::temp_directory_path() / ("vasdel-home-menus-" + std::to_string(::getpid()) + ".home.json");
+  fs::remove(prefs);
+  h.host.route("GET", "/api/agent-options", [](const test_support::Request&) { return test_support::Response::json(std::string(kOptions)); });
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1000, 800});
+  std::vector<views::page_event::StartTab> starts;
+  auto sub = h.app().new_view<int>([](auto&) { return 0; });
+  ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+      if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return window.find("home-agent-picker").has_value();
+  }));
+  EXPECT_TRUE(window.find_text("Claude"));
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-agent-picker.png");
+
+  ASSERT_TRUE(window.click("home-agent-picker"));
+  window.draw();
+  ASSERT_TRUE(window.find("menu-row-OpenCode"));
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-launch-menu.png");
+  ASSERT_TRUE(window.click("menu-row-OpenCode"));
+  window.draw();
+  EXPECT_EQ(view.read(h.app()).agent_pick()->tool, "opencode");
+  EXPECT_EQ(state::HomePrefs::load(prefs).agent->tool, "opencode") << "the pick is kept in home.json";
+  EXPECT_TRUE(window.find_text("OpenCode"));
+  ASSERT_TRUE(window.click("home-model-picker"));
+  window.draw();
+  ASSERT_TRUE(window.click("menu-row-High"));
+  window.draw();
+  EXPECT_EQ(view.read(h.app()).agent_pick()->effort, "high");
+
+  view.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("tidy the docs", cx); });
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(window.window(), cx); });
+  ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
+  ASSERT_TRUE(starts[0].launch_options);
+  EXPECT_EQ(json::write_compact(*starts[0].launch_options), R"({"seat":"opencode","effort":"high"})");
+
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), light, false);
+  window.window().refresh();
+  window.draw();
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-home-agent-picker-light.png");
+  fs::remove(prefs);
+}
+
+}  // namespace
