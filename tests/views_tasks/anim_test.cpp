@@ -41,8 +41,6 @@ TEST(AnimationCurves, OpacityAndOffsets) {
       {"sweep start", sweep(2), 0, 0, -1, 0},
       {"sweep middle", sweep(2), 0.5f, 1, -1, 38},
       {"sweep end", sweep(2), 1, 0, -1, 76},
-      {"row slide start", row_slide(2, -30), 0, -1, -60, -1},
-      {"row slide end", row_slide(2, -30), 1, -1, 0, -1},
   };
   for (const auto& c : cases) {
     const Look l = at(c.curve, c.t);

@@ -10,6 +10,7 @@
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
 #include "views/menu/popup.hpp"
+#include "views/order/discovered_menu.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/tab_rows.hpp"
 
@@ -77,6 +78,15 @@ std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::stri
   m.push_back(menu::MenuEntry::item("Copy path").with_icon(menu::MenuIcon::named("copy")).on_select(
       [path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
   return m;
+}
+
+order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak) {
+  return {[weak](std::string path, ui::Window& w, ui::App& app) {
+            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
+          },
+          [weak](std::string path, bool hidden, ui::Window& w, ui::App& app) {
+            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_discovered_hidden(path, hidden, w, cx); });
+          }};
 }
 
 }  // namespace
@@ -174,17 +184,9 @@ std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Conte
       sb.open_discovered_folder(path, w, scx);
     }));
     row = std::move(row).on_mouse_down(
-        ui::MouseButton::Right, cx.listener([path = repo->path, hidden = repo->hidden](
-                                                Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                ui::Context<Sidebar>& scx) {
-          auto m = worktree_menu(scx.weak_view(), path);
-          m.insert(m.begin() + 1, menu::MenuEntry::item(hidden ? "Show again" : "Hide")
-                                      .with_icon(menu::MenuIcon::named("archive"))
-                                      .on_select([weak = scx.weak_view(), path, hidden](ui::Window& w2, ui::App& app) {
-                                        (void)weak.update(app, [&](Sidebar& s2, ui::Context<Sidebar>& c2) {
-                                          s2.set_discovered_hidden(path, !hidden, w2, c2);
-                                        });
-                                      }));
+        ui::MouseButton::Right, cx.listener([repo = *repo](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                           ui::Context<Sidebar>& scx) {
+          auto m = order::sidebar::build_discovered_menu(repo, discovered_actions(scx.weak_view()));
           open_menu(sb, e.position, std::move(m), w, scx);
           w.stop_propagation();
         }));
