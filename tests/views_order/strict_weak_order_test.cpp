@@ -11,6 +11,7 @@
 
 #include "views/order/agent_board.hpp"
 #include "views/order/agent_order.hpp"
+#include "views/order/canvas.hpp"
 #include "views/order/codebase.hpp"
 #include "views/order/document_tree.hpp"
 #include "views/order/home.hpp"
@@ -348,6 +349,22 @@ TEST(StrictWeakOrders, RichTextOrders) {
     for (const auto& s : spans) marks.push_back(s.mark);
     expect_strict_weak_order(marks, mark_less);
     expect_strict_weak_order(spans, span_less);
+  }
+}
+
+TEST(StrictWeakOrders, CanvasNestingOrders) {
+  using namespace canvas;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(round));
+    Random r(12000 + round);
+    std::vector<DepthIndex> tabs;
+    std::vector<DepthOfCard> cards;
+    for (std::size_t i = 0; i < kItems; ++i) {
+      tabs.emplace_back(r.below(4), r.below(kItems));
+      cards.emplace_back(r.below(kItems), r.below(4) ? std::optional<std::uint64_t>(r.below(4)) : std::nullopt);
+    }
+    expect_strict_weak_order(tabs, tab_sorts_deeper);
+    expect_strict_weak_order(cards, card_sorts_deeper);
   }
 }
 
