@@ -128,6 +128,12 @@ inline bool same_bytes(const unsigned char* a, const unsigned char* b, std::size
   return true;
 }
 
+inline bool same_text(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && same_bytes(reinterpret_cast<const unsigned char*>(a.data()),
+                                            reinterpret_cast<const unsigned char*>(b.data()),
+                                            a.size());
+}
+
 // Moving what a generic parse built from the stack below into its container is the hot step
 // of that parse, so it is done byte-wise. A text is the standard string: its first word
 // points at its own inline buffer (16 bytes in) while the text is short and at the heap

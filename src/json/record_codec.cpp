@@ -45,15 +45,8 @@ bool is_plain_key(std::string_view key) {
 
 namespace {
 
-bool same_key(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  // Keys are short: a plain loop beats the call for them.
-  if (a.size() > 16) return std::memcmp(a.data(), b.data(), a.size()) == 0;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i]) return false;
-  }
-  return true;
-}
+// Keys and words are short: compared a word at a time rather than through a call.
+bool same_key(std::string_view a, std::string_view b) { return same_text(a, b); }
 
 // Which declared member a key names: the whole key, byte for byte. Members mostly arrive in
 // declaration order, so the one after the last match is tried first.
@@ -133,7 +126,7 @@ bool read_object_fields(TextIn& in, const RecordInfo& info, void* out, bool& fir
       if (!in.parse_string(key)) return false;
       index = match_field(info, key);
     }
-    if (!tag.empty() && key == tag) return in.fail(fmt::format("duplicate field `{}`", tag));
+    if (!tag.empty() && same_text(key, tag)) return in.fail(fmt::format("duplicate field `{}`", tag));
     if (index >= 0) {
       hint = static_cast<std::uint32_t>(index) + 1;
       auto& word = seen[static_cast<unsigned>(index) / 64];
@@ -279,7 +272,7 @@ bool match_tag(const TaggedInfo& info, std::string_view word, std::uint32_t& ind
                std::string& problem) {
   for (std::uint32_t i = 0; i < info.count; ++i) {
     if (static_cast<std::int32_t>(i) == info.fallback) continue;
-    if (info.words[i] == word) {
+    if (same_text(info.words[i], word)) {
       index = i;
       return true;
     }
@@ -350,7 +343,7 @@ bool read_tagged_direct(TextIn& in, const TaggedInfo& info, void* out, int c) {
   bool ok;
   if (c == '{') {
     std::string_view key;
-    ok = in.next_key(first) == 1 && in.parse_string(key) && key == info.tag &&
+    ok = in.next_key(first) == 1 && in.parse_string(key) && same_text(key, info.tag) &&
          in.object_colon() && read_tag_text(in, info, index);
     if (ok) {
       void* alt = info.emplace(out, index);
@@ -599,7 +592,7 @@ namespace {
 
 bool match_word(const EnumInfo& info, std::string_view word, void* out, std::string& problem) {
   for (std::uint32_t i = 0; i < info.count; ++i) {
-    if (info.words[i] == word) {
+    if (same_text(info.words[i], word)) {
       info.set(out, i);
       return true;
     }
