@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# End to end, the sidebar against the sample host: close a tab from its row's menu (the host loses
+# it and the row goes), drag an ungrouped space into a group, then drag a space above another;
+# the host's listing and the rows show each change. Screenshots of each step go to the output
+# folder.
+set -euo pipefail
+if [ "${1:-}" != "--inside" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+fi
+shift
+client=$1 host=$2 seed=$3 out=$4
+work=$(mktemp -d)
+host_pid="" client_pid=""
+cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $1"
+  echo "--- host listing"; listing || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+listing() { curl -s "$url/api/spaces?workspace=w-acme" | tr -d ' \n'; }
+# The ids of the Product group's spaces in order, and the ids of a space's tabs.
+product() { listing | python3 -c 'import json, sys
+l = json.load(sys.stdin)
+print(" ".join(s["id"] for g in l["groups"] if g["id"] == "w-acme-product" for s in g["spaces"]))'; }
+ungrouped() { listing | python3 -c 'import json, sys; print(" ".join(s["id"] for s in json.load(sys.stdin)["ungrouped"]))'; }
+api_tabs() { curl -s "$url/api/spaces/w-acme-api/tabs" | python3 -c 'import json, sys
+print(" ".join(t["id"] for t in json.load(sys.stdin)))'; }
+host_has() {  # waits for the host's listing to match a pattern
+  for _ in $(seq 1 50); do "$1" | grep -Eq "$2" && return 0; sleep 0.1; done
+  fail "the host's $1 does not match $2: $("$1")"
+}
+
+rm -f "$work/driver"; mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-sidebar \
+  KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+drive() {  # one batch of driver lines, then wait for its closing mark
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
+shot() { sleep "${2:-0.8}"; import -window root "$out/sidebar-$1.png"; }
+# The sidebar's column of the screen (the window sits at 78,48), as a pixel digest.
+rows() { convert "$out/sidebar-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
+
+drive "wait 10"
+shot start 2
+
+# Close the api space's first tab from its row's menu.
+[ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
+drive "rclick 110 270"
+shot tab-menu
+[ "$(rows tab-menu)" != "$(rows start)" ] || fail "the tab row's menu did not open"
+drive "click 172 399"
+for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
+[ -z "$(api_tabs)" ] || fail "the host still has the closed tab: $(api_tabs)"
+shot tab-closed 1.2
+[ "$(rows tab-closed)" != "$(rows start)" ] || fail "the closed tab's row is still shown"
+
+# Drag the ungrouped mobile space (one row higher now) onto the Product group's header.
+drive "drag 100 793 100 212"
+host_has product 'w-acme-mobile$'
+shot moved 1.2
+[ "$(rows moved)" != "$(rows tab-closed)" ] || fail "the moved space's rows did not change"
+
+# Drag web onto the upper half of api's row: web first.
+drive "drag 100 502 100 236"
+host_has product '^w-acme-web w-acme-api '
+shot reordered 1.2
+[ "$(rows reordered)" != "$(rows moved)" ] || fail "the reordered spaces' rows did not change"
+echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows"
