@@ -88,37 +88,62 @@ StressHost make_stress_host(std::size_t scale) {
 }
 
 // What one frame of the sidebar derives from its lists for every workspace shown: the scope key,
-// the top-level order, the wording, and the target of every space and tab row. With the second
-// argument set, also the copies of each group's non-brain spaces that the spaces list takes.
+// the top-level order, the wording, and the target of every space and tab row. With
+// `group_copies`, also the copies of each group's non-brain spaces that the spaces list takes.
+std::size_t frame_projections(const StressHost& host, const std::vector<std::string>& ids, bool group_copies) {
+  const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
+  benchmark::DoNotOptimize(views::SidebarScopeKey::from_scope(scope));
+  benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
+  benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));
+  std::size_t rows = 0;
+  auto row = [&](const records::SpaceSummary& space) {
+    benchmark::DoNotOptimize(views::sidebar::space_row_target(space));
+    for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
+    rows += 1 + space.tabs.size();
+  };
+  for (const auto& listing : host.listings) {
+    benchmark::DoNotOptimize(state::top_level_order(listing));
+    for (const auto& group : listing.groups) {
+      if (group_copies) benchmark::DoNotOptimize(state::collect_non_brain(group.spaces));
+      for (const auto& space : group.spaces) row(space);
+    }
+    for (const auto& space : listing.ungrouped) row(space);
+  }
+  benchmark::DoNotOptimize(state::pull_tree::summarize_counts(rows % 3, rows % 5, rows % 7));
+  return rows;
+}
+
+// One frame at each scale; 10 to 20 shows the growth once neither scale's data stays in the CPU's
+// caches.
 void BM_SidebarFrameProjections(benchmark::State& st) {
   const auto host = make_stress_host(static_cast<std::size_t>(st.range(0)));
   const bool group_copies = st.range(1) != 0;
   const auto ids = state::collect_ids(host.workspaces);
   std::size_t rows = 0;
+  for (auto _ : st) rows = frame_projections(host, ids, group_copies);
+  st.counters["rows"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_SidebarFrameProjections)
+    ->Args({1, 0})->Args({10, 0})->Args({20, 0})->Args({1, 1})->Args({10, 1})->Args({20, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// The scale-1 frame over ten distinct scale-1 hosts in turn: the same rows per frame as scale 1,
+// with as many bytes touched over ten frames as one scale-10 frame touches. Set beside scale 10,
+// it separates growth in the work done from the cost of data that no longer stays in the CPU's
+// caches between frames.
+void BM_SidebarFrameProjectionsSpread(benchmark::State& st) {
+  const bool group_copies = st.range(0) != 0;
+  std::vector<StressHost> hosts;
+  for (int i = 0; i < 10; ++i) hosts.push_back(make_stress_host(1));
+  const auto ids = state::collect_ids(hosts.front().workspaces);
+  std::size_t next = 0, rows = 0;
   for (auto _ : st) {
-    const auto scope = views::collect_workspace_scope(true, host.workspaces, ids, ids.front());
-    benchmark::DoNotOptimize(views::SidebarScopeKey::from_scope(scope));
-    benchmark::DoNotOptimize(state::collect_other_workspace_ids(ids, ids.front()));
-    benchmark::DoNotOptimize(views::sidebar::choose_request_wording(nullptr));
-    rows = 0;
-    auto row = [&](const records::SpaceSummary& space) {
-      benchmark::DoNotOptimize(views::sidebar::space_row_target(space));
-      for (const auto& tab : space.tabs) benchmark::DoNotOptimize(views::sidebar::tab_row_target(tab));
-      rows += 1 + space.tabs.size();
-    };
-    for (const auto& listing : host.listings) {
-      benchmark::DoNotOptimize(state::top_level_order(listing));
-      for (const auto& group : listing.groups) {
-        if (group_copies) benchmark::DoNotOptimize(state::collect_non_brain(group.spaces));
-        for (const auto& space : group.spaces) row(space);
-      }
-      for (const auto& space : listing.ungrouped) row(space);
-    }
-    benchmark::DoNotOptimize(state::pull_tree::summarize_counts(rows % 3, rows % 5, rows % 7));
+    rows = frame_projections(hosts[next], ids, group_copies);
+    next = (next + 1) % hosts.size();
   }
   st.counters["rows"] = static_cast<double>(rows);
 }
-BENCHMARK(BM_SidebarFrameProjections)->Args({1, 0})->Args({10, 0})->Args({20, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SidebarFrameProjectionsSpread)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The workbench's pool keys of every tab (as switching through all of them would ask).
 void BM_PaneKeys(benchmark::State& st) {
@@ -128,7 +153,7 @@ void BM_PaneKeys(benchmark::State& st) {
       for (const auto& space : state::collect_all_spaces(listing))
         for (const auto& tab : space.tabs) benchmark::DoNotOptimize(state::terminal_pool::collect_tab_pane_keys(&tab));
 }
-BENCHMARK(BM_PaneKeys)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaneKeys)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // The workbench's cuts when a space is opened: its conversations, every tab of the listing, and
 // the copies of all spaces the page factory takes.
@@ -139,7 +164,7 @@ void BM_SpaceCuts(benchmark::State& st) {
     for (const auto& listing : host.listings) benchmark::DoNotOptimize(state::collect_all_spaces(listing));
   }
 }
-BENCHMARK(BM_SpaceCuts)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpaceCuts)->Arg(1)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond);
 
 // Splitting search words over every space name of the listing.
 void BM_SearchWords(benchmark::State& st) {

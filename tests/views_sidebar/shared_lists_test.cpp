@@ -226,3 +226,68 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
 }
 
 }  // namespace
+
+#include "state/geometry_lists.hpp"
+#include "state/word_lists.hpp"
+
+namespace {
+
+namespace wl = state::word_lists;
+namespace geo = state::geometry;
+using Texts = std::vector<std::string>;
+
+TEST(WordLists, OneTextPerValue) {
+  EXPECT_EQ(wl::format_effort_labels({"xhigh", "high", "low", "", "étendu"}),
+            (Texts{"Extra high", "High", "Low", "", "Étendu"}));
+  state::CommandSpec open;
+  open.id = "file.open";
+  open.title = "Open file";
+  EXPECT_EQ(wl::command_titles({"file.open", "nope"}, {open}), (Texts{"Open file", "nope"}));
+  EXPECT_EQ(wl::replace_line_feeds({"a\r\nb\n"}), (Texts{"a\r b "}));
+  EXPECT_EQ(wl::lowercase_all({"ÀB", "Straße"}), (Texts{"àb", "straße"}));
+  EXPECT_EQ(wl::bullet_lines({"one", ""}), (Texts{"- one", "- "}));
+  EXPECT_EQ(wl::prefixed_numbers({0, 42}, "#"), (Texts{"#0", "#42"}));
+  EXPECT_EQ(wl::text_colon_numbers({3000, 8080}, "localhost"), (Texts{"localhost:3000", "localhost:8080"}));
+  EXPECT_EQ(wl::colon_numbers({65535}), (Texts{":65535"}));
+  EXPECT_EQ(wl::activity_debug_word(records::AgentActivity::Blocked), "Blocked");
+  const std::vector<std::pair<int, std::string>> ranked = {{9, "a"}, {5, "b"}, {1, "c"}};
+  auto text = [](const std::string& s) { return s; };
+  EXPECT_EQ(wl::take_top_texts(ranked, 5, text), (Texts{"a", "b", "c"}));
+  EXPECT_EQ(wl::take_top_texts(ranked, 2, text), (Texts{"a", "b"}));
+  EXPECT_TRUE(wl::take_top_texts(ranked, 0, text).empty());
+}
+
+TEST(GeometryLists, RingCurvesAndTheCodebaseGraphsNumbers) {
+  const auto ring = geo::compute_ring_points(1, 48, {10, 20}, 5, 0, 48);
+  ASSERT_EQ(ring.size(), 49u);
+  EXPECT_FLOAT_EQ(ring.front().x, 10);
+  EXPECT_FLOAT_EQ(ring.front().y, 15);
+  EXPECT_NEAR(ring.back().x, ring.front().x, 1e-4);
+  EXPECT_NEAR(ring.back().y, ring.front().y, 1e-4);
+  EXPECT_NEAR(ring[12].x, 15, 1e-4);  // a quarter on: clockwise, to the right
+  EXPECT_TRUE(geo::compute_ring_points(1, 48, {0, 0}, 5, 3, 2).empty());
+
+  const auto now = std::chrono::steady_clock::now();
+  using std::chrono::milliseconds;
+  std::vector<geo::TimedCurve> curves;
+  for (int age : {0, 700, 1399, 1400, -50}) curves.push_back({{}, now - milliseconds(age)});
+  const auto drawn = geo::compute_curve_progress(curves, now);
+  ASSERT_EQ(drawn.size(), 4u);
+  EXPECT_EQ(curves.size(), 4u);
+  EXPECT_FLOAT_EQ(drawn[0].second, 0);
+  EXPECT_NEAR(drawn[1].second, 0.5, 1e-4);
+  EXPECT_LT(drawn[2].second, 1);
+  EXPECT_FLOAT_EQ(drawn[3].second, 0);  // added after now
+
+  EXPECT_EQ(geo::estimate_label_widths({"abc", "\xC3\xA9\xC3\xA9\xC3\xA9", ""}), (std::vector<double>{3 * 6.1 + 16, 3 * 6.1 + 16, 16}));
+  const auto strengths = geo::compute_edge_strengths({{0, 1, 0}, {0, 2, 100}}, {7, 7, 8});
+  EXPECT_DOUBLE_EQ(strengths[0], 0.02);
+  EXPECT_NEAR(strengths[1], 0.035, 1e-12);
+  EXPECT_EQ(geo::scale_values({1, 2.5}, 2), (std::vector<double>{2, 5}));
+  EXPECT_EQ(geo::count_writers_per_file({{"a", {0, 2}}, {"b", {2}}}, 0, 3), (std::vector<std::uint64_t>{1, 0, 2}));
+  EXPECT_TRUE(geo::count_writers_per_file({{"a", {0}}}, 2, 2).empty());
+  const std::vector<std::string> texts = {"x", "y", "y", "x", "z"};
+  EXPECT_EQ(geo::pick_dominant_members({{3, 1, 2, 0}, {4, 1, 2}, {}}, texts), (std::vector<std::uint64_t>{3, 1, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "records/enums_common.hpp"
+#include "state/commands.hpp"
+
+// Lists of texts made from lists of values, one text per value in order: labels of ids, numbers
+// with a prefix, texts changed in one small way.
+namespace state::word_lists {
+
+// "Idle", "Working", "Blocked": the word of one-line agent summaries (not the wire word).
+std::string_view activity_debug_word(records::AgentActivity activity);
+
+// "xhigh" is "Extra high"; any other effort id with its first letter upper-cased.
+std::string format_effort_label(std::string_view id);
+std::vector<std::string> format_effort_labels(const std::vector<std::string>& ids);
+
+// The title of the first command with the id, else the id itself.
+std::string command_title(std::string_view id, const std::vector<CommandSpec>& commands);
+std::vector<std::string> command_titles(const std::vector<std::string>& ids, const std::vector<CommandSpec>& commands);
+
+// The texts of the first `limit` entries of a list the caller ranked already.
+template <typename Score, typename Entry, typename TextOf>
+std::vector<std::string> take_top_texts(const std::vector<std::pair<Score, Entry>>& ranked, std::size_t limit,
+                                        TextOf text_of) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < ranked.size() && i < limit; ++i) out.emplace_back(text_of(ranked[i].second));
+  return out;
+}
+
+std::vector<std::string> replace_line_feeds(const std::vector<std::string>& texts);  // "\n" -> " "
+std::vector<std::string> lowercase_all(const std::vector<std::string>& texts);       // full Unicode
+std::vector<std::string> bullet_lines(const std::vector<std::string>& texts);        // "- " + text
+std::vector<std::string> prefixed_numbers(const std::vector<std::uint32_t>& numbers, std::string_view prefix);
+std::vector<std::string> text_colon_numbers(const std::vector<std::uint16_t>& numbers, std::string_view text);
+std::vector<std::string> colon_numbers(const std::vector<std::uint16_t>& numbers);
+
+}  // namespace state::word_lists
