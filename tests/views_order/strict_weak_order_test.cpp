@@ -322,8 +322,15 @@ TEST(StrictWeakOrders, IssueOrders) {
       label_refs.push_back(&labels[i]);
     }
     for (int ordering = 0; ordering < 6; ++ordering)
-      for (auto direction : {SortDirection::Ascending, SortDirection::Descending})
-        expect_strict_weak_order(refs, IssueOrder{static_cast<IssueOrdering>(ordering), direction});
+      for (auto direction : {SortDirection::Ascending, SortDirection::Descending}) {
+        const IssueOrder order{static_cast<IssueOrdering>(ordering), direction};
+        expect_strict_weak_order(refs, order);
+        // The sort that makes each key once gives what the comparator gives.
+        auto by_comparator = refs, by_sort = refs;
+        std::ranges::stable_sort(by_comparator, order);
+        sort_issues(by_sort, order.ordering, direction);
+        EXPECT_EQ(by_sort, by_comparator);
+      }
     expect_strict_weak_order(label_refs, LabelOrder{});
     std::vector<std::string> order_list;
     for (std::size_t i = r.below(5); i > 0; --i) order_list.push_back(r.name());

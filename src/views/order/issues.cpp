@@ -84,6 +84,18 @@ std::uint8_t priority_rank(records::IssuePriority priority) {
   return 0;
 }
 
+namespace {
+
+// Every step after the ordering's key.
+std::weak_ordering compare_tie_breaks(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering) {
+  if (ordering != IssueOrdering::Manual && a.updated_at != b.updated_at) return b.updated_at <=> a.updated_at;
+  if (const auto o = by_total_order(a.position, b.position); o != 0) return o;
+  if (a.created_at != b.created_at) return b.created_at <=> a.created_at;
+  return std::weak_order(a.id, b.id);
+}
+
+}  // namespace
+
 std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering,
                                   SortDirection direction) {
   std::weak_ordering o = std::weak_ordering::equivalent;
@@ -96,14 +108,29 @@ std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, Issu
     case IssueOrdering::Manual: o = by_total_order(a.position, b.position); break;
   }
   if (o != 0) return direction == SortDirection::Descending ? 0 <=> o : o;
-  if (ordering != IssueOrdering::Manual && a.updated_at != b.updated_at) return b.updated_at <=> a.updated_at;
-  if (o = by_total_order(a.position, b.position); o != 0) return o;
-  if (a.created_at != b.created_at) return b.created_at <=> a.created_at;
-  return std::weak_order(a.id, b.id);
+  return compare_tie_breaks(a, b, ordering);
 }
 
 void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction) {
-  std::ranges::stable_sort(issues, IssueOrder{ordering, direction});
+  if (ordering != IssueOrdering::Title) {
+    std::ranges::stable_sort(issues, IssueOrder{ordering, direction});
+    return;
+  }
+  // Each title folded once rather than at every comparison.
+  struct Keyed {
+    std::u32string key;
+    const IssueEntry* issue;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(issues.size());
+  for (const IssueEntry* i : issues) keyed.push_back({strings::natural_key(i->title), i});
+  const bool descending = direction == SortDirection::Descending;
+  std::ranges::stable_sort(keyed, [&](const Keyed& a, const Keyed& b) {
+    const auto o = strings::compare_natural_keys(a.key, b.key);
+    if (o != 0) return descending ? o > 0 : o < 0;
+    return compare_tie_breaks(*a.issue, *b.issue, IssueOrdering::Title) < 0;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) issues[i] = keyed[i].issue;
 }
 
 std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,

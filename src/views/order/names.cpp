@@ -6,7 +6,6 @@
 #include "core/error.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
-#include "views/common/listing_cells.hpp"
 
 namespace views::order {
 
@@ -118,8 +117,33 @@ std::string strings::fold_plain(std::string_view text) {
   return out;
 }
 
+std::u32string strings::natural_key(std::string_view text) { return core::utf8_to_u32(lower_full(fold_plain(text))); }
+
+std::weak_ordering strings::compare_natural_keys(std::u32string_view a, std::u32string_view b) {
+  auto digit = [](char32_t c) { return c >= U'0' && c <= U'9'; };
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    if (j == b.size()) return i == a.size() ? std::weak_ordering::equivalent : std::weak_ordering::greater;
+    if (i == a.size()) return std::weak_ordering::less;
+    if (digit(a[i]) && digit(b[j])) {
+      std::size_t ai = i, bj = j;
+      while (ai < a.size() && digit(a[ai])) ++ai;
+      while (bj < b.size() && digit(b[bj])) ++bj;
+      while (i < ai && a[i] == U'0') ++i;
+      while (j < bj && b[j] == U'0') ++j;
+      if (ai - i != bj - j) return ai - i < bj - j ? std::weak_ordering::less : std::weak_ordering::greater;
+      for (; i < ai; ++i, ++j)
+        if (a[i] != b[j]) return a[i] < b[j] ? std::weak_ordering::less : std::weak_ordering::greater;
+      continue;
+    }
+    if (a[i] != b[j]) return a[i] < b[j] ? std::weak_ordering::less : std::weak_ordering::greater;
+    ++i;
+    ++j;
+  }
+}
+
 bool strings::is_natural_less(std::string_view a, std::string_view b) {
-  return views::pages::listing::compare_natural(fold_plain(a), fold_plain(b)) < 0;
+  return compare_natural_keys(natural_key(a), natural_key(b)) < 0;
 }
 
 }  // namespace views::order

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ std::string fold_plain(std::string_view text);
 
 // Natural title order on plain letters: both texts folded, then lower-cased, digit runs by value.
 bool is_natural_less(std::string_view a, std::string_view b);
+// The same in two steps, for sorts that make each key once: the folded, lower-cased characters,
+// and their comparison (runs of ASCII digits by value).
+std::u32string natural_key(std::string_view text);
+std::weak_ordering compare_natural_keys(std::u32string_view a, std::u32string_view b);
 
 }  // namespace strings
 

@@ -1,0 +1,151 @@
+// The list orderings at 1x and 10x, each beside a plain sort of the same records (the floor an
+// ordering of n records cannot go under): the issues page's order and grouping of 5,000 issues,
+// the canvas's tab tree of 2,000 tabs and provenance order of 2,000 cards, and the palette's hit
+// order of 5,000 hits.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "state/palette_ranking.hpp"
+#include "views/order/canvas.hpp"
+#include "views/order/issues.hpp"
+
+namespace {
+
+using namespace views::order;
+
+std::vector<records::IssueEntry> make_issues(std::size_t n) {
+  std::mt19937 rng(11);
+  std::vector<records::IssueEntry> issues(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    auto& e = issues[i];
+    e.id = "issue-" + std::to_string(i);
+    e.title = "Fix the thing " + std::to_string(rng() % 1000);
+    e.status = static_cast<records::IssueStatus>(rng() % 6);
+    e.priority = static_cast<records::IssuePriority>(rng() % 5);
+    e.updated_at = static_cast<std::int64_t>(rng() % 100000);
+    e.created_at = static_cast<std::int64_t>(rng() % 100000);
+    e.position = static_cast<double>(rng() % 5000);
+    for (std::size_t l = rng() % 3; l > 0; --l) e.label_ids.push_back("label-" + std::to_string(rng() % 20));
+  }
+  return issues;
+}
+
+// One rebuild of the issues list: ordered by title (the costliest key), then grouped by label
+// with the empty groups.
+void BM_IssueOrderAndGroups(benchmark::State& st) {
+  const auto issues = make_issues(5000 * static_cast<std::size_t>(st.range(0)));
+  issues::IssueGroupContext context;
+  for (int l = 0; l < 20; ++l) context.label_ids.push_back("label-" + std::to_string(l));
+  for (auto _ : st) {
+    issues::IssueRefs refs;
+    refs.reserve(issues.size());
+    for (const auto& i : issues) refs.push_back(&i);
+    issues::sort_issues(refs, issues::IssueOrdering::Title, issues::SortDirection::Ascending);
+    auto groups = issues::build_issue_groups(refs, issues::IssueGrouping::Label, true, {}, context);
+    benchmark::DoNotOptimize(groups);
+  }
+}
+BENCHMARK(BM_IssueOrderAndGroups)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_IssuePriorityOrder(benchmark::State& st) {
+  const auto issues = make_issues(5000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    issues::IssueRefs refs;
+    refs.reserve(issues.size());
+    for (const auto& i : issues) refs.push_back(&i);
+    issues::sort_issues(refs, issues::IssueOrdering::Priority, issues::SortDirection::Descending);
+    benchmark::DoNotOptimize(refs);
+  }
+}
+BENCHMARK(BM_IssuePriorityOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_IssuePlainSortBaseline(benchmark::State& st) {
+  const auto issues = make_issues(5000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    std::vector<const records::IssueEntry*> refs;
+    refs.reserve(issues.size());
+    for (const auto& i : issues) refs.push_back(&i);
+    std::stable_sort(refs.begin(), refs.end(), [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+    benchmark::DoNotOptimize(refs);
+  }
+}
+BENCHMARK(BM_IssuePlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// 2,000 tabs (at 1x), each opened from a random earlier tab or none: trees of any depth.
+std::vector<records::TabSummary> make_tabs(std::size_t n) {
+  std::mt19937 rng(5);
+  std::vector<records::TabSummary> tabs(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    tabs[i].id = "tab-" + std::to_string(i);
+    if (i > 0 && rng() % 4) tabs[i].parent_tab_id = "tab-" + std::to_string(rng() % i);
+  }
+  std::shuffle(tabs.begin(), tabs.end(), rng);
+  return tabs;
+}
+
+void BM_CanvasTabTree(benchmark::State& st) {
+  const auto tabs = make_tabs(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    std::vector<canvas::CanvasCard> cards;
+    cards.reserve(tabs.size());
+    for (const auto& t : tabs) cards.push_back({t.id, {}, canvas::kTabCard});
+    auto roots = canvas::build_tab_tree(tabs, std::move(cards));
+    benchmark::DoNotOptimize(roots);
+  }
+}
+BENCHMARK(BM_CanvasTabTree)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_CanvasProvenanceOrder(benchmark::State& st) {
+  const std::size_t n = 2000 * static_cast<std::size_t>(st.range(0));
+  std::mt19937 rng(9);
+  std::vector<std::optional<std::size_t>> parents(n);
+  for (std::size_t i = 1; i < n; ++i)
+    if (rng() % 3) parents[i] = rng() % n;  // loops included
+  for (auto _ : st) {
+    std::vector<canvas::CanvasCard> cards;
+    cards.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) cards.push_back({"card-" + std::to_string(i), {}, canvas::kTabCard});
+    auto ordered = canvas::order_cards_by_provenance(std::move(cards), parents);
+    benchmark::DoNotOptimize(ordered);
+  }
+}
+BENCHMARK(BM_CanvasProvenanceOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The cards made and sorted by id: what building the same list costs without the tree.
+void BM_CanvasPlainSortBaseline(benchmark::State& st) {
+  const auto tabs = make_tabs(2000 * static_cast<std::size_t>(st.range(0)));
+  for (auto _ : st) {
+    std::vector<canvas::CanvasCard> cards;
+    cards.reserve(tabs.size());
+    for (const auto& t : tabs) cards.push_back({t.id, {}, canvas::kTabCard});
+    std::stable_sort(cards.begin(), cards.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    benchmark::DoNotOptimize(cards);
+  }
+}
+BENCHMARK(BM_CanvasPlainSortBaseline)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+void BM_PaletteHitOrder(benchmark::State& st) {
+  using namespace state::palette_ranking;
+  const std::size_t n = 5000 * static_cast<std::size_t>(st.range(0));
+  std::mt19937 rng(3);
+  std::vector<PaletteKey> keys(n);
+  std::vector<PaletteHit> hits(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    keys[i].time = static_cast<std::int64_t>(rng() % 100000);
+    if (rng() % 2) keys[i].state = static_cast<ConversationState>(rng() % 4);
+    hits[i] = {i, static_cast<float>(rng() % 50)};
+  }
+  for (auto _ : st) {
+    auto sorted = hits;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const PaletteHit& a, const PaletteHit& b) { return hit_sorts_before(keys, a, b); });
+    benchmark::DoNotOptimize(sorted);
+  }
+}
+BENCHMARK(BM_PaletteHitOrder)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
