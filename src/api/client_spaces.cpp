@@ -44,6 +44,11 @@ core::Result<TabSummary> add_space_file(const Client& c, const std::string& spac
   return request_tab_summary(c, "POST", path("/api/spaces/{}/files", space),
                              body({{"path", file}, {"conversationId", to_value(conv)}}));
 }
+core::Result<records::DraftStarted> start_draft_space(const Client& c, const std::optional<std::string>& ws,
+                                                      const std::optional<std::string>& folder) {
+  return send_read<records::DraftStarted>(c, "POST", "/api/draft-spaces",
+                                          body({{"workspaceId", to_value(ws)}, {"folder", to_value(folder)}}));
+}
 core::Result<std::optional<Located>> locate_item(const Client& c, std::string_view kind, const std::string& id) {
   return optional_read<Located>(c, path("/api/locate/{}/{}", Word{kind}, id));
 }

@@ -65,6 +65,9 @@ core::Result<Created> add_worktree(const Client& client, const std::string& spac
 core::Result<TabSummary> add_space_file(const Client& client, const std::string& space_id, const std::string& file,
                                         const std::optional<std::string>& conversation_id);
 // None when the host answers 404. `kind` is the client's own word ("space", …).
+// A draft space (a scratch space the host makes, with its first tab), in the workspace given.
+core::Result<records::DraftStarted> start_draft_space(const Client& client, const std::optional<std::string>& workspace_id,
+                                                      const std::optional<std::string>& folder);
 core::Result<std::optional<Located>> locate_item(const Client& client, std::string_view kind, const std::string& id);
 core::Result<Created> create_group(const Client& client, const std::string& name,
                                    const std::vector<std::string>& space_ids,

@@ -171,6 +171,8 @@ class VasdelApp {
   void write_back_context_layout();
   void save_session();
   void zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // "tab.reopen-closed": the latest closed app tab or host tab, whichever closed last.
+  void reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx);
   void start_host_events(ui::Context<VasdelApp>& cx);
 
   api::client::Client api_;

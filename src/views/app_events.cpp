@@ -63,38 +63,6 @@ void handle_host_event(std::string_view line, const HostEventSenders& senders) {
 
 }  // namespace app
 
-void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  if (id == "app.palette") return toggle_palette(false, window, cx);
-  if (id == "nav.home") return open_page_location(page_location::Home{}, window, cx);
-  if (id == "nav.graph") return open_page_location(page_location::Graph{}, window, cx);
-  if (id == "nav.issues") return open_page_location(page_location::Issues{"active"}, window, cx);
-  if (id == "settings.open") return open_page_location(page_location::AppSettings{SettingsSection::general}, window, cx);
-  if (id == "help.shortcuts") return open_page_location(page_location::AppSettings{SettingsSection::shortcuts}, window, cx);
-  if (id == "view.zoom-in") return zoom(0, window, cx);
-  if (id == "view.zoom-out") return zoom(1, window, cx);
-  if (id == "view.zoom-reset") return zoom(2, window, cx);
-  if (id == "tab.reopen-closed") {
-    // The latest close decides what comes back: an app tab (0) or a closed entry (1).
-    std::optional<std::uint8_t> last;
-    if (!close_order_.empty()) {
-      last = close_order_.back();
-      close_order_.pop_back();
-    }
-    if (last == 1 || (!last && !closed_entries_.empty())) {
-      (void)reopen_last_closed_entry(window, cx);
-      return;
-    }
-    if (session_.app_tabs.reopen_last_closed()) {
-      save_session();
-      cx.notify();
-      return;
-    }
-    (void)reopen_last_closed_entry(window, cx);
-    return;
-  }
-  // The palette, forms, app tabs and creating things come with their own views.
-}
-
 void VasdelApp::zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx) {
   auto nearest_ten = [](int p) { return std::max(50, ((p + 5) / 10) * 10); };
   const int c = nearest_ten(theme::ui_zoom_percent(cx.app()));

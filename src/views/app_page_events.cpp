@@ -39,6 +39,11 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(e.workspace, scx); });
             open_page_location(page_location::Home{}, window, cx);
           },
+          [&](const pe::NewDocument&) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
+            });
+          },
           [&](const pe::DocumentChanged& e) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_document_entry(e.entry, scx); });
           },
@@ -63,7 +68,7 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
               with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
           },
-          // New documents and issues, the start form, onboarding, the add-host prompt and adding
+          // New issues, the start form, onboarding, the add-host prompt and adding
           // files come with their views; until then the request has nothing to act on.
           [&](const auto&) {},
       },

@@ -116,36 +116,4 @@ void VasdelApp::close_palette(ui::Window& window, ui::Context<VasdelApp>& cx) {
   cx.notify();
 }
 
-void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx) {
-  using K = AppCommand::Kind;
-  switch (command.kind) {
-    case K::OpenConversation:
-      if (command.conversation) {
-        const auto& c = *command.conversation;
-        open_target(records::saved_page::Space{c.space_id, c.tab ? std::optional<std::string>(c.tab->id) : std::nullopt,
-                                               std::nullopt},
-                    window, cx);
-      }
-      return;
-    case K::NewConversation:
-      // A space entry opens its space, where the new conversation starts.
-      if (command.space_id) {
-        open_target(records::saved_page::Space{*command.space_id, std::nullopt, std::nullopt}, window, cx);
-        return;
-      }
-      break;
-    case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
-    case K::OpenDocument: return open_page_location(page_location::Document{command.id}, window, cx);
-    case K::OpenInNewTab:
-      if (command.page) {
-        open_in_new_tab(*command.page, std::nullopt, true, cx);
-        show_current_app_tab(window, cx);
-      }
-      return;
-    case K::NewAppTab: return open_palette(true, window, cx);
-    default: break;
-  }
-  if (command.registry_id) run_command_id(*command.registry_id, window, cx);
-}
-
 }  // namespace views

@@ -82,6 +82,20 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   context::sync_panels(panels,
                        page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
                        sidebar_, cx.app());
+  // The sidebar highlights the tab and pane the workbench shows (none on other pages).
+  {
+    std::optional<std::string> tab, pane;
+    if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+      const auto& w = wb->read(cx.app());
+      tab = w.active_tab();
+      pane = w.active_pane();
+    }
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (s.current_tab_id() != tab || s.current_pane_id() != pane)
+      cx.defer([tab, pane](VasdelApp& a, ui::Context<VasdelApp>& acx) {
+        a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_current_tab(tab, pane, scx); });
+      });
+  }
   const bool context_has_content = true;
   const bool context_toggle_visible =
       context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || context_open_);

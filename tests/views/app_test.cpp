@@ -247,6 +247,85 @@ TEST_F(RootView, PageEventsOpenSpacesAcrossWorkspacesAndReportAFailedResume) {
   EXPECT_EQ(state::Session::load(paths.session).issue_views_of("w1"), views);
 }
 
+// The window's commands that make something on the host open what they made.
+TEST_F(RootView, CommandsMakeTerminalsDocumentsAndDraftSpacesAndOpenThem) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  auto run = [&](std::string id) {
+    EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{std::move(id)}));
+    settle();
+  };
+  run("document.new");
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Editor; }));
+
+  auto docs = json::parse(h.host.records_text("documents").value_or("null"));
+  ASSERT_TRUE(docs && docs->find("w1"));
+  EXPECT_EQ(docs->find("w1")->as_array().size(), 1u);
+
+  run("space.new");
+  EXPECT_TRUE(h.run_until([&] {
+    auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
+    return bench && bench->read(h.app()).space().id.starts_with("draft-new");
+  }));
+
+
+  run("terminal.new");
+  EXPECT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::FreeTerminal; }));
+  EXPECT_EQ(h.requests_to("POST /api/terminals"), 1u);
+
+  // While the palette is open only the palette key acts: it closes the palette again.
+  run("app.palette");
+  ASSERT_TRUE(root(o).palette().has_value());
+  run("nav.home");
+  EXPECT_EQ(root(o).page().kind, PageKind::FreeTerminal);
+  run("app.palette");
+  EXPECT_FALSE(root(o).palette().has_value());
+  run("nav.home");
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+}
+
+TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  auto run = [&](std::string id) {
+    EXPECT_TRUE(o.window.window().dispatch_action(views::app::RunCommand{std::move(id)}));
+    settle();
+  };
+  auto current = [&] {
+    const auto& tabs = root(o).session().app_tabs;
+    for (std::size_t i = 0; i < tabs.tabs.size(); ++i)
+      if (tabs.tabs[i].id == tabs.active) return static_cast<int>(i);
+    return -1;
+  };
+  // One tab: closing and stepping do nothing.
+  run("app-tab.close");
+  run("app-tab.next");
+  EXPECT_LE(root(o).session().app_tabs.tabs.size(), 1u);
+
+  for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})}) {
+    views::AppCommand c;
+    c.kind = views::AppCommand::Kind::OpenInNewTab;
+    c.page = page;
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.update(a, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) { root.run_command(c, w, cx); });
+    });
+    settle();
+  }
+  ASSERT_EQ(root(o).session().app_tabs.tabs.size(), 3u);
+  ASSERT_EQ(current(), 2);
+  run("app-tab.next");
+  EXPECT_EQ(current(), 0);
+  run("app-tab.previous");
+  EXPECT_EQ(current(), 2);
+  EXPECT_EQ(root(o).page().kind, PageKind::Graph);
+  run("app-tab.close");
+  EXPECT_EQ(root(o).session().app_tabs.tabs.size(), 2u);
+  // The closed tab is the one reopened.
+  run("tab.reopen-closed");
+  EXPECT_EQ(root(o).session().app_tabs.tabs.size(), 3u);
+  EXPECT_EQ(root(o).page().kind, PageKind::Graph);
+}
+
 TEST(HostEvents, DispatchByType) {
   struct Case {
     const char* line;

@@ -246,6 +246,22 @@ class Sidebar {
   void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   const sidebar::HoverPreview& hover_preview() const { return hover_; }
 
+  // ---- What the window's commands start (root_requests.cpp) ----
+  // A new tab in the current listing's first brain space, by the remembered start mode: 0 an
+  // agent tab, 1 an agent tab in chat mode, 2 ask which agent first.
+  void start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx);
+  // A scratch space the host makes (with its first tab), opened once listed.
+  void start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder, ui::Window& window,
+                         ui::Context<Sidebar>& cx);
+  // The "New space" and "New group" prompts for the workspace given (none: the current one).
+  void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
+  void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A free terminal made on the host and opened.
+  void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
+  // A document (opened once made) or a folder in the workspace, under `parent` when given.
+  void create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
+                              ui::Window& window, ui::Context<Sidebar>& cx);
+
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.
   const std::vector<sidebar::WorkspaceListing>& workspace_listings() const { return workspace_listings_; }
@@ -318,6 +334,7 @@ class Sidebar {
   mutable std::optional<std::vector<std::string>> hidden_tabs_;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
+  std::uint8_t start_mode_ = 2;
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

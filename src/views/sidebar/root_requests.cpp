@@ -1,0 +1,80 @@
+// What the window's commands ask of the sidebar: new spaces, groups, terminals, documents and
+// tabs that start without a space named, each through the host in the background.
+#include "views/sidebar/sidebar.hpp"
+
+#include "api/client_documents.hpp"
+#include "api/client_files.hpp"
+#include "api/client_spaces.hpp"
+#include "state/changes.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/sidebar/render_parts.hpp"
+
+namespace views {
+
+void Sidebar::start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx) {
+  // Mode 2 first asks which agent; the choice comes with the agent options' own view.
+  if (start_mode_ == 2) return;
+  std::optional<json::Value> launch;
+  if (start_mode_ != 0) {
+    json::Object o;
+    o.insert("mode", "chat");
+    launch = json::Value(std::move(o));
+  }
+  start_tab_in_space(std::nullopt, std::move(launch), std::nullopt, true, window, cx);
+}
+
+void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder,
+                                ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!workspace) workspace = workspace_;
+  run_host_call(
+      api_, window, cx,
+      [workspace = std::move(workspace), folder = std::move(folder)](const api::client::Client& api) {
+        return api::client::start_draft_space(api, workspace, folder);
+      },
+      [](Sidebar& s, core::Result<records::DraftStarted> started, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!started) return notify_failure(w, "Could not start a space", started.error());
+        state::changes::bump_topic(state::changes::Topic::workspaces);
+        s.refresh(scx);
+        s.open_space_or_defer(started->id, started->tab.id, std::nullopt, scx);
+      });
+}
+
+void Sidebar::prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
+  SidebarRender::prompt_new_space(*this, std::nullopt, std::move(workspace), window, cx);
+}
+
+void Sidebar::prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
+  SidebarRender::prompt_new_group(*this, std::move(workspace), window, cx);
+}
+
+void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx) {
+  run_host_call(
+      api_, window, cx,
+      [](const api::client::Client& api) {
+        return api::client::create_free_terminal(api, "/api/terminals", json::Value(json::Object{}));
+      },
+      [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!made) return notify_failure(w, "Could not open a terminal", made.error());
+        state::changes::bump_topic(state::changes::Topic::terminals);
+        s.refresh(scx);
+        scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Terminal{made->id}}});
+      });
+}
+
+void Sidebar::create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
+                                     ui::Window& window, ui::Context<Sidebar>& cx) {
+  run_host_call(
+      api_, window, cx,
+      [workspace = std::move(workspace), parent = std::move(parent), folder](const api::client::Client& api) {
+        return api::client::create_document(api, workspace, parent, folder, "", std::nullopt);
+      },
+      [folder](Sidebar& s, core::Result<records::DocumentDetail> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!made) return notify_failure(w, "Not saved", made.error());
+        state::changes::bump_topic(state::changes::Topic::documents);
+        s.refresh(scx);
+        if (!folder) scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Document{made->document.id}}});
+      });
+}
+
+}  // namespace views
