@@ -68,12 +68,9 @@ GRID_CROP=1160x26+345+149
 start_client
 drive "wait 10"
 shot home 2
-# The space is opened through the palette: in the sidebar its row folds its worktrees.
-drive "key ctrl-k"
-sleep 0.5
-drive "type web"
-sleep 0.5
-drive "key enter"
+# The space is opened from its first tab's row in the sidebar (picked in the palette it would
+# start a new conversation in it).
+drive "click 99 560"
 shot opened 1.5
 host_has '"id":"w-acme-web-t1-p1"'
 
@@ -120,11 +117,7 @@ start_client
 drive "wait 10"
 # The root view starts on its home page here; the space is opened again as at first.
 sleep 2
-drive "key ctrl-k"
-sleep 0.5
-drive "type web"
-sleep 0.5
-drive "key enter
+drive "click 99 560
 move 120 700"
 shot restarted 2
 [ "$(tabs)" = "$before" ] || fail "the host's tabs changed across the restart"
