@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "state/agent_pick.hpp"
+#include "state/word_lists.hpp"
 #include "views/dialogs.hpp"
 
 namespace views::common {
@@ -51,13 +52,6 @@ void open_model_prompt(const AgentPick& pick, const std::string& provider_name, 
 }
 
 }  // namespace
-
-std::string format_effort_label(const std::string& effort) {
-  if (effort == "xhigh") return "Extra high";
-  std::string out = effort;
-  if (!out.empty() && out[0] >= 'a' && out[0] <= 'z') out[0] = static_cast<char>(out[0] - 'a' + 'A');
-  return out;
-}
 
 std::vector<MenuEntry> build_agent_launch_menu(const records::AgentOptionsCatalog& catalog, const AgentPick& pick,
                                                bool for_chat, PickCallback callback) {
@@ -162,7 +156,7 @@ std::vector<MenuEntry> build_agent_model_menu(const std::vector<records::AgentPr
     for (const auto& effort : provider->efforts) {
       AgentPick next = pick;
       next.effort = effort;
-      m.push_back(picks(MenuEntry::item(format_effort_label(effort)).with_check(pick.effort == effort), std::move(next),
+      m.push_back(picks(MenuEntry::item(state::word_lists::format_effort_label(effort)).with_check(pick.effort == effort), std::move(next),
                         callback));
     }
   }

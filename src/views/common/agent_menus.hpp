@@ -24,7 +24,4 @@ std::vector<menu::MenuEntry> build_agent_launch_menu(const records::AgentOptions
 std::vector<menu::MenuEntry> build_agent_model_menu(const std::vector<records::AgentProviderOption>& providers,
                                                     const state::AgentPick& pick, PickCallback callback);
 
-// "Extra high" for "xhigh", else the id with its first letter upper-cased.
-std::string format_effort_label(const std::string& effort);
-
 }  // namespace views::common
