@@ -82,10 +82,11 @@ TEST(PromptActions, DueDates) {
 }
 
 TEST(PromptActions, ModelNames) {
-  const std::pair<const char*, std::optional<std::string>> cases[] = {
+  // Owned texts: a pointer into a temporary string would dangle before the loop reads it.
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
       {"deepseek/deepseek-chat", "deepseek/deepseek-chat"}, {"  gpt-4.1 ", "gpt-4.1"}, {"llama3:70b", "llama3:70b"},
       {"my model", std::nullopt}, {"model;rm", std::nullopt}, {"-flag", std::nullopt}, {"", std::nullopt},
-      {"m[1]_x", "m[1]_x"}, {"m(1)", std::nullopt}, {std::string(81, 'a').c_str(), std::nullopt},
+      {"m[1]_x", "m[1]_x"}, {"m(1)", std::nullopt}, {std::string(81, 'a'), std::nullopt},
   };
   for (const auto& [text, name] : cases) {
     SCOPED_TRACE(text);
