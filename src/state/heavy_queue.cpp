@@ -221,13 +221,19 @@ std::string describe_origin(std::string_view cwd, std::optional<std::string_view
   return "in " + place;
 }
 
+bool QueuedOrder::operator()(const HeavyCommand& a, const HeavyCommand& b) const {
+  if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
+  return a.id < b.id;
+}
+
+void sort_by_queued_at(std::vector<HeavyCommand>& commands) {
+  std::stable_sort(commands.begin(), commands.end(), QueuedOrder{});
+}
+
 std::optional<QueueSplit> split_by_state(const std::vector<HeavyCommand>& commands) {
   if (commands.empty()) return std::nullopt;
   std::vector<HeavyCommand> sorted = commands;
-  std::stable_sort(sorted.begin(), sorted.end(), [](const HeavyCommand& a, const HeavyCommand& b) {
-    if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
-    return a.id < b.id;
-  });
+  sort_by_queued_at(sorted);
   QueueSplit out;
   for (auto& c : sorted) {
     if (c.state == "running") out.running.push_back(std::move(c));

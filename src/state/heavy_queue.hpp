@@ -34,6 +34,12 @@ std::string describe_origin(std::string_view cwd, std::optional<std::string_view
 
 using records::HeavyCommand;
 
+// Oldest queued first, then by id bytewise.
+struct QueuedOrder {
+  bool operator()(const HeavyCommand& a, const HeavyCommand& b) const;
+};
+void sort_by_queued_at(std::vector<HeavyCommand>& commands);
+
 // "{agent} in {place}" or "in {place}" for a queued command.
 inline std::string describe_origin(const HeavyCommand& command,
                                    std::optional<std::string_view> agent_label,

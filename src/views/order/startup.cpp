@@ -62,15 +62,6 @@ void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& rev
                    [](const auto* a, const auto* b) { return verdict_rank(a->verdict) < verdict_rank(b->verdict); });
 }
 
-bool QueuedOrder::operator()(const records::HeavyCommand& a, const records::HeavyCommand& b) const {
-  if (a.queued_at != b.queued_at) return a.queued_at < b.queued_at;
-  return a.id < b.id;
-}
-
-void sort_by_queued_at(std::vector<records::HeavyCommand>& commands) {
-  std::stable_sort(commands.begin(), commands.end(), QueuedOrder{});
-}
-
 bool TabPositionOrder::operator()(const agent_tree::AgentRef& a, const agent_tree::AgentRef& b) const {
   return tab_key(a) < tab_key(b);
 }

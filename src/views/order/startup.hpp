@@ -14,6 +14,7 @@
 #include "records/setup.hpp"
 #include "records/workspaces.hpp"
 #include "state/app_tabs.hpp"
+#include "state/heavy_queue.hpp"
 #include "views/order/agent_tree.hpp"
 
 // The orders of start-up, the listing's filter choices, the slash menu, the sidebar's reviews,
@@ -40,11 +41,9 @@ std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches);
 std::uint8_t verdict_rank(records::ReviewVerdict verdict);
 void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews);
 
-// Oldest queued first, then by id bytewise.
-struct QueuedOrder {
-  bool operator()(const records::HeavyCommand& a, const records::HeavyCommand& b) const;
-};
-void sort_by_queued_at(std::vector<records::HeavyCommand>& commands);
+// Oldest queued first, then by id bytewise: the heavy queue's own order.
+using state::heavy_queue::QueuedOrder;
+using state::heavy_queue::sort_by_queued_at;
 
 // Agents in tab order (tab number, then pane); conversations without a tab last.
 struct TabPositionOrder {
