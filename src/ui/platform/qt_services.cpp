@@ -296,8 +296,12 @@ std::optional<bool> reduced_motion_from(const MotionSettings& settings) {
   return std::nullopt;
 }
 
+std::optional<bool> read_desktop_reduced_motion() {
+  return reduced_motion_from(read_motion_settings(portal_setting));
+}
+
 std::optional<bool> desktop_reduced_motion() {
-  static const std::optional<bool> answer = reduced_motion_from(read_motion_settings(portal_setting));
+  static const std::optional<bool> answer = read_desktop_reduced_motion();
   return answer;
 }
 

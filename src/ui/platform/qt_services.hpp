@@ -30,7 +30,9 @@ struct MotionSettings {
 MotionSettings read_motion_settings(const DesktopSettingsReader& read);
 // The first of them that answered decides; none when none did.
 std::optional<bool> reduced_motion_from(const MotionSettings& settings);
-// What the desktop says through the settings portal of the session bus (asked once, then kept).
+// What the desktop says through the settings portal of the session bus, asked now.
+std::optional<bool> read_desktop_reduced_motion();
+// The same, asked once, then kept.
 std::optional<bool> desktop_reduced_motion();
 
 // The appearance portal's accent colour, red, green and blue from 0 to 1; a component outside
