@@ -97,57 +97,62 @@ std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, 
 
   // A root goes to the first family that lists its space (later ones find it placed), so one pass
   // over the families' members and one over the roots deal them out, rather than a scan of every
-  // root per family.
-  std::unordered_map<std::string_view, std::size_t> first_family;
+  // root per family. Each root is dealt with its space's place among the family's members, so the
+  // records (scattered, and far larger than a node) are read once, and the blocks are built from
+  // the members' places alone, with no string keys.
+  struct Member {
+    std::size_t family;
+    std::size_t member;
+  };
+  std::unordered_map<std::string_view, Member> first_family;
   for (std::size_t f = 0; f < families.size(); ++f)
-    for (const auto& member : families[f].members) first_family.try_emplace(member.first, f);
-  // Each dealt root with its space, read once from its record.
+    for (std::size_t m = 0; m < families[f].members.size(); ++m)
+      first_family.try_emplace(families[f].members[m].first, Member{f, m});
   struct Dealt {
     AgentTreeNode* node;
-    const std::string* space;
+    std::size_t member;
   };
   std::vector<std::vector<Dealt>> dealt(families.size());
-  std::unordered_set<std::size_t> placed;
+  std::vector<bool> placed(agents.size());
   for (auto& node : roots) {
-    if (node.kind != AgentTreeNode::Kind::Agent) continue;
-    const std::string& space = space_of(agents[node.index]);
-    auto it = first_family.find(space);
-    if (it == first_family.end() || !placed.insert(node.index).second) continue;
-    dealt[it->second].push_back({&node, &space});
+    if (node.kind != AgentTreeNode::Kind::Agent || placed[node.index]) continue;
+    auto it = first_family.find(space_of(agents[node.index]));
+    if (it == first_family.end()) continue;
+    placed[node.index] = true;
+    dealt[it->second.family].push_back({&node, it->second.member});
   }
 
   std::vector<SpaceAgentBlock> blocks;
+  std::vector<std::size_t> count;       // per member of the family at hand: its dealt roots
+  std::vector<std::size_t> space_node;  // per member: its Space node's place in the block, or kNone
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
   for (std::size_t f = 0; f < families.size(); ++f) {
     const auto& selected = dealt[f];
     if (selected.empty()) continue;
     const SpaceFamily& family = families[f];
-    MemberLabels members;
-    for (const auto& [id, label] : family.members) members.try_emplace(id, label);
-
-    std::unordered_map<std::string_view, std::size_t> count;
-    for (const auto& d : selected) ++count[*d.space];
+    count.assign(family.members.size(), 0);
+    space_node.assign(family.members.size(), kNone);
+    for (const auto& d : selected) ++count[d.member];
 
     SpaceAgentBlock block{f, {}};
     block.nodes.reserve(selected.size());
-    std::unordered_map<std::string_view, std::size_t> space_node;  // space to its Space node's place
     // The roots are this call's own, so each moves into its block whole, subtree and all.
-    for (const auto& [node, space_ptr] : selected) {
-      const std::string& space = *space_ptr;
+    for (const auto& [node, member] : selected) {
+      const auto& [space, label] = family.members[member];
       if (space == family.id) {
         block.nodes.push_back(std::move(*node));
         continue;
       }
-      const auto c = count.find(space);
-      const auto label = members.find(space);
-      if (c == count.end() || label == members.end()) missing_key();
-      if (c->second == 1) {
-        node->label = std::string(label->second);
+      if (count[member] == 1) {
+        node->label = label;
         block.nodes.push_back(std::move(*node));
         continue;
       }
-      auto [at, fresh] = space_node.try_emplace(space, block.nodes.size());
-      if (fresh) block.nodes.push_back(AgentTreeNode::space(space, std::string(label->second)));
-      block.nodes[at->second].children.push_back(std::move(*node));
+      if (space_node[member] == kNone) {
+        space_node[member] = block.nodes.size();
+        block.nodes.push_back(AgentTreeNode::space(space, label));
+      }
+      block.nodes[space_node[member]].children.push_back(std::move(*node));
     }
     blocks.push_back(std::move(block));
   }
