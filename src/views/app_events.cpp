@@ -107,8 +107,19 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       if (!woke) co_return;
     }
   }));
-  // B, C and D feed the agent canvas, the sidebar's pull requests and the space overview's code
-  // base, which come with their views; until then their messages are taken and let go.
+  // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
+  event_tasks_.push_back(cx.spawn([rx = std::move(c_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (co_await ui::recv(rx)) {
+      while (rx.try_recv()) {
+      }
+      auto woke = view.update(app.app(), [](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
+      });
+      if (!woke) co_return;
+    }
+  }));
+  // B and D feed the agent canvas and the space overview's code base, which come with their
+  // views; until then their messages are taken and let go.
   auto drain = [](auto rx) {
     return [rx = std::move(rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
       while (co_await ui::recv(rx)) {
@@ -127,7 +138,6 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     }
   }));
   event_tasks_.push_back(cx.spawn(drain(std::move(b_rx))));
-  event_tasks_.push_back(cx.spawn(drain(std::move(c_rx))));
   event_tasks_.push_back(cx.spawn(drain(std::move(d_rx))));
 }
 

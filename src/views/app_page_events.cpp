@@ -63,7 +63,12 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             }
           },
           [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
-          [&](const pe::PullRequestsChanged&) { with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); }); },
+          [&](const pe::PullRequestsChanged&) {
+            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) {
+              s.refresh(scx);
+              s.refresh_pull_requests(scx);
+            });
+          },
           [&](const pe::StopRunning& e) {
             if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
               with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });

@@ -326,6 +326,16 @@ TEST_F(RootView, AppTabCommandsStepWrapAndKeepTheLastTab) {
   EXPECT_EQ(root(o).page().kind, PageKind::Graph);
 }
 
+// The host says its pull requests changed: the sidebar fetches them at once, not at its loop's period.
+TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return h.host.event_listeners() > 0 && h.requests_to("GET /api/pull-requests") > 0; }));
+  settle();
+  const auto before = h.requests_to("GET /api/pull-requests");
+  h.host.publish_event(R"({"type":"pull-requests"})");
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > before; }));
+}
+
 TEST(HostEvents, DispatchByType) {
   struct Case {
     const char* line;

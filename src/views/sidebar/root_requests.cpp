@@ -8,6 +8,8 @@
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
+#include "views/sidebar/host_lists.hpp"
+#include "views/sidebar/refresh_loops.hpp"
 #include "views/sidebar/render_parts.hpp"
 
 namespace views {
@@ -75,6 +77,24 @@ void Sidebar::create_document_folder(std::string workspace, std::optional<std::s
         s.refresh(scx);
         if (!folder) scx.emit(SidebarEvent{sidebar_event::OpenPage{page_location::Document{made->document.id}}});
       });
+}
+
+void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx) {
+  auto scope = collect_workspace_scope();
+  const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
+  cx.spawn([scope = std::move(scope), key, api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) mutable -> ui::Task<> {
+      // Named before the co_await: GCC 12 destroys temporaries inside one twice.
+      auto job = [scope = std::move(scope), api = std::move(api)]() mutable {
+        return sidebar::fetch_pull_request_groups(std::move(scope), api);
+      };
+      auto answer = co_await app.background(std::move(job));
+      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+        // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
+        if (s.current_scope_key() != key) return;
+        sidebar::apply_pull_request_groups(s.host_lists(), sidebar::shown_of(s), std::move(answer));
+        scx.notify();
+      });
+    }).detach();
 }
 
 }  // namespace views

@@ -256,6 +256,8 @@ class Sidebar {
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The pull requests fetched again now, outside their loop's period (the host said they changed).
+  void refresh_pull_requests(ui::Context<Sidebar>& cx);
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
   // A document (opened once made) or a folder in the workspace, under `parent` when given.
