@@ -53,7 +53,13 @@ struct Root {
     });
     t.run_for(std::chrono::milliseconds(300));
   }
-  ~Root() { fs::remove_all(dir); }
+  // Session files are written in the background: a write still running would refill the folder
+  // while it is being removed.
+  ~Root() {
+    VasdelApp::wait_for_session_writes();
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
 
   void open(views::PageLocation location) {
     (void)t.app().update_window(window->handle(), [&](ui::Window& w, ui::App& app) {
