@@ -24,10 +24,11 @@ Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnect
 void Reconnecting::refresh_health(ui::Context<Reconnecting>& cx) {
   const auto fresh = remote::connection::health(*connection_);
   const bool was_stuck = shown_.stuck;
-  if (fresh.stuck != shown_.stuck || fresh.stuck || fresh.last_success != shown_.last_success) {
-    shown_ = fresh;
-    cx.notify();
-  }
+  // Only the shown notice reads the last answer's time: while the host answers, a newer answer
+  // changes nothing on screen and paints no frame.
+  const bool repaint = fresh.stuck != shown_.stuck || fresh.stuck;
+  shown_ = fresh;
+  if (repaint) cx.notify();
   if (was_stuck && !fresh.stuck) cx.emit(HostRecovered{});
 }
 

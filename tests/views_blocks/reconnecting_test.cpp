@@ -1,5 +1,5 @@
 // The reconnecting notice follows the host's health once a second: it shows while the host does
-// not answer, redraws every second meanwhile, hides and tells its watchers once when the host is
+// not answer, redraws every second meanwhile and never while the host answers, hides and tells its watchers once when the host is
 // back, and its watcher ends with the view.
 #include <gtest/gtest.h>
 
@@ -47,8 +47,12 @@ TEST(Reconnecting, FollowsTheHostsHealth) {
   auto watch = f.app().add_observer(view.id(), [&](ui::App&) { ++notifies; });
   auto heard = f.app().add_subscriber(view.id(), typeid(views::HostRecovered), [&](const void*, ui::App&) { ++recovered; });
 
-  // Healthy and unchanged: no redraw.
-  f.t.run_for(2200ms);
+  // Healthy, answering other requests or not: no redraw.
+  f.t.run_for(1100ms);
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(ping(*connection));
+    f.t.run_for(550ms);
+  }
   EXPECT_FALSE(f.app().read(view).showing());
   EXPECT_EQ(notifies, 0u);
   EXPECT_FALSE(w.find_text("Reconnecting\u2026"));
