@@ -5,20 +5,8 @@
 # second app tab from the palette, drag it before the first, quit and start again: both tabs are
 # back in that order. Screenshots of each step go to the output folder.
 set -euo pipefail
-if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
-fi
-shift
-client=$1 host=$2 seed=$3 out=$4
-work=$(mktemp -d)
-host_pid="" client_pid=""
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 fail() {
   echo "FAIL: $1"
   echo "--- client log"; tail -n 40 "$work/client.log" || true
@@ -37,16 +25,6 @@ start_client() {
     VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
   exec 3>"$work/driver"
-}
-drive() {  # one batch of driver lines, then wait for its closing mark
-  local mark="step$RANDOM"
-  printf '%s\nmark %s\n' "$1" "$mark" >&3
-  for _ in $(seq 1 100); do
-    grep -q "^MARK $mark\$" "$work/client.log" && return 0
-    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
-    sleep 0.05
-  done
-  fail "the driver did not reach $mark"
 }
 shot() { sleep "${2:-0.8}"; import -window root "$out/chat-$1.png"; }
 chat() { curl -s "$url/api/conversations/conv-1/chat" | tr -d ' \n'; }

@@ -3,20 +3,8 @@
 # icon in sight is drawn and no text runs out of its box, in the dark theme and, after a click on
 # the gallery's own switch, in the light one; the two screenshots differ across the page.
 set -euo pipefail
-if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
-fi
-shift
-client=$1 host=$2 seed=$3 out=$4
-work=$(mktemp -d)
-host_pid="" client_pid=""
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 
 fail() {
   {

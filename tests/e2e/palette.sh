@@ -5,20 +5,8 @@
 # with nested entries opens its submenu, and Escape closes both. Screenshots of each step go to
 # the output folder.
 set -euo pipefail
-if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
-fi
-shift
-client=$1 host=$2 seed=$3 out=$4
-work=$(mktemp -d)
-host_pid="" client_pid=""
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 fail() {
   echo "FAIL: $1"
   echo "--- client log"; tail -n 40 "$work/client.log" || true
@@ -36,16 +24,6 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
   VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
 client_pid=$!
 exec 3>"$work/driver"
-drive() {  # one batch of driver lines, then wait for its closing mark
-  local mark="step$RANDOM"
-  printf '%s\nmark %s\n' "$1" "$mark" >&3
-  for _ in $(seq 1 100); do
-    grep -q "^MARK $mark\$" "$work/client.log" && return 0
-    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
-    sleep 0.05
-  done
-  fail "the driver did not reach $mark"
-}
 shot() { sleep "${2:-0.6}"; import -window root "$out/palette-$1.png"; }
 # The strip where the palette's box stands (below the top 14 %), as a pixel digest.
 box() { convert "$out/palette-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }

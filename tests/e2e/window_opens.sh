@@ -3,20 +3,8 @@
 # something, then drives it through the automation driver: the marks come back on standard error
 # in order around the synthetic input, and the client keeps running through all of it.
 set -euo pipefail
-if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
-fi
-shift
-client=$1 host=$2 seed=$3 out=$4
-work=$(mktemp -d)
-host_pid="" client_pid=""
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 
 fail() {
   echo "$1"

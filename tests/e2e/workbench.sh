@@ -4,21 +4,9 @@
 # again: the same tab with the same panes and sizes shows, as the host keeps them. Screenshots of
 # each step go to the output folder.
 set -euo pipefail
-if [ "${1:-}" != "--inside" ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
-fi
-shift
-client=$1 host=$2 seed=$3 out=$4
-work=$(mktemp -d)
-host_pid="" client_pid=""
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
 space=w-acme-web
-cleanup() {
-  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
-  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
-  exec 3>&- 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() {
   echo "FAIL: $1"
   echo "--- host tabs"; tabs || true
@@ -39,16 +27,6 @@ start_client() {
     KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
   client_pid=$!
   exec 3>"$work/driver"
-}
-drive() {  # one batch of driver lines, then wait for its closing mark
-  local mark="step$RANDOM"
-  printf '%s\nmark %s\n' "$1" "$mark" >&3
-  for _ in $(seq 1 100); do
-    grep -q "^MARK $mark\$" "$work/client.log" && return 0
-    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
-    sleep 0.05
-  done
-  fail "the driver did not reach $mark"
 }
 shot() { sleep "${2:-0.8}"; import -window root "$out/workbench-$1.png"; }
 # The strip of pane headers at the top of the grid, as a pixel digest: where each header starts and

@@ -1,0 +1,34 @@
+# Shared by the end-to-end scripts (sourced): each script runs itself again under a virtual
+# display, keeps its files in a scratch folder that goes with it, stops the host and client it
+# started, and drives the client through its automation pipe.
+
+# The script's own arguments: client, host program, sample seed, output folder. Sets those, the
+# scratch folder `work` and the process ids the clean-up stops.
+e2e_begin() {
+  if [ "${1:-}" != "--inside" ]; then
+    exec xvfb-run -a -s "-screen 0 1600x1000x24" bash "$0" --inside "$@"
+  fi
+  shift
+  client=$1 host=$2 seed=$3 out=$4
+  work=$(mktemp -d)
+  host_pid="" client_pid=""
+  trap e2e_cleanup EXIT
+}
+
+e2e_cleanup() {
+  [ -n "$client_pid" ] && kill "$client_pid" 2>/dev/null || true
+  [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null || true
+  exec 3>&- 2>/dev/null || true
+  rm -rf "$work"
+}
+
+drive() {  # one batch of driver lines, then wait for its closing mark (the script defines `fail`)
+  local mark="step$RANDOM"
+  printf '%s\nmark %s\n' "$1" "$mark" >&3
+  for _ in $(seq 1 100); do
+    grep -q "^MARK $mark\$" "$work/client.log" && return 0
+    kill -0 "$client_pid" 2>/dev/null || fail "the client ended"
+    sleep 0.05
+  done
+  fail "the driver did not reach $mark"
+}
