@@ -5,12 +5,8 @@
 // rectangles, icons and texts straight with QPainter (labels shaped once), taken in turn.
 #include <benchmark/benchmark.h>
 
-#include <QtGui/QFont>
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
 
 #include <chrono>
 #include <string>
@@ -18,6 +14,7 @@
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "theme/theme.hpp"
+#include "direct_paint.hpp"
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
@@ -147,71 +144,7 @@ void BM_HomeFirstFrame(benchmark::State& state) {
   state.counters["ops"] = static_cast<double>(window.scene().size());
 }
 
-// The same rectangles, icons and texts painted straight with QPainter, as bench/views/rows does.
-class Direct {
- public:
-  explicit Direct(const Scene& scene) {
-    for (const DrawOp& op : scene.ops()) {
-      if (auto* q = std::get_if<draw::Quad>(&op)) {
-        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
-                          platform::to_qcolor(q->background.color), q->radii.top_left,
-                          platform::to_qcolor(q->border_color), q->border_widths.top > 0});
-      } else if (auto* s = std::get_if<draw::Svg>(&op)) {
-        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
-      } else if (auto* t = std::get_if<draw::Text>(&op)) {
-        QFont font("Inter");
-        font.setPixelSize(static_cast<int>(t->layout->font_size));
-        font.setWeight(static_cast<QFont::Weight>(t->layout->runs.front().font.weight.value));
-        font.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF metrics(font);
-        QTextLayout layout(QString::fromStdString(t->layout->text), font);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
-        layout.endLayout();
-        labels_.push_back({QPointF(t->origin.x, t->origin.y), platform::to_qcolor(t->layout->runs.front().color),
-                           layout.glyphRuns()});
-      }
-    }
-    icon_.fill(QColor(0x95, 0x95, 0x97));
-  }
-
-  void paint(QImage& image) const {
-    image.fill(Qt::black);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    for (const auto& r : rects_) {
-      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
-      p.setBrush(r.c);
-      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
-      else p.drawRect(r.r);
-    }
-    for (const auto& r : icons_) p.drawImage(r, icon_);
-    for (const auto& l : labels_) {
-      p.setPen(l.c);
-      for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
-    }
-  }
-
- private:
-  struct Rect {
-    QRectF r;
-    QColor c;
-    qreal radius;
-    QColor border;
-    bool bordered;
-  };
-  struct Label {
-    QPointF at;
-    QColor c;
-    QList<QGlyphRun> runs;
-  };
-  std::vector<Rect> rects_;
-  std::vector<QRectF> icons_;
-  std::vector<Label> labels_;
-  QImage icon_{14, 14, QImage::Format_ARGB32_Premultiplied};
-};
+using DirectPaint = bench_views::DirectPaint;
 
 // The unchanged frame and the baseline in turn: `vs_direct` is the frame's time over the baseline's.
 void BM_HomeUnchangedVsDirect(benchmark::State& state) {
@@ -221,7 +154,7 @@ void BM_HomeUnchangedVsDirect(benchmark::State& state) {
   f.t.run_for(std::chrono::milliseconds(50));
   window.draw();
   f.paint(window);
-  const Direct direct(window.scene());
+  const DirectPaint direct(window.scene());
   using Clock = std::chrono::steady_clock;
   double frame = 0, baseline = 0;
   auto timed = [](auto&& fn) {

@@ -8,18 +8,15 @@
 // baseline; FrameVsDirect gives the unchanged frame's time over the baseline's, taken in turn.
 #include <benchmark/benchmark.h>
 
-#include <QtGui/QFont>
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
 #include <malloc.h>
 
 #include <chrono>
 #include <string>
 
 #include "theme/theme.hpp"
+#include "direct_paint.hpp"
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
@@ -160,80 +157,11 @@ void BM_Frame(benchmark::State& state, bool virtual_list, bool notify) {
   state.counters["rows_MB_over_baseline"] = f.heap_after - f.heap_before;
 }
 
-// The same rectangles, icons and texts of the visible frame, painted straight with QPainter, as
-// bench/ui does: labels are shaped once into glyph runs (what the framework keeps between
-// frames), so a frame only paints.
-class Direct {
- public:
-  explicit Direct(const Scene& scene) {
-    for (const DrawOp& op : scene.ops()) {
-      if (auto* q = std::get_if<draw::Quad>(&op)) {
-        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
-                          platform::to_qcolor(q->background.color), q->radii.top_left,
-                          platform::to_qcolor(q->border_color), q->border_widths.top > 0});
-      } else if (auto* s = std::get_if<draw::Svg>(&op)) {
-        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
-      } else if (auto* t = std::get_if<draw::Text>(&op)) {
-        QFont font("Inter");
-        font.setPixelSize(static_cast<int>(t->layout->font_size));
-        font.setWeight(static_cast<QFont::Weight>(t->layout->runs.front().font.weight.value));
-        font.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF metrics(font);
-        QTextLayout layout(QString::fromStdString(t->layout->text), font);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
-        layout.endLayout();
-        labels_.push_back({QPointF(t->origin.x, t->origin.y), platform::to_qcolor(t->layout->runs.front().color),
-                           layout.glyphRuns()});
-      }
-    }
-    icon_.fill(QColor(0x95, 0x95, 0x97));
-  }
-
-  void paint(QImage& image) const {
-    image.fill(Qt::black);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    for (const auto& r : rects_) {
-      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
-      p.setBrush(r.c);
-      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
-      else p.drawRect(r.r);
-    }
-    for (const auto& r : icons_) p.drawImage(r, icon_);
-    for (const auto& l : labels_) {
-      p.setPen(l.c);
-      for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
-    }
-  }
-  std::size_t rects() const { return rects_.size(); }
-  std::size_t icons() const { return icons_.size(); }
-  std::size_t texts() const { return labels_.size(); }
-
- private:
-  struct Rect {
-    QRectF r;
-    QColor c;
-    qreal radius;
-    QColor border;
-    bool bordered;
-  };
-  struct Label {
-    QPointF at;
-    QColor c;
-    QList<QGlyphRun> runs;
-  };
-  std::vector<Rect> rects_;
-  std::vector<QRectF> icons_;
-  std::vector<Label> labels_;
-  QImage icon_{14, 14, QImage::Format_ARGB32_Premultiplied};
-};
+using DirectPaint = bench_views::DirectPaint;
 
 void BM_DirectQPainter(benchmark::State& state) {
   Fixture f(false);
-  const Direct direct(f.w->window().scene());
+  const DirectPaint direct(f.w->window().scene());
   for (auto _ : state) {
     direct.paint(f.image);
     benchmark::DoNotOptimize(f.image.constBits());
@@ -248,7 +176,7 @@ void BM_DirectQPainter(benchmark::State& state) {
 void BM_FrameVsDirect(benchmark::State& state, bool virtual_list) {
   Fixture f(virtual_list);
   Window& window = f.w->window();
-  const Direct direct(window.scene());
+  const DirectPaint direct(window.scene());
   using Clock = std::chrono::steady_clock;
   double frame = 0, baseline = 0;
   auto timed = [](auto&& fn) {

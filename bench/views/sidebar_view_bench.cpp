@@ -6,12 +6,8 @@
 // under 4 ms; under 40 MB.
 #include <benchmark/benchmark.h>
 
-#include <QtGui/QFont>
-#include <QtGui/QFontMetricsF>
-#include <QtGui/QGlyphRun>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-#include <QtGui/QTextLayout>
 #include <malloc.h>
 
 #include <chrono>
@@ -20,6 +16,7 @@
 #include "support/fake_host.hpp"
 #include "support/fake_host_stress.hpp"
 #include "theme/theme.hpp"
+#include "direct_paint.hpp"
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
@@ -91,77 +88,14 @@ struct SidebarFrame {
   }
 };
 
-// The scene's rectangles, icons and texts painted straight with QPainter, labels shaped once.
-class Direct {
- public:
-  explicit Direct(const ui::Scene& scene) {
-    for (const ui::DrawOp& op : scene.ops()) {
-      if (auto* q = std::get_if<ui::draw::Quad>(&op)) {
-        rects_.push_back({QRectF(q->bounds.origin.x, q->bounds.origin.y, q->bounds.size.width, q->bounds.size.height),
-                          ui::platform::to_qcolor(q->background.color), q->radii.top_left,
-                          ui::platform::to_qcolor(q->border_color), q->border_widths.top > 0});
-      } else if (auto* s = std::get_if<ui::draw::Svg>(&op)) {
-        icons_.push_back(QRectF(s->bounds.origin.x, s->bounds.origin.y, s->bounds.size.width, s->bounds.size.height));
-      } else if (auto* t = std::get_if<ui::draw::Text>(&op)) {
-        QFont font("Inter");
-        font.setPixelSize(static_cast<int>(t->layout->font_size));
-        font.setWeight(static_cast<QFont::Weight>(t->layout->runs.front().font.weight.value));
-        font.setHintingPreference(QFont::PreferNoHinting);
-        const QFontMetricsF metrics(font);
-        QTextLayout layout(QString::fromStdString(t->layout->text), font);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setPosition(QPointF(0, (t->layout->line_height - metrics.height()) / 2));
-        layout.endLayout();
-        labels_.push_back({QPointF(t->origin.x, t->origin.y), ui::platform::to_qcolor(t->layout->runs.front().color),
-                           layout.glyphRuns()});
-      }
-    }
-    icon_.fill(QColor(0x95, 0x95, 0x97));
-  }
-  void paint(QImage& image) const {
-    image.fill(Qt::black);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    for (const auto& r : rects_) {
-      p.setPen(r.bordered ? QPen(r.border) : QPen(Qt::NoPen));
-      p.setBrush(r.c);
-      if (r.radius > 0) p.drawRoundedRect(r.r, r.radius, r.radius);
-      else p.drawRect(r.r);
-    }
-    for (const auto& r : icons_) p.drawImage(r, icon_);
-    for (const auto& l : labels_) {
-      p.setPen(l.c);
-      for (const QGlyphRun& run : l.runs) p.drawGlyphRun(l.at, run);
-    }
-  }
-
- private:
-  struct Rect {
-    QRectF r;
-    QColor c;
-    qreal radius;
-    QColor border;
-    bool bordered;
-  };
-  struct Label {
-    QPointF at;
-    QColor c;
-    QList<QGlyphRun> runs;
-  };
-  std::vector<Rect> rects_;
-  std::vector<QRectF> icons_;
-  std::vector<Label> labels_;
-  QImage icon_{14, 14, QImage::Format_ARGB32_Premultiplied};
-};
+using DirectPaint = bench_views::DirectPaint;
 
 // The frame with nothing changed (drawn again and painted) and the direct paint in turn, under
 // the same load: `vs_direct` is the frame's time over the baseline's.
 void BM_SidebarViewUnchangedVsDirect(benchmark::State& state) {
   SidebarFrame f;
   auto& window = f.window->window();
-  const Direct direct(window.scene());
+  const DirectPaint direct(window.scene());
   double frame = 0, baseline = 0;
   for (auto _ : state) {
     const double ms = SidebarFrame::timed([&] {
