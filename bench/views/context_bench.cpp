@@ -1,12 +1,20 @@
 // The context panel's agent details for an agent that wrote 500 files (in 25 folders of its
 // worktree and 5 outside it) and whose last action is a 2,000-line shell command: the panel built
-// and its first frame painted; an unchanged frame; and a frame scrolled by the wheel.
+// and its first frame painted; an unchanged frame; and a frame scrolled by the wheel. The "VsDirect"
+// pair paints each frame into an image beside a baseline that paints the same scene straight with
+// QPainter: `vs_direct` is the frame's time over the baseline's, and `vs_unchanged` (on the scroll)
+// the scrolled frame's time over the unchanged one's.
 #include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 
 #include <fmt/format.h>
 
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
+#include "direct_paint.hpp"
+#include "ui/platform/qt_paint.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/context/panel.hpp"
@@ -72,7 +80,26 @@ struct Bench {
     panel = v;
     window->draw();
   }
+  // The highlight answer and the block's measure are in (both come after the first frame).
+  void settle() {
+    for (int i = 0; i < 20; ++i) {
+      t.run_for(std::chrono::milliseconds(10));
+      window->draw();
+    }
+  }
+  QImage image{360, 900, QImage::Format_ARGB32_Premultiplied};
+  void paint() {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    ui::platform::paint_scene(p, window->window().scene(), 1.0f);
+  }
 };
+
+double timed(const std::function<void()>& fn) {
+  const auto t0 = std::chrono::steady_clock::now();
+  fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
 
 void BM_ContextPanelBuild(benchmark::State& state) {
   Bench b;
@@ -104,5 +131,61 @@ void BM_ContextPanelScrollFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ContextPanelScrollFrame)->Unit(benchmark::kMicrosecond);
+
+// The unchanged frame, painted, beside the baseline.
+void BM_ContextPanelUnchangedVsDirect(benchmark::State& state) {
+  Bench b;
+  b.build();
+  b.settle();
+  b.paint();
+  const bench_views::DirectPaint direct(b.window->window().scene());
+  double frame = 0, baseline = 0;
+  for (auto _ : state) {
+    const double t = timed([&] {
+      b.window->window().repaint();
+      b.window->draw();
+      b.paint();
+    });
+    frame += t;
+    baseline += timed([&] { direct.paint(b.image); });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(b.image.constBits());
+  }
+  state.counters["vs_direct"] = frame / baseline;
+}
+BENCHMARK(BM_ContextPanelUnchangedVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A wheel step and its frame, painted, beside the unchanged frame and the baseline.
+void BM_ContextPanelScrollVsDirect(benchmark::State& state) {
+  Bench b;
+  b.build();
+  b.settle();
+  b.paint();
+  const bench_views::DirectPaint direct(b.window->window().scene());
+  const auto area = b.window->bounds("details-scroll").value();
+  const ui::Point at{area.left() + 100, area.top() + 200};
+  double scrolled = 0, unchanged = 0, baseline = 0;
+  float dy = 0;
+  for (auto _ : state) {
+    dy = dy < 0 ? 40 : -40;
+    const double t = timed([&] {
+      b.window->scroll_pixels(at, {0, dy});
+      b.window->draw();
+      b.paint();
+    });
+    scrolled += t;
+    unchanged += timed([&] {
+      b.window->window().repaint();
+      b.window->draw();
+      b.paint();
+    });
+    baseline += timed([&] { direct.paint(b.image); });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(b.image.constBits());
+  }
+  state.counters["vs_direct"] = scrolled / baseline;
+  state.counters["vs_unchanged"] = scrolled / unchanged;
+}
+BENCHMARK(BM_ContextPanelScrollVsDirect)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

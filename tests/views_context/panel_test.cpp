@@ -148,7 +148,7 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   EXPECT_FALSE(w().find_text("retry.ts"));
 
   // A one-line command shown whole needs no "View more".
-  EXPECT_FALSE(w().find("last-action-view-more"));
+  EXPECT_FALSE(w().find("last-action-more"));
 }
 
 TEST_F(Panel, TheCommandCardNamesItsTargetAfterOneRequest) {

@@ -11,6 +11,7 @@
 #include "state/agent_command.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
+#include "views/last_action.hpp"
 
 namespace views::context {
 
@@ -58,7 +59,10 @@ ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
       host_(views::host_api(cx.app())),
       library_scope_(options.library_scope),
-      requested_scope_(options.library_scope) {}
+      requested_scope_(options.library_scope) {
+  // Command blocks anywhere in the app have their code highlighted through the host shown here.
+  last_action::set_highlight_connection(cx.app(), host_);
+}
 
 void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx) {
   if (subject == subject_) return;

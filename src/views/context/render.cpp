@@ -14,6 +14,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/context/panel.hpp"
 #include "views/dialogs.hpp"
+#include "views/last_action.hpp"
 #include "views/menu/popup.hpp"
 
 namespace views::context {
@@ -674,61 +675,27 @@ struct PanelRender {
                       .text_color(hsla(c().fg_subtle()))
                       .child(ui::text("Last action"));
     ui::AnyElement body;
-    bool show_control = true;
-    std::string control_label = "Show command";
-    std::string control_id = "last-action-show-command";
+    std::optional<ui::AnyElement> control;
     if (card) {
       body = std::move(*card);
-    } else {
-      const auto parsed = state::last_action::parse_last_action(*s.last_action);
-      std::string detail = parsed.detail;
-      std::size_t lines = 1 + static_cast<std::size_t>(std::count(detail.begin(), detail.end(), '\n'));
-      constexpr std::size_t kShownLines = 8;
-      if (lines > kShownLines) {
-        std::size_t at = 0;
-        for (std::size_t i = 0; i < kShownLines; ++i) at = detail.find('\n', at) + 1;
-        detail.resize(at > 0 ? at - 1 : 0);
-      }
-      show_control = lines > kShownLines || (s.command && !s.command->empty() && *s.command != parsed.detail);
-      control_label = "View more";
-      control_id = "last-action-view-more";
-      auto block = ui::div().id("last-action-block").flex_col().gap(px(6));
-      if (parsed.tool)
-        block = std::move(block).child(ui::div()
-                                           .flex_row()
-                                           .items_center()
-                                           .gap(px(6))
-                                           .text_color(hsla(c().fg_muted()))
-                                           .child(blocks::make_icon(parsed.kind == state::last_action::LastActionKind::Command
-                                                                        ? "terminal"
-                                                                        : "document",
-                                                                    12 * z(), hsla(c().fg_subtle())))
-                                           .child(ui::text(*parsed.tool)));
-      block = std::move(block).child(ui::div()
-                                         .id("last-action-text")
-                                         .p(px(8))
-                                         .rounded(px(6))
-                                         .bg(hsla(c().control()))
-                                         .font_family("JetBrainsMono Nerd Font")
-                                         .text_size(px(12))
-                                         .text_color(hsla(c().fg_muted()))
-                                         .child(ui::text(std::move(detail)).whitespace_normal()));
-      body = std::move(block);
-    }
-    if (show_control) {
-      header = std::move(header).child(
+      control = ui::AnyElement(
           ui::div()
-              .id(control_id)
+              .id("last-action-show-command")
               .cursor_pointer()
               .text_size(px(12))
               .font_weight(400)
               .text_color(hsla(c().fg_faint()))
               .hover(ui::HoverStyle().text_color(hsla(c().fg())))
-              .child(ui::text(control_label))
+              .child(ui::text("Show command"))
               .on_click([text = *s.last_action, command = s.command](const ui::ClickEvent&, ui::Window& w, ui::App&) {
                 dialogs::open_last_action_dialog(w, text, command);
               }));
+    } else {
+      // A command block cut to two lines; "View more" once it was painted taller.
+      body = last_action::render_last_action_block(*s.last_action, s.command, window, cx.app());
+      control = last_action::render_view_more(*s.last_action, s.command, cx.app());
     }
+    if (control) header = std::move(header).child(std::move(*control));
     return ui::div()
         .id("last-action")
         .flex_col()

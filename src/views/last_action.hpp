@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/diffs.hpp"
+#include "ui/ui.hpp"
+
+// An agent's last action drawn as a command block: monospaced, a shell command highlighted by the
+// host as a script, and cut to two lines with a fade when it is taller, the whole of it one click
+// away ("View more"). The host is asked once per code and colour scheme for as long as the app
+// runs, and whether a block is tall is known only once it has been painted; both facts are kept
+// here, per app (the UI thread), and never saved.
+namespace views::last_action {
+
+// What a highlight is kept under: 1 for a dark theme, 0 for a light one, and the exact code.
+struct HighlightKey {
+  std::uint8_t scheme = 0;
+  std::string code;
+  auto operator<=>(const HighlightKey&) const = default;
+};
+
+using SharedCode = std::shared_ptr<const records::HighlightedCode>;
+
+// The connection highlight requests go through (the context panel installs the host's).
+void set_highlight_connection(ui::App& app, api::client::Client connection);
+// Marks the key as asked for and gives the connection to ask with; none, changing nothing, when
+// it was asked for before (answered or not) or there is no connection yet.
+std::optional<api::client::Client> begin_highlight_request(ui::App& app, const HighlightKey& key);
+void store_highlighted_code(ui::App& app, const HighlightKey& key, records::HighlightedCode code);
+// The host's answer for the code in the current theme's scheme; none while absent or asked for.
+SharedCode cached_highlighted_code(ui::App& app, std::string_view code);
+// Asks the host for the code in the current scheme once: on the background executor, then the
+// answer is stored and the windows drawn again. A failure is dropped and the key stays asked
+// for, so that code shows plain from then on rather than being asked for on every frame.
+void request_highlight(ui::App& app, std::string code, std::string file_name);
+
+// The tallest a block may be drawn whole, in logical pixels.
+inline constexpr float kTallAbove = 36.5f;
+// A block painted `height` device-independent pixels high at `zoom` (1 for 100 %) is tall.
+bool measured_tall(float height, float zoom);
+// Stores the flag of a block and gives the one it replaced.
+std::optional<bool> record_block_tall(ui::App& app, const std::string& block_key, bool tall);
+// False for a block never measured.
+bool is_block_tall(ui::App& app, const std::string& block_key);
+
+// One coloured byte range of the shown text.
+struct CodeRun {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  ui::Hsla color;
+  bool operator==(const CodeRun&) const = default;
+};
+// Appends one run per token of a line shown from byte `offset`: the tokens lie end to end, each
+// in its own colour, or the code's foreground when its colour text is no colour.
+void make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t offset, records::RgbColor foreground,
+                    std::vector<CodeRun>& out);
+// The whole answer as one text (lines joined by "\n") and its runs.
+std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code);
+
+// What the block shows of a last action: the tool's name (none without one), the code (the shell
+// command for a command, else the detail), whether it is a shell command and the file name the
+// host highlights it as.
+struct BlockContent {
+  std::optional<std::string> tool;
+  std::string code;
+  bool shell = false;
+  std::string file_name;
+  bool operator==(const BlockContent&) const = default;
+};
+BlockContent block_content(std::string_view last_action, const std::optional<std::string>& command);
+// The key a block is measured under.
+std::string block_key(std::string_view last_action, const std::optional<std::string>& command);
+
+// The block: "last-action-block", its code in "last-action-code" (a shell command highlighted once
+// the host answers), no taller than 36 logical pixels with an 18-pixel fade over its foot when it
+// is tall.
+ui::AnyElement render_last_action_block(const std::string& last_action, const std::optional<std::string>& command,
+                                        ui::Window& window, ui::App& app);
+// "View more" ("last-action-more"), opening the last-action dialog; none unless the block of this
+// last action was last painted tall.
+std::optional<ui::AnyElement> render_view_more(const std::string& last_action, const std::optional<std::string>& command,
+                                               ui::App& app);
+
+}  // namespace views::last_action

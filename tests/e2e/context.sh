@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# End to end, the context panel: start against the sample host and open the login-fix space from
+# its agent's tab; open the context panel: the agent's status, branch and last action show beside
+# the workbench; focus the shell pane beside it: the panel follows (no agent there, only the
+# space's files); focus the agent again: its details come back. Switch the panel to the Codebase
+# view and back to the Library view (the choice is kept in the layout), search the library and
+# open a file from it: the host gets a pane showing that file beside the agent. Screenshots of
+# each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+space=w-acme-api-login-fix
+fail() {
+  echo "FAIL: $1"
+  echo "--- layout"; layout || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
+layout() { cat "$work"/data/*/*layout.json 2>/dev/null | tr -d ' \n'; }
+layout_has() {  # waits for the saved layout to match a pattern
+  for _ in $(seq 1 50); do layout | grep -Eq "$1" && return 0; sleep 0.1; done
+  fail "the saved layout does not match $1"
+}
+host_has() {  # waits for the host's tabs of the space to match a pattern
+  for _ in $(seq 1 50); do tabs | grep -Eq "$1" && return 0; sleep 0.1; done
+  fail "the host's tabs do not match $1"
+}
+
+rm -f "$work/driver"; mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-context \
+  VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+shot() { sleep "${2:-0.8}"; import -window root "$out/context-$1.png"; }
+# The agent's details at the top of the panel column, as a pixel digest (screen coordinates: the
+# 1440 × 900 window sits at 78, 48 on the virtual screen).
+details() { convert "$out/context-$1.png" -crop "${DETAILS_CROP}" +repage -format "%#" info:; }
+
+# Where things are, in window coordinates (found from its screenshots): the sidebar's row of the
+# login-fix agent's tab; the panel toggle at the right end of the page header; in the workbench,
+# the agent's chat on the left and the shell pane at the top right; in the panel column (from x
+# 1180), the agent's details above and, from y 460, the view tabs (Library, then Codebase) and
+# the library's search field.
+DETAILS_CROP=250x420+1262+60
+drive "wait 10"
+sleep 2
+drive "click 175 329"
+shot opened 1.5
+drive "click 1409 31"
+layout_has '"context_open":true'
+shot agent 1.5
+
+# The shell pane: no agent there, so the details say so and the library goes.
+drive "click 959 298"
+shot shell 1
+[ "$(details shell)" != "$(details agent)" ] || fail "the panel did not follow the focus to the shell pane"
+# Back to the agent's chat: its details again.
+drive "click 498 240"
+shot agent-again 1
+[ "$(details agent-again)" = "$(details agent)" ] || fail "the agent's details did not come back"
+
+# The Codebase view and back to the Library view; the choice reaches the layout file.
+drive "click 1258 481"
+layout_has '"agent_panel_tab":"codebase"'
+shot codebase
+drive "click 1217 481"
+layout_has '"agent_panel_tab":"library"'
+shot library
+
+# Search the library and open the file found: the host shows it in a new pane of the agent's tab.
+[ "$(tabs | grep -o '"name":"login.ts"' | wc -l)" = 0 ] || fail "the file was open before the test"
+drive "click 1258 526"
+sleep 0.5
+drive "type login.ts"
+shot search 0.8
+drive "key enter"
+host_has '"file":\{"path":"/home/dana/src/api/.worktrees/login-fix/src/login.ts","name":"login.ts"\}'
+drive "move 120 700"
+shot file-open 1.5
+echo "context: the panel shows the agent, follows the focus, switches views and opens a library file"

@@ -1,0 +1,209 @@
+// The last action's command block: the host's highlight asked for once per code and scheme, the
+// token colours as text runs, the block measured tall after it is painted and then cut with
+// "View more", in the context panel's agent details.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "remote/connection.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/context/panel.hpp"
+#include "views/last_action.hpp"
+#include "../views/view_harness.hpp"
+
+namespace {
+
+using namespace views::last_action;
+using views::context::ContextPanel;
+using views::context::ContextView;
+using views::context::FocusedSubject;
+
+TEST(CodeRuns, TokensLieEndToEndInTheirColours) {
+  struct Case {
+    const char* color;
+    float h, s, l;
+  };
+  // Red; yellow (red and green both the maximum: the red branch); a grey; no colour at all,
+  // which takes the foreground (#336699); cyan (the green branch) and blue.
+  const std::vector<Case> cases = {{"#ff0000", 0, 1, 0.5f},          {"#ffff00", 1.0f / 6, 1, 0.5f},
+                                   {"#808080", 0, 0, 128.0f / 255},  {"plain", 210.0f / 360, 0.5f, 0.4f},
+                                   {"#00ffff", 0.5f, 1, 0.5f},       {"#0000ff", 2.0f / 3, 1, 0.5f}};
+  std::vector<records::DiffToken> tokens;
+  for (const auto& c : cases) tokens.push_back({"ab", c.color});
+  std::vector<CodeRun> runs;
+  make_code_runs(tokens, 10, records::file_foreground("#336699"), runs);
+  ASSERT_EQ(runs.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    EXPECT_EQ(runs[i].start, 10 + 2 * i) << i;
+    EXPECT_EQ(runs[i].end, 12 + 2 * i) << i;
+    EXPECT_NEAR(runs[i].color.h, cases[i].h, 1e-3) << cases[i].color;
+    EXPECT_NEAR(runs[i].color.s, cases[i].s, 1e-3) << cases[i].color;
+    EXPECT_NEAR(runs[i].color.l, cases[i].l, 1e-3) << cases[i].color;
+    EXPECT_EQ(runs[i].color.a, 1.0f);
+  }
+}
+
+TEST(CodeRuns, TheAnswerBecomesOneTextWithRunsAcrossItsLines) {
+  records::HighlightedCode code{"#e6edf3", {{{"npm", "#ff0000"}, {" test", "#e6edf3"}}, {}, {{"ls", "#00ff00"}}}};
+  const auto [text, runs] = highlighted_text(code);
+  EXPECT_EQ(text, "npm test\n\nls");
+  ASSERT_EQ(runs.size(), 3u);
+  using Range = std::pair<std::size_t, std::size_t>;
+  EXPECT_EQ(Range(runs[0].start, runs[0].end), Range(0, 3));
+  EXPECT_EQ(Range(runs[1].start, runs[1].end), Range(3, 8));
+  EXPECT_EQ(Range(runs[2].start, runs[2].end), Range(10, 12));
+}
+
+TEST(BlockMeasure, TallMeansMoreThanTwoLinesAtAnyZoom) {
+  EXPECT_FALSE(measured_tall(36.5f, 1));
+  EXPECT_TRUE(measured_tall(36.6f, 1));
+  EXPECT_TRUE(measured_tall(60, 1.5f));  // 40 logical pixels
+  EXPECT_FALSE(measured_tall(54, 1.5f));  // 36
+
+  ui::harness::TestApp t;
+  EXPECT_FALSE(is_block_tall(t.app(), "a"));
+  EXPECT_EQ(record_block_tall(t.app(), "a", true), std::nullopt);
+  EXPECT_TRUE(is_block_tall(t.app(), "a"));
+  EXPECT_EQ(record_block_tall(t.app(), "a", false), std::optional<bool>(true));
+  EXPECT_FALSE(is_block_tall(t.app(), "a"));
+}
+
+TEST(BlockContent, AShellCommandIsAScriptAndOtherToolsShowTheirDetail) {
+  EXPECT_EQ(block_content("Bash: npm test", std::string("npm test -- --grep x")),
+            (BlockContent{"Bash", "npm test -- --grep x", true, "command.sh"}));
+  EXPECT_EQ(block_content("Bash: npm test", std::nullopt), (BlockContent{"Bash", "npm test", true, "command.sh"}));
+  EXPECT_EQ(block_content("Read: src/main.ts", std::string("cat x")), (BlockContent{"Read", "src/main.ts", false, ""}));
+  EXPECT_EQ(block_content("thinking it over", std::nullopt), (BlockContent{std::nullopt, "thinking it over", false, ""}));
+  EXPECT_NE(block_key("Bash: a", std::nullopt), block_key("Bash: a", std::string("a")));
+}
+
+TEST(HighlightCache, AskedOncePerCodeAndSchemeAndOnlyWithAConnection) {
+  views_test::ViewHarness h;
+  ui::App& app = h.app();
+  const HighlightKey dark{1, "make test"};
+  // No connection yet: nothing is asked and the key stays free for later.
+  EXPECT_FALSE(begin_highlight_request(app, dark));
+  records::Host host;
+  host.id = "h";
+  host.urls = {h.host.url()};
+  set_highlight_connection(app, remote::connection::build_api_client(std::nullopt, host));
+  EXPECT_TRUE(begin_highlight_request(app, dark));
+  EXPECT_FALSE(begin_highlight_request(app, dark));
+  EXPECT_TRUE(begin_highlight_request(app, HighlightKey{0, "make test"}));
+  // Asked for, not answered: nothing to show yet.
+  EXPECT_EQ(cached_highlighted_code(app, "make test"), nullptr);
+  store_highlighted_code(app, dark, {"#e6edf3", {{{"make test", "#e6edf3"}}}});
+  ASSERT_NE(cached_highlighted_code(app, "make test"), nullptr);
+  EXPECT_EQ(cached_highlighted_code(app, "make test")->lines.size(), 1u);
+  // The light theme reads the other scheme's key.
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(app, light, false);
+  EXPECT_EQ(cached_highlighted_code(app, "make test"), nullptr);
+}
+
+FocusedSubject subject_with(std::string command) {
+  FocusedSubject s;
+  s.space_id = "s1";
+  s.icon_key = "s1";
+  s.space_label = "login-fix";
+  s.space_kind = views::context::kWorktree;
+  s.conversation_id = "c1";
+  s.pane_state = 1;
+  s.last_action = "Bash: " + command;
+  s.command = command;
+  return s;
+}
+
+class Block : public ::testing::Test {
+ protected:
+  Block() {
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) /
+            (std::string("views-context-block-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
+    std::filesystem::remove(prefs);
+  }
+  void open(FocusedSubject s) {
+    window.emplace(h.t.open_any({360, 700}, [&](ui::Window& win, ui::App& app) {
+      view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
+        ContextPanel p({true, ContextView::Library, 0, prefs}, cx);
+        p.set_subject(s, cx);
+        return p;
+      });
+      root = ui::kit::make_root(win, app, ui::AnyView(*view));
+      return ui::AnyView(*root);
+    }));
+    window->draw();
+  }
+  bool settle(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      window->draw();
+      return done();
+    });
+  }
+  void save(const std::string& name) {
+    (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-" + name + "-dark.png");
+    theme::ThemeSetting light;
+    light.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), light, false);
+    // The light scheme is highlighted anew.
+    (void)settle([&] { return h.requests_to("POST /api/highlight") >= 2; });
+    for (int i = 0; i < 4; ++i) {
+      h.run_until_idle();
+      window->draw();
+    }
+    (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-" + name + "-light.png");
+    theme::install_setting(h.app(), theme::ThemeSetting{}, true);
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ContextPanel>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(Block, ALongCommandIsCutToTwoLinesWithViewMore) {
+  std::string command;
+  for (int i = 0; i < 2000; ++i) command += "echo line " + std::to_string(i) + " of the build\n";
+  open(subject_with(command));
+  ASSERT_TRUE(settle([&] { return window->find("last-action-more").has_value(); }));
+  const auto area = window->bounds("last-action-area");
+  ASSERT_TRUE(area);
+  EXPECT_LE(area->size.height, 36.5f);
+  EXPECT_TRUE(window->find("last-action-fade"));
+  // Highlighted once, however many frames follow.
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/highlight") == 1; }));
+  for (int i = 0; i < 5; ++i) {
+    h.run_until_idle();
+    window->draw();
+  }
+  EXPECT_EQ(h.requests_to("POST /api/highlight"), 1u);
+  // "View more" shows the whole of it.
+  ASSERT_TRUE(window->click("last-action-more"));
+  window->draw();
+  EXPECT_TRUE(window->find("last-action-full"));
+  ASSERT_TRUE(window->click("last-action-close"));
+  window->draw();
+  save("last-action-tall");
+}
+
+TEST_F(Block, AShortCommandShowsWholeAndAFailedHighlightIsNotAskedAgain) {
+  h.host.route("POST", "/api/highlight", [](const test_support::Request&) { return test_support::Response::error(500, "no"); });
+  open(subject_with("npm test -- --grep timeout"));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/highlight") == 1; }));
+  for (int i = 0; i < 5; ++i) {
+    h.run_until_idle();
+    window->draw();
+  }
+  EXPECT_EQ(h.requests_to("POST /api/highlight"), 1u);
+  EXPECT_TRUE(window->find_text("npm test -- --grep timeout"));
+  EXPECT_FALSE(window->find("last-action-more"));
+  EXPECT_FALSE(window->find("last-action-fade"));
+  const auto area = window->bounds("last-action-area");
+  ASSERT_TRUE(area);
+  EXPECT_GT(area->size.height, 10.0f);
+}
+
+}  // namespace
