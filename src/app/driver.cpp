@@ -124,6 +124,14 @@ std::vector<DriverStep> parse_line(std::string_view line, const MarkSink& mark) 
     if (mark) mark(rest_of_line(line));
   } else if (command == "resize") {
     out.push_back(Resize{x, y});
+  } else if (command == "drop") {
+    // "drop X Y PATH...": the paths are the words after the point (none with white space).
+    if (words.size() > 3) {
+      std::string paths = words[3];
+      for (std::size_t k = 4; k < words.size(); ++k) paths += "\n" + words[k];
+      out.push_back(Move{x, y, false});
+      out.push_back(Drop{x, y, std::move(paths)});
+    }
   }
   return out;
 }
@@ -169,6 +177,10 @@ void dispatch_step(const DriverStep& step, ui::Window& window, ui::App&) {
           window.dispatch_keystroke(ui::keystroke_for_char(s.c));
         } else if constexpr (std::is_same_v<S, Resize>) {
           window.resize(ui::Size{s.width, s.height});
+        } else if constexpr (std::is_same_v<S, Drop>) {
+          std::vector<std::string> paths;
+          for (auto line : core::split(s.paths, '\n')) paths.emplace_back(line);
+          window.dispatch_input(ui::FileDropEvent{{s.x, s.y}, std::move(paths)});
         }
       },
       step);

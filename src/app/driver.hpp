@@ -62,7 +62,15 @@ struct Resize {
   bool operator==(const Resize&) const = default;
 };
 
-using DriverStep = std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize>;
+// Files dragged in from another program and dropped at a point, as the system hands them over:
+// their paths, one a line.
+struct Drop {
+  float x = 0, y = 0;
+  std::string paths;
+  bool operator==(const Drop&) const = default;
+};
+
+using DriverStep = std::variant<Move, Press, Release, Key, Char, Wait, ScrollLines, ScrollPixels, Resize, Drop>;
 
 // Where "mark" lines go: standard error in the program, a recorder in tests.
 using MarkSink = std::function<void(std::string_view text)>;

@@ -11,6 +11,7 @@
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/space_overview/sidebar_space.hpp"
+#include "views/studio_conversation/studio_conversation_page.hpp"
 
 namespace views {
 
@@ -152,6 +153,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     return;
   }
   if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
   const Sidebar& s = sidebar_.read(cx.app());

@@ -7,6 +7,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
+#include "views/studio_conversation/studio_conversation_page.hpp"
 #include "views/workbench/page.hpp"
 
 namespace views {
@@ -26,6 +27,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Workbench: return workbench::build_workbench_page(request, app);
     case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
+    case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
     default:
       return std::nullopt;
   }

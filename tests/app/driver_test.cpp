@@ -60,6 +60,8 @@ TEST(Driver, CommandLinesBecomeSteps) {
       {"wait nan", {Wait{0}}},
       {"wait inf", {Wait{UINT64_MAX}}},
       {"resize 800 600", {Resize{800, 600}}},
+      {"drop 5 6 /tmp/a.txt /tmp/b c", {Move{5, 6, false}, Drop{5, 6, "/tmp/a.txt\n/tmp/b\nc"}}},
+      {"drop 5 6", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(parse(c.line), c.steps) << c.line;
 }
@@ -106,6 +108,13 @@ struct Pad {
         .on_mouse_up(MouseButton::Left, cx.listener([](Pad& p, const ui::MouseUpEvent& e, ui::Window&, ui::Context<Pad>&) {
           p.log.push_back("up " + std::to_string(e.click_count));
         }))
+        .on_drop<ui::ExternalPaths>([weak = cx.weak_view()](const ui::ExternalPaths& d, ui::Window&, ui::App& a) {
+          (void)weak.update(a, [&](Pad& p, ui::Context<Pad>&) {
+            std::string line = "drop";
+            for (const auto& path : d.paths) line += " " + path;
+            p.log.push_back(line);
+          });
+        })
         .on_key_down(cx.listener([](Pad& p, const ui::KeyDownEvent& e, ui::Window&, ui::Context<Pad>&) {
           p.log.push_back("key " + e.keystroke.unparse());
         }));
@@ -121,7 +130,7 @@ TEST(Driver, LinesRunInOrderOnTheWindowAndTheTaskEndsWithTheChannel) {
                   [&](std::string_view m) { marks.emplace_back(m); });
   task.schedule_start();
   for (const char* line : {"mark begin", "dclick 10 10", "key ctrl-shift-t", "key not-a-key", "type A",
-                           "resize 150 80", "mark end"}) {
+                           "drop 20 20 /tmp/one.txt /tmp/two.txt", "resize 150 80", "mark end"}) {
     (void)tx.send(line);
   }
   tx = {};
@@ -129,7 +138,8 @@ TEST(Driver, LinesRunInOrderOnTheWindowAndTheTaskEndsWithTheChannel) {
   EXPECT_TRUE(task.is_ready());
   EXPECT_EQ(marks, (std::vector<std::string>{"begin", "end"}));
   EXPECT_EQ(t.app().read(view).log,
-            (std::vector<std::string>{"down 1", "up 1", "down 2", "up 2", "key ctrl-shift-t", "key shift-a"}));
+            (std::vector<std::string>{"down 1", "up 1", "down 2", "up 2", "key ctrl-shift-t", "key shift-a",
+                                      "drop /tmp/one.txt /tmp/two.txt"}));
   EXPECT_EQ(w.window().viewport_size(), (ui::Size{150, 80}));
 }
 

@@ -4,6 +4,9 @@
 //   POST /api/dashboards/{id}/refresh   asks its conversation to write it again: the record with
 //                                       "refreshRequestedAt" set to now
 //   GET  /api/dashboards/{id}/page      the page's HTML as text
+//   POST /api/dashboards                a dashboard made from a page a conversation wrote
+//                                       ({"conversationId", "path"}), filed under the first
+//                                       workspace that has dashboards
 
 #include <chrono>
 
@@ -44,6 +47,42 @@ void install_dashboard_routes(FakeHost& host, const Store& store) {
       if (!d) return not_found("dashboard");
       d->as_object().insert("refreshRequestedAt", json::Value(wall_ms()));
       return Response::json(compact(*d));
+    });
+  });
+  store_route(host, store, "POST", "/api/dashboards", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string conversation = text_member(body, "conversationId");
+    const std::string path = text_member(body, "path");
+    if (conversation.empty() || path.empty()) return Response::error(400, "conversationId and path are needed");
+    // The page's own name titles the dashboard.
+    std::string title = path;
+    if (auto states = store->get("conversation-state"))
+      if (const json::Value* state = states->find(conversation))
+        if (const json::Value* pages = state->find("pages"); pages && pages->is_array())
+          for (const auto& page : pages->as_array())
+            if (text_member(page, "path") == path && !text_member(page, "name").empty()) title = text_member(page, "name");
+    return store->edit("dashboards", json::Object{}, [&](json::Value& all) {
+      if (!all.is_object()) return Response::error(500, "dashboards are not by workspace");
+      std::string workspace = "general";
+      std::size_t count = 0;
+      for (auto& m : all.as_object()) {
+        if (!m.value.is_array()) continue;
+        if (workspace == "general") workspace = m.key;
+        count += m.value.as_array().size();
+      }
+      json::Object d;
+      d.insert("id", "dash-made-" + std::to_string(count + 1));
+      d.insert("workspaceId", workspace);
+      d.insert("title", title);
+      d.insert("conversationId", conversation);
+      d.insert("sourcePath", path);
+      d.insert("createdAt", json::Value(wall_ms()));
+      d.insert("updatedAt", json::Value(wall_ms()));
+      json::Value made(std::move(d));
+      json::Value* list = all.as_object().find(workspace);
+      if (!list) list = &all.as_object().insert(workspace, json::Array{});
+      list->as_array().push_back(made);
+      return Response::json(compact(made));
     });
   });
   store_route(host, store, "GET", "/api/dashboards/{id}/page", [store](const Request& r) {

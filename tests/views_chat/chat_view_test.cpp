@@ -8,6 +8,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "state/page_prefs.hpp"
 #include "views/chat/chat_view.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -69,6 +70,10 @@ class ChatScreen : public ::testing::Test {
     std::lock_guard lock(mutex);
     return bodies;
   }
+  void seen_clear() {
+    std::lock_guard lock(mutex);
+    bodies.clear();
+  }
 
   void open(std::string id = "c1", ui::Size size = {820, 900}) {
     auto [w, v] = h.open<ChatView>(
@@ -76,6 +81,8 @@ class ChatScreen : public ::testing::Test {
     window.emplace(w);
     view.emplace(v);
     root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    // Dialogs open in the window's root container.
+    w.window().set_root(ui::AnyView(*root));
     ASSERT_TRUE(h.run_until([&] { return !chat().loading(); }));
     window->draw();
   }
@@ -298,6 +305,128 @@ TEST_F(ChatScreen, ADroppedStreamResumesWithoutLosingOrDoublingText) {
   std::lock_guard lock(m);
   EXPECT_EQ(afters[1], "2");  // before m3, the oldest unfinished message
   EXPECT_EQ(std::get<records::ChatPart::Text>(chat().messages().at("m5").parts[0]).text, "Raising the limit.");
+}
+
+
+// The host's agent choices: two tools with models and efforts, and the accounts.
+constexpr const char* kAgentOptions = R"({"agent-options": {"providers": [
+    {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []},
+     "models": [{"id": "claude-large", "label": "Large"}, {"id": "claude-small", "label": "Small"}],
+     "efforts": ["low", "high"]},
+    {"tool": "codex", "name": "Codex", "available": true, "chat": {"modes": []},
+     "models": [{"id": "codex-large", "label": "Large"}], "efforts": []}],
+  "seats": [{"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"}],
+  "defaultTool": "claude", "defaultSeat": "claude-work"}})";
+
+class ChatAgentSwitch : public ChatScreen {
+ protected:
+  ChatAgentSwitch() {
+    EXPECT_TRUE(h.host.seed(kAgentOptions));
+    record("POST", "/api/conversations/{id}/chat/agent");
+    record("POST", "/api/conversations/{id}/seat");
+  }
+  void open_with_pickers(std::string id) {
+    open(std::move(id));
+    ASSERT_TRUE(wait_for([&] { return shows("chat-agent-picker"); }));
+  }
+};
+
+TEST_F(ChatAgentSwitch, AnEmptyChatSwitchesInPlaceAndLoadsAgain) {
+  EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
+      "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},
+      "chat": {"seq": 0, "messages": []}}}})"));
+  open_with_pickers("c3");
+  EXPECT_TRUE(shows("chat-model-picker"));
+  save("pickers-dark");
+  const auto loads = h.requests_to("GET /api/conversations/c3/chat");
+  EXPECT_TRUE(click("chat-agent-picker"));
+  ASSERT_TRUE(shows("menu-row-Codex"));
+  // The menu opens upward: its bottom sits just above the picker.
+  EXPECT_LE(window->find("menu-row-Codex")->bounds.bottom(), window->find("chat-agent-picker")->bounds.top());
+  save("agent-menu");
+  EXPECT_TRUE(click("menu-row-Codex"));
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 1 && !chat().switching_agent(); }));
+  EXPECT_EQ(seen()[0], R"(POST /api/conversations/c3/chat/agent {"seat":"codex","model":null,"effort":null})");
+  EXPECT_EQ(chat().tool(), "codex");
+  ASSERT_TRUE(wait_for([&] { return h.requests_to("GET /api/conversations/c3/chat") > loads; }));
+  EXPECT_FALSE(window->find_text("Open new chat"));  // no question asked
+}
+
+TEST_F(ChatAgentSwitch, AFailedSwitchKeepsTheToolAndSaysWhy) {
+  EXPECT_TRUE(h.host.seed(R"({"conversation-state": {"c3": {
+      "context": {"conversationId": "c3", "tool": "claude", "seat": "claude-work"},
+      "chat": {"seq": 0, "messages": []}}}})"));
+  h.host.route("POST", "/api/conversations/{id}/chat/agent",
+               [](const Request&) { return Response::error(409, "Codex is not signed in"); });
+  open_with_pickers("c3");
+  EXPECT_TRUE(click("chat-agent-picker"));
+  EXPECT_TRUE(click("menu-row-Codex"));
+  ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
+  EXPECT_NE(notices().front().find("Codex is not signed in"), std::string::npos) << notices().front();
+  EXPECT_EQ(chat().tool(), "claude");
+  EXPECT_FALSE(chat().switching_agent());
+}
+
+TEST_F(ChatAgentSwitch, AChatWithMessagesAsksBeforeARestartOrANewChat) {
+  open_with_pickers("c1");
+  // The agent is answering: the pickers wait.
+  EXPECT_TRUE(click("chat-agent-picker"));
+  EXPECT_FALSE(shows("menu-row-Codex"));
+  act([](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.interrupt(w, cx); });
+  records::ChatMessage done3 = chat().messages().at("m3"), done4 = chat().messages().at("m4");
+  done3.done = done4.done = true;
+  act([&](ChatView& v, ui::Window&, ChatView::Cx& cx) {
+    v.apply_live_item(records::ChatLiveEvent::Message{done3}, cx);
+    v.apply_live_item(records::ChatLiveEvent::Message{done4}, cx);
+  });
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 1; }));  // the interrupt
+  seen_clear();
+
+  // Another effort on the same tool and account: a restart, asked first; cancelling sends nothing.
+  EXPECT_TRUE(click("chat-model-picker"));
+  ASSERT_TRUE(shows("menu-row-High"));
+  EXPECT_TRUE(click("menu-row-High"));
+  EXPECT_TRUE(window->find_text("Restart on Default model \u00B7 High?"));
+  save("restart-question");
+  EXPECT_TRUE(click("confirm-cancel"));
+  (void)h.run_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_TRUE(seen().empty());
+  EXPECT_TRUE(click("chat-model-picker"));
+  EXPECT_TRUE(click("menu-row-High"));
+  EXPECT_TRUE(click("confirm-ok"));
+  ASSERT_TRUE(wait_for([&] { return seen().size() == 1; }));
+  EXPECT_EQ(seen()[0], "POST /api/conversations/c1/seat "
+                       R"({"seat":"claude-work","model":null,"effort":"high","when":"now","reason":"The owner changed the account, model or effort."})");
+
+  // Another tool: a new chat beside this one, asked for through the holder.
+  std::vector<views::chat::NewChatRequest> asked;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::chat::NewChatRequest>(
+        *view, [&](int&, auto&, const views::chat::NewChatRequest& r, auto&) { asked.push_back(r); });
+  });
+  EXPECT_TRUE(click("chat-agent-picker"));
+  EXPECT_TRUE(click("menu-row-Codex"));
+  EXPECT_TRUE(window->find_text("New chat on Codex?"));
+  EXPECT_TRUE(window->find_text(
+      "This chat has messages and stays on Claude. A new chat on Codex opens beside it, empty: its messages do not go "
+      "along."));
+  EXPECT_TRUE(click("confirm-ok"));
+  ASSERT_TRUE(wait_for([&] { return asked.size() == 1; }));
+  EXPECT_EQ(json::write_compact(asked[0].launch_options), R"({"seat":"codex","mode":"chat"})");
+  EXPECT_EQ(seen().size(), 1u);  // this conversation stays as it is
+  EXPECT_EQ(chat().tool(), "claude");
+}
+
+TEST_F(ChatAgentSwitch, TheStudioShowsNoPickers) {
+  open_with_pickers("c1");
+  const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+  window->window().refresh();
+  window->draw();
+  EXPECT_FALSE(shows("chat-agent-picker"));
+  EXPECT_FALSE(shows("chat-model-picker"));
+  EXPECT_FALSE(window->find_text("$0.04 \u00b7 830 tokens out"));
+  (void)state::page_prefs::exchange_app_mode(was);
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
 #include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "views/chat/agent_switch.hpp"
+#include "views/common/agent_menus.hpp"
+#include "views/dialogs.hpp"
 #include "views/tasks/frame.hpp"
 
 namespace views::chat {
@@ -267,6 +270,107 @@ void ChatView::open_mode_menu(ui::Window& window, Cx& cx) {
   const ui::Bounds b = *mode_button_bounds_;
   menu::open_popup_menu_at(open_menu_, ui::Point{b.origin.x, b.origin.y - 4 * z}, ui::Corner::BottomLeft,
                            std::move(entries), window, cx);
+  cx.notify();
+}
+
+namespace {
+
+// A picker's menu opens upward from its button, 240 wide, right edges aligned, and never closer
+// than 8 to the window's left edge.
+ui::Point picker_menu_point(const ui::Bounds& button, float z) {
+  return {std::max(button.right() - 240 * z, 8 * z), button.top() - 4 * z};
+}
+
+common::PickCallback switch_callback(Cx& cx) {
+  return std::make_shared<const std::function<void(state::AgentPick, ui::Window&, ui::App&)>>(
+      [weak = cx.weak_view()](state::AgentPick pick, ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](ChatView& view, Cx& vcx) { view.switch_agent(std::move(pick), w, vcx); });
+      });
+}
+
+}  // namespace
+
+void ChatView::open_agent_menu(ui::Window& window, Cx& cx) {
+  if (!context_ || !agent_options_) return;
+  const auto pick = agent_pick_from_context(*context_);
+  auto entries = common::build_agent_launch_menu(*agent_options_, pick, true, switch_callback(cx));
+  const float z = theme::ui_zoom_factor(cx.app());
+  menu::open_popup_menu_at(open_menu_, picker_menu_point(*agent_button_bounds_, z), ui::Corner::BottomLeft,
+                           std::move(entries), window, cx, 240 * z);
+  cx.notify();
+}
+
+void ChatView::open_model_menu(ui::Window& window, Cx& cx) {
+  if (!context_ || !agent_options_) return;
+  const auto pick = agent_pick_from_context(*context_);
+  auto entries = common::build_agent_model_menu(agent_options_->providers, pick, switch_callback(cx));
+  if (entries.empty()) return;
+  const float z = theme::ui_zoom_factor(cx.app());
+  menu::open_popup_menu_at(open_menu_, picker_menu_point(*model_button_bounds_, z), ui::Corner::BottomLeft,
+                           std::move(entries), window, cx, 240 * z);
+  cx.notify();
+}
+
+void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
+  if (!context_ || !agent_options_) return;
+  const auto current = agent_pick_from_context(*context_);
+  const bool free = !loading_ && messages_.empty() && !reply_.awaiting;
+  const SwitchKind kind = agent_switch_kind(current, pick, free);
+  if (kind == SwitchKind::None) return;
+  if (kind == SwitchKind::InPlace) {
+    switching_agent_ = true;
+    cx.notify();
+    tasks::start_window_task(
+        cx, window.handle(),
+        [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model, effort = pick.effort] {
+          return api::client::set_chat_agent(host, id, seat, model, effort);
+        },
+        [tool = pick.tool](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
+          view.apply_agent_switch(result ? std::nullopt : std::optional<core::AppError>(result.error()), tool, w, vcx);
+        })
+        .detach();
+    return;
+  }
+  auto question = agent_switch_question(kind, current, pick, *agent_options_);
+  if (!question) return;
+  if (kind == SwitchKind::Restart) {
+    // The agent restarts on the same session with the new account, model or effort.
+    dialogs::confirm(
+        std::move(*question),
+        [weak = cx.weak_view(), pick](ui::Window& w, ui::App& app) {
+          (void)weak.update(app, [&](ChatView& view, Cx& vcx) {
+            tasks::start_window_task(
+                vcx, w.handle(),
+                [host = view.host_, id = view.conversation_id_, seat = switch_seat(pick), model = pick.model,
+                 effort = pick.effort] { return api::client::apply_owner_seat_change(host, id, seat, model, effort); },
+                [](ChatView& v, core::Result<void> result, ui::Window& rw, Cx& rcx) {
+                  if (!result) return notify_text(rw, result.error().message());
+                  // The pickers show the new choice as the host's context now says it.
+                  v.load_context(rcx);
+                })
+                .detach();
+          });
+        },
+        window);
+    return;
+  }
+  dialogs::confirm(
+      std::move(*question),
+      [weak = cx.weak_view(), options = chat_launch_options(pick)](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](ChatView&, Cx& vcx) { vcx.emit(NewChatRequest{options}); });
+      },
+      window);
+}
+
+void ChatView::apply_agent_switch(std::optional<core::AppError> error, std::string tool, ui::Window& window, Cx& cx) {
+  switching_agent_ = false;
+  if (error) {
+    notify_text(window, error->message());
+  } else {
+    tool_ = std::move(tool);
+    load_context(cx);
+    load_chat(cx);
+  }
   cx.notify();
 }
 

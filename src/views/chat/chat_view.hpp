@@ -18,6 +18,7 @@
 #include "records/chat.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "state/home_prefs.hpp"
 #include "views/chat/model.hpp"
 #include "views/chat/parts.hpp"
 #include "views/menu/popup.hpp"
@@ -32,6 +33,12 @@ namespace views::chat {
 // How many messages a long transcript draws at first, and how many more each time the reader
 // reaches the top of what is drawn.
 inline constexpr std::size_t kMessagePage = 60;
+
+// The chat asks its holder (the pane or page that shows it) for a new chat beside it, started
+// with these launch options: another tool was picked while this chat has messages.
+struct NewChatRequest {
+  json::Value launch_options;
+};
 
 class ChatView {
  public:
@@ -62,6 +69,14 @@ class ChatView {
   void dismiss_failure(Cx& cx);
   void jump_to_latest(Cx& cx);
   void open_mode_menu(ui::Window& window, Cx& cx);
+  // The composer's agent and model buttons; nothing opens before the context and the host's
+  // agent options have both arrived.
+  void open_agent_menu(ui::Window& window, Cx& cx);
+  void open_model_menu(ui::Window& window, Cx& cx);
+  // A pick from either menu: switched at once in an empty, idle chat; otherwise asked first
+  // (a restart on the same tool, or a new chat on another).
+  void switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx);
+  void apply_agent_switch(std::optional<core::AppError> error, std::string tool, ui::Window& window, Cx& cx);
   // Scrolling and pressing over the list decide whether it keeps the newest message in view.
   void handle_list_scroll_wheel(const ui::ScrollWheelEvent& event, Cx& cx);
   void handle_escape_key(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx);
@@ -85,6 +100,8 @@ class ChatView {
   const std::optional<std::string>& tool() const { return tool_; }
   const std::optional<records::AgentContext>& context() const { return context_; }
   bool loading() const { return loading_; }
+  bool switching_agent() const { return switching_agent_; }
+  const std::optional<records::AgentOptionsCatalog>& agent_options() const { return agent_options_; }
   bool follow_tail() const { return follow_tail_; }
   std::size_t shown_limit() const { return shown_limit_; }
   const ui::View<ui::kit::InputState>& input() const { return input_; }

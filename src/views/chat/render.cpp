@@ -7,7 +7,9 @@
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/chat/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
+#include "views/common/picker_bar.hpp"
 
 namespace views::chat {
 
@@ -277,11 +279,29 @@ struct ChatRender {
       buttons = std::move(buttons).child(std::move(send));
     }
     box = std::move(box).child(std::move(buttons));
-    return ui::div()
-        .flex_none()
-        .pb(px(8))
-        .px(px(12))
-        .child(ui::div().mx_auto().w_full().max_w(px(768)).flex_col().child(std::move(box)));
+    auto column = ui::div().mx_auto().w_full().max_w(px(768)).flex_col();
+    // The agent and model buttons sit on the box's top edge once the context and the host's
+    // choices are in; the studio runs chats on the host's defaults and shows none.
+    const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+    if (v.context_ && v.agent_options_ && !studio) {
+      common::PickerBar bar;
+      bar.id_prefix = "chat";
+      bar.providers = v.agent_options_->providers;
+      bar.pick = agent_pick_from_context(*v.context_);
+      bar.model_bounds = v.model_button_bounds_;
+      bar.agent_bounds = v.agent_button_bounds_;
+      bar.menu_open = v.open_menu_.is_open();
+      bar.disabled = v.switching_agent_ || working;
+      bar.on_agent_click = [weak = cx.weak_view()](ui::Window& w, ui::App& a) {
+        (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.open_agent_menu(w, vcx); });
+      };
+      bar.on_model_click = [weak = cx.weak_view()](ui::Window& w, ui::App& a) {
+        (void)weak.update(a, [&](ChatView& view, ChatView::Cx& vcx) { view.open_model_menu(w, vcx); });
+      };
+      column = std::move(column).child(common::render_agent_model_pickers(app, std::move(bar)));
+      box = std::move(box).mt(px(-12));
+    }
+    return ui::div().flex_none().pb(px(8)).px(px(12)).child(std::move(column).child(std::move(box)));
   }
 
   ui::AnyElement render() {

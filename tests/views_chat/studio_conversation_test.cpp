@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/page_event.hpp"
+#include "views/studio_conversation/studio_conversation_page.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using test_support::Request;
+using test_support::Response;
+using views::studio_conversation::StudioConversationPage;
+
+// c1 runs as a chat and wrote two pages; c2 still runs in a terminal.
+constexpr const char* kSeed = R"({"conversation-state": {
+  "c1": {"context": {"conversationId": "c1", "tool": "claude", "seat": "claude-work"},
+         "chat": {"seq": 1, "pending": [], "running": false, "modes": [],
+                  "messages": [{"id": "m1", "conversationId": "c1", "seq": 1, "role": "user", "createdAt": 1,
+                                "done": true, "parts": [{"kind": "text", "text": "Draw the weekly sign-up chart."}]}]},
+         "pages": [{"path": "out/signups.html", "name": "Weekly sign-ups", "lastAt": 2, "mtimeMs": 2},
+                   {"path": "out/old.html", "name": "Old draft", "lastAt": 1, "mtimeMs": 1}]},
+  "c2": {"context": {"conversationId": "c2", "tool": "codex", "seat": "codex"}}},
+  "dashboards": {"w1": []}})";
+
+records::ConversationSummary summary(std::string id, records::ConversationMode mode,
+                                     records::AgentActivity activity = records::AgentActivity::Idle) {
+  records::ConversationSummary s;
+  s.id = std::move(id);
+  s.seat = "claude-work:1";
+  s.mode = mode;
+  s.title = "Sign-up chart";
+  s.activity = activity;
+  s.space_id = "s1";
+  return s;
+}
+
+class StudioPage : public ::testing::Test {
+ protected:
+  StudioPage() {
+    ui::kit::init(h.app());
+    EXPECT_TRUE(h.host.seed(kSeed));
+    h.host.route("GET", "/api/conversations/{id}/chat/events", [](const Request&) { return Response::hang(); });
+  }
+
+  void open(std::optional<std::string> id) {
+    auto [w, v] = h.open<StudioConversationPage>(
+        [&](StudioConversationPage::Cx& cx) { return StudioConversationPage(views::host_api(h.app()), id, cx); },
+        ui::Size{900, 700});
+    window.emplace(w);
+    view.emplace(v);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    // Dialogs open in the window's root container.
+    w.window().set_root(ui::AnyView(*root));
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    events = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(v, [this](int&, auto&, const views::PageEvent& e, auto&) {
+        emitted.push_back(e);
+      });
+    });
+    window->draw();
+  }
+  // Lets the loop run a little: for what must not happen.
+  void settle() { (void)h.run_until([] { return false; }, std::chrono::milliseconds(300)); }
+  const StudioConversationPage& page() { return view->read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    view->update(h.app(), [&](StudioConversationPage& p, StudioConversationPage::Cx& cx) { f(p, cx); });
+    window->draw();
+  }
+  bool wait_for(const std::function<bool()>& done) {
+    const bool ok = h.run_until([&] {
+      window->draw_if_dirty();
+      return done();
+    });
+    window->draw();
+    return ok;
+  }
+  bool shows(const std::string& id) { return window->find(id).has_value(); }
+  bool click(const std::string& id) {
+    const bool ok = window->click(id);
+    window->draw();
+    return ok;
+  }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  void save(const std::string& name) {
+    (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-studio-" + name + ".png");
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<StudioConversationPage>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  std::optional<ui::View<int>> listener;
+  ui::Subscription events;
+  std::vector<views::PageEvent> emitted;
+};
+
+TEST_F(StudioPage, WithoutAConversationItAsksForOneAndAsksTheHostNothing) {
+  open(std::nullopt);
+  EXPECT_TRUE(window->find_text("Conversation"));
+  EXPECT_TRUE(window->find_text("Pick a conversation"));
+  EXPECT_TRUE(window->find_text("Choose one on the left, or start a new one."));
+  EXPECT_EQ(h.requests_to("GET /api/conversations"), 0u);
+  save("pick");
+}
+
+TEST_F(StudioPage, ShowsTheChatWithItsPageBarAndSavesTheDashboardOnce) {
+  open("c1");
+  // Before the sidebar knows the conversation: the plain title, an empty body.
+  EXPECT_TRUE(window->find_text("Conversation"));
+  EXPECT_FALSE(window->find_text("Pick a conversation"));
+  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
+  ASSERT_TRUE(wait_for([&] { return window->find_text("Draw the weekly sign-up chart.").has_value(); }));
+  EXPECT_TRUE(window->find_text("Sign-up chart"));
+  // The bar offers the first page the host lists.
+  ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
+  EXPECT_TRUE(window->find_text("Weekly sign-ups"));
+  EXPECT_FALSE(window->find_text("Old draft"));
+  EXPECT_TRUE(shows("studio-page-open"));
+  EXPECT_TRUE(shows("studio-page-save"));
+  save("chat-dark");
+
+  const auto before = state::changes::counter(state::changes::Topic::dashboards);
+  EXPECT_TRUE(click("studio-page-save"));
+  EXPECT_TRUE(page().saving_dashboard());
+  EXPECT_TRUE(click("studio-page-save"));  // a second click while the first is in flight sends nothing
+  ASSERT_TRUE(wait_for([&] { return shows("studio-page-dashboard"); }));
+  EXPECT_EQ(h.requests_to("POST /api/dashboards"), 1u);
+  EXPECT_NE(state::changes::counter(state::changes::Topic::dashboards), before);
+  EXPECT_NE(h.host.records_text("dashboards")->find(R"("sourcePath":"out/signups.html")"), std::string::npos);
+  // The app's next list without the new dashboard keeps the button; "Open dashboard" opens it.
+  act([](StudioConversationPage& p, auto& cx) { p.set_dashboards({}, cx); });
+  EXPECT_TRUE(shows("studio-page-dashboard"));
+  EXPECT_TRUE(click("studio-page-dashboard"));
+  ASSERT_EQ(emitted.size(), 1u);
+  const auto* open = std::get_if<views::page_event::Open>(&emitted[0].event);
+  ASSERT_TRUE(open);
+  const auto* dash = std::get_if<views::page_location::Dashboard>(&open->location);
+  ASSERT_TRUE(dash);
+  EXPECT_EQ(dash->id, page().dashboards().front().id);
+
+  // The conversation goes away: the page asks to pick another.
+  act([](StudioConversationPage& p, auto& cx) { p.set_summary(std::nullopt, cx); });
+  EXPECT_TRUE(window->find_text("Pick a conversation"));
+  EXPECT_TRUE(window->find_text("Conversation"));
+}
+
+TEST_F(StudioPage, TheDashboardButtonMatchesConversationAndPage) {
+  open("c1");
+  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c1", records::ConversationMode::Chat), cx); });
+  ASSERT_TRUE(wait_for([&] { return shows("studio-page-bar"); }));
+  auto dashboard = [](std::string id, std::string conversation, std::string path) {
+    records::Dashboard d;
+    d.id = std::move(id);
+    d.workspace_id = "w1";
+    d.conversation_id = std::move(conversation);
+    d.source_path = std::move(path);
+    return d;
+  };
+  act([&](StudioConversationPage& p, auto& cx) {
+    p.set_dashboards({dashboard("d0", "c1", "out/old.html"), dashboard("d1", "c9", "out/signups.html")}, cx);
+  });
+  EXPECT_TRUE(shows("studio-page-save"));  // another page, another conversation: neither counts
+  act([&](StudioConversationPage& p, auto& cx) {
+    p.set_dashboards({dashboard("d2", "c1", "out/signups.html"), dashboard("d3", "c1", "out/signups.html")}, cx);
+  });
+  EXPECT_TRUE(click("studio-page-dashboard"));
+  ASSERT_EQ(emitted.size(), 1u);
+  EXPECT_EQ(std::get<views::page_location::Dashboard>(std::get<views::page_event::Open>(emitted[0].event).location).id,
+            "d2");
+}
+
+TEST_F(StudioPage, ATerminalConversationOpensAsAChatAndShowsAFailureUntilItWorks) {
+  h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::error(409, "The agent is starting"); });
+  h.host.route("GET", "/api/conversations/{id}/pages", [](const Request&) { return Response::error(404, "no pages"); });
+  open("c2");
+  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c2", records::ConversationMode::Terminal), cx); });
+  EXPECT_TRUE(window->find_text("This conversation is not a chat yet"));
+  EXPECT_TRUE(window->find_text("It was started another way. Open it as a chat to continue here."));
+  EXPECT_FALSE(shows("studio-page-bar"));
+  EXPECT_TRUE(click("open-as-chat"));  // an idle agent is not asked about
+  ASSERT_TRUE(wait_for([&] { return shows("open-as-chat-error"); }));
+  EXPECT_TRUE(window->find_text("The agent is starting"));
+  save("not-a-chat-failed");
+
+  h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::empty(); });
+  const auto before = state::changes::counter(state::changes::Topic::conversations);
+  EXPECT_TRUE(click("open-as-chat"));
+  ASSERT_TRUE(wait_for([&] { return !page().open_error(); }));
+  EXPECT_FALSE(shows("open-as-chat-error"));
+  EXPECT_NE(state::changes::counter(state::changes::Topic::conversations), before);
+  // The app brings the summary in chat mode: the chat shows.
+  act([](StudioConversationPage& p, auto& cx) { p.set_summary(summary("c2", records::ConversationMode::Chat), cx); });
+  EXPECT_TRUE(shows("chat-view"));
+}
+
+TEST_F(StudioPage, AWorkingAgentIsAskedAboutFirst) {
+  open("c2");
+  act([](StudioConversationPage& p, auto& cx) {
+    p.set_summary(summary("c2", records::ConversationMode::Terminal, records::AgentActivity::Blocked), cx);
+  });
+  EXPECT_TRUE(click("open-as-chat"));
+  EXPECT_TRUE(window->find_text("Restart the agent?"));
+  EXPECT_TRUE(window->find_text("The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."));
+  EXPECT_TRUE(click("confirm-cancel"));
+  settle();
+  EXPECT_EQ(h.requests_to("POST /api/conversations/c2/mode"), 0u);
+  EXPECT_TRUE(click("open-as-chat"));
+  EXPECT_TRUE(click("confirm-ok"));
+  ASSERT_TRUE(wait_for([&] { return h.requests_to("POST /api/conversations/c2/mode") == 1; }));
+}
+
+}  // namespace
