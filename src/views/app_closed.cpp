@@ -4,6 +4,8 @@
 #include "state/changes.hpp"
 #include "views/app.hpp"
 #include "views/host_call.hpp"
+#include "views/tasks/frame.hpp"
+#include "views/tasks/space_wait.hpp"
 
 namespace views {
 
@@ -65,7 +67,9 @@ bool VasdelApp::reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelA
         }
         const core::HostApiError* host = result.error().host_error();
         if (host && host->http_status() == 404) {
-          // The host no longer knows it: try the next one at once.
+          // The host no longer knows it: say so, then try the next one at once.
+          const std::string& label = std::visit([](const auto& e) -> const std::string& { return e.label; }, entry);
+          tasks::notify_text(w, tasks::gone_notice_text(label));
           (void)app.reopen_last_closed_entry(w, acx);
           return;
         }

@@ -66,4 +66,10 @@ float reveal_ease(float t) {
   return 1 - r * r * r * r * r;
 }
 
+namespace {
+float ease_in_out_quad(float u) { return u < 0.5f ? 2 * u * u : 1 - (2 - 2 * u) * (2 - 2 * u) / 2; }
+}  // namespace
+
+float ease_pulse(float t) { return t < 0.5f ? ease_in_out_quad(2 * t) : ease_in_out_quad(2 * (1 - t)); }
+
 }  // namespace views::anim

@@ -38,4 +38,8 @@ BrandMarkIntro brand_mark_intro(float t, float z);
 // Still for the first 40 % of the time, then in with a fast start and a soft landing.
 float reveal_ease(float t);
 
+// The breath of loading placeholders: 0 up to 1 over the first half of a cycle (eased in and out)
+// and back to 0 over the second.
+float ease_pulse(float t);
+
 }  // namespace views::anim

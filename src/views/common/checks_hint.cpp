@@ -1,0 +1,179 @@
+#include "views/common/checks_hint.hpp"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "views/blocks/chips.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::pages::pull_checks {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+using records::CheckState;
+
+int rank(CheckState state) {
+  switch (state) {
+    case CheckState::Failed: return 0;
+    case CheckState::Cancelled: return 1;
+    case CheckState::Running: return 2;
+    case CheckState::Queued: return 3;
+    case CheckState::Passed: return 4;
+    case CheckState::Skipped: return 5;
+  }
+  return 5;
+}
+
+struct StateLook {
+  std::string_view icon;
+  ui::Hsla color;
+};
+
+StateLook state_look(const Look& look, CheckState state) {
+  const auto& c = look.c();
+  switch (state) {
+    case CheckState::Failed:
+    case CheckState::Cancelled: return {"check-failed", hsla(c.danger())};
+    case CheckState::Running: return {"check-running", hsla(c.warning())};
+    case CheckState::Queued: return {"clock", hsla(c.fg_subtle())};
+    case CheckState::Passed: return {"check-passed", hsla(c.done())};
+    case CheckState::Skipped: return {"check-skipped", hsla(c.fg_faint())};
+  }
+  return {"check-skipped", hsla(c.fg_faint())};
+}
+
+}  // namespace
+
+std::vector<records::PullRequestCheck> order_checks(std::vector<records::PullRequestCheck> checks) {
+  std::stable_sort(checks.begin(), checks.end(),
+                   [](const auto& a, const auto& b) { return rank(a.state) < rank(b.state); });
+  return checks;
+}
+
+std::string check_label(const records::PullRequestCheck& check) {
+  if (check.workflow) return *check.workflow + " / " + check.name;
+  return check.name;
+}
+
+std::string_view check_state_word(CheckState state) {
+  switch (state) {
+    case CheckState::Failed: return "failed";
+    case CheckState::Cancelled: return "cancelled";
+    case CheckState::Running: return "running";
+    case CheckState::Queued: return "queued";
+    case CheckState::Passed: return "passed";
+    case CheckState::Skipped: return "skipped";
+  }
+  return "skipped";
+}
+
+ui::AnyElement ChecksHint::render(ui::Window&, ui::Context<ChecksHint>& cx) {
+  if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto card = ui::div()
+                  .id("checks-hint")
+                  .flex_col()
+                  .max_w(look.px(420))
+                  .rounded(look.px(8))
+                  .border_1()
+                  .border_color(hsla(c.menu_line()))
+                  .bg(hsla(c.menu()))
+                  .shadow_lg()
+                  .py(look.px(6))
+                  .px(ui::rems(0.5f))
+                  .text_size(look.px(12))
+                  .gap(look.px(3));
+  // The tooltip is laid out inside its small trigger: a clear box as wide as the card may grow
+  // gives the card its room, so labels are cut at 420 px rather than at the trigger's width.
+  auto room = [&](ui::Div filled) {
+    return ui::div().w(look.px(420)).flex_none().flex_row().items_start().child(std::move(filled));
+  };
+  if (checks_.empty()) return room(std::move(card).child(ui::text("Checks").text_color(hsla(c.fg_subtle()))));
+  const auto ordered = order_checks(checks_);
+  const std::size_t shown = std::min(ordered.size(), kShown);
+  for (std::size_t i = 0; i < shown; ++i) {
+    const auto& check = ordered[i];
+    const StateLook sl = state_look(look, check.state);
+    card = std::move(card).child(
+        ui::div()
+            .flex_row()
+            .items_center()
+            .gap(look.px(6))
+            .min_w(ui::px(0))
+            .child(blocks::make_icon(sl.icon, look.zoomed(12), sl.color))
+            .child(ui::div()
+                       .min_w(ui::px(0))
+                       .overflow_hidden()
+                       .text_color(hsla(c.fg()))
+                       .child(ui::text(check_label(check)).truncate()))
+            .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(
+                ui::text(std::string(check_state_word(check.state))))));
+  }
+  if (ordered.size() > kShown)
+    card = std::move(card).child(
+        ui::text(fmt::format("and {} more", ordered.size() - kShown)).text_color(hsla(c.fg_faint())));
+  return room(std::move(card));
+}
+
+ui::kit::TooltipBuilder ChecksHint::build_tooltip(std::vector<records::PullRequestCheck> checks) {
+  return [checks = std::move(checks)](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<ChecksHint>([&](auto&) { return ChecksHint(checks); }));
+  };
+}
+
+}  // namespace views::pages::pull_checks
+
+namespace views::pages::pull_request {
+
+using blocks::hsla;
+using blocks::Look;
+
+std::optional<ui::AnyElement> render_checks_indicator(ui::App& app, const records::PullRequestView& request, bool active,
+                                                      std::function<void(ui::Window&, ui::App&)> on_click) {
+  using blocks::CheckState;
+  const std::array<std::pair<CheckState, std::uint32_t>, 4> kinds = {{
+      {CheckState::Failed, request.checks.failed},
+      {CheckState::Running, request.checks.pending},
+      {CheckState::Passed, request.checks.passed},
+      {CheckState::Skipped, request.checks.skipped},
+  }};
+  if (std::all_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.second == 0; })) return std::nullopt;
+  const Look look(app);
+  const auto& c = look.c();
+  auto div = ui::div()
+                 .id("pr-checks-indicator")
+                 .h(look.px(28))
+                 .flex_row()
+                 .flex_none()
+                 .items_center()
+                 .px(look.px(10))
+                 .gap(look.px(10))
+                 .rounded(look.px(8))
+                 .border_1()
+                 .border_color(hsla(c.line()))
+                 .cursor_pointer()
+                 .text_size(look.px(12))
+                 .font_medium();
+  if (active)
+    div = std::move(div).bg(hsla(c.control())).shadow_sm();
+  else
+    div = std::move(div).bg(hsla(c.app())).hover(ui::HoverStyle{}.bg(hsla(c.hover())));
+  for (const auto& [state, count] : kinds)
+    if (count != 0) div = std::move(div).child(blocks::render_check_count(app, state, count, active));
+  if (on_click)
+    div = std::move(div).on_click(
+        [on_click = std::move(on_click)](const ui::ClickEvent&, ui::Window& window, ui::App& a) { on_click(window, a); });
+  return ui::AnyElement(blocks::TipDiv(std::move(div), "pr-checks-indicator",
+                                       pull_checks::ChecksHint::build_tooltip(request.check_list),
+                                       blocks::TipRule::Element));
+}
+
+}  // namespace views::pages::pull_request

@@ -1,0 +1,96 @@
+#include "views/common/listing_table.hpp"
+
+#include <array>
+#include <utility>
+
+#include "views/blocks/look.hpp"
+
+namespace views::pages::listing {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+}  // namespace
+
+std::vector<ListingColumn> table_columns(bool with_workspace) {
+  std::vector<ListingColumn> columns;
+  columns.reserve(7);
+  columns.push_back({96.f, std::nullopt, "Status", std::nullopt, false, true});
+  columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true});
+  if (with_workspace) columns.push_back({140.f, std::nullopt, "Workspace", std::nullopt, false, true});
+  columns.push_back({170.f, std::nullopt, "Repository", std::nullopt, false, true});
+  columns.push_back({200.f, std::nullopt, "Branch", std::nullopt, false, true});
+  columns.push_back({140.f, std::nullopt, "Author", std::nullopt, false, true});
+  columns.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
+  return columns;
+}
+
+std::optional<std::string_view> column_icon(std::string_view title) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 17> kIcons = {{
+      {"Name", "text"},
+      {"Title", "text"},
+      {"Kind", "container"},
+      {"Space", "space"},
+      {"Steps", "check"},
+      {"Ports", "open"},
+      {"Status", "pull-request"},
+      {"Branch", "branch"},
+      {"Author", "user"},
+      {"Folder", "folder"},
+      {"Uptime", "clock"},
+      {"Updated", "clock"},
+      {"Created", "clock"},
+      {"Workspace", "general"},
+      {"Repository", "repo"},
+      {"Started by", "bot"},
+      {"Last action", "terminal"},
+  }};
+  for (const auto& [t, icon] : kIcons)
+    if (t == title) return icon;
+  return std::nullopt;
+}
+
+std::string_view process_kind_icon(std::string_view kind) {
+  if (kind == "servers") return "terminal";
+  if (kind == "builds") return "build";
+  if (kind == "other") return "host";
+  return "container";
+}
+
+ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content) {
+  const Look look(app);
+  auto cell = ui::div().flex_row().items_center().min_w(ui::px(0)).px(ui::rems(0.75f)).overflow_hidden();
+  if (column.width)
+    cell = std::move(cell).w(look.px(*column.width)).flex_none();
+  else
+    cell = std::move(cell).flex_1();
+  if (column.max_width) cell = std::move(cell).max_w(look.px(*column.max_width));
+  if (column.align_end) cell = std::move(cell).justify_end();
+  return std::move(cell).child(std::move(content));
+}
+
+ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
+                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link) {
+  const Look look(app);
+  auto row = ui::div()
+                 .id(id)
+                 .flex_row()
+                 .items_center()
+                 .flex_none()
+                 .w_full()
+                 .min_h(look.px(40))
+                 .border_b()
+                 .border_color(hsla(look.c().line()).scale_alpha(0.6f))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())));
+  for (auto& cell : cells) row = std::move(row).child(std::move(cell));
+  if (on_click)
+    row = std::move(row).on_click(
+        [on_click = std::move(on_click)](const ui::ClickEvent&, ui::Window& window, ui::App& a) { on_click(window, a); });
+  if (!link) return row;
+  return menu::add_page_link_actions(std::move(id), std::move(row), std::move(link->open), std::move(link->drag));
+}
+
+}  // namespace views::pages::listing

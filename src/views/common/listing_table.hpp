@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+#include "views/menu/page_link.hpp"
+
+// The geometry every listing table shares: its columns, the cells sized by them, the rows that
+// hold the cells, and the small icons of the header titles. The listing page decides what a cell
+// holds and what a click does; these only lay out.
+namespace views::pages::listing {
+
+// A table column. Widths are pixels at 100 % zoom; a column without a width takes its share of
+// the room the fixed columns leave.
+struct ListingColumn {
+  std::optional<float> width;
+  std::optional<float> max_width;
+  std::string_view title;
+  std::optional<std::string_view> icon;  // shown alone in the header instead of the title
+  bool align_end = false;
+  bool sortable = false;
+  bool operator==(const ListingColumn&) const = default;
+};
+
+// The pull-request table: Status, Title, (Workspace when the requests of every workspace are
+// shown), Repository, Branch, Author, Updated.
+std::vector<ListingColumn> table_columns(bool with_workspace);
+
+// The icon before a header title (exact title), none for a title without one.
+std::optional<std::string_view> column_icon(std::string_view title);
+
+// The icon of a process-kind filter value ("servers", "builds", "other"; anything else is a
+// container).
+std::string_view process_kind_icon(std::string_view kind);
+
+// A cell: its column's width (fixed, or a share of what is left), at most its maximum, its
+// content at the end for an align-end column, clipped at its edges.
+ui::AnyElement build_table_cell(ui::App& app, const ListingColumn& column, ui::AnyElement content);
+
+// What a row stands for when it can be opened as a page: it then drags as that page, a middle
+// click opens it, and its right-click menu offers "Open in new tab".
+struct RowLink {
+  menu::PageOpenAction open;
+  std::optional<menu::PageDrag> drag;
+};
+
+// A row of cells, at least 40 px high at 100 %, a faint line under it, the hover colour under
+// the pointer; a click anywhere runs `on_click`.
+ui::AnyElement build_table_row(ui::App& app, std::string id, std::vector<ui::AnyElement> cells,
+                               std::function<void(ui::Window&, ui::App&)> on_click, std::optional<RowLink> link);
+
+}  // namespace views::pages::listing

@@ -1,0 +1,71 @@
+#include "views/common/texts.hpp"
+
+#include <utility>
+
+#include "core/unicode_case.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::common {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+}  // namespace
+
+ui::Div build_sized_text(std::string text, float size, ui::Hsla color) {
+  return ui::div().overflow_hidden().text_size(ui::px(size)).text_color(color).child(
+      ui::text(std::move(text)).truncate());
+}
+
+ui::AnyElement build_centered_message(ui::App& app, std::string_view message) {
+  const Look look(app);
+  return ui::div()
+      .flex_1()
+      .w_full()
+      .flex_row()
+      .justify_center()
+      .py(ui::rems(2.5f))
+      .px(ui::rems(1))
+      .text_size(look.px(13))
+      .text_color(hsla(look.c().fg_subtle()))
+      .child(ui::text(std::string(message)));
+}
+
+ui::Div reveal_on_group_hover(ui::Div element, std::string group) {
+  return std::move(element).group_hover(std::move(group), ui::HoverStyle{}.opacity(1));
+}
+
+float heading_size_for_level(std::uint8_t level, float z) {
+  switch (level) {
+    case 1: return 30 * z;
+    case 2: return 20 * z;
+    case 3: return 18 * z;
+    case 4: return 16 * z;
+    case 5: return 15 * z;
+    default: return 14 * z;
+  }
+}
+
+std::string read_trimmed_input_text(const ui::kit::InputState& input) { return std::string(core::trim_unicode(input.text())); }
+
+ui::Div build_section_row(ui::App& app, std::string id, float side, bool indented) {
+  const Look look(app);
+  return ui::div()
+      .id(std::move(id))
+      .h(look.px(36))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.75f))
+      .pl(indented ? look.px(30) : ui::px(side))
+      .pr(ui::px(side))
+      .border_b()
+      .border_color(hsla(look.c().panel_line()))
+      .text_size(look.px(13))
+      .cursor_pointer()
+      .hover(ui::HoverStyle{}.bg(hsla(look.c().hover())));
+}
+
+}  // namespace views::common

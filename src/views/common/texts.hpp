@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+
+// The smallest shared builders: a one-line text cut with "…", the centred sentence of an empty
+// pane, a control that shows only while its row is hovered, the heading sizes of rendered text and
+// the rows of the runners section. Sizes given in pixels follow the UI zoom; rem lengths do not.
+namespace views::common {
+
+// `text` on one line in a box of its own, cut at its end with "…" when the box is narrower; the
+// caller sizes the box. `size` is used as given (the caller has zoomed it).
+ui::Div build_sized_text(std::string text, float size, ui::Hsla color);
+
+// The sentence an empty pane shows, centred, 13 px in `fg-subtle`, taking the pane's free room.
+ui::AnyElement build_centered_message(ui::App& app, std::string_view message);
+
+// `element` fully opaque while any element of the hover group `group` is under the pointer (the
+// caller gives it opacity 0 in its own style).
+ui::Div reveal_on_group_hover(ui::Div element, std::string group);
+
+// The text size of a rendered heading: levels 1 to 5 give 30, 20, 18, 16 and 15 px, any other
+// level 14, zoomed by `z`.
+float heading_size_for_level(std::uint8_t level, float z);
+
+// The input's text without white space (Unicode) at either end.
+std::string read_trimmed_input_text(const ui::kit::InputState& input);
+
+// The container of a row of the runners section: 36 px high, `side` padding each side (30 at the
+// left when `indented`), a line under it in `panel-line`, the hover colour under the pointer.
+ui::Div build_section_row(ui::App& app, std::string id, float side, bool indented);
+
+}  // namespace views::common

@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "support/fake_host.hpp"
+#include "view_harness.hpp"
+#include "views/tasks/imports.hpp"
+
+namespace {
+
+using test_support::Response;
+namespace imports = views::tasks::imports;
+using imports::RowStatus;
+
+records::ImportableProject project(std::string path, bool added = false) {
+  records::ImportableProject p;
+  p.name = path.substr(path.rfind('/') + 1);
+  p.path = std::move(path);
+  p.kind = "repo";
+  p.sources = {"herdr"};
+  p.added = added;
+  return p;
+}
+
+records::SetupImports setup(std::vector<records::ImportableProject> projects) {
+  records::SetupImports s;
+  s.projects = std::move(projects);
+  s.tools = {{"herdr", 3}, {"paseo", 0}};
+  s.sources = {{"herdr", "found", {"/home/me/.herdr"}, std::nullopt, 3, {}}};
+  return s;
+}
+
+imports::ImportRow row(std::string path, RowStatus status, bool checked = true, std::string text = "") {
+  imports::ImportRow r;
+  r.project = project(std::move(path));
+  r.status = status;
+  r.checked = checked;
+  r.status_text = std::move(text);
+  return r;
+}
+
+TEST(ImportsPanel, TheSourcesAnswerOffersWhatIsNotYetASpace) {
+  imports::ImportsPanelState panel;
+  panel.open_sessions = false;
+  panel.resume_agents = false;
+  panel.rows = {row("/old", RowStatus::Failed)};
+  imports::apply_sources(panel, setup({project("/src/api"), project("/src/web", true), project("/src/cli")}));
+  EXPECT_EQ(panel.load_state, imports::LoadState(imports::Loaded{}));
+  ASSERT_EQ(panel.rows.size(), 2u);
+  EXPECT_EQ(panel.rows[0].project.path, "/src/api");
+  EXPECT_EQ(panel.rows[1].project.path, "/src/cli");
+  for (const auto& r : panel.rows) {
+    EXPECT_EQ(r.status, RowStatus::Idle);
+    EXPECT_TRUE(r.checked);
+  }
+  EXPECT_EQ(panel.added_count, 1u);
+  ASSERT_EQ(panel.tools.size(), 1u);  // a tool without projects is left out
+  EXPECT_EQ(panel.tools[0].tool, "herdr");
+  EXPECT_EQ(panel.sources.size(), 1u);
+  EXPECT_TRUE(panel.open_sessions);
+  EXPECT_TRUE(panel.resume_agents);
+
+  // Everything already added: no rows and no tools.
+  imports::apply_sources(panel, setup({project("/a", true), project("/b", true)}));
+  EXPECT_TRUE(panel.rows.empty());
+  EXPECT_TRUE(panel.tools.empty());
+  EXPECT_EQ(panel.added_count, 2u);
+}
+
+TEST(ImportsPanel, AFailedSourcesAnswerSaysWhyAndKeepsTheRows) {
+  struct Case {
+    const char* name;
+    core::AppError error;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"an older host", core::HostApiError::status(404, "not found"), std::string(imports::kOlderHost)},
+      {"a failure", core::HostApiError::status(500, "disk full"),
+       std::string(imports::kAskFailed) + core::HostApiError::status(500, "disk full").describe()},
+      {"no answer", core::AppError("could not reach the host"), std::string(imports::kAskFailed) + "could not reach the host"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    imports::ImportsPanelState panel;
+    imports::apply_sources(panel, setup({project("/src/api")}));
+    imports::apply_sources(panel, std::unexpected(c.error));
+    ASSERT_TRUE(std::holds_alternative<std::string>(panel.load_state));
+    EXPECT_EQ(std::get<std::string>(panel.load_state), c.shown);
+    ASSERT_EQ(panel.rows.size(), 1u);
+    EXPECT_EQ(panel.tools.size(), 1u);
+  }
+}
+
+TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
+  auto outcome = [](std::string path, std::string status, std::optional<std::string> space = std::nullopt,
+                    std::optional<std::string> error = std::nullopt) {
+    records::ImportOutcome o;
+    o.path = std::move(path);
+    o.status = std::move(status);
+    o.space_id = std::move(space);
+    o.error = std::move(error);
+    o.tabs = 2;
+    o.agents = 1;
+    o.notes = {"2 tabs opened"};
+    return o;
+  };
+  imports::ImportsPanelState panel;
+  panel.rows = {row("/a", RowStatus::Importing), row("/b", RowStatus::Importing), row("/c", RowStatus::Importing),
+                row("/d", RowStatus::Importing), row("/e", RowStatus::Importing), row("/idle", RowStatus::Idle),
+                row("/earlier", RowStatus::Imported, true, "sp-0")};
+  records::ImportResult result;
+  result.projects = {outcome("/a", "imported", "sp-a"), outcome("/a", "failed", std::nullopt, "second"),
+                     outcome("/b", "Imported", "sp-b"), outcome("/c", "failed", std::nullopt, "not a git repository"),
+                     outcome("/d", "imported")};
+  const auto event = imports::apply_import_result(panel, result);
+  const std::pair<RowStatus, const char*> expected[] = {
+      {RowStatus::Imported, "sp-a"},
+      {RowStatus::Failed, "Not imported"},          // "Imported" is not "imported"
+      {RowStatus::Failed, "not a git repository"},
+      {RowStatus::Imported, ""},                    // imported without a space id
+      {RowStatus::Failed, "The host did not say how it went"},
+      {RowStatus::Idle, ""},
+      {RowStatus::Imported, "sp-0"},
+  };
+  for (std::size_t i = 0; i < panel.rows.size(); ++i) {
+    SCOPED_TRACE(panel.rows[i].project.path);
+    EXPECT_EQ(panel.rows[i].status, expected[i].first);
+    EXPECT_EQ(panel.rows[i].status_text, expected[i].second);
+  }
+  EXPECT_EQ(panel.rows[0].tabs, 2u);
+  EXPECT_EQ(panel.rows[0].notes, std::vector<std::string>{"2 tabs opened"});
+  EXPECT_EQ(panel.last_result, result);
+  ASSERT_TRUE(event.imported.has_value());
+  EXPECT_EQ(event.imported->first, "/a");
+  EXPECT_EQ(event.imported->second, "sp-a");
+
+  // A failed call fails every importing row with its text; an earlier import still names the event.
+  imports::ImportsPanelState failing;
+  failing.rows = {row("/x", RowStatus::Importing), row("/earlier", RowStatus::Imported, true, "sp-0"),
+                  row("/y", RowStatus::Failed, true, "before")};
+  const auto failed = imports::apply_import_result(failing, std::unexpected(core::AppError("the host went away")));
+  EXPECT_EQ(failing.rows[0].status, RowStatus::Failed);
+  EXPECT_EQ(failing.rows[0].status_text, "the host went away");
+  EXPECT_EQ(failing.rows[2].status_text, "before");
+  ASSERT_TRUE(failed.imported.has_value());
+  EXPECT_EQ(failed.imported->first, "/earlier");
+
+  // An empty outcome list fails every importing row; nothing imported, nothing named.
+  imports::ImportsPanelState empty;
+  empty.rows = {row("/x", RowStatus::Importing)};
+  EXPECT_FALSE(imports::apply_import_result(empty, records::ImportResult{}).imported.has_value());
+  EXPECT_EQ(empty.rows[0].status_text, imports::kNoOutcome);
+}
+
+TEST(ImportsPanel, AnImportSendsTheTickedRowsThatCanStillGo) {
+  imports::ImportsPanelState panel;
+  panel.rows = {row("/idle", RowStatus::Idle), row("/unticked", RowStatus::Idle, false),
+                row("/failed", RowStatus::Failed, true, "before"), row("/done", RowStatus::Imported, true, "sp")};
+  panel.open_sessions = false;
+  panel.resume_agents = true;
+  imports::toggle_resume_agents(panel);  // does nothing while sessions stay closed
+  EXPECT_TRUE(panel.resume_agents);
+  const auto request = imports::begin_import(panel);
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->paths, (std::vector<std::string>{"/idle", "/failed"}));
+  EXPECT_FALSE(request->open_sessions);
+  EXPECT_FALSE(request->resume_agents);
+  EXPECT_FALSE(request->workspace_id.has_value());
+  EXPECT_EQ(panel.rows[2].status, RowStatus::Importing);
+  EXPECT_TRUE(panel.rows[2].status_text.empty());
+  EXPECT_EQ(panel.rows[1].status, RowStatus::Idle);
+  EXPECT_EQ(panel.rows[3].status_text, "sp");
+  EXPECT_TRUE(panel.busy());
+
+  imports::ImportsPanelState nothing;
+  nothing.rows = {row("/unticked", RowStatus::Idle, false), row("/done", RowStatus::Imported)};
+  EXPECT_FALSE(imports::begin_import(nothing).has_value());
+  EXPECT_EQ(nothing.rows[0].status, RowStatus::Idle);
+  imports::toggle_open_sessions(nothing);
+  EXPECT_FALSE(nothing.open_sessions);
+  imports::toggle_resume_agents(nothing);
+  EXPECT_TRUE(nothing.resume_agents);
+}
+
+// ---- against the host ----
+
+struct Panel {
+  imports::ImportsPanelState state;
+  imports::ImportsPanelState& imports_panel() { return state; }
+  ui::AnyElement render(ui::Window&, ui::Context<Panel>&) { return ui::div().size_full(); }
+};
+
+struct Listener {
+  std::vector<imports::ImportsPanelEvent> events;
+  ui::Subscription subscription;
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+};
+
+constexpr const char* kSetup = R"({"sources": [{"tool": "herdr", "status": "found", "paths": ["/home/me/.herdr"], "projects": 2}],
+  "tools": [{"tool": "herdr", "projects": 2}],
+  "projects": [{"sources": ["herdr"], "name": "api", "path": "/home/me/src/api", "kind": "repo", "tabs": 3, "agents": 1},
+               {"sources": ["herdr"], "name": "web", "path": "/home/me/src/web", "kind": "repo", "added": true}]})";
+
+struct Fixture {
+  views_test::ViewHarness h;
+  ui::View<Panel> view;
+  ui::View<Listener> listener;
+  std::shared_ptr<std::mutex> mutex = std::make_shared<std::mutex>();
+  std::shared_ptr<std::vector<std::string>> bodies = std::make_shared<std::vector<std::string>>();
+  Fixture() {
+    h.host.route("GET", "/api/setup/imports", [](auto&) { return Response::json(kSetup); });
+    h.host.route("POST", "/api/setup/imports", [m = mutex, b = bodies](const test_support::Request& r) {
+      std::lock_guard lock(*m);
+      b->push_back(r.body);
+      return Response::json(R"({"at": 1766000000000, "imported": 1, "projects": [
+        {"path": "/home/me/src/api", "name": "api", "status": "imported", "spaceId": "sp-api", "tabs": 3, "agents": 1}]})");
+    });
+    auto [w, v] = h.open<Panel>([](auto&) { return Panel{}; });
+    view = v;
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) {
+      Listener l;
+      l.subscription = cx.template subscribe<imports::ImportsPanelEvent>(
+          view, [](Listener& me, auto&&, const imports::ImportsPanelEvent& e, auto&) { me.events.push_back(e); });
+      return l;
+    });
+  }
+  template <typename F>
+  void act(F f) {
+    view.update(h.app(), [&](Panel& p, ui::Context<Panel>& cx) { f(p, cx, views::host_api(h.app())); });
+  }
+  const imports::ImportsPanelState& panel() { return view.read(h.app()).state; }
+};
+
+TEST(ImportsPanel, RefreshThenImportAgainstTheHost) {
+  Fixture f;
+  f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+  EXPECT_EQ(f.panel().load_state, imports::LoadState(imports::Loading{}));
+  ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<imports::Loaded>(f.panel().load_state); }));
+  ASSERT_EQ(f.panel().rows.size(), 1u);
+  f.act([](Panel& p, auto& cx, auto api) {
+    p.state.workspace_id = "ws-1";
+    p.state.resume_agents = false;
+    imports::import_selected(p, cx, api);
+    imports::import_selected(p, cx, api);    // one import at a time
+    imports::refresh_sources(p, cx, api);    // and no refresh meanwhile
+  });
+  EXPECT_EQ(f.panel().rows[0].status, RowStatus::Importing);
+  ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].status == RowStatus::Imported; }));
+  f.h.run_until_idle();
+  EXPECT_EQ(f.panel().rows[0].status_text, "sp-api");
+  EXPECT_EQ(f.h.requests_to("POST /api/setup/imports"), 1u);
+  EXPECT_EQ(f.h.requests_to("GET /api/setup/imports"), 1u);
+  {
+    std::lock_guard lock(*f.mutex);
+    ASSERT_EQ(f.bodies->size(), 1u);
+    auto sent = json::parse(f.bodies->front());
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(json::write_compact(*sent),
+              R"({"paths":["/home/me/src/api"],"workspaceId":"ws-1","openSessions":true,"resumeAgents":false})");
+  }
+  const auto& events = f.listener.read(f.h.app()).events;
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].imported, std::make_optional(std::make_pair(std::string("/home/me/src/api"), std::string("sp-api"))));
+}
+
+TEST(ImportsPanel, HostFailuresAreShownInThePanel) {
+  struct Case {
+    const char* name;
+    Response sources;
+    Response import;
+    bool older;
+  };
+  const Case cases[] = {
+      {"error status", Response::error(500, "disk full"), Response::error(409, "an import is running"), false},
+      {"an older host", Response::error(404, "not found"), Response::error(404, "not found"), true},
+      {"malformed body", Response::json(R"({"projects": [)"), Response::json(R"({"projects": 3})"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<imports::Loaded>(f.panel().load_state); }));
+    f.h.host.route("GET", "/api/setup/imports", [r = c.sources](auto&) { return r; });
+    f.h.host.route("POST", "/api/setup/imports", [r = c.import](auto&) { return r; });
+    f.act([](Panel& p, auto& cx, auto api) { imports::import_selected(p, cx, api); });
+    ASSERT_TRUE(f.h.run_until([&] { return f.panel().rows[0].status == RowStatus::Failed; }));
+    EXPECT_FALSE(f.panel().rows[0].status_text.empty());
+    f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+    // A shown list stays while asking again; the failure then takes its place, rows kept.
+    EXPECT_TRUE(std::holds_alternative<imports::Loaded>(f.panel().load_state));
+    ASSERT_TRUE(f.h.run_until([&] { return std::holds_alternative<std::string>(f.panel().load_state); }));
+    const std::string shown = std::get<std::string>(f.panel().load_state);
+    if (c.older)
+      EXPECT_EQ(shown, imports::kOlderHost);
+    else
+      EXPECT_TRUE(shown.starts_with(imports::kAskFailed)) << shown;
+    EXPECT_EQ(f.panel().rows.size(), 1u);
+    // Asking again after a failure shows the loading state.
+    f.act([](Panel& p, auto& cx, auto api) { imports::refresh_sources(p, cx, api); });
+    EXPECT_EQ(f.panel().load_state, imports::LoadState(imports::Loading{}));
+    f.h.run_until_idle();
+  }
+}
+
+}  // namespace
