@@ -1,6 +1,9 @@
 // The fake host's answers for the context panel, read from its record store:
 //   GET /api/spaces/{id}/codebase/files   "codebase-files" (space id -> {folder, files, capped});
 //                                         a space without an entry has no files listed (404)
+//   GET /api/spaces/{id}/codebase-graph/files
+//                                         "codebase-graph" (space id -> {folder, files, links}); a
+//                                         space without an entry has an empty graph
 //   GET /api/tabs/{id}                    the tab from "tabs" (space id -> tabs) with its first pane
 //   GET /api/issues/{id}                  the issue from "issues" (workspace id -> issues), with
 //                                         empty content, comments and activity
@@ -30,6 +33,12 @@ void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& 
     const json::Value* listing = all && all->is_object() ? all->as_object().find(r.params.at("id")) : nullptr;
     if (!listing) return not_found("codebase listing");
     return Response::json(compact(*listing));
+  });
+  store_route(host, store, "GET", "/api/spaces/{id}/codebase-graph/files", [store](const Request& r) {
+    auto all = store->get("codebase-graph");
+    const json::Value* graph = all && all->is_object() ? all->as_object().find(r.params.at("id")) : nullptr;
+    if (!graph) return Response::json(R"({"folder": "", "files": [], "links": []})");
+    return Response::json(compact(*graph));
   });
   store_route(host, store, "GET", "/api/tabs/{id}", [store](const Request& r) {
     auto tab = find_in_groups(store->get("tabs"), r.params.at("id"));

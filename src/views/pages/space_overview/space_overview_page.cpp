@@ -36,6 +36,16 @@ records::OverviewView stored_view_of(ViewMode mode) {
   return records::OverviewView::List;
 }
 
+std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space) {
+  std::unordered_set<std::string> ids;
+  auto walk = [&](auto& self, const records::SpaceSummary& s) -> void {
+    ids.insert(s.id);
+    for (const auto& child : s.children) self(self, child);
+  };
+  walk(walk, space);
+  return ids;
+}
+
 const records::SpaceSummary* find_space(const records::SpaceListing& listing, const std::string& id) {
   auto in = [&](auto& self, const std::vector<records::SpaceSummary>& spaces) -> const records::SpaceSummary* {
     for (const auto& space : spaces) {
@@ -56,6 +66,16 @@ SpaceOverviewPage::SpaceOverviewPage(std::string space_id, api::client::Client a
   mode_ = mode_of(stored.view);
   history_ = stored.history;
   if (mode_ == ViewMode::Graph) (void)ensure_graph_view(cx);
+  // The list and the canvas ask for pages as every page does; the root view listens to this page.
+  auto forward = [](SpaceOverviewPage&, const PageEvent& event, Cx& pcx) { pcx.emit(event); };
+  if (views_.listing) {
+    subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*views_.listing), forward));
+    views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
+      l.set_show_history(history_, lcx);
+    });
+  }
+  if (views_.canvas)
+    subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*views_.canvas), forward));
 }
 
 void SpaceOverviewPage::set_view_mode(ViewMode mode, Cx& cx) {
@@ -83,14 +103,51 @@ void SpaceOverviewPage::set_space(std::optional<records::SpaceSummary> space, bo
   cx.notify();
 }
 
+void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
+                                         std::vector<records::ConversationSummary> conversations,
+                                         std::vector<records::ShellAgent> shell_agents, Cx& cx) {
+  if (views_.canvas && space) {
+    auto cards = canvas::build_overview_cards(*space, conversations);
+    views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
+      v.set_cards(std::move(cards), vcx);
+    });
+  }
+  if (views_.listing) {
+    listing::ListingData data;
+    if (space) data.spaces.push_back(*space);
+    data.conversations = std::move(conversations);
+    data.shell_agents = std::move(shell_agents);
+    views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
+      l.set_sidebar_data(std::move(data), lcx);
+    });
+  }
+  // The graph's first crumb names the space.
+  if (space && graph_inputs_.label != space->name) {
+    GraphInputs inputs = graph_inputs_;
+    inputs.label = space->name;
+    set_graph_inputs(std::move(inputs), cx);
+  }
+  set_space(std::move(space), listings_loaded, cx);
+}
+
 void SpaceOverviewPage::set_graph_inputs(GraphInputs inputs, Cx& cx) {
   if (graph_inputs_ == inputs) return;
   graph_inputs_ = std::move(inputs);
+  if (graph_) {
+    if (auto graph = graph_->downcast<codebase_graph::CodebaseGraphView>())
+      graph->update(cx.app(), [&](codebase_graph::CodebaseGraphView& g, ui::Context<codebase_graph::CodebaseGraphView>& gcx) {
+        g.apply_page_inputs(graph_inputs_, gcx);
+      });
+  }
   cx.notify();
 }
 
 void SpaceOverviewPage::toggle_history(Cx& cx) {
   history_ = !history_;
+  if (views_.listing)
+    views_.listing->update(cx.app(), [&](listing::ListingPage& l, ui::Context<listing::ListingPage>& lcx) {
+      l.set_show_history(history_, lcx);
+    });
   auto stored = prefs::load_overview_prefs(prefs_path_);
   stored.history = history_;
   (void)prefs::save_overview_prefs(stored, prefs_path_);
@@ -163,8 +220,10 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
   root = std::move(root).child(blocks::render_page_header(
       cx.app(), {link_crumb(title, page_location::Space{space_id_}, cx)}, ui::div(), std::move(actions)));
   switch (mode_) {
-    case ViewMode::List: return std::move(root).child(body_of(views_.listing));
-    case ViewMode::Canvas: return std::move(root).child(body_of(views_.canvas));
+    case ViewMode::List:
+      return std::move(root).child(body_of(views_.listing ? std::optional(ui::AnyView(*views_.listing)) : std::nullopt));
+    case ViewMode::Canvas:
+      return std::move(root).child(body_of(views_.canvas ? std::optional(ui::AnyView(*views_.canvas)) : std::nullopt));
     case ViewMode::Graph: return std::move(root).child(body_of(graph_));
   }
   return root;
@@ -173,9 +232,13 @@ ui::AnyElement SpaceOverviewPage::render(ui::Window&, Cx& cx) {
 std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app) {
   const auto* location = std::get_if<page_location::Overview>(&request.location);
   if (!location) return std::nullopt;
-  // The agents list, the canvas and the codebase graph join here as their views come.
+  OverviewViews views;
+  views.make_graph = codebase_graph::build_codebase_graph_view;
+  views.canvas = app.new_view<canvas::AgentCanvas>(
+      [&](auto& cx) { return canvas::AgentCanvas("overview." + location->space, "All agents", cx); });
+  views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::overview_path(), cx); });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
-    return SpaceOverviewPage(location->space, host_api(app), prefs::overview_path(), OverviewViews{}, cx);
+    return SpaceOverviewPage(location->space, host_api(app), prefs::overview_path(), std::move(views), cx);
   }));
 }
 

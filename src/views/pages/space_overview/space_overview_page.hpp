@@ -5,13 +5,17 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "api/client.hpp"
 #include "records/pref_docs.hpp"
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/codebase_graph/graph_view.hpp"
 #include "views/page_builders.hpp"
+#include "views/pages/listing/listing_page.hpp"
 
 // One space's agents, shown as a list, on the canvas or as the codebase graph. The page holds the
 // three views (each renders itself), switches between them with the header's control and keeps
@@ -25,24 +29,14 @@ enum class ViewMode : std::uint8_t { List = 0, Canvas = 1, Graph = 2 };
 ViewMode mode_of(records::OverviewView stored);
 records::OverviewView stored_view_of(ViewMode mode);
 
-// What the page hands its graph view: the folders of the workspace (a key, a label and the paths
-// below it) and the label of the space.
-struct GraphEntry {
-  std::string key;
-  std::string label;
-  std::vector<std::string> paths;
-  bool operator==(const GraphEntry&) const = default;
-};
-struct GraphInputs {
-  std::vector<GraphEntry> entries;
-  std::optional<std::string> label;
-  bool operator==(const GraphInputs&) const = default;
-};
+// What the page hands its graph view (its meaning is the graph view's).
+using GraphEntry = codebase_graph::GraphEntry;
+using GraphInputs = codebase_graph::GraphInputs;
 
 // Builders of the views the page shows. A view that is not given shows as an empty body.
 struct OverviewViews {
-  std::optional<ui::AnyView> listing;
-  std::optional<ui::AnyView> canvas;
+  std::optional<ui::View<listing::ListingPage>> listing;
+  std::optional<ui::View<canvas::AgentCanvas>> canvas;
   // Builds the graph view for the space, handed the page's graph inputs.
   std::function<ui::AnyView(const api::client::Client&, const std::string& space_id, const GraphInputs&, ui::App&)>
       make_graph;
@@ -68,6 +62,10 @@ class SpaceOverviewPage {
   // not list it) and whether the sidebar has loaded a listing of spaces at all.
   void set_space(std::optional<records::SpaceSummary> space, bool listings_loaded,
                  ui::Context<SpaceOverviewPage>& cx);
+  // The same with the agents of the space and its nested spaces, which the list and the canvas show.
+  void set_sidebar_data(std::optional<records::SpaceSummary> space, bool listings_loaded,
+                        std::vector<records::ConversationSummary> conversations,
+                        std::vector<records::ShellAgent> shell_agents, ui::Context<SpaceOverviewPage>& cx);
   void set_graph_inputs(GraphInputs inputs, ui::Context<SpaceOverviewPage>& cx);
   // The agents list's "History" toggle, kept in "overview.json" beside the mode.
   void toggle_history(ui::Context<SpaceOverviewPage>& cx);
@@ -90,10 +88,15 @@ class SpaceOverviewPage {
   bool history_ = false;
   std::optional<ui::AnyView> graph_;
   GraphInputs graph_inputs_;
+  // The list's and the canvas's requests to open a page, passed on to the root view.
+  std::vector<ui::Subscription> subscriptions_;
 };
 
 // The overview page for an overview location (none for any other).
 std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request, ui::App& app);
+
+// The ids of the space and of every space nested in it.
+std::unordered_set<std::string> collect_space_ids(const records::SpaceSummary& space);
 
 // The space with `id` in the listing, in a group or not, nested ones included.
 const records::SpaceSummary* find_space(const records::SpaceListing& listing, const std::string& id);

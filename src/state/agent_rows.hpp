@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "records/tabs.hpp"
+
+// What the agent lists (the listing's table, the board, the sidebar) share about their rows: which
+// agent started which, and how an ordered row list falls into status sections.
+namespace state::agent_tree {
+
+// The row of the agent that started the row `own_id` lives in the tab `tab_id`: the tab's creator
+// (its conversation, else its pane), else the row of the tab it was opened from. The parent must be
+// listed and is never the row itself; a listed creator is not looked past.
+std::optional<std::string> find_parent_agent(const std::string& own_id, const std::optional<std::string>& tab_id,
+                                             const std::unordered_map<std::string, const records::TabSummary*>& tabs,
+                                             const std::unordered_map<std::string, std::string>& row_of_tab,
+                                             const std::unordered_set<std::string>& listed);
+
+}  // namespace state::agent_tree
+
+namespace state::agent_status {
+
+struct SectionItem {
+  std::size_t row = 0;    // the row's place in the caller's list
+  std::size_t depth = 0;  // 0 for a top-level row
+  std::uint8_t key = 0;   // the row's status rank
+  bool operator==(const SectionItem&) const = default;
+};
+
+struct Section {
+  std::uint8_t key = 0;
+  std::vector<SectionItem> items;
+  bool operator==(const Section&) const = default;
+};
+
+// Consecutive rows of one key make a section; a nested row stays in the section of the row above
+// it whatever its own key, and a nested row before any section is left out.
+std::vector<Section> group_rows_into_sections(const std::vector<SectionItem>& items);
+
+}  // namespace state::agent_status

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/tabs.hpp"
+#include "records/workspaces.hpp"
+
+// The agent canvas's cards and where they go. A space becomes a group card holding one card per
+// tab (a tab of several panes holds a card per pane, a tab opened from another hangs under it); the
+// grid arrangement then lays every group out as a block (the group card over its tab cards, joined
+// by connector lines) and fits the blocks in rows to the shape of the window. Pure: the canvas view
+// draws what these give.
+namespace state::canvas {
+
+inline constexpr std::uint8_t kGroupCard = 0;
+inline constexpr std::uint8_t kAgentCard = 1;
+inline constexpr std::uint8_t kPaneCard = 2;
+
+// Status ranks, lower is more urgent.
+inline constexpr std::uint8_t kBlocked = 0, kWorking = 1, kIdle = 2, kTerminalClosed = 3, kNoActivity = 4, kFilePane = 5;
+
+struct CanvasCard {
+  bool note_is_last_action = false;
+  bool seen = false;
+  std::string id;  // "space:…", "tab:…", "pane:…" or "conversation:…"
+  std::uint8_t kind = kAgentCard;
+  std::string name;
+  std::optional<std::string> line;
+  std::optional<std::string> note;
+  std::optional<std::string> tool;
+  std::uint8_t status = kNoActivity;
+  std::string space_id;
+  std::optional<std::string> tab_id;
+  std::optional<std::string> pane_id;
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> branch;
+  std::optional<std::int64_t> activity_time;
+  std::optional<std::string> number_text;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> progress;  // (done, total)
+  std::optional<records::WaitingKind> waiting;                        // queued or background only
+  std::optional<records::Creator> creator;
+  std::vector<CanvasCard> children;
+  bool operator==(const CanvasCard&) const = default;
+};
+
+using ConversationsById = std::unordered_map<std::string, const records::ConversationSummary*>;
+
+// The text up to its first ":" (the whole text without one): the tool of a seat.
+std::string text_before_colon(const std::string& text);
+
+// The card of one pane; `kind` 1 when the pane stands for its whole tab, else a pane card.
+CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
+                          const ConversationsById& conversations, std::string id, std::uint8_t kind);
+// One card per tab, in tab order.
+std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& tabs, const std::string& space_id,
+                                       const ConversationsById& conversations);
+// Each tab's parent tab: none without one, for a parent not shown, and for every tab on a cycle.
+std::unordered_map<std::string, std::optional<std::string>> resolve_parent_tabs(const std::vector<records::TabSummary>& tabs);
+// The number of cards of kind 1 in the trees, at any depth.
+std::size_t count_tab_cards(const std::vector<CanvasCard>& cards);
+// The agents a group counts: every card depth first, a tab card of panes standing for its panes.
+void flatten_cards(const std::vector<CanvasCard>& cards, std::vector<const CanvasCard*>& out);
+CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<CanvasCard> children);
+// The group card of a space with its tabs, child tabs under the tab they were opened from.
+CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& tabs,
+                             const std::vector<records::ConversationSummary>& conversations);
+
+struct CanvasPoint {
+  float x = 0, y = 0;
+  bool operator==(const CanvasPoint&) const = default;
+};
+// A connector: move to the first point, then each segment a line (one point) or a quadratic curve
+// (control point, end point).
+struct ConnectorSegment {
+  bool curve = false;
+  CanvasPoint control;
+  CanvasPoint to;
+  bool operator==(const ConnectorSegment&) const = default;
+};
+struct ConnectorPath {
+  CanvasPoint from;
+  std::vector<ConnectorSegment> segments;
+  bool operator==(const ConnectorPath&) const = default;
+};
+
+struct PlacedCard {
+  CanvasCard card;  // without its children: they are placed on their own
+  float x = 0, y = 0, width = 0, height = 0;
+  std::size_t depth = 0;
+};
+
+struct LayoutRow {
+  std::vector<std::string> root_ids;
+  float top = 0, bottom = 0;
+};
+
+struct CanvasLayout {
+  std::vector<PlacedCard> cards;
+  std::vector<ConnectorPath> connectors;
+  std::vector<std::pair<std::string, std::string>> edges;  // (parent id, child id), one per connector
+  std::vector<LayoutRow> rows;
+  float width = 0, height = 0;
+};
+
+// The card's size in canvas units in the simple view: 264 × 68 for a group card, else 264 × 108.
+std::pair<float, float> measure_card(const CanvasCard& card);
+
+// From the parent's bottom centre to the child's top centre through a horizontal run 28 below the
+// parent, with rounded corners; nearly aligned ends give one straight line.
+ConnectorPath parent_to_child_connector(float px, float pb, float cx, float ct);
+
+// The root cards side by side as blocks: each card over its children's columns (96 between blocks).
+CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed);
+// The shape of the window as the grid wants it: 16/9 before it is known, else clamped to 0.5…4.
+float grid_aspect(std::optional<std::pair<float, float>> viewport);
+// The blocks in rows: of every row break the one that lets the content fit the aspect largest.
+CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
+                         float aspect);
+
+struct AgentSummary {
+  std::size_t active = 0;
+  std::size_t working = 0;
+  std::vector<const CanvasCard*> needs_you;
+};
+// Over the agent cards of the trees: how many run, how many work, which need the user.
+AgentSummary summarize_agents(const std::vector<CanvasCard>& cards);
+
+}  // namespace state::canvas

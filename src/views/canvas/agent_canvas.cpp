@@ -1,0 +1,367 @@
+#include "views/canvas/agent_canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/canvas_choices.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/page_event.hpp"
+
+namespace views::canvas {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<AgentCanvas>;
+namespace sc = state::canvas;
+
+namespace {
+
+constexpr float kTopBar = 44;
+constexpr float kMargin = 48;  // around the fitted content, each side
+
+blocks::LiveStatus live_status(std::uint8_t rank) {
+  switch (rank) {
+    case sc::kBlocked: return blocks::kBlocked;
+    case sc::kWorking: return blocks::kWorking;
+    default: return blocks::kIdle;
+  }
+}
+
+ui::Path to_path(const sc::ConnectorPath& c, float zoom, ui::Point origin) {
+  auto at = [&](sc::CanvasPoint p) { return ui::Point{origin.x + p.x * zoom, origin.y + p.y * zoom}; };
+  ui::Path path;
+  path.move_to(at(c.from));
+  for (const auto& s : c.segments) {
+    if (s.curve) path.quad_to(at(s.control), at(s.to));
+    else path.line_to(at(s.to));
+  }
+  return path;
+}
+
+}  // namespace
+
+std::vector<sc::CanvasCard> build_overview_cards(const records::SpaceSummary& space,
+                                                 const std::vector<records::ConversationSummary>& conversations) {
+  std::vector<sc::CanvasCard> cards;
+  auto add = [&](auto& self, const records::SpaceSummary& s) -> void {
+    cards.push_back(sc::build_space_cards(s, s.tabs, conversations));
+    for (const auto& child : s.children) self(self, child);
+  };
+  add(add, space);
+  return cards;
+}
+
+AgentCanvas::AgentCanvas(std::string key, std::string title, Cx&) : key_(std::move(key)), title_(std::move(title)) {}
+
+void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
+  if (loaded_ && cards_ == cards) return;
+  cards_ = std::move(cards);
+  loaded_ = true;
+  laid_out_for_.reset();
+  cx.notify();
+}
+
+void AgentCanvas::relayout() {
+  std::optional<std::pair<float, float>> shape;
+  // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
+  if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
+  layout_ = sc::layout_grid(cards_, {}, sc::grid_aspect(shape));
+  laid_out_for_ = *viewport_ ? (*viewport_)->size : ui::Size{};
+}
+
+void AgentCanvas::fit_to_view(Cx& cx) {
+  if (!*viewport_) return;
+  apply_fit();
+  cx.notify();
+}
+
+void AgentCanvas::apply_fit() {
+  const ui::Size size = (*viewport_)->size;
+  if (layout_.width <= 0 || layout_.height <= 0) {
+    zoom_ = 1;
+    pan_ = {kMargin, kTopBar + kMargin};
+  } else {
+    const float room_w = std::max(size.width - 2 * kMargin, 1.f);
+    const float room_h = std::max(size.height - kTopBar - 2 * kMargin, 1.f);
+    zoom_ = std::clamp(std::min({room_w / layout_.width, room_h / layout_.height, 1.f}), kMinZoom, kMaxZoom);
+    pan_ = {(size.width - layout_.width * zoom_) / 2,
+            kTopBar + kMargin + std::max(0.f, (room_h - layout_.height * zoom_) / 2)};
+  }
+  fit_pending_ = false;
+}
+
+void AgentCanvas::zoom_at(float factor, ui::Point anchor, Cx& cx) {
+  const float next = std::clamp(zoom_ * factor, kMinZoom, kMaxZoom);
+  if (next == zoom_) return;
+  // The canvas point under the anchor stays under it.
+  const ui::Point canvas_point{(anchor.x - pan_.x) / zoom_, (anchor.y - pan_.y) / zoom_};
+  zoom_ = next;
+  pan_ = {anchor.x - canvas_point.x * zoom_, anchor.y - canvas_point.y * zoom_};
+  fit_pending_ = false;
+  cx.notify();
+}
+
+void AgentCanvas::pan_by(ui::Point delta, Cx& cx) {
+  pan_ = pan_ + delta;
+  fit_pending_ = false;
+  cx.notify();
+}
+
+ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& card = placed.card;
+  const float z = zoom_;
+  auto px = [z](float v) { return ui::px(v * z); };
+  auto element = ui::div()
+                     .id("canvas-card-" + card.id)
+                     .absolute()
+                     .left(ui::px(placed.x * z + pan_.x))
+                     .top(ui::px(placed.y * z + pan_.y))
+                     .w(px(placed.width))
+                     .h(px(placed.height))
+                     .flex_col()
+                     .gap(px(4))
+                     .p(px(10))
+                     .rounded(px(8))
+                     .border_1()
+                     .overflow_hidden()
+                     .cursor_pointer();
+  if (card.kind == sc::kGroupCard) {
+    element = std::move(element)
+                  .bg(hsla(c.control()))
+                  .border_color(hsla(c.panel_line()))
+                  .hover(ui::HoverStyle().border_color(hsla(c.fg_faint())))
+                  .child(ui::div()
+                             .flex_row()
+                             .items_center()
+                             .gap(px(6))
+                             .text_size(px(13))
+                             .font_weight(600)
+                             .text_color(hsla(c.fg()))
+                             .child(blocks::make_icon(card.branch ? "git-branch" : "space", 14 * z, hsla(c.fg_subtle())))
+                             .child(ui::text(card.name).truncate())
+                             .child(ui::div().flex_none().font_weight(400).text_size(px(12)).text_color(hsla(c.fg_faint()))
+                                        .child(card.branch.value_or(""))))
+                  .child(ui::div().text_size(px(12)).text_color(hsla(c.fg_subtle())).child(card.note.value_or("")));
+    return std::move(element).on_click(
+        cx.listener([space = card.space_id](AgentCanvas&, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+          vcx.emit(PageEvent{page_event::Open{page_location::Space{space}}});
+        }));
+  }
+  const bool needs_you = card.status == sc::kBlocked;
+  auto title = ui::div().flex_row().items_center().gap(px(6)).min_w(ui::px(0)).text_size(px(13)).font_weight(500).text_color(
+      hsla(c.fg()));
+  if (card.status <= sc::kIdle) title = std::move(title).child(blocks::make_agent_status_icon(cx.app(), live_status(card.status), 14 * z));
+  if (card.tool) title = std::move(title).child(blocks::make_agent_tool_logo(cx.app(), *card.tool, 14 * z));
+  else if (card.status == sc::kFilePane) title = std::move(title).child(blocks::make_icon("document", 14 * z, hsla(c.fg_subtle())));
+  else title = std::move(title).child(blocks::make_icon("terminal", 14 * z, hsla(c.fg_subtle())));
+  if (card.number_text)
+    title = std::move(title).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
+  title = std::move(title).child(ui::text(card.name.empty() ? std::string("Terminal") : card.name).truncate());
+
+  auto footer = ui::div().flex_row().items_center().justify_between().gap(px(6)).text_size(px(11)).text_color(hsla(c.fg_faint()));
+  std::string state_word;
+  switch (card.status) {
+    case sc::kBlocked: state_word = "Needs you"; break;
+    case sc::kWorking: state_word = "Working"; break;
+    case sc::kIdle:
+      state_word = card.waiting == records::WaitingKind::Queued       ? "Queued"
+                   : card.waiting == records::WaitingKind::Background ? "In the background"
+                                                                      : "Idle";
+      break;
+    case sc::kTerminalClosed: state_word = "Terminal closed"; break;
+    default: break;
+  }
+  footer = std::move(footer).child(ui::div().text_color(hsla(needs_you ? c.status_blocked() : c.fg_faint())).child(state_word));
+  if (card.progress)
+    footer = std::move(footer).child(ui::div().child(std::to_string(card.progress->first) + "/" +
+                                                     std::to_string(card.progress->second) + " steps"));
+  element = std::move(element)
+                .bg(hsla(c.panel()))
+                .border_color(hsla(needs_you ? c.status_blocked() : c.line()))
+                .hover(ui::HoverStyle().border_color(hsla(c.fg_faint())))
+                .child(std::move(title))
+                .child(ui::div().text_size(px(11)).text_color(hsla(c.fg_faint())).child(ui::text(card.line.value_or("")).truncate()))
+                .child(ui::div()
+                           .flex_1()
+                           .min_h(ui::px(0))
+                           .text_size(px(12))
+                           .text_color(hsla(c.fg_muted()))
+                           .child(ui::text(card.note.value_or("")).truncate()))
+                .child(std::move(footer));
+  return std::move(element).on_click(cx.listener([space = card.space_id, tab = card.tab_id, conversation = card.conversation_id](
+                                                     AgentCanvas&, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+    vcx.emit(PageEvent{page_event::OpenSpace{space, tab, conversation}});
+  }));
+}
+
+ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto summary = sc::summarize_agents(cards_);
+  auto counts = ui::div()
+                    .id("canvas-counts")
+                    .flex_row()
+                    .flex_none()
+                    .items_center()
+                    .gap(ui::rems(0.75f))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(std::to_string(summary.active) + (summary.active == 1 ? " agent" : " agents"));
+  if (summary.working > 0)
+    counts = std::move(counts).child(ui::div().text_color(hsla(c.fg())).child(std::to_string(summary.working) + " working"));
+  if (!summary.needs_you.empty())
+    counts = std::move(counts).child(ui::div()
+                                         .id("canvas-needs-you")
+                                         .flex_row()
+                                         .items_center()
+                                         .h(look.px(24))
+                                         .px(ui::rems(0.5f))
+                                         .rounded(look.px(6))
+                                         .font_weight(500)
+                                         .text_color(hsla(c.status_blocked()))
+                                         .bg(hsla(c.status_blocked()).scale_alpha(0.15f))
+                                         .child(std::to_string(summary.needs_you.size()) + " needs you"));
+  return ui::div()
+      .id("canvas-top")
+      .absolute()
+      .top(ui::px(0))
+      .left(ui::px(0))
+      .right(ui::px(0))
+      .h(look.px(kTopBar))
+      .px(look.px(8))
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .gap(ui::rems(0.75f))
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .min_w(ui::px(0))
+                 .gap(ui::rems(0.75f))
+                 .child(ui::div().font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(title_))
+                 .child(std::move(counts)));
+}
+
+ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  if (!laid_out_for_ || (*viewport_ && (*viewport_)->size != *laid_out_for_)) relayout();
+  // Fitting changes only the pan and zoom read below; no second frame is needed.
+  if (fit_pending_ && loaded_ && *viewport_) apply_fit();
+
+  const ui::Cursor cursor = drag_from_ ? ui::Cursor::ClosedHand : ui::Cursor::OpenHand;
+  auto root = ui::div()
+                  .id("agent-canvas-" + key_)
+                  .relative()
+                  .size_full()
+                  .min_w(ui::px(0))
+                  .min_h(ui::px(0))
+                  .overflow_hidden()
+                  .bg(hsla(c.panel()))
+                  .cursor(cursor);
+
+  // The surface: the dot grid moving with the pan, and the connector lines.
+  std::vector<sc::ConnectorPath> connectors = layout_.connectors;
+  root = std::move(root).child(
+      ui::canvas([cell = viewport_, connectors = std::move(connectors), zoom = zoom_, pan = pan_,
+                  dot = hsla(c.line()), line = hsla(c.fg_faint())](ui::Bounds b, ui::Window& w, ui::App&) {
+        if (!*cell || (*cell)->size != b.size) {
+          *cell = b;
+          w.refresh();
+        } else {
+          *cell = b;
+        }
+        const float step = 20;
+        const float ox = std::fmod(std::fmod(pan.x, step) + step, step), oy = std::fmod(std::fmod(pan.y, step) + step, step);
+        for (float y = b.top() + oy; y < b.bottom(); y += step)
+          for (float x = b.left() + ox; x < b.right(); x += step)
+            {
+              ui::draw::Quad q;
+              q.bounds = ui::Bounds{{x, y}, {2, 2}};
+              q.background = dot;
+              w.paint_quad(q);
+            }
+        const float width = std::max(zoom, 1.f);
+        ui::PathStroke stroke{width, {5 * width, 4 * width}};
+        for (const auto& path : connectors) w.paint_stroke(to_path(path, zoom, b.origin + pan), stroke, line);
+      })
+          .absolute()
+          .size_full());
+
+  // Only the cards on screen get elements.
+  if (*viewport_) {
+    const ui::Size size = (*viewport_)->size;
+    for (const auto& placed : layout_.cards) {
+      const float left = placed.x * zoom_ + pan_.x, top = placed.y * zoom_ + pan_.y;
+      if (left >= size.width || top >= size.height || left + placed.width * zoom_ <= 0 || top + placed.height * zoom_ <= 0)
+        continue;
+      root = std::move(root).child(render_card(placed, cx));
+    }
+  }
+  root = std::move(root).child(render_top_bar(cx));
+  if (loaded_ && cards_.empty()) {
+    root = std::move(root).child(ui::div().absolute().size_full().flex_col().items_center().justify_center().child(
+        blocks::render_empty_state(cx.app(), "canvas", "No agents running",
+                                   {"Agents working in these spaces show here as cards, with what each is doing."}, {})
+            .id("canvas-empty")));
+  }
+  auto fit = ui::div()
+                 .id("canvas-fit")
+                 .w(ui::px(28))
+                 .h(ui::px(28))
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .rounded(ui::px(6))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .child(blocks::make_icon("monitor", 14, hsla(c.fg_subtle())))
+                 .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
+  root = std::move(root).child(blocks::make_framed_bar(cx.app())
+                                   .right(ui::px(8))
+                                   .bottom(ui::px(8))
+                                   .gap(ui::rems(0.25f))
+                                   .child(blocks::with_text_tooltip(std::move(fit), "canvas-fit", "Fit to window")));
+
+  // Dragging the surface pans it; the wheel pans too, and zooms with ctrl held.
+  return std::move(root)
+      .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window&, Cx&) {
+        v.drag_from_ = e.position;
+      }))
+      .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
+        if (!v.drag_from_ || e.pressed_button != ui::MouseButton::Left) return;
+        const ui::Point delta = e.position - *v.drag_from_;
+        v.drag_from_ = e.position;
+        v.pan_by(delta, vcx);
+      }))
+      .on_mouse_up(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
+        if (v.drag_from_) {
+          v.drag_from_.reset();
+          vcx.notify();
+        }
+      }))
+      .on_mouse_up_out(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
+        if (v.drag_from_) {
+          v.drag_from_.reset();
+          vcx.notify();
+        }
+      }))
+      .on_scroll_wheel(cx.listener([](AgentCanvas& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
+        const ui::Point delta = e.delta.pixels(20);
+        if (e.modifiers.control || e.modifiers.platform) {
+          const ui::Point origin = *v.viewport_ ? (*v.viewport_)->origin : ui::Point{};
+          v.zoom_at(std::exp(delta.y / 400.f), e.position - origin, vcx);
+        } else {
+          v.pan_by(delta, vcx);
+        }
+      }));
+}
+
+}  // namespace views::canvas

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/workspaces.hpp"
+#include "state/canvas_layout.hpp"
+#include "ui/ui.hpp"
+
+// Agents as cards on a surface the user pans and zooms: each space a group card over the cards of
+// its tabs, the groups in rows that fit the window. A click on a card asks the owner to open its
+// tab (or the space, for a group card); "Fit to window" brings everything back into view.
+namespace views::canvas {
+
+class AgentCanvas {
+ public:
+  static constexpr std::string_view kTypeName = "AgentCanvas";
+  static constexpr float kMinZoom = 0.2f;
+  static constexpr float kMaxZoom = 2.f;
+
+  // `key` names the canvas ("overview." and the space id); `title` shows at the top left.
+  AgentCanvas(std::string key, std::string title, ui::Context<AgentCanvas>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<AgentCanvas>& cx);
+
+  // The canvas's agents: the first call marks it loaded; equal cards change nothing.
+  void set_cards(std::vector<state::canvas::CanvasCard> cards, ui::Context<AgentCanvas>& cx);
+  // Scales the content to the window (never above 100 %) and centres it under the top bar.
+  void fit_to_view(ui::Context<AgentCanvas>& cx);
+  // Zooms by `factor` keeping the canvas point under `anchor` (window pixels relative to the
+  // canvas) where it is.
+  void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
+  void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
+
+  const std::vector<state::canvas::CanvasCard>& cards() const { return cards_; }
+  const state::canvas::CanvasLayout& layout() const { return layout_; }
+  bool loaded() const { return loaded_; }
+  float zoom() const { return zoom_; }
+  ui::Point pan() const { return pan_; }
+  const std::string& key() const { return key_; }
+
+ private:
+  void relayout();
+  void apply_fit();
+  ui::AnyElement render_card(const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);
+
+  std::string key_;
+  std::string title_;
+  std::vector<state::canvas::CanvasCard> cards_;
+  bool loaded_ = false;
+  float zoom_ = 1;
+  ui::Point pan_;
+  // The surface's bounds in the last frame (window pixels).
+  std::shared_ptr<std::optional<ui::Bounds>> viewport_ = std::make_shared<std::optional<ui::Bounds>>();
+  std::optional<ui::Size> laid_out_for_;
+  state::canvas::CanvasLayout layout_;
+  // The content is fitted once it is known and the surface has a size; the user's pan and zoom
+  // are kept after that.
+  bool fit_pending_ = true;
+  std::optional<ui::Point> drag_from_;
+};
+
+// The cards of a space and the spaces nested in it: one group card each, the space first.
+std::vector<state::canvas::CanvasCard> build_overview_cards(const records::SpaceSummary& space,
+                                                            const std::vector<records::ConversationSummary>& conversations);
+
+}  // namespace views::canvas

@@ -1,0 +1,455 @@
+#include "views/pages/listing/listing_page.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "state/agent_rows.hpp"
+#include "state/page_prefs.hpp"
+#include "state/relative_time.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/common/labels.hpp"
+#include "views/page_event.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+namespace agent_order = views::order::agent_order;
+using order::listing::SortDirection;
+
+namespace {
+
+constexpr std::string_view kLaneWords[kLaneCount] = {"needs-you", "working", "idle", "ended"};
+constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "Idle", "Ended"};
+
+std::uint8_t activity_rank(records::AgentActivity a) {
+  switch (a) {
+    case records::AgentActivity::Blocked: return agent_order::kRankBlocked;
+    case records::AgentActivity::Working: return agent_order::kRankWorking;
+    default: return agent_order::kRankIdle;
+  }
+}
+
+blocks::LiveStatus live_status(std::uint8_t rank) {
+  switch (rank) {
+    case agent_order::kRankBlocked: return blocks::kBlocked;
+    case agent_order::kRankWorking: return blocks::kWorking;
+    default: return blocks::kIdle;
+  }
+}
+
+// The agent tool a seat names: its text before the first ":".
+std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find(':')); }
+
+void collect_ids(const records::SpaceSummary& space, std::unordered_set<std::string>& out) {
+  out.insert(space.id);
+  for (const auto& child : space.children) collect_ids(child, out);
+}
+
+const records::SpaceSummary* find_in(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return &s;
+    if (const auto* found = find_in(s.children, id)) return found;
+  }
+  return nullptr;
+}
+
+void collect_tabs(const std::vector<records::SpaceSummary>& spaces,
+                  std::unordered_map<std::string, const records::TabSummary*>& out) {
+  for (const auto& s : spaces) {
+    for (const auto& tab : s.tabs) out.emplace(tab.id, &tab);
+    collect_tabs(s.children, out);
+  }
+}
+
+// A cell of its column: fixed columns keep their width, the others share what is left.
+ui::AnyElement render_table_cell(const Look& look, const ListColumn& column, ui::AnyElement content) {
+  auto cell = ui::div().flex_row().items_center().h_full().px(look.px(8)).overflow_hidden().min_w(ui::px(0));
+  if (column.width) cell = std::move(cell).w(look.px(*column.width)).flex_none();
+  else cell = std::move(cell).flex_1().min_w(look.px(column.min_width.value_or(0)));
+  if (column.align_end) cell = std::move(cell).justify_end();
+  return std::move(cell).child(std::move(content));
+}
+
+}  // namespace
+
+std::vector<ListColumn> agent_columns(bool show_workspace) {
+  std::vector<ListColumn> columns;
+  columns.push_back({36.f, std::nullopt, "Status", "status-idle", false, true});
+  columns.push_back({36.f, std::nullopt, "Agent", "bot", false, false});
+  columns.push_back({std::nullopt, std::nullopt, "Title", std::nullopt, false, true});
+  if (show_workspace) columns.push_back({130.f, std::nullopt, "Workspace", std::nullopt, false, true});
+  columns.push_back({show_workspace ? 140.f : 160.f, std::nullopt, "Space", std::nullopt, false, true});
+  columns.push_back({show_workspace ? 160.f : 190.f, std::nullopt, "Branch", std::nullopt, false, true});
+  columns.push_back({std::nullopt, 320.f, "Last action", std::nullopt, false, true});
+  columns.push_back({76.f, std::nullopt, "Steps", std::nullopt, true, true});
+  columns.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
+  return columns;
+}
+
+std::string_view lane_word(std::uint8_t lane) { return kLaneWords[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
+std::string_view lane_label(std::uint8_t lane) { return kLaneLabels[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
+
+std::optional<std::uint8_t> read_agent_state_filter(std::string_view word) {
+  for (std::uint8_t i = 0; i < kLaneCount; ++i)
+    if (kLaneWords[i] == word) return i;
+  return std::nullopt;
+}
+
+std::uint8_t conversation_rank(const records::ConversationSummary& c) {
+  if (c.archived || c.ended || c.lost_at) return agent_order::kRankNotRunning;
+  return activity_rank(c.activity);
+}
+
+std::uint8_t shell_agent_rank(const records::ShellAgent& a) { return activity_rank(a.activity); }
+
+std::string conversation_label(const records::ConversationSummary& c) {
+  return c.title.empty() ? std::string("New conversation") : c.title;
+}
+
+ListingPage::ListingPage(std::filesystem::path prefs_path, Cx&) : prefs_path_(std::move(prefs_path)) {
+  if (!prefs_path_.empty()) {
+    const auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
+    // Idle agents show unless the user folded them; ended ones only once asked for.
+    collapsed_[agent_order::kRankIdle] = false;
+    collapsed_[agent_order::kRankNotRunning] = !prefs.ended_open;
+    show_history_ = prefs.history;
+  }
+}
+
+void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
+  if (data_ == data) return;
+  data_ = std::move(data);
+  space_ids_.clear();
+  for (const auto& s : data_.spaces) collect_ids(s, space_ids_);
+  rebuild_rows();
+  cx.notify();
+}
+
+void ListingPage::set_show_history(bool show, Cx& cx) {
+  if (show_history_ == show) return;
+  show_history_ = show;
+  rebuild_rows();
+  cx.notify();
+}
+
+bool ListingPage::is_agent_section_collapsed(std::uint8_t lane) const {
+  return lane < kLaneCount && collapsed_[lane];
+}
+
+void ListingPage::set_section_open(std::uint8_t lane, bool open, Cx& cx) {
+  if (lane >= kLaneCount) return;
+  collapsed_[lane] = !open;
+  if (!prefs_path_.empty() && lane == agent_order::kRankNotRunning) {
+    // A read-modify-write of the one flag: the page's view and history in the same file stay.
+    auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
+    prefs.ended_open = open;
+    (void)state::page_prefs::save_overview_prefs(prefs, prefs_path_);
+  }
+  cx.notify();
+}
+
+void ListingPage::sort_by(std::size_t column, Cx& cx) {
+  sort_ = order::listing::toggle_sort_column(sort_, column);
+  cx.notify();
+}
+
+const records::SpaceSummary* ListingPage::find_space(const std::string& id) const { return find_in(data_.spaces, id); }
+
+std::vector<const records::ConversationSummary*> ListingPage::collect_conversation_rows() const {
+  std::vector<const records::ConversationSummary*> rows;
+  for (const auto& c : data_.conversations) {
+    if (!space_ids_.contains(c.space_id)) continue;
+    if (c.archived && !show_history_) continue;
+    rows.push_back(&c);
+  }
+  std::ranges::stable_sort(rows, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
+  return rows;
+}
+
+void ListingPage::rebuild_rows() {
+  const auto conversations = collect_conversation_rows();
+  std::vector<const records::ShellAgent*> shells;
+  for (const auto& a : data_.shell_agents)
+    if (space_ids_.contains(a.space_id)) shells.push_back(&a);
+
+  std::unordered_map<std::string, const records::TabSummary*> tabs;
+  collect_tabs(data_.spaces, tabs);
+  // The agent row of each tab, so that an agent opened from a tab nests under that tab's agent.
+  std::unordered_map<std::string, std::string> row_of_tab;
+  std::unordered_set<std::string> listed;
+  for (const auto* c : conversations) {
+    listed.insert(c->id);
+    if (c->tab) row_of_tab.emplace(c->tab->id, c->id);
+  }
+  for (const auto* a : shells) {
+    listed.insert(a->pane_id);
+    row_of_tab.emplace(a->tab_id, a->pane_id);
+  }
+
+  std::vector<agent_order::AgentOrderEntry> entries;
+  std::vector<AgentRow> sources;
+  std::unordered_map<std::string, std::string> labels;
+  for (std::size_t i = 0; i < data_.conversations.size(); ++i) {
+    const auto& c = data_.conversations[i];
+    if (!listed.contains(c.id)) continue;
+    const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
+    entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
+                       c.last_activity_at, conversation_rank(c)});
+    sources.push_back({c.id, false, i, 0, std::nullopt, conversation_rank(c)});
+    labels.emplace(c.id, conversation_label(c));
+  }
+  for (std::size_t i = 0; i < data_.shell_agents.size(); ++i) {
+    const auto& a = data_.shell_agents[i];
+    if (!space_ids_.contains(a.space_id)) continue;
+    entries.push_back({a.pane_id, state::agent_tree::find_parent_agent(a.pane_id, a.tab_id, tabs, row_of_tab, listed), 0,
+                       shell_agent_rank(a)});
+    sources.push_back({a.pane_id, true, i, 0, std::nullopt, shell_agent_rank(a)});
+    labels.emplace(a.pane_id, a.make_display_name());
+  }
+
+  // A sub-agent stays under the agent that started it whatever either one's status.
+  const auto ordered = agent_order::build_parent_order(entries, previous_order_, true);
+  previous_order_ = agent_order::slots_of(ordered, entries);
+  agent_rows_.clear();
+  agent_rows_.reserve(ordered.size());
+  for (const auto& o : ordered) {
+    AgentRow row = sources[o.index];
+    row.depth = o.depth;
+    if (o.depth > 0 && entries[o.index].parent) {
+      if (auto label = labels.find(*entries[o.index].parent); label != labels.end()) row.parent_label = label->second;
+    }
+    agent_rows_.push_back(std::move(row));
+  }
+}
+
+std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
+  std::vector<CellValue> values;
+  const bool shell = row.shell;
+  const auto* c = shell ? nullptr : &data_.conversations[row.source];
+  const auto* a = shell ? &data_.shell_agents[row.source] : nullptr;
+  const auto* space = find_space(shell ? a->space_id : c->space_id);
+  // Status: blocked first, then working, then idle; ended last.
+  values.push_back(CellNumber{static_cast<double>(row.status == agent_order::kRankIdle ? 3 : row.status)});
+  values.push_back(CellEmpty{});
+  values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
+  if (!space) values.push_back(CellEmpty{});
+  else values.push_back(text_cell(space->kind == records::SpaceKind::Brain ? "Documents" : space->name));
+  values.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue{CellEmpty{}});
+  if (shell) {
+    values.push_back(text_cell("Started by hand \u00b7 tab " + a->location));
+    values.push_back(CellEmpty{});
+    values.push_back(CellEmpty{});
+  } else {
+    values.push_back(c->last_action ? text_cell(*c->last_action) : CellValue{CellEmpty{}});
+    if (c->steps.empty()) values.push_back(CellEmpty{});
+    else {
+      const auto done = std::ranges::count_if(c->steps, [](const auto& s) { return s.done; });
+      values.push_back(CellPair{static_cast<double>(done), static_cast<double>(c->steps.size())});
+    }
+    values.push_back(CellNumber{static_cast<double>(c->last_activity_at)});
+  }
+  return values;
+}
+
+ui::AnyElement ListingPage::render_header(const std::vector<ListColumn>& columns, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id("list-head")
+                 .flex_row()
+                 .flex_none()
+                 .items_center()
+                 .h(look.px(36))
+                 .border_b(1)
+                 .border_color(hsla(c.line()).scale_alpha(0.6f));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const auto& column = columns[i];
+    const bool sorted = sort_.direction != SortDirection::None && sort_.column == i;
+    const ui::Hsla color = hsla(sorted ? c.fg() : c.fg_subtle());
+    auto content = ui::div().flex_row().items_center().gap(look.px(4)).text_size(look.px(12)).text_color(color);
+    if (column.header_icon) content = std::move(content).child(blocks::make_icon(*column.header_icon, look.zoomed(14), color));
+    else content = std::move(content).child(ui::text(column.title).truncate());
+    if (sorted)
+      content = std::move(content).child(
+          blocks::make_icon(sort_.direction == SortDirection::Descending ? "arrow-down" : "arrow-up", look.zoomed(12), color));
+    auto cell = ui::div().id("list-head-" + std::to_string(i)).flex_row().items_center().h_full().child(std::move(content));
+    if (column.sortable)
+      cell = std::move(cell).cursor_pointer().on_click(cx.listener([i](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        p.sort_by(i, pcx);
+      }));
+    row = std::move(row).child(render_table_cell(look, column, std::move(cell)));
+  }
+  return row;
+}
+
+ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::vector<ListColumn>& columns, std::int64_t now_ms,
+                                       Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto* conv = row.shell ? nullptr : &data_.conversations[row.source];
+  const auto* shell = row.shell ? &data_.shell_agents[row.source] : nullptr;
+  const std::string& space_id = row.shell ? shell->space_id : conv->space_id;
+  const auto* space = find_space(space_id);
+  const std::string& key = row.id;
+
+  std::vector<ui::AnyElement> cells;
+  // Status
+  ui::AnyElement status = row.status == agent_order::kRankNotRunning
+                              ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
+                              : blocks::make_agent_status_icon(cx.app(), live_status(row.status), look.zoomed(14));
+  cells.push_back(ui::div().id("list-status-" + key).child(std::move(status)));
+  // Agent
+  const std::string tool = row.shell ? shell->tool : seat_tool(conv->seat);
+  cells.push_back(ui::div().id("list-logo-" + key).child(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))));
+  // Title, indented under its parent.
+  const std::string title = row.shell ? shell->make_display_name() : conversation_label(*conv);
+  auto title_cell = ui::div()
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .pl(look.px(static_cast<float>(std::min<std::size_t>(row.depth, 6)) * 16.f))
+                        .text_size(look.px(13))
+                        .text_color(hsla(row.status == agent_order::kRankNotRunning ? c.fg_subtle() : c.fg()));
+  if (row.depth > 0)
+    title_cell = std::move(title_cell).child(blocks::make_icon("caret", look.zoomed(12), hsla(c.fg_faint())));
+  title_cell = std::move(title_cell).child(ui::text(title).truncate());
+  if (row.parent_label)
+    title_cell = std::move(title_cell).child(
+        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *row.parent_label));
+  cells.push_back(std::move(title_cell));
+  // Space
+  cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + key, look.zoomed(13), false));
+  // Branch
+  std::optional<common::BranchRef> branch;
+  if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
+  cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + key, look.zoomed(13), true));
+  // Last action
+  std::string last = row.shell ? "Started by hand \u00b7 tab " + shell->location : conv->last_action.value_or("");
+  cells.push_back(ui::div()
+                      .id("list-last-" + key)
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_muted()))
+                      .child(ui::text(std::move(last)).truncate()));
+  // Steps and updated
+  if (conv && !conv->steps.empty()) {
+    std::vector<bool> flags;
+    for (const auto& s : conv->steps) flags.push_back(s.done);
+    cells.push_back(common::render_steps_count(cx.app(), flags));
+  } else {
+    cells.push_back(ui::div());
+  }
+  if (conv)
+    cells.push_back(ui::div()
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg_faint()))
+                        .child(state::relative_time::format_ago(conv->last_activity_at, now_ms)));
+  else
+    cells.push_back(ui::div());
+
+  auto element = ui::div()
+                     .id((row.shell ? "list-shell-" : "list-conv-") + key)
+                     .flex_row()
+                     .flex_none()
+                     .items_center()
+                     .h(look.px(40))
+                     .border_b(1)
+                     .border_color(hsla(c.line()).scale_alpha(0.6f))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  // The table has a cell per column whatever the columns (no "Workspace" here: one space's agents).
+  for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
+    element = std::move(element).child(render_table_cell(look, columns[i], std::move(cells[i])));
+  std::optional<std::string> tab;
+  if (row.shell) tab = shell->tab_id;
+  else if (conv->tab) tab = conv->tab->id;
+  std::optional<std::string> conversation;
+  if (!row.shell) conversation = conv->id;
+  return std::move(element).on_click(
+      cx.listener([space_id, tab, conversation](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, conversation}});
+      }));
+}
+
+ui::AnyElement ListingPage::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  auto root = ui::div().id("listing").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
+  if (agent_rows_.empty()) {
+    const bool history = show_history_;
+    const std::vector<std::string_view> lines{history ? "Agents that ran in a space, archived ones too, show here."
+                                                      : "Agents you start in a space show here while they work."};
+    return std::move(root).child(blocks::render_empty_state(cx.app(), "canvas", history ? "No agents yet" : "No agents running",
+                                                            lines, {})
+                                     .id("listing-empty")
+                                     .flex_1());
+  }
+
+  const auto columns = agent_columns(false);
+  // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
+  std::vector<std::size_t> order(agent_rows_.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (sort_.direction != SortDirection::None) {
+    std::vector<agent_order::AgentOrderEntry> entries;
+    std::vector<agent_order::OrderedAgent> rows;
+    std::unordered_map<std::string, std::vector<CellValue>> cells;
+    for (std::size_t i = 0; i < agent_rows_.size(); ++i) {
+      const auto& r = agent_rows_[i];
+      // Siblings keep their status lanes and are sorted within them, so the sections stay whole.
+      entries.push_back({r.id, std::nullopt, 0, r.status});
+      rows.push_back({std::nullopt, i, r.depth, r.status});
+      cells.emplace(r.id, sort_values(r, now_ms));
+    }
+    agent_order::ColumnSort sort{&cells, sort_.column, sort_.direction == SortDirection::Ascending};
+    const auto sorted = agent_order::sort_forest_by_column(rows, entries, sort);
+    for (std::size_t i = 0; i < sorted.size(); ++i) order[i] = sorted[i].index;
+  }
+
+  std::vector<state::agent_status::SectionItem> items;
+  items.reserve(order.size());
+  for (std::size_t i : order) items.push_back({i, agent_rows_[i].depth, agent_rows_[i].status});
+  auto sections = state::agent_status::group_rows_into_sections(items);
+
+  auto table = ui::div().flex_col().w_full().child(render_header(columns, cx));
+  for (const auto& section : sections) {
+    const std::uint8_t lane = section.key;
+    const bool collapsed = is_agent_section_collapsed(lane);
+    ui::AnyElement icon = lane == agent_order::kRankNotRunning
+                              ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
+                              : blocks::make_agent_status_icon(cx.app(), live_status(lane), look.zoomed(14));
+    table = std::move(table).child(
+        ui::div()
+            .id("list-section-" + std::string(lane_word(lane)))
+            .flex_row()
+            .flex_none()
+            .items_center()
+            .gap(look.px(8))
+            .h(look.px(36))
+            .px(look.px(8))
+            .border_b(1)
+            .border_color(hsla(c.line()).scale_alpha(0.6f))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(hsla(c.hover())))
+            .child(blocks::make_icon(collapsed ? "chevron" : "chevron-down", look.zoomed(12), hsla(c.fg_faint())))
+            .child(std::move(icon))
+            .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(std::string(lane_label(lane))))
+            .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(section.items.size())))
+            .on_click(cx.listener([lane](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+              p.set_section_open(lane, p.is_agent_section_collapsed(lane), pcx);
+            })));
+    if (collapsed) continue;
+    for (const auto& item : section.items) table = std::move(table).child(render_row(agent_rows_[item.row], columns, now_ms, cx));
+  }
+  return std::move(root).child(
+      ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table)));
+}
+
+}  // namespace views::pages::listing

@@ -1,0 +1,268 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "state/canvas_layout.hpp"
+#include "theme/theme.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/page_event.hpp"
+
+namespace {
+
+namespace sc = state::canvas;
+using views::canvas::AgentCanvas;
+
+records::PaneSummary pane(std::string id, std::uint32_t number, std::optional<std::string> conversation = std::nullopt) {
+  records::PaneSummary p;
+  p.id = std::move(id);
+  p.number = number;
+  p.label = std::to_string(number);
+  p.conversation_id = std::move(conversation);
+  return p;
+}
+
+records::TabSummary tab(std::string id, std::uint32_t number, std::vector<records::PaneSummary> panes,
+                        std::optional<std::string> parent = std::nullopt) {
+  records::TabSummary t;
+  t.id = std::move(id);
+  t.space_id = "s1";
+  t.number = number;
+  t.label = "Tab " + std::to_string(number);
+  t.panes = std::move(panes);
+  t.parent_tab_id = std::move(parent);
+  return t;
+}
+
+records::SpaceSummary space(std::string id, std::string name) {
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  s.name = std::move(name);
+  return s;
+}
+
+records::ConversationSummary conversation(std::string id, records::AgentActivity activity, bool open = true) {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.seat = "claude:work";
+  c.activity = activity;
+  c.terminal_open = open;
+  c.title = "Agent " + c.id;
+  return c;
+}
+
+TEST(CanvasCards, SpaceTreeFromTabsPanesAndParentTabs) {
+  auto with_tool = pane("p-tool", 1);
+  with_tool.tool = "codex";
+  auto file_pane = pane("p-file", 2);
+  file_pane.file = records::PaneFileRef{"/src/a.ts", "a.ts"};
+  file_pane.activity = records::AgentActivity::Working;
+  auto conv = conversation("c1", records::AgentActivity::Working);
+  conv.steps = {{"a", true, false}, {"b", false, true}, {"c", true, false}};
+  conv.last_action = "Edited a.ts";
+  const std::vector<records::ConversationSummary> convs{conv, conversation("c2", records::AgentActivity::Blocked, false)};
+  const std::vector<records::TabSummary> tabs{
+      tab("A", 1, {pane("pa", 1, "c1")}, "B"),
+      tab("B", 2, {with_tool}, "C"),
+      tab("C", 3, {pane("pc1", 1, "c2"), file_pane}),
+      tab("D", 4, {}),
+      tab("E", 5, {pane("pe", 1)}, "F"),
+      tab("F", 6, {pane("pf", 1)}, "E"),
+      tab("G", 7, {pane("pg", 1)}, "missing"),
+  };
+  const auto group = sc::build_space_cards(space("s1", "api"), tabs, convs);
+  EXPECT_EQ(group.id, "space:s1");
+  EXPECT_EQ(group.kind, sc::kGroupCard);
+  // C (with B, with A, under it), D, E and F (a loop: both on top), G (its parent is not shown).
+  std::vector<std::string> tops;
+  for (const auto& c : group.children) tops.push_back(c.id);
+  EXPECT_EQ(tops, (std::vector<std::string>{"tab:C", "tab:D", "tab:E", "tab:F", "tab:G"}));
+  const auto& c = group.children[0];
+  EXPECT_EQ(c.line, "Tab 3 \u00b7 2 panes");
+  ASSERT_EQ(c.children.size(), 3u);
+  EXPECT_EQ(c.children[0].id, "pane:pc1");
+  EXPECT_EQ(c.children[0].status, sc::kTerminalClosed) << "its conversation's terminal is closed";
+  EXPECT_EQ(c.children[1].status, sc::kFilePane) << "a file pane whatever its activity";
+  EXPECT_EQ(c.children[1].note, "/src/a.ts");
+  EXPECT_EQ(c.status, sc::kTerminalClosed);
+  const auto& b = c.children[2];
+  EXPECT_EQ(b.id, "tab:B");
+  EXPECT_EQ(b.line, "Tab 2 \u00b7 started by hand");
+  EXPECT_EQ(b.tool, "codex");
+  ASSERT_EQ(b.children.size(), 1u);
+  const auto& a = b.children[0];
+  EXPECT_EQ(a.tool, "claude");
+  EXPECT_EQ(a.line, "Tab 1 \u00b7 claude:work");
+  EXPECT_EQ(a.progress, (std::pair<std::uint64_t, std::uint64_t>{2, 3}));
+  EXPECT_EQ(a.note, "Edited a.ts");
+  EXPECT_TRUE(a.note_is_last_action);
+  EXPECT_EQ(group.children[1].line, "Tab 4 \u00b7 0 panes");
+  EXPECT_EQ(group.children[1].status, sc::kNoActivity);
+  // Agents: A, B, the two panes of C, D, E, F, G; tabs: every kind-1 card.
+  EXPECT_EQ(group.note, "8 agents \u00b7 7 tabs");
+  EXPECT_EQ(group.status, sc::kWorking);
+
+  const auto empty = sc::build_space_cards(space("s2", "web"), {}, {});
+  EXPECT_TRUE(empty.children.empty());
+  EXPECT_EQ(empty.note, "0 agents \u00b7 0 tabs");
+  EXPECT_EQ(empty.status, sc::kNoActivity);
+  const auto one = sc::build_space_cards(space("s3", "x"), {tab("T", 1, {pane("p", 1)})}, {});
+  EXPECT_EQ(one.note, "1 agent \u00b7 1 tab");
+}
+
+TEST(CanvasLayout, ConnectorsStraightenWhenNearlyAligned) {
+  EXPECT_EQ(sc::parent_to_child_connector(100, 68, 111.5f, 124).segments.size(), 1u);
+  const auto bent = sc::parent_to_child_connector(100, 68, 112, 124);
+  ASSERT_EQ(bent.segments.size(), 5u);
+  EXPECT_EQ(bent.segments.back().to, (sc::CanvasPoint{112, 124}));
+}
+
+TEST(CanvasLayout, GridPlacesBlocksInRowsThatFitTheAspect) {
+  EXPECT_EQ(sc::layout_grid({}, {}, 1.7f).width, 0.f);
+  EXPECT_EQ(sc::layout_grid({}, {}, 1.7f).height, 0.f);
+  std::vector<sc::CanvasCard> roots;
+  for (int i = 0; i < 6; ++i) {
+    sc::CanvasCard group;
+    group.id = "space:" + std::to_string(i);
+    group.kind = sc::kGroupCard;
+    for (int j = 0; j < 2; ++j) {
+      sc::CanvasCard child;
+      child.id = group.id + "-tab" + std::to_string(j);
+      group.children.push_back(child);
+    }
+    roots.push_back(group);
+  }
+  const auto one = sc::layout_grid({roots[0]}, {}, 1.7f);
+  ASSERT_EQ(one.rows.size(), 1u);
+  EXPECT_EQ(one.width, 264.f * 2 + 24);  // two columns under the group card
+  EXPECT_EQ(one.height, 68.f + 56 + 108);
+  EXPECT_EQ(one.edges.size(), 2u);
+
+  const auto wide = sc::layout_grid(roots, {}, 4.f);
+  const auto tall = sc::layout_grid(roots, {}, 0.5f);
+  EXPECT_LT(wide.rows.size(), tall.rows.size());
+  EXPECT_EQ(wide.cards.size(), 18u);
+  // Collapsing a group hides its children, their connectors and edges.
+  const auto folded = sc::layout_grid({roots[0]}, {"space:0"}, 1.7f);
+  EXPECT_EQ(folded.cards.size(), 1u);
+  EXPECT_TRUE(folded.connectors.empty());
+  EXPECT_EQ(sc::grid_aspect(std::nullopt), 16.f / 9.f);
+  EXPECT_EQ(sc::grid_aspect(std::pair{1096.f, 640.f}), 2.f);
+  EXPECT_EQ(sc::grid_aspect(std::pair{100.f, 2000.f}), 0.5f);
+}
+
+class AgentCanvasTest : public ::testing::Test {
+ protected:
+  void open() {
+    auto [w, v] = h.open<AgentCanvas>([](auto& cx) { return AgentCanvas("overview.s1", "All agents", cx); }, {1100, 640});
+    window.emplace(std::move(w));
+    view.emplace(v);
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        events.push_back(e);
+      });
+    });
+  }
+  void give(std::vector<sc::CanvasCard> cards) {
+    view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_cards(std::move(cards), cx); });
+    window->draw();
+    window->draw();
+  }
+  void save(const std::string& name) {
+    window->draw();
+    (void)window->save_png(VASDEL_BINARY_DIR "/views-agent-canvas-" + name + ".png");
+  }
+  const AgentCanvas& canvas() { return view->read(h.app()); }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<AgentCanvas>> view;
+  ui::View<int> listener;
+  std::optional<ui::Subscription> subscription;
+  std::vector<views::PageEvent> events;
+};
+
+std::vector<sc::CanvasCard> sample_cards() {
+  auto api = space("s1", "api");
+  api.git = records::GitInfo{};
+  api.git->branch = "main";
+  api.tabs = {tab("t1", 1, {pane("p1", 1, "c1")}), tab("t2", 2, {pane("p2", 1, "c2"), pane("p3", 2)})};
+  auto login = space("s1-login", "login-fix");
+  login.tabs = {tab("t3", 1, {pane("p4", 1, "c3")})};
+  api.children.push_back(login);
+  auto c1 = conversation("c1", records::AgentActivity::Working);
+  c1.summary = "Making the login timeout configurable.";
+  c1.steps = {{"Read", true, false}, {"Change", false, true}};
+  auto c2 = conversation("c2", records::AgentActivity::Blocked);
+  c2.last_action = "Asked to run npm test";
+  return views::canvas::build_overview_cards(api, {c1, c2, conversation("c3", records::AgentActivity::Idle)});
+}
+
+TEST_F(AgentCanvasTest, CardsShowOnTheSurfaceAndOpenTheirTab) {
+  open();
+  EXPECT_FALSE(window->find("canvas-empty")) << "nothing said before the agents came";
+  give(sample_cards());
+  EXPECT_TRUE(window->find("agent-canvas-overview.s1"));
+  for (const char* id : {"canvas-card-space:s1", "canvas-card-space:s1-login", "canvas-card-tab:t1", "canvas-card-tab:t2",
+                         "canvas-card-pane:p2", "canvas-card-tab:t3"})
+    EXPECT_TRUE(window->find(id)) << id;
+  EXPECT_TRUE(window->find_text("3 agents"));
+  EXPECT_TRUE(window->find_text("1 working"));
+  EXPECT_TRUE(window->find("canvas-needs-you"));
+  // Fitted: every card inside the surface.
+  for (const auto& e : window->all())
+    if (e.id.rfind("canvas-card-", 0) == 0) {
+      EXPECT_GE(e.bounds.left(), 0) << e.id;
+      EXPECT_LE(e.bounds.right(), 1100) << e.id;
+      EXPECT_LE(e.bounds.bottom(), 640) << e.id;
+    }
+  save("dark");
+
+  ASSERT_TRUE(window->click("canvas-card-tab:t1"));
+  ASSERT_EQ(events.size(), 1u);
+  const auto* open = std::get_if<views::page_event::OpenSpace>(&events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->tab, "t1");
+  EXPECT_EQ(open->conversation, "c1");
+  ASSERT_TRUE(window->click("canvas-card-space:s1-login"));
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
+
+  theme::ThemeSetting s;
+  s.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), s, false);
+  window->window().refresh();
+  save("light");
+}
+
+TEST_F(AgentCanvasTest, DragPansWheelZoomsAndFitBringsItBack) {
+  open();
+  give(sample_cards());
+  const float fitted_zoom = canvas().zoom();
+  const ui::Point fitted_pan = canvas().pan();
+  window->drag({600, 600}, {500, 560});
+  window->draw();
+  EXPECT_NEAR(canvas().pan().x, fitted_pan.x - 100, 1);
+  EXPECT_NEAR(canvas().pan().y, fitted_pan.y - 40, 1);
+  core::Modifiers ctrl;
+  ctrl.control = true;
+  window->scroll_pixels({550, 320}, {0, -200}, ctrl);
+  window->draw();
+  EXPECT_LT(canvas().zoom(), fitted_zoom);
+  ASSERT_TRUE(window->click("canvas-fit"));
+  window->draw();
+  EXPECT_FLOAT_EQ(canvas().zoom(), fitted_zoom);
+  EXPECT_NEAR(canvas().pan().x, fitted_pan.x, 0.01);
+}
+
+TEST_F(AgentCanvasTest, NoCardsAfterLoadingShowsTheEmptyState) {
+  open();
+  give({});
+  EXPECT_TRUE(window->find("canvas-empty"));
+  EXPECT_TRUE(window->find_text("0 agents"));
+  EXPECT_FALSE(window->find_text("0 working"));
+}
+
+}  // namespace

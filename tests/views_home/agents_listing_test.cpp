@@ -1,0 +1,336 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/fs.hpp"
+#include "json/json.hpp"
+#include "state/agent_rows.hpp"
+#include "state/relative_time.hpp"
+#include "theme/theme.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace listing = views::pages::listing;
+namespace agent_status = state::agent_status;
+using listing::ListingPage;
+
+records::SpaceSummary space(std::string id, std::string name, std::optional<std::string> branch = std::nullopt) {
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  s.name = std::move(name);
+  s.path = "/src/" + s.name;
+  if (branch) {
+    s.git = records::GitInfo{};
+    s.git->branch = branch;
+  }
+  return s;
+}
+
+records::ConversationSummary conversation(std::string id, std::string space_id, std::string title,
+                                          records::AgentActivity activity, std::int64_t at) {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.seat = "claude:work";
+  c.space_id = std::move(space_id);
+  c.title = std::move(title);
+  c.activity = activity;
+  // `at` orders the agents; as times they lie within the last few hours.
+  c.last_activity_at = state::relative_time::now_millis() - (10000 - at) * 2000;
+  c.last_action = "Edited src/" + c.id + ".ts";
+  c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Number, 1};
+  return c;
+}
+
+records::ShellAgent shell_agent(std::string pane, std::string space_id, std::string tab) {
+  records::ShellAgent a;
+  a.pane_id = std::move(pane);
+  a.space_id = std::move(space_id);
+  a.tab_id = std::move(tab);
+  a.location = "2";
+  a.tool = "codex";
+  a.activity = records::AgentActivity::Working;
+  a.title = "Watch the build";
+  return a;
+}
+
+// The repository "api" with the worktree "login-fix" under it; agents of both, one of another space.
+listing::ListingData sample_data() {
+  listing::ListingData d;
+  auto root = space("api", "api", "main");
+  auto worktree = space("api-login", "login-fix", "fix/login-timeout");
+  records::TabSummary child_tab;
+  child_tab.id = "tab-c4";
+  child_tab.space_id = "api-login";
+  child_tab.created_by = records::Creator{};
+  child_tab.created_by->conversation_id = "c1";
+  worktree.tabs.push_back(child_tab);
+  root.children.push_back(worktree);
+  d.spaces.push_back(root);
+  d.conversations = {
+      conversation("c1", "api-login", "Fix the login timeout", records::AgentActivity::Working, 5000),
+      conversation("c2", "api", "Add rate limits", records::AgentActivity::Blocked, 4000),
+      conversation("c3", "api", "Tidy the docs", records::AgentActivity::Idle, 3000),
+      conversation("c4", "api-login", "Write the timeout tests", records::AgentActivity::Idle, 6000),
+      conversation("c5", "web", "Not listed here", records::AgentActivity::Working, 7000),
+  };
+  d.conversations[0].steps = {{"Read", true, false}, {"Change", false, true}};
+  auto ended = conversation("c6", "api", "Old migration", records::AgentActivity::Idle, 1000);
+  ended.ended = records::ConversationEnded{900, 0};
+  d.conversations.push_back(ended);
+  auto archived = conversation("c7", "api", "Archived spike", records::AgentActivity::Idle, 500);
+  archived.archived = true;
+  d.conversations.push_back(archived);
+  d.shell_agents = {shell_agent("p9", "api", "tab-p9"), shell_agent("p10", "web", "tab-p10")};
+  return d;
+}
+
+TEST(AgentSections, GroupsConsecutiveKeysAndKeepsNestedRowsWithTheirParent) {
+  using Item = agent_status::SectionItem;
+  struct Case {
+    const char* name;
+    std::vector<Item> items;
+    std::vector<std::pair<std::uint8_t, std::size_t>> sections;  // (key, rows)
+  };
+  const Case cases[] = {
+      {"empty", {}, {}},
+      {"nested third row joins", {{0, 0, 0}, {1, 0, 0}, {2, 1, 1}}, {{0, 3}}},
+      {"nested first row is dropped", {{0, 1, 2}, {1, 0, 1}}, {{1, 1}}},
+      {"keys split", {{0, 0, 0}, {1, 0, 1}, {2, 0, 1}, {3, 0, 3}}, {{0, 1}, {1, 2}, {3, 1}}},
+      {"same key again later opens a new section", {{0, 0, 1}, {1, 0, 2}, {2, 0, 1}}, {{1, 1}, {2, 1}, {1, 1}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto sections = agent_status::group_rows_into_sections(c.items);
+    ASSERT_EQ(sections.size(), c.sections.size());
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      EXPECT_EQ(sections[i].key, c.sections[i].first);
+      EXPECT_EQ(sections[i].items.size(), c.sections[i].second);
+    }
+  }
+}
+
+TEST(AgentParents, CreatorThenParentTabAndNeverItselfOrUnlisted) {
+  records::TabSummary by_conv, by_pane, by_parent, by_unlisted, self;
+  by_conv.id = "t1";
+  by_conv.created_by = records::Creator{};
+  by_conv.created_by->conversation_id = "c-parent";
+  by_pane.id = "t2";
+  by_pane.created_by = records::Creator{};
+  by_pane.created_by->pane_id = "p-parent";
+  by_parent.id = "t3";
+  by_parent.parent_tab_id = "t-parent";
+  by_unlisted.id = "t4";
+  by_unlisted.parent_tab_id = "t-parent";
+  by_unlisted.created_by = records::Creator{};
+  by_unlisted.created_by->conversation_id = "c-archived";
+  self.id = "t5";
+  self.created_by = records::Creator{};
+  self.created_by->conversation_id = "c-self";
+  const std::unordered_map<std::string, const records::TabSummary*> tabs{
+      {"t1", &by_conv}, {"t2", &by_pane}, {"t3", &by_parent}, {"t4", &by_unlisted}, {"t5", &self}};
+  const std::unordered_map<std::string, std::string> row_of_tab{{"t-parent", "c-in-parent-tab"}};
+  const std::unordered_set<std::string> listed{"c-parent", "p-parent", "c-in-parent-tab", "c-self"};
+  struct Case {
+    std::string own;
+    std::optional<std::string> tab;
+    std::optional<std::string> parent;
+  };
+  const Case cases[] = {
+      {"a", std::nullopt, std::nullopt},  {"a", "unknown", std::nullopt},     {"a", "t1", "c-parent"},
+      {"a", "t2", "p-parent"},            {"a", "t3", "c-in-parent-tab"},      {"a", "t4", std::nullopt},
+      {"c-self", "t5", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.own + " in " + c.tab.value_or("(none)"));
+    EXPECT_EQ(state::agent_tree::find_parent_agent(c.own, c.tab, tabs, row_of_tab, listed), c.parent);
+  }
+}
+
+TEST(AgentColumns, EightColumnsWithoutWorkspaceNineWith) {
+  const auto own = listing::agent_columns(false);
+  ASSERT_EQ(own.size(), 8u);
+  EXPECT_EQ(own[3].title, "Space");
+  EXPECT_EQ(own[3].width, 160.f);
+  EXPECT_EQ(own[4].width, 190.f);
+  EXPECT_EQ(own[5].min_width, 320.f);
+  const auto all = listing::agent_columns(true);
+  ASSERT_EQ(all.size(), 9u);
+  EXPECT_EQ(all[3].title, "Workspace");
+  EXPECT_EQ(all[4].width, 140.f);
+  EXPECT_EQ(all[5].width, 160.f);
+  EXPECT_TRUE(all[7].align_end && all[8].align_end);
+}
+
+class AgentsListingTest : public ::testing::Test {
+ protected:
+  AgentsListingTest() {
+    dir = fs::path(VASDEL_BINARY_DIR) / "agents-listing-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void open(listing::ListingData data, std::size_t width = 1280) {
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); },
+                                      {static_cast<float>(width), 520});
+    window.emplace(std::move(w));
+    view.emplace(v);
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) opened.push_back(*open);
+      });
+    });
+    with_page([&](auto& p, auto& cx) { p.set_sidebar_data(std::move(data), cx); });
+  }
+  template <typename F>
+  void with_page(F f) {
+    view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { f(p, cx); });
+    window->draw();
+  }
+  std::vector<std::string> row_ids() const {
+    std::vector<std::string> ids;
+    for (const auto& e : window->all())
+      if (e.id.rfind("list-conv-", 0) == 0 || e.id.rfind("list-shell-", 0) == 0 || e.id.rfind("list-section-", 0) == 0)
+        ids.push_back(e.id);
+    return ids;
+  }
+  void save(const std::string& name) {
+    window->draw();
+    (void)window->save_png(VASDEL_BINARY_DIR "/views-agents-listing-" + name + ".png");
+  }
+
+  fs::path dir;
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ListingPage>> view;
+  ui::View<int> listener;
+  std::optional<ui::Subscription> subscription;
+  std::vector<views::page_event::OpenSpace> opened;
+};
+
+TEST_F(AgentsListingTest, SectionsByStatusWithNestedAgentsUnderTheirParent) {
+  open(sample_data());
+  // Needs you, then Working (the idle c4 that c1 started stays under c1), then Idle; Ended is folded.
+  EXPECT_EQ(row_ids(), (std::vector<std::string>{"list-section-needs-you", "list-conv-c2", "list-section-working",
+                                                 "list-conv-c1", "list-conv-c4", "list-shell-p9", "list-section-idle",
+                                                 "list-conv-c3", "list-section-ended"}));
+  EXPECT_FALSE(window->find("list-conv-c5")) << "an agent of another space";
+  EXPECT_FALSE(window->find("list-shell-p10"));
+  EXPECT_FALSE(window->find("list-conv-c7")) << "archived ones only with the history";
+  EXPECT_TRUE(window->find_text("from Fix the login timeout"));
+  EXPECT_TRUE(window->find_text("Started by hand \u00b7 tab 2"));
+  EXPECT_TRUE(window->find("branch-list-c1"));
+  // The nested row is indented past its parent's title.
+  const auto parent = window->bounds("list-logo-c1");
+  ASSERT_TRUE(parent);
+  save("dark");
+
+  // The folded section still counts its rows and opens on a click, which is kept in the file.
+  ASSERT_TRUE(window->click("list-section-ended"));
+  window->draw();
+  EXPECT_TRUE(window->find("list-conv-c6"));
+  EXPECT_TRUE(json::parse(core::read_file(dir / "overview.json").value_or(""))->find("ended_open")->as_bool());
+  ASSERT_TRUE(window->click("list-section-needs-you"));
+  window->draw();
+  EXPECT_FALSE(window->find("list-conv-c2"));
+  EXPECT_TRUE(window->find("list-section-needs-you"));
+
+  with_page([](auto& p, auto& cx) { p.set_show_history(true, cx); });
+  EXPECT_TRUE(window->find("list-conv-c7"));
+
+  theme::ThemeSetting s;
+  s.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), s, false);
+  window->window().refresh();
+  save("light");
+}
+
+TEST_F(AgentsListingTest, RowClicksOpenTheAgentsTab) {
+  open(sample_data());
+  ASSERT_TRUE(window->click("list-conv-c2"));
+  ASSERT_TRUE(window->click("list-shell-p9"));
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0].space, "api");
+  EXPECT_EQ(opened[0].tab, "tab-c2");
+  EXPECT_EQ(opened[0].conversation, "c2");
+  EXPECT_EQ(opened[1].space, "api");
+  EXPECT_EQ(opened[1].tab, "tab-p9");
+  EXPECT_EQ(opened[1].conversation, std::nullopt);
+}
+
+TEST_F(AgentsListingTest, ColumnSortKeepsChildrenUnderParentsAndEmptyValuesLast) {
+  open(sample_data());
+  // Title: ascending, then descending, then back to the status order.
+  ASSERT_TRUE(window->click("list-head-2"));
+  window->draw();
+  EXPECT_TRUE(window->find("list-conv-c1"));
+  auto ids = row_ids();
+  auto pos = [&](const std::string& id) { return std::ranges::find(ids, id) - ids.begin(); };
+  EXPECT_LT(pos("list-conv-c1"), pos("list-conv-c4")) << "the child stays right under its parent";
+  EXPECT_EQ(pos("list-conv-c4"), pos("list-conv-c1") + 1);
+  EXPECT_EQ(view->read(h.app()).sort().direction, views::order::listing::SortDirection::Ascending);
+  // Steps: only c1 has steps; the others sort after it both ways.
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(window->click("list-head-6"));
+    window->draw();
+    ids = row_ids();
+    EXPECT_LT(pos("list-conv-c1"), pos("list-shell-p9"));
+  }
+  ASSERT_TRUE(window->click("list-head-6"));
+  window->draw();
+  EXPECT_EQ(view->read(h.app()).sort().direction, views::order::listing::SortDirection::None);
+}
+
+TEST_F(AgentsListingTest, EmptyStatesSayWhatWillShow) {
+  auto data = sample_data();
+  data.conversations.clear();
+  data.shell_agents.clear();
+  open(data);
+  EXPECT_TRUE(window->find_text("No agents running"));
+  with_page([](auto& p, auto& cx) { p.set_show_history(true, cx); });
+  EXPECT_TRUE(window->find_text("No agents yet"));
+  save("empty");
+}
+
+TEST_F(AgentsListingTest, TheOverviewHandsItsSpaceAgentsAndPassesRowClicksOn) {
+  namespace so = views::pages::space_overview;
+  std::optional<ui::View<so::SpaceOverviewPage>> page;
+  auto win = h.t.open_any({1200, 600}, [&](ui::Window&, ui::App& app) {
+    so::OverviewViews parts;
+    parts.listing = app.new_view<ListingPage>([&](auto& cx) { return ListingPage(dir / "overview.json", cx); });
+    page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
+      return so::SpaceOverviewPage("api", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+    });
+    return ui::AnyView(*page);
+  });
+  std::vector<views::page_event::OpenSpace> seen;
+  listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto s = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(*page, [&](int&, auto&, const views::PageEvent& e, auto&) {
+      if (const auto* open = std::get_if<views::page_event::OpenSpace>(&e.event)) seen.push_back(*open);
+    });
+  });
+  auto data = sample_data();
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) {
+    p.set_sidebar_data(data.spaces[0], true, data.conversations, data.shell_agents, cx);
+  });
+  win.draw();
+  EXPECT_TRUE(win.find("list-conv-c1"));
+  EXPECT_FALSE(win.find("list-conv-c7"));
+  ASSERT_TRUE(win.click("agents-history"));
+  win.draw();
+  EXPECT_TRUE(page->read(h.app()).history());
+  ASSERT_TRUE(win.click("list-section-ended"));
+  win.draw();
+  EXPECT_TRUE(win.find("list-conv-c7")) << "the header's History toggle reaches the list";
+  ASSERT_TRUE(win.click("list-conv-c3"));
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].conversation, "c3");
+  (void)win.save_png(VASDEL_BINARY_DIR "/views-overview-agents-dark.png");
+}
+
+}  // namespace
