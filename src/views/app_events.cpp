@@ -8,6 +8,7 @@
 #include "remote/connection.hpp"
 #include "ui/channel.hpp"
 #include "views/app.hpp"
+#include "views/pages/space_overview/sidebar_space.hpp"
 
 namespace views {
 
@@ -118,8 +119,8 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       if (!woke) co_return;
     }
   }));
-  // B and D feed the agent canvas and the space overview's code base, which come with their
-  // views; until then their messages are taken and let go.
+  // B feeds the agent canvas's link curves, which come with their view; until then its messages
+  // are taken and let go.
   auto drain = [](auto rx) {
     return [rx = std::move(rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
       while (co_await ui::recv(rx)) {
@@ -138,7 +139,15 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     }
   }));
   event_tasks_.push_back(cx.spawn(drain(std::move(b_rx))));
-  event_tasks_.push_back(cx.spawn(drain(std::move(d_rx))));
+  // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
+  event_tasks_.push_back(cx.spawn([rx = std::move(d_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (auto spaces = co_await ui::recv(rx)) {
+      auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
+      });
+      if (!kept) co_return;
+    }
+  }));
 }
 
 }  // namespace views

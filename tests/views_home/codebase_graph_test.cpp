@@ -9,6 +9,8 @@
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/codebase_graph/graph_view.hpp"
+#include "views/pages/space_overview/sidebar_space.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
 
 namespace {
 
@@ -239,6 +241,39 @@ TEST_F(CodebaseGraphViewTest, ASpaceWithoutFilesSaysSo) {
   open();
   ASSERT_TRUE(settle([&] { return window->find("codebase-empty").has_value(); }));
   EXPECT_TRUE(window->find_text("No source files"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CodebaseGraphViewTest, TheOverviewsGraphReadsAgainWhenTheHostSaysItsCodeChanged) {
+  namespace so = views::pages::space_overview;
+  ASSERT_TRUE(h.host.seed(kGraph));
+  core::write_atomic(dir / "overview.json", R"({"view": "graph"})").value();
+  std::optional<ui::View<so::SpaceOverviewPage>> page;
+  auto win = h.t.open_any({900, 600}, [&](ui::Window&, ui::App& app) {
+    so::OverviewViews parts;
+    parts.make_graph = cg::build_codebase_graph_view;
+    page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
+      return so::SpaceOverviewPage("s1", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+    });
+    return ui::AnyView(*page);
+  });
+  records::SpaceSummary s1;
+  s1.id = "s1";
+  s1.name = "api";
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, {}, {}, cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    win.draw();
+    win.draw();
+    return win.find("codebase-file-src/main.ts").has_value();
+  }));
+  EXPECT_TRUE(win.find_text("api")) << "the first crumb names the space";
+  const auto before = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
+  EXPECT_FALSE(so::reload_changed_codebase(ui::AnyView(*page), {"s2"}, h.app()));
+  EXPECT_TRUE(so::reload_changed_codebase(ui::AnyView(*page), {"s2", "s1"}, h.app()));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == before + 1; }));
 }
 
 }  // namespace

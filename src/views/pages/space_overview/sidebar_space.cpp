@@ -33,4 +33,14 @@ bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   return true;
 }
 
+bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::string>& space_ids, ui::App& app) {
+  auto overview = page.downcast<SpaceOverviewPage>();
+  if (!overview) return false;
+  bool reloaded = false;
+  overview->update(app, [&](SpaceOverviewPage& p, ui::Context<SpaceOverviewPage>& cx) {
+    reloaded = p.reload_codebase(space_ids, cx);
+  });
+  return reloaded;
+}
+
 }  // namespace views::pages::space_overview

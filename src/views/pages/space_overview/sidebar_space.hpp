@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ui/ui.hpp"
 
 namespace views {
@@ -11,5 +14,9 @@ namespace views::pages::space_overview {
 // When `page` is a space overview, hands it its space as the sidebar lists it (the current
 // workspace's listing first, then the other workspaces') and gives true; else false.
 bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
+
+// The host said the code of `space_ids` changed: when `page` is a space overview of one of them
+// with its graph built, the graph reads the code again. Gives whether it did.
+bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::string>& space_ids, ui::App& app);
 
 }  // namespace views::pages::space_overview

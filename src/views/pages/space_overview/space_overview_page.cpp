@@ -142,6 +142,16 @@ void SpaceOverviewPage::set_graph_inputs(GraphInputs inputs, Cx& cx) {
   cx.notify();
 }
 
+bool SpaceOverviewPage::reload_codebase(const std::vector<std::string>& space_ids, Cx& cx) {
+  if (!graph_ || std::ranges::find(space_ids, space_id_) == space_ids.end()) return false;
+  auto graph = graph_->downcast<codebase_graph::CodebaseGraphView>();
+  if (!graph) return false;
+  graph->update(cx.app(), [](codebase_graph::CodebaseGraphView& g, ui::Context<codebase_graph::CodebaseGraphView>& gcx) {
+    g.reload(gcx);
+  });
+  return true;
+}
+
 void SpaceOverviewPage::toggle_history(Cx& cx) {
   history_ = !history_;
   if (views_.listing)

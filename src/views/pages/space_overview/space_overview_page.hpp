@@ -67,6 +67,8 @@ class SpaceOverviewPage {
                         std::vector<records::ConversationSummary> conversations,
                         std::vector<records::ShellAgent> shell_agents, ui::Context<SpaceOverviewPage>& cx);
   void set_graph_inputs(GraphInputs inputs, ui::Context<SpaceOverviewPage>& cx);
+  // The graph, when built, reads the code again if the page's space is among `space_ids`.
+  bool reload_codebase(const std::vector<std::string>& space_ids, ui::Context<SpaceOverviewPage>& cx);
   // The agents list's "History" toggle, kept in "overview.json" beside the mode.
   void toggle_history(ui::Context<SpaceOverviewPage>& cx);
 
