@@ -1,5 +1,6 @@
 #include "views/last_action.hpp"
 
+#include <functional>
 #include <map>
 #include <unordered_map>
 
@@ -138,8 +139,11 @@ BlockContent block_content(std::string_view last_action, const std::optional<std
 }
 
 std::string block_key(std::string_view last_action, const std::optional<std::string>& command) {
-  std::string key(last_action);
-  if (command) key.append("\x1f").append(*command);
+  // Hashes rather than the texts: a last action can be a script of thousands of lines, and the key
+  // is made, kept and handed to the block's measuring step on every frame.
+  const std::hash<std::string_view> hash;
+  std::string key = std::to_string(last_action.size()) + ":" + std::to_string(hash(last_action));
+  if (command) key += "/" + std::to_string(command->size()) + ":" + std::to_string(hash(*command));
   return key;
 }
 
