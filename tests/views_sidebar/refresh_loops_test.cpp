@@ -77,6 +77,57 @@ records::SpaceListing one_space(std::string id) {
   return l;
 }
 
+// An idle host answers the same lists again and again: only an answer that changes what the
+// sidebar shows may ask for a frame.
+TEST(SidebarListRules, OnlyAnAnswerThatChangesTheListAsksForAFrame) {
+  using namespace views::sidebar;
+  std::vector<records::WorkspaceSummary> one(1);
+  one[0].id = "w1";
+  SidebarShown single;
+  single.workspaces = &one;
+  single.current_workspace = "w1";
+  records::RunningListing running;
+  running.process_error = "ps failed";
+  records::RunningListing other_running;
+  struct Case {
+    const char* name;
+    std::function<bool(HostLists&)> first, same, different;
+  };
+  const std::vector<Case> cases = {
+      {"running", [&](HostLists& l) { return apply_running(l, single, running); },
+       [&](HostLists& l) { return apply_running(l, single, running); },
+       [&](HostLists& l) { return apply_running(l, single, other_running); }},
+      {"running failures", [&](HostLists& l) { return apply_running(l, single, core::fail("down")); },
+       [&](HostLists& l) { return apply_running(l, single, core::fail("down")); },
+       [&](HostLists& l) { return apply_running(l, single, core::fail("refused")); }},
+      {"heavy queue", [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
+       [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running"})); },
+       [](HostLists& l) { return apply_heavy_queue(l, {}, queue_of({"running", "queued"})); }},
+      {"pull requests", [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
+       [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("a")}); },
+       [&](HostLists& l) { return apply_pull_request_groups(l, single, std::vector{group_of("b")}); }},
+      {"dashboards", [&](HostLists& l) { return apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
+       [&](HostLists& l) { return apply_dashboards(l, single, std::optional{std::vector{board("d1", "w1")}}); },
+       [&](HostLists& l) { return apply_dashboards(l, single, std::optional{std::vector<records::Dashboard>{}}); }},
+      {"shell agents", [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
+       [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>{}); },
+       [](HostLists& l) { return apply_shell_agents(l, {}, std::vector<records::ShellAgent>(1)); }},
+      {"documents", [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
+       [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{}); },
+       [](HostLists& l) { return apply_documents(l, {}, std::vector<WorkspaceDocuments>{{"w1", {}}}); }},
+      {"other workspaces",
+       [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("a")}}, {}}); },
+       [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("a")}}, {}}); },
+       [&](HostLists& l) { return apply_other_workspaces(l, single, OtherWorkspacesAnswer{{{"w1", one_space("b")}}, {}}); }},
+  };
+  for (const auto& c : cases) {
+    HostLists lists;
+    EXPECT_TRUE(c.first(lists)) << c.name << ": the first answer";
+    EXPECT_FALSE(c.same(lists)) << c.name << ": the same answer again";
+    EXPECT_TRUE(c.different(lists)) << c.name << ": a different answer";
+  }
+}
+
 TEST(SidebarListRules, EachListKeepsWhatItsRuleSays) {
   using namespace views::sidebar;
   const std::vector<records::WorkspaceSummary> none;

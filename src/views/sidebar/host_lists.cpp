@@ -108,8 +108,8 @@ std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspac
   return folders;
 }
 
-void apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer) {
-  if (answer) lists.vault_tree = std::move(*answer);
+bool apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer) {
+  return answer && replace_if_changed(lists.vault_tree, std::move(*answer));
 }
 
 // ---- Free terminals, integration batches, home directory ----
@@ -118,8 +118,8 @@ std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWo
   return ok_or_none(api::client::list_free_terminals(api));
 }
 
-void apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
-  if (answer) lists.free_terminals = std::move(*answer);
+bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
+  return answer && replace_if_changed(lists.free_terminals, std::move(*answer));
 }
 
 std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
@@ -138,10 +138,12 @@ std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(
   return batches;
 }
 
-void apply_integration_batches(HostLists& lists, const SidebarShown&,
+bool apply_integration_batches(HostLists& lists, const SidebarShown&,
                                std::optional<std::vector<records::IntegrationBatch>> answer) {
-  if (answer) lists.integration_batches = std::move(*answer);
-  else if (!lists.integration_batches) lists.integration_batches.emplace();
+  if (answer) return replace_if_changed(lists.integration_batches, std::move(answer));
+  if (lists.integration_batches) return false;
+  lists.integration_batches.emplace();
+  return true;
 }
 
 std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api) {
@@ -150,8 +152,8 @@ std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& a
   return std::move(prefs->home_dir);
 }
 
-void apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer) {
-  if (answer) lists.home_dir = std::move(answer);
+bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer) {
+  return answer && replace_if_changed(lists.home_dir, std::move(answer));
 }
 
 // ---- Heavy queue, update status, discovery ----
@@ -160,17 +162,17 @@ std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, cons
   return ok_or_none(api::client::read<records::HeavyQueue>(api, "/api/heavy"));
 }
 
-void apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer) {
-  lists.heavy_queue = std::move(answer);
+bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer) {
+  return replace_if_changed(lists.heavy_queue, std::move(answer));
 }
 
 std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api) {
   return ok_or_none(api::client::get_updates(api));
 }
 
-void apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
-  if (lists.update_action_running) return;
-  lists.update_status = std::move(answer);
+bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
+  if (lists.update_action_running) return false;
+  return replace_if_changed(lists.update_status, std::move(answer));
 }
 
 DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api) {
@@ -180,10 +182,9 @@ DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api) 
   return std::pair{std::move(*scope.current_workspace_id), std::move(*listing)};
 }
 
-void apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer) {
-  if (!answer) return;
-  if (lists.discovery_listing == answer) return;  // the held value stays, untouched
-  lists.discovery_listing = std::move(answer);
+bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer) {
+  // An equal answer leaves the held value untouched.
+  return answer && replace_if_changed(lists.discovery_listing, std::move(answer));
 }
 
 // ---- Pull requests ----
@@ -204,10 +205,10 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
   return groups;
 }
 
-void apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
+bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
-  if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return;
-  lists.pull_request_groups.apply(std::move(answer));
+  if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
+  return lists.pull_request_groups.apply(std::move(answer));
 }
 
 // ---- Documents and issues ----
@@ -217,11 +218,10 @@ core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceSc
       scope.fetch_ids(), [&](const std::string& id) { return api::client::list_documents(api, id); });
 }
 
-void apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer) {
-  lists.documents_loaded = true;
-  if (!answer || lists.document_changes_in_flight > 0) return;
-  if (*answer == lists.document_groups) return;
-  lists.document_groups = std::move(*answer);
+bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer) {
+  const bool first = !std::exchange(lists.documents_loaded, true);
+  if (!answer || lists.document_changes_in_flight > 0) return first;
+  return replace_if_changed(lists.document_groups, std::move(*answer)) || first;
 }
 
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
@@ -230,12 +230,13 @@ IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
                                    scope.fetch_ids(), [&](const std::string& id) { return api::client::list_issues(api, id); })};
 }
 
-void apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
-  if (!answer.groups) return;
+bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
+  if (!answer.groups) return false;
   // An issue changed here after this fetch began: the answer may not have it yet.
-  if (!(answer.started > lists.issues_changed_at)) return;
-  if (lists.issue_groups && *lists.issue_groups == *answer.groups) return;
+  if (!(answer.started > lists.issues_changed_at)) return false;
+  if (lists.issue_groups && *lists.issue_groups == *answer.groups) return false;
   lists.issue_groups = std::move(*answer.groups);
+  return true;
 }
 
 // ---- Other workspaces ----
@@ -249,13 +250,13 @@ OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const 
   return out;
 }
 
-void apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
+bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
   auto retained = shown.shown_ids();
   retained.insert(retained.end(), shown.other_workspace_ids.begin(), shown.other_workspace_ids.end());
-  lists.other_workspace_spaces =
-      merge_retained(std::move(answer.spaces), std::move(lists.other_workspace_spaces), retained);
-  lists.other_workspace_documents =
-      merge_retained(std::move(answer.documents), std::move(lists.other_workspace_documents), retained);
+  auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
+  auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
+  const bool spaces_changed = replace_if_changed(lists.other_workspace_spaces, std::move(spaces));
+  return replace_if_changed(lists.other_workspace_documents, std::move(documents)) || spaces_changed;
 }
 
 // ---- Running ----
@@ -268,9 +269,9 @@ core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope,
   return records::join_running_listings(std::move(answers));
 }
 
-void apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
-  if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return;
-  lists.running_listing.apply(std::move(answer));
+bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
+  if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
+  return lists.running_listing.apply(std::move(answer));
 }
 
 // ---- Dashboards and shell agents ----
@@ -287,22 +288,22 @@ DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api
   return Out{std::move(all)};
 }
 
-void apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
-  if (!answer || !*answer) return;
+bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
+  if (!answer || !*answer) return false;
   const auto ids = shown.shown_ids();
   std::vector<records::Dashboard> kept;
   for (auto& d : **answer)
     if (contains(ids, d.workspace_id)) kept.push_back(std::move(d));
-  lists.dashboards = std::move(kept);
+  return replace_if_changed(lists.dashboards, std::optional{std::move(kept)});
 }
 
 std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
   return ok_or_none(api::client::read<std::vector<records::ShellAgent>>(api, "/api/shell-agents"));
 }
 
-void apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer) {
-  lists.shell_agents_loaded = true;
-  if (answer) lists.shell_agents = std::move(*answer);
+bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer) {
+  const bool first = !std::exchange(lists.shell_agents_loaded, true);
+  return (answer && replace_if_changed(lists.shell_agents, std::move(*answer))) || first;
 }
 
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {

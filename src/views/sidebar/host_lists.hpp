@@ -43,10 +43,18 @@ struct LoadState {
   const T* value() const { return std::get_if<T>(&state); }
   const core::AppError* error() const { return std::get_if<core::AppError>(&state); }
   void reset() { state = std::monostate{}; }
-  // A list replaces anything; an error replaces nothing loaded.
-  void apply(core::Result<T> answer) {
-    if (answer) state = std::move(*answer);
-    else if (!loaded()) state = std::move(answer.error());
+  // A list replaces anything; an error replaces nothing loaded. True when the state changed.
+  bool apply(core::Result<T> answer) {
+    if (answer) {
+      if (const T* held = value(); held && *held == *answer) return false;
+      state = std::move(*answer);
+      return true;
+    }
+    if (loaded()) return false;
+    // The same failure again shows nothing new.
+    if (const core::AppError* held = error(); held && held->chain() == answer.error().chain()) return false;
+    state = std::move(answer.error());
+    return true;
   }
 };
 
@@ -95,6 +103,16 @@ struct SidebarShown {
 using api::client::Client;
 
 // ---- Fetches and apply rules, one pair per list ----
+// Each apply rule answers whether what the sidebar shows changed, so that an idle host that
+// answers the same lists again costs no frame.
+
+// Replaces `slot` with `value` unless they are equal; true when it did.
+template <typename T>
+bool replace_if_changed(T& slot, T value) {
+  if (slot == value) return false;
+  slot = std::move(value);
+  return true;
+}
 
 // The document tree: in all-workspaces mode one folder per workspace ("@" + id) holding that
 // workspace's tree with its paths rooted the same way, failed workspaces left out; else the
@@ -103,45 +121,45 @@ std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspac
 records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
 records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
                                         std::vector<records::VaultEntry> entries);
-void apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer);
+bool apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer);
 
 std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api);
-void apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer);
+bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer);
 
 // Every workspace is asked even after a failure; any failure fails the whole answer.
 std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
                                                                                const Client& api);
-void apply_integration_batches(HostLists& lists, const SidebarShown&,
+bool apply_integration_batches(HostLists& lists, const SidebarShown&,
                                std::optional<std::vector<records::IntegrationBatch>> answer);
 
 std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api);
-void apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer);
+bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer);
 
 std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api);
-void apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer);
+bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer);
 
 std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api);
-void apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer);
+bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer);
 
 using DiscoveryAnswer = std::optional<std::pair<std::string, records::DiscoveryListing>>;
 DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api);
-void apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer);
+bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer);
 
 core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
                                                                                const Client& api);
-void apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
+bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer);
 
 // All or nothing: the first failing workspace ends the fetch with its error.
 core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api);
-void apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer);
+bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer);
 
 struct IssuesAnswer {
   core::Instant started;
   core::Result<std::vector<WorkspaceIssues>> groups;
 };
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api);
-void apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer);
+bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer);
 
 // Per workspace and per list: a failure keeps that workspace's previous group.
 struct OtherWorkspacesAnswer {
@@ -149,18 +167,18 @@ struct OtherWorkspacesAnswer {
   std::vector<WorkspaceDocuments> documents;
 };
 OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api);
-void apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer);
+bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer);
 
 core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope, const Client& api);
-void apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer);
+bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer);
 
 // Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
 using DashboardsAnswer = core::Result<std::optional<std::vector<records::Dashboard>>>;
 DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api);
-void apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer);
+bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer);
 
 std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api);
-void apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer);
+bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer);
 
 // The heavy-queue arc: one frame further when the queue has entries and motion is allowed.
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion);

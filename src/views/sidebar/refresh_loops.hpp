@@ -13,8 +13,8 @@
 // The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
 // wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer
 // only while the sidebar's scope key is the one the fetch started under (else fetches again at
-// once), then every 250 ms checks its topics' counter sum, its period (counted from the applied
-// answer) and the scope key. A failed fetch is a finished cycle: the next try comes with the
+// once) and repaints only when it changed, then every 250 ms checks its topics' counter sum, its
+// period (counted from the applied answer) and the scope key. A failed fetch is a finished cycle: the next try comes with the
 // period, a watched change or a scope change, so a host that is down gets one request per period.
 namespace views::sidebar {
 
@@ -31,7 +31,7 @@ inline constexpr std::chrono::milliseconds kScopeCheck{250};
 template <typename Answer>
 using LoopFetch = Answer (*)(SidebarWorkspaceScope, const Client&);
 template <typename Answer>
-using LoopApply = void (*)(HostLists&, const SidebarShown&, Answer);
+using LoopApply = bool (*)(HostLists&, const SidebarShown&, Answer);
 
 template <typename Answer>
 ui::Task<> run_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> topics,
@@ -55,8 +55,7 @@ ui::Task<> run_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::v
       same = s.current_scope_key() == fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
-      apply(s.host_lists(), shown, std::move(answer));
-      cx.notify();
+      if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
     });
     if (!applied) co_return;
     if (!same) continue;  // 3. the scope moved during the fetch

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <tuple>
 
 #include "api/client_spaces.hpp"
 #include "api/host_call.hpp"
@@ -154,6 +155,8 @@ void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
 void Sidebar::refresh(ui::Context<Sidebar>&) { (void)refresh_signal_.send({}); }
 
 void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Context<Sidebar>& cx) {
+  // What the sidebar shows before the pass: a host that answers the same again costs no frame.
+  const auto before = std::tuple{workspaces_, workspace_, listing_, workspace_listings_, conversations_, error_};
   if (result.workspaces) {
     workspaces_ = std::move(*result.workspaces);
     workspace_ids_ = state::collect_ids(workspaces_);
@@ -200,7 +203,7 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
       pending_space_open_ = std::move(request);
     }
   }
-  cx.notify();
+  if (std::tie(workspaces_, workspace_, listing_, workspace_listings_, conversations_, error_) != before) cx.notify();
 }
 
 void Sidebar::open_space_or_defer(std::string space_id, std::optional<std::string> tab, std::optional<std::string> pane,
