@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# End to end, the chat: start against the sample host and open the login-fix space, whose first
-# pane is the streaming conversation; send "hello"; the answer streams in; allow its permission
-# request; answer its question; send again and stop the next answer with Escape. Then open a
-# second app tab from the palette, drag it before the first, quit and start again: both tabs are
-# back in that order. Screenshots of each step go to the output folder.
+# End to end, the chat: start against the sample host and open the login-fix space's conversation,
+# which streams; drop a file on the chat and send "hello" with it; the answer streams in; allow its
+# permission request; answer its question; send again and stop the next answer with Escape. Then
+# open a second app tab from the palette, drag it before the first, quit and start again: both
+# tabs are back in that order. Screenshots of each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -34,38 +34,53 @@ host_has() {  # waits for the host's chat of the conversation to match a pattern
 }
 session_tabs() { cat "$work"/data/vasdel*/*.json 2>/dev/null | tr -d ' \n' | grep -o '"app_tabs":{"tabs":\[[^]]*\]' || true; }
 
-open_space() {
-  drive "key ctrl-k"
-  sleep 0.5
-  drive "type login-fix"
-  sleep 0.8
-  drive "key enter"
+tabs_in_order() {  # the session holds the Home tab before the conversation's space
+  session_tabs | grep -Eq '"tabs":\[\{"id":"[^"]*","location":\{"workspace":"w-acme","page":\{"kind":"home"\}\}[^]]*"kind":"space","space":"w-acme-api-login-fix"'
+}
+
+# The sidebar's rows stand still once its lists are in (two equal pictures half a second apart).
+settle_sidebar() {
+  local prev="" cur
+  for _ in $(seq 1 60); do
+    import -window root "$work/settle.png"
+    cur=$(convert "$work/settle.png" -crop 230x560+80+230 +repage -format "%#" info:)
+    [ "$cur" = "$prev" ] && return 0
+    prev=$cur
+    sleep 0.5
+  done
+  fail "the sidebar did not settle"
 }
 
 start_client
 drive "wait 10"
-sleep 2
-open_space
+settle_sidebar
+# The space's first tab is the streaming conversation; its row in the sidebar opens it.
+drive "click 173 327"
 shot opened 2
-# The chat pane fills the left of the grid; its composer sits at the pane's bottom.
-drive "click ${COMPOSER_X:-496} ${COMPOSER_Y:-797}"
+# A file dropped on the chat is staged for the next message.
+echo "slow network trace" >"$work/notes.txt"
+drive "drop 600 500 $work/notes.txt"
+sleep 1.5
+# The composer sits at the pane's bottom.
+drive "click ${COMPOSER_X:-600} ${COMPOSER_Y:-798}"
 drive "type hello
 key enter"
-host_has '"role":"user","parts":\[\{"kind":"text","text":"hello"\}'
+host_has '"role":"user","parts":\[\{"kind":"text","text":"hello"\},\{"kind":"attachment"'
+host_has '"name":"notes.txt"'
 host_has '"id":"perm-1","tool":"Bash","summary":"npmtest","status":"pending"'
-shot permission 0.5
-drive "click 323 726"
+shot permission 1
+drive "click 323 687"
 host_has '"id":"perm-1","tool":"Bash","summary":"npmtest","status":"allowed"'
 host_has '"id":"q-1","status":"pending"'
-shot question 0.8
-drive "click 362 690"
-drive "click 345 726"
+shot question 1
+drive "click 362 650"
+drive "click 345 687"
 host_has '"id":"q-1","status":"answered"'
 host_has '"done":true,"usage":\{"inputTokens":18400,"outputTokens":1240\}'
 shot answered 0.8
 
 # The next answer is stopped with Escape while it streams.
-drive "click ${COMPOSER_X:-496} ${COMPOSER_Y:-797}"
+drive "click ${COMPOSER_X:-600} ${COMPOSER_Y:-798}"
 drive "type once more
 key enter"
 host_has '"text":"oncemore"'
@@ -73,3 +88,34 @@ host_has '"seq":8,"role":"assistant"'
 drive "key escape"
 host_has 'Interruptedbytheuser\.'
 shot interrupted 0.8
+
+# A second app tab (Home, from the palette in its new-tab mode), dragged before the first.
+drive "key ctrl-t"
+sleep 0.8
+drive "type Home"
+sleep 0.8
+drive "key enter"
+sleep 1.5
+shot two-tabs 0.5
+session_tabs | grep -q '"kind":"home"' || fail "no second app tab"
+drive "drag 565 26 275 26"
+for _ in $(seq 1 50); do tabs_in_order && break; sleep 0.1; done
+tabs_in_order || fail "the Home tab is not first: $(session_tabs)"
+
+# Quit and start again: both tabs are back, in that order.
+kill "$client_pid"
+wait "$client_pid" 2>/dev/null || true
+exec 3>&-
+start_client
+drive "wait 10"
+sleep 2
+shot restarted 0.5
+tabs_in_order || fail "the tabs did not come back in order: $(session_tabs)"
+# The app holds them in that order: from Home, the next tab is the conversation's space.
+home_id=$(session_tabs | grep -o '"id":"[^"]*"' | head -n 1)
+drive "key ctrl-tab"
+active() { cat "$work"/data/vasdel*/*.json 2>/dev/null | tr -d ' \n' | grep -o '"app_tabs":{.*' | grep -o '"active":"[^"]*"' | head -n 1; }
+space_id=$(session_tabs | grep -o '"id":"[^"]*"' | sed -n 2p)
+for _ in $(seq 1 50); do [ "$(active)" = "\"active\":${space_id#\"id\":}" ] && break; sleep 0.1; done
+[ "$(active)" = "\"active\":${space_id#\"id\":}" ] || fail "the next tab after Home ($home_id) is not the space: $(active)"
+echo "chat: the answer streamed, the requests were answered in place, the answer stopped, the app tabs kept their order"

@@ -3,6 +3,8 @@
 # permission and a card rises in the window's corner; the pointer over it opens it and Allow sends
 # the answer, which the host keeps, and the card goes. Then the host holds a message for an agent
 # and the inbox badge of its tab counts it; its dialog delivers it and the count drops.
+# No window manager runs on the virtual display: the script gives the window the input focus
+# itself, so that the window is the active one and notices come as cards.
 # Screenshots of each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -26,10 +28,15 @@ QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID
 client_pid=$!
 exec 3>"$work/driver"
 shot() { sleep "${2:-0.8}"; import -window root "$out/notices-$1.png"; }
-# The window's bottom-right corner, where the notice stack stands (16 from either edge of the
-# 1440 × 900 window), as a pixel digest.
-CORNER=360x200+1064+684
+# Screenshots are of the whole display, where the 1440 × 900 window stands centred (80, 50); the
+# driver's points are the window's. The corner right of the home page's column, where only a card
+# of the notice stack (16 from the window's edges) draws, as a pixel digest.
+CORNER=140x120+1355+805
 corner() { convert "$out/notices-$1.png" -crop "$CORNER" +repage -format "%#" info:; }
+# The held-message badge of the login-fix space's first tab, in the sidebar.
+BADGE=30x20+274+367
+badge() { convert "$out/notices-$1.png" -crop "$BADGE" +repage -format "%#" info:; }
+inbox_has() { curl -s "$url/api/inbox" | tr -d ' \n' | grep -q "$1"; }
 post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
 answers() { curl -s "$url/api/test/answers"; }
 
@@ -92,4 +99,21 @@ drive "move 700 30"
 shot answered 1.5
 [ "$(corner answered)" = "$quiet" ] || fail "the card did not go"
 
-echo "notices: a waiting agent's card rose, Allow reached the host and the card went"
+
+# The host holds a message for the login-fix conversation: its tab shows the count.
+quiet_badge=$(badge answered)
+post /api/test/inbox '{"to":"conv-1","text":"Rate limits land after your fix."}'
+shot held 2
+inbox_has '"id":"inbox-conv-1"' || fail "the host holds no message"
+[ "$(badge held)" != "$quiet_badge" ] || fail "no badge counts the held message"
+# The badge opens the held message; "Deliver now" hands it over and the count goes.
+drive "click 209 327"
+shot dialog 1
+drive "click 959 503"
+for _ in $(seq 1 50); do inbox_has '"id":"inbox-conv-1"' || break; sleep 0.1; done
+inbox_has '"id":"inbox-conv-1"' && fail "the held message was not delivered"
+drive "move 700 30"
+shot delivered 1.5
+[ "$(badge delivered)" != "$(badge held)" ] || fail "the badge still counts the delivered message"
+
+echo "notices: a waiting agent's card rose, Allow reached the host and the card went; a held message was counted and delivered"

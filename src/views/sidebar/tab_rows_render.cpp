@@ -274,7 +274,9 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
   auto row = blocks::build_list_row(cx.app(), key).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
-            .child(title_cell(sidebar::tab_title_parts(tab), cx));
+            .child(title_cell(sidebar::tab_title_parts(tab), cx))
+            // Held messages for an agent of the split show on the tab, folded or not.
+            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab));
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
   row = std::move(row).on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.open_space_by_id(tab, nullptr, scx);
