@@ -33,6 +33,13 @@ struct TallFlags {
 
 std::uint8_t current_scheme(ui::App& app) { return theme::get_or_build_current(app)->is_dark ? 1 : 0; }
 
+// Where a line of `line` bytes is cut to a readable length, at a character boundary.
+std::size_t shown_cut(std::string_view line) {
+  std::size_t cut = std::min(line.size(), kShownLineBytes);
+  while (cut < line.size() && cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80) --cut;
+  return cut;
+}
+
 // The first lines of a text, each cut to a readable length at a character boundary.
 std::string shown_part(std::string_view text) {
   std::string out;
@@ -117,6 +124,27 @@ void make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t o
   }
 }
 
+std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const records::HighlightedCode& code) {
+  std::pair<std::string, std::vector<CodeRun>> out;
+  const auto foreground = records::file_foreground(code.foreground);
+  for (std::size_t i = 0; i < code.lines.size() && i < kShownLines; ++i) {
+    if (i > 0) out.first += '\n';
+    const std::size_t base = out.first.size();
+    std::string line;
+    for (const auto& token : code.lines[i]) line += token.text;
+    const std::size_t cut = shown_cut(line);
+    out.first.append(line, 0, cut);
+    std::vector<CodeRun> runs;
+    make_code_runs(code.lines[i], base, foreground, runs);
+    for (auto& run : runs) {
+      if (run.start >= base + cut) break;
+      run.end = std::min(run.end, base + cut);
+      out.second.push_back(run);
+    }
+  }
+  return out;
+}
+
 std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code) {
   std::pair<std::string, std::vector<CodeRun>> out;
   const auto foreground = records::file_foreground(code.foreground);
@@ -162,8 +190,7 @@ ui::AnyElement render_last_action_block(const std::string& last_action, const st
   SharedCode highlighted = content.shell ? cached_highlighted_code(app, content.code) : nullptr;
   if (content.shell && !highlighted) request_highlight(app, content.code, content.file_name);
   if (highlighted) {
-    auto [whole, runs] = highlighted_text(*highlighted);
-    std::string shown = shown_part(whole);
+    auto [shown, runs] = shown_highlighted_text(*highlighted);
     std::vector<ui::TextRun> text_runs;
     ui::Font font;
     font.family = kMonoFont;

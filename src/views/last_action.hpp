@@ -63,6 +63,9 @@ void make_code_runs(const std::vector<records::DiffToken>& tokens, std::size_t o
                     std::vector<CodeRun>& out);
 // The whole answer as one text (lines joined by "\n") and its runs.
 std::pair<std::string, std::vector<CodeRun>> highlighted_text(const records::HighlightedCode& code);
+// What the block shows of it: the first three lines, each cut to 400 bytes at a character
+// boundary, and the runs over what is left of them.
+std::pair<std::string, std::vector<CodeRun>> shown_highlighted_text(const records::HighlightedCode& code);
 
 // What the block shows of a last action: the tool's name (none without one), the code (the shell
 // command for a command, else the detail), whether it is a shell command and the file name the

@@ -56,6 +56,24 @@ TEST(CodeRuns, TheAnswerBecomesOneTextWithRunsAcrossItsLines) {
   EXPECT_EQ(Range(runs[2].start, runs[2].end), Range(10, 12));
 }
 
+TEST(CodeRuns, TheBlockShowsThreeLinesCutAtACharacterAndItsRunsFollowThem) {
+  // A first line longer than the block shows, a second one after it, an accented letter where the
+  // third is cut, and a fourth line the block never shows.
+  records::HighlightedCode code{"#e6edf3",
+                                {{{std::string(600, 'a'), "#ff0000"}, {std::string(400, 'b'), "#0000ff"}},
+                                 {{"ls", "#00ff00"}},
+                                 {{std::string(399, 'c') + "\u00e9x", "#ff0000"}},
+                                 {{"never", "#ff0000"}}}};
+  const auto [text, runs] = shown_highlighted_text(code);
+  EXPECT_EQ(text, std::string(400, 'a') + "\nls\n" + std::string(399, 'c'));
+  using Range = std::pair<std::size_t, std::size_t>;
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(Range(runs[0].start, runs[0].end), Range(0, 400));
+  EXPECT_EQ(Range(runs[1].start, runs[1].end), Range(401, 403));
+  EXPECT_NEAR(runs[1].color.h, 1.0f / 3, 1e-3);
+  EXPECT_EQ(Range(runs[2].start, runs[2].end), Range(404, 803));
+}
+
 TEST(BlockMeasure, TallMeansMoreThanTwoLinesAtAnyZoom) {
   EXPECT_FALSE(measured_tall(36.5f, 1));
   EXPECT_TRUE(measured_tall(36.6f, 1));
