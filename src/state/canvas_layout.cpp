@@ -300,6 +300,7 @@ void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optio
 PlacedCard placed(const CanvasCard& card, float x, float y, std::size_t depth) {
   PlacedCard p;
   p.card = card;
+  p.child_count = card.children.size();
   p.card.children.clear();
   const auto [w, h] = measure_card(card);
   p.x = x;
@@ -504,6 +505,219 @@ AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
     if (a->status == kBlocked) s.needs_you.push_back(a);
   }
   return s;
+}
+
+}  // namespace state::canvas
+
+namespace state::canvas {
+
+namespace {
+
+struct Measured {
+  float width = 0, height = 0;
+  std::size_t per_row = 1;
+};
+
+std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w) {
+  if (n <= 1) return 1;
+  const double raw = std::sqrt(static_cast<double>(aspect) * static_cast<double>(n) * (mean_h + 56) / (mean_w + 24));
+  auto k = static_cast<std::size_t>(std::max(0.0, std::round(raw)));
+  k = std::clamp<std::size_t>(k == 0 ? 1 : k, 1, n);
+  const std::size_t rows = (n + k - 1) / k;
+  return (n + rows - 1) / rows;
+}
+
+Measured measure_subtree(const CanvasCard& card, const std::unordered_set<std::string>& collapsed, float aspect,
+                         std::unordered_map<std::string, Measured>& memo) {
+  const auto [w, h] = measure_card(card);
+  Measured m{std::max(w, 0.f), h, 1};
+  const bool open = !collapsed.contains(card.id) && !card.children.empty();
+  if (open) {
+    const std::size_t n = card.children.size();
+    std::vector<Measured> kids;
+    float sum_w = 0, sum_h = 0;
+    for (const auto& child : card.children) {
+      kids.push_back(measure_subtree(child, collapsed, aspect, memo));
+      sum_w += kids.back().width;
+      sum_h += kids.back().height;
+    }
+    const std::size_t k = per_row_for(n, aspect, sum_h / static_cast<float>(n), sum_w / static_cast<float>(n));
+    float widest = 0, height = 0;
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < n; i += k) {
+      float rw = 0, rh = 0;
+      for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+        rw += (j == i ? 0 : 24) + kids[j].width;
+        rh = std::max(rh, kids[j].height);
+      }
+      widest = std::max(widest, rw);
+      height += rh;
+      ++rows;
+    }
+    m.width = std::max(w, widest);
+    m.height = h + 56 + height + 56 * static_cast<float>(rows - 1);
+    m.per_row = k;
+  }
+  memo[card.id] = m;
+  return m;
+}
+
+ConnectorPath later_row_connector(float px, float pb, float left, float cx, float ct) {
+  // Around the left of the subtree, then down to the child: corners rounded by at most 6.
+  const std::vector<CanvasPoint> pts{{px, pb}, {px, pb + 28}, {left - 12, pb + 28}, {left - 12, ct - 28}, {cx, ct - 28}, {cx, ct}};
+  ConnectorPath path;
+  path.from = pts[0];
+  for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+    const CanvasPoint a = pts[i - 1], b = pts[i], c = pts[i + 1];
+    const float in = std::hypot(b.x - a.x, b.y - a.y), out = std::hypot(c.x - b.x, c.y - b.y);
+    const float r = std::min({6.f, in / 2, out / 2});
+    const CanvasPoint before{in > 0 ? b.x + (a.x - b.x) * r / in : b.x, in > 0 ? b.y + (a.y - b.y) * r / in : b.y};
+    const CanvasPoint after{out > 0 ? b.x + (c.x - b.x) * r / out : b.x, out > 0 ? b.y + (c.y - b.y) * r / out : b.y};
+    path.segments.push_back({false, {}, before});
+    path.segments.push_back({true, b, after});
+  }
+  path.segments.push_back({false, {}, pts.back()});
+  return path;
+}
+
+float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth, const std::unordered_set<std::string>& collapsed,
+                    const std::unordered_map<std::string, Measured>& memo, CanvasLayout& out) {
+  const auto [w, h] = measure_card(card);
+  const Measured& m = memo.at(card.id);
+  const bool open = !collapsed.contains(card.id) && !card.children.empty();
+  std::vector<std::pair<float, std::size_t>> centres;  // (child centre x, row)
+  std::vector<float> child_tops;
+  const std::size_t slot = out.cards.size();
+  out.cards.push_back(PlacedCard{});  // the card's own place, filled once its children are placed
+  if (open) {
+    const std::size_t n = card.children.size(), k = m.per_row;
+    float row_y = y + h + 56;
+    for (std::size_t i = 0; i < n; i += k) {
+      float rw = 0, rh = 0;
+      for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+        rw += (j == i ? 0 : 24) + memo.at(card.children[j].id).width;
+        rh = std::max(rh, memo.at(card.children[j].id).height);
+      }
+      float cx = x + (m.width - rw) / 2;
+      for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+        centres.emplace_back(place_subtree(card.children[j], cx, row_y, depth + 1, collapsed, memo, out), i / k);
+        child_tops.push_back(row_y);
+        cx += memo.at(card.children[j].id).width + 24;
+      }
+      row_y += rh + 56;
+    }
+  }
+  float centre = x + m.width / 2;
+  if (!centres.empty()) {
+    float first = centres.front().first, last = first;
+    for (const auto& [c, row] : centres)
+      if (row == 0) last = c;
+    centre = (first + last) / 2;
+  }
+  const float cardx = std::clamp(centre - w / 2, x, x + m.width - w);
+  PlacedCard self = placed(card, cardx, y, depth);
+  out.cards[slot] = std::move(self);
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const auto& [cx, row] = centres[i];
+    const float top = child_tops[i];
+    if (row == 0) out.connectors.push_back(parent_to_child_connector(cardx + w / 2, y + h, cx, top));
+    else out.connectors.push_back(later_row_connector(cardx + w / 2, y + h, x, cx, top));
+    out.edges.emplace_back(card.id, card.children[i].id);
+  }
+  return cardx + w / 2;
+}
+
+}  // namespace
+
+CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed, float aspect) {
+  CanvasLayout out;
+  if (roots.empty()) return out;
+  std::unordered_map<std::string, Measured> memo;
+  std::vector<Measured> sizes;
+  float sum_w = 0, sum_h = 0;
+  for (const auto& r : roots) {
+    sizes.push_back(measure_subtree(r, collapsed, aspect, memo));
+    sum_w += sizes.back().width;
+    sum_h += sizes.back().height;
+  }
+  const std::size_t n = roots.size();
+  const std::size_t k = n < 2 ? 1 : per_row_for(n, aspect, sum_h / static_cast<float>(n), sum_w / static_cast<float>(n));
+  float y = 0;
+  for (std::size_t i = 0; i < n; i += k) {
+    float x = 0, tallest = 0;
+    LayoutRow row;
+    row.top = y;
+    for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+      (void)place_subtree(roots[j], x, y, 0, collapsed, memo, out);
+      row.root_ids.push_back(roots[j].id);
+      out.width = std::max(out.width, x + sizes[j].width);
+      x += sizes[j].width + 96;
+      tallest = std::max(tallest, sizes[j].height);
+    }
+    row.bottom = y + tallest;
+    out.rows.push_back(std::move(row));
+    y += tallest + 96;
+  }
+  for (const auto& c : out.cards) out.height = std::max(out.height, c.y + c.height);
+  // Shallow cards first, so deeper ones draw over them.
+  std::ranges::stable_sort(out.cards, [](const PlacedCard& a, const PlacedCard& b) { return a.depth < b.depth; });
+  return out;
+}
+
+CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
+  CanvasLayout out;
+  // The lanes hold agents: a group card stands for its members.
+  std::vector<const CanvasCard*> flat;
+  for (const auto& card : cards) {
+    if (card.kind == kGroupCard) flatten_cards(card.children, flat);
+    else flatten_one(card, flat);
+  }
+  const std::size_t n = flat.size();
+  const auto per_column = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(1.5 * static_cast<double>(n)))), 4);
+  const float empty_width = flat.empty() ? 264.f : measure_card(*flat.front()).first;
+  struct Lane {
+    const char* key;
+    const char* label;
+    std::uint8_t low, high;
+    bool always;
+  };
+  constexpr Lane kLanes[] = {{"blocked", "Needs you", kBlocked, kBlocked, true},
+                             {"working", "Working", kWorking, kWorking, true},
+                             {"idle", "Idle", kIdle, kIdle, true},
+                             {"other", "Other", kTerminalClosed, 255, false}};
+  float x = 0;
+  bool first_lane = true;
+  for (const auto& lane : kLanes) {
+    std::vector<const CanvasCard*> members;
+    for (const auto* c : flat)
+      if (c->status >= lane.low && c->status <= lane.high) members.push_back(c);
+    if (members.empty() && !lane.always) continue;
+    if (!first_lane) x += 96;
+    first_lane = false;
+    StatusLane record{lane.key, lane.label, members.size(), x, 0, 0};
+    float column_x = x;
+    if (members.empty()) {
+      column_x += empty_width;
+      out.height = std::max(out.height, 28.f);
+    }
+    for (std::size_t i = 0; i < members.size(); i += per_column) {
+      if (i > 0) column_x += 24;
+      float widest = 0, y = 44;
+      for (std::size_t j = i; j < std::min(members.size(), i + per_column); ++j) {
+        const auto [w, h] = measure_card(*members[j]);
+        out.cards.push_back(placed(*members[j], column_x, y, 0));
+        out.height = std::max(out.height, y + h);
+        y += h + 16;
+        widest = std::max(widest, w);
+      }
+      column_x += widest;
+    }
+    record.width = column_x - x;
+    x = column_x;
+    out.lanes.push_back(std::move(record));
+  }
+  out.width = std::max(0.f, x);
+  return out;
 }
 
 }  // namespace state::canvas

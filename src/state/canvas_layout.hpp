@@ -95,6 +95,7 @@ struct PlacedCard {
   CanvasCard card;  // without its children: they are placed on their own
   float x = 0, y = 0, width = 0, height = 0;
   std::size_t depth = 0;
+  std::size_t child_count = 0;  // the children the card had
 };
 
 struct LayoutRow {
@@ -102,8 +103,17 @@ struct LayoutRow {
   float top = 0, bottom = 0;
 };
 
+// A status lane of the columns arrangement.
+struct StatusLane {
+  std::string key;  // "blocked", "working", "idle", "other"
+  std::string label;
+  std::size_t count = 0;
+  float x = 0, y = 0, width = 0;
+};
+
 struct CanvasLayout {
   std::vector<PlacedCard> cards;
+  std::vector<StatusLane> lanes;
   std::vector<ConnectorPath> connectors;
   std::vector<std::pair<std::string, std::string>> edges;  // (parent id, child id), one per connector
   std::vector<LayoutRow> rows;
@@ -124,6 +134,14 @@ float grid_aspect(std::optional<std::pair<float, float>> viewport);
 // The blocks in rows: of every row break the one that lets the content fit the aspect largest.
 CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
                          float aspect);
+
+// Every card under the card it hangs from, children in rows as close to the aspect as they fit,
+// the roots in rows the same way.
+CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed,
+                         float aspect);
+// The agent cards in status lanes: Needs you, Working, Idle always, Other when it has cards; each
+// lane in columns of at most max(⌈√(1.5 n)⌉, 4) cards.
+CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards);
 
 struct AgentSummary {
   std::size_t active = 0;

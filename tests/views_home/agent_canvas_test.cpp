@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+
+#include "core/fs.hpp"
+#include "state/page_prefs.hpp"
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/canvas_layout.hpp"
@@ -153,8 +157,16 @@ TEST(CanvasLayout, GridPlacesBlocksInRowsThatFitTheAspect) {
 
 class AgentCanvasTest : public ::testing::Test {
  protected:
+  AgentCanvasTest() {
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "agent-canvas-test" /
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    prefs = dir / "canvas.json";
+  }
+  std::filesystem::path prefs;
   void open() {
-    auto [w, v] = h.open<AgentCanvas>([](auto& cx) { return AgentCanvas("overview.s1", "All agents", cx); }, {1100, 640});
+    auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("overview.s1", "All agents", prefs, cx); }, {1100, 640});
     window.emplace(std::move(w));
     view.emplace(v);
     listener = h.app().new_view<int>([](auto&) { return 0; });
@@ -255,6 +267,81 @@ TEST_F(AgentCanvasTest, DragPansWheelZoomsAndFitBringsItBack) {
   window->draw();
   EXPECT_FLOAT_EQ(canvas().zoom(), fitted_zoom);
   EXPECT_NEAR(canvas().pan().x, fitted_pan.x, 0.01);
+}
+
+TEST_F(AgentCanvasTest, ArrangementsAndFoldedCardsAreKeptForTheCanvas) {
+  // Another canvas's entries and the file's other keys come through.
+  ASSERT_TRUE(core::write_atomic(prefs, R"({"expert": true, "layouts": {"space.s9": "tree"}, "canvas_spaces": ["s9"]})"));
+  open();
+  give(sample_cards());
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid);
+  ASSERT_TRUE(window->click("canvas-layout-columns"));
+  window->draw();
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Columns);
+  for (const char* lane : {"canvas-lane-blocked", "canvas-lane-working", "canvas-lane-idle", "canvas-lane-other"})
+    EXPECT_TRUE(window->find(lane)) << lane;
+  EXPECT_FALSE(window->find("canvas-card-space:s1")) << "lanes hold the agents only";
+  save("columns");
+  ASSERT_TRUE(window->click("canvas-layout-tree"));
+  window->draw();
+  EXPECT_TRUE(window->find("canvas-card-space:s1"));
+  save("tree");
+  // Folding a group hides its cards without opening anything.
+  ASSERT_TRUE(window->click("canvas-fold-space:s1"));
+  window->draw();
+  EXPECT_FALSE(window->find("canvas-card-tab:t1"));
+  EXPECT_TRUE(events.empty());
+  auto stored = state::page_prefs::CanvasPrefs::load(prefs);
+  EXPECT_EQ(stored.layouts.at("overview.s1"), "tree");
+  EXPECT_EQ(stored.layouts.at("space.s9"), "tree");
+  EXPECT_EQ(stored.collapsed.at("overview.s1"), (std::vector<std::string>{"space:s1"}));
+  EXPECT_TRUE(stored.expert);
+  EXPECT_TRUE(stored.canvas_spaces.contains("s9"));
+
+  // A new canvas of the same key opens as it was left; the grid is stored as no entry.
+  view.reset();
+  window.reset();
+  open();
+  give(sample_cards());
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Tree);
+  EXPECT_FALSE(window->find("canvas-card-tab:t1"));
+  ASSERT_TRUE(window->click("canvas-layout-grid"));
+  EXPECT_FALSE(state::page_prefs::CanvasPrefs::load(prefs).layouts.contains("overview.s1"));
+}
+
+TEST(CanvasLayout, ColumnsKeepTheThreeLanesAndTreeNestsChildren) {
+  const auto empty = sc::layout_status_columns({});
+  ASSERT_EQ(empty.lanes.size(), 3u);
+  EXPECT_EQ(empty.width, 984.f);
+  EXPECT_EQ(empty.height, 28.f);
+  std::vector<sc::CanvasCard> many;
+  for (int i = 0; i < 30; ++i) {
+    sc::CanvasCard c;
+    c.id = "tab:" + std::to_string(i);
+    c.status = sc::kWorking;
+    many.push_back(c);
+  }
+  const auto columns = sc::layout_status_columns(many);
+  ASSERT_EQ(columns.lanes.size(), 3u);
+  EXPECT_EQ(columns.lanes[1].count, 30u);
+  // Seven a column: five columns in the Working lane.
+  EXPECT_EQ(columns.lanes[1].width, 5 * 264.f + 4 * 24);
+
+  sc::CanvasCard root;
+  root.id = "space:s";
+  root.kind = sc::kGroupCard;
+  sc::CanvasCard child;
+  child.id = "tab:a";
+  sc::CanvasCard grandchild;
+  grandchild.id = "tab:b";
+  child.children.push_back(grandchild);
+  root.children.push_back(child);
+  const auto tree = sc::layout_tree({root}, {}, 1.7f);
+  ASSERT_EQ(tree.cards.size(), 3u);
+  EXPECT_EQ(tree.cards[0].card.id, "space:s");
+  EXPECT_EQ(tree.cards[2].y, 68.f + 56 + 108 + 56);
+  EXPECT_EQ(tree.edges.size(), 2u);
+  EXPECT_EQ(sc::layout_tree({}, {}, 1.7f).width, 0.f);
 }
 
 TEST_F(AgentCanvasTest, NoCardsAfterLoadingShowsTheEmptyState) {

@@ -10,6 +10,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "state/page_prefs.hpp"
 #include "views/page_event.hpp"
 
 namespace views::canvas {
@@ -56,7 +57,50 @@ std::vector<sc::CanvasCard> build_overview_cards(const records::SpaceSummary& sp
   return cards;
 }
 
-AgentCanvas::AgentCanvas(std::string key, std::string title, Cx&) : key_(std::move(key)), title_(std::move(title)) {}
+AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::path prefs_path, Cx&)
+    : key_(std::move(key)), title_(std::move(title)), prefs_path_(std::move(prefs_path)) {
+  if (prefs_path_.empty()) return;
+  const auto prefs = state::page_prefs::CanvasPrefs::load(prefs_path_);
+  if (auto it = prefs.layouts.find(key_); it != prefs.layouts.end()) {
+    // Free positions are not laid out here; such a canvas shows its grid until the user picks.
+    if (it->second == "tree") arrangement_ = blocks::CanvasLayout::Tree;
+    else if (it->second == "columns") arrangement_ = blocks::CanvasLayout::Columns;
+  }
+  if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
+    collapsed_.insert(it->second.begin(), it->second.end());
+}
+
+void AgentCanvas::save() {
+  if (prefs_path_.empty()) return;
+  // Only this canvas's entries change; the other canvases' and the file's other keys stay.
+  auto prefs = state::page_prefs::CanvasPrefs::load(prefs_path_);
+  std::map<std::string, state::page_prefs::FloatPair> sizes;
+  if (auto it = prefs.sizes.find(key_); it != prefs.sizes.end()) sizes = it->second;
+  std::map<std::string, std::map<std::string, state::page_prefs::FloatPair>> positions;
+  if (auto it = prefs.positions.find(key_); it != prefs.positions.end()) positions = it->second;
+  std::vector<std::string> folded(collapsed_.begin(), collapsed_.end());
+  prefs.store_canvas(key_, prefs.expert, std::move(folded), std::move(sizes), std::move(positions),
+                     std::string(blocks::canvas_layout_key(arrangement_)));
+  // A failed write keeps the choice on screen; the next canvas opens with the stored one.
+  (void)prefs.save(prefs_path_);
+}
+
+void AgentCanvas::set_arrangement(blocks::CanvasLayout arrangement, Cx& cx) {
+  if (arrangement == arrangement_) return;
+  arrangement_ = arrangement;
+  save();
+  laid_out_for_.reset();
+  relayout();
+  fit_to_view(cx);
+  cx.notify();
+}
+
+void AgentCanvas::toggle_collapsed(const std::string& card_id, Cx& cx) {
+  if (!collapsed_.erase(card_id)) collapsed_.insert(card_id);
+  save();
+  laid_out_for_.reset();
+  cx.notify();
+}
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
   if (loaded_ && cards_ == cards) return;
@@ -70,7 +114,11 @@ void AgentCanvas::relayout() {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
   if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
-  layout_ = sc::layout_grid(cards_, {}, sc::grid_aspect(shape));
+  switch (arrangement_) {
+    case blocks::CanvasLayout::Tree: layout_ = sc::layout_tree(cards_, collapsed_, sc::grid_aspect(shape)); break;
+    case blocks::CanvasLayout::Columns: layout_ = sc::layout_status_columns(cards_); break;
+    default: layout_ = sc::layout_grid(cards_, collapsed_, sc::grid_aspect(shape)); break;
+  }
   laid_out_for_ = *viewport_ ? (*viewport_)->size : ui::Size{};
 }
 
@@ -132,6 +180,34 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                      .border_1()
                      .overflow_hidden()
                      .cursor_pointer();
+  // A card with cards under it folds them away with the caret at its top right.
+  std::optional<ui::AnyElement> fold;
+  if (placed.child_count > 0) {
+    const bool folded = collapsed_.contains(card.id);
+    fold = ui::div()
+               .id("canvas-fold-" + card.id)
+               .absolute()
+               .top(px(6))
+               .right(px(6))
+               .flex_row()
+               .items_center()
+               .gap(px(3))
+               .px(px(4))
+               .h(px(18))
+               .rounded(px(4))
+               .text_size(px(11))
+               .text_color(hsla(c.fg_faint()))
+               .hover(ui::HoverStyle().bg(hsla(c.hover())))
+               .child(folded ? std::to_string(placed.child_count) : std::string())
+               .child(blocks::make_icon(folded ? "chevron" : "chevron-down", 12 * z, hsla(c.fg_faint())))
+               // Folding is not opening: neither the card's click nor the surface's pan sees it.
+               .on_mouse_down(ui::MouseButton::Left,
+                              [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+               .on_click(cx.listener([id = card.id](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
+                 w.stop_propagation();
+                 v.toggle_collapsed(id, vcx);
+               }));
+  }
   if (card.kind == sc::kGroupCard) {
     element = std::move(element)
                   .bg(hsla(c.control()))
@@ -149,6 +225,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                              .child(ui::div().flex_none().font_weight(400).text_size(px(12)).text_color(hsla(c.fg_faint()))
                                         .child(card.branch.value_or(""))))
                   .child(ui::div().text_size(px(12)).text_color(hsla(c.fg_subtle())).child(card.note.value_or("")));
+    if (fold) element = std::move(element).child(std::move(*fold));
     return std::move(element).on_click(
         cx.listener([space = card.space_id](AgentCanvas&, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
           vcx.emit(PageEvent{page_event::Open{page_location::Space{space}}});
@@ -195,6 +272,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                            .text_color(hsla(c.fg_muted()))
                            .child(ui::text(card.note.value_or("")).truncate()))
                 .child(std::move(footer));
+  if (fold) element = std::move(element).child(std::move(*fold));
   return std::move(element).on_click(cx.listener([space = card.space_id, tab = card.tab_id, conversation = card.conversation_id](
                                                      AgentCanvas&, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
     vcx.emit(PageEvent{page_event::OpenSpace{space, tab, conversation}});
@@ -246,7 +324,24 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .min_w(ui::px(0))
                  .gap(ui::rems(0.75f))
                  .child(ui::div().font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(title_))
-                 .child(std::move(counts)));
+                 .child(std::move(counts)))
+      .child(blocks::make_framed_bar(cx.app())
+                 .relative()
+                 .id("canvas-layouts")
+                 .flex_none()
+                 .gap(ui::px(2))
+                 .bg(hsla(c.control()))
+                 .text_size(ui::px(12))
+                 .children([&] {
+                   std::vector<ui::AnyElement> choices;
+                   for (auto layout : {blocks::CanvasLayout::Grid, blocks::CanvasLayout::Tree, blocks::CanvasLayout::Columns})
+                     choices.push_back(blocks::render_layout_choice(
+                         cx.app(), arrangement_, layout,
+                         [weak = cx.weak_view()](blocks::CanvasLayout picked, ui::Window&, ui::App& app) {
+                           (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_arrangement(picked, vcx); });
+                         }));
+                   return choices;
+                 }()));
 }
 
 ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
@@ -295,6 +390,24 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
           .absolute()
           .size_full());
 
+  // The columns arrangement names its lanes above them.
+  for (const auto& lane : layout_.lanes) {
+    const float size = std::min(48 * zoom_, 13.f);
+    root = std::move(root).child(ui::div()
+                                     .id("canvas-lane-" + lane.key)
+                                     .absolute()
+                                     .left(ui::px(lane.x * zoom_ + pan_.x))
+                                     .top(ui::px(lane.y * zoom_ + pan_.y))
+                                     .w(ui::px(lane.width * zoom_))
+                                     .h(ui::px(28 * zoom_))
+                                     .flex_row()
+                                     .items_center()
+                                     .gap(ui::px(size / 2))
+                                     .text_size(ui::px(size))
+                                     .font_weight(500)
+                                     .child(ui::div().text_color(hsla(c.fg_subtle())).child(lane.label))
+                                     .child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
+  }
   // Only the cards on screen get elements.
   if (*viewport_) {
     const ui::Size size = (*viewport_)->size;

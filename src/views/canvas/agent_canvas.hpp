@@ -1,14 +1,17 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
 #include "state/canvas_layout.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/canvas_choices.hpp"
 
 // Agents as cards on a surface the user pans and zooms: each space a group card over the cards of
 // its tabs, the groups in rows that fit the window. A click on a card asks the owner to open its
@@ -21,8 +24,10 @@ class AgentCanvas {
   static constexpr float kMinZoom = 0.2f;
   static constexpr float kMaxZoom = 2.f;
 
-  // `key` names the canvas ("overview." and the space id); `title` shows at the top left.
-  AgentCanvas(std::string key, std::string title, ui::Context<AgentCanvas>& cx);
+  // `key` names the canvas ("overview." and the space id); `title` shows at the top left. The
+  // arrangement and the folded cards are kept under the key in "canvas.json" at `prefs_path`
+  // (empty keeps nothing).
+  AgentCanvas(std::string key, std::string title, std::filesystem::path prefs_path, ui::Context<AgentCanvas>& cx);
 
   ui::AnyElement render(ui::Window& window, ui::Context<AgentCanvas>& cx);
 
@@ -34,6 +39,10 @@ class AgentCanvas {
   // canvas) where it is.
   void zoom_at(float factor, ui::Point anchor, ui::Context<AgentCanvas>& cx);
   void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
+  // Grid, tree or columns; a new one is saved and fitted to the window.
+  void set_arrangement(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
+  // Hides or shows the cards under a card; kept in the file.
+  void toggle_collapsed(const std::string& card_id, ui::Context<AgentCanvas>& cx);
 
   const std::vector<state::canvas::CanvasCard>& cards() const { return cards_; }
   const state::canvas::CanvasLayout& layout() const { return layout_; }
@@ -41,15 +50,21 @@ class AgentCanvas {
   float zoom() const { return zoom_; }
   ui::Point pan() const { return pan_; }
   const std::string& key() const { return key_; }
+  blocks::CanvasLayout arrangement() const { return arrangement_; }
+  const std::unordered_set<std::string>& collapsed() const { return collapsed_; }
 
  private:
   void relayout();
+  void save();
   void apply_fit();
   ui::AnyElement render_card(const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
   ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);
 
   std::string key_;
   std::string title_;
+  std::filesystem::path prefs_path_;
+  blocks::CanvasLayout arrangement_ = blocks::CanvasLayout::Grid;
+  std::unordered_set<std::string> collapsed_;
   std::vector<state::canvas::CanvasCard> cards_;
   bool loaded_ = false;
   float zoom_ = 1;

@@ -245,7 +245,7 @@ std::optional<ui::AnyView> build_space_overview_page(const PageRequest& request,
   OverviewViews views;
   views.make_graph = codebase_graph::build_codebase_graph_view;
   views.canvas = app.new_view<canvas::AgentCanvas>(
-      [&](auto& cx) { return canvas::AgentCanvas("overview." + location->space, "All agents", cx); });
+      [&](auto& cx) { return canvas::AgentCanvas("overview." + location->space, "All agents", prefs::canvas_path(), cx); });
   views.listing = app.new_view<listing::ListingPage>([](auto& cx) { return listing::ListingPage(prefs::overview_path(), cx); });
   return ui::AnyView(app.new_view<SpaceOverviewPage>([&](auto& cx) {
     return SpaceOverviewPage(location->space, host_api(app), prefs::overview_path(), std::move(views), cx);
