@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "ui/ui.hpp"
+
+// The dialogs that show one record read-only, in the window's dialog layer: labelled detail rows
+// with "Copy details" ("details-copy", "details-ok"), an archived conversation's status note with
+// its space and resume actions ("archived-open-space", "archived-close", "archived-resume"), and
+// an image at a readable size ("image-viewer-open"). They call nothing on the host themselves:
+// what their buttons do beyond closing is the opener's.
+namespace views::dialogs {
+
+using Action = std::shared_ptr<const std::function<void(ui::Window&, ui::App&)>>;
+
+struct DetailRow {
+  std::string label;
+  std::string value;
+};
+
+// A titled list of rows; "Copy details" writes `copy_text` (not the rows as shown) and stays open.
+void open_details(std::string title, std::vector<DetailRow> rows, std::string copy_text, ui::Window& window);
+
+struct ArchivedConversation {
+  std::string title;
+  std::vector<std::string> summary_paragraphs;
+  std::vector<records::ConversationStep> steps;
+  std::vector<std::string> written_paths;
+  std::optional<std::string> space_name;  // none when the space is gone
+  std::optional<std::string> branch;
+  std::optional<std::string> last_action;
+  Action open_space;
+  Action resume;
+};
+
+// The status note of a conversation that ended and was put away; a snapshot of `content`.
+void open_archived_conversation(ArchivedConversation content, ui::Window& window);
+
+struct ImageViewer {
+  ui::ImageSource image;
+  std::string title;
+  std::optional<std::string> caption;
+  std::optional<std::string> open_label;  // no link without it
+  Action open;
+  float width = 0;  // the box the image fills, in pixels; the opener fits it into the window
+  float height = 0;
+};
+
+void open_image_viewer(ImageViewer content, ui::Window& window);
+
+}  // namespace views::dialogs

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/record_dialogs.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::dialogs::Action;
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+class RecordDialogs : public ::testing::Test {
+ protected:
+  RecordDialogs() {
+    ui::kit::init(h.app());
+    auto [w, v] = h.open<Blank>([](ui::Context<Blank>&) { return Blank{}; }, ui::Size{900, 700});
+    window.emplace(w);
+    root = ui::kit::make_root(w.window(), h.app(), ui::AnyView(v));
+    w.window().set_root(ui::AnyView(*root));
+    window->draw();
+  }
+  bool shows(const std::string& id) { return window->find(id).has_value(); }
+  bool click(const std::string& id) {
+    const bool ok = window->click(id);
+    window->draw();
+    return ok;
+  }
+  void save(const std::string& name) {
+    (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-dialogs-" + name + ".png");
+  }
+  Action counting(int& runs) {
+    return std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
+        [this, &runs](ui::Window&, ui::App&) {
+          // The dialog is closed before the action runs: an action may open one of its own.
+          EXPECT_EQ(root->read(h.app()).dialog_count(), 0u);
+          ++runs;
+        });
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(RecordDialogs, DetailsCopyTheGivenTextAndStayOpen) {
+  views::dialogs::open_details("dev server",
+                               {{"Command", "npm run dev -- --port 5173"}, {"Process", "4182"}, {"Started", "12 min ago"}},
+                               "npm run dev -- --port 5173 (pid 4182)", window->window());
+  window->draw();
+  EXPECT_TRUE(window->find_text("dev server"));
+  EXPECT_TRUE(window->find_text("npm run dev -- --port 5173"));
+  // The labels keep their column.
+  EXPECT_EQ(window->find_text("Command")->bounds.left(), window->find_text("Process")->bounds.left());
+  EXPECT_LT(window->find_text("Command")->bounds.right(), window->find_text("npm run dev -- --port 5173")->bounds.left());
+  save("details");
+  EXPECT_TRUE(click("details-copy"));
+  EXPECT_EQ(h.app().clipboard().read_text(), "npm run dev -- --port 5173 (pid 4182)");
+  EXPECT_TRUE(shows("details-ok"));
+  EXPECT_TRUE(click("details-ok"));
+  EXPECT_FALSE(shows("details-ok"));
+}
+
+TEST_F(RecordDialogs, AnArchivedConversationShowsItsStatusNote) {
+  int opened = 0, resumed = 0;
+  views::dialogs::ArchivedConversation c;
+  c.title = "Raise the session timeout";
+  c.summary_paragraphs = {"Made the timeout configurable.", "One test expected the old value."};
+  c.steps = {{"Find the constant", true, false}, {"Read it from the environment", true, false},
+             {"Update the test", false, true}, {"Open a pull request", false, false}};
+  c.written_paths = {"src/session/timeout.ts", "test/timeout.test.ts"};
+  c.space_name = "login-fix";
+  c.branch = "fix/login-timeout";
+  c.open_space = counting(opened);
+  c.resume = counting(resumed);
+  views::dialogs::open_archived_conversation(c, window->window());
+  window->draw();
+  for (const char* text : {"Archived", "login-fix", "fix/login-timeout", "Summary", "Steps", "2/4", "Files written",
+                           "test/timeout.test.ts", "Made the timeout configurable."})
+    EXPECT_TRUE(window->find_text(text)) << text;
+  EXPECT_FALSE(window->find_text("Its status note is empty."));
+  save("archived");
+  EXPECT_TRUE(click("archived-resume"));
+  EXPECT_EQ(resumed, 1);
+  EXPECT_FALSE(shows("archived-conversation-body"));
+
+  // The space is gone and the note says nothing: only Close is offered beside what was handed in.
+  views::dialogs::ArchivedConversation empty;
+  empty.title = "An old chat";
+  views::dialogs::open_archived_conversation(empty, window->window());
+  window->draw();
+  EXPECT_TRUE(window->find_text("Removed space"));
+  EXPECT_TRUE(window->find_text("Its status note is empty."));
+  EXPECT_FALSE(shows("archived-resume") || shows("archived-open-space"));
+  EXPECT_TRUE(click("archived-close"));
+  EXPECT_FALSE(shows("archived-close"));
+  EXPECT_EQ(opened, 0);
+}
+
+TEST_F(RecordDialogs, TheImageViewerFitsTheBoxItIsGiven) {
+  int runs = 0;
+  views::dialogs::ImageViewer v;
+  v.image = ui::ImageSource::asset("icons/space.svg");
+  v.title = "login-screen-at-slow-3g.png";
+  v.caption = "1280 × 800";
+  v.width = 320;
+  v.height = 200;
+  v.open = counting(runs);
+  views::dialogs::open_image_viewer(v, window->window());
+  window->draw();
+  EXPECT_FALSE(shows("image-viewer-open"));  // an action without a label gives no link
+  ASSERT_TRUE(shows("image-viewer-box"));
+  EXPECT_EQ(window->find("image-viewer-box")->bounds.size, (ui::Size{320, 200}));
+  EXPECT_TRUE(window->find_text("1280 × 800"));
+  ui::kit::close_dialog(window->window());
+
+  v.open_label = "Open beside";
+  views::dialogs::open_image_viewer(v, window->window());
+  window->draw();
+  save("image");
+  EXPECT_TRUE(click("image-viewer-open"));
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(shows("image-viewer-box"));
+}
+
+}  // namespace
