@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct MenuHost {
   std::function<std::vector<MenuEntry>()> entries;
   views::menu::OpenMenu menu;
   int dismissed = 0;
+  std::optional<float> width;  // a fixed-width menu when set
 
   ui::AnyElement render(ui::Window&, ui::Context<MenuHost>& cx) {
     const auto colors = theme::get_or_build_current(cx.app());
@@ -33,7 +35,7 @@ struct MenuHost {
                        cx.listener([](MenuHost& h, const ui::MouseDownEvent& ev, ui::Window& w, ui::Context<MenuHost>& cx) {
                          if (views::menu::consume_recent_dismissal(cx.app(), ev.position)) return;
                          views::menu::open_popup_menu_at(h.menu, ev.position, ui::Corner::TopLeft, h.entries(), w, cx,
-                                                         std::nullopt, [&h](ui::Window&, ui::App&) { ++h.dismissed; });
+                                                         h.width, [&h](ui::Window&, ui::App&) { ++h.dismissed; });
                          cx.notify();
                        }))
         .child(views::menu::render_open_menu(cx.app(), menu));
@@ -81,7 +83,7 @@ struct Fixture {
 
   Fixture() : window(open()) {}
   ui::harness::TestWindow open() {
-    auto [w, v] = h.open<MenuHost>([this](auto&) { return MenuHost{[this] { return sample_entries(counts); }, {}, 0}; },
+    auto [w, v] = h.open<MenuHost>([this](auto&) { return MenuHost{[this] { return sample_entries(counts); }, {}, 0, std::nullopt}; },
                                    ui::Size{900, 600});
     view = v;
     return w;
@@ -315,14 +317,25 @@ TEST(PopupMenu, AimingTowardTheSubmenuKeepsItOpenUntilThePointerRests) {
   f.settle();
   ASSERT_TRUE(f.window.find("menu-row-Archive"));
   const auto archive = *f.window.bounds("menu-row-Archive");
+  EXPECT_FALSE(f.window.find("menu-aim-bridge"));
   // Out of the row toward the lower part of the submenu: it stays open on the way and inside.
   f.window.mouse_move({move.right() + 2, labels.center().y});
   f.settle();
   EXPECT_TRUE(f.window.find("menu-row-Archive"));
+  // Meanwhile the way to the submenu is covered, so the rows it crosses stay unlit.
+  const auto bridge = f.window.bounds("menu-aim-bridge");
+  ASSERT_TRUE(bridge.has_value());
+  const auto panel = *f.window.bounds("menu-row-Inbox");
+  EXPECT_NEAR(bridge->left(), move.right() + 2, 1);
+  EXPECT_GE(bridge->right(), panel.left() - 8);
+  EXPECT_LE(bridge->top(), labels.center().y);
+  EXPECT_GE(bridge->bottom(), archive.bottom());
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-aiming.png");
   f.window.mouse_move({archive.left() + 10, archive.center().y});
   f.settle();
   EXPECT_TRUE(f.window.find("menu-row-Archive"));
   EXPECT_FALSE(f.window.find("menu-row-Bug"));
+  EXPECT_FALSE(f.window.find("menu-aim-bridge"));
 
   // Resting on the way for longer than the aim's patience closes it.
   f.window.mouse_move({move.right() - 4, move.center().y});
@@ -335,6 +348,31 @@ TEST(PopupMenu, AimingTowardTheSubmenuKeepsItOpenUntilThePointerRests) {
     return !f.window.find("menu-row-Archive").has_value();
   }, 2s));
   EXPECT_FALSE(f.window.find("menu-row-Bug"));
+}
+
+// A menu of a fixed width is exactly that wide and keeps its rows 20 px (zoomed) inside it.
+TEST(PopupMenu, AFixedWidthMenuKeepsItsRowsInside) {
+  Fixture f;
+  theme::set_ui_zoom_percent(f.h.app(), 150);
+  f.view.update(f.h.app(), [](MenuHost& h, auto&) {
+    auto make = h.entries;
+    h.entries = [make] {
+      auto entries = make();
+      entries.push_back(MenuEntry::item("Open the pull request of this branch in the browser beside the terminal"));
+      return entries;
+    };
+    h.width = 360;
+  });
+  f.right_click({40, 40});
+  ASSERT_TRUE(f.host().menu.is_open());
+  EXPECT_NEAR(f.window.bounds("popup-menu")->size.width, 360, 0.5);
+  for (const char* id : {"menu-row-Open", "menu-row-Move to",
+                         "menu-row-Open the pull request of this branch in the browser beside the terminal"}) {
+    SCOPED_TRACE(id);
+    ASSERT_TRUE(f.window.bounds(id).has_value());
+    EXPECT_LE(f.window.bounds(id)->size.width, 330.5);
+  }
+  (void)f.window.save_png(VASDEL_BINARY_DIR "/views-menu-fixed-width.png");
 }
 
 TEST(PopupMenu, LeavingTheRowAwayFromItsSubmenuClosesIt) {
@@ -436,6 +474,33 @@ TEST(SubmenuGeometry, AimTest) {
     const auto check = views::menu::test_submenu_aim(start, c.p, c.t, row, sub);
     EXPECT_EQ(check.result, c.result) << c.p.x << "," << c.p.y;
     EXPECT_FLOAT_EQ(check.record.best_distance, c.best) << c.p.x << "," << c.p.y;
+  }
+}
+
+TEST(SubmenuGeometry, TheAimBridgeSpansFromTheStartToTheNearEdge) {
+  const auto row = ui::Bounds::from_ltrb(0, 100, 188, 130);
+  const auto right = ui::Bounds::from_ltrb(212, 96, 420, 300);
+  const auto left = ui::Bounds::from_ltrb(-300, 96, -20, 300);
+  const float nan = std::nanf("");
+  struct Case {
+    const char* name;
+    ui::Point start;
+    ui::Bounds sub;
+    ui::Bounds bridge;
+  };
+  const Case cases[] = {
+      {"to the right", {190, 120}, right, ui::Bounds::from_ltrb(190, 90, 212, 306)},
+      {"start below the submenu", {190, 320}, right, ui::Bounds::from_ltrb(190, 90, 212, 320)},
+      {"to the left", {-2, 120}, left, ui::Bounds::from_ltrb(-20, 90, -2, 306)},
+      {"no start point", {nan, nan}, right, ui::Bounds::from_ltrb(212, 90, 212, 306)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto b = views::menu::aim_bridge(c.start, row, c.sub);
+    EXPECT_FLOAT_EQ(b.left(), c.bridge.left());
+    EXPECT_FLOAT_EQ(b.top(), c.bridge.top());
+    EXPECT_FLOAT_EQ(b.right(), c.bridge.right());
+    EXPECT_FLOAT_EQ(b.bottom(), c.bridge.bottom());
   }
 }
 

@@ -36,6 +36,16 @@ float near_edge_x(ui::Bounds row, ui::Bounds submenu) {
   return row.center().x <= submenu.center().x ? submenu.left() : submenu.right();
 }
 
+ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu) {
+  // std::fmin and std::fmax take the number when the other operand is NaN.
+  const float edge = near_edge_x(row, submenu);
+  const float left = std::fmin(start.x, edge);
+  const float right = std::fmax(start.x, edge);
+  const float top = std::fmin(start.y, submenu.top() - kAimSlack);
+  const float bottom = std::fmax(start.y, submenu.bottom() + kAimSlack);
+  return ui::Bounds{{left, top}, {right - left, bottom - top}};
+}
+
 AimCheck test_submenu_aim(const AimRecord& aim, ui::Point pointer, float time_ms, ui::Bounds row, ui::Bounds submenu) {
   AimRecord next = aim;
   if (contains_closed(submenu, pointer)) return {next, AimResult::InsideSubmenu};

@@ -42,4 +42,10 @@ AimCheck test_submenu_aim(const AimRecord& aim, ui::Point pointer, float time_ms
 // the submenu's, else its right edge.
 float near_edge_x(ui::Bounds row, ui::Bounds submenu);
 
+// While the pointer travels from `start` toward the open submenu, the area it crosses: from the
+// start to the submenu's near edge, and from the higher of the start and 6 above the submenu to
+// the lower of the start and 6 below it. Drawn over the menu, it keeps the rows on the way from
+// lighting up. A NaN coordinate gives way to the other one.
+ui::Bounds aim_bridge(ui::Point start, ui::Bounds row, ui::Bounds submenu);
+
 }  // namespace views::menu

@@ -21,6 +21,7 @@ constexpr float kSubmenuMaxWidth = 320;
 constexpr float kSubmenuGap = 12;
 constexpr float kSubmenuLift = 4;
 constexpr float kWindowMargin = 8;
+constexpr float kFixedRowInset = 20;
 constexpr float kFastPointer = 0.4f;  // px per ms
 constexpr auto kOpenDelay = 100ms;
 constexpr auto kAimPeriod = 60ms;
@@ -161,6 +162,7 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
   std::weak_ptr<SubmenuState> weak = state;
   auto row_sink = state->row_bounds;
   auto row = ui::div()
+                 .relative()
                  .w_full()
                  .rounded(ui::px(6 * z))
                  .child(render_menu_row(window, state->entry, state->is_open))
@@ -174,6 +176,8 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                    else leave_submenu_row(s, w, a);
                  });
   if (!state->is_open || !state->submenu) return row;
+  // The row stays lit while its submenu shows.
+  row = std::move(row).bg(blocks::hsla(theme::get_or_build_current(app)->hover()));
   // Beside the row: to its right, or to its left when a full-width submenu would not fit.
   const ui::Bounds rb = *state->row_bounds;
   const float gap = kSubmenuGap * z;
@@ -193,7 +197,15 @@ ui::AnyElement render_submenu_row(const std::shared_ptr<SubmenuState>& state, ui
                                              .absolute()
                                              .inset(ui::px(0)))))
           .priority(310);
-  return std::move(row).child(std::move(overlay));
+  row = std::move(row).child(std::move(overlay));
+  if (state->aim.state != 1) return row;
+  // Over the menu and the submenu while the pointer heads for it: the rows it crosses stay unlit
+  // and open nothing.
+  const ui::Bounds bridge = aim_bridge(state->aim.start, rb, *state->submenu_bounds);
+  return std::move(row).child(
+      ui::deferred(ui::anchored().position(bridge.origin).child(
+                       ui::div().id("menu-aim-bridge").w(ui::px(bridge.size.width)).h(ui::px(bridge.size.height)).occlude()))
+          .priority(320));
 }
 
 }  // namespace
@@ -505,6 +517,10 @@ void open_popup_menu_at(OpenMenu& slot, ui::Point at, ui::Corner corner, std::op
                         std::function<void(ui::App&)> changed,
                         std::function<void(ui::Window&, ui::App&)> on_dismiss) {
   slot.close(&window, app);
+  // A menu of a fixed width keeps its rows 20 px (at 100 %) inside it; nested rows keep theirs.
+  if (width)
+    for (MenuEntry& e : entries)
+      if (!e.is_separator()) e.width_limit = *width - kFixedRowInset * zoom(app);
   auto menu = PopupMenu::build(window, app, [&](PopupMenu& m, ui::Window&, ui::Context<PopupMenu>& cx) {
     new_popup_menu(m, entries, cx);
     if (width) m.min_w(*width).max_w(*width);

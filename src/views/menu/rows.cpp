@@ -150,11 +150,14 @@ ui::AnyElement render_label_row(ui::App& app, const MenuEntry& entry) {
   const blocks::Look look(app);
   auto row = ui::div()
                  .id("menu-label-" + entry.label)
+                 .w_full()
                  .flex_row()
                  .items_center()
                  .gap(look.px(6))
-                 .px(look.px(6))
-                 .py(look.px(4))
+                 .pt(look.px(4))
+                 .pr(look.px(10))
+                 .pb(look.px(2))
+                 .pl(look.px(6))
                  .text_size(look.px(12))
                  .font_weight(500)
                  .text_color(hsla(look.c().fg_faint()));
