@@ -87,6 +87,13 @@ struct Bench {
       window->draw();
     }
   }
+  // One wheel step over the list and the one frame it asks for (the pointer stays where it is, so
+  // no move draws a frame of its own).
+  void wheel(ui::Point at, float dy) {
+    window->window().dispatch_input(
+        ui::ScrollWheelEvent{at, {ui::ScrollDelta::Unit::Pixels, {0, dy}}, {}, ui::TouchPhase::Moved});
+    window->draw();
+  }
   QImage image{360, 900, QImage::Format_ARGB32_Premultiplied};
   void paint() {
     image.fill(Qt::black);
@@ -122,12 +129,11 @@ void BM_ContextPanelScrollFrame(benchmark::State& state) {
   b.build();
   const auto area = b.window->bounds("details-scroll").value();
   const ui::Point at{area.left() + 100, area.top() + 200};
+  b.window->mouse_move(at);
   float dy = 0;
   for (auto _ : state) {
     dy = dy < 0 ? 40 : -40;
-    b.window->scroll_pixels(at, {0, dy});
-    b.window->window().refresh();
-    b.window->draw();
+    b.wheel(at, dy);
   }
 }
 BENCHMARK(BM_ContextPanelScrollFrame)->Unit(benchmark::kMicrosecond);
@@ -164,13 +170,13 @@ void BM_ContextPanelScrollVsDirect(benchmark::State& state) {
   const bench_views::DirectPaint direct(b.window->window().scene());
   const auto area = b.window->bounds("details-scroll").value();
   const ui::Point at{area.left() + 100, area.top() + 200};
+  b.window->mouse_move(at);
   double scrolled = 0, unchanged = 0, baseline = 0;
   float dy = 0;
   for (auto _ : state) {
     dy = dy < 0 ? 40 : -40;
     const double t = timed([&] {
-      b.window->scroll_pixels(at, {0, dy});
-      b.window->draw();
+      b.wheel(at, dy);
       b.paint();
     });
     scrolled += t;
