@@ -1,13 +1,6 @@
 #include "app/process_values.hpp"
 
-#include <atomic>
-
 namespace app {
-namespace {
-
-std::atomic<bool> g_first_run{false};
-
-}  // namespace
 
 DeepLinks& deep_link_channel() {
   static DeepLinks links = [] {
@@ -16,8 +9,5 @@ DeepLinks& deep_link_channel() {
   }();
   return links;
 }
-
-bool first_run() { return g_first_run.load(); }
-void set_first_run_flag(bool value) { g_first_run.store(value); }
 
 }  // namespace app

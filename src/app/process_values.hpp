@@ -14,8 +14,4 @@ struct DeepLinks {
 };
 DeepLinks& deep_link_channel();
 
-// True when this app id has never finished onboarding nor kept any host state.
-bool first_run();
-void set_first_run_flag(bool value);
-
 }  // namespace app

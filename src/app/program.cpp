@@ -23,6 +23,7 @@
 #include "views/app_keys.hpp"
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
+#include "views/onboarding/first_run.hpp"
 
 namespace app {
 namespace {
@@ -115,8 +116,7 @@ int program_main(std::span<const std::string> args) {
   remote::registry::set_host_registry(remote::registry::setup(
       app_id, state::app_data_dir(app_id).parent_path(), state::process_env("VASDEL_URL")));
   state::palette_usage::load(state::app_state_file("palette.json"));
-  set_first_run_flag(!std::filesystem::exists(state::app_state_file("onboarded")) &&
-                     !std::filesystem::exists(state::app_data_dir(app_id)));
+  views::onboarding::detect_first_run(app_id);
   state::page_prefs::load_app_mode_at_start(state::page_prefs::mode_path());
 
   const auto link = find_deep_link(args);

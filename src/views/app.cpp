@@ -14,6 +14,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
+#include "views/onboarding/first_run.hpp"
 #include "views/pages/empty_page.hpp"
 
 namespace views {
@@ -102,6 +103,10 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
 
   // 11. Focus.
   focus_handle_.focus(window);
+
+  // The onboarding on a first start, or once per process when KT_ONBOARDING asks; the home page
+  // stays underneath.
+  if (onboarding::take_onboarding_due(state::process_env("KT_ONBOARDING"))) show_onboarding(window, cx);
 
   // 12. The host's events.
   start_host_events(cx);

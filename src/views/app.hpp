@@ -21,6 +21,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/notices/notice_stack.hpp"
+#include "views/onboarding/onboarding.hpp"
 #include "views/page_location.hpp"
 #include "views/palette/palette.hpp"
 #include "views/reconnecting.hpp"
@@ -128,6 +129,14 @@ class VasdelApp {
   void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
   const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
 
+  // The first-start guide, shown over the pages until it ends (replacing one shown before).
+  void show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::optional<ui::View<onboarding::Onboarding>>& onboarding() const { return onboarding_; }
+  // A new agent tab with the host's default agent: in the space once the sidebar lists it (20
+  // tries, 150 ms apart), else in the sidebar's default space.
+  void start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
+
   // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
   // the session, the latest reopened through the host on request.
   void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
@@ -212,6 +221,9 @@ class VasdelApp {
   std::optional<ui::View<palette::Palette>> palette_;
   ui::Subscription palette_subscription_;
   ui::Task<> palette_fetch_;
+
+  std::optional<ui::View<onboarding::Onboarding>> onboarding_;
+  ui::Subscription onboarding_subscription_;
 
   std::optional<core::Instant> timing_start_;
   float sidebar_width_ = 264;

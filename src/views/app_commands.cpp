@@ -18,8 +18,9 @@ bool hidden_in_studio(std::string_view id) {
 
 void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx) {
   if (id == "app.palette") return toggle_palette(false, window, cx);
-  // While the palette is open its keys are its own.
-  if (palette_) return;
+  // While the palette is open its keys are its own; while the onboarding shows only the palette
+  // opens.
+  if (palette_ || onboarding_) return;
   auto command = command_for_id(id);
   if (!command) return;
   if (state::page_prefs::current_app_mode() == records::AppMode::Studio && hidden_in_studio(id)) return;

@@ -73,7 +73,8 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
             if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
               with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
           },
-          // New issues, the start form, onboarding, the add-host prompt and adding
+          [&](const pe::ShowOnboarding&) { show_onboarding(window, cx); },
+          // New issues, the start form, the add-host prompt and adding
           // files come with their views; until then the request has nothing to act on.
           [&](const auto&) {},
       },

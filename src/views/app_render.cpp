@@ -317,6 +317,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   root = std::move(root).child(ui::AnyView(reconnecting_));
   root = std::move(root).child(ui::AnyView(notices_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
+  if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
   if (timing_start_) {
     const bool data = sidebar_.read(cx.app()).has_listing();
     root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App& app) {

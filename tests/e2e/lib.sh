@@ -12,6 +12,14 @@ e2e_begin() {
   client=$1 host=$2 seed=$3 out=$4
   work=$(mktemp -d)
   host_pid="" client_pid=""
+  # Each app id the script starts has finished the onboarding, so its window opens on its pages;
+  # a script that walks the onboarding itself sets e2e_first_run=1 before e2e_begin.
+  if [ "${e2e_first_run:-0}" != 1 ]; then
+    mkdir -p "$work/data/vasdel"
+    for id in $(grep -o 'KT_APP_ID=[A-Za-z0-9_.-]*' "$0" | cut -d= -f2 | sort -u); do
+      printf '1\n' >"$work/data/vasdel/$id.onboarded"
+    done
+  fi
   trap e2e_cleanup EXIT
 }
 

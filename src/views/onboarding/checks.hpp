@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/setup.hpp"
+
+// How the server on this computer is installed, and the machine check's rows built from what the
+// server reported about its set-up.
+namespace views::runners {
+
+enum class Platform : std::uint8_t { windows, linux, macos };
+
+struct InstallKind {
+  enum class Kind : std::uint8_t {
+    windows_source_script,  // the source tree's PowerShell install script (the default)
+    windows_script_at,      // an installed copy's "tasks.ps1" at `path`
+    systemd_script,         // the source tree's systemd install script
+    systemd_sockets,        // an installed Linux copy: the systemd socket units
+    macos_script,           // the source tree's macOS install script
+    start_command,          // an installed macOS copy: the start command at `path`
+  };
+  Kind kind = Kind::windows_source_script;
+  std::string path;
+  bool operator==(const InstallKind&) const = default;
+};
+
+// From the program's own path: a copy inside a source checkout (a folder at or above the
+// program's folder holds ".git") gets its platform's install script of the source tree; an
+// installed copy gets what installs the server beside it.
+InstallKind classify_install(const std::optional<std::filesystem::path>& program, Platform platform);
+// This program's kind, worked out once per process.
+const InstallKind& current_install();
+Platform current_platform();
+
+}  // namespace views::runners
+
+namespace views::onboarding {
+
+// Where the seats launcher's source is published; named in the "seats" row when it is missing.
+inline constexpr std::string_view kSeatsRepository = "https://github.com/vasdel/seats";
+
+// One line of the machine check.
+struct SetupCheckRow {
+  std::string title;
+  std::string detail;
+  std::vector<std::string> items;
+  std::optional<std::string> command;  // what fixes it, for the user to copy
+  bool ok = false;
+  bool operator==(const SetupCheckRow&) const = default;
+};
+
+// The command that starts the server for an install kind.
+std::string server_start_command(const runners::InstallKind& install);
+
+// One row without an answer from the server; with one, the server row and then the two rows of
+// seats mode (launcher found, accounts of the default tool) or the agent command's row.
+std::vector<SetupCheckRow> local_server_checks(const std::optional<records::SetupStatus>& status,
+                                               const runners::InstallKind& install, bool seats_mode);
+
+// The row's description: the detail, then ": " and the items joined with ", " when there are any.
+std::string describe_check(const SetupCheckRow& row);
+
+}  // namespace views::onboarding

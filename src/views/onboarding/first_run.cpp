@@ -1,0 +1,50 @@
+#include "views/onboarding/first_run.hpp"
+
+#include <atomic>
+#include <fstream>
+#include <system_error>
+
+#include "state/paths.hpp"
+
+namespace views::onboarding {
+
+namespace fs = std::filesystem;
+
+namespace {
+std::atomic<bool> g_first_run{false};
+std::atomic<bool> g_env_used{false};
+}  // namespace
+
+fs::path marker_path(std::string_view app_id) {
+  return state::replace_extension(state::app_data_dir(app_id), "onboarded");
+}
+
+bool first_run_for(const fs::path& marker, const fs::path& state_file) {
+  std::error_code ec;
+  const bool has_marker = fs::exists(marker, ec);
+  const bool has_state = fs::exists(state_file, ec);
+  return !has_marker && !has_state;
+}
+
+void detect_first_run(std::string_view app_id) {
+  g_first_run.exchange(first_run_for(marker_path(app_id), state::app_data_dir(app_id)));
+}
+
+void set_first_run_flag(bool value) { g_first_run.exchange(value); }
+
+bool take_onboarding_due(const std::optional<std::string>& kt_onboarding) {
+  if (g_first_run.exchange(false)) return true;
+  if (kt_onboarding && *kt_onboarding == "1") return !g_env_used.exchange(true);
+  return false;
+}
+
+void reset_env_onboarding_for_tests() { g_env_used.store(false); }
+
+void write_marker(const fs::path& marker) {
+  std::error_code ec;
+  if (marker.has_parent_path()) fs::create_directories(marker.parent_path(), ec);
+  std::ofstream out(marker, std::ios::binary | std::ios::trunc);
+  if (out) out.write("1\n", 2);
+}
+
+}  // namespace views::onboarding

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Whether the window opens on the onboarding instead of the pages, and the marker that says it
+// was finished for an app id.
+namespace views::onboarding {
+
+// "<app state file>.onboarded": the app's state file with its extension replaced.
+std::filesystem::path marker_path(std::string_view app_id);
+
+// Sets the process-wide first-run flag (one exchange): true when neither the onboarded marker nor
+// the app's state file exists.
+void detect_first_run(std::string_view app_id);
+// As `detect_first_run` for the two paths given.
+bool first_run_for(const std::filesystem::path& marker, const std::filesystem::path& state_file);
+void set_first_run_flag(bool value);
+
+// Whether the root view being built shows the onboarding: the first-run flag, taken (read and
+// cleared at once) so only the first root view of a process sees it; else `kt_onboarding` (the
+// value of KT_ONBOARDING) being exactly "1", which counts once per process.
+bool take_onboarding_due(const std::optional<std::string>& kt_onboarding);
+// Tests only: forgets that KT_ONBOARDING was used.
+void reset_env_onboarding_for_tests();
+
+// Writes "1\n" to the marker, creating its folders; failures are dropped, as the next start then
+// merely shows the onboarding again.
+void write_marker(const std::filesystem::path& marker);
+
+}  // namespace views::onboarding

@@ -1,0 +1,501 @@
+#include "views/onboarding/onboarding.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "api/client_host.hpp"
+#include "api/client_preferences.hpp"
+#include "api/client_spaces.hpp"
+#include "core/text.hpp"
+#include "state/page_prefs.hpp"
+#include "state/paths.hpp"
+#include "theme/theme.hpp"
+#include "views/onboarding/first_run.hpp"
+#include "views/tasks/frame.hpp"
+
+namespace views::onboarding {
+
+using namespace std::chrono_literals;
+
+std::string folder_name(std::string_view path) {
+  std::string_view rest = path;
+  while (!rest.empty()) {
+    const auto cut = rest.find_last_of("/\\");
+    if (cut == std::string_view::npos) return std::string(rest);
+    if (cut + 1 < rest.size()) return std::string(rest.substr(cut + 1));
+    rest = rest.substr(0, cut);
+  }
+  return std::string(path);
+}
+
+std::string gigabytes_one_decimal(std::uint64_t bytes) {
+  return fmt::format("{:.1f} GB", static_cast<double>(bytes) / 1073741824.0);
+}
+
+std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<CreatedSpace>& created) {
+  if (step == 0) return "Get started";
+  if (step == Onboarding::kLastStep) return "Start my first agent";
+  if (step != 3) return "Continue";
+  if (folder.empty() && workspace && name == workspace->name) return "Skip";
+  if (!folder.empty() && (!created || folder != created->folder)) return "Add project";
+  return "Continue";
+}
+
+Onboarding::Onboarding(api::client::Client api, std::optional<std::string> current_workspace, ui::Window& window,
+                       ui::Context<Onboarding>& cx)
+    : api_(std::move(api)), current_workspace_id_(std::move(current_workspace)) {
+  marker_path_ = marker_path(state::app_id());
+  auto input = [&](const char* placeholder) {
+    return cx.new_view<ui::kit::InputState>([placeholder](auto&) {
+      ui::kit::InputState s;
+      s.placeholder(placeholder);
+      return s;
+    });
+  };
+  name_input_ = input("Personal");
+  folder_input_ = input("~/code/my-project");
+  // The step's label and the name badge follow what is typed.
+  for (const auto* in : {&name_input_, &folder_input_})
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        *in, [](Onboarding&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+                ui::Context<Onboarding>& ocx) { ocx.notify(); }));
+  // Enter in a field continues; with ctrl held (the input's other Enter) it does not.
+  for (const auto* in : {&name_input_, &folder_input_})
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+        *in, [handle = window.handle()](Onboarding& o, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent& e,
+                                        ui::Context<Onboarding>& ocx) {
+          if (e.secondary) return;
+          if (ui::Window* w = ocx.app().window(handle)) o.continue_step(*w, ocx);
+        }));
+  focus_.focus(window);
+  imports_ = cx.new_view<imports_panel::ImportsPanel>([&](ui::Context<imports_panel::ImportsPanel>& icx) {
+    return imports_panel::ImportsPanel(api_, current_workspace_id_, false, icx);
+  });
+  theme_setting_ = state::theme::load_theme_file(state::theme::resolve_theme_file_path());
+  refresh_setup_status(cx);
+  load_workspaces(cx);
+  load_preferences(cx);
+  load_setup_folders(cx);
+}
+
+std::string Onboarding::name_text(ui::App& app) const { return std::string(core::trim(name_input_.read(app).text())); }
+std::string Onboarding::folder_text(ui::App& app) const {
+  return std::string(core::trim(folder_input_.read(app).text()));
+}
+
+// ---- the step machine ----
+
+void Onboarding::go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx) {
+  step_ = std::min(step, kLastStep);
+  ++step_changes_;
+  left_welcome_ = false;
+  if (step_ == 2) play_reveal(cx);
+  if (step_ == 3 && imports_.read(cx.app()).load_state() == imports_panel::ImportsLoadState::Failed)
+    imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
+  if (step_ == 6 && pairing_.kind != PairingOfferState::Kind::Ready) start_pairing_offer(cx);
+  cx.notify();
+}
+
+void Onboarding::continue_step(ui::Window&, ui::Context<Onboarding>& cx) {
+  if (busy_) return;
+  switch (step_) {
+    case 3: return continue_workspace(cx);
+    case 4:
+      if (agent_limit_ && capacity_) {
+        saving_limit_ = true;
+        const std::optional<std::uint32_t> sent =
+            *agent_limit_ == capacity_->suggested_limit ? std::nullopt : std::optional(*agent_limit_);
+        tasks::start_view_task(
+            cx, [api = api_, sent] { return api::client::set_agent_limit(api, sent); },
+            [](Onboarding& o, core::Result<records::Preferences>, ui::Context<Onboarding>& ocx) {
+              o.saving_limit_ = false;
+              ocx.notify();
+            })
+            .detach();
+      }
+      return go_to_step(5, cx);
+    case kLastStep:
+      return finish({OnboardingEvent::Kind::StartAgent,
+                     created_space_ ? std::optional(created_space_->id) : std::nullopt},
+                    cx);
+    default: {
+      const bool leaving_welcome = step_ == 0;
+      go_to_step(static_cast<std::uint8_t>(step_ + 1), cx);
+      if (leaving_welcome) {
+        left_welcome_ = true;
+        start_welcome_transition(1, cx);
+      }
+    }
+  }
+}
+
+void Onboarding::go_back(ui::Context<Onboarding>& cx) {
+  if (step_ == 0) return;
+  go_to_step(static_cast<std::uint8_t>(step_ - 1), cx);
+  if (step_ == 0) {
+    back_to_welcome_ = true;
+    start_welcome_transition(0, cx);
+  }
+}
+
+void Onboarding::continue_workspace(ui::Context<Onboarding>& cx) {
+  const std::string name = name_text(cx.app());
+  const std::string folder = folder_text(cx.app());
+  const bool rename = workspace_ && !name.empty() && name != workspace_->name;
+  const bool add = !folder.empty() && (!created_space_ || folder != created_space_->folder);
+  if (!rename && !add) return go_to_step(4, cx);
+  busy_ = true;
+  create_error_.reset();
+  cx.notify();
+  std::optional<std::string> workspace_id = workspace_ ? std::optional(workspace_->id) : std::nullopt;
+  tasks::start_view_task(
+      cx,
+      [api = api_, rename, add, name, folder, workspace_id]() -> core::Result<std::optional<std::string>> {
+        if (rename)
+          if (auto r = api::client::rename_workspace(api, *workspace_id, name); !r) return std::unexpected(r.error());
+        if (!add) return std::optional<std::string>();
+        auto created = api::client::add_space(api, folder, workspace_id, false);
+        if (!created) return std::unexpected(created.error());
+        return std::optional(created->id);
+      },
+      [name, folder](Onboarding& o, core::Result<std::optional<std::string>> answer, ui::Context<Onboarding>& ocx) {
+        o.apply_workspace_creation(std::move(answer), name, folder, ocx);
+      })
+      .detach();
+}
+
+void Onboarding::apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name,
+                                          std::string folder, ui::Context<Onboarding>& cx) {
+  busy_ = false;
+  if (!answer) {
+    create_error_ = answer.error().message();
+    cx.notify();
+    return;
+  }
+  if (workspace_ && !name.empty()) workspace_->name = name;
+  if (*answer) created_space_ = CreatedSpace{std::move(folder), std::move(**answer)};
+  go_to_step(4, cx);
+}
+
+void Onboarding::finish(OnboardingEvent exit, ui::Context<Onboarding>& cx) {
+  write_marker(marker_path_);
+  if (pairing_.kind == PairingOfferState::Kind::Ready)
+    ui::background([api = api_, code = pairing_.offer.code] { (void)api::client::delete_pairing_offer(api, code); })
+        .detach();
+  cx.emit(std::move(exit));
+}
+
+void Onboarding::add_remote_host(ui::Context<Onboarding>& cx) {
+  cx.emit(OnboardingEvent{OnboardingEvent::Kind::AddRemoteHost, std::nullopt});
+}
+
+// ---- animations ----
+
+void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
+  reveal_tick_ = 0;
+  cx.notify();
+  // Detached: a restart does not stop an earlier reveal, which keeps counting.
+  cx.spawn([](ui::WeakView<Onboarding> view, ui::AsyncApp app) -> ui::Task<> {
+      for (int i = 0; i < 3; ++i) {
+        co_await app.timer(380ms);
+        auto r = view.update(app.app(), [](Onboarding& o, ui::Context<Onboarding>& ocx) {
+          if (o.reveal_tick_ < 255) ++o.reveal_tick_;
+          ocx.notify();
+        });
+        if (!r) co_return;
+      }
+    })
+      .detach();
+}
+
+void Onboarding::start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
+  transition_id_ = step_changes_;
+  transition_direction_ = direction;
+  cx.notify();
+  cx.spawn([id = transition_id_, direction](ui::WeakView<Onboarding> view, ui::AsyncApp app) -> ui::Task<> {
+      co_await app.timer(650ms);
+      (void)view.update(app.app(), [&](Onboarding& o, ui::Context<Onboarding>& ocx) {
+        // A newer flight is left alone.
+        if (o.transition_id_ != id || o.transition_direction_ != direction) return;
+        o.transition_direction_ = 2;
+        ocx.notify();
+      });
+    })
+      .detach();
+}
+
+// ---- keys ----
+
+bool Onboarding::on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx) {
+  const auto& k = event.keystroke;
+  if (k.key == "escape") {
+    ui::App& app = cx.app();
+    const bool in_input = name_input_.read(app).focus_handle().is_focused(window) ||
+                          folder_input_.read(app).focus_handle().is_focused(window);
+    if (!in_input) return false;
+    focus_.focus(window);
+    cx.notify();
+    return true;
+  }
+  if (k.key == "enter" && !k.modifiers.any()) {
+    continue_step(window, cx);
+    return true;
+  }
+  return false;
+}
+
+// ---- the host's setup ----
+
+std::uint8_t Onboarding::effective_launcher() const {
+  if (launcher_ != kUnchosen) return launcher_;
+  if (setup_.kind != SetupState::Kind::Loaded) return kUnchosen;
+  return setup_.status.agent_launcher && *setup_.status.agent_launcher == "direct" ? kDirect : kSeats;
+}
+
+std::vector<SetupCheckRow> Onboarding::checks() const {
+  switch (setup_.kind) {
+    case SetupState::Kind::Loaded:
+      return local_server_checks(setup_.status, runners::current_install(), effective_launcher() == kSeats);
+    case SetupState::Kind::Failed:
+      if (setup_.error == kOlderServer) return {};
+      return local_server_checks(std::nullopt, runners::current_install(), launcher_ != kDirect);
+    case SetupState::Kind::NotLoaded: return {};
+  }
+  return {};
+}
+
+void Onboarding::refresh_setup_status(ui::Context<Onboarding>& cx) {
+  setup_ = SetupState{};
+  if (step_ == 2) play_reveal(cx);
+  const bool recheck = setup_requested_;
+  setup_requested_ = true;
+  refreshing_setup_ = true;
+  cx.notify();
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::get_setup(api); },
+      [recheck](Onboarding& o, core::Result<records::SetupStatus> answer, ui::Context<Onboarding>& ocx) {
+        o.apply_setup_status(std::move(answer), recheck, ocx);
+      })
+      .detach();
+}
+
+void Onboarding::apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck,
+                                    ui::Context<Onboarding>& cx) {
+  refreshing_setup_ = false;
+  if (answer) {
+    setup_.kind = SetupState::Kind::Loaded;
+    setup_.status = std::move(*answer);
+    if (recheck) {
+      if (!workspace_) load_workspaces(cx);
+      if (folders_.empty()) {
+        folders_loading_ = true;
+        load_setup_folders(cx);
+      }
+      if (!capacity_) load_capacity(cx);
+      imports_.update(cx.app(), [](imports_panel::ImportsPanel& p, auto& pcx) { p.refresh_sources(pcx); });
+    }
+  } else {
+    const auto* host = answer.error().host_error();
+    setup_.kind = SetupState::Kind::Failed;
+    setup_.error = host && host->http_status() == 404 ? std::string(kOlderServer) : answer.error().message();
+  }
+  cx.notify();
+}
+
+void Onboarding::set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx) {
+  if (launcher > kSeats) return;
+  const std::uint8_t current = effective_launcher();
+  if (current != kUnchosen && current == launcher) return;
+  launcher_ = launcher;
+  launcher_error_.reset();
+  play_reveal(cx);
+  cx.notify();
+  tasks::start_view_task(
+      cx,
+      [api = api_, word = std::string(launcher == kDirect ? "direct" : "seats")] {
+        return api::client::set_agent_launcher(api, word);
+      },
+      [](Onboarding& o, core::Result<records::Preferences> answer, ui::Context<Onboarding>& ocx) {
+        if (!answer) o.launcher_error_ = "Could not save the choice: " + answer.error().message();
+        ocx.notify();
+      })
+      .detach();
+}
+
+void Onboarding::run_setup_script(std::string program, ui::Context<Onboarding>& cx) {
+  if (fix_running_) return;
+  fix_running_ = true;
+  fix_error_.reset();
+  cx.notify();
+  tasks::start_view_task(
+      cx, [program = std::move(program)] { return run_fix_command(program); },
+      [](Onboarding& o, FixOutcome outcome, ui::Context<Onboarding>& ocx) {
+        o.fix_running_ = false;
+        switch (outcome.kind) {
+          case FixOutcome::Kind::Ok: o.fix_error_.reset(); break;
+          case FixOutcome::Kind::StartFailed: o.fix_error_ = "Could not run it: " + outcome.text; break;
+          case FixOutcome::Kind::Failed:
+            o.fix_error_ = outcome.text.empty() ? "The script failed; see ~/Library/Logs/vasdel." : outcome.text;
+            break;
+        }
+        o.refresh_setup_status(ocx);
+      })
+      .detach();
+}
+
+// ---- the loads started with the view ----
+
+void Onboarding::load_workspaces(ui::Context<Onboarding>& cx) {
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::list_workspaces(api); },
+      [](Onboarding& o, core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& ocx) {
+        o.apply_workspaces(std::move(answer), ocx);
+      })
+      .detach();
+}
+
+void Onboarding::apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> answer,
+                                  ui::Context<Onboarding>& cx) {
+  if (!answer) return;
+  const records::WorkspaceSummary* picked = nullptr;
+  if (current_workspace_id_)
+    for (const auto& w : *answer)
+      if (w.id == *current_workspace_id_) {
+        picked = &w;
+        break;
+      }
+  if (!picked && !answer->empty()) picked = &answer->front();
+  if (picked) {
+    workspace_ = WorkspaceChoice{picked->id, picked->name};
+    name_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+      s.set_text(picked->name, icx);
+    });
+    imports_.update(cx.app(), [&](imports_panel::ImportsPanel& p, auto&) { p.set_workspace(picked->id); });
+  }
+  cx.notify();
+}
+
+void Onboarding::load_preferences(ui::Context<Onboarding>& cx) { load_capacity(cx); }
+
+void Onboarding::load_capacity(ui::Context<Onboarding>& cx) {
+  struct Loaded {
+    core::Result<records::MachineCapacity> capacity;
+    core::Result<records::Preferences> prefs;
+  };
+  tasks::start_view_task(
+      cx,
+      [api = api_] {
+        auto capacity = api::client::get_machine_capacity(api);
+        auto prefs = api::client::fetch_preferences(api);
+        return Loaded{std::move(capacity), std::move(prefs)};
+      },
+      [](Onboarding& o, Loaded loaded, ui::Context<Onboarding>& ocx) {
+        o.apply_capacity(std::move(loaded.capacity), std::move(loaded.prefs), ocx);
+      })
+      .detach();
+}
+
+void Onboarding::apply_capacity(core::Result<records::MachineCapacity> capacity,
+                                core::Result<records::Preferences> prefs, ui::Context<Onboarding>& cx) {
+  if (!capacity) return;
+  capacity_ = std::move(*capacity);
+  if (prefs && prefs->custom_agent_limit && prefs->agent_limit) agent_limit_ = *prefs->agent_limit;
+  else agent_limit_ = capacity_->suggested_limit;
+  cx.notify();
+}
+
+void Onboarding::load_setup_folders(ui::Context<Onboarding>& cx) {
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::list_setup_folders(api); },
+      [](Onboarding& o, core::Result<std::vector<records::FolderSuggestion>> answer, ui::Context<Onboarding>& ocx) {
+        // A failure counts as no suggestion.
+        o.folders_.clear();
+        if (answer) o.folders_.swap(*answer);
+        o.folders_loading_ = false;
+        ocx.notify();
+      })
+      .detach();
+}
+
+// ---- the steps' controls ----
+
+void Onboarding::step_agent_limit(int step, ui::Context<Onboarding>& cx) {
+  if (!agent_limit_ || !capacity_) return;
+  const std::int64_t max = std::max<std::int64_t>(capacity_->max_limit, 1);
+  const std::int64_t next = std::clamp<std::int64_t>(static_cast<std::int64_t>(*agent_limit_) + step, 1, max);
+  agent_limit_ = static_cast<std::uint32_t>(next);
+  cx.notify();
+}
+
+void Onboarding::toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx) {
+  const bool same = folder_text(cx.app()) == path;
+  folder_input_.update(cx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+    s.set_text(same ? std::string() : path, icx);
+  });
+  cx.notify();
+}
+
+void Onboarding::pick_folder(ui::Window& window, ui::Context<Onboarding>& cx) {
+  auto prompts = window.app().services().path_prompts;
+  if (!prompts) return;
+  ui::PathPromptOptions options;
+  options.files = false;
+  options.directories = true;
+  options.multiple = false;
+  options.prompt = "Add space";
+  prompts->prompt_for_paths(options, [weak = cx.weak_view(), &app = cx.app()](
+                                         std::optional<std::vector<std::filesystem::path>> paths) {
+    if (!paths || paths->empty()) return;
+    (void)weak.update(app, [&](Onboarding& o, ui::Context<Onboarding>& ocx) {
+      o.folder_input_.update(ocx.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+        s.set_text(paths->front().string(), icx);
+      });
+      ocx.notify();
+    });
+  });
+}
+
+void Onboarding::set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx) {
+  theme_setting_.mode = mode;
+  (void)theme::save_theme_file(cx.app(), theme_setting_);
+  cx.notify();
+}
+
+void Onboarding::set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx) {
+  // The mode changes even when its file cannot be written; every wording that depends on it is
+  // drawn again.
+  const auto before = state::page_prefs::exchange_app_mode(mode);
+  (void)state::page_prefs::save_app_mode(mode, state::page_prefs::mode_path());
+  if (before != mode) cx.app().refresh_windows();
+  continue_step(window, cx);
+}
+
+// ---- pairing ----
+
+void Onboarding::start_pairing_offer(ui::Context<Onboarding>& cx) {
+  pairing_ = PairingOfferState{PairingOfferState::Kind::Loading, {}, nullptr, {}};
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::create_pairing_offer(api); },
+      [](Onboarding& o, core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& ocx) {
+        o.apply_pairing_offer(std::move(answer), ocx);
+      })
+      .detach();
+}
+
+void Onboarding::apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx) {
+  if (!answer) {
+    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, answer.error().message()};
+  } else if (auto qr = encode_qr(answer->link); !qr) {
+    pairing_ = PairingOfferState{PairingOfferState::Kind::Failed, {}, nullptr, qr.error().message()};
+  } else {
+    pairing_ = PairingOfferState{PairingOfferState::Kind::Ready, std::move(*answer),
+                                 std::make_shared<const QrModules>(std::move(*qr)), {}};
+  }
+  cx.notify();
+}
+
+}  // namespace views::onboarding

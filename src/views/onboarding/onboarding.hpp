@@ -1,0 +1,223 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/answers.hpp"
+#include "records/preferences.hpp"
+#include "records/setup.hpp"
+#include "records/workspaces.hpp"
+#include "state/theme_file.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/imports_panel/imports_panel.hpp"
+#include "views/onboarding/checks.hpp"
+#include "views/onboarding/qr.hpp"
+
+// The first-start guide, shown over the whole window instead of the pages: eight steps from the
+// welcome to the first agent (what the program is, how it will be used, a check of the machine,
+// the first workspace and project, how many agents at once, the look, pairing a phone, and where
+// to begin). Its choices are saved as they are made; finishing writes the onboarded marker and
+// tells the root view where to go.
+namespace views::onboarding {
+
+struct OnboardingEvent {
+  enum class Kind : std::uint8_t {
+    AddRemoteHost,  // onboarding stays shown
+    Close,
+    OpenGraph,
+    OpenPalette,
+    StartAgent,
+  };
+  Kind kind = Kind::Close;
+  std::optional<std::string> space_id;  // StartAgent: the project created on the workspace step
+  bool operator==(const OnboardingEvent&) const = default;
+};
+
+// The last laid-out bounds of an element, written while the window paints and read by the next
+// frame's logo flight.
+using BoundsCell = std::shared_ptr<std::optional<ui::Bounds>>;
+struct FlightCells {
+  BoundsCell view, welcome_mark, welcome_word, header_mark, header_word;
+};
+// The logo between the welcome layout (x = 0) and the header (x = 1): the mark moves and
+// scales, the wordmark swings around it. Nothing until the welcome mark and the header
+// wordmark have been laid out.
+ui::AnyElement render_logo_in_flight(const FlightCells& cells, ui::Hsla fg, float x);
+
+// The setup status: none while it is read, the host's answer, or the failure's text ("older
+// server" for a host without the request).
+struct SetupState {
+  enum class Kind : std::uint8_t { NotLoaded, Loaded, Failed };
+  Kind kind = Kind::NotLoaded;
+  records::SetupStatus status;
+  std::string error;
+};
+inline constexpr std::string_view kOlderServer = "older server";
+
+struct PairingOfferState {
+  enum class Kind : std::uint8_t { None, Loading, Ready, Failed };
+  Kind kind = Kind::None;
+  records::PairingOffer offer;
+  std::shared_ptr<const QrModules> qr;
+  std::string error;
+};
+
+struct WorkspaceChoice {
+  std::string id;
+  std::string name;
+};
+struct CreatedSpace {
+  std::string folder;
+  std::string id;
+};
+
+// What "Start now" gives: success, a program that did not start, or one that ended in failure
+// (with the last line it wrote to its error stream, possibly empty).
+struct FixOutcome {
+  enum class Kind : std::uint8_t { Ok, StartFailed, Failed };
+  Kind kind = Kind::Ok;
+  std::string text;
+};
+// Runs `program` without arguments and waits for it.
+FixOutcome run_fix_command(const std::string& program);
+
+// The launcher bytes: 0 direct, 1 seats, 2 not chosen (follow the host).
+inline constexpr std::uint8_t kDirect = 0, kSeats = 1, kUnchosen = 2;
+
+// The primary button's label on a step, from the two inputs' trimmed texts.
+std::string primary_label(std::uint8_t step, std::string_view name, std::string_view folder,
+                          const std::optional<WorkspaceChoice>& workspace, const std::optional<CreatedSpace>& created);
+// The last non-empty part of a path (split at "/" and "\"), the path itself when it has none.
+std::string folder_name(std::string_view path);
+// "7.3 GB": bytes in units of 2^30 with one decimal.
+std::string gigabytes_one_decimal(std::uint64_t bytes);
+
+class Onboarding {
+ public:
+  static constexpr std::string_view kTypeName = "Onboarding";
+  static constexpr std::uint8_t kLastStep = 7;
+
+  Onboarding(api::client::Client api, std::optional<std::string> current_workspace, ui::Window& window,
+             ui::Context<Onboarding>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<Onboarding>& cx);
+
+  void continue_step(ui::Window& window, ui::Context<Onboarding>& cx);
+  void go_back(ui::Context<Onboarding>& cx);
+  void go_to_step(std::uint8_t step, ui::Context<Onboarding>& cx);
+  void finish(OnboardingEvent exit, ui::Context<Onboarding>& cx);
+  void add_remote_host(ui::Context<Onboarding>& cx);
+  void refresh_setup_status(ui::Context<Onboarding>& cx);
+  void set_agent_launcher(std::uint8_t launcher, ui::Context<Onboarding>& cx);
+  void pick_folder(ui::Window& window, ui::Context<Onboarding>& cx);
+  void run_setup_script(std::string program, ui::Context<Onboarding>& cx);
+  void set_theme(records::ThemeMode mode, ui::Context<Onboarding>& cx);
+  void set_usage(records::AppMode mode, ui::Window& window, ui::Context<Onboarding>& cx);
+  void step_agent_limit(int step, ui::Context<Onboarding>& cx);
+  void toggle_folder_suggestion(const std::string& path, ui::Context<Onboarding>& cx);
+  void load_workspaces(ui::Context<Onboarding>& cx);
+  void load_preferences(ui::Context<Onboarding>& cx);
+  void load_setup_folders(ui::Context<Onboarding>& cx);
+  void play_reveal(ui::Context<Onboarding>& cx);
+  void start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx);
+  // Enter and Escape reaching the view's root; true when the key was used.
+  bool on_key(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<Onboarding>& cx);
+
+  // The answers of the host calls, applied on the UI thread.
+  void apply_setup_status(core::Result<records::SetupStatus> answer, bool recheck, ui::Context<Onboarding>& cx);
+  void apply_workspaces(core::Result<std::vector<records::WorkspaceSummary>> answer, ui::Context<Onboarding>& cx);
+  void apply_capacity(core::Result<records::MachineCapacity> capacity, core::Result<records::Preferences> prefs,
+                      ui::Context<Onboarding>& cx);
+  void apply_workspace_creation(core::Result<std::optional<std::string>> answer, std::string name, std::string folder,
+                                ui::Context<Onboarding>& cx);
+  void apply_pairing_offer(core::Result<records::PairingOffer> answer, ui::Context<Onboarding>& cx);
+
+  // State, for the render and tests.
+  std::uint8_t step() const { return step_; }
+  std::uint64_t step_changes() const { return step_changes_; }
+  std::uint8_t welcome_transition() const { return transition_direction_; }
+  bool busy() const { return busy_; }
+  bool back_to_welcome() const { return back_to_welcome_; }
+  std::uint8_t reveal_tick() const { return reveal_tick_; }
+  const SetupState& setup_status() const { return setup_; }
+  const std::optional<records::MachineCapacity>& capacity() const { return capacity_; }
+  std::optional<std::uint32_t> agent_limit() const { return agent_limit_; }
+  const std::optional<WorkspaceChoice>& workspace() const { return workspace_; }
+  const std::optional<CreatedSpace>& created_space() const { return created_space_; }
+  const std::optional<std::string>& create_error() const { return create_error_; }
+  const std::optional<std::string>& launcher_error() const { return launcher_error_; }
+  const std::optional<std::string>& fix_error() const { return fix_error_; }
+  const PairingOfferState& pairing_offer() const { return pairing_; }
+  const std::vector<records::FolderSuggestion>& folders() const { return folders_; }
+  const std::filesystem::path& marker() const { return marker_path_; }
+  const state::theme::ThemeSetting& theme_setting() const { return theme_setting_; }
+  std::uint8_t launcher_choice() const { return launcher_; }
+  // The launcher in force: the choice, else the host's; kUnchosen while neither is known.
+  std::uint8_t effective_launcher() const;
+  // The machine check's rows as they stand.
+  std::vector<SetupCheckRow> checks() const;
+  std::string name_text(ui::App& app) const;
+  std::string folder_text(ui::App& app) const;
+  const ui::View<ui::kit::InputState>& name_input() const { return name_input_; }
+  const ui::View<ui::kit::InputState>& folder_input() const { return folder_input_; }
+  const ui::View<imports_panel::ImportsPanel>& imports() const { return imports_; }
+  const ui::FocusHandle& focus_handle() const { return focus_; }
+
+ private:
+  friend struct Render;
+  void start_pairing_offer(ui::Context<Onboarding>& cx);
+  void load_capacity(ui::Context<Onboarding>& cx);
+  void continue_workspace(ui::Context<Onboarding>& cx);
+
+  api::client::Client api_;
+  std::optional<std::string> current_workspace_id_;
+  std::filesystem::path marker_path_;
+
+  std::uint8_t step_ = 0;
+  std::uint64_t step_changes_ = 0;
+  std::uint64_t transition_id_ = 0;
+  std::uint8_t transition_direction_ = 2;  // 1 leaving the welcome, 0 back to it, 2 none
+  bool left_welcome_ = false;
+  bool back_to_welcome_ = false;
+  std::uint8_t reveal_tick_ = 0;
+  bool busy_ = false;
+  bool saving_limit_ = false;
+  bool refreshing_setup_ = false;
+  bool setup_requested_ = false;
+  bool fix_running_ = false;
+  bool folders_loading_ = true;
+
+  ui::View<ui::kit::InputState> name_input_;
+  ui::View<ui::kit::InputState> folder_input_;
+  ui::View<imports_panel::ImportsPanel> imports_;
+  std::vector<ui::Subscription> subscriptions_;
+  ui::FocusHandle focus_;
+  state::theme::ThemeSetting theme_setting_;
+
+  SetupState setup_;
+  std::vector<records::FolderSuggestion> folders_;
+  std::optional<records::MachineCapacity> capacity_;
+  std::optional<std::uint32_t> agent_limit_;
+  std::optional<WorkspaceChoice> workspace_;
+  std::optional<CreatedSpace> created_space_;
+  std::optional<std::string> create_error_;
+  std::uint8_t launcher_ = kUnchosen;
+  std::optional<std::string> launcher_error_;
+  std::optional<std::string> fix_error_;
+  PairingOfferState pairing_;
+
+  // The whole view, the welcome mark and wordmark, the header mark and wordmark.
+  BoundsCell view_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
+  BoundsCell welcome_mark_ = std::make_shared<std::optional<ui::Bounds>>();
+  BoundsCell welcome_word_ = std::make_shared<std::optional<ui::Bounds>>();
+  BoundsCell header_mark_ = std::make_shared<std::optional<ui::Bounds>>();
+  BoundsCell header_word_ = std::make_shared<std::optional<ui::Bounds>>();
+};
+
+}  // namespace views::onboarding

@@ -1,0 +1,177 @@
+#include "views/pages/settings/rows.hpp"
+
+#include <chrono>
+
+#include "views/blocks/look.hpp"
+
+namespace views::pages::settings {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+ui::Div separated(ui::Div row, const Look& look, bool last) {
+  if (last) return row;
+  return std::move(row).border_b(1).border_color(hsla(look.c().line()).scale_alpha(0.6f));
+}
+
+}  // namespace
+
+ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::string> description,
+                           std::optional<ui::AnyElement> control, bool last, bool control_first) {
+  const Look look(app);
+  auto texts = ui::div()
+                   .flex_col()
+                   .flex_1()
+                   .min_w(ui::px(0))
+                   .gap(look.px(2))
+                   .child(ui::div()
+                              .text_size(look.px(13))
+                              .line_height(look.px(16))
+                              .font_medium()
+                              .text_color(hsla(look.c().fg()))
+                              .child(ui::text(std::move(title))));
+  if (description && !description->empty())
+    texts = std::move(texts).child(ui::div()
+                                       .text_size(look.px(12))
+                                       .line_height(look.px(15))
+                                       .text_color(hsla(look.c().fg_subtle()))
+                                       .whitespace_normal()
+                                       .child(ui::text(std::move(*description))));
+  auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(1))
+                 .min_h(look.px(66))
+                 .py(ui::rems(1))
+                 .px(ui::rems(1));
+  if (control && control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  row = std::move(row).child(std::move(texts));
+  if (control && !control_first) row = std::move(row).child(ui::div().flex_none().child(std::move(*control)));
+  return separated(std::move(row), look, last);
+}
+
+ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_w, float control_h, bool last,
+                               bool tinted) {
+  const Look look(app);
+  const std::string base(id);
+  auto row = ui::div()
+                 .id(base)
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .gap(ui::rems(1))
+                 .min_h(look.px(66))
+                 .py(ui::rems(1))
+                 .px(ui::rems(1))
+                 .child(ui::div()
+                            .flex_col()
+                            .gap(ui::rems(0.5f))
+                            .child(render_skeleton(app, base + "-label", look.zoomed(96), look.zoomed(12)))
+                            .child(render_skeleton(app, base + "-text", look.zoomed(192), look.zoomed(10))))
+                 .child(render_skeleton(app, base + "-control", control_w, control_h));
+  if (!tinted) row = std::move(row).opacity(0.7f);
+  return separated(std::move(row), look, last);
+}
+
+ui::Div render_setting_hint(ui::App& app, std::string text) {
+  const Look look(app);
+  return ui::div()
+      .max_w(look.px(240))
+      .text_size(look.px(11))
+      .line_height(look.px(15))
+      .text_color(hsla(look.c().danger()))
+      .whitespace_normal()
+      .child(ui::text(std::move(text)));
+}
+
+ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows) {
+  const Look look(app);
+  return ui::div()
+      .flex_col()
+      .w_full()
+      .rounded(look.px(12))
+      .border_1()
+      .border_color(hsla(look.c().line()))
+      .bg(hsla(look.c().panel()))
+      .overflow_hidden()
+      .children(std::move(rows));
+}
+
+ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h) {
+  const Look look(app);
+  auto block = ui::div()
+                   .id(id + "-block")
+                   .flex_none()
+                   .w(ui::px(w))
+                   .h(ui::px(h))
+                   .rounded(look.px(4))
+                   .bg(hsla(look.c().control_active()));
+  ui::Animation pulse{std::chrono::milliseconds(1600), true, ui::easing::linear};
+  return ui::with_animation<ui::Div>(std::move(block), std::move(id), pulse, [](ui::Div d, float t) {
+    // 1 → 0.5 → 1, eased in and out on each half.
+    const float half = t < 0.5f ? t * 2 : (1 - t) * 2;
+    return std::move(d).opacity(1 - 0.5f * ui::easing::ease_in_out_quad(half));
+  });
+}
+
+ui::Div render_badge(ui::App& app, std::string text, bool accent) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto badge = ui::div()
+                   .flex_none()
+                   .flex_row()
+                   .items_center()
+                   .px(look.px(5))
+                   .h(look.px(18))
+                   .rounded(look.px(4))
+                   .border_1()
+                   .text_size(look.px(10.5f))
+                   .line_height(look.px(14))
+                   .font_medium()
+                   .child(ui::text(std::move(text)));
+  if (accent)
+    return std::move(badge)
+        .bg(hsla(c.on_accent()).scale_alpha(0.16f))
+        .border_color(hsla(c.on_accent()).scale_alpha(0.35f))
+        .text_color(hsla(c.on_accent()));
+  return std::move(badge).bg(hsla(c.control())).border_color(hsla(c.line())).text_color(hsla(c.fg_subtle()));
+}
+
+ui::Div render_checkbox(ui::App& app, bool checked) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto box = ui::div()
+                 .flex_none()
+                 .size(look.px(16))
+                 .rounded(look.px(4))
+                 .flex_row()
+                 .items_center()
+                 .justify_center();
+  if (!checked) return std::move(box).border_1().border_color(hsla(c.line())).bg(hsla(c.control()));
+  return std::move(box).bg(hsla(c.accent())).text_color(hsla(c.on_accent())).child(
+      ui::svg().path("icons/check.svg").size(look.px(12)).flex_none());
+}
+
+ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color) {
+  const Look look(app);
+  return ui::div()
+      .relative()
+      .w(ui::px(width))
+      .text_size(ui::px(font_size))
+      .flex_row()
+      .items_center()
+      .text_color(ui::Hsla{0, 0, 0, 0})
+      .child(ui::text("\u00a0"))
+      .child(ui::div()
+                 .absolute()
+                 .left(ui::px(0))
+                 .right(ui::px(0))
+                 .top(ui::px(font_size * 0.125f + font_size * 0.125f))
+                 .h(ui::px(font_size * 0.75f))
+                 .rounded(look.px(4))
+                 .bg(color));
+}
+
+}  // namespace views::pages::settings

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The rows and cards settings are laid out with (the app settings, the onboarding and the imports
+// panel): a framed card of rows, each a title and description with its control at the side, the
+// loading rows that stand in for them, and the small pieces inside.
+namespace views::pages::settings {
+
+// A title (13 on 16, weight 500) over a description (12 on 15, fg-subtle), the control at the
+// right (or at the left with `control_first`), at least 66 high, 1 rem above and below; a
+// separator at 60 % of the line colour unless `last`.
+ui::Div render_setting_row(ui::App& app, std::string title, std::optional<std::string> description,
+                           std::optional<ui::AnyElement> control, bool last, bool control_first = false);
+// A loading row: bars "<id>-label" (96 × 12), "<id>-text" (192 × 10) and "<id>-control" (the
+// given size, already scaled).
+ui::Div render_placeholder_row(ui::App& app, std::string_view id, float control_w, float control_h, bool last,
+                               bool tinted = true);
+// The error line under a field: 11 on 15, at most 240 wide, in the danger colour.
+ui::Div render_setting_hint(ui::App& app, std::string text);
+// The rows in a card: corners 12, a 1-pixel border, the panel colour.
+ui::Div render_settings_card(ui::App& app, std::vector<ui::AnyElement> rows);
+// A pulsing placeholder block of the given size (already scaled), keyed by `id`.
+ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h);
+// A key-cap badge ("Enter", "Ctrl K"): text 10.5, weight 500; accent or plain colours.
+ui::Div render_badge(ui::App& app, std::string text, bool accent);
+// A 16 × 16 tick box: accent with a tick when checked, an empty bordered box otherwise.
+ui::Div render_checkbox(ui::App& app, bool checked);
+// A bar in place of a line of text at `font_size` (scaled), `width` wide (scaled).
+ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color);
+
+}  // namespace views::pages::settings

@@ -1,0 +1,470 @@
+// The onboarding against the fake host seeded with the sample host: each step drawn (PNGs under
+// the build folder, light and dark), the step machine's edge cases, what reaches the host, and
+// the root view's side (the gate, the palette-only commands, the exits).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "records/pref_docs.hpp"
+#include "state/page_prefs.hpp"
+#include "state/paths.hpp"
+#include "support/fake_host_api.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "view_harness.hpp"
+#include "views/app.hpp"
+#include "views/onboarding/first_run.hpp"
+#include "views/onboarding/onboarding.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::onboarding::Onboarding;
+using views::onboarding::OnboardingEvent;
+using Kind = OnboardingEvent::Kind;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+struct OnboardingTest : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("vasdel-onb-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  views_test::ViewHarness h;
+  std::vector<OnboardingEvent> events;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Onboarding> view;
+  std::vector<std::string> pref_bodies;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    // The marker, theme.json and mode.json go to a folder of the test's own.
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::unsetenv("KT_APP_ID");
+    ASSERT_TRUE(test_support::seed_sample_host(h.host));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void watch_preferences() {
+    h.host.route("PATCH", "/api/preferences", [this](const test_support::Request& r) {
+      pref_bodies.push_back(r.body);
+      return test_support::Response::json(R"({"tabNaming": "agent"})");
+    });
+  }
+
+  void open(std::optional<std::string> workspace = std::nullopt, ui::Size size = {1200, 860}) {
+    auto w = h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
+      view = app.new_view<Onboarding>(
+          [&](ui::Context<Onboarding>& cx) { return Onboarding(views::host_api(app), workspace, win, cx); });
+      return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
+    });
+    window.emplace(w);
+    sub = h.app().add_subscriber(view.id(), typeid(OnboardingEvent), [this](const void* e, ui::App&) {
+      events.push_back(*static_cast<const OnboardingEvent*>(e));
+    });
+  }
+  std::optional<ui::Subscription> sub;
+
+  const Onboarding& o() { return view.read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    h.app().update_in(view, &window->window(), [&](Onboarding& v, ui::Context<Onboarding>& cx) { f(v, window->window(), cx); });
+    h.t.run_for(std::chrono::milliseconds(20));
+  }
+  void go(std::uint8_t step) {
+    act([step](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_to_step(step, cx); });
+  }
+  void next() {
+    act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) { v.continue_step(w, cx); });
+  }
+  bool loaded() {
+    return h.run_until([&] {
+      return o().setup_status().kind == views::onboarding::SetupState::Kind::Loaded && o().capacity() && o().workspace() &&
+             !o().folders().empty();
+    });
+  }
+  void set_text(const ui::View<ui::kit::InputState>& input, std::string text) {
+    (void)input.update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.set_text(text, cx); });
+    h.t.run_for(std::chrono::milliseconds(20));
+  }
+  void shot(const std::string& name) {
+    window->draw();
+    (void)window->save_png(fs::path(VASDEL_BINARY_DIR) / ("views-onboarding-" + name + ".png"));
+  }
+  void theme(bool dark) {
+    theme::ThemeSetting s;
+    s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), s, dark);
+  }
+};
+
+TEST_F(OnboardingTest, EveryStepDrawsLightAndDark) {
+  open("w-home");
+  ASSERT_TRUE(loaded());
+  for (bool dark : {true, false}) {
+    theme(dark);
+    const std::string tone = dark ? "dark" : "light";
+    for (std::uint8_t step = 0; step <= 7; ++step) {
+      go(step);
+      if (step == 6) {
+        ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
+      }
+      // Past the entrance and the check rows' reveal.
+      h.t.run_for(std::chrono::milliseconds(step == 2 ? 1300 : step == 0 ? 1300 : 500));
+      ASSERT_TRUE(window->find("onboarding")) << int(step);
+      ASSERT_TRUE(window->find("onboarding-primary")) << int(step);
+      shot(std::to_string(step) + "-" + tone);
+    }
+  }
+  // Texts of the steps, as drawn last (light).
+  go(1);
+  h.t.run_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(window->find_text("How will you use vasdel?"));
+  EXPECT_TRUE(window->find("mode-Dev") && window->find("mode-Studio"));
+  EXPECT_TRUE(window->find("onboarding-skip"));
+  EXPECT_FALSE(window->find("onboarding-add-host"));
+  go(2);
+  h.t.run_for(std::chrono::milliseconds(1300));
+  EXPECT_TRUE(window->find_text("Running on dana-laptop"));
+  EXPECT_TRUE(window->find_text("All 3 ready. Agents can run on this computer."));
+  EXPECT_TRUE(window->find_text("Connect to a remote host\u2026"));
+  go(3);
+  h.t.run_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(window->find_text("Side projects") || o().name_text(h.app()) == "Side projects");
+  EXPECT_TRUE(window->find("folder-0") && window->find("folder-2"));
+  EXPECT_TRUE(h.run_until([&] { return window->find_text("Or pick a project").has_value(); }));
+  EXPECT_TRUE(window->find("import-0"));
+  go(4);
+  h.t.run_for(std::chrono::milliseconds(500));
+  EXPECT_TRUE(window->find_text("64.0 GB"));
+  EXPECT_TRUE(window->find_text("32.0 GB free right now"));
+  go(7);
+  h.t.run_for(std::chrono::milliseconds(500));
+  EXPECT_FALSE(window->find("onboarding-skip"));
+  EXPECT_TRUE(window->find_text("None yet"));
+  EXPECT_TRUE(window->find_text("Through seats"));
+  EXPECT_TRUE(window->find_text("Opens an agent in Documents. This is what Enter does"));
+  // Nothing leaves the window.
+  for (const auto& e : window->all()) {
+    if (e.culled) continue;
+    EXPECT_LE(e.bounds.origin.x + e.bounds.size.width, 1200.5f);
+  }
+}
+
+TEST_F(OnboardingTest, WorkspaceStepSendsOnlyWhatChanged) {
+  open("w-home");
+  ASSERT_TRUE(loaded());
+  EXPECT_EQ(o().workspace()->name, "Side projects");  // the sidebar's current one, not the first
+  go(3);
+  // Both emptied: on without a request.
+  set_text(o().name_input(), "   ");
+  next();
+  EXPECT_EQ(o().step(), 4);
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces"), 0u);
+  EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
+
+  // A new name and a folder: one rename, one space, even when Continue is pressed twice.
+  go(3);
+  set_text(o().name_input(), "  Weekend  ");
+  set_text(o().folder_input(), " /home/dana/src/payments ");
+  h.host.clear_requests();
+  // Two presses before the host answers.
+  act([](Onboarding& v, ui::Window& w, ui::Context<Onboarding>& cx) {
+    v.continue_step(w, cx);
+    EXPECT_TRUE(v.busy());
+    v.continue_step(w, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; })) << o().create_error().value_or("no error") << " busy "
+                                                            << o().busy();
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces/w-home"), 1u);
+  EXPECT_EQ(h.requests_to("POST /api/spaces"), 1u);
+  EXPECT_EQ(o().workspace()->name, "Weekend");
+  ASSERT_TRUE(o().created_space());
+  EXPECT_EQ(o().created_space()->folder, "/home/dana/src/payments");
+  EXPECT_NE(h.host.records_text("workspaces")->find("Weekend"), std::string::npos);
+
+  // Back and Continue with the same folder and name: nothing is sent again.
+  go(3);
+  h.host.clear_requests();
+  next();
+  EXPECT_EQ(o().step(), 4);
+  EXPECT_EQ(h.requests_to("PATCH /api/workspaces"), 0u);
+  EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
+
+  // A failed rename stays on the step with its text and adds no project.
+  go(3);
+  h.host.route("PATCH", "/api/workspaces/{id}", [](const test_support::Request&) {
+    return test_support::Response::error(409, "a workspace of that name exists");
+  });
+  set_text(o().name_input(), "Acme");
+  set_text(o().folder_input(), "/home/dana/notes");
+  h.host.clear_requests();
+  next();
+  ASSERT_TRUE(h.run_until([&] { return o().create_error().has_value(); }));
+  EXPECT_EQ(o().step(), 3);
+  EXPECT_FALSE(o().busy());
+  EXPECT_EQ(h.requests_to("POST /api/spaces"), 0u);
+  EXPECT_NE(o().create_error()->find("a workspace of that name exists"), std::string::npos);
+  shot("3-error");
+}
+
+TEST_F(OnboardingTest, SuggestionsToggleTheFolder) {
+  open(std::nullopt, {1200, 1500});
+  ASSERT_TRUE(loaded());
+  go(3);
+  h.t.run_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(window->click("folder-1"));
+  h.t.run_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(o().folder_text(h.app()), "/home/dana/src/design-system");
+  ASSERT_TRUE(window->click("folder-1"));
+  h.t.run_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(o().folder_text(h.app()), "");
+  // Without a current workspace the first listed is named.
+  EXPECT_EQ(o().workspace()->id, "w-acme");
+}
+
+TEST_F(OnboardingTest, AgentLimitIsSentAsNullForTheSuggestion) {
+  watch_preferences();
+  open();
+  ASSERT_TRUE(loaded());
+  EXPECT_EQ(o().agent_limit(), 6u);  // no custom limit: the suggestion
+  go(4);
+  next();
+  EXPECT_EQ(o().step(), 5);
+  ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 1; }));
+  EXPECT_EQ(pref_bodies[0], R"({"agentLimit":null})");
+  go(4);
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, cx); });
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(1, cx); });
+  next();
+  ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 2; }));
+  EXPECT_EQ(pref_bodies[1], R"({"agentLimit":8})");
+  // The stepper stays within 1 and the machine's maximum.
+  for (int i = 0; i < 20; ++i) act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.step_agent_limit(-1, cx); });
+  EXPECT_EQ(o().agent_limit(), 1u);
+}
+
+TEST_F(OnboardingTest, WithoutTheCapacityNothingIsSaved) {
+  watch_preferences();
+  h.host.route("GET", "/api/machine/capacity", [](const test_support::Request&) {
+    return test_support::Response::error(500, "busy");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind != views::onboarding::SetupState::Kind::NotLoaded; }));
+  h.t.run_for(std::chrono::milliseconds(200));
+  go(4);
+  h.t.run_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(window->find("limit-skeleton"));
+  EXPECT_TRUE(window->find("advice-skeleton-1"));
+  next();
+  EXPECT_EQ(o().step(), 5);
+  h.t.run_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(pref_bodies.empty());
+}
+
+TEST_F(OnboardingTest, LauncherInForceSendsNothing) {
+  watch_preferences();
+  open();
+  ASSERT_TRUE(loaded());
+  go(2);
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.set_agent_launcher(views::onboarding::kSeats, cx); });
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(pref_bodies.empty());
+  ASSERT_TRUE(window->click("launcher-direct"));
+  ASSERT_TRUE(h.run_until([&] { return pref_bodies.size() == 1; }));
+  EXPECT_EQ(pref_bodies[0], R"({"agentLauncher":"direct"})");
+  // The rows follow the new launcher without asking the host again: server and agent command.
+  EXPECT_EQ(o().checks().size(), 2u);
+  EXPECT_EQ(o().checks()[1].title, "Agent CLI");
+}
+
+TEST_F(OnboardingTest, OlderServerShowsOneRow) {
+  h.host.route("GET", "/api/setup", [](const test_support::Request&) {
+    return test_support::Response::error(404, "no route");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind == views::onboarding::SetupState::Kind::Failed; }));
+  go(2);
+  h.t.run_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(window->find("check-older"));
+  EXPECT_FALSE(window->find("launcher-direct"));
+  EXPECT_FALSE(window->find("check-again"));
+}
+
+TEST_F(OnboardingTest, UnreachableServerShowsTheStartCommand) {
+  h.host.route("GET", "/api/setup", [](const test_support::Request&) {
+    return test_support::Response::error(502, "bad gateway");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return o().setup_status().kind == views::onboarding::SetupState::Kind::Failed; }));
+  go(2);
+  h.t.run_for(std::chrono::milliseconds(1300));
+  EXPECT_FALSE(window->find("launcher-direct"));
+  EXPECT_TRUE(window->find("fix-0"));
+  EXPECT_TRUE(window->find("check-skeleton-1"));  // the rest waits for the host
+  EXPECT_TRUE(window->find_text("0 of 1 ready. You can go on and fix the rest later."));
+  shot("2-unreachable");
+}
+
+TEST_F(OnboardingTest, PairingOfferIsKeptAndWithdrawnOnce) {
+  open();
+  ASSERT_TRUE(loaded());
+  go(6);
+  ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
+  const std::string code = o().pairing_offer().offer.code;
+  go(5);
+  go(6);
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(h.requests_to("POST /api/pairing-offers"), 1u);
+  EXPECT_EQ(o().pairing_offer().offer.code, code);
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.finish({Kind::OpenGraph, std::nullopt}, cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/pairing-offers/" + code) == 1; }));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::OpenGraph);
+  EXPECT_EQ(read_file(o().marker()), "1\n");
+}
+
+TEST_F(OnboardingTest, BackAndTheWelcomeFlight) {
+  open();
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); });
+  EXPECT_EQ(o().step(), 0);
+  EXPECT_EQ(o().step_changes(), 0u);  // Back on the welcome does nothing
+  next();
+  EXPECT_EQ(o().step(), 1);
+  EXPECT_EQ(o().welcome_transition(), 1);
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) { v.go_back(cx); });
+  EXPECT_EQ(o().step(), 0);
+  EXPECT_EQ(o().welcome_transition(), 0);
+  EXPECT_TRUE(o().back_to_welcome());
+  // Get started again before the backward flight lands: the new flight is not cut short.
+  h.t.run_for(std::chrono::milliseconds(400));
+  next();
+  h.t.run_for(std::chrono::milliseconds(350));
+  EXPECT_EQ(o().welcome_transition(), 1);
+  h.t.run_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(o().welcome_transition(), 2);
+}
+
+TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
+  open();
+  ASSERT_TRUE(loaded());
+  go(3);
+  (void)o().name_input().update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
+    s.focus(window->window(), cx);
+  });
+  h.t.run_for(std::chrono::milliseconds(20));
+  window->key("ctrl-enter");
+  window->key("shift-enter");
+  h.t.run_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(o().step(), 3);
+  // Escape leaves the field; Enter then continues from the view itself.
+  window->key("escape");
+  h.t.run_for(std::chrono::milliseconds(20));
+  EXPECT_TRUE(o().focus_handle().is_focused(window->window()));
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; }));
+}
+
+TEST_F(OnboardingTest, AddRemoteHostKeepsOnboardingAndWritesNoMarker) {
+  open();
+  go(6);
+  ASSERT_TRUE(window->click("onboarding-add-host"));
+  h.t.run_for(std::chrono::milliseconds(50));
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events[0].kind, Kind::AddRemoteHost);
+  EXPECT_FALSE(fs::exists(o().marker()));
+}
+
+TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
+  open();
+  go(1);
+  h.t.run_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(window->click("mode-Studio"));
+  h.t.run_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(o().step(), 2);  // the card moves on
+  EXPECT_EQ(state::page_prefs::current_app_mode(), records::AppMode::Studio);
+  EXPECT_EQ(state::page_prefs::load_app_mode(state::page_prefs::mode_path()), records::AppMode::Studio);
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Dev);
+  act([](Onboarding& v, ui::Window&, ui::Context<Onboarding>& cx) {
+    v.set_theme(records::ThemeMode{records::ThemeMode::Kind::Light, 0}, cx);
+  });
+  EXPECT_EQ(o().theme_setting().mode.kind, records::ThemeMode::Kind::Light);
+  EXPECT_NE(read_file(state::theme::resolve_theme_file_path()).find("light"), std::string::npos);
+  EXPECT_FALSE(theme::get_or_build_current(h.app())->is_dark);
+}
+
+// ---- the root view ----
+
+struct RootOnboarding : OnboardingTest {
+  ui::View<views::VasdelApp> root;
+  fs::path rdir = dir / "root";
+  void open_root() {
+    fs::create_directories(rdir);
+    views::VasdelApp::Paths paths{rdir / "app-host-x.json", rdir / "app.layout.json", rdir / "app.json"};
+    auto w = h.t.open_any({1200, 860}, [&](ui::Window& win, ui::App& app) {
+      root = app.new_view<views::VasdelApp>([&](ui::Context<views::VasdelApp>& cx) {
+        return views::VasdelApp(views::host_api(app), {}, paths, win, cx);
+      });
+      return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(root)));
+    });
+    window.emplace(w);
+  }
+  const views::VasdelApp& r() { return root.read(h.app()); }
+  void command(std::string id) {
+    h.app().update_in(root, &window->window(), [&](views::VasdelApp& a, ui::Context<views::VasdelApp>& cx) {
+      a.run_command_id(id, window->window(), cx);
+    });
+    h.t.run_for(std::chrono::milliseconds(50));
+  }
+};
+
+TEST_F(RootOnboarding, FirstRunShowsItAndOnlyThePaletteKeyWorks) {
+  views::onboarding::set_first_run_flag(true);
+  open_root();
+  ASSERT_TRUE(r().onboarding());
+  ASSERT_TRUE(h.run_until([&] { return window->find("onboarding").has_value(); }));
+  command("nav.graph");
+  EXPECT_EQ(r().page().kind, views::PageKind::Home);
+  command("app.palette");
+  EXPECT_TRUE(r().palette());
+  // The onboarding is drawn above the palette.
+  command("app.palette");
+  EXPECT_FALSE(r().palette());
+  shot("root");
+  // "Open graph" on the last step ends it and opens the graph.
+  auto ob = *r().onboarding();
+  (void)ob.update(h.app(), [](Onboarding& v, ui::Context<Onboarding>& cx) {
+    v.finish({Kind::OpenGraph, std::nullopt}, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return !r().onboarding() && r().page().kind == views::PageKind::Graph; }));
+  window->draw();
+  EXPECT_FALSE(window->find("onboarding"));
+  EXPECT_EQ(read_file(views::onboarding::marker_path(state::app_id())), "1\n");
+}
+
+TEST_F(RootOnboarding, NotShownWithoutTheFlagAndStartAgentUsesTheCreatedSpace) {
+  views::onboarding::set_first_run_flag(false);
+  open_root();
+  EXPECT_FALSE(r().onboarding());
+  // A page asks for it again.
+  h.app().update_in(root, &window->window(), [&](views::VasdelApp& a, ui::Context<views::VasdelApp>& cx) {
+    a.on_page_event(views::PageEvent{views::page_event::ShowOnboarding{}}, window->window(), cx);
+  });
+  ASSERT_TRUE(r().onboarding());
+  ASSERT_TRUE(h.run_until([&] { return r().sidebar().read(h.app()).has_listing(); }));
+  h.host.clear_requests();
+  auto ob = *r().onboarding();
+  (void)ob.update(h.app(), [](Onboarding& v, ui::Context<Onboarding>& cx) {
+    v.finish({Kind::StartAgent, std::string("w-acme-web")}, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/w-acme-web/tabs") == 1; }));
+  EXPECT_FALSE(r().onboarding());
+}
+
+}  // namespace
