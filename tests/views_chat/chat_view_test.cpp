@@ -260,6 +260,19 @@ TEST_F(ChatScreen, SendsTextWithFilesAndKeepsAFailedMessageForRetry) {
             R"({"text":"hello","attachments":[{"kind":"file","path":"/host/att/chat-notes.txt","name":"chat-notes.txt"}]})");
 }
 
+// A host that takes the file but names no place for it: nothing is staged and the notice names
+// the request as it went out.
+TEST_F(ChatScreen, AnUploadAnsweredWithoutAPathStagesNothing) {
+  auto file = std::filesystem::path(VASDEL_BINARY_DIR) / "n\u00f6tes.txt";
+  { std::ofstream(file) << "notes"; }
+  h.host.route("PUT", "/api/attachments/{name}", [](const Request&) { return Response::json("{}"); });
+  open();
+  act([&](ChatView& v, ui::Window& w, ChatView::Cx& cx) { v.attach_paths({file}, w, cx); });
+  ASSERT_TRUE(wait_for([&] { return !notices().empty(); }));
+  EXPECT_EQ(notices().front(), "PUT /api/attachments/n%C3%B6tes.txt answered no path");
+  EXPECT_TRUE(chat().attachments().empty());
+}
+
 TEST_F(ChatScreen, EmptyChatShowsItsHints) {
   h.host.seed(R"({"conversation-state": {"c3": {"chat": {"seq": 0, "messages": []}}}})");
   open("c3", {700, 500});

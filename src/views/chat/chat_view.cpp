@@ -6,6 +6,7 @@
 #include "api/client_attachments.hpp"
 #include "api/client_chat.hpp"
 #include "api/client_agents.hpp"
+#include "core/url.hpp"
 #include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -383,7 +384,7 @@ core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vecto
     const std::string name = api::client::attachment_upload_name(paths[i]);
     const json::Value* stored = (*answers)[i].find("path");
     if (!stored || !stored->is_string())
-      return core::fail(fmt::format("PUT /api/attachments/{} answered no path", name));
+      return core::fail(fmt::format("PUT /api/attachments/{} answered no path", core::percent_encode(name)));
     out.push_back({stored->as_string(), name});
   }
   return out;
