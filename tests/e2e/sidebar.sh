@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end, the sidebar against the sample host: close a tab from its row's menu (the host loses
 # it and the row goes), drag an ungrouped space into a group, then drag a space above another;
-# the host's listing and the rows show each change. Screenshots of each step go to the output
+# the host's listing and the rows show each change. Then the agents tab lists the host's agents,
+# the tab bar's menu and a free terminal's menu open. Screenshots of each step go to the output
 # folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -40,29 +41,49 @@ shot() { sleep "${2:-0.8}"; import -window root "$out/sidebar-$1.png"; }
 # The sidebar's column of the screen (the window sits at 78,48), as a pixel digest.
 rows() { convert "$out/sidebar-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
 
-drive "wait 10"
+# Tall enough that the last space's row shows under the tab bar and the free terminal's row.
+drive "resize 1440 950
+wait 10"
 shot start 2
 
 # Close the api space's first tab from its row's menu.
 [ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
-drive "rclick 110 270"
+drive "rclick 110 328"
 shot tab-menu
 [ "$(rows tab-menu)" != "$(rows start)" ] || fail "the tab row's menu did not open"
-drive "click 172 399"
+drive "click 172 457"
 for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
 [ -z "$(api_tabs)" ] || fail "the host still has the closed tab: $(api_tabs)"
 shot tab-closed 1.2
 [ "$(rows tab-closed)" != "$(rows start)" ] || fail "the closed tab's row is still shown"
 
 # Drag the ungrouped mobile space (one row higher now) onto the Product group's header.
-drive "drag 100 793 100 212"
+drive "drag 100 851 100 270"
 host_has product 'w-acme-mobile$'
 shot moved 1.2
 [ "$(rows moved)" != "$(rows tab-closed)" ] || fail "the moved space's rows did not change"
 
 # Drag web onto the upper half of api's row: web first.
-drive "drag 100 502 100 236"
+drive "drag 100 560 100 294"
 host_has product '^w-acme-web w-acme-api '
 shot reordered 1.2
 [ "$(rows reordered)" != "$(rows moved)" ] || fail "the reordered spaces' rows did not change"
-echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows"
+
+# The agents tab lists the host's agents; the spaces tab comes back.
+drive "click 103 70"
+shot agents 1.2
+[ "$(rows agents)" != "$(rows reordered)" ] || fail "the agents tab did not show"
+drive "rclick 103 70"
+shot tabs-menu
+[ "$(rows tabs-menu)" != "$(rows agents)" ] || fail "the tab bar's menu did not open"
+drive "key escape
+click 43 70"
+shot spaces-again 1.2
+[ "$(rows spaces-again)" != "$(rows agents)" ] || fail "the spaces tab did not come back"
+
+# The free terminal's row has its own menu.
+drive "rclick 58 198"
+shot terminal-menu
+[ "$(rows terminal-menu)" != "$(rows spaces-again)" ] || fail "the free terminal's menu did not open"
+drive "key escape"
+echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows; agents tab and menus shown"

@@ -193,4 +193,13 @@ std::vector<std::size_t> collect_issue_agent_rows(std::span<const records::Issue
   return out;
 }
 
+std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards) {
+  std::vector<ColumnKind> out;
+  for (std::size_t kind = 0; kind < kColumnCount; ++kind) {
+    const auto column = static_cast<ColumnKind>(kind);
+    if (std::ranges::any_of(cards, [&](const BoardCard* card) { return card->column == column; })) out.push_back(column);
+  }
+  return out;
+}
+
 }  // namespace views::order::agent_board

@@ -70,6 +70,9 @@ std::vector<BoardColumn> arrange_columns(std::vector<BoardCard> cards, std::span
 
 // Every card: the columns in order, each its cards then its idle cards.
 std::vector<const BoardCard*> collect_all_cards(std::span<const BoardColumn> columns);
+// The column kinds, in board order, that at least one card carries: the selection moves along
+// them, so empty columns are skipped.
+std::vector<ColumnKind> collect_nonempty_columns(std::span<const BoardCard* const> cards);
 
 // The space filter: every space, the cards without a space, or one space.
 struct SpaceFilter {

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "ui/kit/controls.hpp"
 #include "views/order/names.hpp"
 
 namespace views::order::issues {
@@ -379,6 +380,98 @@ std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
   for (const auto& w : words)
     for (std::size_t k = 0; k < std::size(kKinds); ++k)
       if (w == kKinds[k]) out.push_back(static_cast<std::uint8_t>(k));
+  return out;
+}
+
+bool is_group_open(const std::map<std::string, bool>& remembered, std::string_view key) {
+  if (auto it = remembered.find(std::string(key)); it != remembered.end()) return it->second;
+  return !key.ends_with(".ended");
+}
+
+std::string group_open_key(std::string_view view_id, std::string_view group_key) {
+  std::string key = "issues.";
+  key += view_id;
+  key += '.';
+  key += group_key;
+  return key;
+}
+
+IssueRefs collect_open_group_entries(const std::vector<IssueGroup>& groups, bool leave_out_closed,
+                                     const std::map<std::string, bool>& remembered, std::string_view view_id) {
+  IssueRefs out;
+  for (const auto& group : groups) {
+    if (leave_out_closed && !is_group_open(remembered, group_open_key(view_id, group.key))) continue;
+    out.insert(out.end(), group.issues.begin(), group.issues.end());
+  }
+  return out;
+}
+
+menu::MenuEntry make_menu_entry(const records::IssueLabel& label, std::span<const std::string> selected_ids,
+                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
+  const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
+  auto entry = menu::MenuEntry::item(label.name).with_check(selected);
+  if (auto color = ui::kit::from_hex(label.color)) entry = std::move(entry).with_icon(menu::MenuIcon::dot(*color));
+  return std::move(entry).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
+    if (choose) choose(id, w, app);
+  });
+}
+
+std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::IssueLabel> labels,
+                                                  std::span<const std::string> selected_ids,
+                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose) {
+  std::vector<menu::MenuEntry> out;
+  for (const auto& label : labels)
+    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(label, selected_ids, choose));
+  return out;
+}
+
+void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+                     const std::unordered_set<std::string>& expanded, std::vector<NestedIssueRow>& rows) {
+  const auto it = subs.find(issue.id);
+  const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
+  const bool open = count > 0 && expanded.contains(issue.id);
+  std::string key = prefix + "/" + issue.id;
+  rows.push_back({key, &issue, depth, count, open});
+  if (!open) return;
+  for (const auto* sub : it->second) push_issue_rows(*sub, key, depth + 1, subs, expanded, rows);
+}
+
+std::vector<NestedIssueGroup> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
+                                                 const SubIssueMap& subs,
+                                                 const std::unordered_set<std::string>& expanded) {
+  std::vector<NestedIssueGroup> out;
+  out.reserve(groups.size());
+  for (const auto& group : groups) {
+    NestedIssueGroup nested;
+    nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
+    nested.key = group.key;
+    nested.member_count = group.issues.size();
+    for (const auto* issue : group.issues) push_issue_rows(*issue, nested.id, 0, subs, expanded, nested.rows);
+    out.push_back(std::move(nested));
+  }
+  return out;
+}
+
+std::vector<state::issue_view::IssueProperty> add_property_in_order(
+    std::span<const state::issue_view::IssueProperty> selection, state::issue_view::IssueProperty property) {
+  using state::issue_view::IssueProperty;
+  std::vector<IssueProperty> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    if (p == property || std::ranges::find(selection, p) != selection.end()) out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<state::issue_view::IssueProperty> read_property_list(const json::Array& values) {
+  using state::issue_view::IssueProperty;
+  std::vector<IssueProperty> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    const auto word = state::issue_view::word_of(p);
+    if (std::ranges::any_of(values, [&](const json::Value& v) { return v.is_string() && v.as_string() == word; }))
+      out.push_back(p);
+  }
   return out;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "json/value.hpp"
 #include "records/issues.hpp"
 #include "records/pulls.hpp"
 #include "records/saved_page.hpp"
@@ -134,5 +135,54 @@ std::vector<std::string_view> collect_slug_words(std::string_view slug);
 
 // Context panel kinds: "agent" 0, "worktree" 1, "space" 2, "workspace" 3; other words dropped.
 std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words);
+
+// ---- Open groups, label menu entries, nested sub-issue rows, view properties ----
+
+// Open unless the page remembers otherwise; a key ending in ".ended" is closed until opened.
+bool is_group_open(const std::map<std::string, bool>& remembered, std::string_view key);
+// The key under which the page remembers a group: "issues.<view>.<group>".
+std::string group_open_key(std::string_view view_id, std::string_view group_key);
+// The issues of the groups taken, in order: every group when `leave_out_closed` is off (the
+// board), else only the open ones (the list).
+IssueRefs collect_open_group_entries(const std::vector<IssueGroup>& groups, bool leave_out_closed,
+                                     const std::map<std::string, bool>& remembered, std::string_view view_id);
+
+// One label of the label menu: its name, checked when its id is selected, its colour as the mark;
+// choosing it hands its id to `choose`.
+menu::MenuEntry make_menu_entry(const records::IssueLabel& label, std::span<const std::string> selected_ids,
+                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
+// The top-level labels (neither a group nor inside one), in list order.
+std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::IssueLabel> labels,
+                                                  std::span<const std::string> selected_ids,
+                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose);
+
+// A row of the issues list with its sub-issues folded in: "<prefix>/<id>" keys, so a sub-issue's
+// key names its whole path ("status:todo/A/A1").
+struct NestedIssueRow {
+  std::string key;
+  const IssueEntry* issue = nullptr;
+  std::uint32_t depth = 0;
+  std::uint32_t sub_issue_count = 0;
+  bool expanded = false;
+};
+struct NestedIssueGroup {
+  std::string id;   // "<grouping word>:<group key>"
+  std::string key;
+  std::vector<NestedIssueRow> rows;
+  std::size_t member_count = 0;
+};
+using SubIssueMap = std::map<std::string, IssueRefs>;
+// Appends the issue's row and, when it has sub-issues and is expanded, theirs one level deeper.
+void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+                     const std::unordered_set<std::string>& expanded, std::vector<NestedIssueRow>& rows);
+std::vector<NestedIssueGroup> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
+                                                 const SubIssueMap& subs,
+                                                 const std::unordered_set<std::string>& expanded);
+
+// The properties a view shows, turned on one more: every code that is on, in code order, once.
+std::vector<state::issue_view::IssueProperty> add_property_in_order(
+    std::span<const state::issue_view::IssueProperty> selection, state::issue_view::IssueProperty property);
+// The properties a stored "properties" array names (exact words), in code order, each once.
+std::vector<state::issue_view::IssueProperty> read_property_list(const json::Array& values);
 
 }  // namespace views::order::issues

@@ -6,6 +6,7 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "state/forge.hpp"
 #include "views/order/names.hpp"
 
 namespace views::order::pulls {
@@ -67,6 +68,82 @@ void sort_groups(std::vector<WrittenGroup>& groups) {
   for (auto& g : groups)
     std::stable_sort(g.files.begin(), g.files.end(),
                      [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.first, b.first); });
+}
+
+std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary& pull_request) {
+  using records::PullRequestStatus;
+  const auto s = pull_request.status;
+  const auto& r = pull_request.review_decision;
+  const auto& c = pull_request.checks;
+  const bool open = s == PullRequestStatus::Open;
+  const bool open_or_draft = open || s == PullRequestStatus::Draft;
+  std::vector<PullStateCode> out;
+  if (open) out.push_back(PullStateCode::Open);
+  if (s == PullRequestStatus::Draft) out.push_back(PullStateCode::Draft);
+  const bool approved_or_absent = !r || *r == records::ReviewDecision::Approved;
+  const bool passing_or_absent = !c || *c == records::ChecksState::Passing;
+  if (open && approved_or_absent && passing_or_absent && (r || c)) out.push_back(PullStateCode::Ready);
+  if (open_or_draft && r == records::ReviewDecision::ChangesRequested) out.push_back(PullStateCode::ChangesRequested);
+  if (open_or_draft && c == records::ChecksState::Failing) out.push_back(PullStateCode::Failing);
+  if (s == PullRequestStatus::Merged) out.push_back(PullStateCode::Merged);
+  if (s == PullRequestStatus::Closed) out.push_back(PullStateCode::Closed);
+  return out;
+}
+
+std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items) {
+  std::vector<bool> out;
+  for (const auto& item : items)
+    if (item.pull_request) out.push_back(state::is_gitlab_url(item.pull_request->url));
+  return out;
+}
+
+namespace {
+
+std::uint8_t rank_from_card(const PullCardData& card) {
+  using records::PullRequestStatus;
+  using records::ReviewDecision;
+  if (card.state == PullRequestStatus::Merged) return 3;
+  if (card.state == PullRequestStatus::Closed) return 4;
+  const bool changes = card.review == ReviewDecision::ChangesRequested;
+  const bool waiting = card.state == PullRequestStatus::Draft || card.review == ReviewDecision::ReviewRequired;
+  if (card.checks_present) {
+    if (card.counts.failed > 0 || changes) return 0;
+    if (card.counts.pending > 0 || waiting) return 1;
+    return 2;
+  }
+  if (changes) return 0;
+  return waiting ? 1 : 2;
+}
+
+}  // namespace
+
+std::vector<RankedPullRequest> rank_linked_pull_requests(
+    const std::vector<std::pair<std::uint64_t, records::PullRequestBadge>>& entries, const PullCardLookup& lookup) {
+  std::vector<RankedPullRequest> out;
+  out.reserve(entries.size());
+  for (const auto& [position, badge] : entries) {
+    std::optional<PullCardData> card;
+    if (lookup) card = lookup(badge.url);
+    std::uint8_t rank = 1;
+    if (card) rank = rank_from_card(*card);
+    else if (badge.state == "MERGED") rank = 3;
+    else if (badge.state == "CLOSED") rank = 4;
+    out.push_back({position, rank, badge});
+  }
+  return out;
+}
+
+std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked) {
+  if (ranked.empty()) return std::nullopt;
+  std::stable_sort(ranked.begin(), ranked.end(), [](const RankedPullRequest& a, const RankedPullRequest& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.position > b.position;
+  });
+  return ShownPullRequest{std::move(ranked.front()), ranked.size() - 1};
+}
+
+std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing) {
+  return {failing.begin(), failing.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, failing.size()))};
 }
 
 }  // namespace views::order::pulls

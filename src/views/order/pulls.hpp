@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -11,7 +13,9 @@
 
 #include "records/chat.hpp"
 #include "records/checks.hpp"
+#include "records/pipeline.hpp"
 #include "records/pulls.hpp"
+#include "records/spaces.hpp"
 
 // The orders behind pull requests, their checks and files, and the conversation's messages.
 namespace views::order::pulls {
@@ -52,6 +56,48 @@ struct WrittenGroup {
 };
 // Groups by label and each group's files by name, both ignoring case.
 void sort_groups(std::vector<WrittenGroup>& groups);
+
+// ---- Pull-state filter codes, forges of the pipeline, ranks of linked requests ----
+
+// The listing's pull-state filter values, numbered like its filter words.
+enum class PullStateCode : std::uint8_t { Open, Draft, Ready, ChangesRequested, Failing, Merged, Closed };
+// The codes one request falls under, ascending: a merged or closed request gives exactly one;
+// "ready" needs an approval or passing checks (absent counts as neither) and nothing against it.
+std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary& pull_request);
+
+// One flag per item that carries a request: whether the request lives on GitLab.
+std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items);
+
+// What a request's card knows of it (the card words: state 0 "Open", 1 "Draft", 2 "Merged",
+// 3 "Closed"; review 0 "Approved", 1 "Changes requested", 2 "Review required", none).
+struct PullCardData {
+  records::PullRequestStatus state = records::PullRequestStatus::Open;
+  std::optional<records::ReviewDecision> review;
+  bool checks_present = false;
+  records::CheckCounts counts;
+};
+// The card data of a request by its url, when the cache holds it.
+using PullCardLookup = std::function<std::optional<PullCardData>(std::string_view url)>;
+
+// 0 needs attention, 1 waiting, 2 ready, 3 merged, 4 closed.
+struct RankedPullRequest {
+  std::uint64_t position = 0;
+  std::uint8_t rank = 0;
+  records::PullRequestBadge badge;
+  bool operator==(const RankedPullRequest&) const = default;
+};
+// Every linked request ranked from its card, or from the badge's state word without one.
+std::vector<RankedPullRequest> rank_linked_pull_requests(
+    const std::vector<std::pair<std::uint64_t, records::PullRequestBadge>>& entries, const PullCardLookup& lookup);
+// The request a row shows (lowest rank, the later position among equals) and how many others.
+struct ShownPullRequest {
+  RankedPullRequest shown;
+  std::size_t others = 0;
+};
+std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked);
+
+// The first three failing checks, for the card that counts the rest.
+std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing);
 
 }  // namespace views::order::pulls
 

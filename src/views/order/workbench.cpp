@@ -8,6 +8,14 @@
 
 namespace views::order::workbench {
 
+std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records::PaneSummary> panes) {
+  std::vector<records::WaitingKind> out;
+  for (const auto& pane : panes)
+    if (pane.activity == records::AgentActivity::Idle && pane.waiting && pane.waiting->kind != records::WaitingKind::Other)
+      out.push_back(pane.waiting->kind);
+  return out;
+}
+
 void sort_by_number(std::vector<records::TabSummary>& tabs) {
   std::ranges::stable_sort(tabs, [](const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; });
 }

@@ -21,6 +21,10 @@
 // conversations or files, the link characters, the log's search matches and open groups.
 namespace views::order::workbench {
 
+// The waiting kinds of a tab's idle panes that wait in the queue or in the background, in pane
+// order (a working pane, or one waiting on something else, gives nothing).
+std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records::PaneSummary> panes);
+
 // By number; equal numbers keep their order.
 void sort_by_number(std::vector<records::TabSummary>& tabs);
 // The tab from the host replaces the listed one of its id (or joins), then the tabs by number.

@@ -8,6 +8,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_lists.hpp"
 #include "views/sidebar/tab_rows.hpp"
 
 namespace views {
@@ -78,10 +79,13 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   if (!c.steps.empty()) {
     std::size_t done = 0;
     auto steps = ui::div().flex_col().gap(look.px(6)).max_h(look.px(240)).overflow_hidden();
-    for (const auto& st : c.steps) {
+    // One step is under way at most: the first not done that the host marks current.
+    const auto current = sidebar::choose_current_step(c.steps, true);
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const auto& st = c.steps[i];
       done += st.done ? 1 : 0;
-      ui::AnyElement mark = st.done     ? ui::AnyElement(blocks::make_icon("issue-done", look.zoomed(12), hsla(col.done())))
-                            : st.current ? status_badge(status, cx)
+      ui::AnyElement mark = st.done          ? ui::AnyElement(blocks::make_icon("issue-done", look.zoomed(12), hsla(col.done())))
+                            : current == i ? status_badge(status, cx)
                                          : ui::AnyElement(blocks::make_icon("issue-todo", look.zoomed(12), hsla(col.fg_faint())));
       steps = std::move(steps).child(ui::div()
                                          .flex_row()

@@ -2,9 +2,43 @@
 #include <algorithm>
 
 #include "state/details_prefs.hpp"
+#include "views/sidebar/list_tabs.hpp"
+#include "views/sidebar/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
+
+namespace sidebar {
+
+std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidden) {
+  std::vector<std::uint8_t> out;
+  for (std::uint8_t i = 0; i < 4; ++i)
+    if (std::find(hidden.begin(), hidden.end(), kListTabKeys[i]) == hidden.end()) out.push_back(i);
+  return out;
+}
+
+std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::string>& hidden) {
+  if (current > 3) current = 0;
+  if (std::find(hidden.begin(), hidden.end(), kListTabKeys[current]) == hidden.end()) return current;
+  const auto visible = list_visible_tabs(hidden);
+  return visible.empty() ? 0 : visible.front();
+}
+
+std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents) {
+  std::array<AgentStatusGroup, 3> groups{AgentStatusGroup{"Needs you", "status-blocked", {}},
+                                         AgentStatusGroup{"Working", "status-working", {}},
+                                         AgentStatusGroup{"Idle", "status-idle", {}}};
+  for (const auto& agent : agents) {
+    const auto activity = std::visit([](const auto* record) { return record->activity; }, agent);
+    const std::size_t at = activity == records::AgentActivity::Blocked   ? 0
+                           : activity == records::AgentActivity::Working ? 1
+                                                                         : 2;
+    groups[at].agents.push_back(agent);
+  }
+  return groups;
+}
+
+}  // namespace sidebar
 
 namespace {
 std::string trimmed_folder(std::string_view p) {

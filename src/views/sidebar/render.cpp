@@ -3,6 +3,7 @@
 #include "remote/connection.hpp"
 #include "state/page_prefs.hpp"
 #include "views/host_session.hpp"
+#include "views/sidebar/list_tabs.hpp"
 #include "views/sidebar/row_wrapper.hpp"
 #include "state/alert_prefs.hpp"
 #include "ui/kit/tooltip.hpp"
@@ -296,6 +297,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (!s.all_workspaces_)
     list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
                                          shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{}));
+  for (auto& row : free_terminal_rows(s, cx)) list = std::move(list).child(std::move(row));
   return list;
 }
 
@@ -367,6 +369,8 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
 
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
+  // A tab the user hid gives way to the first one still shown.
+  list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
   auto scroll = ui::div()
                     .id("sidebar-scroll")
                     .mt(ui::rems(0.25f))
@@ -376,11 +380,23 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                     .overflow_y_scroll()
                     .pt(ui::rems(0.5f))
                     .pr(ui::rems(0.5f))
-                    .pb(ui::rems(0.75f))
-                    .child(SidebarRender::nav_list(*this, cx));
-  for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));
-  scroll = std::move(scroll).child(SidebarRender::spaces_tail(*this, cx));
-  auto body = ui::div().mt(ui::rems(0.75f)).flex_1().min_h(ui::px(0)).flex_col().pl(ui::rems(0.75f)).child(std::move(scroll));
+                    .pb(ui::rems(0.75f));
+  if (list_tab_ == 0) {
+    scroll = std::move(scroll).child(SidebarRender::nav_list(*this, cx));
+    for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));
+    scroll = std::move(scroll).child(SidebarRender::spaces_tail(*this, cx));
+  } else if (list_tab_ == 1) {
+    scroll = std::move(scroll).flex_col().gap(ui::rems(0.25f));
+    for (auto& part : SidebarRender::agents_view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
+  }
+  auto body = ui::div()
+                  .mt(ui::rems(0.75f))
+                  .flex_1()
+                  .min_h(ui::px(0))
+                  .flex_col()
+                  .pl(ui::rems(0.75f))
+                  .child(SidebarRender::tab_bar(*this, cx))
+                  .child(std::move(scroll));
 
   auto root = ui::div()
                   .id("sidebar")

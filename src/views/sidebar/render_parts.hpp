@@ -54,6 +54,8 @@ struct SidebarRender {
                                             const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
   static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
                                  ui::Context<Sidebar>& cx);
+  // One row per pane of the tab, in the tab's order.
+  static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
   // The row as a tab drag source and a drop target for the tabs of its space, with its indicator.
   static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
                                        const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
@@ -76,6 +78,15 @@ struct SidebarRender {
                                        ui::Context<Sidebar>& cx);
   static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation,
                                    const std::optional<std::string>& footer, ui::Context<Sidebar>& cx);
+
+  // ---- The list tabs (sidebar/list_tabs_render.cpp) ----
+  // The tab bar ("sidebar-tabs") over the visible list tabs; its right-click menu picks which show.
+  static ui::AnyElement tab_bar(Sidebar& s, ui::Context<Sidebar>& cx);
+  static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
+  // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
+  static std::vector<ui::AnyElement> free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The agents tab: its "Agents" row with the count, then the agents by status, or the empty row.
+  static std::vector<ui::AnyElement> agents_view(Sidebar& s, ui::Context<Sidebar>& cx);
 
   // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
   // The rows the spaces section adds for the workspace shown (none in mode "curated").

@@ -77,13 +77,17 @@ std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTermina
 }
 
 ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
-  return ui::AnyElement(std::move(row).on_mouse_down(
+  return ui::AnyElement(attach_free_terminal_menu(std::move(row), std::move(terminal), cx));
+}
+
+ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
+  return std::move(row).on_mouse_down(
       ui::MouseButton::Right, cx.listener([terminal = std::move(terminal)](Sidebar& sb, const ui::MouseDownEvent& e,
                                                                           ui::Window& w, ui::Context<Sidebar>& scx) {
         w.stop_propagation();
         SidebarRender::open_menu(sb, e.position, build_free_terminal_menu(terminal, scx.weak_view(), scx.app()), w,
                                  scx);
-      })));
+      }));
 }
 
 std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording) {

@@ -34,6 +34,8 @@ std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::We
 std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,
                                                       const ui::WeakView<Sidebar>& sidebar, ui::App& app);
 ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
+// The same right-click menu on a row that is still to be styled or wrapped further.
+ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
 
 // The list tabs a sidebar can show, by the key its hidden-tab list keeps.
 inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls", "running"};

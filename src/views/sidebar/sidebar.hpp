@@ -163,6 +163,8 @@ class Sidebar {
   void toggle_hidden_tab(std::string_view key, ui::Context<Sidebar>& cx);
   // Where the hidden tabs are kept; tests point it elsewhere before first use.
   void set_prefs_path(std::optional<std::filesystem::path> path) { hidden_tabs_.reset(), prefs_path_ = std::move(path); }
+  // The list tab shown: 0 spaces, 1 agents, 2 pull requests, 3 running.
+  std::uint8_t list_tab() const { return list_tab_; }
 
   // ---- Host changes ----
   // Runs `call(api)` (-> core::Result<T>) on the background executor with the sidebar's client,
@@ -334,6 +336,9 @@ class Sidebar {
   std::optional<SectionsState> sections_;
   std::optional<std::filesystem::path> prefs_path_;
   mutable std::optional<std::vector<std::string>> hidden_tabs_;
+  std::uint8_t list_tab_ = 0;
+  // The agents tab groups its agents by space rather than by status.
+  bool agents_by_space_ = false;
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;

@@ -295,9 +295,15 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
 
   auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu));
   if (!open) return col;
-  std::vector<ui::AnyElement> panes;
-  for (const auto& p : tab.panes) panes.push_back(pane_row(s, tab, p, cx));
-  return std::move(col).child(blocks::wrap_children(cx.app(), std::move(panes)));
+  return std::move(col).child(blocks::wrap_children(cx.app(), render_pane_rows(s, tab, cx)));
+}
+
+std::vector<ui::AnyElement> SidebarRender::render_pane_rows(Sidebar& s, const records::TabSummary& tab,
+                                                            ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> out;
+  out.reserve(tab.panes.size());
+  for (const auto& p : tab.panes) out.push_back(pane_row(s, tab, p, cx));
+  return out;
 }
 
 ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::TabSummary& tab,

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "records/agents.hpp"
+#include "records/branches.hpp"
+#include "records/diffs.hpp"
+#include "records/documents.hpp"
+#include "records/enums_common.hpp"
+#include "records/hosts.hpp"
+#include "records/library.hpp"
+#include "records/spaces.hpp"
+#include "records/workspaces.hpp"
+#include "records/tabs.hpp"
+#include "state/app_tabs.hpp"
+
+// One field of every record of a list, and small lists assembled from optional values or copied
+// from references: what views keep for matching, joining or sending after their data changed.
+// Every member keeps its input's order, gives owned values, compares bytes and never fails.
+namespace state {
+
+// ---- One field of each record ----
+std::vector<std::string> collect_ids(const std::vector<records::PaneSummary>& panes);
+// Absent tools stay absent entries: two snapshots compare pane by pane.
+std::vector<std::optional<std::string>> collect_tools(const std::vector<records::PaneSummary>& panes);
+std::vector<std::string> collect_ids(const std::vector<records::SpaceSummary>& spaces);
+// The titles of a document's ancestors, root first; joined with " / " they make its location.
+std::vector<std::string> collect_titles(const std::vector<records::DocumentEntry>& ancestors);
+// The location line of a document from its ancestors' titles: "Top level" with none.
+std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors);
+std::vector<std::string> collect_names(const std::vector<records::LocalBranch>& branches);
+std::vector<std::string> collect_labels(const std::vector<records::AgentModelOption>& models);
+std::vector<std::string> collect_paths(const std::vector<records::PullRequestFileEntry>& files);
+
+// ---- Texts picked by a test ----
+// Every tab but `id` that is not pinned: what "close other tabs" closes.
+std::vector<std::string> collect_other_unpinned_ids(const std::vector<AppTab>& tabs, std::string_view id);
+// The hub's hosts that are not this machine.
+std::vector<std::string> collect_remote_hub_host_ids(const std::vector<records::HubHost>& hosts);
+// The hub's hosts named in `ids` (a host named twice is listed once).
+std::vector<std::string> collect_listed_hub_host_ids(const std::vector<records::HubHost>& hosts,
+                                                     const std::vector<std::string>& ids);
+// The present texts of the entries, by the field `text` picks.
+template <typename Entry, typename Pick>
+std::vector<std::string> collect_entry_optional_texts(const std::vector<Entry>& entries, Pick text) {
+  std::vector<std::string> out;
+  for (const auto& e : entries)
+    if (const std::optional<std::string>& t = text(e)) out.push_back(*t);
+  return out;
+}
+template <typename Record, typename Pick>
+std::vector<std::string> collect_ref_optional_texts(const std::vector<const Record*>& records, Pick text) {
+  std::vector<std::string> out;
+  for (const auto* r : records)
+    if (const std::optional<std::string>& t = text(*r)) out.push_back(*t);
+  return out;
+}
+// Attachments of kind 1 (an issue) that are selected; the integrate action counts them.
+std::vector<std::string> collect_selected_issue_ids(const std::vector<std::pair<std::string, std::uint8_t>>& attachments,
+                                                    const std::unordered_set<std::string>& selected);
+// "Integrate 1 issue", "Integrate 3 issues".
+std::string integrate_title(std::size_t count);
+// The graph's hidden kinds as stored in "graph.json": document, folder, group and space in that
+// order, each when hidden; a hidden issue kind is never stored.
+std::vector<std::string> collect_hidden_kind_names(const std::set<records::GraphNodeKind>& hidden);
+
+// ---- Copies of referenced records ----
+std::vector<records::SpaceSummary> clone_all_referenced(const std::vector<const records::SpaceSummary*>& spaces);
+std::vector<records::LibraryItem> clone_all_referenced(const std::vector<const records::LibraryItem*>& items);
+// No badge, no list; a badge, a list of it.
+std::vector<records::PullRequestBadge> make_list_from_optional(std::optional<records::PullRequestBadge> badge);
+
+}  // namespace state
+
+namespace state::strings {
+
+std::vector<std::string> make_list_from_optional(std::optional<std::string> text);
+std::vector<std::string> make_list_from_optional_copy(const std::optional<std::string>& text);
+std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second);
+std::vector<std::string> collect_three_present(std::array<std::optional<std::string>, 3> slots);
+// The head when present, then "<name>: <value>" per pair.
+std::vector<std::string> collect_head_and_pair_lines(const std::optional<std::string>& head,
+                                                     const std::vector<std::pair<std::string, std::string>>& pairs);
+// The group's texts still to take, then copies of the list's.
+std::vector<std::string> fixed_then_copies(std::vector<std::string> fixed_rest, const std::vector<std::string>& texts);
+std::vector<std::string> copies_then_owned(const std::vector<std::string>& copied, std::vector<std::string> owned);
+std::vector<std::string> owned_then_optional(std::vector<std::string> owned, std::optional<std::string> text);
+std::vector<std::string> copy_referenced_texts(const std::vector<const std::string*>& texts);
+std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts);
+
+}  // namespace state::strings

@@ -1,0 +1,264 @@
+// The sidebar's list tabs in a window: the tab bar switches between the spaces and the agents
+// tab, its right-click menu hides tabs and a hidden current tab gives way; the agents tab lists
+// conversations and terminal agents by status; each free terminal has its row, which opens its
+// page and has its own menu.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/list_tabs.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::Sidebar;
+
+TEST(SidebarListTabs, VisibleTabsAndTheTabShownWhenTheCurrentOneIsHidden) {
+  using Hidden = std::vector<std::string>;
+  struct Case {
+    Hidden hidden;
+    std::vector<std::uint8_t> visible;
+    std::uint8_t current;
+    std::uint8_t shown;
+  };
+  const Case cases[] = {
+      {{}, {0, 1, 2, 3}, 2, 2},
+      {{"spaces"}, {1, 2, 3}, 0, 1},
+      {{"agents", "spaces"}, {2, 3}, 1, 2},
+      {{"running"}, {0, 1, 2}, 3, 0},
+      {{"other"}, {0, 1, 2, 3}, 3, 3},  // a key the sidebar does not know hides nothing
+      {{"spaces", "agents", "pulls", "running"}, {}, 2, 0},
+      {{}, {0, 1, 2, 3}, 9, 0},  // out of range: spaces
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(views::sidebar::list_visible_tabs(c.hidden), c.visible) << c.hidden.size();
+    EXPECT_EQ(views::sidebar::resolve_shown_tab(c.current, c.hidden), c.shown) << int(c.current);
+  }
+}
+
+TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
+  std::vector<records::ConversationSummary> conversations(3);
+  conversations[0].id = "c1", conversations[0].activity = records::AgentActivity::Idle;
+  conversations[1].id = "c2", conversations[1].activity = records::AgentActivity::Blocked;
+  conversations[2].id = "c3", conversations[2].activity = records::AgentActivity::Working;
+  std::vector<records::ShellAgent> shells(2);
+  shells[0].pane_id = "p1", shells[0].activity = records::AgentActivity::Blocked;
+  shells[1].pane_id = "p2", shells[1].activity = records::AgentActivity::Idle;
+  const auto groups =
+      views::sidebar::group_agents_by_status(views::sidebar::collect_agent_refs(conversations, shells));
+  EXPECT_EQ(groups[0].name, "Needs you");
+  EXPECT_EQ(groups[1].name, "Working");
+  EXPECT_EQ(groups[2].name, "Idle");
+  auto ids = [](const views::sidebar::AgentStatusGroup& g) {
+    std::vector<std::string> out;
+    for (const auto& a : g.agents)
+      out.push_back(std::visit(
+          [](const auto* r) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(*r)>, records::ShellAgent>) return "pane:" + r->pane_id;
+            else return "conversation:" + r->id;
+          },
+          a));
+    return out;
+  };
+  EXPECT_EQ(ids(groups[0]), (std::vector<std::string>{"conversation:c2", "pane:p1"}));
+  EXPECT_EQ(ids(groups[1]), (std::vector<std::string>{"conversation:c3"}));
+  EXPECT_EQ(ids(groups[2]), (std::vector<std::string>{"conversation:c1", "pane:p2"}));
+  EXPECT_TRUE(views::sidebar::group_agents_by_status({})[0].agents.empty());
+}
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 1, "idle": 0, "blocked": 1}}]}},
+  "conversations": [{"id": "c1", "seat": "claude:work", "agentSessionId": "sess-1", "spaceId": "s1",
+                     "title": "Review the login form", "activity": "blocked", "terminalOpen": true, "lastActivityAt": 1,
+                     "steps": [{"text": "Read the form", "done": true}, {"text": "Ask about the copy", "done": false, "current": true}]}],
+  "shell-agents": [{"spaceId": "s1", "tabId": "t2", "paneId": "p9", "location": "2", "tool": "codex",
+                    "activity": "working", "title": "Port the importer", "tabNumber": 2}],
+  "terminals": [{"id": "ft1", "folder": "/src/api/", "title": "zsh"},
+                {"id": "ft2", "folder": "/home/dana/scratch", "title": "htop", "tool": "htop"}]
+})";
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "ListTabsListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          l.events.push_back(e);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::SidebarEvent> events;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class SidebarListTabsView : public ::testing::Test {
+ protected:
+  void open(const char* seed, std::size_t conversations = 1) {
+    EXPECT_TRUE(h.host.seed(seed));
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-list-tabs" / "sidebar.json";
+    std::filesystem::remove(prefs);
+    // The sidebar inside the window's root, which draws the dialogs.
+    window = h.t.open_any({264, 640}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
+        s.set_prefs_path(prefs);
+        return s;
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return sidebar().has_listing() && sidebar().shell_agents_loaded() && window->find("free-terminal-ft2").has_value() &&
+             sidebar().conversations().size() == conversations;
+    }));
+  }
+
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  void settle() {
+    h.t.run_for(100ms);
+    w().draw();
+  }
+  void save_both(const std::string& name) {
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
+    theme::ThemeSetting light;
+    light.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), light, false);
+    w().window().refresh();
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
+    theme::ThemeSetting dark;
+    dark.mode.kind = records::ThemeMode::Kind::Dark;
+    theme::install_setting(h.app(), dark, true);
+    w().window().refresh();
+    w().draw();
+  }
+  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), button);
+    settle();
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(SidebarListTabsView, TheTabBarSwitchesToTheAgentsByStatus) {
+  open(kSeed);
+  for (const char* id : {"sidebar-tabs", "sidebar-tab-spaces", "sidebar-tab-agents", "sidebar-tab-prs", "sidebar-tab-run"})
+    EXPECT_TRUE(w().find(id)) << id;
+  EXPECT_EQ(sidebar().list_tab(), 0);
+  save_both("list-tabs-spaces");
+
+  click("sidebar-tab-agents");
+  EXPECT_EQ(sidebar().list_tab(), 1);
+  EXPECT_FALSE(w().find("home"));
+  ASSERT_TRUE(w().find("agents.state.Needs you"));
+  ASSERT_TRUE(w().find("agents.state.Working"));
+  EXPECT_FALSE(w().find("agents.state.Idle"));
+  const auto blocked = w().bounds("conversation.c1");
+  const auto working = w().bounds("agent.pane.p9");
+  ASSERT_TRUE(blocked && working);
+  EXPECT_LT(blocked->top(), working->top());
+  EXPECT_TRUE(w().find_text("Port the importer"));
+  EXPECT_TRUE(w().find_text("Review the login form"));
+  save_both("list-tabs-agents");
+
+  // By space: the same agents under their space.
+  click("agents-sort-by-space");
+  EXPECT_FALSE(w().find("agents.state.Needs you"));
+  ASSERT_TRUE(w().find("agents.space.s1"));
+  EXPECT_TRUE(w().find("conversation.c1"));
+  EXPECT_TRUE(w().find("agent.pane.p9"));
+  click("agents-sort-by-state");
+  EXPECT_TRUE(w().find("agents.state.Needs you"));
+
+  // A terminal agent's row opens its space at its tab and pane.
+  click("agent.pane.p9");
+  bool opened = false;
+  for (const auto& e : listener.read(h.app()).events)
+    if (const auto* o = std::get_if<views::sidebar_event::OpenSpace>(&e.event))
+      opened = o->space == "s1" && o->tab == std::optional<std::string>("t2") && o->pane == std::optional<std::string>("p9");
+  EXPECT_TRUE(opened);
+}
+
+TEST_F(SidebarListTabsView, TheTabBarsMenuHidesTheCurrentTabWhichGivesWay) {
+  open(kSeed);
+  click("sidebar-tab-agents");
+  click("sidebar-tabs", ui::MouseButton::Right);
+  ASSERT_TRUE(w().find_text("Tabs"));
+  ASSERT_TRUE(w().find_text("Processes and containers"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-list-tabs-menu.png");
+  click("menu-row-Agents");
+  EXPECT_EQ(sidebar().hidden_tabs(), std::vector<std::string>{"agents"});
+  // The agents tab is gone from the bar and the sidebar shows the spaces again.
+  EXPECT_FALSE(w().find("sidebar-tab-agents"));
+  EXPECT_EQ(sidebar().list_tab(), 0);
+  EXPECT_TRUE(w().find("home"));
+}
+
+TEST_F(SidebarListTabsView, NoAgentsSaysHowToStartOne) {
+  open(R"({
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 0}],
+    "spaces": {"w1": {"groups": [], "order": [], "ungrouped": []}},
+    "shell-agents": [],
+    "terminals": [{"id": "ft2", "folder": "/home/dana/scratch", "title": "htop"}]
+  })",
+       0);
+  click("sidebar-tab-agents");
+  EXPECT_TRUE(w().find_text("No agents running. Open a conversation to start one."));
+  EXPECT_TRUE(w().find_text("0"));
+}
+
+TEST_F(SidebarListTabsView, AFreeTerminalsRowOpensItsPageAndHasItsMenu) {
+  open(kSeed);
+  // Named after its folder's last part, the trailing "/" ignored.
+  const auto row = w().bounds("free-terminal-ft1");
+  ASSERT_TRUE(row);
+  ASSERT_TRUE(w().find_text("api"));
+  EXPECT_TRUE(w().find_text("scratch"));
+  const auto home = w().bounds("home");
+  ASSERT_TRUE(home);
+  EXPECT_GT(row->top(), home->top());
+  EXPECT_NEAR(row->left(), home->left(), 0.5f);
+
+  click("free-terminal-ft2");
+  bool opened = false;
+  for (const auto& e : listener.read(h.app()).events)
+    if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event))
+      opened = o->location == views::PageLocation{views::page_location::Terminal{"ft2"}};
+  EXPECT_TRUE(opened);
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-free-terminal-selected.png");
+
+  click("free-terminal-ft2", ui::MouseButton::Right);
+  ASSERT_TRUE(w().find_text("Make this folder a space"));
+  ASSERT_TRUE(w().find_text("Close terminal"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-free-terminal-menu.png");
+  // Something runs in it: closing asks first.
+  h.host.clear_requests();
+  click("menu-row-Close terminal");
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-free-terminal-confirm.png");
+  EXPECT_TRUE(w().find("confirm-ok"));
+  EXPECT_TRUE(w().find_text("htop is running in it. Closing the terminal stops it."));
+  EXPECT_EQ(h.requests_to("DELETE /api/terminals/ft2"), 0);
+}
+
+}  // namespace
