@@ -7,10 +7,12 @@
 #include "json/json.hpp"
 #include "state/record_lists.hpp"
 #include "views/order/agent_board.hpp"
+#include "views/order/document_tree.hpp"
 #include "views/order/issues.hpp"
 #include "views/order/pulls.hpp"
 #include "views/order/workbench.hpp"
 #include "views/sidebar/row_lists.hpp"
+#include "views/sidebar/row_wrapper.hpp"
 
 namespace {
 
@@ -366,6 +368,26 @@ TEST(RecordLists, RowIdsSortOptionsAndTheDocumentTree) {
   EXPECT_EQ(root.children[0].children[0].label, "a.md");
   EXPECT_TRUE(root.children[1].children.empty());
   EXPECT_FALSE(root.children[2].folder);
+}
+
+TEST(RecordLists, TheTreeWalksFirstStackAndOneOpenInNewTabPerMenu) {
+  const std::vector<std::size_t> roots = {3, 7, 9};
+  EXPECT_EQ(views::order::document_tree::seed_tree_stack<std::size_t>(roots),
+            (std::vector<std::pair<std::size_t, std::size_t>>{{9, 0}, {7, 0}, {3, 0}}));
+  EXPECT_TRUE(views::order::document_tree::seed_tree_stack<std::size_t>({}).empty());
+
+  using views::menu::MenuEntry;
+  std::vector<MenuEntry> rest;
+  rest.push_back(MenuEntry::item("Open in new tab"));
+  rest.push_back(MenuEntry::separator());
+  rest.push_back(MenuEntry::item("open in new tab"));  // other words: kept
+  rest.push_back(MenuEntry::item("Open in new tab"));
+  rest.push_back(MenuEntry::item("Rename"));
+  const auto menu = views::sidebar::add_open_in_new_tab_entry(
+      views::NavTarget{views::NavTarget::Page{views::page_location::Home{}}}, {}, std::move(rest));
+  std::vector<std::string> labels;
+  for (const auto& e : menu) labels.push_back(e.is_separator() ? "-" : e.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Open in new tab", "-", "-", "open in new tab", "Rename"}));
 }
 
 }  // namespace

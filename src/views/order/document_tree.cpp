@@ -73,8 +73,7 @@ std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> docume
   sort_siblings(roots);
 
   std::vector<DocumentTreeRow> rows;
-  std::vector<std::pair<const DocumentEntry*, std::size_t>> stack;
-  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, 0);
+  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
   while (!stack.empty() && rows.size() <= documents.size()) {
     auto [doc, depth] = stack.back();
     stack.pop_back();

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "records/documents.hpp"
@@ -46,6 +47,15 @@ std::vector<const DocumentEntry*> select_siblings(std::span<const DocumentEntry>
 // Each root (no known parent) followed by its subtree, siblings sorted. Documents on a parent cycle
 // have no row.
 std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> documents);
+// The walk's first stack: the roots in reverse, each at depth 0, so that taking from the top
+// yields them in their given order.
+template <typename Root>
+std::vector<std::pair<Root, std::size_t>> seed_tree_stack(std::span<const Root> roots) {
+  std::vector<std::pair<Root, std::size_t>> stack;
+  stack.reserve(roots.size());
+  for (auto it = roots.rbegin(); it != roots.rend(); ++it) stack.emplace_back(*it, 0);
+  return stack;
+}
 
 // The ancestors of a document, root first, its own parent last; at most 65, so a cycle ends.
 std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);

@@ -35,6 +35,18 @@ std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::We
   return out;
 }
 
+std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries) {
+  std::erase_if(entries, [](const menu::MenuEntry& e) { return !e.is_separator() && e.label == "Open in new tab"; });
+  return entries;
+}
+
+std::vector<menu::MenuEntry> add_open_in_new_tab_entry(NavTarget target, ui::WeakView<Sidebar> sidebar,
+                                                       std::vector<menu::MenuEntry> rest) {
+  auto out = build_open_in_new_tab_menu(std::move(target), std::move(sidebar));
+  for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));
+  return out;
+}
+
 ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
   if (!target) return ui::AnyElement(std::move(row));
   // The gestures and the menu each keep their own copy of the target.

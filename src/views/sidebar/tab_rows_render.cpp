@@ -51,9 +51,7 @@ BadgeLook badge_look(const Look& look, bool selected, std::string group) {
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
-  auto out = sidebar::build_open_in_new_tab_menu(target, weak);
-  for (auto& e : rest) out.push_back(std::move(e));
-  return out;
+  return sidebar::add_open_in_new_tab_entry(target, weak, std::move(rest));
 }
 
 ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& row_key, bool open,
