@@ -173,6 +173,8 @@ class VasdelApp {
   // Shows the page built for a request, or an empty page with its title while its kind has no view.
   void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Selects the host (none or "local": this computer) and rebuilds the window's root for it.
+  void switch_host(std::optional<std::string> host, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<std::string> workspace_key(ui::App& app) const;
   // The sidebar takes the folds the session keeps for the workspace shown.
   void restore_sidebar_folds(ui::Context<VasdelApp>& cx);

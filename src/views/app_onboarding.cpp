@@ -27,8 +27,11 @@ void VasdelApp::show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx) 
 void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window,
                                     ui::Context<VasdelApp>& cx) {
   using K = onboarding::OnboardingEvent::Kind;
-  // The sidebar has no add-host prompt yet: the request leaves the onboarding as it is.
-  if (event.kind == K::AddRemoteHost) return;
+  // Pairing another host leaves the onboarding shown behind the prompt.
+  if (event.kind == K::AddRemoteHost) {
+    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
+    return;
+  }
   onboarding_subscription_.reset();
   onboarding_.reset();
   // What the onboarding made (a renamed workspace, a first project) shows at once.

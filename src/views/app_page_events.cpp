@@ -74,8 +74,11 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
               with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
           },
           [&](const pe::ShowOnboarding&) { show_onboarding(window, cx); },
-          // New issues, the start form, the add-host prompt and adding
-          // files come with their views; until then the request has nothing to act on.
+          [&](const pe::AddHost&) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
+          },
+          // New issues, the start form and adding files come with their views; until then the
+          // request has nothing to act on.
           [&](const auto&) {},
       },
       event.event);

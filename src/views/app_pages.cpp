@@ -1,10 +1,12 @@
 // The root view's navigation: the page factory, opening locations and stored pages (looking their
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
+#include "remote/registry.hpp"
 #include "core/overloaded.hpp"
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
 #include "views/app.hpp"
+#include "views/host_session.hpp"
 #include "views/page_builders.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
@@ -320,8 +322,25 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    save_session();
                  },
                  [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
+                 [&](const sidebar_event::SwitchHost& e) { switch_host(e.host, window, cx); },
              },
              event.event);
+}
+
+void VasdelApp::switch_host(std::optional<std::string> host, ui::Window& window, ui::Context<VasdelApp>&) {
+  const auto& registry = remote::registry::host_registry();
+  // Not recorded (the hosts file could not be written): the window still shows what the
+  // registry now reports.
+  std::optional<std::string_view> key;
+  if (host && *host != "local") key = *host;
+  (void)remote::registry::set_selected_host(registry, key);
+  // This root view is the one handling the event: the new one replaces it once the update is over.
+  window.app().defer([handle = window.handle()](ui::App& app) {
+    ui::Window* w = app.window(handle);
+    if (!w) return;
+    set_host_session(app, open_selected_host_session());
+    w->set_root(VasdelApp::build_root({}, *w, app));
+  });
 }
 
 void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {

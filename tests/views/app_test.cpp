@@ -5,6 +5,7 @@
 
 #include "core/fs.hpp"
 #include "records/session.hpp"
+#include "remote/registry.hpp"
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "state/layout.hpp"
@@ -387,3 +388,32 @@ TEST(HostEvents, DispatchByType) {
 }
 
 }  // namespace
+
+// A host chosen in the sidebar becomes the registry's selected host and the window's root is
+// built anew for it: the old root view and everything it held go.
+TEST_F(RootView, SwitchingHostRebuildsTheWindowForTheChosenHost) {
+  auto registry = remote::registry::setup("vasdel-switch-test", dir, std::nullopt);
+  records::Host other;
+  other.id = "h2";
+  other.name = "Build box";
+  other.urls = {h.host.url()};
+  other.token = "t";
+  ASSERT_TRUE(remote::registry::store_paired_host(registry.hosts_file, other));
+  remote::registry::set_host_registry(registry);
+
+  auto o = open();
+  settle();
+  const auto old = o.view.downgrade();
+  root(o).sidebar().update(h.app(), [](views::Sidebar& s, ui::Context<views::Sidebar>& cx) {
+    s.emit_switch_host(std::string("h2"), cx);
+  });
+  o.view = {};
+  ASSERT_TRUE(h.run_until([&] {
+    settle();
+    return old.is_released();
+  }));
+  EXPECT_EQ(views::host_session(h.app()).host.id, "h2");
+  EXPECT_EQ(remote::registry::selected_host(registry).id, "h2");
+  o.window.draw();
+  EXPECT_TRUE(o.window.find("sidebar-column"));
+}

@@ -13,6 +13,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
 #include "views/menu/popup.hpp"
+#include "views/sidebar/hosts.hpp"
 #include "views/sidebar/render_parts.hpp"
 
 namespace views {
@@ -57,11 +58,6 @@ ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
   return ui::AnyElement(ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
                             .absolute()
                             .inset(ui::px(0)));
-}
-
-std::string host_display_name(const records::Host& host) {
-  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
-  return host.name;
 }
 
 }  // namespace
@@ -200,7 +196,8 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
 
   // The host shown.
   records::Host host = host_session(cx.app()).host;
-  const std::string host_name = host_display_name(host);
+  const std::string host_name = sidebar::host_display_name(host);
+  auto host_bounds = std::make_shared<ui::Bounds>();
   const std::string host_tip = host.id == "local" ? host_name + " (this computer)" : host_name;
   auto host_box = ui::div()
                       .id("host-switcher")
@@ -213,8 +210,14 @@ ui::AnyElement SidebarRender::header(Sidebar& s, ui::Window&, ui::Context<Sideba
                       .cursor_pointer()
                       .rounded_full()
                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                      .child(bounds_probe(host_bounds))
                       .child(entity_icon::render_icon_or_initial(cx.app(), host_name.empty() ? "H" : host_name,
-                                                                 std::nullopt, look.zoomed(14), look.zoomed(10)));
+                                                                 std::nullopt, look.zoomed(14), look.zoomed(10)))
+                      .on_click(cx.listener([host_bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                          ui::Context<Sidebar>& scx) {
+                        const float z = theme::ui_zoom_factor(scx.app());
+                        sb.toggle_host_menu({host_bounds->left(), host_bounds->bottom() + 5 * z}, w, scx);
+                      }));
   ui::AnyElement host_switcher = s.host_menu_open_
                                      ? ui::AnyElement(std::move(host_box).bg(hsla(c.control_active())))
                                      : ui::AnyElement(blocks::with_text_tooltip(std::move(host_box), "host-switcher", host_tip));
@@ -321,6 +324,10 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
                               .text_color(hsla(c.danger()))
                               .cursor_pointer()
                               .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                              .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                       ui::Context<Sidebar>& scx) {
+                                sb.open_add_host_prompt(std::nullopt, w, scx);
+                              }))
                               .child(ui::text("This device was revoked: pair again")));
   }
   if (!s.error_ || s.error_->empty() || s.listing_) return std::nullopt;

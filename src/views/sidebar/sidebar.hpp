@@ -60,6 +60,12 @@ struct FoldsChanged {
 struct TogglePalette {
   bool operator==(const TogglePalette&) const = default;
 };
+// A host chosen in the host switcher or just paired (none: this computer): the root view selects
+// it in the host registry and shows it instead.
+struct SwitchHost {
+  std::optional<std::string> host;
+  bool operator==(const SwitchHost&) const = default;
+};
 }  // namespace sidebar_event
 
 // Where a dragged row would land on the row under the pointer.
@@ -72,7 +78,8 @@ struct DropHover {
 
 struct SidebarEvent {
   std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
-               sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette>
+               sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette,
+               sidebar_event::SwitchHost>
       event;
 };
 
@@ -265,6 +272,16 @@ class Sidebar {
   // A document (opened once made) or a folder in the workspace, under `parent` when given.
   void create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
                               ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- Hosts (sidebar/hosts.cpp) ----
+  // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and
+  // "Remove host"; closes it when open.
+  void toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx);
+  void emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx);
+  // The "Add host" prompt (with a pairing link filled in when given); a paired host is switched to.
+  void open_add_host_prompt(std::optional<std::string> link, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Asks, then forgets the host (`hub`: this computer's server holds its pairing).
+  void confirm_remove_host(std::string key, std::string name, bool hub, ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- All-workspaces listing ----
   // Each listed workspace's spaces, in all-workspaces mode.

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/hosts.hpp"
+
+// The sidebar's host switcher: one row per known host, the host the window shows checked.
+namespace views::sidebar {
+
+// The name the user knows a host by: its own name for it, else the host's name.
+std::string host_display_name(const records::Host& host);
+
+struct HostRow {
+  std::string key;
+  std::string label;
+  // "this computer" for the local host, "not paired" for a host that holds no pairing.
+  std::optional<std::string> detail;
+  bool checked = false;
+  bool operator==(const HostRow&) const = default;
+};
+
+// One row per host, in the order given; `current_key` is the key of the host the window shows.
+std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key);
+
+}  // namespace views::sidebar

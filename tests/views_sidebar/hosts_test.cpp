@@ -1,0 +1,195 @@
+// The host switcher: one row per known host (this computer, paired or not, the current one
+// checked), switching host, "Add host…" and removing a host.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "remote/registry.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/hosts.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using records::Host;
+using views::Sidebar;
+using views::sidebar::build_host_rows;
+using views::sidebar::HostRow;
+
+Host host(std::string id, std::string name, std::vector<std::string> urls = {}) {
+  Host h;
+  h.id = std::move(id);
+  h.name = std::move(name);
+  h.urls = std::move(urls);
+  return h;
+}
+
+TEST(HostRows, DetailNameAndCheckFollowTheHost) {
+  Host local = host("local", "This Mac");
+  Host hub = host("h1", "Build box");
+  hub.via = "http://127.0.0.1:4780";
+  Host unpaired = host("h2", "Old laptop");
+  Host named = host("h3", "nas");
+  named.token = "";
+  named.custom_name = "Home server";
+  Host no_id = host("", "Cloud", {"https://cloud.example:4780"});
+  Host no_id_no_url = host("", "Nowhere");
+
+  const auto rows = build_host_rows({local, hub, unpaired, named, no_id, no_id_no_url}, "h3");
+  const std::vector<HostRow> expected = {
+      {"local", "This Mac", "this computer", false},
+      {"h1", "Build box", std::nullopt, false},        // reached through the hub: paired there
+      {"h2", "Old laptop", "not paired", false},
+      {"h3", "Home server", std::nullopt, true},      // an empty token still counts as a pairing
+      {"https://cloud.example:4780", "Cloud", "not paired", false},
+      {"", "Nowhere", "not paired", false},
+  };
+  EXPECT_EQ(rows, expected);
+
+  // Hosts known by address alone: the one with the current address is checked, and two hosts
+  // with the same id are both.
+  const auto by_url = build_host_rows({no_id, no_id_no_url}, "https://cloud.example:4780");
+  EXPECT_TRUE(by_url[0].checked);
+  EXPECT_FALSE(by_url[1].checked);
+  const auto twice = build_host_rows({unpaired, unpaired}, "h2");
+  EXPECT_TRUE(twice[0].checked && twice[1].checked);
+}
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 0}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": []}}
+})";
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "HostsListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          if (const auto* s = std::get_if<views::sidebar_event::SwitchHost>(&e.event)) l.switches.push_back(s->host);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<std::optional<std::string>> switches;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class HostSwitcher : public ::testing::Test {
+ protected:
+  HostSwitcher() {
+    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-hosts";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    auto registry = remote::registry::setup("vasdel-hosts-test", dir, std::nullopt);
+    Host remote = host("h1", "Build box", {"http://10.0.0.7:4780"});
+    remote.token = "sealed";
+    EXPECT_TRUE(remote::registry::store_paired_host(registry.hosts_file, remote));
+    remote::registry::set_host_registry(registry);
+
+    EXPECT_TRUE(h.host.seed(kSeed));
+    view = h.app().new_view<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+    // The window's root container draws the prompts above the sidebar.
+    window.emplace(h.t.open_any({264, 640}, [&](ui::Window& win, ui::App& app) {
+      root = ui::kit::make_root(win, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    }));
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return view.read(h.app()).has_listing();
+    }));
+  }
+
+  ui::harness::TestWindow& w() { return *window; }
+  void click_text(const std::string& text) {
+    auto found = w().find_text(text);
+    ASSERT_TRUE(found) << text;
+    w().click(found->bounds.center());
+    h.t.run_for(100ms);
+    w().draw();
+  }
+  void open_menu() {
+    auto b = w().bounds("host-switcher");
+    ASSERT_TRUE(b);
+    w().click(b->center());
+    h.t.run_for(100ms);
+    w().draw();
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path dir;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(HostSwitcher, TheMenuListsTheHostsAndAChosenHostIsSwitchedTo) {
+  open_menu();
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-host-menu.png");
+  for (const char* text : {"Settings", "this computer", "Build box", "Add host\u2026", "Remove host"})
+    EXPECT_TRUE(w().find_text(text)) << text;
+  click_text("Build box");
+  ASSERT_EQ(listener.read(h.app()).switches.size(), 1u);
+  EXPECT_EQ(listener.read(h.app()).switches[0], std::optional<std::string>("h1"));
+  EXPECT_FALSE(w().find_text("Add host\u2026"));
+
+  // A press on the switcher while its menu is open leaves it closed.
+  open_menu();
+  ASSERT_TRUE(w().find_text("Add host\u2026"));
+  open_menu();
+  EXPECT_FALSE(w().find_text("Add host\u2026"));
+}
+
+TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
+  open_menu();
+  click_text("Add host\u2026");
+  ASSERT_TRUE(w().find("prompt-input"));
+  EXPECT_TRUE(w().find_text("Pair"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-add-host.png");
+  // Text that is neither a link nor an address with its code: the prompt says so and stays.
+  w().type("not a link");
+  ASSERT_TRUE(w().click("prompt-submit"));
+  ASSERT_TRUE(h.run_until([&] {
+    h.t.run_for(50ms);
+    w().draw();
+    return w().find("prompt-error").has_value();
+  }));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-add-host-error.png");
+  EXPECT_TRUE(w().find("prompt-input"));
+  EXPECT_TRUE(listener.read(h.app()).switches.empty());
+
+  // Removing asks first; confirmed, the host is gone from the list.
+  ASSERT_TRUE(w().click("prompt-cancel"));
+  h.t.run_for(100ms);
+  open_menu();
+  auto remove = w().find_text("Remove host");
+  ASSERT_TRUE(remove);
+  w().mouse_move(remove->bounds.center());
+  ASSERT_TRUE(h.run_until([&] {
+    h.t.run_for(50ms);
+    w().draw();
+    return w().find_all_text("Build box").size() == 2;
+  }));
+  // The second "Build box" is the submenu's.
+  w().click(w().find_all_text("Build box").back().bounds.center());
+  h.t.run_for(100ms);
+  w().draw();
+  EXPECT_TRUE(w().find_text("Remove Build box?"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-remove-host.png");
+  ASSERT_TRUE(w().click("confirm-ok"));
+  const auto& registry = remote::registry::host_registry();
+  ASSERT_TRUE(h.run_until([&] {
+    h.t.run_for(50ms);
+    return remote::registry::load_all_hosts(registry).size() == 1;
+  }));
+  // It was not the host shown: the window stays where it is.
+  EXPECT_TRUE(listener.read(h.app()).switches.empty());
+}
+
+}  // namespace
