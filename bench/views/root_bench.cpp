@@ -119,6 +119,9 @@ void BM_IdleClient(benchmark::State& state) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string log = (dir / "client.log").string();
+  // Measured on the window's pages: this app id has finished the first-start onboarding.
+  fs::create_directories(dir / "vasdel");
+  std::ofstream(dir / "vasdel" / "vasdel-bench.onboarded") << "1\n";
   for (auto _ : state) {
     const pid_t pid = ::fork();
     if (pid == 0) {
