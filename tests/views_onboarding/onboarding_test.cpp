@@ -399,6 +399,32 @@ TEST_F(OnboardingTest, ThemeAndUsageChoicesAreSaved) {
   EXPECT_FALSE(theme::get_or_build_current(h.app())->is_dark);
 }
 
+TEST_F(OnboardingTest, LogoFliesIntoTheHeaderAndStepsScaleWithTheZoom) {
+  open();
+  ASSERT_TRUE(loaded());
+  h.t.run_for(std::chrono::milliseconds(1300));  // the welcome mark settles and its bounds are kept
+  window->draw();
+  next();
+  h.t.run_for(std::chrono::milliseconds(280));
+  window->draw();
+  EXPECT_TRUE(window->find("logo-flight"));
+  shot("flight");
+  h.t.run_for(std::chrono::milliseconds(600));
+  window->draw();
+  EXPECT_FALSE(window->find("logo-flight"));
+  // At 150 % the QR code is 252 wide.
+  theme::set_ui_zoom_percent(h.app(), 150);
+  go(6);
+  ASSERT_TRUE(h.run_until([&] { return o().pairing_offer().kind == views::onboarding::PairingOfferState::Kind::Ready; }));
+  h.t.run_for(std::chrono::milliseconds(500));
+  window->draw();
+  const auto qr = window->bounds("qr");
+  ASSERT_TRUE(qr);
+  EXPECT_NEAR(qr->size.width, 252, 0.5);
+  shot("6-zoom150");
+  theme::set_ui_zoom_percent(h.app(), 100);
+}
+
 // ---- the root view ----
 
 struct RootOnboarding : OnboardingTest {
