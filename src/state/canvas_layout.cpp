@@ -5,34 +5,13 @@
 #include <limits>
 #include <map>
 
-#include "state/labels.hpp"
+#include "state/tab_title.hpp"
 
 namespace state::canvas {
 
 namespace {
 
-struct Title {
-  std::optional<std::string> number;
-  std::string name;
-};
-
-Title tab_title(const records::TabSummary& tab) {
-  Title t;
-  switch (tab.naming) {
-    case records::TabNaming::Number:
-      t.number = std::to_string(tab.number);
-      t.name = tab.name.value_or("");
-      break;
-    case records::TabNaming::Both:
-      t.number = std::to_string(tab.number);
-      t.name = tab.label_source == records::LabelSource::Number ? tab.name.value_or("") : tab.label;
-      break;
-    case records::TabNaming::Agent:
-      t.name = tab.label.empty() ? labels::format_tab_number_label(tab.number, 1) : tab.label;
-      break;
-  }
-  return t;
-}
+using Title = TabTitle;
 
 Title pane_title(const records::PaneSummary& pane, records::TabNaming naming) {
   Title t;

@@ -123,20 +123,9 @@ void ImportsPanel::toggle_resume_agents(ui::Context<ImportsPanel>& cx) {
 
 namespace {
 
-ui::AnyElement outcome_label(const Look& look, bool imported) {
-  const ui::Hsla color = hsla(imported ? look.c().done() : look.c().warning());
-  return ui::div()
-      .flex_none()
-      .w(look.px(84))
-      .flex_row()
-      .items_center()
-      .gap(look.px(6))
-      .child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(color))
-      .child(ui::div()
-                 .text_size(look.px(12))
-                 .font_medium()
-                 .text_color(color)
-                 .child(ui::text(imported ? "Imported" : "Failed")));
+ui::AnyElement outcome_label(ui::App& app, const Look& look, bool imported) {
+  return settings::render_status_label(app, imported ? "Imported" : "Failed",
+                                              hsla(imported ? look.c().done() : look.c().warning()));
 }
 
 }  // namespace
@@ -148,8 +137,8 @@ ui::AnyElement ImportsPanel::render_rows(ui::Context<ImportsPanel>& cx) {
   const auto& all = state_.rows;
   for (std::size_t i = 0; i < all.size(); ++i) {
     const auto& r = all[i];
-    ui::AnyElement control = r.status == RowStatus::Imported ? outcome_label(look, true)
-                             : r.status == RowStatus::Failed  ? outcome_label(look, false)
+    ui::AnyElement control = r.status == RowStatus::Imported ? outcome_label(app, look, true)
+                             : r.status == RowStatus::Failed  ? outcome_label(app, look, false)
                                                               : ui::AnyElement(settings::render_checkbox(app, r.checked));
     rows.push_back(settings::render_setting_row(app, r.project.name, describe_row(r), std::move(control),
                                                 i + 1 == all.size(), true)

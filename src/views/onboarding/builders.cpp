@@ -5,6 +5,7 @@
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/look.hpp"
+#include "views/pages/settings/rows.hpp"
 
 namespace views::onboarding {
 
@@ -50,20 +51,9 @@ ui::Div render_check_mark(ui::App& app, bool checked) {
 
 ui::Div render_check_badge(ui::App& app, bool missing) {
   const Look look(app);
-  const ui::Hsla color = hsla(missing ? look.c().warning() : look.c().done());
-  return ui::div()
-      .flex_none()
-      .w(look.px(84))
-      .flex_row()
-      .justify_end()
-      .items_center()
-      .gap(look.px(6))
-      .child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(color))
-      .child(ui::div()
-                 .text_size(look.px(12))
-                 .font_medium()
-                 .text_color(color)
-                 .child(ui::text(missing ? "Missing" : "Ready")));
+  return pages::settings::render_status_label(app, missing ? "Missing" : "Ready",
+                                              hsla(missing ? look.c().warning() : look.c().done()))
+      .justify_end();
 }
 
 ui::Div render_fix_command(ui::App& app, std::string id, std::string text) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "state/tab_title.hpp"
 #include "state/labels.hpp"
 
 namespace views::sidebar {
@@ -26,20 +27,10 @@ TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
 }
 
 TitleParts tab_title_parts(const records::TabSummary& tab) {
+  auto title = state::tab_title(tab);
   TitleParts parts;
-  switch (tab.naming) {
-    case records::TabNaming::Number:
-      parts.number = std::to_string(tab.number);
-      parts.name = tab.name.value_or("");
-      break;
-    case records::TabNaming::Both:
-      parts.number = std::to_string(tab.number);
-      parts.name = tab.label_source == records::LabelSource::Number ? tab.name.value_or("") : tab.label;
-      break;
-    case records::TabNaming::Agent:
-      parts.name = tab.label.empty() ? state::labels::format_tab_number_label(tab.number, 1) : tab.label;
-      break;
-  }
+  parts.number = std::move(title.number);
+  parts.name = std::move(title.name);
   return parts;
 }
 

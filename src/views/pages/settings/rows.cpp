@@ -174,4 +174,16 @@ ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::
                  .bg(color));
 }
 
+ui::Div render_status_label(ui::App& app, std::string word, ui::Hsla color) {
+  const Look look(app);
+  return ui::div()
+      .flex_none()
+      .w(look.px(84))
+      .flex_row()
+      .items_center()
+      .gap(look.px(6))
+      .child(ui::div().flex_none().size(look.px(6)).rounded_full().bg(color))
+      .child(ui::div().text_size(look.px(12)).font_medium().text_color(color).child(ui::text(std::move(word))));
+}
+
 }  // namespace views::pages::settings

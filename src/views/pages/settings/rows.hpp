@@ -31,6 +31,8 @@ ui::AnyElement render_skeleton(ui::App& app, std::string id, float w, float h);
 ui::Div render_badge(ui::App& app, std::string text, bool accent);
 // A 16 × 16 tick box: accent with a tick when checked, an empty bordered box otherwise.
 ui::Div render_checkbox(ui::App& app, bool checked);
+// A row's status control, 84 wide: a 6-pixel dot and the word (12, weight 500), both in `color`.
+ui::Div render_status_label(ui::App& app, std::string word, ui::Hsla color);
 // A bar in place of a line of text at `font_size` (scaled), `width` wide (scaled).
 ui::Div render_inline_color_bar(ui::App& app, float font_size, float width, ui::Hsla color);
 
