@@ -348,9 +348,10 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::vector<Li
   }
   if (conv)
     cells.push_back(ui::div()
+                        .min_w(ui::px(0))
                         .text_size(look.px(12))
                         .text_color(hsla(c.fg_faint()))
-                        .child(state::relative_time::format_ago(conv->last_activity_at, now_ms)));
+                        .child(ui::text(state::relative_time::format_ago(conv->last_activity_at, now_ms)).truncate()));
   else
     cells.push_back(ui::div());
 

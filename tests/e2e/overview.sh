@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# End to end, the space overview: start against the sample host and open the api repository's
+# overview from its row in the sidebar; the agents list shows the agents of the repository and its
+# worktrees (the waiting one, the one run by hand, the idle one), the canvas shows them as cards
+# and the graph the repository's files; a row of the list opens the agent's tab. Screenshots of
+# each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+fail() {
+  echo "FAIL: $1"
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+host_pid=$!
+for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+[ -s "$work/host.txt" ] || fail "the sample host did not start"
+url=$(head -n 1 "$work/host.txt")
+
+rm -f "$work/driver"; mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-overview \
+  KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+shot() { sleep "${2:-0.8}"; import -window root "$out/overview-$1.png"; }
+# The page beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
+page() { convert "$out/overview-$1.png" -crop 1150x700+350+150 +repage -format "%#" info:; }
+changed() { [ "$(page "$1")" != "$(page "$2")" ] || fail "$2 looks the same as $1"; }
+
+# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
+# the api repository's row in the sidebar and its overview button (shown while the row is hovered),
+# the view switch in the page header, and the first row of the agents list.
+API_ROW="move 120 299"
+OVERVIEW="click 239 300"
+CANVAS="click 1315 31"
+GRAPH="click 1388 31"
+LIST="click 1247 31"
+FIRST_ROW="click 600 146"
+
+drive "wait 10"
+shot start 2
+drive "$API_ROW"
+sleep 0.4
+drive "$OVERVIEW"
+shot list 2
+changed start list
+drive "$CANVAS"
+shot canvas 1.5
+changed list canvas
+drive "$GRAPH"
+shot graph 1.5
+changed canvas graph
+drive "$LIST"
+shot list-again 1.5
+[ "$(page list)" = "$(page list-again)" ] || fail "the list is not as it was"
+drive "$FIRST_ROW"
+shot opened 2
+changed list opened
+echo "PASS"
