@@ -24,6 +24,7 @@
 #include "views/blocks/assets.hpp"
 #include "views/host_session.hpp"
 #include "views/onboarding/first_run.hpp"
+#include "views/pairing_links.hpp"
 
 namespace app {
 namespace {
@@ -125,6 +126,8 @@ int program_main(std::span<const std::string> args) {
     if (single_instance::settle(single_instance::pipe_name(app_id), message, handoff_tx)) return 0;
   }
   if (link) (void)deep_link_channel().tx.send(*link);
+  // The main window's root view opens the "Add host" prompt with each link that arrives.
+  views::pairing_links::install(std::move(deep_link_channel().rx));
 
   ui::App app(ui::make_platform(ui::PlatformKind::Windowed));
   app.set_quit_on_last_window_closed(true);

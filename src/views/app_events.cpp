@@ -7,6 +7,7 @@
 #include "api/client_close_tab.hpp"
 #include "remote/connection.hpp"
 #include "ui/channel.hpp"
+#include "views/pairing_links.hpp"
 #include "views/app.hpp"
 #include "views/pages/space_overview/sidebar_space.hpp"
 
@@ -139,6 +140,22 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     }
   }));
   event_tasks_.push_back(cx.spawn(drain(std::move(b_rx))));
+  // Pairing links given to the program: the sidebar's "Add host" prompt opens with each one.
+  if (auto links = pairing_links::receiver()) {
+    event_tasks_.push_back(cx.spawn([links, handle = window_](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+      while (auto link = co_await ui::recv(*links)) {
+        bool alive = false;
+        (void)app.app().update_window(handle, [&](ui::Window& w, ui::App& a) {
+          alive = static_cast<bool>(view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+            rcx.app().update_in(root.sidebar_, &w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+              sb.open_add_host_prompt(std::move(*link), w, scx);
+            });
+          }));
+        });
+        if (!alive) co_return;
+      }
+    }));
+  }
   // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
   event_tasks_.push_back(cx.spawn([rx = std::move(d_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
     while (auto spaces = co_await ui::recv(rx)) {

@@ -16,7 +16,7 @@ namespace {
 // "confirm-cancel" (shared by the prompt's cancel and clear).
 ui::kit::Button ok_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).primary(); }
 ui::kit::Button confirm_button(std::string id, std::string label) {
-  return ui::kit::button(std::move(id), std::move(label)).variant(ui::kit::ButtonVariant::Secondary);
+  return ui::kit::button(std::move(id), std::move(label)).danger();
 }
 ui::kit::Button cancel_button(std::string id, std::string label) { return ui::kit::button(std::move(id), std::move(label)).ghost(); }
 

@@ -20,7 +20,7 @@ using DialogCallback = std::function<void(ui::Window&, ui::App&)>;
 
 // Asks before an action. `on_confirm` runs only from a click on "confirm-ok", after the dialog has
 // closed; Cancel, Escape, Enter and a press outside close it without a call. The confirm button
-// looks the same for every question: the texts say what is at stake.
+// has the one destructive look for every question: the texts say what is at stake.
 void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& window);
 
 // Shows `message` with one "OK" button.

@@ -17,6 +17,7 @@
 #include "views/app_keys.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pairing_links.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace {
@@ -141,6 +142,77 @@ TEST_F(RootView, ASpaceRowOpensItsWorkbench) {
   auto bench = root(o).page().view.downcast<views::workbench::Workbench>();
   ASSERT_TRUE(bench);
   EXPECT_TRUE(h.run_until([&] { return bench->read(h.app()).space().name == "api"; }));
+}
+
+// The floating context toggle keeps clear of the workbench header's buttons, with the panel shown
+// or hidden, and a shown panel fetches its agent's library while a hidden one does not.
+TEST_F(RootView, TheContextToggleLeavesTheHeaderButtonsFree) {
+  ASSERT_TRUE(h.host.seed(R"({"tabs": {"web": [
+    {"id": "t1", "spaceId": "web", "number": 1, "name": "Fix login", "label": "Fix login", "labelSource": "name",
+     "naming": "agent", "activity": "working",
+     "panes": [{"id": "p1", "number": 1, "label": "1", "name": "Fix login", "conversationId": "c1",
+                "mode": "terminal", "activity": "working", "tool": "claude", "title": "Fix the login redirect"}],
+     "layout": {"kind": "pane", "paneId": "p1"}}]}})"));
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("row.web").has_value(); }));
+  (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+    (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& cx) {
+      root.open_space_by_id("web", "t1", "p1", std::nullopt, w, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("restart-agent").has_value();
+  }));
+  const auto library_asked = [&] {
+    for (const auto& r : h.host.requests())
+      if (r.find("/api/conversations/c1/library") != std::string::npos) return true;
+    return false;
+  };
+  settle();
+  EXPECT_FALSE(root(o).context_open());
+  EXPECT_FALSE(library_asked());
+  for (const bool open : {false, true}) {
+    SCOPED_TRACE(open ? "panel shown" : "panel hidden");
+    if (open) {
+      ASSERT_TRUE(o.window.click("context-toggle"));
+      settle();
+      ASSERT_TRUE(root(o).context_open());
+      ASSERT_TRUE(o.window.find("context-column"));
+    }
+    o.window.draw();
+    const auto toggle = o.window.bounds("context-toggle");
+    const auto restart = o.window.bounds("restart-agent");
+    ASSERT_TRUE(toggle && restart);
+    EXPECT_LE(restart->origin.x + restart->size.width, toggle->origin.x);
+  }
+  EXPECT_TRUE(h.run_until([&] { return library_asked(); }));
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-workbench-context.png");
+}
+
+// A pairing link handed to the program (at start or later, from a second copy) opens the sidebar's
+// "Add host" prompt with the link filled in.
+TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {
+  auto [tx, rx] = core::channel<std::string>();
+  views::pairing_links::install(std::move(rx));
+  (void)tx.send("vasdel://pair?code=ABCDE-FGHJK");
+  auto o = open();
+  // (The field's text is drawn, not laid out as a text element: the renders show the link in it.)
+  const auto prompt_shows = [&] {
+    return h.run_until([&] {
+      o.window.draw();
+      return o.window.find("prompt-input").has_value();
+    });
+  };
+  ASSERT_TRUE(prompt_shows());
+  EXPECT_TRUE(o.window.find_text("Add host"));
+  ASSERT_TRUE(o.window.click("prompt-cancel"));
+  settle();
+  EXPECT_FALSE(o.window.find("prompt-input"));
+  // One passed on later by a second copy of the program.
+  (void)tx.send("vasdel://pair?code=KLMNP-QRSTV");
+  ASSERT_TRUE(prompt_shows());
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-pairing-link.png");
 }
 
 TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {

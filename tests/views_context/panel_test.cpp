@@ -63,11 +63,11 @@ class Panel : public ::testing::Test {
             (std::string("views-context-details-") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".json");
     std::filesystem::remove(prefs);
   }
-  void open(bool details, ContextView remembered = ContextView::Library) {
+  void open(bool details, ContextView remembered = ContextView::Library, bool shown = true) {
     // The window's root container draws the dialogs above the panel.
     window.emplace(h.t.open_any({360, 1100}, [&](ui::Window& win, ui::App& app) {
       view = app.new_view<ContextPanel>([&](ui::Context<ContextPanel>& cx) {
-        ContextPanel p({details, remembered, 0, prefs}, cx);
+        ContextPanel p({details, remembered, 0, prefs, shown}, cx);
         p.hooks.open_file = [this](const OpenFileEvent& e, ui::App&) { opened.push_back(e.path); };
         p.hooks.view_chosen = [this](ContextView view, ui::App&) { chosen.push_back(view); };
         return p;
@@ -256,6 +256,64 @@ TEST_F(Panel, LibraryGroupsWhatTheAgentProduced) {
   s.conversation_id = "c-none";
   set(s);
   ASSERT_TRUE(wait_for("library-empty"));
+}
+
+// A hidden panel asks the host for nothing; showing it fetches the focused agent's library at once,
+// and hiding it again stops the refreshes.
+TEST_F(Panel, OnlyAShownPanelFetchesTheLibrary) {
+  const auto library_requests = [&] {
+    std::size_t n = 0;
+    for (const auto& r : h.host.requests())
+      if (r.find("/library") != std::string::npos) ++n;
+    return n;
+  };
+  open(false, ContextView::Library, false);
+  set(agent_subject());
+  h.t.run_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(library_requests(), 0u);
+
+  view->update(h.app(), [](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(true, cx); });
+  ASSERT_TRUE(wait_for("library-group-file"));
+  EXPECT_GE(library_requests(), 1u);
+
+  view->update(h.app(), [](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(false, cx); });
+  h.host.clear_requests();
+  // Another agent while hidden: still nothing asked.
+  auto s = agent_subject();
+  s.conversation_id = "c-none";
+  set(s);
+  h.t.run_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(library_requests(), 0u);
+}
+
+// The library search opens over the window with its title and the field focused; typing highlights
+// the first result again, Enter without a match keeps the dialog and opens nothing, Enter on a match
+// closes it and opens the item.
+TEST_F(Panel, LibrarySearchFindsAndOpensAnItem) {
+  open(false, ContextView::Library);
+  set(agent_subject());
+  ASSERT_TRUE(wait_for("library-group-file"));
+  ASSERT_TRUE(w().click("library-search"));
+  ASSERT_TRUE(wait_for("library-search-dialog"));
+  EXPECT_TRUE(w().find_text("Search the library"));
+  save("library-search");
+
+  w().key("down");
+  w().type("zzzq");
+  w().draw();
+  EXPECT_TRUE(w().find("library-search-none"));
+  w().key("enter");
+  w().draw();
+  EXPECT_TRUE(w().find("library-search-dialog"));
+  EXPECT_TRUE(opened.empty());
+
+  for (int i = 0; i < 4; ++i) w().key("backspace");
+  w().type("login.ts");
+  w().draw();
+  w().key("enter");
+  w().draw();
+  EXPECT_FALSE(w().find("library-search-dialog"));
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
     list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_color(hsla(c.fg_subtle())).child(ui::text("Nothing matches.")));
   return ui::div()
       .id("library-search-dialog")
-      .w(look.px(560))
+      .w(look.px(520))
       .flex_col()
       .gap(look.px(8))
       .p(look.px(12))
@@ -124,6 +124,12 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
         if (s.index_ > 0) --s.index_;
         scx.notify();
       }))
+      .child(ui::div()
+                 .id("library-search-title")
+                 .text_size(look.px(13))
+                 .font_weight(500)
+                 .text_color(hsla(c.fg()))
+                 .child(ui::text("Search the library")))
       .child(ui::div()
                  .flex_row()
                  .items_center()

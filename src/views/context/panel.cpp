@@ -54,6 +54,7 @@ CommandTargets command_targets(const FocusedSubject& s) {
 
 ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
     : details_mode_(options.details_mode),
+      open_(options.open),
       prefs_path_(options.prefs_path ? *options.prefs_path : state::details_prefs::resolve_details_path()),
       prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
       remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
@@ -76,6 +77,13 @@ void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Contex
     issue_cache_.clear();
     if (!details_mode_) restart_library_loop(cx);
   }
+  cx.notify();
+}
+
+void ContextPanel::set_open(bool open, ui::Context<ContextPanel>& cx) {
+  if (open == open_) return;
+  open_ = open;
+  if (!details_mode_) restart_library_loop(cx);
   cx.notify();
 }
 
@@ -281,7 +289,7 @@ void ContextPanel::restart_library_loop(ui::Context<ContextPanel>& cx) {
     library_places_.clear();
     library_loaded_ = false;
   }
-  if (!agent) {
+  if (!agent || !open_) {
     library_loop_ = {};
     return;
   }

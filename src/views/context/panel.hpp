@@ -82,6 +82,8 @@ class ContextPanel {
     std::uint8_t library_scope = 0;
     // "details.json"; none: the default path of the data folder.
     std::optional<std::filesystem::path> prefs_path;
+    // Shown in the window from the start.
+    bool open = false;
   };
   ContextPanel(Options options, ui::Context<ContextPanel>& cx);
 
@@ -92,7 +94,10 @@ class ContextPanel {
   void set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx);
   const std::optional<FocusedSubject>& subject() const { return subject_; }
   bool details_mode() const { return details_mode_; }
-  bool open = false;
+  // Whether the window shows the panel: a hidden panel fetches nothing, and the library is
+  // fetched again as soon as it shows.
+  void set_open(bool open, ui::Context<ContextPanel>& cx);
+  bool is_open() const { return open_; }
   PanelHooks hooks;
 
   // ---- What the user changes.
@@ -141,6 +146,7 @@ class ContextPanel {
   std::string agent_label(const std::optional<std::string>& conversation_id) const;
 
   bool details_mode_ = false;
+  bool open_ = false;
   std::filesystem::path prefs_path_;
   records::DetailsPrefs prefs_;
   std::optional<FocusedSubject> subject_;

@@ -132,6 +132,12 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
   }
 }
 
+void set_panels_open(WindowPanels& panels, bool open, ui::App& app) {
+  for (const auto* view : {&panels.context, &panels.details})
+    if (view->read(app).is_open() != open)
+      view->update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& cx) { p.set_open(open, cx); });
+}
+
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
                                     ui::Window& window, ui::App& app) {
   const auto colors = theme::get_or_build_current(app);

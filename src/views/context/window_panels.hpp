@@ -39,6 +39,9 @@ WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::Client
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
                  const ui::View<Sidebar>& sidebar, ui::App& app);
 
+// Tells both panels whether the window shows them; a hidden panel fetches nothing.
+void set_panels_open(WindowPanels& panels, bool open, ui::App& app);
+
 // The column right of the page: the agent's details above the library and codebase views.
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
                                     ui::Window& window, ui::App& app);

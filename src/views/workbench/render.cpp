@@ -6,6 +6,7 @@
 
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -151,7 +152,8 @@ struct Render {
         .flex_none()
         .h(look.px(45))
         .pl(look.px(48))
-        .pr(look.px(8))
+        // The window's context toggle floats over the header's right end.
+        .pr(look.px(blocks::header_needs_right_room(cx.app()) ? 44 : 8))
         .gap(ui::rems(0.75f))
         .border_b(1)
         .border_color(hsla(look.c().panel_line()))
