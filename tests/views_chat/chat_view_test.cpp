@@ -427,6 +427,7 @@ TEST_F(ChatAgentSwitch, AChatWithMessagesAsksBeforeARestartOrANewChat) {
   EXPECT_TRUE(click("confirm-ok"));
   ASSERT_TRUE(wait_for([&] { return asked.size() == 1; }));
   EXPECT_EQ(json::write_compact(asked[0].launch_options), R"({"seat":"codex","mode":"chat"})");
+  EXPECT_EQ(asked[0].conversation_id, "c1");  // the holder opens the new chat beside this one
   EXPECT_EQ(seen().size(), 1u);  // this conversation stays as it is
   EXPECT_EQ(chat().tool(), "claude");
 }

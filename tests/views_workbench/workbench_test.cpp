@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <thread>
 
 #include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
+#include "views/chat/pool.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/page.hpp"
 #include "views/workbench/workbench.hpp"
@@ -191,6 +193,31 @@ TEST_F(WorkbenchScreen, DividerDragFollowsThePointerAndIsKeptOnTheHost) {
   view.reset();
   open();
   EXPECT_NEAR(bounds("pane.p1").size.width, grid.size.width * 0.3f, 2.0);
+}
+
+TEST_F(WorkbenchScreen, APanesHeaderFollowsItsRecordAndFocusAcrossFrames) {
+  open();
+  const auto height = bounds("pane-header-p2").size.height;
+  // A frame that only moves a divider, then a change of the pane's record: the header shows it.
+  const auto from = centre("divider.sp1");
+  window->mouse_down(from);
+  window->mouse_move({from.x - 60, from.y}, ui::MouseButton::Left);
+  window->mouse_up({from.x - 60, from.y});
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    auto tab = wb.tabs()[0];
+    tab.panes[1].name = "Deploy";
+    tab.panes[1].title = "Ship the release";
+    wb.upsert_tab(std::move(tab));
+    cx.notify();
+  });
+  EXPECT_TRUE(window->find_text("Ship the release"));
+  EXPECT_NEAR(bounds("pane-header-p2").size.height, height, 0.5);
+  // Focus moves by key: the pane's header takes the active mark, the other loses it.
+  EXPECT_TRUE(window->find("pane-active-p1"));
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus_pane_by_offset(1, cx); });
+  EXPECT_EQ(bench().active_pane(), "p2");
+  EXPECT_TRUE(window->find("pane-active-p2"));
+  EXPECT_FALSE(window->find("pane-active-p1"));
 }
 
 TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
@@ -429,6 +456,67 @@ TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
   EXPECT_TRUE(settle([&] {
     return bench().tabs().size() == 1 && bench().tabs()[0].panes.size() == 3 && bench().active_pane() == "p3";
   }));
+}
+
+// Tab t1 of s1 with a chat (p1, conversation c7) beside a shell.
+constexpr const char* kChatTab = R"([
+  {"id": "t1", "spaceId": "s1", "number": 1, "label": "Review", "labelSource": "name", "naming": "agent",
+   "panes": [
+     {"id": "p1", "number": 1, "label": "1", "conversationId": "c7", "mode": "chat", "activity": "idle",
+      "tool": "claude", "title": "Review the diff"},
+     {"id": "p2", "number": 2, "label": "2"}],
+   "layout": {"kind": "split", "id": "sp1", "direction": "right", "ratio": 0.5,
+              "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}}}])";
+
+TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
+  h.host.set_records("tabs", std::string(R"({"s1": )") + kChatTab + "}");
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+  h.host.route("POST", "/api/tabs/{tab}/panes", [&](const Request& r) {
+    {
+      std::lock_guard lock(mutex);
+      bodies.push_back(r.params.at("tab") + " " + r.body);
+    }
+    // The host's answer: the new chat to the right of p1.
+    return Response::json(R"({"id": "t1", "spaceId": "s1", "number": 1, "label": "Review", "naming": "agent",
+      "panes": [
+        {"id": "p1", "number": 1, "label": "1", "conversationId": "c7", "mode": "chat", "tool": "claude"},
+        {"id": "p2", "number": 2, "label": "2"},
+        {"id": "p3", "number": 3, "label": "3", "conversationId": "c8", "mode": "chat", "tool": "codex"}],
+      "layout": {"kind": "split", "id": "sp1", "direction": "right", "ratio": 0.5,
+        "first": {"kind": "split", "id": "sp2", "direction": "right", "ratio": 0.5,
+                  "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p3"}},
+        "second": {"kind": "pane", "paneId": "p2"}}})");
+  });
+  open();
+  ASSERT_TRUE(window->find("pane.p1"));
+  auto chat = views::chat::pooled_chat("c7", std::string("claude"), window->window(), h.app());
+  auto ask = [&](std::string conversation) {
+    chat.update(h.app(), [&](views::chat::ChatView&, ui::Context<views::chat::ChatView>& cx) {
+      cx.emit(views::chat::NewChatRequest{json::read<json::Value>(std::string(R"({"seat":"codex","mode":"chat"})")).value(),
+                                          std::move(conversation)});
+    });
+    window->draw();
+  };
+  auto sent = [&] {
+    std::lock_guard lock(mutex);
+    return bodies;
+  };
+
+  // A conversation that no pane shows: nothing is asked of the host.
+  ask("c-gone");
+  (void)h.run_until([] { return false; }, std::chrono::milliseconds(200));
+  EXPECT_TRUE(sent().empty());
+
+  // The chat's own conversation: an agent with the pick's launch options, right of its pane.
+  ask("c7");
+  ASSERT_TRUE(settle([&] { return bench().active_pane() == "p3"; }));
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0], R"(t1 {"kind":"agent","agent":{"seat":"codex","mode":"chat"},"paneId":"p1","direction":"right"})");
+  EXPECT_EQ(bench().active_tab(), "t1");
+  EXPECT_NEAR(bounds("pane.p3").left(), bounds("pane.p1").right(), 1.0);
+  // The new pane shows its chat: its request, too, reaches the workbench.
+  EXPECT_TRUE(window->find("pane-body-p3"));
 }
 
 TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {

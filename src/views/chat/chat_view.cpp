@@ -358,7 +358,7 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   dialogs::confirm(
       std::move(*question),
       [weak = cx.weak_view(), options = chat_launch_options(pick)](ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](ChatView&, Cx& vcx) { vcx.emit(NewChatRequest{options}); });
+        (void)weak.update(app, [&](ChatView& v, Cx& vcx) { vcx.emit(NewChatRequest{options, v.conversation_id()}); });
       },
       window);
 }

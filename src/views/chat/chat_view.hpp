@@ -38,6 +38,8 @@ inline constexpr std::size_t kMessagePage = 60;
 // with these launch options: another tool was picked while this chat has messages.
 struct NewChatRequest {
   json::Value launch_options;
+  // The conversation the request came from: the new chat opens beside the pane that shows it.
+  std::string conversation_id;
 };
 
 class ChatView {

@@ -15,6 +15,7 @@
 #include "views/terminal/pool.hpp"
 #include "views/workbench/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
+#include "views/chat/pool.hpp"
 #include "views/workbench_keys.hpp"
 
 namespace views::workbench {
@@ -53,6 +54,31 @@ class DragGhost {
   std::string label_;
 };
 
+// A pane's header and content in the grid, kept by the window between frames until the
+// workbench makes a new cell for a changed pane.
+class PaneCellView {
+ public:
+  static constexpr std::string_view kTypeName = "WorkbenchPaneCell";
+  PaneCellView(ui::WeakView<Workbench> workbench, records::PaneSummary pane, PaneCellState state)
+      : workbench_(std::move(workbench)), pane_(std::move(pane)), state_(std::move(state)) {}
+  void show(const records::PaneSummary& pane, const PaneCellState& state) {
+    pane_ = pane;
+    state_ = state;
+  }
+  ui::AnyElement render(ui::Window& window, ui::Context<PaneCellView>& cx) {
+    ui::AnyElement out;
+    (void)workbench_.update(cx.app(), [&](Workbench& wb, WorkbenchContext& wcx) {
+      out = wb.render_pane_cell(pane_, state_, window, wcx);
+    });
+    return out ? std::move(out) : ui::AnyElement(ui::div());
+  }
+
+ private:
+  ui::WeakView<Workbench> workbench_;
+  records::PaneSummary pane_;
+  PaneCellState state_;
+};
+
 template <typename T>
 std::function<ui::AnyView(const T&, ui::Point, ui::Window&, ui::App&)> ghost_of() {
   return [](const T& payload, ui::Point, ui::Window&, ui::App& app) {
@@ -87,6 +113,22 @@ ui::Div icon_button(const Look& look, std::string id, std::string_view icon, flo
 
 // The render's pieces, with the workbench's private state at hand.
 struct Render {
+  // Listeners name their tab and pane by id and find them when they run: they act on the list as
+  // it is then, and a frame does not copy every tab into every handler.
+  template <typename F>
+  static void with_tab(Workbench& w, const std::string& tab_id, F&& f) {
+    const TabSummary* tab = find_tab(w.tabs_, tab_id);
+    if (!tab) return;
+    const TabSummary copy = *tab;  // the action may change the list
+    f(copy);
+  }
+  template <typename F>
+  static void with_pane(Workbench& w, const std::string& tab_id, const std::string& pane_id, F&& f) {
+    with_tab(w, tab_id, [&](const TabSummary& tab) {
+      if (const PaneSummary* pane = find_pane(tab, pane_id)) f(tab, *pane);
+    });
+  }
+
   Workbench& wb;
   ui::Window& window;
   WorkbenchContext& cx;
@@ -244,10 +286,10 @@ struct Render {
             .child(icon_button(look, "close-tab-button-" + tab.id, "tab-close", 16, 12)
                        .on_mouse_down(ui::MouseButton::Left,
                                       [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-                       .on_click(cx.listener([tab](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                   WorkbenchContext& c) {
+                       .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                                               WorkbenchContext& c) {
                          win.stop_propagation();
-                         w.close_tab_with_confirm(tab, win, c);
+                         with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
                        })));
     auto box = ui::div()
                    .id("tab." + tab.id)
@@ -300,40 +342,47 @@ struct Render {
                })
                    .absolute()
                    .inset(ui::px(0)))
-        .on_click(cx.listener([tab](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
+        .on_click(cx.listener([tab_id = tab.id](Workbench& w, const ui::ClickEvent& e, ui::Window& win,
+                                                WorkbenchContext& c) {
           if (!e.keyboard && e.click_count() == 2) {
-            if (tab.preview) {
-              w.pin_tab(tab.id, win, c);
-            } else {
-              w.prompt_rename_tab(tab, win, c);
-            }
+            with_tab(w, tab_id, [&](const TabSummary& t) {
+              if (t.preview) {
+                w.pin_tab(t.id, win, c);
+              } else {
+                w.prompt_rename_tab(t, win, c);
+              }
+            });
             return;
           }
-          w.open_tab(tab.id, std::nullopt, c);
+          w.open_tab(tab_id, std::nullopt, c);
         }))
         .on_mouse_down(ui::MouseButton::Middle,
-                       cx.listener([tab](Workbench& w, const ui::MouseDownEvent&, ui::Window& win, WorkbenchContext& c) {
-                         w.close_tab_with_confirm(tab, win, c);
+                       cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent&, ui::Window& win,
+                                                     WorkbenchContext& c) {
+                         with_tab(w, tab_id, [&](const TabSummary& t) { w.close_tab_with_confirm(t, win, c); });
                        }))
         .on_mouse_down(ui::MouseButton::Right,
-                       cx.listener([tab](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win, WorkbenchContext& c) {
+                       cx.listener([tab_id = tab.id](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win,
+                                                     WorkbenchContext& c) {
                          win.stop_propagation();
-                         w.open_menu_at(e.position, w.tab_menu_entries(tab, c.weak_view()), win, c);
+                         with_tab(w, tab_id, [&](const TabSummary& t) {
+                           w.open_menu_at(e.position, w.tab_menu_entries(t, c.weak_view()), win, c);
+                         });
                        }))
         .on_drag<TabDrag>(std::move(drag), ghost_of<TabDrag>())
-        .on_drag_move<DraggedPane>(cx.listener([tab](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e,
-                                                     ui::Window&, WorkbenchContext& c) {
+        .on_drag_move<DraggedPane>(cx.listener([tab_id = tab.id](Workbench& w, const ui::DragMoveEvent<DraggedPane>& e,
+                                                                 ui::Window&, WorkbenchContext& c) {
           const auto* from = find_tab(w.tabs_, e.drag().tab_id);
-          const auto* self = find_tab(w.tabs_, tab.id);
+          const auto* self = find_tab(w.tabs_, tab_id);
           const bool inside = point_in_zone(e.position.x, e.position.y,
                                             Rect{e.bounds.left(), e.bounds.top(), e.bounds.size.width,
                                                  e.bounds.size.height})
                                   .has_value();
-          const bool candidate = inside && e.drag().tab_id != tab.id && from && !from->preview && self && !self->preview;
-          if (candidate && w.pane_drop_tab_ != tab.id) {
-            w.pane_drop_tab_ = tab.id;
+          const bool candidate = inside && e.drag().tab_id != tab_id && from && !from->preview && self && !self->preview;
+          if (candidate && w.pane_drop_tab_ != tab_id) {
+            w.pane_drop_tab_ = tab_id;
             c.notify();
-          } else if (!candidate && w.pane_drop_tab_ == tab.id) {
+          } else if (!candidate && w.pane_drop_tab_ == tab_id) {
             w.pane_drop_tab_.reset();
             c.notify();
           }
@@ -475,8 +524,11 @@ struct Render {
     if (show_close)
       controls = std::move(controls).child(
           icon_button(look, "close-pane-" + pane.id, "close", 20, 12)
-              .on_click(cx.listener([tab, pane](Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                WorkbenchContext& c) { w.close_pane_with_confirm(tab, pane, win, c); })));
+              .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent&,
+                                                                         ui::Window& win, WorkbenchContext& c) {
+                with_pane(w, tab_id, pane_id,
+                          [&](const TabSummary& t, const PaneSummary& p) { w.close_pane_with_confirm(t, p, win, c); });
+              })));
     return std::move(cluster).child(std::move(controls));
   }
 
@@ -541,22 +593,63 @@ struct Render {
                       .child(std::move(title_box));
     if (active)
       header = std::move(header).child(
-          ui::div().flex_none().size(look.px(4)).rounded_full().bg(hsla(c.accent())));
+          ui::div().id("pane-active-" + pane.id).flex_none().size(look.px(4)).rounded_full().bg(hsla(c.accent())));
     return std::move(header)
         .child(ui::div().ml_auto().flex_none().child(pane_controls(tab, pane, hovered, true, group)))
         .on_drag<DraggedPane>(DraggedPane{tab.id, pane.id, pane.label}, ghost_of<DraggedPane>())
-        .on_click(cx.listener([tab, pane](Workbench& w, const ui::ClickEvent& e, ui::Window& win, WorkbenchContext& c) {
-          if (!e.keyboard && e.click_count() == 2) w.prompt_rename_pane(tab, pane, win, c);
+        .on_click(cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::ClickEvent& e,
+                                                                   ui::Window& win, WorkbenchContext& c) {
+          if (e.keyboard || e.click_count() != 2) return;
+          with_pane(w, tab_id, pane_id,
+                    [&](const TabSummary& t, const PaneSummary& p) { w.prompt_rename_pane(t, p, win, c); });
         }))
         .on_mouse_up(ui::MouseButton::Middle,
-                     cx.listener([tab, pane](Workbench& w, const ui::MouseUpEvent&, ui::Window& win,
-                                             WorkbenchContext& c) { w.close_pane_with_confirm(tab, pane, win, c); }))
+                     cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::MouseUpEvent&,
+                                                                      ui::Window& win, WorkbenchContext& c) {
+                       with_pane(w, tab_id, pane_id, [&](const TabSummary& t, const PaneSummary& p) {
+                         w.close_pane_with_confirm(t, p, win, c);
+                       });
+                     }))
         .on_mouse_down(ui::MouseButton::Right,
-                       cx.listener([tab, pane](Workbench& w, const ui::MouseDownEvent& e, ui::Window& win,
-                                               WorkbenchContext& c) {
+                       cx.listener([tab_id = tab.id, pane_id = pane.id](Workbench& w, const ui::MouseDownEvent& e,
+                                                                        ui::Window& win, WorkbenchContext& c) {
                          win.stop_propagation();
-                         w.open_menu_at(e.position, w.pane_menu_entries(tab, pane, c.weak_view()), win, c);
+                         with_pane(w, tab_id, pane_id, [&](const TabSummary& t, const PaneSummary& p) {
+                           w.open_menu_at(e.position, w.pane_menu_entries(t, p, c.weak_view()), win, c);
+                         });
                        }));
+  }
+
+  // The header (or, alone in its tab, the controls shown on hover) over the pane's content.
+  ui::AnyElement pane_cell(const TabSummary& tab, const PaneSummary& pane, const PaneCellState& state) {
+    const std::string group = "pane-" + pane.id;
+    auto cell = ui::div().relative().flex_col().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
+    if (!state.single) {
+      cell = std::move(cell).child(pane_header(tab, pane, state.active, state.hovered, group));
+    } else if (state.hovered) {
+      cell = std::move(cell).child(ui::div()
+                                       .absolute()
+                                       .top(ui::rems(0.25f))
+                                       .right(ui::rems(0.25f))
+                                       .rounded(look.px(4))
+                                       .bg(hsla(look.c().panel()))
+                                       .child(pane_controls(tab, pane, true, false, group)));
+    }
+    PaneBodyRequest request{tab, pane, pane.file ? std::string() : pane_content_key(pane), state.active,
+                            state.take_focus, {}};
+    request.open_path = [weak = cx.weak_view(), pane_id = pane.id](const records::TerminalPathHit& hit, bool,
+                                                                    ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
+        wb.open_file(pane_id, hit.path, hit.conversation_id, w, c);
+      });
+    };
+    auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
+    if (!pane.file) {
+      content = std::move(content).px(look.px(8));
+      if (!pane.conversation_id) content = std::move(content).pb(ui::rems(0.5f));
+      if (state.single) content = std::move(content).pt(ui::rems(0.5f));
+    }
+    return std::move(cell).child(std::move(content).child(build_pane_body(request, window, cx.app())));
   }
 
   ui::AnyElement drop_zone(const TabSummary& tab, const PaneSummary& pane) {
@@ -673,8 +766,10 @@ struct Render {
   }
 
   ui::AnyElement pane_grid(const TabSummary& tab) {
-    const auto layout = wb.split_drag_ ? with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio)
-                                       : tab.layout;
+    // Only a drag in progress lays the grid out from a changed copy of the tab's layout.
+    std::optional<records::PaneLayout> dragged;
+    if (wb.split_drag_) dragged = with_split_ratio(tab.layout, wb.split_drag_->split_id, wb.split_drag_->ratio);
+    const records::PaneLayout& layout = dragged ? *dragged : tab.layout;
     const auto geometry = layout_geometry(layout);
     const bool single = tab.panes.size() <= 1;
     const bool dragging = window.has_active_drag();
@@ -715,35 +810,16 @@ struct Render {
                            .border_color(hsla(look.c().panel_line()));
       if (r.x > 0) container = std::move(container).border_l(1);
       if (r.y > 0) container = std::move(container).border_t(1);
-      if (!single) {
-        container = std::move(container).child(pane_header(tab, *pane, active, hovered, group));
-      } else if (hovered) {
-        container = std::move(container).child(ui::div()
-                                                   .absolute()
-                                                   .top(ui::rems(0.25f))
-                                                   .right(ui::rems(0.25f))
-                                                   .rounded(look.px(4))
-                                                   .bg(hsla(look.c().panel()))
-                                                   .child(pane_controls(tab, *pane, true, false, group)));
-      }
       // The keyboard moves into the active pane once per request (a tab or pane opened by click or
       // key); the window's own ctrl chords keep working inside a terminal.
       const bool take_focus = active && wb.focus_.focus_requested;
       if (take_focus) wb.focus_.focus_requested = false;
-      PaneBodyRequest request{tab, *pane, pane->file ? std::string() : pane_content_key(*pane), active, take_focus, {}};
-      request.open_path = [weak = cx.weak_view(), pane_id = pane->id](const records::TerminalPathHit& hit, bool,
-                                                                       ui::Window& w, ui::App& app) {
-        (void)weak.update_in(app, w, [&](Workbench& wb, WorkbenchContext& c) {
-          wb.open_file(pane_id, hit.path, hit.conversation_id, w, c);
-        });
-      };
-      auto content = ui::div().flex_1().min_w(ui::px(0)).min_h(ui::px(0));
-      if (!pane->file) {
-        content = std::move(content).px(look.px(8));
-        if (!pane->conversation_id) content = std::move(content).pb(ui::rems(0.5f));
-        if (single) content = std::move(content).pt(ui::rems(0.5f));
-      }
-      container = std::move(container).child(std::move(content).child(build_pane_body(request, window, cx.app())));
+      const auto* conv = conversation(pane->conversation_id);
+      const PaneCellState state{tab.id,  tab.naming, tab.preview, single,
+                                active,  hovered,    take_focus,  conv && conversation_finished_unseen(*conv)};
+      container = std::move(container).child(ui::cached(wb.pane_cell(*pane, state, window, cx)));
+      if (!pane->file && pane_content_key(*pane).starts_with("chat:"))
+        wb.watch_chat(views::chat::pooled_chat(*pane->conversation_id, pane->tool, window, cx.app()), window, cx);
       container = std::move(container).child(wb.render_pane_footer(*pane, r.w * wb.grid_bounds_->w, window, cx));
       if (dragging) container = std::move(container).child(drop_zone(tab, *pane));
       grid = std::move(grid).child(
@@ -765,6 +841,7 @@ struct Render {
                              })));
     }
     for (const auto& s : geometry.splits) grid = std::move(grid).child(divider(s));
+    std::erase_if(wb.pane_cells_, [&](const auto& entry) { return find_pane(tab, entry.first) == nullptr; });
     keep_shown_terminals(tab);
     return ui::div()
         .flex()
@@ -937,6 +1014,34 @@ struct Render {
                        })));
   }
 };
+
+ui::AnyView Workbench::pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,
+                                 WorkbenchContext& cx) {
+  auto found = pane_cells_.find(pane.id);
+  if (found == pane_cells_.end()) {
+    auto view = ui::AnyView(cx.app().new_view<PaneCellView>(
+        [&](auto&) { return PaneCellView(cx.weak_view(), pane, state); }));
+    pane_cells_.emplace(pane.id, PaneCell{pane, state, view});
+    return view;
+  }
+  PaneCell& cell = found->second;
+  if (cell.state == state && cell.pane == pane) return cell.view;
+  // The same view renders the changed pane, so that what the pointer holds in it (a press, a
+  // drag) carries over; it is not yet drawn in this frame, so no further frame is asked for.
+  cell.pane = pane;
+  cell.state = state;
+  if (auto typed = cell.view.downcast<PaneCellView>())
+    typed->update(cx.app(), [&](PaneCellView& v, auto&) { v.show(pane, state); });
+  window.notify_view(cell.view.id());
+  return cell.view;
+}
+
+ui::AnyElement Workbench::render_pane_cell(const PaneSummary& pane, const PaneCellState& state, ui::Window& window,
+                                           WorkbenchContext& cx) {
+  const TabSummary* tab = find_tab(tabs_, state.tab_id);
+  if (!tab) return ui::div();
+  return Render{*this, window, cx, Look(cx.app())}.pane_cell(*tab, pane, state);
+}
 
 ui::AnyElement Workbench::render(ui::Window& window, WorkbenchContext& cx) {
   Render r{*this, window, cx, Look(cx.app())};

@@ -221,6 +221,52 @@ void Workbench::split_pane(const std::string& tab_id, const std::string& pane_id
       window, cx);
 }
 
+void Workbench::split_pane_with_agent(const std::string& conversation_id, json::Value launch_options,
+                                      ui::Window& window, WorkbenchContext& cx) {
+  const TabSummary* tab = nullptr;
+  const records::PaneSummary* pane = nullptr;
+  for (const auto& t : tabs_) {
+    for (const auto& p : t.panes)
+      if (p.conversation_id == conversation_id) {
+        tab = &t;
+        pane = &p;
+        break;
+      }
+    if (pane) break;
+  }
+  if (!pane) return;
+  spawn_host_call<TabSummary>(
+      [tab_id = tab->id, pane_id = pane->id, options = std::move(launch_options)](const api::client::Client& api) {
+        return api::client::split_pane_with_agent_options(api, tab_id, pane_id, records::SplitDirection::Right,
+                                                          options);
+      },
+      [before = pane_ids(*tab)](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        auto added = find_new_pane(answered, before);
+        place_and_open(wb, std::move(answered), std::move(added), vcx);
+      },
+      window, cx);
+}
+
+void Workbench::watch_chat(const ui::View<views::chat::ChatView>& chat, ui::Window& window, WorkbenchContext& cx) {
+  const std::string conversation = chat.read(cx.app()).conversation_id();
+  auto found = chat_watches_.find(conversation);
+  // The pool may have made a new view for the conversation since: the old one's listening ends.
+  if (found != chat_watches_.end() && found->second.first == chat.id()) return;
+  auto subscription = cx.template subscribe<views::chat::NewChatRequest>(
+      chat, [handle = window.handle()](Workbench&, ui::View<views::chat::ChatView>&,
+                                       const views::chat::NewChatRequest& request, WorkbenchContext& wcx) {
+        // The request comes from inside the chat's dialog: the split runs once that has finished.
+        wcx.app().defer([weak = wcx.weak_view(), handle, request](ui::App& app) {
+          (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+            (void)weak.update_in(a, w, [&](Workbench& wb, WorkbenchContext& vcx) {
+              wb.split_pane_with_agent(request.conversation_id, request.launch_options, w, vcx);
+            });
+          });
+        });
+      });
+  chat_watches_.insert_or_assign(conversation, std::pair{chat.id(), std::move(subscription)});
+}
+
 void Workbench::close_pane(const std::string& tab_id, const std::string& pane_id,
                            std::optional<std::string> focus_after, ui::Window& window, WorkbenchContext& cx) {
   spawn_host_call<records::ClosedPane>(

@@ -23,6 +23,7 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/chat/chat_view.hpp"
 #include "views/menu/popup.hpp"
 #include "views/workbench/accounts.hpp"
 #include "views/workbench/arrangement.hpp"
@@ -76,6 +77,20 @@ using api::client::PaneLaunch;
 
 class Workbench;
 using WorkbenchContext = ui::Context<Workbench>;
+
+// What a pane's header and content show besides the pane's record: when none of it changed, the
+// last rendering of them stands.
+struct PaneCellState {
+  std::string tab_id;
+  records::TabNaming naming = records::TabNaming::Agent;
+  bool preview = false;
+  bool single = false;
+  bool active = false;
+  bool hovered = false;
+  bool take_focus = false;
+  bool finished_unseen = false;
+  bool operator==(const PaneCellState&) const = default;
+};
 // An action run in an update of the workbench in its window.
 using WorkbenchAction = std::function<void(Workbench&, ui::Window&, WorkbenchContext&)>;
 
@@ -144,6 +159,12 @@ class Workbench {
   // ---- Host operations: each runs its call in the background and applies the answer here.
   void split_pane(const std::string& tab_id, const std::string& pane_id, records::SplitDirection direction,
                   PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
+  // An agent started with these launch options to the right of the first pane that shows the
+  // conversation; nothing when no pane shows it.
+  void split_pane_with_agent(const std::string& conversation_id, json::Value launch_options, ui::Window& window,
+                             WorkbenchContext& cx);
+  // A chat pane's view asks the workbench for a new chat beside it: listened to once per view.
+  void watch_chat(const ui::View<views::chat::ChatView>& chat, ui::Window& window, WorkbenchContext& cx);
   void close_pane(const std::string& tab_id, const std::string& pane_id, std::optional<std::string> focus_after,
                   ui::Window& window, WorkbenchContext& cx);
   void close_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
@@ -206,6 +227,9 @@ class Workbench {
   void commit_split_drag(ui::Window& window, WorkbenchContext& cx);
   void nudge_split_ratio(std::uint8_t axis, bool larger, ui::Window& window, WorkbenchContext& cx);
   const std::optional<SplitDrag>& split_drag() const { return split_drag_; }
+  // One pane's header and content, as its cell in the grid shows them.
+  ui::AnyElement render_pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
+                                  WorkbenchContext& cx);
 
   // ---- With confirmation or a prompt.
   void close_pane_with_confirm(const records::TabSummary& tab, const records::PaneSummary& pane, ui::Window& window,
@@ -273,6 +297,20 @@ class Workbench {
   // Each agent pane's account chip as last laid out, by pane id: the account menu opens below it.
   std::shared_ptr<std::map<std::string, ui::Bounds>> seat_chip_bounds_ =
       std::make_shared<std::map<std::string, ui::Bounds>>();
+
+  // Each shown pane's header and content as a view of its own, rendered again when its pane or
+  // state changes: a frame in which only the dividers moved lays the grid out without them.
+  struct PaneCell {
+    records::PaneSummary pane;
+    PaneCellState state;
+    ui::AnyView view;
+  };
+  std::map<std::string, PaneCell> pane_cells_;
+  ui::AnyView pane_cell(const records::PaneSummary& pane, const PaneCellState& state, ui::Window& window,
+                        WorkbenchContext& cx);
+
+  // The chat views listened to, by conversation: the view's entity and the subscription.
+  std::map<std::string, std::pair<ui::EntityId, ui::Subscription>> chat_watches_;
 
   // The pool keys of the terminals shown as last handed to the window's terminal pool.
   std::vector<std::string> shown_terminal_keys_;
