@@ -28,60 +28,76 @@ void UniformList::prepaint(Bounds bounds, Window& w) {
                    : w.element_state_ptr<UniformListScrollHandle::State>(w.global_id("#ulist"));
   auto& st = *state_;
   st.item_count = count_;
-  items_.clear();
-  range_ = {};
   const bool visible = !bounds.intersect(w.content_mask()).empty();
   if (visible) hitbox_ = w.insert_hitbox(bounds, false);
-  LayoutEngine& layout = w.layout_engine();
+  const bool reuse = visible && kept_ && !items_.empty() && !st.scroll_to && kept_count_ == count_ &&
+                     kept_size_ == bounds.size && kept_offset_ == st.scroll.offset.y && w.reuse_kept(*kept_);
   float h = st.item_height;
-  if (count_ > 0) {
-    // The first row gives the height of all rows.
-    auto first = render_({0, 1}, w, w.app());
-    if (!first.empty() && first.front()) {
-      const LayoutId id = first.front().request_layout(w);
-      layout.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
-      h = layout.bounds(id).size.height;
+  if (!reuse) {
+    items_.clear();
+    range_ = {};
+    if (!kept_) kept_ = std::make_unique<Window::ViewCache>();
+    w.begin_keeping(*kept_);
+    if (count_ > 0) {
+      // The first row gives the height of all rows.
+      auto first = render_({0, 1}, w, w.app());
+      if (!first.empty() && first.front()) {
+        const LayoutId id = first.front().request_layout(w);
+        kept_->engine.compute(id, KnownSize{bounds.size.width, std::nullopt}, {bounds.size.width, kFarBelow});
+        h = kept_->engine.bounds(id).size.height;
+      }
     }
-  }
-  st.item_height = h;
-  const float content = h * static_cast<float>(count_);
-  st.scroll.viewport = bounds;
-  st.scroll.max_offset = {0, std::max(0.0f, content - bounds.size.height)};
-  if (st.scroll_to && h > 0) {
-    const auto [ix, strategy] = *st.scroll_to;
-    const float top = h * static_cast<float>(std::min(ix, count_ ? count_ - 1 : 0));
-    const float vh = bounds.size.height;
-    float off = -st.scroll.offset.y;
-    switch (strategy) {
-      case ScrollStrategy::Top: off = top; break;
-      case ScrollStrategy::Center: off = top - (vh - h) / 2; break;
-      case ScrollStrategy::Nearest:
-        if (top < off) off = top;
-        else if (top + h > off + vh) off = top + h - vh;
-        break;
+    st.item_height = h;
+    const float content = h * static_cast<float>(count_);
+    st.scroll.viewport = bounds;
+    st.scroll.max_offset = {0, std::max(0.0f, content - bounds.size.height)};
+    if (st.scroll_to && h > 0) {
+      const auto [ix, strategy] = *st.scroll_to;
+      const float top = h * static_cast<float>(std::min(ix, count_ ? count_ - 1 : 0));
+      const float vh = bounds.size.height;
+      float off = -st.scroll.offset.y;
+      switch (strategy) {
+        case ScrollStrategy::Top: off = top; break;
+        case ScrollStrategy::Center: off = top - (vh - h) / 2; break;
+        case ScrollStrategy::Nearest:
+          if (top < off) off = top;
+          else if (top + h > off + vh) off = top + h - vh;
+          break;
+      }
+      st.scroll.offset.y = -off;
     }
-    st.scroll.offset.y = -off;
-  }
-  st.scroll_to.reset();
-  st.scroll.offset.x = 0;
-  st.scroll.offset.y = std::clamp(st.scroll.offset.y, -st.scroll.max_offset.y, 0.0f);
-  if (h > 0 && count_ > 0 && visible) {
-    const float top = -st.scroll.offset.y;
-    const auto first = static_cast<std::size_t>(std::floor(top / h));
-    const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((top + bounds.size.height) / h)));
-    if (first < last) {
-      range_ = {first, last};
-      items_ = render_(range_, w, w.app());
+    st.scroll_to.reset();
+    st.scroll.offset.x = 0;
+    st.scroll.offset.y = std::clamp(st.scroll.offset.y, -st.scroll.max_offset.y, 0.0f);
+    if (h > 0 && count_ > 0 && visible) {
+      const float top = -st.scroll.offset.y;
+      const auto first = static_cast<std::size_t>(std::floor(top / h));
+      const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((top + bounds.size.height) / h)));
+      if (first < last) {
+        range_ = {first, last};
+        items_ = render_(range_, w, w.app());
+      }
     }
+    for (auto& item : items_) {
+      if (!item) continue;
+      const LayoutId id = item.request_layout(w);
+      kept_->engine.compute(id, KnownSize{bounds.size.width, h}, {bounds.size.width, h});
+    }
+    w.end_keeping(*kept_);
+    kept_size_ = bounds.size;
+    kept_offset_ = st.scroll.offset.y;
+    kept_count_ = count_;
+  } else {
+    st.scroll.viewport = bounds;
   }
   w.push_content_mask(bounds);
+  w.push_layout_engine(kept_->engine);
   for (std::size_t i = 0; i < items_.size(); ++i) {
     if (!items_[i]) continue;
-    const LayoutId id = items_[i].request_layout(w);
-    layout.compute(id, KnownSize{bounds.size.width, h}, {bounds.size.width, h});
     const float y = bounds.top() + st.scroll.offset.y + h * static_cast<float>(range_.start + i);
     items_[i].prepaint({bounds.left(), y}, w);
   }
+  w.pop_layout_engine();
   w.pop_content_mask();
   if (visible)
     detail::register_mouse(w, nullptr, hitbox_, w.global_id(""),

@@ -78,6 +78,12 @@ class UniformList : public Element, public Styled<UniformList> {
   std::vector<AnyElement> items_;
   ItemRange range_;
   HitboxId hitbox_ = 0;
+  // The rows of the last frame and what they were built for: a frame that changes none of it
+  // (a hover, a repaint of a cached view) shows them again without rendering or laying them out.
+  std::unique_ptr<Window::ViewCache> kept_;
+  Size kept_size_;
+  float kept_offset_ = 0;
+  std::size_t kept_count_ = 0;
 };
 
 UniformList uniform_list(std::string id, std::size_t count, UniformList::RenderFn render);

@@ -66,6 +66,7 @@ void Window::repaint() {
 }
 
 void Window::notify_view(EntityId id) {
+  ++change_epoch_;
   for (auto& [view, cache] : view_caches_)
     if (view == id || std::find(cache->views.begin(), cache->views.end(), id) != cache->views.end())
       cache->valid = false;
@@ -155,6 +156,41 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
     cache_stack_.pop_back();
   }
   return engines_.back()->add_foreign(c.engine, c.root);
+}
+
+void Window::begin_keeping(ViewCache& c) {
+  c.valid = true;
+  c.rem = rem_size_;
+  c.inherited = text_style();
+  c.epoch = change_epoch_;
+  c.views.clear();
+  c.state_keys.clear();
+  c.nested.clear();
+  c.engine.clear();
+  c.engine.set_rem_size(rem_size_);
+  cache_stack_.push_back(&c);
+  engines_.push_back(&c.engine);
+}
+
+void Window::end_keeping(ViewCache& c) {
+  c.nodes = c.engine.node_count();
+  engines_.pop_back();
+  cache_stack_.pop_back();
+}
+
+bool Window::reuse_kept(ViewCache& c) {
+  if (!c.valid || c.epoch != change_epoch_ || c.rem != rem_size_ || !(c.inherited == text_style())) return false;
+  for (EntityId id : c.views) note_rendered(id);
+  for (const auto& key : c.state_keys) retain_state(key);
+  for (EntityId id : c.nested) {
+    for (ViewCache* outer : cache_stack_) outer->nested.push_back(id);
+    if (auto it = view_caches_.find(id); it != view_caches_.end()) {
+      it->second->frame = frame_count_;
+      it->second->engine.truncate(it->second->nodes);
+    }
+  }
+  c.engine.truncate(c.nodes);  // nodes its elements added while painting
+  return true;
 }
 
 void Window::on_next_frame(std::function<void(Window&, App&)> fn) {
@@ -249,6 +285,7 @@ void Window::draw() {
   state_.clear();
   if (invalidate_caches_) {
     invalidate_caches_ = false;
+    ++change_epoch_;
     for (auto& [_, cache] : view_caches_) cache->valid = false;
   }
   engines_.assign(1, &layout_);

@@ -250,6 +250,14 @@ class Window {
   // Says that the elements being built depend on something that changes without a notify (a
   // clock, an image still loading): enclosing cached views render again in the next frame.
   void uncacheable();
+  // Elements an element renders while prepainting (a virtual list's rows), kept by it between
+  // frames: `begin_keeping` records in `keep` what they note (views shown, element state, time)
+  // and lays them out in its engine until `end_keeping`. `reuse_kept` says whether they may be
+  // shown again unchanged (no view notified, the window not refreshed, nothing inherited changed)
+  // and, if so, notes again what they noted; the caller then prepaints them in `keep.engine`.
+  void begin_keeping(ViewCache& keep);
+  void end_keeping(ViewCache& keep);
+  bool reuse_kept(ViewCache& keep);
 
   Bounds content_mask() const { return masks_.back(); }
   void push_content_mask(Bounds b, Corners<float> radii = {});
@@ -356,6 +364,7 @@ class Window {
   std::unordered_map<EntityId, std::unique_ptr<ViewCache>> view_caches_;
   std::vector<ViewCache*> cache_stack_;  // cached views being rendered, outermost first
   bool invalidate_caches_ = false;       // at the start of the next frame
+  std::uint64_t change_epoch_ = 0;       // counts notifies and refreshes, for kept elements
   Scene scene_;
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
@@ -424,6 +433,7 @@ struct Window::ViewCache {
   std::vector<EntityId> views;           // views rendered inside it
   std::vector<EntityId> nested;          // cached views inside it, kept while it is reused
   std::vector<std::string> state_keys;   // element state its render used
+  std::uint64_t epoch = 0;               // kept elements: the change epoch they were built in
 };
 
 template <typename S>

@@ -317,6 +317,96 @@ TEST(Culling, SkippedRowsOfAListKnowWhereTheyAre) {
   }
 }
 
+// A virtual list inside a cached view: its rows are rendered again only when something they show
+// may have changed, and stay live (hover, hits, what they show) in the frames that reuse them.
+struct ListPanel {
+  std::shared_ptr<int> rows = std::make_shared<int>(0);
+  View<Inner> in_row;
+  bool animate = false;
+  AnyElement render(Window&, Context<ListPanel>&) {
+    return div().size_full().flex_col().child(
+        uniform_list("kept", 100, [this](ItemRange r, Window& w, App&) {
+          std::vector<AnyElement> out;
+          for (std::size_t i = r.start; i < r.end; ++i) {
+            ++*rows;
+            if (i == 0) {
+              out.push_back(div().id("krow-0").h(px(20)).child(AnyView(in_row)));
+              continue;
+            }
+            out.push_back(div()
+                              .id(element_id("krow-", i))
+                              .h(px(20))
+                              .bg(rgb(0x101010))
+                              .hover(HoverStyle().bg(rgb(0xff0000)))
+                              .child(text("row " + std::to_string(i))));
+          }
+          if (animate) w.request_animation_frame();
+          return out;
+        }).flex_1());
+  }
+};
+
+struct ListShell {
+  View<ListPanel> panel;
+  AnyElement render(Window&, Context<ListShell>&) {
+    return div().size_full().text_color(white()).child(cached(panel));
+  }
+};
+
+TEST(CachedView, AVirtualListKeepsItsRowsUntilTheyMayHaveChanged) {
+  harness::TestApp t;
+  View<ListPanel> panel;
+  View<Inner> inner;
+  auto [w, shell] = t.open<ListShell>({200, 300}, [&](Context<ListShell>& cx) {
+    inner = cx.new_view<Inner>([](Context<Inner>&) { return Inner{}; });
+    panel = cx.new_view<ListPanel>([&](Context<ListPanel>&) {
+      ListPanel p;
+      p.in_row = inner;
+      return p;
+    });
+    return ListShell{panel};
+  });
+  auto rows = [&] { return *t.app().read(panel).rows; };
+  auto background = [&](const std::string& id) -> std::optional<Hsla> {
+    const auto b = w.bounds(id);
+    for (const DrawOp& op : w.window().scene().ops())
+      if (const auto* q = std::get_if<draw::Quad>(&op); q && b && q->bounds == *b) return q->background.color;
+    return std::nullopt;
+  };
+  const int first = rows();
+  ASSERT_EQ(first, 16);  // the height probe and the 15 rows in view
+
+  // Repaints and hovering reuse the rows, which still paint, hit and hover.
+  w.window().repaint();
+  w.draw();
+  w.mouse_move({50, 70});
+  EXPECT_EQ(rows(), first);
+  EXPECT_TRUE(painted(w.window(), "row 3"));
+  EXPECT_EQ(*w.bounds("krow-3"), (Bounds{{0, 60}, {200, 20}}));
+  EXPECT_EQ(background("krow-3"), Hsla(rgb(0xff0000)));
+  EXPECT_EQ(background("krow-4"), Hsla(rgb(0x101010)));
+
+  // A view shown inside a row that changes renders the rows again.
+  t.app().update(inner, [](Inner& i, Context<Inner>& cx) { i.label = "inner 2"; cx.notify(); });
+  t.draw_dirty_windows();
+  EXPECT_GT(rows(), first);
+  EXPECT_TRUE(painted(w.window(), "inner 2"));
+
+  // Scrolling shows other rows.
+  const int before_scroll = rows();
+  w.scroll_pixels({50, 50}, {0, -40});
+  EXPECT_GT(rows(), before_scroll);
+  EXPECT_EQ(w.bounds("krow-2")->origin.y, 0);
+
+  // Rows that change with time are rendered for every frame.
+  t.app().update(panel, [](ListPanel& p, Context<ListPanel>& cx) { p.animate = true; cx.notify(); });
+  t.draw_dirty_windows();
+  const int animated = rows();
+  w.window().repaint();
+  w.draw();
+  EXPECT_GT(rows(), animated);
+}
+
 struct Popups {
   AnyElement render(Window&, Context<Popups>&) {
     return div()
