@@ -14,6 +14,8 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/space_overview/sidebar_space.hpp"
 #include "views/studio_conversation/studio_conversation_page.hpp"
+#include "views/sidebar/workspace_loop.hpp"
+#include "ui/kit/root.hpp"
 
 namespace views {
 
@@ -323,6 +325,11 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                  },
                  [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
                  [&](const sidebar_event::SwitchHost& e) { switch_host(e.host, window, cx); },
+                 [&](const sidebar_event::DraftSpaceClosed& e) {
+                   ui::kit::Notification note;
+                   note.message = sidebar::draft_closed_text(e.path);
+                   ui::kit::push_notification(window, std::move(note));
+                 },
              },
              event.event);
 }

@@ -7,6 +7,7 @@
 //   "issues", "issue-labels", "documents", "dashboards": workspace id -> list,
 //                                                    GET /api/<name>?workspace={}
 
+#include <chrono>
 #include "support/fake_host_store.hpp"
 
 namespace test_support {
@@ -84,6 +85,25 @@ void install_sample_routes(FakeHost& host, const Store& store) {
         if (m.value.is_array())
           for (auto& g : m.value.as_array()) groups.push_back(std::move(g));
     return Response::json(compact(json::Value(std::move(groups))));
+  });
+  // The user's refresh: the same groups, each marked fetched now.
+  store_route(host, store, "POST", "/api/pull-requests/refresh", [store](const Request& r) {
+    const auto workspace = r.query_value("workspace");
+    const double now = static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::system_clock::now().time_since_epoch())
+                                               .count());
+    return store->edit("pull-requests", json::Object{}, [&](json::Value& all) {
+      json::Array groups;
+      for (auto& m : all.as_object()) {
+        if (workspace && m.key != *workspace) continue;
+        if (!m.value.is_array()) continue;
+        for (auto& g : m.value.as_array()) {
+          if (g.is_object()) g.as_object().insert("refreshedAt", now);
+          groups.push_back(g);
+        }
+      }
+      return Response::json(compact(json::Value(std::move(groups))));
+    });
   });
   store_route(host, store, "GET", "/api/spaces/{space}/pull-requests/{number}/checks", [store](const Request& r) {
     return member_of(store, "checks", r.params.at("space") + "/" + r.params.at("number"));

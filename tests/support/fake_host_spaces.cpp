@@ -175,6 +175,37 @@ void install_space_routes(FakeHost& host, const Store& store) {
       return take_space(all, id) ? Response::empty() : not_found("space");
     });
   });
+  // A draft kept: the space loses its draft mark. A draft folded into the space its folder already
+  // is: the draft goes and the answer names that space.
+  store_route(host, store, "POST", "/api/spaces/{id}/keep", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      for (auto& [ws, l] : all)
+        if (auto* list = list_holding(l, id))
+          for (auto& s : *list)
+            if (s.id == id) {
+              if (!s.draft) return Response::error(409, "not a draft");
+              s.draft.reset();
+              return created(id);
+            }
+      return not_found("space");
+    });
+  });
+  store_route(host, store, "POST", "/api/spaces/{id}/draft/adopt", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    return edit_listings(store, [&](Listings& all) {
+      for (auto& [ws, l] : all)
+        if (auto* list = list_holding(l, id))
+          for (const auto& s : *list)
+            if (s.id == id) {
+              if (!s.draft || !s.draft->existing_space_id) return Response::error(409, "no space to open");
+              const std::string existing = *s.draft->existing_space_id;
+              (void)take_space(all, id);
+              return created(existing);
+            }
+      return not_found("space");
+    });
+  });
   store_route(host, store, "POST", "/api/spaces/{id}/position", [store](const Request& r) {
     const auto body = parsed_body(r);
     const json::Value* index = body_member(body, "index");

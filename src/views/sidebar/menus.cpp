@@ -272,6 +272,13 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
   const bool brain = space.kind == records::SpaceKind::Brain;
   std::vector<MenuEntry> m;
   if (space.draft) {
+    const bool existing = space.draft->existing_space_id.has_value();
+    m.push_back(MenuEntry::item(existing ? "Open existing space" : "Keep this folder")
+                    .with_icon(MenuIcon::named(existing ? "folder" : "check"))
+                    .on_select(on_sidebar(weak, [id = space.id, existing](Sidebar& sb, ui::Window& w,
+                                                                           ui::Context<Sidebar>& scx) {
+                      sb.keep_draft_space(id, existing, w, scx);
+                    })));
     m.push_back(MenuEntry::item("Discard draft").with_icon(MenuIcon::named("close")).as_danger().on_select(
         on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
           sb.spawn_host_call([id](const Client& api) { return sidebar::send_discard_draft(api, id); }, w, scx);

@@ -395,6 +395,10 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   } else if (list_tab_ == 1) {
     scroll = std::move(scroll).flex_col().gap(ui::rems(0.25f));
     for (auto& part : SidebarRender::agents_view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
+  } else {
+    scroll = std::move(scroll).flex_col().gap(ui::rems(0.75f));
+    for (auto& part : list_tab_ == 2 ? SidebarRender::pulls_section(*this, cx) : SidebarRender::running_section(*this, cx))
+      scroll = std::move(scroll).child(std::move(part));
   }
   auto body = ui::div()
                   .mt(ui::rems(0.75f))

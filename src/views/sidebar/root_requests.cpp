@@ -42,6 +42,25 @@ void Sidebar::start_draft_space(std::optional<std::string> workspace, std::optio
       });
 }
 
+void Sidebar::keep_draft_space(std::string space_id, bool adopt, ui::Window& window, ui::Context<Sidebar>& cx) {
+  // Folding the draft into its space makes the draft leave the listing: it is ours, not closed.
+  if (adopt) known_space_ids_.insert(space_id);
+  run_host_call(
+      api_, window, cx,
+      [space_id, adopt](const api::client::Client& api) {
+        return api::client::post_for_created(
+            api, api::client::path(adopt ? "/api/spaces/{}/draft/adopt" : "/api/spaces/{}/keep", space_id));
+      },
+      [adopt](Sidebar& s, core::Result<records::Created> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!made) return notify_failure(w, adopt ? "Not opened" : "Not kept", made.error());
+        if (!adopt) s.known_space_ids_.insert(made->id);
+        state::changes::bump_topic(state::changes::Topic::workspaces);
+        s.refresh(scx);
+        scx.emit(SidebarEvent{sidebar_event::Changed{}});
+        s.open_space_or_defer(made->id, std::nullopt, std::nullopt, scx);
+      });
+}
+
 void Sidebar::prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx) {
   SidebarRender::prompt_new_space(*this, std::nullopt, std::move(workspace), window, cx);
 }

@@ -66,6 +66,12 @@ struct SwitchHost {
   std::optional<std::string> host;
   bool operator==(const SwitchHost&) const = default;
 };
+// A draft space the host no longer lists and that the sidebar did not keep or fold itself: the
+// root view tells the user with `sidebar::draft_closed_text(path)`.
+struct DraftSpaceClosed {
+  std::string path;
+  bool operator==(const DraftSpaceClosed&) const = default;
+};
 }  // namespace sidebar_event
 
 // Where a dragged row would land on the row under the pointer.
@@ -79,7 +85,7 @@ struct DropHover {
 struct SidebarEvent {
   std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
                sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette,
-               sidebar_event::SwitchHost>
+               sidebar_event::SwitchHost, sidebar_event::DraftSpaceClosed>
       event;
 };
 
@@ -262,11 +268,17 @@ class Sidebar {
   // A scratch space the host makes (with its first tab), opened once listed.
   void start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder, ui::Window& window,
                          ui::Context<Sidebar>& cx);
+  // A draft space kept as a space of its own, or (`adopt`) folded into the space its folder
+  // already is; the space then opens. Neither is announced as a closed draft.
+  void keep_draft_space(std::string space_id, bool adopt, ui::Window& window, ui::Context<Sidebar>& cx);
   // The "New space" and "New group" prompts for the workspace given (none: the current one).
   void prompt_new_space(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   void prompt_new_group(std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
   // The pull requests fetched again now, outside their loop's period (the host said they changed).
   void refresh_pull_requests(ui::Context<Sidebar>& cx);
+  // The user's refresh: the host fetches the requests anew; a press while one runs does nothing,
+  // and a failure stays shown above the last lists until a later load succeeds.
+  void force_pull_refresh(ui::Context<Sidebar>& cx);
   // A free terminal made on the host and opened.
   void create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx);
   // A document (opened once made) or a folder in the workspace, under `parent` when given.
@@ -314,6 +326,7 @@ class Sidebar {
 
  private:
   friend struct SidebarRender;
+  friend struct RunPullsParts;
   SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
@@ -359,6 +372,14 @@ class Sidebar {
   std::optional<std::string> error_;
   std::optional<PageLocation> shown_;
   std::uint8_t start_mode_ = 2;
+  // The pull requests tab: grouped by space rather than by action; the user's refresh running
+  // and its failure.
+  bool pulls_by_space_ = false;
+  bool pulls_refreshing_ = false;
+  std::optional<std::string> pull_error_;
+  // The Run tab: grouped by kind rather than by space; the program's own processes listed.
+  bool run_by_kind_ = false;
+  bool run_show_own_ = false;
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

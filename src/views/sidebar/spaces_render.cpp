@@ -390,7 +390,12 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
             .text_color(hsla(c.fg_subtle()))
             .cursor_pointer()
             .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
-            .child(ui::text(existing ? "Open existing" : "Keep")),
+            .child(ui::text(existing ? "Open existing" : "Keep"))
+            .on_click(cx.listener([id = space.id, existing](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                             ui::Context<Sidebar>& scx) {
+              w.stop_propagation();
+              sb.keep_draft_space(id, existing, w, scx);
+            })),
         "draft-offer-" + space.id, existing ? "This folder is already a space: open it here" : "Keep this folder as a space"));
   }
   if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) row = std::move(row).child(std::move(*marker));

@@ -110,6 +110,13 @@ std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing
   return closed;
 }
 
+std::string draft_closed_text(std::string_view path) {
+  const auto cut = path.find_last_of("/\\");
+  std::string_view name = path;
+  if (cut != std::string_view::npos && cut + 1 < path.size()) name = path.substr(cut + 1);
+  return "Draft space closed (" + std::string(name) + ")";
+}
+
 ui::Task<> run_workspace_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app,
                                       core::Receiver<std::monostate> signals) {
   using namespace std::chrono_literals;
@@ -180,7 +187,8 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         if (error_) state::changes::bump_all_topics();
         error_.reset();
         listing_ = std::move(*result.spaces);
-        (void)sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_);
+        for (auto& path : sidebar::take_closed_drafts(*listing_, draft_space_paths_, known_space_ids_))
+          cx.emit(SidebarEvent{sidebar_event::DraftSpaceClosed{std::move(path)}});
       }
     }
   } else if (result.per_workspace) {

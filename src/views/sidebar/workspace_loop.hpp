@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -76,6 +77,10 @@ void fold_done_counts(const std::vector<records::SpaceListing*>& listings,
 std::vector<std::string> take_closed_drafts(const records::SpaceListing& listing,
                                             std::map<std::string, std::string>& draft_space_paths,
                                             std::set<std::string>& known_space_ids);
+
+// "Draft space closed (<folder>)": the last part of the path after "/" or "\\" (the whole text when
+// it has neither, or when it ends in one).
+std::string draft_closed_text(std::string_view path);
 
 // Space-open requests wait here while the space is not listed yet.
 struct SpaceOpenRequest {

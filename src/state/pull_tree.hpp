@@ -1,0 +1,50 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/pulls.hpp"
+
+// The order in which the sidebar lists pull and merge requests: what the user has to act on
+// first, requests merged in the last seven days last, closed ones never. The results refer to
+// the caller's lists by index; the lists must stay unchanged while a result is in use.
+namespace state::pull_tree {
+
+using PullList = std::vector<records::PullRequestSummary>;
+
+// Action ranks, in display order.
+enum class ActionRank : std::uint8_t { Review = 0, Attention = 1, Ready = 2, Waiting = 3, Others = 4, Merged = 5 };
+inline constexpr std::size_t kRankCount = 6;
+
+struct PullRef {
+  std::size_t group = 0;  // index of the list in the input
+  std::size_t index = 0;  // index of the request in its list
+  std::uint8_t rank = 0;
+  bool operator==(const PullRef&) const = default;
+};
+
+// Every request that gets a rank, sorted by rank, then newest update first, then input order.
+// `now` is in milliseconds since the epoch. The "review" and "others" ranks exist only when some
+// request (of any status) is the user's own or asks for the user's review.
+std::vector<PullRef> collect_sorted_pull_refs(const std::vector<const PullList*>& groups, std::int64_t now);
+
+// One entry of a space's list: a single request, or the requests that share a head branch (two
+// or more ranked requests of the list), placed where the first of them falls.
+struct SpaceItem {
+  std::string branch;  // empty: a single request
+  std::vector<PullRef> refs;
+  bool operator==(const SpaceItem&) const = default;
+};
+// Per input list, its items in action order.
+std::vector<std::vector<SpaceItem>> build_space_items(const std::vector<const PullList*>& groups, std::int64_t now);
+
+// The open and draft requests among the items (those inside branch items too).
+std::size_t count_open_items(const std::vector<SpaceItem>& items, const std::vector<const PullList*>& groups);
+
+// How many ranked requests each rank holds.
+std::array<std::size_t, kRankCount> count_by_rank(const std::vector<const PullList*>& groups, std::int64_t now);
+
+}  // namespace state::pull_tree

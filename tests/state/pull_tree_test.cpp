@@ -1,0 +1,134 @@
+#include "state/pull_tree.hpp"
+
+#include <gtest/gtest.h>
+
+// Requests are written with the fields that matter to each case only.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+namespace {
+
+using records::ChecksState;
+using records::PullRequestStatus;
+using records::PullRequestSummary;
+using records::ReviewDecision;
+using state::pull_tree::PullList;
+using state::pull_tree::PullRef;
+
+constexpr std::int64_t kNow = 1'000'000'000'000;
+constexpr std::int64_t kWeek = 604'800'000;
+
+struct Pr {
+  PullRequestStatus status = PullRequestStatus::Open;
+  std::int64_t updated = kNow;
+  bool mine = true;
+  bool asked = false;
+  std::optional<ReviewDecision> decision;
+  std::optional<ChecksState> checks;
+  std::string branch;
+};
+
+PullList list_of(std::initializer_list<Pr> prs) {
+  PullList out;
+  std::uint32_t n = 1;
+  for (const auto& p : prs) {
+    PullRequestSummary s;
+    s.number = n++;
+    s.status = p.status;
+    s.updated_at = p.updated;
+    s.mine = p.mine;
+    s.review_requested = p.asked;
+    s.review_decision = p.decision;
+    s.checks = p.checks;
+    s.branch = p.branch;
+    out.push_back(s);
+  }
+  return out;
+}
+
+// The rank of a lone request of the user's own (the personal filter on), or none when left out.
+std::optional<std::uint8_t> rank_of(Pr p, bool personal = true) {
+  PullList list = list_of({p});
+  if (personal && !p.mine && !p.asked) list.push_back(list_of({{.status = PullRequestStatus::Closed, .mine = true}})[0]);
+  const auto refs = state::pull_tree::collect_sorted_pull_refs({&list}, kNow);
+  for (const auto& r : refs)
+    if (r.index == 0) return r.rank;
+  return std::nullopt;
+}
+
+TEST(PullTree, ActionRanks) {
+  using PS = PullRequestStatus;
+  const struct {
+    const char* what;
+    Pr pr;
+    std::optional<std::uint8_t> rank;
+  } cases[] = {
+      {"merged exactly a week ago", {.status = PS::Merged, .updated = kNow - kWeek}, 5},
+      {"merged a millisecond more", {.status = PS::Merged, .updated = kNow - kWeek - 1}, std::nullopt},
+      {"merged in the future", {.status = PS::Merged, .updated = kNow + 5}, 5},
+      {"merged at the dawn of time", {.status = PS::Merged, .updated = INT64_MIN}, std::nullopt},
+      {"closed", {.status = PS::Closed}, std::nullopt},
+      {"another's draft asking for me", {.status = PS::Draft, .mine = false, .asked = true}, 4},
+      {"another's open asking for me", {.mine = false, .asked = true}, 0},
+      {"another's open not asking", {.mine = false}, 4},
+      {"mine, changes asked, checks passing", {.decision = ReviewDecision::ChangesRequested, .checks = ChecksState::Passing}, 1},
+      {"mine, failing", {.checks = ChecksState::Failing}, 1},
+      {"my approved draft", {.status = PS::Draft, .decision = ReviewDecision::Approved}, 3},
+      {"mine, review required", {.decision = ReviewDecision::ReviewRequired, .checks = ChecksState::Passing}, 3},
+      {"mine, approved but pending", {.decision = ReviewDecision::Approved, .checks = ChecksState::Pending}, 3},
+      {"mine, approved", {.decision = ReviewDecision::Approved}, 2},
+      {"mine, passing", {.checks = ChecksState::Passing}, 2},
+      {"mine, nothing known", {}, 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rank_of(c.pr), c.rank) << c.what;
+}
+
+TEST(PullTree, WithoutPersonalFilterNobodyIsReviewOrOthers) {
+  PullList list = list_of({{.mine = false}, {.status = PullRequestStatus::Draft, .mine = false}});
+  const auto refs = state::pull_tree::collect_sorted_pull_refs({&list}, kNow);
+  ASSERT_EQ(refs.size(), 2u);
+  EXPECT_EQ(refs[0].rank, 3);
+  EXPECT_EQ(refs[1].rank, 3);
+  // A closed request of mine turns the filter on.
+  list.push_back(list_of({{.status = PullRequestStatus::Closed}})[0]);
+  const auto personal = state::pull_tree::collect_sorted_pull_refs({&list}, kNow);
+  EXPECT_EQ(personal, (std::vector<PullRef>{{0, 0, 4}, {0, 1, 4}}));
+}
+
+TEST(PullTree, SortsByRankThenNewestThenInputOrderAcrossGroups) {
+  const PullList a = list_of({{.updated = 5}, {.updated = 9, .checks = ChecksState::Failing}, {.updated = 7}});
+  const PullList b = list_of({{.updated = 7}, {.updated = 9, .checks = ChecksState::Failing}});
+  const PullList empty;
+  const auto refs = state::pull_tree::collect_sorted_pull_refs({&a, &empty, &b}, kNow);
+  EXPECT_EQ(refs, (std::vector<PullRef>{{0, 1, 1}, {2, 1, 1}, {0, 2, 3}, {2, 0, 3}, {0, 0, 3}}));
+  EXPECT_TRUE(state::pull_tree::collect_sorted_pull_refs({}, kNow).empty());
+}
+
+TEST(PullTree, SpaceItemsGatherSharedBranchesWhereTheFirstFalls) {
+  using PS = PullRequestStatus;
+  const PullList a = list_of({
+      {.updated = 9, .branch = "fix"},
+      {.updated = 8, .branch = "feat"},
+      {.updated = 7, .branch = ""},
+      {.updated = 6, .branch = "feat"},
+      {.status = PS::Merged, .updated = kNow - 10, .branch = "feat"},
+      {.updated = 5, .branch = ""},
+      {.status = PS::Closed, .branch = "fix"},  // not ranked: "fix" stays single
+  });
+  const auto items = state::pull_tree::build_space_items({&a}, kNow);
+  ASSERT_EQ(items.size(), 1u);
+  const auto& it = items[0];
+  ASSERT_EQ(it.size(), 4u);
+  EXPECT_EQ(it[0].branch, "");
+  EXPECT_EQ(it[0].refs[0].index, 0u);
+  EXPECT_EQ(it[1].branch, "feat");
+  ASSERT_EQ(it[1].refs.size(), 3u);
+  EXPECT_EQ(it[1].refs[2].index, 4u);  // the merged one, last by rank
+  EXPECT_EQ(it[2].refs[0].index, 2u);
+  EXPECT_EQ(it[3].refs[0].index, 5u);
+  // The merged request is listed but not counted as open.
+  EXPECT_EQ(state::pull_tree::count_open_items(it, {&a}), 5u);
+  const auto counts = state::pull_tree::count_by_rank({&a}, kNow);
+  EXPECT_EQ(counts, (std::array<std::size_t, 6>{0, 0, 0, 5, 0, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+// Draft spaces in the sidebar: the host dropping one is announced once; keeping one or folding it
+// into the space its folder already is reaches the host and is never announced as closed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "json/json.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/workspace_loop.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::Sidebar;
+
+TEST(DraftClosedText, NamesTheFolderOfThePath) {
+  const struct {
+    std::string_view path;
+    std::string_view text;
+  } cases[] = {
+      {"/home/dana/drafts/demo", "Draft space closed (demo)"},
+      {R"(C:\work\demo)", "Draft space closed (demo)"},
+      {"C:/work\\mixed", "Draft space closed (mixed)"},
+      {"scratch", "Draft space closed (scratch)"},
+      {"/home/dana/", "Draft space closed (/home/dana/)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(views::sidebar::draft_closed_text(c.path), c.text) << c.path;
+}
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 4}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "api", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}},
+    {"id": "d1", "kind": "folder", "name": "Draft", "path": "C:\\work\\demo", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}, "draft": {"followsName": true}},
+    {"id": "d2", "kind": "folder", "name": "Draft", "path": "/home/dana/drafts/notes", "tabCount": 0,
+     "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+     "draft": {"followsName": true}},
+    {"id": "d3", "kind": "folder", "name": "Draft", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+     "draft": {"followsName": true, "existingSpaceId": "api"}}]}}})";
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "DraftListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          if (const auto* closed = std::get_if<views::sidebar_event::DraftSpaceClosed>(&e.event))
+            l.closed.push_back(closed->path);
+          if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event)) l.opened.push_back(open->space);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<std::string> closed;
+  std::vector<std::string> opened;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class SidebarDrafts : public ::testing::Test {
+ protected:
+  SidebarDrafts() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+    });
+    opened.emplace(Opened{w, v});
+    listener.emplace(h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(v, cx); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  }
+  const Sidebar& sidebar() { return opened->view.read(h.app()); }
+  const Listener& events() { return listener->read(h.app()); }
+  void refresh() {
+    opened->view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+  }
+  // The host forgets the spaces given, as when their drafts are closed elsewhere.
+  void host_drops(const std::vector<std::string>& ids) {
+    auto text = h.host.records_text("spaces");
+    ASSERT_TRUE(text);
+    auto all = json::read<std::map<std::string, records::SpaceListing>>(*text);
+    ASSERT_TRUE(all);
+    std::erase_if(all->at("w1").ungrouped, [&](const auto& s) { return std::ranges::count(ids, s.id) > 0; });
+    h.host.set_records("spaces", json::write_compact(*all));
+  }
+
+  struct Opened {
+    ui::harness::TestWindow window;
+    ui::View<Sidebar> view;
+  };
+  views_test::ViewHarness h;
+  std::optional<Opened> opened;
+  std::optional<ui::View<Listener>> listener;
+};
+
+TEST_F(SidebarDrafts, DraftsTheHostDropsAreAnnouncedOnceInPathOrder) {
+  host_drops({"d2", "d1"});
+  refresh();
+  ASSERT_TRUE(h.run_until([&] { return events().closed.size() >= 2; }));
+  EXPECT_EQ(events().closed, (std::vector<std::string>{"/home/dana/drafts/notes", R"(C:\work\demo)"}));
+  EXPECT_FALSE(sidebar().find_space("d1"));
+  // The next pass has nothing more to say.
+  const auto passes = h.requests_to("GET /api/spaces");
+  refresh();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces") > passes; }));
+  (void)h.run_until([] { return false; }, std::chrono::milliseconds(300));
+  EXPECT_EQ(events().closed.size(), 2u);
+}
+
+TEST_F(SidebarDrafts, KeptAndFoldedDraftsReachTheHostAndAreNotAnnounced) {
+  auto& w = opened->window;
+  w.draw();
+  ASSERT_TRUE(w.click("draft-offer-d2"));  // "Keep"
+  ASSERT_TRUE(h.run_until([&] { return sidebar().find_space("d2") && !sidebar().find_space("d2")->draft; }));
+  w.draw();
+  ASSERT_TRUE(w.click("draft-offer-d3"));  // "Open existing": folded into api
+  ASSERT_TRUE(h.run_until([&] { return !sidebar().find_space("d3") && events().opened.size() >= 2; }));
+  EXPECT_EQ(h.requests_to("POST /api/spaces/d2/keep"), 1u);
+  EXPECT_EQ(h.requests_to("POST /api/spaces/d3/draft/adopt"), 1u);
+  EXPECT_TRUE(events().closed.empty());
+  EXPECT_EQ(events().opened, (std::vector<std::string>{"d2", "api"}));
+  const auto store = h.host.records_text("spaces");
+  ASSERT_TRUE(store);
+  EXPECT_EQ(store->find("\"d3\""), std::string::npos);
+}
+
+TEST_F(SidebarDrafts, RefusedKeepShowsItsNoticeAndOpensNothing) {
+  h.host.route("POST", "/api/spaces/{id}/keep",
+               [](const test_support::Request&) { return test_support::Response::error(409, "the folder is gone"); });
+  auto root = ui::kit::make_root(opened->window.window(), h.app(), ui::AnyView(opened->view));
+  opened->window.draw();
+  ASSERT_TRUE(opened->window.click("draft-offer-d1"));
+  ASSERT_TRUE(h.run_until([&] { return !root.read(h.app()).notifications().empty(); }));
+  EXPECT_EQ(root.read(h.app()).notifications()[0].message, "Not kept: the folder is gone");
+  EXPECT_TRUE(events().opened.empty());
+  EXPECT_TRUE(sidebar().find_space("d1")->draft.has_value());
+}
+
+}  // namespace

@@ -1,0 +1,250 @@
+// The sidebar's pull requests and Run tabs over the fake host: the requests of the spaces shown by
+// what they need from the user or by space, the user's refresh, and what runs by space or by kind.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <filesystem>
+
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+std::string seed() {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const auto at = [&](std::int64_t ago) { return std::to_string(now - ago); };
+  const std::string day = std::to_string(86'400'000LL);
+  std::string pr = R"({"number": N, "title": "T", "url": "https://github.com/acme/api/pull/N", "status": "S",
+                       "branch": "B", "baseBranch": "main", "updatedAt": U, "mine": M, "reviewRequested": R,
+                       "checks": "C"})";
+  const auto make = [&](int n, std::string title, std::string status, std::string branch, std::int64_t ago, bool mine,
+                        bool asked, std::string checks) {
+    std::string s = pr;
+    const auto put = [&](std::string key, const std::string& value) {
+      for (auto p = s.find(key); p != std::string::npos; p = s.find(key, p + value.size())) s.replace(p, key.size(), value);
+    };
+    put("\"T\"", "\"" + title + "\"");
+    put("\"S\"", "\"" + status + "\"");
+    put("\"B\"", "\"" + branch + "\"");
+    put("\"C\"", "\"" + checks + "\"");
+    put("N", std::to_string(n));
+    put("U", at(ago));
+    put(": M", mine ? ": true" : ": false");
+    put(": R", asked ? ": true" : ": false");
+    return s;
+  };
+  return std::string(R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "agents": {"working": 0, "idle": 0, "blocked": 0},
+     "children": [{"id": "s1a", "kind": "worktree", "name": "login-fix", "path": "/src/api/.wt/login-fix", "tabCount": 0,
+                   "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+                   "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]},
+    {"id": "s2", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "pull-requests": {"w1": [
+    {"spaceId": "s1", "refreshedAt": )") +
+         at(0) + R"(, "forge": "github", "pullRequests": [)" +
+         make(11, "Speed up login", "open", "feat", 1000, true, false, "failing") + "," +
+         make(12, "Login copy", "open", "feat", 2000, true, false, "passing") + "," +
+         make(13, "Webhook retries", "open", "sam/retry", 3000, false, true, "passing") + "," +
+         make(14, "Old cookie", "merged", "old", 2 * 86'400'000LL, true, false, "passing") + "," +
+         make(15, "Closed idea", "closed", "idea", 1000, true, false, "passing") + "," +
+         make(16, "Someone's draft", "draft", "x", 1000, false, false, "pending") + R"(]},
+    {"spaceId": "s2", "refreshedAt": )" +
+         at(0) + R"(, "forge": "github", "error": "token expired", "pullRequests": []},
+    {"spaceId": "zz", "refreshedAt": )" +
+         at(0) + R"(, "forge": "github", "pullRequests": [)" +
+         make(99, "Not shown", "open", "z", 1000, true, false, "failing") + R"(]}]},
+  "running": {"w1": {"containerError": "docker is not running", "spaces": [
+    {"spaceId": "s1", "processes": [
+        {"pid": 10, "name": "node", "command": "node server.js", "ports": [3000], "canStop": true},
+        {"pid": 11, "name": "helper", "command": "vasdel-helper --watch", "ports": [], "vasdel": "helper"}],
+     "containers": [{"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "exited", "ports": []}],
+     "builds": []},
+    {"spaceId": "s1a", "processes": [], "containers": [],
+     "builds": [{"id": "b1", "pid": 20, "command": "cargo build", "cwd": "/src/api/.wt/login-fix", "state": "running"}]},
+    {"spaceId": "zz", "processes": [{"pid": 30, "name": "ghost", "command": "ghost", "ports": [1]}],
+     "containers": [], "builds": []}]}}
+})";
+}
+
+class SidebarPullsRun : public ::testing::Test {
+ protected:
+  void open() {
+    EXPECT_TRUE(h.host.seed(seed()));
+    prefs = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-pulls-run" / "sidebar.json";
+    std::filesystem::remove(prefs);
+    window = h.t.open_any({264, 720}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
+        s.set_prefs_path(prefs);
+        return s;
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      return sidebar().has_listing() && sidebar().host_lists().pull_request_groups.loaded() &&
+             sidebar().host_lists().running_listing.loaded();
+    }));
+  }
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  void click(const std::string& id) {
+    w().draw();
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center());
+    h.t.run_for(50ms);
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  std::string text_of(const std::string& id) {
+    w().draw();
+    const auto box = w().bounds(id);
+    if (!box) return "<" + id + " not shown>";
+    std::string out;
+    for (const auto& e : w().all())
+      if (!e.text.empty() && e.bounds.left() >= box->left() && e.bounds.top() >= box->top() &&
+          e.bounds.right() <= box->right() + 0.5f && e.bounds.bottom() <= box->bottom() + 0.5f)
+        out += e.text;
+    return out;
+  }
+  void save_both(const std::string& name) {
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
+    theme::ThemeSetting light;
+    light.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), light, false);
+    w().window().refresh();
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
+    theme::ThemeSetting dark;
+    dark.mode.kind = records::ThemeMode::Kind::Dark;
+    theme::install_setting(h.app(), dark, true);
+    w().window().refresh();
+    w().draw();
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {
+  open();
+  click("sidebar-tab-prs");
+  ASSERT_TRUE(shows("pulls-sort-by-action"));
+  // By action: each rank's group in order; the folded ones show their count only.
+  for (const char* id : {"pulls.action.review", "pulls.action.attention", "pulls.action.ready",
+                         "pulls.action.others", "pulls.action.merged"})
+    EXPECT_TRUE(shows(id)) << id;
+  EXPECT_FALSE(shows("pulls.action.waiting"));
+  EXPECT_TRUE(shows("pr.s1.13"));   // asks for the user's review
+  EXPECT_TRUE(shows("pr.s1.11"));   // failing
+  EXPECT_FALSE(shows("pr.s1.16"));  // another's draft: folded away
+  EXPECT_FALSE(shows("pr.s1.14"));  // merged this week: folded away
+  EXPECT_FALSE(shows("pr.s1.15"));  // closed: never
+  EXPECT_FALSE(shows("pr.zz.99"));  // a space the sidebar does not show
+  EXPECT_EQ(text_of("pulls-group-error.s2"), "web: token expired");
+  EXPECT_FALSE(shows("pulls-empty"));
+  EXPECT_NE(text_of("pulls-page").find('3'), std::string::npos);  // review, attention and ready: 1 + 1 + 1
+  save_both("pulls-by-action");
+
+  click("pulls.action.merged");
+  EXPECT_TRUE(shows("pr.s1.14"));
+
+  // By space: the requests on "feat" gather under their branch row; the folded group counts
+  // its open and draft requests only.
+  click("pulls-sort-by-space");
+  EXPECT_TRUE(shows("pulls.group.s1"));
+  EXPECT_TRUE(shows("pulls.branch.s1.feat"));
+  EXPECT_TRUE(shows("pulls.group.s2"));  // shown for its error alone
+  EXPECT_EQ(text_of("pulls-group-error.s2"), "token expired");
+  click("pulls.group.s1");
+  EXPECT_FALSE(shows("pr.s1.11"));
+  EXPECT_NE(text_of("pulls.group.s1").find('4'), std::string::npos);
+  save_both("pulls-by-space");
+}
+
+TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheLists) {
+  open();
+  click("sidebar-tab-prs");
+  h.host.clear_requests();
+  std::atomic<bool> release{false};
+  h.host.route("POST", "/api/pull-requests/refresh", [&](const Request&) {
+    while (!release) std::this_thread::sleep_for(5ms);
+    return Response::error(500, "forge down");
+  });
+  click("pulls-refresh");
+  click("pulls-refresh");
+  release = true;
+  ASSERT_TRUE(h.run_until([&] { return shows("pulls-refresh-error"); }));
+  EXPECT_EQ(h.requests_to("POST /api/pull-requests/refresh"), 1u);
+  EXPECT_TRUE(text_of("pulls-refresh-error").starts_with("Could not refresh pull requests: "));
+  EXPECT_TRUE(shows("pr.s1.11"));  // the last lists stay
+  save_both("pulls-refresh-failed");
+}
+
+TEST_F(SidebarPullsRun, AListThatCannotLoadSaysSo) {
+  h.host.route("GET", "/api/pull-requests", [](const Request&) { return Response::error(500, "forge down"); });
+  h.host.route("GET", "/api/running", [](const Request&) { return Response::text("not json"); });
+  EXPECT_TRUE(h.host.seed(seed()));
+  window = h.t.open_any({264, 720}, [&](ui::Window&, ui::App& app) {
+    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(app), std::string("w1"), false, cx);
+    });
+    return ui::AnyView(view);
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    return sidebar().host_lists().pull_request_groups.error() && sidebar().host_lists().running_listing.error();
+  }));
+  click("sidebar-tab-prs");
+  EXPECT_TRUE(text_of("pulls-error").starts_with("Could not load pull requests: "));
+  click("sidebar-tab-run");
+  EXPECT_TRUE(text_of("running-error").starts_with("Could not load what is running: "));
+  EXPECT_TRUE(shows("running-sort-by-space"));
+}
+
+TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
+  open();
+  click("sidebar-tab-run");
+  ASSERT_TRUE(shows("running-sort-by-space"));
+  EXPECT_EQ(text_of("running-container-error"), "Docker: docker is not running");
+  // By space: the worktree's build sits in its repository's group; the program's own process
+  // waits behind its toggle; a space not shown lists nothing.
+  EXPECT_TRUE(shows("run.space.s1"));
+  EXPECT_FALSE(shows("run.space.zz"));
+  EXPECT_EQ(text_of("running-show-vasdel"), "Show vasdel's processes (1)");
+  EXPECT_NE(text_of("run.space.s1").find('2'), std::string::npos);  // the server and the build; the stopped container is not
+  save_both("run-by-space");
+  click("running-show-vasdel");
+  EXPECT_EQ(text_of("running-show-vasdel"), "Hide vasdel's processes");
+
+  click("running-sort-by-kind");
+  for (const char* id : {"run.kind.servers", "run.kind.builds", "run.kind.containers", "run.kind.other"})
+    EXPECT_TRUE(shows(id)) << id;
+  EXPECT_NE(text_of("run.bb1.s1a.0").find("fix/login"), std::string::npos);  // the worktree's branch names it
+  save_both("run-by-kind");
+}
+
+}  // namespace
