@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <mutex>
+
+#include <fmt/format.h>
+#include <unistd.h>
 #include <thread>
 
 #include "json/json.hpp"
+#include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
@@ -391,6 +396,61 @@ TEST_F(WorkbenchScreen, AgentPanesReadTheirContextInTheFooter) {
   save("footer");
 }
 
+TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
+  h.host.set_records("conversation-state", R"({"c1": {"context": {"conversationId": "c1", "tool": "claude",
+    "seat": "claude-work", "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},
+    "context": {"usedPercent": 81}, "limits": {"fiveHour": {"usedPercent": 20}}, "costUsd": 2.25,
+    "tokens": {"input": 1540, "output": 320, "cacheRead": 2000000}}}})");
+  std::mutex mutex;
+  std::vector<std::string> typed;
+  h.host.route("POST", "/api/tabs/{tab}/input", [&](const Request& r) {
+    std::lock_guard lock(mutex);
+    typed.push_back(r.params.at("tab") + " " + r.body);
+    return Response::empty();
+  });
+  open();
+  ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); }));
+  // The info button's card: the token counts so far.
+  window->mouse_move(centre("pane-footer-info-p1"));
+  ASSERT_TRUE(settle([&] { return window->find("launch-hint").has_value(); }));
+  EXPECT_TRUE(window->find_text("Tokens so far"));
+  EXPECT_TRUE(window->find_text("1.5k"));
+  EXPECT_TRUE(window->find_text("2M"));
+  save("launch-hint");
+  // The readout's card: model, cost and one meter per usage window.
+  window->mouse_move(centre("pane-footer-content-p1"));
+  ASSERT_TRUE(settle([&] { return window->find("context-hint").has_value(); }));
+  EXPECT_TRUE(window->find_text("$2.25"));  // not in the narrow bar, but in its card
+  EXPECT_TRUE(window->find_text("5-hour"));
+  save("context-hint");
+
+  // Wide enough for both actions once the conversation is listed: "New with summary" opens a tab on
+  // its seat and mode and types the brief into it.
+  const auto grid = bounds("pane-grid");
+  const auto from = centre("divider.sp1");
+  window->drag(from, {grid.left() + grid.size.width * 0.7f, from.y});
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    records::ConversationSummary c;
+    c.id = "c1";
+    c.space_id = "s1";
+    c.seat = "claude-work";
+    c.title = "Fix login";
+    c.mode = records::ConversationMode::Chat;
+    wb.apply_space_state(std::nullopt, {c}, {}, cx);
+  });
+  ASSERT_TRUE(window->click("context-fresh-p1"));
+  ASSERT_TRUE(settle([&] {
+    std::lock_guard lock(mutex);
+    return typed.size() == 1;
+  }));
+  const std::string created = bench().tabs().back().id;
+  EXPECT_NE(stored_tabs().find(R"("mode":"chat")"), std::string::npos);
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(typed[0].starts_with(created + R"( {"text":"Continue the work of an earlier conversation (c1))"))
+      << typed[0];
+  EXPECT_NE(typed[0].find(R"("submit":true)"), std::string::npos) << typed[0];
+}
+
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   views::app::bind_app_keys(h.app());
   open();
@@ -517,6 +577,86 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
   EXPECT_NEAR(bounds("pane.p3").left(), bounds("pane.p1").right(), 1.0);
   // The new pane shows its chat: its request, too, reaches the workbench.
   EXPECT_TRUE(window->find("pane-body-p3"));
+}
+
+TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
+  // The "ask" preference lives in the app's data folder: a folder of this test's own.
+  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-ask-{}", ::getpid());
+  std::filesystem::create_directories(dir);
+  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+  ::setenv("KT_APP_ID", "workbench-ask-test", 1);
+  h.host.set_records("agent-options", R"({"providers": [
+      {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
+      {"tool": "codex", "name": "Codex", "available": true}],
+    "seats": [{"tool": "codex", "seat": "codex-1", "name": "Codex team"},
+              {"tool": "claude", "seat": "claude-work", "email": "dev@acme.example"},
+              {"tool": "claude", "seat": "claude-home", "email": "home@acme.example"}],
+    "defaultTool": "claude"})");
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+  h.host.route("POST", "/api/spaces/{space}/tabs", [&](const Request& r) {
+    std::lock_guard lock(mutex);
+    bodies.push_back(r.body);
+    return Response::json(fmt::format(R"({{"id": "n{0}", "spaceId": "s1", "number": {1}, "label": "{1}",
+      "panes": [{{"id": "n{0}-p", "number": 1, "label": "1"}}], "layout": {{"kind": "pane", "paneId": "n{0}-p"}}}})",
+                                      bodies.size(), bodies.size() + 2));
+  });
+  open();
+  using views::workbench::PaneLaunch;
+  struct Case {
+    std::string name;
+    PaneLaunch launch;
+    bool ask;
+    std::optional<std::string> pick;  // the seat row chosen in the menu; none: no menu
+    std::string sent;
+    bool fetches_options;
+  };
+  const std::vector<Case> cases{
+      {"a shell never asks", PaneLaunch::Shell, true, std::nullopt, R"({"kind":"shell"})", false},
+      {"an agent with the preference off", PaneLaunch::Agent, false, std::nullopt, R"({"kind":"agent"})", false},
+      {"an agent with the preference on", PaneLaunch::Agent, true, "home@acme.example",
+       R"({"kind":"agent","agent":{"seat":"claude-home"}})", true},
+      {"a chat always asks, among the tools that chat", PaneLaunch::ChatAgent, false, "dev@acme.example",
+       R"({"kind":"agent","agent":{"seat":"claude-work","mode":"chat"}})", true},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(state::page_prefs::save_agent_ask_flag(c.ask, state::page_prefs::agent_ask_path()));
+    const auto fetched = h.requests_to("GET /api/agent-options");
+    const auto sent_before = [&] {
+      std::lock_guard lock(mutex);
+      return bodies.size();
+    }();
+    act([&](Workbench& wb, ui::Window& w, auto& cx) { wb.start_agent_maybe_asking(c.launch, w, cx); });
+    if (c.pick) {
+      ASSERT_TRUE(settle([&] { return bench().open_menu().is_open(); })) << c.name;
+      EXPECT_EQ(window->find_text("Codex team").has_value(), c.launch == PaneLaunch::Agent) << c.name;
+      save("seat-offer");
+      ASSERT_TRUE(window->click("menu-row-" + *c.pick)) << c.name;
+    }
+    ASSERT_TRUE(settle([&] {
+      std::lock_guard lock(mutex);
+      return bodies.size() == sent_before + 1;
+    })) << c.name;
+    {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(bodies.back(), c.sent) << c.name;
+    }
+    EXPECT_EQ(h.requests_to("GET /api/agent-options") > fetched, c.fetches_options) << c.name;
+    ASSERT_TRUE(settle([&] { return bench().active_tab() == fmt::format("n{}", sent_before + 1); })) << c.name;
+  }
+  // With a single seat that chats, the chat starts at once on the host's default.
+  h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "available": true, "chat": {"modes": []}}],
+    "seats": [{"tool": "claude", "seat": "claude-work"}], "defaultTool": "claude"})");
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.start_agent_maybe_asking(PaneLaunch::ChatAgent, w, cx); });
+  ASSERT_TRUE(settle([&] {
+    std::lock_guard lock(mutex);
+    return bodies.size() == 5;
+  }));
+  EXPECT_EQ(bodies.back(), R"({"kind":"agent","agent":{"mode":"chat"}})");
+  EXPECT_FALSE(bench().open_menu().is_open());
+  ::unsetenv("KT_APP_ID");
+  ::unsetenv("XDG_DATA_HOME");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {

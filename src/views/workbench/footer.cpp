@@ -1,6 +1,8 @@
 // The context bar at the foot of an agent's pane: its tool, model, context and usage meters, cost
 // and account, and from 75 % of the context the offer to compact.
 
+#include <chrono>
+
 #include <fmt/format.h>
 
 #include "ui/kit/tooltip.hpp"
@@ -9,6 +11,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/workbench/context_bar.hpp"
+#include "views/workbench/hints.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::workbench {
@@ -79,6 +82,16 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
       }
     }
   }
+  ui::AnyElement readout = std::move(content);
+  if (context) {
+    // The card of the readout: the agent's model, cost, usage windows and account in full.
+    const double now = std::max(
+        0.0, std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count());
+    readout = ui::kit::with_tooltip("pane-footer-content-tip-" + pane.id, std::move(readout),
+                                    [hint = build_context_hint(*context, now)](ui::Window&, ui::App& app) {
+                                      return make_context_hint_view(hint, app);
+                                    });
+  }
   auto bar = ui::div()
                  .id("pane-footer-" + pane.id)
                  .flex_row()
@@ -93,7 +106,7 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                  .border_color(hsla(look.c().panel_line()))
                  .text_size(look.px(11))
                  .text_color(hsla(look.c().fg_subtle()))
-                 .child(std::move(content));
+                 .child(std::move(readout));
   if (!context) {
     // Grey shapes of what is coming, as many as fit.
     float budget = width > 0 ? width - 27 : 1e9f;
@@ -131,10 +144,24 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     auto group = ui::div().flex_row().items_center().flex_none().gap(look.px(2));
     auto compact = action("context-compact-" + pane.id, "Compact", enabled);
     if (enabled)
-      compact = std::move(compact).on_click(cx.listener([tab = focus_.active_tab.value_or(""), conversation](
-                                                            Workbench& w, const ui::ClickEvent&, ui::Window& win,
-                                                            WorkbenchContext& c) { w.compact_conversation(conversation, win, c); }));
-    group = std::move(group).child(std::move(compact));
+      compact = std::move(compact).on_click(cx.listener([conversation](Workbench& w, const ui::ClickEvent&,
+                                                                       ui::Window& win, WorkbenchContext& c) {
+        w.compact_conversation(conversation, win, c);
+      }));
+    group = std::move(group).child(ui::kit::with_tooltip(
+        "context-compact-tip-" + pane.id, ui::AnyElement(std::move(compact)),
+        ui::kit::text_tooltip(enabled ? "Summarize this conversation to free its context"
+                                      : "Available when the agent finishes its turn")));
+    if (mode == Compaction::Wide && summary) {
+      auto fresh = action("context-fresh-" + pane.id, "New with summary", true)
+                       .on_click(cx.listener([summary = *summary](Workbench& w, const ui::ClickEvent&,
+                                                                  ui::Window& win, WorkbenchContext& c) {
+                         w.continue_in_new_tab(summary, win, c);
+                       }));
+      group = std::move(group).child(ui::kit::with_tooltip(
+          "context-fresh-tip-" + pane.id, ui::AnyElement(std::move(fresh)),
+          ui::kit::text_tooltip("Open a new agent briefed with this conversation's summary and steps")));
+    }
     bar = std::move(bar).child(std::move(group));
   }
   if (account) {
@@ -143,7 +170,6 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
     const bool switchable = context->tool == "claude" && context->agent_launcher.value_or("") != "direct";
     auto seat_chip = ui::div()
                          .id("pane-footer-seat-" + pane.id)
-                         .ml_auto()
                          .min_w(ui::px(0))
                          .flex_row()
                          .items_center()
@@ -175,15 +201,32 @@ ui::AnyElement Workbench::render_pane_footer(const records::PaneSummary& pane, f
                 w.list_seats(pane_id, conversation, e.down.position, win, c);
               }));
     }
+    auto account_group = ui::div().ml_auto().min_w(ui::px(0)).flex_row().items_center().gap(look.px(2));
+    if (auto launch = build_launch_hint(*context); !launch.empty()) {
+      auto info = ui::div()
+                      .id("pane-footer-info-" + pane.id)
+                      .size(look.px(20))
+                      .flex_none()
+                      .rounded(look.px(4))
+                      .flex()
+                      .items_center()
+                      .justify_center()
+                      .child(blocks::make_icon("info", look.zoomed(12), hsla(look.c().fg_faint())));
+      account_group = std::move(account_group).child(ui::kit::with_tooltip(
+          "pane-footer-info-tip-" + pane.id, ui::AnyElement(std::move(info)),
+          [launch = std::move(launch)](ui::Window&, ui::App& app) { return make_launch_hint_view(launch, app); }));
+    }
     if (switchable) {
       const std::string tip = context->pending_seat ? "Moves to " + *context->pending_seat + " after this turn"
                                                     : std::string("Switch account");
-      bar = std::move(bar).child(ui::kit::with_tooltip("pane-footer-seat-tip-" + pane.id,
+      account_group = std::move(account_group)
+                          .child(ui::kit::with_tooltip("pane-footer-seat-tip-" + pane.id,
                                                        ui::AnyElement(std::move(seat_chip)),
                                                        ui::kit::text_tooltip(tip)));
     } else {
-      bar = std::move(bar).child(std::move(seat_chip));
+      account_group = std::move(account_group).child(std::move(seat_chip));
     }
+    bar = std::move(bar).child(std::move(account_group));
   }
   return bar;
 }

@@ -3,6 +3,10 @@
 // the workbench, so a choice made later acts on them as they were and does nothing once the
 // workbench is gone.
 
+#include <algorithm>
+
+#include "records/running.hpp"
+#include "theme/theme.hpp"
 #include "views/menu/popup.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -128,16 +132,58 @@ void Workbench::toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx) {
   auto weak = cx.weak_view();
   std::vector<MenuEntry> entries;
   entries.push_back(entry("New terminal", "terminal", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    wb.create_tab(PaneLaunch::Shell, w, c);
+    wb.start_agent_maybe_asking(PaneLaunch::Shell, w, c);
   }));
   entries.push_back(entry("New agent", "plus", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-    wb.create_tab(PaneLaunch::Agent, w, c);
+    wb.start_agent_maybe_asking(PaneLaunch::Agent, w, c);
   }));
   if (any_chat_)
     entries.push_back(entry("New chat", "comment", weak, [](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
-      wb.create_tab(PaneLaunch::ChatAgent, w, c);
+      wb.start_agent_maybe_asking(PaneLaunch::ChatAgent, w, c);
     }));
   views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  cx.notify();
+}
+
+}  // namespace views::workbench
+
+namespace views::workbench {
+
+void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentOptionsCatalog& catalog,
+                                        ui::Window& window, WorkbenchContext& cx) {
+  // A chat runs only on a tool that offers chat.
+  std::vector<records::SeatAccount> offered;
+  for (const auto& seat : catalog.seats) {
+    if (launch == PaneLaunch::ChatAgent) {
+      const auto provider = std::find_if(catalog.providers.begin(), catalog.providers.end(),
+                                         [&](const auto& p) { return p.tool == seat.tool; });
+      if (provider == catalog.providers.end() || !provider->chat || !provider->available) continue;
+    }
+    offered.push_back(seat);
+  }
+  if (offered.size() < 2) {
+    spawn_create_tab(launch, std::nullopt, window, cx);
+    return;
+  }
+  auto weak = cx.weak_view();
+  std::vector<MenuEntry> entries;
+  const auto groups = group_seats_by_tool(offered, "", catalog.default_tool);
+  for (std::size_t g = 0; g < groups.size(); ++g) {
+    if (g > 0) entries.push_back(MenuEntry::separator());
+    entries.push_back(MenuEntry::heading(std::string(records::agent_tool_display_name(groups[g].tool)))
+                          .with_icon(MenuIcon::tool_logo(groups[g].tool)));
+    for (const auto& seat : groups[g].seats)
+      entries.push_back(MenuEntry::item(seat.label)
+                            .with_detail(seat.seat)
+                            .on_select(on_workbench(weak, [launch, seat = seat.seat](Workbench& wb, ui::Window& w,
+                                                                                     WorkbenchContext& c) {
+                              wb.spawn_create_tab(launch, seat, w, c);
+                            })));
+  }
+  open_menu_.close(&window, cx.app());
+  const ui::Point at{plus_anchor_->left(), plus_anchor_->bottom() + 4};
+  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
+                                  260.0f * theme::ui_zoom_factor(cx.app()));
   cx.notify();
 }
 

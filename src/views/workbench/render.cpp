@@ -883,7 +883,7 @@ struct Render {
           .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
           .child(ui::text(std::move(label)))
           .on_click(cx.listener([launch](Workbench& w, const ui::ClickEvent&, ui::Window& win, WorkbenchContext& c2) {
-            w.create_tab(launch, win, c2);
+            w.start_agent_maybe_asking(launch, win, c2);
           }));
     };
     return ui::div()

@@ -1,5 +1,9 @@
 #include "views/workbench/workbench.hpp"
 
+#include "api/client_agents.hpp"
+#include "state/page_prefs.hpp"
+#include "views/workbench/continuation.hpp"
+
 #include <algorithm>
 #include <chrono>
 #include <type_traits>
@@ -330,12 +334,37 @@ void Workbench::pin_tab(const std::string& tab_id, ui::Window& window, Workbench
 }
 
 void Workbench::create_tab(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
+  spawn_create_tab(launch, std::nullopt, window, cx);
+}
+
+void Workbench::spawn_create_tab(PaneLaunch launch, std::optional<std::string> seat, ui::Window& window,
+                                 WorkbenchContext& cx) {
   spawn_host_call<TabSummary>(
-      [space = space_.id, launch](const api::client::Client& api) {
-        return api::client::create_tab(api, space, launch);
+      [space = space_.id, launch, seat = std::move(seat)](const api::client::Client& api) {
+        if (!seat || launch == PaneLaunch::Shell) return api::client::create_tab(api, space, launch);
+        json::Object agent;
+        agent.insert("seat", *seat);
+        if (launch == PaneLaunch::ChatAgent) agent.insert("mode", "chat");
+        return api::client::create_tab_with_agent_options(api, space, json::Value(std::move(agent)));
       },
       [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
         place_and_open(wb, std::move(answered), std::nullopt, vcx);
+      },
+      window, cx);
+}
+
+void Workbench::start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx) {
+  const bool ask = launch == PaneLaunch::ChatAgent ||
+                   (launch == PaneLaunch::Agent &&
+                    state::page_prefs::load_agent_ask_flag(state::page_prefs::agent_ask_path()));
+  if (!ask) {
+    spawn_create_tab(launch, std::nullopt, window, cx);
+    return;
+  }
+  spawn_host_call<records::AgentOptionsCatalog>(
+      [](const api::client::Client& api) { return api::client::get_agent_options(api); },
+      [launch](Workbench& wb, records::AgentOptionsCatalog catalog, ui::Window& w, WorkbenchContext& vcx) {
+        wb.offer_seats_for_new_tab(launch, catalog, w, vcx);
       },
       window, cx);
 }
@@ -460,6 +489,28 @@ void Workbench::set_conversation_mode_with_confirm(const std::string& conversati
     return;
   }
   change(*this, window, cx);
+}
+
+void Workbench::continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window,
+                                    WorkbenchContext& cx) {
+  const std::string space = conversation.space_id.empty() ? space_.id : conversation.space_id;
+  spawn_host_call<TabSummary>(
+      [space, conversation = std::move(conversation)](const api::client::Client& api) -> core::Result<TabSummary> {
+        json::Object agent;
+        agent.insert("seat", conversation.seat);
+        agent.insert("mode", conversation.mode == records::ConversationMode::Chat ? "chat" : "terminal");
+        auto tab = api::client::create_tab_with_agent_options(api, space, json::Value(std::move(agent)));
+        if (!tab) return tab;
+        // The tab stands on the host even when the brief does not reach it: that failure is the answer.
+        if (auto typed = api::client::send_tab_input(api, tab->id, build_continuation_prompt(conversation), true);
+            !typed)
+          return std::unexpected(typed.error());
+        return tab;
+      },
+      [](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        place_and_open(wb, std::move(answered), std::nullopt, vcx);
+      },
+      window, cx);
 }
 
 void Workbench::compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {

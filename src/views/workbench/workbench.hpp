@@ -173,6 +173,13 @@ class Workbench {
                    WorkbenchContext& cx);
   void pin_tab(const std::string& tab_id, ui::Window& window, WorkbenchContext& cx);
   void create_tab(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
+  // A new tab in the space; an agent runs on `seat` when one is given, else on the host's default.
+  void spawn_create_tab(PaneLaunch launch, std::optional<std::string> seat, ui::Window& window, WorkbenchContext& cx);
+  // A new tab, first asking which account (seat) runs it: always for a chat, for an agent when the
+  // "ask" preference is on, never for a shell; and only when the host offers two seats or more.
+  void start_agent_maybe_asking(PaneLaunch launch, ui::Window& window, WorkbenchContext& cx);
+  void offer_seats_for_new_tab(PaneLaunch launch, const records::AgentOptionsCatalog& catalog, ui::Window& window,
+                               WorkbenchContext& cx);
   void detach_pane(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
   void move_pane(const std::string& tab_id, const std::string& pane_id, const std::string& target_pane,
                  DropEdge edge, ui::Window& window, WorkbenchContext& cx);
@@ -189,6 +196,8 @@ class Workbench {
   void set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
                                           WorkbenchContext& cx);
   void compact_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  // A new agent tab on the conversation's seat and mode, briefed with its summary and steps.
+  void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
   void open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
                  ui::Window& window, WorkbenchContext& cx);

@@ -1,0 +1,63 @@
+#pragma once
+
+// The hover cards of an agent pane's context bar: how the agent was launched, what it has used
+// and which account it runs under (the "info" button's card), and its model, effort, cost, usage
+// windows and account (the card of the bar's readout). The payloads are plain data made from the
+// host's `AgentContext` at each render of the bar; a card view copies its payload when it opens.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/agents.hpp"
+#include "ui/ui.hpp"
+
+namespace views::workbench {
+
+struct HintRow {
+  std::string_view label;
+  std::string value;
+  bool operator==(const HintRow&) const = default;
+};
+
+struct LaunchHint {
+  std::vector<HintRow> launched_with;
+  std::vector<HintRow> tokens;
+  std::vector<HintRow> account;
+  bool empty() const { return launched_with.empty() && tokens.empty() && account.empty(); }
+  bool operator==(const LaunchHint&) const = default;
+};
+
+struct UsageMeter {
+  std::string_view label;  // "Context", "5-hour", "Weekly"
+  double percent = 0;      // 0..100
+  std::optional<std::string> detail;
+  bool operator==(const UsageMeter&) const = default;
+};
+
+struct ContextHint {
+  std::vector<UsageMeter> meters;
+  std::optional<std::string> model;
+  std::optional<std::string> effort;
+  std::optional<std::string> cost;
+  std::optional<std::string> seat;
+  std::optional<std::string> account;
+  std::optional<std::string> plan;
+  std::string tool;
+  bool operator==(const ContextHint&) const = default;
+};
+
+// 999, "1.5k", "12k", "2M": below a thousand the count rounded, then thousands or millions with
+// one decimal, a trailing ".0" dropped; a negative count counts as 0.
+std::string compact_count(double count);
+
+LaunchHint build_launch_hint(const records::AgentContext& context);
+// `now_s`: the current time in seconds since the Unix epoch, for the usage windows' countdowns.
+ContextHint build_context_hint(const records::AgentContext& context, double now_s);
+
+// The card views, for the tooltips of the bar.
+ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app);
+ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app);
+
+}  // namespace views::workbench
