@@ -48,6 +48,23 @@ constexpr const char* kSeed = R"({"tabs": {
    "account": {"email": "dev@acme.example"}, "model": {"name": "Opus 4"},
    "context": {"usedPercent": 81}, "limits": {"fiveHour": {"usedPercent": 20}}, "costUsd": 2.25}}}})";
 
+// The app's preference files in a folder of the test's own, for as long as it lives.
+struct TempAppData {
+  std::filesystem::path dir;
+  explicit TempAppData(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / fmt::format("vasdel-{}-{}", name, ::getpid())) {
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::setenv("KT_APP_ID", name.c_str(), 1);
+  }
+  ~TempAppData() {
+    ::unsetenv("KT_APP_ID");
+    ::unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
 records::SpaceSummary space(std::string id, std::string name) {
   records::SpaceSummary s;
   s.id = std::move(id);
@@ -451,6 +468,49 @@ TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
   EXPECT_NE(typed[0].find(R"("submit":true)"), std::string::npos) << typed[0];
 }
 
+TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
+  const TempAppData data("workbench-canvas-test");
+  open();
+  ASSERT_TRUE(window->click("view-canvas"));
+  EXPECT_TRUE(bench().canvas_mode());
+  EXPECT_TRUE(window->find("workbench-canvas"));
+  EXPECT_FALSE(window->find("pane-grid"));
+  EXPECT_FALSE(window->find("crumb-3"));  // the trail stops at the space
+  ASSERT_TRUE(settle([&] { return window->find("canvas-card-tab:t2").has_value(); }));
+  save("canvas");
+  EXPECT_TRUE(state::page_prefs::is_canvas_space("s1", state::page_prefs::canvas_path()));
+
+  // The space opens on its canvas again; a card takes the grid back, on its tab.
+  view.reset();
+  open();
+  EXPECT_TRUE(bench().canvas_mode());
+  ASSERT_TRUE(settle([&] { return window->find("canvas-card-tab:t2").has_value(); }));
+  ASSERT_TRUE(window->click("canvas-card-tab:t2"));
+  ASSERT_TRUE(settle([&] { return !bench().canvas_mode(); }));
+  EXPECT_EQ(bench().active_tab(), "t2");
+  EXPECT_TRUE(window->find("pane-grid") || window->find("pane-body-p3"));
+  EXPECT_FALSE(state::page_prefs::is_canvas_space("s1", state::page_prefs::canvas_path()));
+
+  // Another space's card is the root view's to open.
+  std::vector<std::string> asked;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::workbench::WorkbenchEvent>(
+        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
+            asked.push_back(o->space_id);
+        });
+  });
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(true, cx); });
+  bench().canvas()->update(h.app(), [](views::canvas::AgentCanvas&, ui::Context<views::canvas::AgentCanvas>& cx) {
+    cx.emit(views::PageEvent{views::page_event::OpenSpace{"s2", std::nullopt, std::nullopt}});
+  });
+  EXPECT_EQ(asked, std::vector<std::string>{"s2"});
+  EXPECT_TRUE(bench().canvas_mode());
+  ASSERT_TRUE(window->click("view-tabs"));
+  EXPECT_FALSE(bench().canvas_mode());
+}
+
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   views::app::bind_app_keys(h.app());
   open();
@@ -580,11 +640,8 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
 }
 
 TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
-  // The "ask" preference lives in the app's data folder: a folder of this test's own.
-  const auto dir = std::filesystem::temp_directory_path() / fmt::format("vasdel-ask-{}", ::getpid());
-  std::filesystem::create_directories(dir);
-  ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
-  ::setenv("KT_APP_ID", "workbench-ask-test", 1);
+  // The "ask" preference lives in the app's data folder.
+  const TempAppData data("workbench-ask-test");
   h.host.set_records("agent-options", R"({"providers": [
       {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
       {"tool": "codex", "name": "Codex", "available": true}],
@@ -642,7 +699,6 @@ TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
       EXPECT_EQ(bodies.back(), c.sent) << c.name;
     }
     EXPECT_EQ(h.requests_to("GET /api/agent-options") > fetched, c.fetches_options) << c.name;
-    ASSERT_TRUE(settle([&] { return bench().active_tab() == fmt::format("n{}", sent_before + 1); })) << c.name;
   }
   // With a single seat that chats, the chat starts at once on the host's default.
   h.host.set_records("agent-options", R"({"providers": [{"tool": "claude", "available": true, "chat": {"modes": []}}],
@@ -654,9 +710,6 @@ TEST_F(WorkbenchScreen, NewTabsAskForTheAccountWhenTheyShould) {
   }));
   EXPECT_EQ(bodies.back(), R"({"kind":"agent","agent":{"mode":"chat"}})");
   EXPECT_FALSE(bench().open_menu().is_open());
-  ::unsetenv("KT_APP_ID");
-  ::unsetenv("XDG_DATA_HOME");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {

@@ -10,6 +10,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
 #include "views/code_view.hpp"
 #include "views/terminal/pool.hpp"
@@ -147,8 +148,9 @@ struct Render {
     std::vector<std::string> crumbs;
     for (const auto& a : wb.ancestors_) crumbs.push_back(a.second);
     crumbs.push_back(wb.space_.name.empty() ? wb.space_.id : wb.space_.name);
-    if (tab) crumbs.push_back(tab->label);
-    if (tab && pane && tab->panes.size() >= 2) crumbs.push_back(pane->label);
+    // On the canvas the trail stops at the space: no tab is on screen.
+    if (tab && !wb.canvas_) crumbs.push_back(tab->label);
+    if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_) crumbs.push_back(pane->label);
     auto trail = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(look.px(6)).font_medium();
     for (std::size_t i = 0; i < crumbs.size(); ++i) {
       const bool last = i + 1 == crumbs.size();
@@ -186,6 +188,14 @@ struct Render {
                 w.restart_agent(tab_id, pane_id, win, c);
               })));
     }
+    std::vector<blocks::SegmentItem> views;
+    views.push_back({std::nullopt, "Tabs", "terminal", nullptr, false});
+    views.push_back({std::nullopt, "Canvas", "canvas", nullptr, false});
+    right = std::move(right).child(blocks::render_segmented_control(
+        cx.app(), "view", std::move(views), wb.canvas_ ? 1 : 0, false,
+        [weak = cx.weak_view()](std::size_t index, ui::Window& w, ui::App& app) {
+          (void)weak.update_in(app, w, [&](Workbench& v, WorkbenchContext& c) { v.set_canvas_mode(index == 1, c); });
+        }));
     return ui::div()
         .id("workbench-header")
         .flex_row()
@@ -903,6 +913,15 @@ struct Render {
   }
 
   ui::AnyElement body(const TabSummary* tab) {
+    if (wb.canvas_) {
+      // The grid's terminals are not on screen: the pool may let them go beyond its bound.
+      if (!wb.shown_terminal_keys_.empty()) {
+        wb.shown_terminal_keys_.clear();
+        cx.app().defer([pool = views::terminal::pool_for(window, cx.app())](ui::App& app) { pool->keep_only({}, app); });
+      }
+      return ui::div().id("workbench-canvas").flex_1().min_w(ui::px(0)).min_h(ui::px(0)).flex().child(
+          ui::AnyElement(ui::AnyView(*wb.canvas_)));
+    }
     if (tab) return pane_grid(*tab);
     if (wb.tab_list_error_)
       return ui::div()

@@ -59,6 +59,58 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
   start_context_loop(cx);
   load_agent_options(cx);
   if (space_.name.empty()) load_space_record(cx);
+  // A space last left on its canvas opens on it again, unless a tab or agent was asked for.
+  if (!start.active_tab && !focus_.reveal_conversation &&
+      state::page_prefs::is_canvas_space(space_.id, state::page_prefs::canvas_path()))
+    set_canvas_mode(true, cx);
+}
+
+void Workbench::set_canvas_mode(bool canvas, WorkbenchContext& cx) {
+  if (canvas == canvas_.has_value()) return;
+  (void)state::page_prefs::set_canvas_space(space_.id, canvas, state::page_prefs::canvas_path());
+  if (canvas) {
+    auto view = cx.app().new_view<views::canvas::AgentCanvas>([&](auto& ccx) {
+      return views::canvas::AgentCanvas("space." + space_.id, space_.name, state::page_prefs::canvas_path(), ccx);
+    });
+    canvas_subscription_ = cx.template subscribe<PageEvent>(
+        view, [](Workbench& wb, ui::View<views::canvas::AgentCanvas>&, const PageEvent& event, WorkbenchContext& wcx) {
+          wb.handle_canvas_event(event, wcx);
+        });
+    canvas_ = view;
+    sync_canvas(cx);
+  } else {
+    canvas_subscription_.reset();
+    canvas_.reset();
+    focus_.focus_requested = true;
+  }
+  cx.notify();
+}
+
+void Workbench::sync_canvas(WorkbenchContext& cx) {
+  if (!canvas_) return;
+  records::SpaceSummary space = space_;
+  space.tabs = tabs_;
+  auto cards = views::canvas::build_overview_cards(space, conversations_);
+  canvas_->update(cx.app(), [&](views::canvas::AgentCanvas& v, ui::Context<views::canvas::AgentCanvas>& ccx) {
+    v.set_cards(std::move(cards), ccx);
+  });
+}
+
+void Workbench::handle_canvas_event(const PageEvent& event, WorkbenchContext& cx) {
+  // A card of this space opens its tab in the grid; another space is the root view's to open.
+  if (const auto* open = std::get_if<page_event::OpenSpace>(&event.event)) {
+    if (open->space != space_.id) {
+      cx.emit(WorkbenchEvent{workbench_event::OpenSpace{open->space}});
+      return;
+    }
+    set_canvas_mode(false, cx);
+    focus(open->tab, std::nullopt, open->tab ? std::nullopt : open->conversation, cx);
+    focus_.focus_requested = true;
+    return;
+  }
+  if (const auto* open = std::get_if<page_event::Open>(&event.event))
+    if (const auto* space = std::get_if<page_location::Space>(&open->location); space && space->space != space_.id)
+      cx.emit(WorkbenchEvent{workbench_event::OpenSpace{space->space}});
 }
 
 bool Workbench::known_conversation(std::string_view id) const {
@@ -94,6 +146,7 @@ void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, Wor
     tab_list_error_.reset();
     tabs_ = std::move(*answer);
     reconcile_focus();
+    sync_canvas(cx);
     // The agents newly shown get their contexts without waiting for the next pass.
     for (const auto& id : shown_conversations())
       if (!contexts_.contains(id)) {
@@ -116,6 +169,7 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
   linked_docs_ = std::move(linked_docs);
   std::erase_if(conversations, [&](const auto& c) { return c.space_id != space_.id; });
   conversations_ = std::move(conversations);
+  sync_canvas(cx);
   cx.notify();
 }
 
@@ -132,6 +186,7 @@ void Workbench::focus(std::optional<std::string> tab, std::optional<std::string>
 }
 
 void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx) {
+  set_canvas_mode(false, cx);
   focus_.active_tab = tab_id;
   focus_.active_pane = std::move(pane_id);
   split_drag_.reset();

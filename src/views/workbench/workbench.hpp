@@ -23,8 +23,10 @@
 #include "records/workspaces.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/canvas/agent_canvas.hpp"
 #include "views/chat/chat_view.hpp"
 #include "views/menu/popup.hpp"
+#include "views/page_event.hpp"
 #include "views/workbench/accounts.hpp"
 #include "views/workbench/arrangement.hpp"
 #include "views/workbench/wake.hpp"
@@ -154,6 +156,11 @@ class Workbench {
   const std::map<std::string, records::AgentContext>& contexts() const { return contexts_; }
   bool default_tool_chat() const { return default_tool_chat_; }
   void select_tab_by_offset(int offset, WorkbenchContext& cx);
+  // The space's agents as cards on the canvas instead of the active tab's grid; the choice is kept
+  // per space in "canvas.json" and a new workbench of the space starts with it.
+  void set_canvas_mode(bool canvas, WorkbenchContext& cx);
+  bool canvas_mode() const { return canvas_.has_value(); }
+  const std::optional<ui::View<views::canvas::AgentCanvas>>& canvas() const { return canvas_; }
   void focus_pane_by_offset(int offset, WorkbenchContext& cx);
 
   // ---- Host operations: each runs its call in the background and applies the answer here.
@@ -270,6 +277,9 @@ class Workbench {
   // spaces around it come from the host's listing of its workspace.
   void load_space_record(WorkbenchContext& cx);
   bool known_conversation(std::string_view id) const;
+  // Hands the canvas the space's tabs and agents as they are now.
+  void sync_canvas(WorkbenchContext& cx);
+  void handle_canvas_event(const PageEvent& event, WorkbenchContext& cx);
 
   api::client::Client api_;
   records::SpaceSummary space_;
@@ -320,6 +330,10 @@ class Workbench {
 
   // The chat views listened to, by conversation: the view's entity and the subscription.
   std::map<std::string, std::pair<ui::EntityId, ui::Subscription>> chat_watches_;
+
+  // The canvas while the workbench shows it, and the listening to its requests.
+  std::optional<ui::View<views::canvas::AgentCanvas>> canvas_;
+  ui::Subscription canvas_subscription_;
 
   // The pool keys of the terminals shown as last handed to the window's terminal pool.
   std::vector<std::string> shown_terminal_keys_;
