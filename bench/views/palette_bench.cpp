@@ -100,12 +100,14 @@ views::palette::PaletteInputs big_inputs() {
 }
 
 // From the command to the first painted frame: entries built, ranked, rendered, laid out, painted.
+// One open and close runs untimed first: the window's first use of its fonts and glyphs is a
+// start-up cost of the program, paid long before anyone opens the palette.
 void BM_PaletteOpenFirstFrame20000(benchmark::State& state) {
   ui::harness::TestApp t;
   views::blocks::install_assets(t.app());
   auto [w, host] = t.open<PaletteHost>({1280, 800}, [](auto&) { return PaletteHost{}; });
   const auto inputs = big_inputs();
-  for (auto _ : state) {
+  auto open = [&] {
     (void)t.app().update_window(w.handle(), [&](ui::Window& win, ui::App& app) {
       app.update_in(host, &win, [&](PaletteHost& h, ui::Context<PaletteHost>& cx) {
         h.palette = cx.new_view<views::palette::Palette>(
@@ -114,12 +116,20 @@ void BM_PaletteOpenFirstFrame20000(benchmark::State& state) {
       });
     });
     w.draw();
-    state.PauseTiming();
+  };
+  auto close = [&] {
     host.update(t.app(), [](PaletteHost& h, ui::Context<PaletteHost>& cx) {
       h.palette.reset();
       cx.notify();
     });
     w.draw();
+  };
+  open();
+  close();
+  for (auto _ : state) {
+    open();
+    state.PauseTiming();
+    close();
     state.ResumeTiming();
   }
 }

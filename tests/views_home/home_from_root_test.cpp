@@ -66,13 +66,13 @@ TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
   ASSERT_TRUE(shows("home-conversation-conv-2"));
   ASSERT_TRUE(shows("home-conversation-conv-1-r"));
   ASSERT_TRUE(shows("home-pr-https://github.com/acme/api/pull/104"));
-  ASSERT_TRUE(shows("home-document-w-acme-doc-1"));
+  ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
   EXPECT_TRUE(window->find("home-section-Waiting for you"));
   EXPECT_TRUE(window->find("home-section-Open pull requests"));
-  EXPECT_FALSE(window->find("home-document-w-acme-doc-2")) << "a folder is no document";
+  EXPECT_FALSE(window->find("home-doc-w-acme-doc-2")) << "a folder is no document";
   (void)window->save_png(VASDEL_BINARY_DIR "/views-home-sample.png");
 
-  EXPECT_EQ(land("home-document-w-acme-doc-1"), views::PageLocation(pl::Document{"w-acme-doc-1"}));
+  EXPECT_EQ(land("home-doc-w-acme-doc-1"), views::PageLocation(pl::Document{"w-acme-doc-1"}));
   EXPECT_EQ(land("home-conversation-conv-2"), views::PageLocation(pl::Space{"w-acme-api-rate-limits"}));
   EXPECT_EQ(land("home-conversation-conv-1-r"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
 }

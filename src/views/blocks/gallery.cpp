@@ -20,6 +20,7 @@
 #include "views/blocks/listing_rows.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
@@ -30,6 +31,8 @@
 #include "views/blocks/timeline.hpp"
 #include "views/code_view.hpp"
 #include "views/entity_icon.hpp"
+#include "views/library/item_row.hpp"
+#include "views/pages/issue/sub_issue_rows.hpp"
 #include "views/common/samples.hpp"
 #include "views/sidebar/agent_row_lines.hpp"
 #include "views/sidebar/tree_row.hpp"
@@ -431,6 +434,52 @@ AnyElement listing_section(ui::App& app, const Look& look) {
   return section(look, "DOCUMENTS", col(look, 10).child(std::move(list)).child(std::move(tabs)).child(std::move(files)));
 }
 
+AnyElement library_section(ui::App& app, const Look& look) {
+  auto lib = [](std::string kind, std::string key, std::string title) {
+    records::LibraryItem i;
+    i.kind = std::move(kind);
+    i.key = std::move(key);
+    i.title = std::move(title);
+    i.last_at = static_cast<double>(kNow - 42 * 60'000);
+    return i;
+  };
+  auto pr = lib("pull-request", "pr-81", "Refresh the session while a request is in flight");
+  pr.url = "https://github.com/acme/api/pull/81";
+  pr.status = "open";
+  pr.detail = "open";
+  auto commit = lib("commit", "3f9c2e1a7b5d", "Keep the refresh token across restarts");
+  commit.detail = "api";
+  auto branch = lib("branch", "feature/login", "feature/login");
+  branch.pull_request = records::BranchPullRequest{81, "https://github.com/acme/api/pull/81", "merged", std::nullopt};
+  auto rows = col(look, 0).w(look.px(470));
+  int n = 0;
+  for (const auto& item : {pr, commit, branch, lib("issue", "ENG-12", "Login loops on expired tokens"),
+                           lib("link", "l", "OAuth 2.0 refresh token rotation"), lib("image", "i", "login-screen.png"),
+                           lib("artifact", "a", "Coverage report"), lib("document", "d", "Session design notes")})
+  {
+    // The second row shows the keyboard highlight.
+    rows = std::move(rows).child(views::library::render_item_row(app, "g-lib-" + std::to_string(n), item,
+                                                                 std::string("Ada in api"), kNow, n == 1,
+                                                                 hsla(look.c().panel())));
+    ++n;
+  }
+  auto statuses = row(look, 4);
+  using S = records::IssueStatus;
+  const std::pair<S, const char*> kinds[] = {{S::Backlog, "backlog"}, {S::Todo, "todo"}, {S::InProgress, "in progress"},
+                                             {S::InReview, "in review"}, {S::Done, "done"}, {S::Canceled, "canceled"}};
+  for (const auto& [status, label] : kinds)
+    statuses = std::move(statuses).child(labelled(look, render_issue_status_icon(app, status, look.zoomed(14)), label));
+  std::vector<records::IssueEntry> subs(2);
+  subs[0].id = "g1", subs[0].identifier = "ENG-13", subs[0].title = "Retry the refresh once", subs[0].status = S::InReview;
+  subs[1].id = "g2", subs[1].identifier = "ENG-14", subs[1].title = "Drop the old cookie", subs[1].status = S::Canceled;
+  std::vector<AnyElement> sub_rows;
+  views::pages::issue::build_sub_issue_rows(app, subs, {}, sub_rows);
+  auto sub_list = col(look, 0).w(look.px(470));
+  for (auto& r : sub_rows) sub_list = std::move(sub_list).child(std::move(r));
+  return section(look, "LIBRARY AND ISSUES",
+                 col(look, 10).child(std::move(rows)).child(std::move(statuses)).child(std::move(sub_list)));
+}
+
 AnyElement runs_section(ui::App& app, const Look& look) {
   Children lines;
   push_skeleton_lines(app, lines, 0, 5);
@@ -553,6 +602,7 @@ ui::AnyElement Gallery::render(ui::Window&, ui::Context<Gallery>& cx) {
                                         .child(hints_section(app, look))
                                         .child(settings_section(app, look))
                                         .child(listing_section(app, look))
+                                        .child(library_section(app, look))
                                         .child(runs_section(app, look))));
   if (!report_) return page;
   // Painted last of the page: the frame is whole (but for popovers) when it looks over it.

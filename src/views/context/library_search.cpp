@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "state/fuzzy.hpp"
+#include "state/relative_time.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/context/panel.hpp"
 #include "views/context/subject.hpp"
+#include "views/library/item_row.hpp"
 #include "state/page_prefs.hpp"
 
 namespace views::context {
@@ -74,32 +76,32 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   const auto found = matches();
+  // The highlight never points past the last result shown.
+  if (const std::size_t shown = std::min(found.size(), kShownLimit); shown > 0 && index_ >= shown) index_ = shown - 1;
   auto list = ui::div().id("library-search-results").flex_col().gap(look.px(2)).max_h(look.px(360)).overflow_y_scroll();
+  const std::int64_t now_ms = state::relative_time::now_millis();
   for (std::size_t i = 0; i < found.size() && i < kShownLimit; ++i) {
     const auto& item = *found[i];
-    std::string meta = item.kind;
-    if (item.conversation_id)
-      if (auto it = agent_labels_.find(*item.conversation_id); it != agent_labels_.end()) meta += " \u00b7 " + it->second;
-    auto row = ui::div()
-                   .id("library-search-" + item.kind + "-" + item.key)
-                   .flex_col()
-                   .px(look.px(8))
-                   .py(look.px(4))
-                   .rounded(look.px(6))
-                   .cursor_pointer()
-                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                   .child(ui::div().truncate().text_color(hsla(c.fg())).child(ui::text(item.title.empty() ? item.key : item.title)))
-                   .child(ui::div().truncate().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(ui::text(meta)))
+    std::optional<std::string> place;
+    if (item.conversation_id && !agent_labels_.empty())
+      if (auto it = agent_labels_.find(*item.conversation_id); it != agent_labels_.end()) place = it->second;
+    auto row = views::library::render_item_row(cx.app(), "library-search-" + std::to_string(i), item, place, now_ms,
+                                               i == index_, hsla(c.menu()))
+                   .on_mouse_move(cx.listener([i](LibrarySearch& s, const ui::MouseMoveEvent&, ui::Window&,
+                                                  ui::Context<LibrarySearch>& scx) {
+                     if (s.index_ == i) return;
+                     s.index_ = i;
+                     scx.notify();
+                   }))
                    .on_click(cx.listener([i](LibrarySearch& s, const ui::ClickEvent&, ui::Window& w,
                                              ui::Context<LibrarySearch>& scx) {
                      s.index_ = i;
                      s.open_selected(w, scx);
                    }));
-    if (i == index_) row = std::move(row).bg(hsla(c.control_active()));
     list = std::move(list).child(std::move(row));
   }
   if (found.empty())
-    list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_color(hsla(c.fg_subtle())).child(ui::text("Nothing matches.")));
+    list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
   return ui::div()
       .id("library-search-dialog")
       .w(look.px(520))

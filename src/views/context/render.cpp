@@ -6,6 +6,7 @@
 #include "state/agent_command.hpp"
 #include "state/last_action.hpp"
 #include "state/page_prefs.hpp"
+#include "state/relative_time.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -15,6 +16,7 @@
 #include "views/context/panel.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
+#include "views/library/item_row.hpp"
 #include "views/menu/popup.hpp"
 
 namespace views::context {
@@ -425,39 +427,14 @@ struct PanelRender {
 
   ui::AnyElement library_row(const records::LibraryItem& item) {
     const std::string id = "library-" + item.conversation_id.value_or("") + "-" + item.kind + "-" + item.key;
-    const std::string label = p.agent_label(item.conversation_id);
-    auto text = ui::div().flex_col().min_w(px(0)).flex_grow(1).child(
-        ui::div().truncate().text_color(hsla(c().fg())).child(ui::text(item.title.empty() ? item.key : item.title)));
-    std::string meta = item.detail.value_or("");
-    if (!label.empty()) meta = meta.empty() ? label : meta + " \u00b7 " + label;
-    if (!meta.empty()) text = std::move(text).child(ui::div().truncate().text_size(px(11)).text_color(hsla(c().fg_faint())).child(ui::text(meta)));
-    auto row = ui::div()
-                   .id(id)
-                   .flex_row()
-                   .items_center()
-                   .gap(px(8))
-                   .py(px(4))
-                   .px(px(8))
-                   .rounded(px(6))
-                   .cursor_pointer()
-                   .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                   .child(blocks::make_icon(item_icon(item.kind), 14 * z(), hsla(c().fg_subtle())))
-                   .child(std::move(text))
+    std::optional<std::string> label;
+    if (item.conversation_id) label = p.agent_label(item.conversation_id);
+    auto row = views::library::render_item_row(cx.app(), id, item, label, state::relative_time::now_millis(), false,
+                                               hsla(c().panel()))
                    .on_click(cx.listener([item](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
                                                 ui::Context<ContextPanel>& pcx) { panel.open_library_item(item, pcx); }));
     const std::string tip = item.url ? *item.url : item.path ? *item.path : item.title;
     return blocks::with_text_tooltip(std::move(row), id + "-tip", tip);
-  }
-
-  static std::string_view item_icon(std::string_view kind) {
-    if (kind == "pull-request") return "pull-request";
-    if (kind == "document") return "document";
-    if (kind == "issue") return "issues";
-    if (kind == "link") return "external-link";
-    if (kind == "commit") return "git-branch";
-    if (kind == "branch") return "git-branch";
-    if (kind == "image") return "canvas";
-    return "document";
   }
 
   // ---- Written files

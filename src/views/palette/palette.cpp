@@ -8,6 +8,7 @@
 #include "views/app_keys.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
 #include "views/blocks/status.hpp"
 
 namespace views::palette {
@@ -53,18 +54,6 @@ std::string_view icon_file(std::string_view glyph) {
   return glyph;
 }
 
-std::string_view issue_icon(records::IssueStatus s) {
-  switch (s) {
-    case records::IssueStatus::Backlog: return "issue-backlog";
-    case records::IssueStatus::Todo: return "issue-todo";
-    case records::IssueStatus::InProgress: return "issue-in-progress";
-    case records::IssueStatus::InReview: return "issue-in-review";
-    case records::IssueStatus::Done:
-    case records::IssueStatus::Canceled: return "issue-done";
-  }
-  return "issue-todo";
-}
-
 ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
   const blocks::Look look(app);
   switch (icon.kind) {
@@ -73,7 +62,7 @@ ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
       if (icon.waiting) return blocks::render_agent_status_icon(app, *icon.waiting, size);
       return blocks::make_finished_or_status_icon(app, static_cast<blocks::LiveStatus>(icon.activity), icon.done_unseen,
                                                   size);
-    case EntryIcon::Kind::IssueStatus: return blocks::make_icon(issue_icon(icon.issue_status), size, hsla(look.c().fg_subtle()));
+    case EntryIcon::Kind::IssueStatus: return blocks::render_issue_status_icon(app, icon.issue_status, size);
   }
   return {};
 }

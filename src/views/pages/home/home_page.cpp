@@ -486,6 +486,20 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
       }));
 }
 
+void HomePage::build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
+                                   std::vector<ui::AnyElement>& rows, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  for (const auto* d : documents) {
+    rows.push_back(list_item(look, "home-doc-" + d->id, blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
+                             d->title.empty() ? std::string("Untitled") : d->title,
+                             ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(d->updated_at, now_ms)), {})
+                       .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                         pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
+                       })));
+  }
+}
+
 ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                                  std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
@@ -987,18 +1001,8 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
   }
   if (!documents.empty()) {
     std::vector<ui::AnyElement> rows;
-    for (const auto* d : documents) {
-      rows.push_back(list_item(look, "home-document-" + d->id,
-                               blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())),
-                               d->title.empty() ? std::string("Untitled") : d->title,
-                               ui::div()
-                                   .text_color(hsla(c.fg_faint()))
-                                   .child(state::relative_time::format_ago(d->updated_at, now_ms)),
-                               {})
-                         .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                           pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
-                         })));
-    }
+    rows.reserve(documents.size());
+    build_document_rows(documents, now_ms, rows, cx);
     column = std::move(column).child(
         render_section("Recent documents", std::nullopt, ListingKind::documents, std::move(rows), cx));
   }

@@ -137,6 +137,9 @@ class HomePage {
   ui::AnyElement render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
                                                 ui::Context<HomePage>& cx);
   // A row of the open requests: the forge's mark, the title, the age, the place and its number.
+  // One row per document, in order: its icon, title ("Untitled" when empty) and age; a click opens it.
+  void build_document_rows(const std::vector<const records::DocumentEntry*>& documents, std::int64_t now_ms,
+                           std::vector<ui::AnyElement>& rows, ui::Context<HomePage>& cx);
   ui::AnyElement render_pull_request_row(const records::PullRequestSummary& pr, const std::string& space_id,
                                          std::int64_t now_ms, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_label(const std::string& space_id, ui::Context<HomePage>& cx);

@@ -161,6 +161,28 @@ void ListingPage::sort_by(std::size_t column, Cx& cx) {
 
 const records::SpaceSummary* ListingPage::find_space(const std::string& id) const { return find_in(data_.spaces, id); }
 
+std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
+    const std::vector<std::string>& keys, const std::unordered_map<std::string, std::string>& space_of_key,
+    const std::vector<records::SpaceSummary>& spaces) {
+  std::vector<std::optional<state::SpaceWithParent>> out;
+  out.reserve(keys.size());
+  for (const auto& key : keys) {
+    const auto it = space_of_key.find(key);
+    out.push_back(it == space_of_key.end() ? std::nullopt : state::find_with_parent(spaces, it->second));
+  }
+  return out;
+}
+
+std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces() const {
+  std::unordered_map<std::string, std::string> space_of_key;
+  for (const auto& c : data_.conversations) space_of_key.emplace(c.id, c.space_id);
+  for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
+  std::vector<std::string> keys;
+  keys.reserve(agent_rows_.size());
+  for (const auto& r : agent_rows_) keys.push_back(r.id);
+  return views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
+}
+
 std::vector<const records::ConversationSummary*> ListingPage::collect_conversation_rows() const {
   std::vector<const records::ConversationSummary*> rows;
   for (const auto& c : data_.conversations) {
@@ -288,14 +310,14 @@ ui::AnyElement ListingPage::render_header(const std::vector<ListColumn>& columns
   return row;
 }
 
-ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::vector<ListColumn>& columns, std::int64_t now_ms,
-                                       Cx& cx) {
+ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
+                                       const std::vector<ListColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const auto* conv = row.shell ? nullptr : &data_.conversations[row.source];
   const auto* shell = row.shell ? &data_.shell_agents[row.source] : nullptr;
   const std::string& space_id = row.shell ? shell->space_id : conv->space_id;
-  const auto* space = find_space(space_id);
+  const records::SpaceSummary* space = place ? place->space : nullptr;
   const std::string& key = row.id;
 
   std::vector<ui::AnyElement> cells;
@@ -419,6 +441,7 @@ ui::AnyElement ListingPage::render(ui::Window&, Cx& cx) {
   for (std::size_t i : order) items.push_back({i, agent_rows_[i].depth, agent_rows_[i].status});
   auto sections = state::agent_status::group_rows_into_sections(items);
 
+  const auto row_spaces = find_row_spaces();
   auto table = ui::div().flex_col().w_full().child(render_header(columns, cx));
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
@@ -447,7 +470,7 @@ ui::AnyElement ListingPage::render(ui::Window&, Cx& cx) {
               p.set_section_open(lane, p.is_agent_section_collapsed(lane), pcx);
             })));
     if (collapsed) continue;
-    for (const auto& item : section.items) table = std::move(table).child(render_row(agent_rows_[item.row], columns, now_ms, cx));
+    for (const auto& item : section.items) table = std::move(table).child(render_row(agent_rows_[item.row], row_spaces[item.row], columns, now_ms, cx));
   }
   return std::move(root).child(
       ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table)));

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
+#include "state/space_place.hpp"
 #include "ui/ui.hpp"
 #include "views/common/listing_cells.hpp"
 #include "views/order/agent_order.hpp"
@@ -68,6 +70,12 @@ struct ListingData {
   bool operator==(const ListingData&) const = default;
 };
 
+// The space of each row key, in key order: the key's record gives a space id (through
+// `space_of_key`), found with its holding space among `spaces`; none for an unknown key or space.
+std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
+    const std::vector<std::string>& keys, const std::unordered_map<std::string, std::string>& space_of_key,
+    const std::vector<records::SpaceSummary>& spaces);
+
 class ListingPage {
  public:
   static constexpr std::string_view kTypeName = "ListingPage";
@@ -87,6 +95,8 @@ class ListingPage {
 
   const ListingData& data() const { return data_; }
   const std::vector<AgentRow>& agent_rows() const { return agent_rows_; }
+  // The space of each agent row, in row order.
+  std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
   order::listing::ListSort sort() const { return sort_; }
 
@@ -97,8 +107,8 @@ class ListingPage {
  private:
   void rebuild_rows();
   std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, std::int64_t now_ms) const;
-  ui::AnyElement render_row(const AgentRow& row, const std::vector<ListColumn>& columns, std::int64_t now_ms,
-                            ui::Context<ListingPage>& cx);
+  ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
+                            const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
   const records::SpaceSummary* find_space(const std::string& id) const;
 

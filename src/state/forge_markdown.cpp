@@ -1,0 +1,91 @@
+#include "state/forge_markdown.hpp"
+
+#include <utility>
+
+namespace state::forge_markdown {
+
+HtmlNodePtr HtmlNode::element(std::string name, std::vector<HtmlNodePtr> children) {
+  auto n = std::make_shared<HtmlNode>();
+  n->kind = Kind::Element;
+  n->name = std::move(name);
+  n->children = std::move(children);
+  return n;
+}
+
+HtmlNodePtr HtmlNode::text_node(std::string text) {
+  auto n = std::make_shared<HtmlNode>();
+  n->kind = Kind::Text;
+  n->text = std::move(text);
+  return n;
+}
+
+std::optional<std::string_view> get_element_name(const HtmlNode& node) {
+  if (node.kind != HtmlNode::Kind::Element) return std::nullopt;
+  return std::string_view(node.name);
+}
+
+namespace {
+
+bool is_element(const HtmlNode& node, std::string_view name) {
+  const auto n = get_element_name(node);
+  return n && *n == name;
+}
+
+bool is_section(const HtmlNode& node) {
+  return is_element(node, "thead") || is_element(node, "tbody") || is_element(node, "tfoot");
+}
+
+}  // namespace
+
+std::vector<HtmlTableRow> collect_table_rows(const HtmlNode& table) {
+  std::vector<HtmlTableRow> rows;
+  // Sections may nest in hostile markup; an explicit stack keeps the walk off the call stack.
+  struct Frame {
+    const HtmlNode* node;
+    std::size_t next;
+  };
+  std::vector<Frame> stack{{&table, 0}};
+  while (!stack.empty()) {
+    auto& top = stack.back();
+    if (top.next >= top.node->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const HtmlNodePtr& child = top.node->children[top.next++];
+    if (!child) continue;
+    if (is_element(*child, "tr")) {
+      HtmlTableRow row;
+      bool all_th = true;
+      for (const auto& cell : child->children) {
+        if (!cell) continue;
+        const bool th = is_element(*cell, "th");
+        if (!th && !is_element(*cell, "td")) continue;
+        all_th = all_th && th;
+        row.cells.push_back(cell);
+      }
+      row.header = !row.cells.empty() && all_th;
+      rows.push_back(std::move(row));
+    } else if (is_section(*child)) {
+      stack.push_back({child.get(), 0});
+    }
+  }
+  return rows;
+}
+
+void collect_node_text(const HtmlNode& node, std::string& out) {
+  std::vector<const HtmlNode*> stack{&node};
+  while (!stack.empty()) {
+    const HtmlNode* n = stack.back();
+    stack.pop_back();
+    if (n->kind == HtmlNode::Kind::Text) {
+      out += n->text;
+    } else if (is_element(*n, "br")) {
+      out += '\n';
+    } else {
+      for (auto it = n->children.rbegin(); it != n->children.rend(); ++it)
+        if (*it) stack.push_back(it->get());
+    }
+  }
+}
+
+}  // namespace state::forge_markdown

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The parts of a forge's markdown that come as HTML: a small document tree and the readers the
+// markdown blocks need from it (tables and the plain text of a node).
+namespace state::forge_markdown {
+
+struct HtmlNode;
+using HtmlNodePtr = std::shared_ptr<const HtmlNode>;
+
+struct HtmlNode {
+  enum class Kind : std::uint8_t { Element, Text, Other };
+  Kind kind = Kind::Other;
+  std::string name;  // an element's tag name, as the parser gave it
+  std::string text;  // a text node's text
+  std::vector<HtmlNodePtr> children;
+
+  static HtmlNodePtr element(std::string name, std::vector<HtmlNodePtr> children = {});
+  static HtmlNodePtr text_node(std::string text);
+};
+
+// An element's tag name; none for text and other nodes.
+std::optional<std::string_view> get_element_name(const HtmlNode& node);
+
+struct HtmlTableRow {
+  bool header = false;  // at least one cell, every cell a "th"
+  std::vector<HtmlNodePtr> cells;
+};
+
+// The rows of a table node, in document order: its "tr" children, and those of its "thead",
+// "tbody" and "tfoot" sections in place; a row's cells are its "td" and "th" children.
+std::vector<HtmlTableRow> collect_table_rows(const HtmlNode& table);
+
+// Appends the plain text of `node` to `out`: text nodes' texts in order, a line feed for "br".
+void collect_node_text(const HtmlNode& node, std::string& out);
+
+}  // namespace state::forge_markdown

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "views/menu/entries.hpp"
+
+// The entries of a choice dropdown's menu: one checked row per choice, the current one checked.
+namespace views::hints {
+
+struct Choice {
+  std::string value;
+  std::string label;
+};
+
+// The icon a dropdown shows for a value; none for no icon.
+using ChoiceIcon = std::function<std::optional<std::string>(std::string_view value)>;
+// What picking a value does.
+using ChoicePick = std::function<void(const std::string& value, ui::Window&, ui::App&)>;
+
+// `first` (when given), then one entry per choice in order: its label, the icon `icon` names for
+// its value (none without `icon`), checked when its value is `current`, and a click that hands
+// its own copy of the value to `pick`.
+std::vector<menu::MenuEntry> build_choice_entries(std::optional<menu::MenuEntry> first, const std::vector<Choice>& choices,
+                                                  const ChoiceIcon& icon, std::string_view current, ChoicePick pick);
+
+}  // namespace views::hints

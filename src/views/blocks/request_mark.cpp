@@ -1,0 +1,63 @@
+#include "views/blocks/request_mark.hpp"
+
+#include <cctype>
+
+#include "state/forge.hpp"
+#include "state/page_prefs.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::blocks {
+
+std::string title_case_state(std::string_view state) {
+  if (state == "open") return "Open";
+  if (state == "draft") return "Draft";
+  if (state == "merged") return "Merged";
+  if (state == "closed") return "Closed";
+  std::string out(state);
+  if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
+  return out;
+}
+
+std::string request_mark_tooltip(std::string_view url, std::string_view state) {
+  std::string_view kind = state::is_gitlab_url(url) ? "merge request" : "pull request";
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) kind = "update to review";
+  std::string out = title_case_state(state);
+  out += ' ';
+  out += kind;
+  return out;
+}
+
+ui::AnyElement render_pull_request_mark(ui::App& app, std::string id, std::string_view url, std::string_view state,
+                                        ui::Hsla backdrop, std::optional<BadgeHover> hover) {
+  const Look look(app);
+  const ui::Hsla color = pull_request_state_color(app, state);
+  auto box = ui::div().id(id).flex_none().flex_row().items_center();
+  // The badged logo keeps its own 3 px margin; the plain icon gets the same one here.
+  if (auto logo = make_forge_logo(app, url, look.zoomed(14)))
+    box = std::move(box).child(make_icon_with_badge(app, std::move(*logo),
+                                                    make_icon("pull-request", look.zoomed(9), color), backdrop,
+                                                    std::move(hover), 1.0f));
+  else
+    box = std::move(box).mr(look.px(3)).child(make_icon("pull-request", look.zoomed(14), color));
+  const std::string tip = request_mark_tooltip(url, state);
+  return attach_element_tooltip(ui::AnyElement(std::move(box)), std::move(id), ui::kit::text_tooltip(tip));
+}
+
+ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, float size) {
+  const Look look(app);
+  const auto& c = look.c();
+  switch (status) {
+    case records::IssueStatus::Backlog: return make_icon("issue-backlog", size, hsla(c.status_backlog()));
+    case records::IssueStatus::Todo: return make_icon("issue-todo", size, hsla(c.status_todo()));
+    case records::IssueStatus::InProgress: return make_icon("issue-in-progress", size, hsla(c.status_in_progress()));
+    case records::IssueStatus::InReview: return make_icon("issue-in-review", size, hsla(c.status_in_review()));
+    case records::IssueStatus::Done: return make_icon("issue-done", size, hsla(c.status_done()));
+    case records::IssueStatus::Canceled: return make_icon("issue-canceled", size, hsla(c.status_canceled()));
+  }
+  return make_icon("issue-backlog", size, hsla(c.status_backlog()));
+}
+
+}  // namespace views::blocks

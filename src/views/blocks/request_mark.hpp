@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/issues.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/icons.hpp"
+
+// The marks of work items that several lists share: a pull or merge request's state mark and an
+// issue's status icon.
+namespace views::blocks {
+
+// "Open", "Draft", "Merged", "Closed" for the lower-case state words; any other word with its
+// first letter raised.
+std::string title_case_state(std::string_view state);
+
+// "{state} {kind}": the state in title case and the request kind of the address ("pull
+// request", "merge request", "update to review" in studio mode).
+std::string request_mark_tooltip(std::string_view url, std::string_view state);
+
+// A request's state mark: on a GitHub or GitLab address, the forge logo in a 14 px box with a
+// round badge (filled `backdrop`, or `hover`'s colour while its group is hovered) holding the
+// request icon in the state colour; elsewhere the request icon itself in the state colour, with
+// a 3 px right margin. Hovering it names the state and kind.
+ui::AnyElement render_pull_request_mark(ui::App& app, std::string id, std::string_view url, std::string_view state,
+                                        ui::Hsla backdrop, std::optional<BadgeHover> hover);
+
+// The icon of an issue's status, in that status's colour.
+ui::Svg render_issue_status_icon(ui::App& app, records::IssueStatus status, float size);
+
+}  // namespace views::blocks

@@ -1,0 +1,200 @@
+// The one-pass row and option builders of the pages: sub-issue rows, the issues filter's space
+// options, choice menu entries, the block editor's picker texts, the listing's row spaces and
+// the request mark's wording.
+#include <gtest/gtest.h>
+
+#include "probe.hpp"
+#include "state/page_prefs.hpp"
+#include "views/blocks/choice_entries.hpp"
+#include "views/blocks/hover_card.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/editor/picker_texts.hpp"
+#include "views/pages/issue/sub_issue_rows.hpp"
+#include "views/pages/issues/space_options.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/process_kinds.hpp"
+
+namespace {
+
+using blocks_test::children_of;
+using blocks_test::Fixture;
+
+records::IssueEntry issue(std::string id, std::string identifier, std::string title, records::IssueStatus status) {
+  records::IssueEntry i;
+  i.id = std::move(id);
+  i.identifier = std::move(identifier);
+  i.title = std::move(title);
+  i.status = status;
+  return i;
+}
+
+// The colour the text was painted in, in the last frame.
+std::optional<ui::Hsla> text_colour_of(const ui::harness::TestWindow& w, const std::string& text) {
+  for (const auto& op : w.window().scene().ops())
+    if (auto* t = std::get_if<ui::draw::Text>(&op); t && t->layout && !t->layout->runs.empty() &&
+                                                     t->layout->text.find(text) != std::string::npos)
+      return t->layout->runs.front().color;
+  return std::nullopt;
+}
+
+TEST(SubIssueRows, IdsColoursSizesAndClicks) {
+  using S = records::IssueStatus;
+  for (int zoom : {100, 200}) {
+    Fixture f;
+    f.zoom(zoom);
+    std::vector<std::string> opened;
+    const std::vector<records::IssueEntry> issues = {
+        issue("i1", "ENG-1", "Wire the login form", S::InReview),
+        issue("i2", "ENG-22", "Drop the old session table", S::Canceled),
+        issue("i3", "ENG-333", "Ship it", S::Done),
+    };
+    auto [w, v] = f.open([&](ui::App& app) {
+      std::vector<ui::AnyElement> rows;
+      views::pages::issue::build_sub_issue_rows(
+          app, issues, [&](const std::string& id, ui::Window&, ui::App&) { opened.push_back(id); }, rows);
+      auto list = ui::div().id("list").w(ui::px(420 * zoom / 100.0f)).flex_col();
+      for (auto& r : rows) list = std::move(list).child(std::move(r));
+      return list;
+    }, {900, 400});
+    const float z = zoom / 100.0f;
+    const auto colours = theme::get_or_build_current(f.app());
+    for (const char* id : {"sub-issue-i1", "sub-issue-i2", "sub-issue-i3"}) {
+      auto b = w.bounds(id);
+      ASSERT_TRUE(b) << id;
+      EXPECT_GE(b->size.height, 36 * z) << id;
+    }
+    EXPECT_EQ(text_colour_of(w, "Wire the login form"), theme::to_ui(colours->fg())) << "in review reads as open";
+    EXPECT_EQ(text_colour_of(w, "Drop the old session table"), theme::to_ui(colours->fg_subtle()));
+    EXPECT_EQ(text_colour_of(w, "Ship it"), theme::to_ui(colours->fg_subtle()));
+    EXPECT_EQ(text_colour_of(w, "ENG-1"), theme::to_ui(colours->fg_subtle()));
+    // The identifiers take at least 56 × zoom, so the titles start in one column.
+    EXPECT_EQ(w.find_text("Wire the login form")->bounds.left(), w.find_text("Ship it")->bounds.left());
+    ASSERT_TRUE(w.click("sub-issue-i2"));
+    EXPECT_EQ(opened, std::vector<std::string>{"i2"});
+    (void)w.save_png("sub_issue_rows_" + std::to_string(zoom) + ".png");
+  }
+}
+
+TEST(SubIssueRows, StatusIconsAreTintedByStatus) {
+  using S = records::IssueStatus;
+  Fixture f;
+  const auto colours = theme::get_or_build_current(f.app());
+  const std::vector<std::pair<S, theme::Color>> cases = {
+      {S::Backlog, colours->status_backlog()},      {S::Todo, colours->status_todo()},
+      {S::InProgress, colours->status_in_progress()}, {S::InReview, colours->status_in_review()},
+      {S::Done, colours->status_done()},            {S::Canceled, colours->status_canceled()},
+  };
+  for (const auto& [status, colour] : cases) {
+    auto [w, v] = f.open([status](ui::App& app) { return views::blocks::render_issue_status_icon(app, status, 14); });
+    std::optional<ui::Hsla> tint;
+    for (const auto& op : w.window().scene().ops())
+      if (auto* s = std::get_if<ui::draw::Svg>(&op)) tint = s->tint;
+    EXPECT_EQ(tint, theme::to_ui(colour)) << static_cast<int>(status);
+  }
+}
+
+TEST(SpaceOptions, SpacesInOrderThenNoSpace) {
+  using views::pages::issues::PickerOption;
+  EXPECT_EQ(views::pages::issues::build_space_options({{"s1", "api"}, {"s2", "web"}}),
+            (std::vector<PickerOption>{{"s1", "api", "space"}, {"s2", "web", "space"}, {"none", "No space", std::nullopt}}));
+  EXPECT_EQ(views::pages::issues::build_space_options({}),
+            (std::vector<PickerOption>{{"none", "No space", std::nullopt}}));
+}
+
+TEST(PickerTexts, PrefixBeforeTheLabel) {
+  using views::editor::PickerCandidate;
+  EXPECT_EQ(views::editor::build_candidate_texts({{"Login form", std::nullopt}, {"ENG-4 Login", "Issue"}, {"", "Doc"}}),
+            (std::vector<std::string>{"Login form", "Issue ENG-4 Login", "Doc "}));
+}
+
+TEST(ChoiceEntries, FirstEntryChecksIconsAndOwnedValues) {
+  ui::harness::TestApp t;
+  auto [w, v] = t.open<blocks_test::Probe>({100, 100}, [](auto&) { return blocks_test::Probe{[](ui::App&) { return ui::div(); }}; });
+  std::vector<std::string> picked;
+  std::vector<views::hints::Choice> choices = {{"asc", "Ascending"}, {"desc", "Descending"}};
+  auto entries = views::hints::build_choice_entries(
+      views::menu::MenuEntry::item("Default"), choices,
+      [](std::string_view value) -> std::optional<std::string> {
+        if (value == "asc") return std::string("arrow-up");
+        return std::nullopt;
+      },
+      "desc", [&](const std::string& value, ui::Window&, ui::App&) { picked.push_back(value); });
+  choices.clear();  // the entries keep their own copies
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[0].label, "Default");
+  EXPECT_EQ(entries[1].label, "Ascending");
+  EXPECT_EQ(entries[1].checked, views::menu::Check::Unchecked);
+  EXPECT_EQ(entries[2].checked, views::menu::Check::Checked);
+  ASSERT_TRUE(entries[1].icon);
+  EXPECT_EQ(std::get<views::menu::MenuIcon::Named>(entries[1].icon->kind).name, "arrow-up");
+  EXPECT_FALSE(entries[2].icon);
+  (*entries[2].on_click)(w.window(), t.app());
+  (*entries[1].on_click)(w.window(), t.app());
+  EXPECT_EQ(picked, (std::vector<std::string>{"desc", "asc"}));
+
+  auto plain = views::hints::build_choice_entries(std::nullopt, {{"a", "A"}}, {}, "", {});
+  ASSERT_EQ(plain.size(), 1u);
+  EXPECT_FALSE(plain[0].icon);
+  EXPECT_EQ(plain[0].checked, views::menu::Check::Unchecked);
+}
+
+TEST(ListingRowSpaces, KeysFindTheirSpaceAndItsHolder) {
+  using K = records::SpaceKind;
+  records::SpaceSummary repo;
+  repo.id = "repo";
+  repo.kind = K::Folder;
+  records::SpaceSummary wt;
+  wt.id = "wt";
+  wt.kind = K::Worktree;
+  repo.children.push_back(wt);
+  const std::vector<records::SpaceSummary> spaces = {repo};
+  const std::unordered_map<std::string, std::string> space_of_key = {
+      {"c-in-repo", "repo"}, {"c-in-wt", "wt"}, {"c-gone-space", "deleted"}};
+  const auto found = views::pages::listing::find_row_spaces({"c-in-wt", "unknown", "c-in-repo", "c-gone-space"},
+                                                           space_of_key, spaces);
+  ASSERT_EQ(found.size(), 4u);
+  ASSERT_TRUE(found[0]);
+  EXPECT_EQ(found[0]->space->id, "wt");
+  EXPECT_EQ(found[0]->owner->id, "repo");
+  EXPECT_FALSE(found[1]);
+  ASSERT_TRUE(found[2]);
+  EXPECT_EQ(found[2]->owner->id, "repo");
+  EXPECT_FALSE(found[3]);
+}
+
+TEST(ProcessKindOptions, CodesGiveTheirValueAndLabelInOrder) {
+  using Options = std::vector<std::pair<std::string, std::string>>;
+  const std::vector<std::uint8_t> some = {3, 0};
+  EXPECT_EQ(views::pages::listing::process_kind_options(some), (Options{{"other", "Other"}, {"servers", "Servers"}}));
+  const std::vector<std::uint8_t> all = {0, 1, 2, 3};
+  EXPECT_EQ(views::pages::listing::process_kind_options(all),
+            (Options{{"servers", "Servers"}, {"builds", "Builds"}, {"containers", "Containers"}, {"other", "Other"}}));
+  EXPECT_TRUE(views::pages::listing::process_kind_options({}).empty());
+}
+
+TEST(RequestMark, TooltipNamesStateAndKind) {
+  const auto mode = state::page_prefs::exchange_app_mode(records::AppMode::Dev);
+  EXPECT_EQ(views::blocks::request_mark_tooltip("https://github.com/o/r/pull/1", "open"), "Open pull request");
+  EXPECT_EQ(views::blocks::request_mark_tooltip("https://gitlab.com/o/r/-/merge_requests/1", "merged"),
+            "Merged merge request");
+  EXPECT_EQ(views::blocks::request_mark_tooltip("https://example.org/x", "draft"), "Draft pull request");
+  (void)state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+  EXPECT_EQ(views::blocks::request_mark_tooltip("https://github.com/o/r/pull/1", "closed"), "Closed update to review");
+  (void)state::page_prefs::exchange_app_mode(mode);
+}
+
+TEST(HoverCard, RoundedPaddedAndHovered) {
+  Fixture f;
+  f.zoom(150);
+  auto [w, v] = f.open([](ui::App& app) {
+    return views::blocks::build_hover_card(app, "card").child(ui::div().id("inside").w(ui::px(50)).h(ui::px(20)));
+  });
+  const auto card = w.bounds("card");
+  const auto inside = w.bounds("inside");
+  ASSERT_TRUE(card && inside);
+  EXPECT_EQ(inside->left() - card->left(), 12.0f) << "0.75 rem";
+  EXPECT_EQ(card->size.width, 50 + 24.0f);
+}
+
+}  // namespace
