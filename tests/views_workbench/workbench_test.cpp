@@ -511,6 +511,43 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   EXPECT_FALSE(bench().canvas_mode());
 }
 
+TEST_F(WorkbenchScreen, TheHeadersCrumbsAndLinkedDocumentsOpenWhatTheyName) {
+  const TempAppData data("workbench-crumbs-test");
+  open();
+  std::vector<std::string> asked;
+  auto listener = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::workbench::WorkbenchEvent>(
+        *view, [&](int&, auto&, const views::workbench::WorkbenchEvent& e, auto&) {
+          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenSpace>(&e.event))
+            asked.push_back("space " + o->space_id);
+          if (const auto* o = std::get_if<views::workbench::workbench_event::OpenDocument>(&e.event))
+            asked.push_back("document " + o->document_id);
+        });
+  });
+  EXPECT_FALSE(window->find("linked-docs"));  // no documents, no chip
+  act([](Workbench& wb, ui::Window&, auto& cx) {
+    wb.apply_space_state(std::nullopt, {}, {{"d1", "Release plan"}, {"d2", "Runbook"}}, cx);
+  });
+  EXPECT_TRUE(window->find_text("2 docs"));
+  ASSERT_TRUE(window->click("linked-docs"));
+  ASSERT_TRUE(bench().open_menu().is_open());
+  save("linked-docs");
+  ASSERT_TRUE(window->click("menu-row-Runbook"));
+
+  // Product / webapp / Fix login / 1: the space around, the space, the tab, the pane.
+  ASSERT_TRUE(window->click("crumb-0"));
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.focus_pane_by_offset(1, cx); });
+  ASSERT_TRUE(window->click("crumb-3"));
+  EXPECT_EQ(bench().active_pane(), "p2");
+  ASSERT_TRUE(window->click("crumb-1"));
+  EXPECT_TRUE(bench().canvas_mode());
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.set_canvas_mode(false, cx); });
+  ASSERT_TRUE(window->click("crumb-2"));
+  EXPECT_FALSE(bench().canvas_mode());
+  EXPECT_EQ(asked, (std::vector<std::string>{"document d2", "space root"}));
+}
+
 TEST_F(WorkbenchScreen, KeysMoveBetweenTabsAndPanes) {
   views::app::bind_app_keys(h.app());
   open();

@@ -188,3 +188,38 @@ void Workbench::offer_seats_for_new_tab(PaneLaunch launch, const records::AgentO
 }
 
 }  // namespace views::workbench
+
+namespace views::workbench {
+
+void Workbench::open_docs_menu(ui::Window& window, WorkbenchContext& cx) {
+  const ui::Point at{docs_anchor_->left(), docs_anchor_->bottom() + 4};
+  // A click on the chip that has just closed its menu leaves it closed.
+  if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
+  auto weak = cx.weak_view();
+  std::vector<MenuEntry> entries;
+  for (const auto& [id, title] : linked_docs_)
+    entries.push_back(MenuEntry::item(title)
+                          .with_icon(MenuIcon::named("document"))
+                          .on_select(on_workbench(weak, [id = id](Workbench&, ui::Window&, WorkbenchContext& c) {
+                            c.emit(WorkbenchEvent{workbench_event::OpenDocument{id}});
+                          })));
+  open_menu_.close(&window, cx.app());
+  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  cx.notify();
+}
+
+void Workbench::open_crumb(const Crumb& crumb, WorkbenchContext& cx) {
+  switch (crumb.kind) {
+    case Crumb::Kind::Ancestor: cx.emit(WorkbenchEvent{workbench_event::OpenSpace{crumb.id}}); return;
+    case Crumb::Kind::Space: set_canvas_mode(true, cx); return;
+    case Crumb::Kind::Tab: open_tab(crumb.id, std::nullopt, cx); return;
+    case Crumb::Kind::Pane:
+      set_canvas_mode(false, cx);
+      focus_.active_tab = crumb.id;
+      focus_.active_pane = crumb.pane_id;
+      cx.notify();
+      return;
+  }
+}
+
+}  // namespace views::workbench

@@ -6,6 +6,7 @@
 
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -145,12 +146,13 @@ struct Render {
   // ---- Header ----------------------------------------------------------------------------------
 
   ui::AnyElement header(const TabSummary* tab, const PaneSummary* pane) {
-    std::vector<std::string> crumbs;
-    for (const auto& a : wb.ancestors_) crumbs.push_back(a.second);
-    crumbs.push_back(wb.space_.name.empty() ? wb.space_.id : wb.space_.name);
+    std::vector<Crumb> crumbs;
+    for (const auto& a : wb.ancestors_) crumbs.push_back({Crumb::Kind::Ancestor, a.first, {}, a.second});
+    crumbs.push_back({Crumb::Kind::Space, wb.space_.id, {}, wb.space_.name.empty() ? wb.space_.id : wb.space_.name});
     // On the canvas the trail stops at the space: no tab is on screen.
-    if (tab && !wb.canvas_) crumbs.push_back(tab->label);
-    if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_) crumbs.push_back(pane->label);
+    if (tab && !wb.canvas_) crumbs.push_back({Crumb::Kind::Tab, tab->id, {}, tab->label});
+    if (tab && pane && tab->panes.size() >= 2 && !wb.canvas_)
+      crumbs.push_back({Crumb::Kind::Pane, tab->id, pane->id, pane->label});
     auto trail = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(look.px(6)).font_medium();
     for (std::size_t i = 0; i < crumbs.size(); ++i) {
       const bool last = i + 1 == crumbs.size();
@@ -162,11 +164,46 @@ struct Render {
                                          .when(last, [](ui::Div d) { return std::move(d).flex_none(); })
                                          .truncate()
                                          .text_color(hsla(last ? look.c().fg() : look.c().fg_subtle()))
-                                         .child(ui::text(crumbs[i])));
+                                         .cursor_pointer()
+                                         .hover(ui::HoverStyle().text_color(hsla(look.c().fg())))
+                                         .child(ui::text(crumbs[i].label))
+                                         .on_click(cx.listener([crumb = crumbs[i]](Workbench& w, const ui::ClickEvent&,
+                                                                                   ui::Window&, WorkbenchContext& c) {
+                                           w.open_crumb(crumb, c);
+                                         })));
+    }
+    auto left = ui::div().flex_row().items_center().min_w(ui::px(0)).gap(ui::rems(0.75f)).child(std::move(trail));
+    if (!wb.linked_docs_.empty()) {
+      const std::size_t n = wb.linked_docs_.size();
+      auto anchor = wb.docs_anchor_;
+      auto chip = ui::div()
+                      .id("linked-docs")
+                      .relative()
+                      .flex_row()
+                      .items_center()
+                      .flex_none()
+                      .gap(look.px(4))
+                      .h(look.px(20))
+                      .px(look.px(6))
+                      .rounded(look.px(4))
+                      .bg(hsla(look.c().control()))
+                      .cursor_pointer()
+                      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+                      .text_size(look.px(11))
+                      .text_color(hsla(look.c().fg_subtle()))
+                      .child(blocks::make_icon("document", look.zoomed(12), hsla(look.c().fg_subtle())))
+                      .child(ui::text(fmt::format("{} doc{}", n, n == 1 ? "" : "s")))
+                      .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
+                                 .absolute()
+                                 .inset(ui::px(0)))
+                      .on_click(cx.listener([](Workbench& w, const ui::ClickEvent&, ui::Window& win,
+                                               WorkbenchContext& c) { w.open_docs_menu(win, c); }));
+      left = std::move(left).child(ui::kit::with_tooltip("linked-docs-tip", ui::AnyElement(std::move(chip)),
+                                                         ui::kit::text_tooltip("Documents linked to this space")));
     }
     auto right = ui::div().flex_row().items_center().flex_none().gap(look.px(8));
     if (tab && pane && pane->conversation_id) {
-      right = std::move(right).child(
+      ui::AnyElement restart(
           ui::div()
               .id("restart-agent")
               .flex_row()
@@ -187,6 +224,9 @@ struct Render {
                                                                             ui::Window& win, WorkbenchContext& c) {
                 w.restart_agent(tab_id, pane_id, win, c);
               })));
+      right = std::move(right).child(ui::kit::with_tooltip(
+          "restart-agent-tip", std::move(restart),
+          ui::kit::text_tooltip("Restart the agent on this same session, to load new MCP servers, settings or updates")));
     }
     std::vector<blocks::SegmentItem> views;
     views.push_back({std::nullopt, "Tabs", "terminal", nullptr, false});
@@ -210,7 +250,7 @@ struct Render {
         .border_b(1)
         .border_color(hsla(look.c().panel_line()))
         .text_size(look.px(13))
-        .child(std::move(trail))
+        .child(std::move(left))
         .child(std::move(right));
   }
 

@@ -102,6 +102,15 @@ struct PendingConfirm {
   WorkbenchAction confirmed;
 };
 
+// One item of the header's breadcrumb: a space around this one, this space, its tab or its pane.
+struct Crumb {
+  enum class Kind : std::uint8_t { Ancestor, Space, Tab, Pane };
+  Kind kind = Kind::Space;
+  std::string id;  // the space, or the tab of a tab or pane crumb
+  std::string pane_id;
+  std::string label;
+};
+
 // The name prompt of a tab or a pane.
 struct PendingRename {
   std::string tab_id;
@@ -217,6 +226,10 @@ class Workbench {
   std::vector<views::menu::MenuEntry> tab_menu_entries(const records::TabSummary& tab,
                                                        const ui::WeakView<Workbench>& weak) const;
   void toggle_new_tab_menu(ui::Window& window, WorkbenchContext& cx);
+  // The menu of the documents linked to the space, below their chip in the header.
+  void open_docs_menu(ui::Window& window, WorkbenchContext& cx);
+  // A space around this one opens it; this space shows its canvas; a tab or pane opens it.
+  void open_crumb(const Crumb& crumb, WorkbenchContext& cx);
   // Opens `entries` at a window point in the workbench's one menu slot, closing what it held.
   void open_menu_at(ui::Point at, std::vector<views::menu::MenuEntry> entries, ui::Window& window,
                     WorkbenchContext& cx);
@@ -341,6 +354,7 @@ class Workbench {
   // The one popup menu the workbench shows, and where the "+" button was last painted.
   views::menu::OpenMenu open_menu_;
   std::shared_ptr<ui::Bounds> plus_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> docs_anchor_ = std::make_shared<ui::Bounds>();
 
   // Wake-ups of the two loops: a loop fetches again when its count moved.
   WakeCount tab_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
