@@ -16,7 +16,8 @@ TabTitle tab_title(const records::TabSummary& tab) {
       t.name = tab.label_source == records::LabelSource::Number ? tab.name.value_or("") : tab.label;
       break;
     case records::TabNaming::Agent:
-      t.name = tab.label.empty() ? labels::format_tab_number_label(tab.number, 1) : tab.label;
+      // A tab without a label reads as its number alone ("Tab 3"), never as a second pane.
+      t.name = tab.label.empty() ? labels::format_tab_number_label(tab.number, 0) : tab.label;
       break;
   }
   return t;

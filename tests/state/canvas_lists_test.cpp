@@ -1,0 +1,199 @@
+#include "state/canvas_lists.hpp"
+#include "state/heavy_queue.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace state::canvas;
+
+CanvasCard card(std::string id, std::uint8_t kind, std::optional<std::string> conversation,
+                std::optional<std::string> pane = std::nullopt) {
+  CanvasCard c;
+  c.id = std::move(id);
+  c.kind = kind;
+  c.conversation_id = std::move(conversation);
+  c.pane_id = std::move(pane);
+  return c;
+}
+
+TEST(CanvasLists, AgentReferencesMatchByConversationOrByPane) {
+  const struct {
+    const char* what;
+    AgentReference a, b;
+    bool same;
+  } cases[] = {
+      {"one conversation", ConversationAgent{"c1"}, ConversationAgent{"c1"}, true},
+      {"two conversations", ConversationAgent{"c1"}, ConversationAgent{"c2"}, false},
+      {"no pane on either side", PaneAgent{}, PaneAgent{}, true},
+      {"a pane against none", PaneAgent{"p1"}, PaneAgent{}, false},
+      {"one pane", PaneAgent{"p1"}, PaneAgent{"p1"}, true},
+      {"a conversation against a pane", ConversationAgent{"p1"}, PaneAgent{"p1"}, false},
+      {"nothing matches nothing", NoAgent{}, NoAgent{}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(same_agent(c.a, c.b), c.same) << c.what;
+    EXPECT_EQ(same_agent(c.b, c.a), c.same) << c.what;
+  }
+  EXPECT_EQ(agent_reference(card("space:s", kGroupCard, "c1")), AgentReference(NoAgent{}));
+  EXPECT_EQ(agent_reference(card("pane:p", kPaneCard, std::nullopt, "p")), AgentReference(PaneAgent{"p"}));
+}
+
+TEST(CanvasLists, CardsOfOneAgent) {
+  const std::vector<CanvasCard> cards = {
+      card("tab:t1", kAgentCard, "c1"),  card("space:s", kGroupCard, "c1"), card("pane:p1", kPaneCard, "c1"),
+      card("pane:p2", kPaneCard, "c2"),  card("tab:t3", kAgentCard, "c1"),
+  };
+  std::vector<const CanvasCard*> refs;
+  for (const auto& c : cards) refs.push_back(&c);
+  const AgentReference c1 = ConversationAgent{"c1"};
+  // The first card is left out whatever it is; the group card never counts.
+  EXPECT_EQ(collect_later_scope_card_ids(refs, c1), (std::vector<std::string>{"pane:p1", "tab:t3"}));
+  EXPECT_TRUE(collect_later_scope_card_ids({refs[0]}, c1).empty());
+  EXPECT_EQ(collect_scope_card_ids_in_set(refs, c1, {"tab:t1", "space:s", "pane:p2"}), (std::vector<std::string>{"tab:t1"}));
+  const auto panes = select_cards(refs, [](const CanvasCard& c) { return c.kind == kPaneCard; });
+  ASSERT_EQ(panes.size(), 2u);
+  EXPECT_EQ(panes[1]->id, "pane:p2");
+  EXPECT_EQ(measure_cards(cards).size(), cards.size());
+  EXPECT_EQ(lay_out_cards(cards, {}).size(), cards.size());
+}
+
+TEST(CanvasLists, FileMapsAndShiftedBoxes) {
+  const std::map<std::string, std::map<std::string, int>> nested = {{"b", {{"x", 1}}}, {"a", {}}, {"c", {{"y", 2}}}};
+  const auto kept = collect_nonempty_maps(nested);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].first, "b");
+  EXPECT_EQ(kept[1].first, "c");
+  EXPECT_TRUE(collect_nonempty_maps(std::map<std::string, std::map<std::string, int>>{{"a", {}}}).empty());
+
+  EXPECT_EQ(collect_card_values({{"b", 1}, {"a", 2}, {"b", 3}}), (std::map<std::string, std::uint64_t>{{"a", 2}, {"b", 3}}));
+  EXPECT_EQ(collect_stored_sizes({{"z", {1, 2}}, {"m", {3, 4}}}).begin()->first, "m");
+
+  const std::vector<Box> boxes = {{0, 0, 10, 10}, {5, 5, 1, 1}, {9, 9, 2, 2}};
+  EXPECT_EQ(collect_offset_bounds(boxes, 1, 8, 2, -1), (std::vector<Box>{{7, 4, 1, 1}, {11, 8, 2, 2}}));
+  EXPECT_TRUE(collect_offset_bounds(boxes, 4, 8, 1, 1).empty());
+}
+
+TEST(CanvasLists, PaneCardsOfATabInPaneOrder) {
+  records::TabSummary tab;
+  tab.id = "t1", tab.number = 2;
+  tab.panes.resize(2);
+  tab.panes[0].id = "pb", tab.panes[1].id = "pa";
+  const auto cards = make_pane_cards("s", tab, {});
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[0].id, "pane:pb");
+  EXPECT_EQ(cards[1].id, "pane:pa");
+  EXPECT_EQ(cards[0].kind, kPaneCard);
+  tab.panes.clear();
+  EXPECT_TRUE(make_pane_cards("s", tab, {}).empty());
+}
+
+TEST(CanvasLists, GroupMembersConversationsWithOpenTerminalsThenPaneAgents) {
+  using records::AgentActivity;
+  using records::WaitingKind;
+  std::vector<records::ConversationSummary> conversations(6);
+  auto& plain = conversations[0];  // no tab, only a last action
+  plain.id = "c1", plain.space_id = "s", plain.terminal_open = true, plain.seat = "claude:work", plain.title = "Fix login";
+  plain.last_action = "ran tests", plain.activity = AgentActivity::Idle;
+  plain.waiting = records::AgentWaiting{WaitingKind::Queued, "npm test", 1, 0};
+  plain.steps = {{"a", true, false}, {"b", false, true}};
+  auto& tabbed = conversations[1];  // in tab 3, working while waiting
+  tabbed.id = "c2", tabbed.space_id = "s", tabbed.terminal_open = true, tabbed.seat = "codex", tabbed.title = "x";
+  tabbed.summary = "Ported", tabbed.last_action = "ls", tabbed.activity = AgentActivity::Working;
+  tabbed.waiting = records::AgentWaiting{WaitingKind::Background, "", std::nullopt, 0};
+  tabbed.tab = records::ConversationTab{"t3", 3, "Port importer", records::LabelSource::Agent, 1};
+  conversations[2] = plain, conversations[2].id = "closed", conversations[2].terminal_open = false;
+  conversations[3] = plain, conversations[3].id = "elsewhere", conversations[3].space_id = "s2";
+  conversations[4] = plain, conversations[4].id = "other-wait";
+  conversations[4].waiting->kind = WaitingKind::Other;
+  conversations.resize(5);
+
+  std::vector<records::ShellAgent> shells(2);
+  shells[0].space_id = "s", shells[0].tab_id = "t9", shells[0].pane_id = "p9", shells[0].location = "9";
+  shells[0].tool = "aider", shells[0].tab_number = 9, shells[0].title = "Refactor", shells[0].activity = AgentActivity::Blocked;
+  shells[1] = shells[0], shells[1].space_id = "s2";
+
+  records::TabSummary t3, t9;
+  t3.id = "t3", t9.id = "t9";
+  t9.created_by = records::Creator{"c1", std::nullopt, std::nullopt, std::nullopt};
+  const auto group = make_space_group("s", {t3, t9});
+  const auto members = collect_group_members(conversations, shells, group, records::TabNaming::Agent);
+  ASSERT_EQ(members.size(), 4u);
+
+  EXPECT_EQ(members[0].id, "conversation:c1");
+  EXPECT_EQ(members[0].label, "Fix login");
+  EXPECT_EQ(members[0].detail, "claude:work");
+  EXPECT_EQ(members[0].tool, "claude");
+  EXPECT_FALSE(members[0].tab_id);
+  EXPECT_FALSE(members[0].creator);
+  EXPECT_EQ(members[0].note, "ran tests");
+  EXPECT_TRUE(members[0].note_is_last_action);
+  EXPECT_EQ(members[0].waiting, WaitingKind::Queued);
+  EXPECT_EQ(members[0].steps, std::pair(true, 1u));
+  EXPECT_EQ(members[0].attention, 2);
+
+  EXPECT_EQ(members[1].label, "Port importer");
+  EXPECT_EQ(members[1].detail, "Tab 3 \u00b7 codex");
+  EXPECT_EQ(members[1].tool, "codex");
+  EXPECT_EQ(members[1].note, "Ported");
+  EXPECT_FALSE(members[1].note_is_last_action);
+  EXPECT_FALSE(members[1].waiting);  // only an idle conversation waits
+  EXPECT_EQ(members[1].attention, 1);
+  EXPECT_EQ(members[1].tab_number_pane, std::pair(3u, 1u));
+
+  EXPECT_EQ(members[2].id, "conversation:other-wait");
+  EXPECT_FALSE(members[2].waiting);
+
+  EXPECT_EQ(members[3].id, "pane:p9");
+  EXPECT_EQ(members[3].label, "Refactor");
+  EXPECT_EQ(members[3].detail, "Tab 9 \u00b7 started by hand");
+  EXPECT_EQ(members[3].creator->conversation_id, "c1");
+  EXPECT_EQ(members[3].attention, 0);
+  EXPECT_FALSE(members[3].time);
+
+  EXPECT_TRUE(collect_group_members({}, {}, group, records::TabNaming::Agent).empty());
+}
+
+TEST(CanvasLists, PaneAgentLabelsFollowTheTabNaming) {
+  records::ShellAgent a;
+  a.space_id = "s", a.pane_id = "p", a.tab_number = 4, a.location = "4";
+  const auto label = [&](records::ShellAgent agent, records::TabNaming naming) {
+    return collect_group_members({}, {agent}, SpaceGroup{"s", {}}, naming).at(0).label;
+  };
+  auto titled = a;
+  titled.title = "Refactor";
+  auto named = titled;
+  named.tab_name = "api work";
+  auto numbered = titled;
+  numbered.numbered = true;
+  EXPECT_EQ(label(titled, records::TabNaming::Agent), "Refactor");
+  EXPECT_EQ(label(named, records::TabNaming::Agent), "api work");
+  EXPECT_EQ(label(a, records::TabNaming::Agent), "Tab 4");
+  EXPECT_EQ(label(numbered, records::TabNaming::Agent), "Tab 4");
+  EXPECT_EQ(label(titled, records::TabNaming::Number), "Tab 4");
+  EXPECT_EQ(label(named, records::TabNaming::Number), "4 \u00b7 api work");
+  EXPECT_EQ(label(titled, records::TabNaming::Both), "4 \u00b7 Refactor");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeavyQueueRows, WaitingCommandsTakeTheirPlaceRunningOnesNone) {
+  std::vector<records::HeavyCommand> running(2), waiting(3);
+  for (std::size_t i = 0; i < 3; ++i) waiting[i].id = std::string(1, static_cast<char>('a' + i));
+  const auto run = state::heavy_queue::make_running_rows(running);
+  ASSERT_EQ(run.size(), 2u);
+  EXPECT_FALSE(run[0].position);
+  EXPECT_FALSE(run[1].position);
+  const auto wait = state::heavy_queue::make_waiting_rows(waiting, 0);
+  ASSERT_EQ(wait.size(), 3u);
+  for (std::uint32_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(wait[i].command, &waiting[i]);
+    EXPECT_EQ(wait[i].position, i + 1);
+  }
+  EXPECT_EQ(state::heavy_queue::make_waiting_rows(waiting, 4)[0].position, 5u);
+  EXPECT_TRUE(state::heavy_queue::make_waiting_rows({}, 0).empty());
+}
+
+}  // namespace
