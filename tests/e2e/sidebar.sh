@@ -2,7 +2,8 @@
 # End to end, the sidebar against the sample host: close a tab from its row's menu (the host loses
 # it and the row goes), drag an ungrouped space into a group, then drag a space above another;
 # the host's listing and the rows show each change. Then the agents tab lists the host's agents,
-# the tab bar's menu and a free terminal's menu open. Screenshots of each step go to the output
+# the tab bar's menu and a free terminal's menu open, and the pull requests and Run tabs show; a
+# queued heavy command is taken out of the queue from its Run row. Screenshots of each step go to the output
 # folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
@@ -86,4 +87,26 @@ drive "rclick 58 198"
 shot terminal-menu
 [ "$(rows terminal-menu)" != "$(rows spaces-again)" ] || fail "the free terminal's menu did not open"
 drive "key escape"
-echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows; agents tab and menus shown"
+
+# The pull requests tab lists the sample host's requests by what they need; the Run tab what runs
+# in its spaces; then back to the spaces.
+drive "click 153 70"
+shot pulls 1.2
+[ "$(rows pulls)" != "$(rows spaces-again)" ] || fail "the pull requests tab did not show"
+drive "click 194 70"
+shot run 1.2
+[ "$(rows run)" != "$(rows pulls)" ] || fail "the Run tab did not show"
+# The web space's queued heavy command leaves the queue from its row's menu, after the question.
+heavy() { curl -s "$url/api/heavy" | python3 -c 'import json, sys; print(" ".join(c["id"] for c in json.load(sys.stdin)["commands"]))'; }
+[[ " $(heavy) " == *" w-acme-2 "* ]] || fail "the sample's heavy queue is not as expected: $(heavy)"
+drive "rclick 110 278"
+shot heavy-menu
+drive "click 140 296"
+shot heavy-confirm
+drive "click 884 512"
+for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.1; done
+[[ " $(heavy) " != *" w-acme-2 "* ]] || fail "the host still queues the removed command: $(heavy)"
+shot heavy-removed 6
+[ "$(rows heavy-removed)" != "$(rows run)" ] || fail "the removed command's row is still shown"
+drive "click 43 70"
+echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows; agents tab, menus, pull requests and Run tabs shown, heavy command dequeued"

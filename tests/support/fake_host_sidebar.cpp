@@ -111,6 +111,42 @@ void install_sidebar_routes(FakeHost& host, const Store& store) {
       return Response::empty();
     });
   });
+  // The heavy queue, when the records hold one; a stop takes the command out of the queue and out
+  // of the builds of the running listing.
+  store_route(host, store, "GET", "/api/heavy", [store](const Request&) {
+    auto queue = store->get("heavy");
+    if (!queue) return not_found("heavy");
+    return Response::json(compact(*queue));
+  });
+  store_route(host, store, "POST", "/api/heavy/{id}/stop", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    bool found = false;
+    (void)store->edit("heavy", json::Object{}, [&](json::Value& queue) {
+      if (json::Value* commands = member_of(queue, "commands"); commands && commands->is_array()) {
+        auto& list = commands->as_array();
+        const auto before = list.size();
+        std::erase_if(list, [&](const json::Value& c) {
+          const json::Value* cid = c.find("id");
+          return cid && cid->is_string() && cid->as_string() == id;
+        });
+        found = list.size() != before;
+      }
+      return Response::empty();
+    });
+    if (!found) return not_found("heavy command");
+    (void)store->edit("running", json::Object{}, [&](json::Value& all) {
+      for (auto& m : all.as_object())
+        if (json::Value* spaces = member_of(m.value, "spaces"); spaces && spaces->is_array())
+          for (auto& s : spaces->as_array())
+            if (json::Value* builds = member_of(s, "builds"); builds && builds->is_array())
+              std::erase_if(builds->as_array(), [&](const json::Value& b) {
+                const json::Value* bid = b.find("id");
+                return bid && bid->is_string() && bid->as_string() == "queue:" + id;
+              });
+      return Response::empty();
+    });
+    return Response::empty();
+  });
   store_route(host, store, "GET", "/api/running", [store](const Request& r) {
     if (auto workspace = r.query_value("workspace")) return member(store, "running", *workspace);
     json::Array spaces;

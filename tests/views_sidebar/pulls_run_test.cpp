@@ -75,9 +75,13 @@ std::string seed() {
      "containers": [{"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "exited", "ports": []}],
      "builds": []},
     {"spaceId": "s1a", "processes": [], "containers": [],
-     "builds": [{"id": "b1", "pid": 20, "command": "cargo build", "cwd": "/src/api/.wt/login-fix", "state": "running"}]},
+     "builds": [{"id": "b1", "pid": 20, "command": "cargo build", "cwd": "/src/api/.wt/login-fix", "state": "running"},
+                {"id": "queue:h1", "pid": 21, "command": "npm run test:e2e", "cwd": "/src/api/.wt/login-fix",
+                 "state": "queued", "position": 1, "queuedAt": 5}]},
     {"spaceId": "zz", "processes": [{"pid": 30, "name": "ghost", "command": "ghost", "ports": [1]}],
-     "containers": [], "builds": []}]}}
+     "containers": [], "builds": []}]}},
+  "heavy": {"slots": 1, "commands": [{"id": "h1", "pid": 21, "command": "npm run test:e2e",
+                                      "cwd": "/src/api/.wt/login-fix", "queuedAt": 5, "state": "queued"}]}
 })";
 }
 
@@ -104,11 +108,11 @@ class SidebarPullsRun : public ::testing::Test {
   }
   const Sidebar& sidebar() { return view.read(h.app()); }
   ui::harness::TestWindow& w() { return *window; }
-  void click(const std::string& id) {
+  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     w().draw();
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;
-    w().click(b->center());
+    w().click(b->center(), button);
     h.t.run_for(50ms);
     w().draw();
   }
@@ -245,6 +249,24 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
     EXPECT_TRUE(shows(id)) << id;
   EXPECT_NE(text_of("run.bb1.s1a.0").find("fix/login"), std::string::npos);  // the worktree's branch names it
   save_both("run-by-kind");
+}
+
+TEST_F(SidebarPullsRun, AQueuedHeavyCommandLeavesTheQueueFromItsRow) {
+  open();
+  click("sidebar-tab-run");
+  ASSERT_TRUE(h.run_until([&] { return shows("run.bqueue:h1.s1a.1"); }));
+  click("run.bqueue:h1.s1a.1", ui::MouseButton::Right);
+  ASSERT_TRUE(shows("menu-row-Remove from queue"));
+  click("menu-row-Remove from queue");
+  ASSERT_TRUE(shows("confirm-ok"));
+  click("confirm-ok");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/heavy/h1/stop") == 1; }));
+  ASSERT_TRUE(h.run_until([&] {
+    const auto queue = h.host.records_text("heavy");
+    return queue && queue->find("h1") == std::string::npos;
+  }));
+  // The running listing follows at its next fetch.
+  EXPECT_TRUE(h.run_until([&] { return !shows("run.bqueue:h1.s1a.1"); }));
 }
 
 }  // namespace

@@ -65,6 +65,33 @@ bool group_open(const Sidebar& s, const std::string& key, bool open_by_default) 
   return s.is_key_collapsed(key) != open_by_default;
 }
 
+// The heavy-queue command a Run row stands for: the queue's own record when the sidebar holds it,
+// else one made from the listed build.
+std::optional<records::HeavyCommand> heavy_command_of(const Sidebar& s, const state::running_rows::RunningRow& row) {
+  constexpr std::string_view kPrefix = "bqueue:";
+  if (!row.id.starts_with(kPrefix)) return std::nullopt;
+  const std::string id = row.id.substr(kPrefix.size());
+  if (const auto& queue = s.host_lists().heavy_queue)
+    for (const auto& c : queue->commands)
+      if (c.id == id) return c;
+  const auto* listing = s.host_lists().running_listing.value();
+  if (!listing) return std::nullopt;
+  for (const auto& entry : listing->spaces)
+    for (const auto& b : entry.builds)
+      if (b.id == row.id.substr(1)) {
+        records::HeavyCommand c;
+        c.id = id;
+        c.pid = b.pid;
+        c.command = b.command;
+        c.cwd = b.cwd;
+        c.state = b.is_queued() ? "queued" : "running";
+        c.queued_at = b.queued_at.value_or(0);
+        c.started_at = b.started_at;
+        return c;
+      }
+  return std::nullopt;
+}
+
 }  // namespace
 
 // The page row above a tab's list, the group rows that fold, and the request rows.
@@ -219,8 +246,11 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     for (const auto& g : *groups) earliest = std::min(earliest, *g.refreshed_at);
     age = state::relative_time::format_ago(earliest, now);
   }
+  // An age past a few weeks is a date: "refreshed Dec 16", not "Dec 16 ago".
+  const bool dated = age && age->find(' ') != std::string::npos;
   const std::string refresh_text = !age             ? "Refresh " + lower
                                    : *age == "now" ? "Refresh " + lower + " \u00b7 refreshed now"
+                                   : dated         ? "Refresh " + lower + " \u00b7 refreshed " + *age
                                                    : "Refresh " + lower + " \u00b7 refreshed " + *age + " ago";
   auto button = ui::div()
                     .id("pulls-refresh")
@@ -235,7 +265,14 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
                       sb.force_pull_refresh(scx);
                     }));
   if (!s.pulls_refreshing_) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())));
-  auto refresh = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
+  auto refresh = ui::div()
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.25f))
+                     .whitespace_nowrap()
+                     .text_size(look.px(12))
+                     .text_color(hsla(c.fg_faint()));
   if (age) refresh = std::move(refresh).child(ui::text(*age));
   refresh = std::move(refresh).child(blocks::with_text_tooltip(std::move(button), "pulls-refresh", refresh_text));
   auto chooser = blocks::render_segmented_control(
@@ -469,7 +506,23 @@ std::vector<ui::AnyElement> SidebarRender::running_section(Sidebar& s, ui::Conte
                                      .child(blocks::render_truncated_text(std::move(detail))));
     std::string tip = r.title;
     if (!r.status.empty()) tip += " \u00b7 " + r.status;
-    return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, std::move(tip)));
+    auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, std::move(tip)));
+    // A command of the heavy queue can be stopped, or taken out of the queue, from its row.
+    auto heavy = heavy_command_of(s, r);
+    if (!heavy) return tipped;
+    return menu::with_context_menu(
+        id, std::move(tipped), [weak = cx.weak_view(), command = std::move(*heavy)](ui::Window&, ui::App&) {
+          std::vector<menu::MenuEntry> entries;
+          entries.push_back(menu::MenuEntry::item(command.is_running() ? "Stop" : "Remove from queue")
+                                .with_icon(menu::MenuIcon::named("close"))
+                                .as_danger()
+                                .on_select([weak, command](ui::Window& w, ui::App& app) {
+                                  (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                    sb.confirm_heavy_command_stop(command, w, scx);
+                                  });
+                                }));
+          return entries;
+        });
   };
 
   std::vector<ui::AnyElement> groups;
