@@ -1,4 +1,5 @@
 #include "views/app.hpp"
+#include "views/menu/page_link.hpp"
 
 #include <cstdio>
 #include <condition_variable>
@@ -103,6 +104,13 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
 
   // 11. Focus.
   focus_handle_.focus(window);
+  // This root view opens the window's page links in new app tabs (a gone root opens nothing).
+  page_link::register_app(window, [weak = cx.weak_view()](records::SavedPage page, ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      root.open_in_new_tab(std::move(page), std::nullopt, true, rcx);
+      root.show_current_app_tab(w, rcx);
+    });
+  });
 
   // The onboarding on a first start, or once per process when KT_ONBOARDING asks; the home page
   // stays underneath.

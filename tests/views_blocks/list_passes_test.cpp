@@ -10,6 +10,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
 #include "views/editor/picker_texts.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/pages/issue/sub_issue_rows.hpp"
 #include "views/pages/issues/space_options.hpp"
 #include "views/pages/listing/listing_page.hpp"
@@ -74,6 +75,47 @@ TEST(SubIssueRows, IdsColoursSizesAndClicks) {
     EXPECT_EQ(opened, std::vector<std::string>{"i2"});
     (void)w.save_png("sub_issue_rows_" + std::to_string(zoom) + ".png");
   }
+}
+
+// Page links open through the opener their window registered; a window without one ignores them.
+TEST(PageLinks, OpenThroughTheWindowsOpenerByMiddleOrCtrlClick) {
+  Fixture f;
+  std::vector<records::SavedPage> opened;
+  int own_clicks = 0;
+  const records::SavedPage doc = records::saved_page::Document{"doc-1"};
+  auto [w, v] = f.open([&](ui::App&) {
+    namespace pl = views::page_link;
+    return ui::div()
+        .flex_col()
+        .w(ui::px(300))
+        .child(pl::make_page_link("plain", ui::div().id("plain-row").h(ui::px(24)).child("Plain"), doc, "Plain"))
+        .child(pl::make_page_link("none", ui::div().id("none-row").h(ui::px(24)).child("None"), std::nullopt, "None"))
+        .child(pl::make_page_link_with_action("acted", ui::div().id("acted-row").h(ui::px(24)).child("Acted"), doc,
+                                              "Acted", [&](ui::Window&, ui::App&) { ++own_clicks; }));
+  });
+  auto at = [&](const char* id) { return w.bounds(id)->center(); };
+
+  // No opener yet: a middle click does nothing.
+  w.click(at("plain-row"), ui::MouseButton::Middle);
+  EXPECT_TRUE(opened.empty());
+
+  views::page_link::register_app(w.window(), [&](records::SavedPage page, ui::Window&, ui::App&) { opened.push_back(page); });
+  w.click(at("plain-row"), ui::MouseButton::Middle);
+  w.click(at("plain-row"));  // a left click on a plain link is nobody's
+  EXPECT_EQ(opened, std::vector<records::SavedPage>{doc});
+  // Without a page the element stays as it was: no link around it, no menu.
+  EXPECT_FALSE(w.find("none-page"));
+  w.click(at("none-row"), ui::MouseButton::Middle);
+  EXPECT_EQ(opened.size(), 1u);
+
+  // A link with an action of its own: a plain click runs it, a ctrl-click opens the page.
+  w.click(at("acted-row"));
+  EXPECT_EQ(own_clicks, 1);
+  core::Modifiers ctrl;
+  ctrl.control = true;
+  w.click(at("acted-row"), ui::MouseButton::Left, ctrl);
+  EXPECT_EQ(own_clicks, 1);
+  EXPECT_EQ(opened.size(), 2u);
 }
 
 TEST(SubIssueRows, StatusIconsAreTintedByStatus) {

@@ -77,6 +77,24 @@ TEST_F(HomeFromRoot, TheSectionsFillFromTheSidebarAndEachRowLandsOnItsPlace) {
   EXPECT_EQ(land("home-conversation-conv-1-r"), views::PageLocation(pl::Space{"w-acme-api-login-fix"}));
 }
 
+TEST_F(HomeFromRoot, ADocumentRowIsALinkThatAMiddleClickOpensInANewAppTab) {
+  ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
+  const auto tabs = [&] { return root().session().app_tabs.tabs.size(); };
+  const std::size_t before = tabs();
+  const auto row = window->bounds("home-doc-w-acme-doc-1");
+  ASSERT_TRUE(row);
+  window->click(row->center(), ui::MouseButton::Middle);
+  ASSERT_TRUE(h.run_until([&] { return tabs() == before + 1; }));
+  EXPECT_EQ(root().session().app_tabs.tabs.back().location.page,
+            records::SavedPage(records::saved_page::Document{"w-acme-doc-1"}));
+  EXPECT_TRUE(h.run_until([&] { return root().page().location == views::PageLocation(pl::Document{"w-acme-doc-1"}); }));
+  // Its right-click menu offers the same.
+  view.update(h.app(), [&](VasdelApp& app, auto& cx) { app.open_page_location(pl::Home{}, window->window(), cx); });
+  ASSERT_TRUE(shows("home-doc-w-acme-doc-1"));
+  window->click(window->bounds("home-doc-w-acme-doc-1")->center(), ui::MouseButton::Right);
+  EXPECT_TRUE(shows("menu-row-Open in new tab"));
+}
+
 TEST_F(HomeFromRoot, ADashboardPageShowsItsRecordAndOffersALiveConversation) {
   ASSERT_TRUE(shows("home-conversation-conv-1-r"));
   view.update(h.app(), [&](VasdelApp& app, auto& cx) {

@@ -1,5 +1,7 @@
 #include "views/menu/page_link.hpp"
 
+#include <map>
+
 #include "views/blocks/look.hpp"
 #include "views/menu/popup.hpp"
 
@@ -65,3 +67,59 @@ ui::AnyElement add_page_link_actions(std::string id, ui::AnyElement child, PageO
 }
 
 }  // namespace views::menu
+
+namespace views::page_link {
+
+namespace {
+struct Openers {
+  std::map<ui::WindowHandle, Opener> by_window;
+};
+}  // namespace
+
+void register_app(ui::Window& window, Opener opener) {
+  ui::App& app = window.app();
+  if (!app.has_global<Openers>()) app.set_global(Openers{});
+  app.global<Openers>().by_window[window.handle()] = std::move(opener);
+}
+
+void open_page_via_handler(const records::SavedPage& page, ui::Window& window, ui::App& app) {
+  if (!app.has_global<Openers>()) return;
+  auto& openers = app.global<Openers>().by_window;
+  const auto it = openers.find(window.handle());
+  if (it == openers.end() || !it->second) return;
+  // A copy: the opener may outlive the frame the link was built in, and may be replaced while
+  // it runs.
+  const Opener opener = it->second;
+  opener(page, window, app);
+}
+
+namespace {
+menu::PageOpenAction open_action(const records::SavedPage& page) {
+  return std::make_shared<std::function<void(ui::Window&, ui::App&)>>(
+      [page](ui::Window& window, ui::App& app) { open_page_via_handler(page, window, app); });
+}
+}  // namespace
+
+ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optional<records::SavedPage> page,
+                              std::string title) {
+  if (!page) return element;
+  auto open = open_action(*page);
+  return menu::add_page_link_actions(std::move(id), std::move(element), std::move(open),
+                                     menu::PageDrag{std::move(*page), std::move(title)});
+}
+
+ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element,
+                                          std::optional<records::SavedPage> page, std::string title,
+                                          std::function<void(ui::Window&, ui::App&)> action) {
+  auto clickable = ui::div().w_full().child(std::move(element)).on_click(
+      [page, action = std::move(action)](const ui::ClickEvent& event, ui::Window& window, ui::App& app) {
+        if (page && !event.keyboard && event.modifiers().control) {
+          open_page_via_handler(*page, window, app);
+          return;
+        }
+        if (action) action(window, app);
+      });
+  return make_page_link(std::move(id), ui::AnyElement(std::move(clickable)), std::move(page), std::move(title));
+}
+
+}  // namespace views::page_link

@@ -31,3 +31,28 @@ ui::AnyElement add_page_link_actions(std::string id, ui::AnyElement child, PageO
                                      std::optional<PageDrag> drag);
 
 }  // namespace views::menu
+
+// A page link: an element that stands for a page of the window (a row of the home page, of the
+// context panel, of an issue's sub-issues).
+namespace views::page_link {
+
+// Each window's page-link opener is its root view: it opens a page in a new app tab of the
+// current workspace. A link asks the opener of the window it is used in.
+using Opener = std::function<void(records::SavedPage page, ui::Window& window, ui::App& app)>;
+// Makes `opener` the window's opener in place of any earlier one.
+void register_app(ui::Window& window, Opener opener);
+// Hands a copy of `page` to the window's opener; nothing when the window has none.
+void open_page_via_handler(const records::SavedPage& page, ui::Window& window, ui::App& app);
+
+// With a page: `element` drags as that page (titled `title`), a middle click opens the page in a
+// new app tab and a right click offers "Open in new tab"; `id` names the link and its menu.
+// Without a page the element comes back as it is.
+ui::AnyElement make_page_link(std::string id, ui::AnyElement element, std::optional<records::SavedPage> page,
+                              std::string title);
+// The same, and a click of its own: a ctrl-click on a link with a page opens the page in a new
+// app tab; any other click (and a keyboard click) runs `action`, when there is one.
+ui::AnyElement make_page_link_with_action(std::string id, ui::AnyElement element,
+                                          std::optional<records::SavedPage> page, std::string title,
+                                          std::function<void(ui::Window&, ui::App&)> action);
+
+}  // namespace views::page_link

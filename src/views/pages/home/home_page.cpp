@@ -18,6 +18,7 @@
 #include "views/blocks/status.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
+#include "views/menu/page_link.hpp"
 #include "views/order/home.hpp"
 #include "views/sidebar/wording.hpp"
 #include "views/tasks/frame.hpp"
@@ -497,6 +498,10 @@ void HomePage::build_document_rows(const std::vector<const records::DocumentEntr
                        .on_click(cx.listener([id = d->id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                          pcx.emit(PageEvent{page_event::Open{page_location::Document{id}}});
                        })));
+    // The row is also a link to the document's page (drag, middle click, "Open in new tab").
+    rows.back() = page_link::make_page_link("home-doc-link-" + d->id, std::move(rows.back()),
+                                            records::SavedPage(records::saved_page::Document{d->id}),
+                                            d->title.empty() ? std::string("Untitled") : d->title);
   }
 }
 

@@ -3,6 +3,7 @@
 #include "views/blocks/hover_card.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
+#include "views/menu/page_link.hpp"
 
 namespace views::pages::issue {
 
@@ -34,7 +35,10 @@ void build_sub_issue_rows(ui::App& app, const std::vector<records::IssueEntry>& 
                               .child(ui::text(issue.title)));
     if (open)
       row = std::move(row).on_click([open, id = issue.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) { open(id, w, a); });
-    rows.push_back(std::move(row));
+    // The row is also a link to the issue's own page (drag, middle click, "Open in new tab").
+    rows.push_back(page_link::make_page_link("sub-issue-link-" + issue.id, ui::AnyElement(std::move(row)),
+                                             records::SavedPage(records::saved_page::Issue{issue.id}),
+                                             issue.identifier));
   }
 }
 
