@@ -4,7 +4,11 @@
 // - throughput: mixed output (plain, colour, scrolling) printed by the fake host's shell, read
 //   through the terminal socket, fed to the core and painted at 60 frames a second, against the
 //   same bytes read from the same kind of socket and thrown away. VASDEL_TERM_VIEW_MB sets the
-//   size (100 by default).
+//   size (100 by default);
+// - the relay's share: the same bytes as the host's terminal messages through the relay channel
+//   (the host's tunnel message and seal, the client's open, tunnel reading and routing to the
+//   socket's events), against one raw cipher pass over the bytes;
+// - typing: a key press on the window to its input message queued for the socket (UI thread).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,7 +22,12 @@
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 
+#include <sodium.h>
+
 #include "api/shell_socket.hpp"
+#include "remote/noise.hpp"
+#include "remote/relay.hpp"
+#include "remote/tunnel.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
@@ -296,6 +305,84 @@ void BM_FloodReadAndDropped(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
 }
 BENCHMARK(BM_FloodReadAndDropped)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// ---- The relay's share -----------------------------------------------------------------------
+
+// The flood file in the pieces a pty read gives the host (up to 64 KiB).
+std::vector<std::string> flood_pieces() {
+  std::ifstream in(flood_file(), std::ios::binary);
+  std::vector<std::string> pieces;
+  std::mt19937 rng(3);
+  for (;;) {
+    std::string piece(4096 + rng() % (60 * 1024), '\0');
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    piece.resize(static_cast<std::size_t>(in.gcount()));
+    if (piece.empty()) break;
+    pieces.push_back(std::move(piece));
+  }
+  return pieces;
+}
+
+std::size_t total_size(const std::vector<std::string>& pieces) {
+  std::size_t n = 0;
+  for (const auto& p : pieces) n += p.size();
+  return n;
+}
+
+void BM_RelayTunnelPath(benchmark::State& state) {
+  const auto pieces = flood_pieces();
+  remote::relay::NoiseCipher host_send, client_recv;
+  host_send.k = client_recv.k = *remote::relay::random_key();
+  host_send.has_key = client_recv.has_key = true;
+  remote::relay::RelayLink link;
+  auto [tx, rx] = core::channel<remote::relay::SocketEvent>();
+  link.pending.emplace(7, remote::relay::PendingEntry{tx});
+  remote::tunnel::TunnelBuffer buffer;
+  std::size_t delivered = 0;
+  for (auto _ : state) {
+    for (const auto& piece : pieces) {
+      // The host: its terminal's output as one tunnel message, cut into sealed Noise messages.
+      auto frame = remote::tunnel::encode_message(remote::tunnel::WsMsg{7, std::nullopt, core::base64_encode(piece)});
+      const std::string_view bytes = *frame;
+      for (std::size_t at = 0; at < bytes.size(); at += remote::relay::kMaxPlaintext) {
+        auto sealed = remote::relay::seal_transport(host_send, bytes.substr(at, std::min(remote::relay::kMaxPlaintext, bytes.size() - at)));
+        // The client: open, read the tunnel messages, hand them to the socket's events.
+        auto plain = remote::relay::open_transport(client_recv, *sealed);
+        auto messages = remote::tunnel::feed(buffer, *plain);
+        for (auto& m : *messages) (void)remote::relay::route_incoming(link, std::move(m));
+      }
+      while (auto e = rx.try_recv()) {
+        if (auto* b = std::get_if<remote::relay::SocketEvent::Binary>(&e->event)) delivered += b->bytes.size();
+      }
+    }
+  }
+  if (delivered != state.iterations() * total_size(pieces)) state.SkipWithError("bytes lost on the way");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(pieces)));
+}
+BENCHMARK(BM_RelayTunnelPath)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The baseline: one ChaCha20-Poly1305 pass over the same bytes, cut as the relay cuts them.
+void BM_RawCipherPass(benchmark::State& state) {
+  if (sodium_init() < 0) state.SkipWithError("sodium");
+  const auto pieces = flood_pieces();
+  std::string out(remote::relay::kMaxMessage, '\0');
+  unsigned char key[32] = {1};
+  unsigned char nonce[12] = {0};
+  for (auto _ : state) {
+    for (const auto& piece : pieces) {
+      for (std::size_t at = 0; at < piece.size(); at += remote::relay::kMaxPlaintext) {
+        const std::size_t n = std::min(remote::relay::kMaxPlaintext, piece.size() - at);
+        unsigned long long len = 0;
+        crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(out.data()), &len,
+                                                  reinterpret_cast<const unsigned char*>(piece.data() + at), n,
+                                                  nullptr, 0, nullptr, nonce, key);
+        benchmark::DoNotOptimize(out.data());
+      }
+    }
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(pieces)));
+}
+BENCHMARK(BM_RawCipherPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

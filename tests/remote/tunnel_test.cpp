@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "json/writer.hpp"
+
 namespace {
 
 using namespace remote::tunnel;
@@ -68,6 +70,109 @@ TEST(Tunnel, LengthLimitsAndBrokenFrames) {
   auto e = encode_message(huge);
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error().message(), "a tunnel message is at most 16 MiB");
+}
+
+// What the general reader makes of one frame's JSON: the message, none (skipped), or a failure.
+core::Result<std::optional<TunnelMessage>> general_read(std::string_view json_text) {
+  auto value = json::parse(json_text);
+  if (!value) return core::fail(value.error().text());
+  auto m = json::read<TunnelMessage>(std::move(*value));
+  if (!m) return std::optional<TunnelMessage>{};
+  return std::optional<TunnelMessage>(std::move(*m));
+}
+
+TEST(Tunnel, ByteMessagesReadAsTheGeneralReaderReadsThem) {
+  // The messages that carry bytes are read without a value tree; every form, usual or odd,
+  // must come out as the general reader has it.
+  const char* cases[] = {
+      R"({"t":"ws-msg","id":7,"b64":"aGVsbG8="})",
+      R"({"t":"ws-msg","id":7,"data":"plain text"})",
+      R"({"t":"ws-msg","id":7,"data":"caf\u00e9 \"quoted\""})",
+      R"({"t":"ws-msg","id":7,"data":"tab\there"})",
+      R"({"t":"ws-msg","id":7})",
+      R"({"t":"ws-msg","id":7,"data":"a","b64":"Yg=="})",
+      R"({"id":18446744073709551615,"b64":"","t":"ws-msg"})",
+      R"( { "t" : "res-body" , "id" : 3 , "b64" : "eA==" } )",
+      R"({"t":"res-body","id":3})",
+      R"({"t":"res-body","id":3,"b64":null})",
+      R"({"t":"res-end","id":4})",
+      R"({"t":"res-end","id":4,"error":"the host stopped"})",
+      R"({"t":"res-end","id":4,"error":null})",
+      R"({"t":"ws-opened","id":5})",
+      R"({"t":"ws-opened","id":5,"extra":true})",
+      R"({"t":"req-cancel","id":6})",
+      R"({"t":"ws-error","id":8,"status":403})",
+      R"({"t":"ws-error","id":8,"status":70000})",
+      R"({"t":"ws-close","id":9,"code":1000,"reason":"bye"})",
+      R"({"t":"ws-close","id":9})",
+      R"({"t":"ws-close","id":9,"status":1000})",
+      R"({"t":"ws-msg","id":-1,"b64":"eA=="})",
+      R"({"t":"ws-msg","id":1.5,"b64":"eA=="})",
+      R"({"t":"ws-msg","id":1e3,"b64":"eA=="})",
+      R"({"t":"ws-msg","id":"7","b64":"eA=="})",
+      R"({"t":"ws-msg","id":07,"b64":"eA=="})",
+      R"({"t":"ws-msg","id":7,"b64":"eA==","b64":"eQ=="})",
+      R"({"t":"ping","id":1})",
+      R"({"t":5,"id":1})",
+      R"({"id":1})",
+      R"({"t":"ws-msg","id":7,"data":"unterminated})",
+      R"({"t":"ws-msg","id":7,"data":"x"} trailing)",
+      "{\"t\":\"ws-msg\",\"id\":7,\"data\":\"caf\xc3\xa9\"}",
+      R"({"t":"res","id":1,"status":200,"headers":{}})",
+  };
+  for (const char* text : cases) {
+    SCOPED_TRACE(text);
+    const auto expected = general_read(text);
+    TunnelBuffer buffer;
+    auto got = feed(buffer, frame(text));
+    ASSERT_EQ(got.has_value(), expected.has_value());
+    if (!got) continue;
+    ASSERT_EQ(got->size(), *expected ? 1u : 0u);
+    if (*expected) {
+      EXPECT_EQ(got->front(), **expected);
+    }
+  }
+}
+
+TEST(Tunnel, ByteMessagesAreWrittenAsTheGeneralWriterWritesThem) {
+  const TunnelMessage cases[] = {
+      WsMsg{7, std::nullopt, std::string("aGVsbG8=")},
+      WsMsg{18446744073709551615ULL, std::nullopt, std::string("")},
+      WsMsg{7, std::nullopt, std::string("not \"Base64\"\n")},
+      ResBody{3, "eA=="},
+      ResBody{3, "caf\xc3\xa9"},
+  };
+  for (const auto& m : cases) {
+    json::Writer w(json::Writer::Style::Compact);
+    json::write(w, m);
+    EXPECT_EQ(json_of(m), w.text());
+  }
+  auto big = encode_message(WsMsg{1, std::nullopt, std::string(kMaxMessage, 'A')});
+  ASSERT_FALSE(big);
+  EXPECT_EQ(big.error().message(), "a tunnel message is at most 16 MiB");
+}
+
+TEST(Tunnel, FramesReadInPlaceOrAcrossPiecesGiveTheSameMessages) {
+  // The host's pieces end anywhere: inside a length, inside a body, right at a frame's end.
+  std::string stream;
+  std::vector<TunnelMessage> sent;
+  for (std::uint64_t id = 1; id <= 40; ++id) {
+    TunnelMessage m = WsMsg{id, std::nullopt, std::string(id * 997 % 5000, 'Q')};
+    stream += *encode_message(m);
+    sent.push_back(std::move(m));
+  }
+  for (std::size_t piece : {1u, 3u, 4u, 5u, 4096u, 65519u, 1u << 20}) {
+    SCOPED_TRACE(piece);
+    TunnelBuffer buffer;
+    std::vector<TunnelMessage> got;
+    for (std::size_t at = 0; at < stream.size(); at += piece) {
+      auto some = feed(buffer, std::string_view(stream).substr(at, piece));
+      ASSERT_TRUE(some);
+      for (auto& m : *some) got.push_back(std::move(m));
+    }
+    EXPECT_EQ(got, sent);
+    EXPECT_TRUE(buffer.pending.empty());
+  }
 }
 
 TEST(Tunnel, ContentTypeIgnoresCase) {

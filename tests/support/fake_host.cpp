@@ -692,6 +692,8 @@ FakeHost::FakeHost(FakeHostOptions options) : impl_(std::make_unique<Impl>()) {
   d.acceptor.listen();
   install_builtin_routes(*this);
   install_record_routes(*this);
+  // What the host's terminals printed and were sent, for the end-to-end scripts.
+  route("GET", "/test/terminals", [&d](const Request&) { return Response::json(terminals_report(d)); });
   d.accept();
   d.thread = std::thread([&d] { d.ioc.run(); });
 }

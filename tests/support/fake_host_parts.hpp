@@ -147,6 +147,10 @@ class PtyShell {
 std::shared_ptr<PtyShell> attach_terminal(FakeHost::Impl& host, const Request& request, PtyShell::Output output,
                                           PtyShell::Exit exit);
 
+// The host's terminals as JSON, for "GET /test/terminals": each one's path, stream, output count,
+// size, last output and the input it received.
+std::string terminals_report(FakeHost::Impl& host);
+
 // The host's end of a relay client after the handshake: reads tunnel frames and answers them.
 class RelayPeer {
  public:

@@ -9,6 +9,7 @@
 
 #include <fmt/format.h>
 
+#include "json/writer.hpp"
 #include "support/fake_host_parts.hpp"
 
 namespace test_support {
@@ -36,6 +37,10 @@ struct HostTerminal {
   std::uint64_t kept_from = 0;  // the stream offset of kept[0]
   unsigned short cols = 80, rows = 24;
   std::vector<std::weak_ptr<Attachment>> attached;
+  // For the end-to-end scripts: every byte of output so far, and each piece of input with the
+  // output count at the moment it came (so a script can tell it came during a flood).
+  std::uint64_t output_bytes = 0;
+  std::vector<std::pair<std::string, std::uint64_t>> inputs;
 
   std::uint64_t end_offset() const { return kept_from + utf16_units(kept); }
   // The byte index in `kept` of a stream offset; none when it is no longer (or not yet) kept.
@@ -68,7 +73,10 @@ struct Attachment final : PtyShell {
   Output output;
   Exit exit;
   void write(std::string_view input) override {
-    if (auto t = terminal.lock(); t && t->shell) t->shell->write(input);
+    if (auto t = terminal.lock(); t && t->shell) {
+      if (t->inputs.size() < 1000) t->inputs.emplace_back(std::string(input), t->output_bytes);
+      t->shell->write(input);
+    }
   }
   void resize(unsigned short cols, unsigned short rows) override {
     if (auto t = terminal.lock(); t && t->shell) {
@@ -132,6 +140,7 @@ std::shared_ptr<PtyShell> attach_terminal(FakeHost::Impl& host, const Request& r
         [weak](std::string out) {
           auto t = weak.lock();
           if (!t) return;
+          t->output_bytes += out.size();
           t->append(out);
           for (auto& a : t->attached)
             if (auto live = a.lock(); live && live->output) live->output(out);
@@ -186,6 +195,38 @@ std::shared_ptr<PtyShell> attach_terminal(FakeHost::Impl& host, const Request& r
     t->attached.push_back(a);
   });
   return a;
+}
+
+std::string terminals_report(FakeHost::Impl& host) {
+  auto registry = registry_of(host);
+  // Bytes outside printable ASCII are shown as "?", so the report stays valid JSON text.
+  auto printable = [](std::string_view bytes) {
+    std::string out(bytes);
+    for (char& c : out)
+      if (static_cast<unsigned char>(c) >= 0x80) c = '?';
+    return out;
+  };
+  json::Array list;
+  for (const auto& [key, t] : registry->terminals) {
+    json::Object o;
+    o.insert("path", key);
+    o.insert("stream", t->stream);
+    o.insert("outputBytes", static_cast<double>(t->output_bytes));
+    o.insert("cols", static_cast<double>(t->cols));
+    o.insert("rows", static_cast<double>(t->rows));
+    const std::size_t tail = std::min<std::size_t>(t->kept.size(), 4096);
+    o.insert("tail", printable(std::string_view(t->kept).substr(t->kept.size() - tail)));
+    json::Array inputs;
+    for (const auto& [text, at] : t->inputs) {
+      json::Object i;
+      i.insert("text", printable(text));
+      i.insert("atOutputBytes", static_cast<double>(at));
+      inputs.push_back(json::Value(std::move(i)));
+    }
+    o.insert("inputs", std::move(inputs));
+    list.push_back(json::Value(std::move(o)));
+  }
+  return json::write_compact(json::Value(std::move(list)));
 }
 
 }  // namespace test_support

@@ -252,6 +252,23 @@ void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& fra
   }
 }
 
+void paint_marked_text(ui::Window& window, ui::TextSystem& text_system, std::string_view text, float x, float y, float font_px, float line_height,
+                       float zoom, const theme::ThemeColors& theme) {
+  if (text.empty()) return;
+  RunStyle style{theme_rgba(theme.terminal_foreground()), false, false, true, false};
+  ui::TextLayoutRequest req;
+  req.text = std::string(text);
+  req.runs.push_back(make_run(style, req.text.size(), zoom));
+  req.font_size = font_px;
+  req.line_height = line_height;
+  auto layout = text_system.layout(req);
+  ui::draw::Quad box;
+  box.bounds = {{x, y}, {layout->width, line_height}};
+  box.background = ui::to_hsla(theme_rgba(theme.terminal_background()));
+  window.paint_quad(box);
+  window.paint_text({x, y}, layout);
+}
+
 std::uint64_t count_printed_cells(const term::Term& term) {
   std::uint64_t n = 0;
   for (std::size_t r = 0; r < term.screen_lines(); ++r) {

@@ -77,6 +77,11 @@ TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::Te
 void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused, float zoom,
                  const theme::ThemeColors& theme);
 
+// The input method's composition at the cursor cell (x, y): underlined terminal text in the
+// foreground colour over a box of the background, as wide as the text and a line high.
+void paint_marked_text(ui::Window& window, ui::TextSystem& text_system, std::string_view text, float x, float y, float font_px, float line_height,
+                       float zoom, const theme::ThemeColors& theme);
+
 // Cells of the visible screen whose character is neither NUL nor a space.
 std::uint64_t count_printed_cells(const term::Term& term);
 

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/switch_trace.hpp"
 #include "records/tabs.hpp"
 #include "state/details_prefs.hpp"
 #include "state/terminal_input.hpp"
@@ -81,6 +82,7 @@ TerminalView::TerminalView(TerminalSource source, ui::Context<TerminalView>& cx)
       term_(std::make_shared<term::Term>(term::Config{}, 80, 24, events_)) {
   const float z = theme::ui_zoom_factor(cx.app());
   cell_geometry_ = std::make_shared<std::array<float, 4>>(std::array<float, 4>{0, 0, 8 * z, 18 * z});
+  if (auto bench = BenchState::from_env()) bench_probe_ = std::make_shared<BenchState>(std::move(*bench));
   font_points_ = state::TerminalPrefs::load_font_points(state::TerminalPrefs::resolve_path());
   line_height_ = 18 * z;
 }
@@ -158,6 +160,7 @@ void TerminalView::set_grid_size(std::uint16_t cols, std::uint16_t rows, ui::Con
 void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   if (!source_) return;
   auto request = source_(cols_, rows_);
+  switch_trace::log_attach(request.path);
   request.path = with_resume(request.path, resume_point_);
   awaiting_header_ = true;
   expected_size_.reset();
@@ -166,6 +169,7 @@ void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   sent_size_.reset();
   recheck_task_ = {};
   outgoing_ = std::move(tx);
+  if (bench_probe_) bench_probe_->set_connection(*outgoing_);
   // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
   // task must not drop itself while it runs.
   nudge_task_ = {};
@@ -224,11 +228,21 @@ void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Cont
           resume_point_.reset();
           expected_size_.reset();
         }
+        std::optional<std::pair<std::uint16_t, std::uint16_t>> size;
+        if (expected_size_) size = std::pair{expected_size_->cols, expected_size_->rows};
+        switch_trace::log_attach_header(resumed, size);
         attached_once_ = true;
       } else if (resume_point_) {
         resume_point_->offset += utf16_length(output);
       }
-      feed_output(output);
+      if (output.size() > 4096) {
+        const auto started = std::chrono::steady_clock::now();
+        feed_output(output);
+        switch_trace::log_output_parsed(output.size(), std::chrono::steady_clock::now() - started);
+      } else {
+        feed_output(output);
+      }
+      if (bench_probe_) bench_probe_->on_output(output);
       had_output = true;
     } else if (auto* ended = std::get_if<ShellEvent::Ended>(&event.event)) {
       if (ended->final) {
@@ -296,11 +310,15 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
     const auto expected = *expected_size_;
     expected_size_.reset();
     if (expected.cols == cols_ && expected.rows == rows_) {
+      switch_trace::log_no_repaint();
       sent_size_ = std::pair{cols_, rows_};
       return;
     }
   }
-  if (clear_on_nudge_) feed_output("\x1b[H\x1b[2J");
+  if (clear_on_nudge_) {
+    switch_trace::log_screen_cleared();
+    feed_output("\x1b[H\x1b[2J");
+  }
   const std::uint16_t cols = cols_;
   const std::uint16_t rows = rows_ < 2 ? static_cast<std::uint16_t>(rows_ + 1) : static_cast<std::uint16_t>(rows_ - 1);
   send_size(cols, rows);
@@ -377,6 +395,7 @@ void TerminalView::on_key_down(const ui::KeyDownEvent& event, ui::Window& window
   in.text_as_is = event.prefer_character_input;
   auto bytes = state::terminal_input::encode_key(in);
   if (!bytes) return;
+  marked_text_.reset();
   send_typed(*bytes, cx);
   window.stop_propagation();
 }
@@ -551,6 +570,13 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
     subscribed_ = true;
     activation_subscription_ = window.observe_activation(
         [weak = cx.weak_view()](ui::Window&, ui::App& app) { (void)weak.update(app, [](TerminalView&, ui::Context<TerminalView>& vcx) { vcx.notify(); }); });
+    // A focus change may come from inside one of this view's own handlers (a press focuses it):
+    // the re-render is asked for once that handler is done.
+    focus_subscription_ = window.observe_focus(focus_, [weak = cx.weak_view()](bool, ui::Window&, ui::App& app) {
+      app.defer([weak](ui::App& a) {
+        (void)weak.update(a, [](TerminalView&, ui::Context<TerminalView>& vcx) { vcx.notify(); });
+      });
+    });
   }
   const bool active = window.is_active();
   const bool dark = is_dark(colors);
@@ -591,10 +617,20 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
     });
     return frame;
   };
-  auto paint = [geometry = cell_geometry_, focused, z, colors = theme_colors_](ui::Bounds bounds, TerminalFrame& frame,
-                                                                               ui::Window& w, ui::App&) {
+  auto paint = [geometry = cell_geometry_, focused, z, px, colors = theme_colors_, term = term_, bench = bench_probe_,
+                marked = marked_text_, focus = focus_, weak = cx.weak_view()](ui::Bounds bounds, TerminalFrame& frame,
+                                                                             ui::Window& w, ui::App& app) {
     *geometry = {bounds.origin.x, bounds.origin.y, frame.cell_width, frame.line_height};
+    if (switch_trace::check_active().active) switch_trace::log_paint_cells(count_printed_cells(*term));
     paint_frame(w, bounds, frame, focused, z, *colors);
+    if (marked && frame.cursor) {
+      paint_marked_text(w, app.text_system(), *marked, bounds.origin.x + static_cast<float>(frame.cursor->column) * frame.cell_width,
+                        bounds.origin.y + static_cast<float>(frame.cursor->row) * frame.line_height, px, frame.line_height, z,
+                        *colors);
+    }
+    // Typed text and the input method's compositions reach the focused terminal.
+    if (focused) w.handle_input(focus, std::make_shared<ui::ViewInputHandler<TerminalView>>(weak));
+    if (bench) bench->on_paint();
   };
 
   auto root = ui::div()
@@ -610,19 +646,77 @@ ui::AnyElement TerminalView::render(ui::Window& window, ui::Context<TerminalView
                   .on_action<ui::kit::input::Copy>(cx.listener([](TerminalView& v, const ui::kit::input::Copy&, ui::Window&, ui::Context<TerminalView>& c) { v.copy_selection(c.app()); }))
                   .on_action<ui::kit::input::Paste>(cx.listener([](TerminalView& v, const ui::kit::input::Paste&, ui::Window&, ui::Context<TerminalView>& c) { v.paste(c.app(), c); }))
                   .on_scroll_wheel(cx.listener(&TerminalView::on_scroll_wheel))
-                  .on_mouse_move(cx.listener(&TerminalView::on_mouse_move));
+                  .on_mouse_move(cx.listener(&TerminalView::on_mouse_move))
+                  .on_modifiers_changed(cx.listener([](TerminalView& v, const ui::ModifiersChangedEvent& e, ui::Window& w,
+                                                       ui::Context<TerminalView>& c) {
+                    v.scan_visible_links(w.mouse_position(), e.modifiers.control, c);
+                  }));
   for (auto b : {ui::MouseButton::Left, ui::MouseButton::Middle, ui::MouseButton::Right}) {
     root = std::move(root)
                .on_mouse_down(b, cx.listener(&TerminalView::on_mouse_down))
                .on_mouse_up(b, cx.listener(&TerminalView::on_mouse_up));
   }
   root = std::move(root).on_mouse_up_out(ui::MouseButton::Left, cx.listener(&TerminalView::on_mouse_up));
-  if (hover_underline_) {
+  if (hovered_link_ || hover_text_) {
     root = std::move(root).cursor_pointer();
   } else {
     root = std::move(root).cursor(ui::Cursor::IBeam);
   }
   return std::move(root).child(ui::canvas<TerminalFrame>(std::move(prepaint), std::move(paint)).size_full());
+}
+
+// ---- Input method -------------------------------------------------------------------------------
+
+std::optional<ui::Utf16Selection> TerminalView::selected_text_range(ui::Window&, ui::Context<TerminalView>&) {
+  // The terminal keeps no text of its own to edit: the caret stands after the composition.
+  const std::size_t n = marked_text_ ? static_cast<std::size_t>(utf16_length(*marked_text_)) : 0;
+  return ui::Utf16Selection{{n, n}, false};
+}
+
+std::optional<ui::Utf16Range> TerminalView::marked_text_range(ui::Window&, ui::Context<TerminalView>&) {
+  if (!marked_text_) return std::nullopt;
+  return ui::Utf16Range{0, static_cast<std::size_t>(utf16_length(*marked_text_))};
+}
+
+std::optional<std::string> TerminalView::text_for_range(ui::Utf16Range, std::optional<ui::Utf16Range>& adjusted,
+                                                        ui::Window&, ui::Context<TerminalView>&) {
+  adjusted.reset();
+  return std::nullopt;
+}
+
+void TerminalView::replace_text_in_range(std::optional<ui::Utf16Range>, std::string_view text, ui::Window&,
+                                         ui::Context<TerminalView>& cx) {
+  marked_text_.reset();
+  if (!text.empty()) send_typed(text, cx);
+  cx.notify();
+}
+
+void TerminalView::replace_and_mark_text_in_range(std::optional<ui::Utf16Range>, std::string_view text,
+                                                  std::optional<ui::Utf16Range>, ui::Window&,
+                                                  ui::Context<TerminalView>& cx) {
+  if (text.empty()) {
+    marked_text_.reset();
+  } else {
+    marked_text_ = std::string(text);
+  }
+  cx.notify();
+}
+
+void TerminalView::unmark_text(ui::Window&, ui::Context<TerminalView>& cx) {
+  marked_text_.reset();
+  cx.notify();
+}
+
+std::optional<ui::Bounds> TerminalView::bounds_for_range(ui::Utf16Range, ui::Window&, ui::Context<TerminalView>&) {
+  // The input method's window goes under the cursor's cell.
+  const auto& g = *cell_geometry_;
+  const auto cursor = term_->cursor_point();
+  const float row = static_cast<float>(cursor.line + static_cast<int>(term_->display_offset()));
+  return ui::Bounds{{g[0] + static_cast<float>(cursor.column) * g[2], g[1] + row * g[3]}, {g[2], g[3]}};
+}
+
+std::optional<std::size_t> TerminalView::character_index_for_point(ui::Point, ui::Window&, ui::Context<TerminalView>&) {
+  return std::nullopt;
 }
 
 }  // namespace views::terminal

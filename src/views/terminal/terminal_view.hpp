@@ -19,7 +19,9 @@
 #include "records/tabs.hpp"
 #include "term/term.hpp"
 #include "theme/colors.hpp"
+#include "ui/input_handler.hpp"
 #include "ui/ui.hpp"
+#include "views/terminal/bench_probe.hpp"
 #include "views/terminal/frame.hpp"
 
 // The view of one terminal whose process runs on the host: it attaches to the host's terminal
@@ -112,8 +114,24 @@ class TerminalView {
   const std::optional<std::string>& hover_text() const { return hover_text_; }
   const std::optional<HoverUnderline>& hover_underline() const { return hover_underline_; }
 
+  // The input method's side: a composition shows at the cursor until it is committed, and the
+  // committed text is typed like keys.
+  std::optional<ui::Utf16Selection> selected_text_range(ui::Window&, ui::Context<TerminalView>&);
+  std::optional<ui::Utf16Range> marked_text_range(ui::Window&, ui::Context<TerminalView>&);
+  std::optional<std::string> text_for_range(ui::Utf16Range, std::optional<ui::Utf16Range>&, ui::Window&,
+                                            ui::Context<TerminalView>&);
+  void replace_text_in_range(std::optional<ui::Utf16Range>, std::string_view text, ui::Window&,
+                             ui::Context<TerminalView>& cx);
+  void replace_and_mark_text_in_range(std::optional<ui::Utf16Range>, std::string_view text,
+                                      std::optional<ui::Utf16Range>, ui::Window&, ui::Context<TerminalView>& cx);
+  void unmark_text(ui::Window&, ui::Context<TerminalView>& cx);
+  std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range, ui::Window&, ui::Context<TerminalView>&);
+  std::optional<std::size_t> character_index_for_point(ui::Point, ui::Window&, ui::Context<TerminalView>&);
+  const std::optional<std::string>& marked_text() const { return marked_text_; }
+
   // For tests and the benchmark.
   const term::Term& term() const { return *term_; }
+  const std::shared_ptr<BenchState>& bench_probe() const { return bench_probe_; }
   std::uint16_t cols() const { return cols_; }
   std::uint16_t rows() const { return rows_; }
   float font_points() const { return font_points_; }
@@ -198,8 +216,13 @@ class TerminalView {
   void apply_path_check(std::vector<std::string> sent, core::Result<std::vector<records::TerminalPathHit>> answer,
                         ui::Context<TerminalView>& cx);
 
+  std::optional<std::string> marked_text_;
+  // Filled only in the first terminal view of a process started with KT_BENCH=1.
+  std::shared_ptr<BenchState> bench_probe_;
+
   std::shared_ptr<const theme::ThemeColors> theme_colors_;
   ui::Subscription activation_subscription_;
+  ui::Subscription focus_subscription_;
   bool subscribed_ = false;
 };
 
