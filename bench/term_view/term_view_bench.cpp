@@ -17,6 +17,8 @@
 #include <fstream>
 #include <random>
 
+#include <unistd.h>
+
 #include <QtGui/QFont>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
@@ -25,6 +27,7 @@
 #include <sodium.h>
 
 #include "api/shell_socket.hpp"
+#include "core/base64.hpp"
 #include "remote/noise.hpp"
 #include "remote/relay.hpp"
 #include "remote/tunnel.hpp"
@@ -383,6 +386,66 @@ void BM_RawCipherPass(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * total_size(pieces)));
 }
 BENCHMARK(BM_RawCipherPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- Typing and memory ------------------------------------------------------------------------
+
+// A key press on the window to its input message queued for the host's terminal: the UI
+// thread's share of typing (the goal is under 0.5 ms).
+void BM_TypingKeyToSocket(benchmark::State& state) {
+  HostRig rig;
+  auto [window, view] = rig.t.open<TerminalView>({1440, 900}, [&](ui::Context<TerminalView>& cx) {
+    auto client = views::host_api(cx.app());
+    return TerminalView([client](std::uint16_t c, std::uint16_t r) { return api::client::pane_shell_attach_path(client, "typing", c, r); }, cx);
+  });
+  window.draw();
+  const auto& v = rig.t.app().read(view);
+  for (int i = 0; i < 2000 && !(v.attached() && v.resume_point()); ++i) {
+    rig.t.run_for(5ms);
+    window.draw_if_dirty();
+  }
+  if (!v.attached()) {
+    state.SkipWithError("the terminal did not attach");
+    return;
+  }
+  window.window().focus(v.focus_handle());
+  for (auto _ : state) window.type("a");
+  // Let the shell's echo come back and be painted, so the next run starts quiet.
+  rig.t.run_for(50ms);
+  window.draw_if_dirty();
+}
+BENCHMARK(BM_TypingKeyToSocket)->Unit(benchmark::kMicrosecond);
+
+std::size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Ten terminal cores with 10,000 lines of scroll-back each: the memory they hold beyond the
+// process before them (the goal is under 120 MB).
+void BM_TenTerminalsOfFullScrollback(benchmark::State& state) {
+  std::string lines;
+  std::mt19937 rng(5);
+  for (int i = 0; i < 10'100; ++i) {
+    lines += "\x1b[38;5;" + std::to_string(rng() % 256) + "mline " + std::to_string(i) + "\x1b[0m ";
+    lines += std::string(20 + rng() % 50, static_cast<char>('a' + rng() % 26));
+    lines += "\r\n";
+  }
+  double megabytes = 0;
+  for (auto _ : state) {
+    const std::size_t before = resident_bytes();
+    std::vector<std::unique_ptr<term::Term>> terms;
+    for (int i = 0; i < 10; ++i) {
+      terms.push_back(std::make_unique<term::Term>(term::Config{}, 80, 24));
+      terms.back()->feed(lines);
+    }
+    megabytes = static_cast<double>(resident_bytes() - std::min(before, resident_bytes())) / (1 << 20);
+    benchmark::DoNotOptimize(terms.back()->history_size());
+  }
+  state.counters["MB"] = megabytes;
+}
+BENCHMARK(BM_TenTerminalsOfFullScrollback)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "api/client.hpp"
 
+#include "core/switch_trace.hpp"
+
 #include <cerrno>
 #include <cstring>
 #include "api/icon.hpp"
@@ -99,6 +101,7 @@ core::Result<std::string> read_body(const Client& client, std::string_view path)
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   spdlog::trace("api GET {} took {:.1f} ms", path, static_cast<double>(elapsed.count()) / 1000.0);
+  switch_trace::log_api_get(path, elapsed);
   auto checked = check_status(client, "GET", path, std::move(*answer));
   if (!checked) return std::unexpected(std::move(checked.error()));
   return std::move(checked->body);

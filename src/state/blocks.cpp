@@ -62,4 +62,18 @@ std::optional<std::vector<Alignment>> parse_alignment_cells(const std::vector<st
   return out;
 }
 
+void push_inline_span(std::vector<InlineSpan>& spans, std::uint64_t start, std::uint64_t end,
+                      const InlineStyle& style) {
+  if (start >= end) return;
+  if (!spans.empty()) {
+    InlineSpan& last = spans.back();
+    if (!last.syntax && last.bold == style.bold && last.italic == style.italic && last.code == style.code &&
+        last.strike == style.strike && last.link == style.link && last.end == start) {
+      last.end = end;
+      return;
+    }
+  }
+  spans.push_back(InlineSpan{style.link, style.bold, style.italic, style.code, style.strike, start, end, false});
+}
+
 }  // namespace state::blocks

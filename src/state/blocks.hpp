@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -35,5 +36,34 @@ enum class Alignment : std::uint8_t { None, Left, Center, Right };
 // The cells of a table's alignment row ("---", ":--", "--:", ":-:"); nothing when a cell is not
 // one, so the row is not an alignment row.
 std::optional<std::vector<Alignment>> parse_alignment_cells(const std::vector<std::string_view>& cells);
+
+// The style of a run of markdown text: its link target (absent for no link; a present empty
+// target is a link) and four flags.
+struct InlineStyle {
+  std::optional<std::string> link;
+  bool bold = false;
+  bool italic = false;
+  bool code = false;
+  bool strike = false;
+};
+
+// One entry of the inline parser's span list over the markdown text, by byte offsets [start,
+// end). Syntax spans cover markup characters and are dropped by the rich-text conversion.
+struct InlineSpan {
+  std::optional<std::string> link;
+  bool bold = false;
+  bool italic = false;
+  bool code = false;
+  bool strike = false;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  bool syntax = false;
+  bool operator==(const InlineSpan&) const = default;
+};
+
+// A run of text: makes the last span longer when it is a text span of the same style ending
+// where the run starts, else appends a text span; an empty or reversed run changes nothing.
+void push_inline_span(std::vector<InlineSpan>& spans, std::uint64_t start, std::uint64_t end,
+                      const InlineStyle& style);
 
 }  // namespace state::blocks

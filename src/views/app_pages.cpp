@@ -2,6 +2,7 @@
 // workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
 // the page history.
 #include "remote/registry.hpp"
+#include "core/switch_trace.hpp"
 #include "core/overloaded.hpp"
 #include "api/client_spaces.hpp"
 #include "json/json.hpp"
@@ -303,6 +304,7 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
   std::visit(core::Overloaded{
                  [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
                  [&](const sidebar_event::OpenSpace& e) {
+                   switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
                    const Sidebar& s = sidebar_.read(cx.app());
                    const auto space = s.find_space(e.space);
                    show_page(PageKind::Workbench,

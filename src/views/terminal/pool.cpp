@@ -1,5 +1,7 @@
 #include "views/terminal/pool.hpp"
 
+#include "core/switch_trace.hpp"
+
 #include <algorithm>
 
 #include "views/host_session.hpp"
@@ -72,6 +74,7 @@ std::optional<ui::View<TerminalView>> pane_terminal(const std::string& key, ui::
   const std::string id = key.substr(6);
   auto pool = pool_for(window, app);
   return pool->terminal(key, [&] {
+    switch_trace::log_terminal_view_new(key);
     return app.new_view<TerminalView>([&](ui::Context<TerminalView>& cx) {
       auto client = views::host_api(cx.app());
       return TerminalView(

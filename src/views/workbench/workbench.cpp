@@ -12,6 +12,7 @@
 #include "api/client_close_tab.hpp"
 #include "api/client_tabs.hpp"
 #include "core/clock.hpp"
+#include "core/switch_trace.hpp"
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
 #include "views/workbench/wake.hpp"
@@ -38,6 +39,7 @@ Workbench::Workbench(api::client::Client api, Start start, WorkbenchContext& cx)
     : api_(std::move(api)),
       space_(std::move(start.space)),
       ancestors_(std::move(start.ancestors)) {
+  switch_trace::log_workbench_new(space_.id);
   tabs_ = space_.tabs;
   focus_.active_tab = std::move(start.active_tab);
   focus_.active_pane = std::move(start.active_pane);
@@ -139,6 +141,7 @@ void Workbench::start_tab_loop(WorkbenchContext& cx) {
 }
 
 void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, WorkbenchContext& cx) {
+  if (answer) switch_trace::log_tabs_listed(answer->size());
   tabs_answered_ = true;
   if (!answer) {
     if (tabs_.empty()) tab_list_error_ = answer.error().message();
@@ -186,6 +189,7 @@ void Workbench::focus(std::optional<std::string> tab, std::optional<std::string>
 }
 
 void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx) {
+  switch_trace::mark_switch("tab " + tab_id);
   set_canvas_mode(false, cx);
   focus_.active_tab = tab_id;
   focus_.active_pane = std::move(pane_id);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/issues.hpp"
+#include "records/tabs.hpp"
+#include "records/workspaces.hpp"
+
+// Walks over host records that several views share: ids in a space tree, the terminal-pool keys
+// of panes that left a tab list, and the first pull-request link of a run of issues.
+namespace records {
+
+// Whether the space or any space below it has exactly that id; depth first, a space before its
+// children, stopping at the first match.
+bool has_id_in_tree(const SpaceSummary& space, std::string_view id);
+
+// The id of every tab of every space of the trees, each space before its children.
+void insert_tree_tab_ids(std::span<const SpaceSummary> trees, std::set<std::string>& ids);
+// The ids of the first run's tabs, then of every listed space's own tabs, then of the last run's.
+void insert_tab_ids(std::span<const TabSummary> first, std::span<const SpaceSummary> spaces,
+                    std::span<const TabSummary> last, std::set<std::string>& ids);
+// The first tab with that id among the tabs of each space and of its child spaces (each space
+// before its children).
+const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::string_view tab_id);
+
+// The terminal pool's key of a pane: "chat:<conversation>" for a chat, "agent:<conversation>" for
+// an agent's terminal, "shell:<pane>" without a conversation.
+std::string pane_pool_key(const PaneSummary& pane);
+// The pool keys of the panes of `before` that no pane of `after` has, in pane order.
+std::vector<std::string> gone_pool_keys(std::span<const TabSummary> before, std::span<const TabSummary> after);
+
+// The first pull-request link among the links of the issues, in the order given.
+std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std::span<const IssueEntry> middle,
+                                          std::span<const IssueEntry> last);
+
+}  // namespace records

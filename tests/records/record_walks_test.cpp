@@ -1,0 +1,82 @@
+#include "records/record_walks.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace records;
+
+SpaceSummary space(std::string id, std::vector<std::string> tabs = {}, std::vector<SpaceSummary> children = {}) {
+  SpaceSummary s;
+  s.id = std::move(id);
+  for (auto& t : tabs) {
+    TabSummary tab;
+    tab.id = std::move(t);
+    s.tabs.push_back(std::move(tab));
+  }
+  s.children = std::move(children);
+  return s;
+}
+
+TEST(RecordWalks, IdInATree) {
+  const SpaceSummary tree = space("root", {}, {space("a", {}, {space("a1", {}, {space("deep")})}), space("b")});
+  const struct {
+    std::string_view id;
+    bool found;
+  } cases[] = {{"root", true}, {"a", true}, {"deep", true}, {"b", true}, {"B", false}, {"", false}, {"a1 ", false}};
+  for (const auto& c : cases) EXPECT_EQ(has_id_in_tree(tree, c.id), c.found) << c.id;
+  EXPECT_TRUE(has_id_in_tree(space(""), "")) << "an empty id matches only an empty id";
+  EXPECT_FALSE(has_id_in_tree(space("x"), ""));
+}
+
+TEST(RecordWalks, TabIdsAndLookupsVisitASpaceBeforeItsChildren) {
+  const std::vector<SpaceSummary> trees = {space("s1", {"t1"}, {space("s1a", {"dup", "t2"})}), space("s2", {"dup", "t3"})};
+  std::set<std::string> ids = {"kept"};
+  insert_tree_tab_ids(trees, ids);
+  EXPECT_EQ(ids, (std::set<std::string>{"kept", "t1", "dup", "t2", "t3"}));
+
+  // The first "dup" met is the child space's, which comes before the second root.
+  const TabSummary* dup = find_tab_in_tree(trees, "dup");
+  ASSERT_NE(dup, nullptr);
+  EXPECT_EQ(dup, &trees[0].children[0].tabs[0]);
+  EXPECT_EQ(find_tab_in_tree(trees, "none"), nullptr);
+
+  std::set<std::string> flat;
+  const std::vector<TabSummary> first = trees[0].tabs, last = trees[1].tabs;
+  insert_tab_ids(first, std::vector<SpaceSummary>{trees[0].children[0]}, last, flat);
+  EXPECT_EQ(flat, (std::set<std::string>{"t1", "dup", "t2", "t3"}));
+}
+
+TEST(RecordWalks, PoolKeysOfPanesThatLeft) {
+  auto pane = [](std::string id, std::optional<std::string> conversation, std::optional<ConversationMode> mode) {
+    PaneSummary p;
+    p.id = std::move(id);
+    p.conversation_id = std::move(conversation);
+    p.mode = mode;
+    return p;
+  };
+  EXPECT_EQ(pane_pool_key(pane("p1", std::nullopt, std::nullopt)), "shell:p1");
+  EXPECT_EQ(pane_pool_key(pane("p2", "c1", ConversationMode::Chat)), "chat:c1");
+  EXPECT_EQ(pane_pool_key(pane("p3", "c1", ConversationMode::Terminal)), "agent:c1");
+  EXPECT_EQ(pane_pool_key(pane("p4", "c1", std::nullopt)), "agent:c1");
+
+  TabSummary before1, before2, after;
+  before1.panes = {pane("p1", std::nullopt, std::nullopt), pane("p2", "c1", ConversationMode::Chat)};
+  before2.panes = {pane("p3", "c1", ConversationMode::Terminal), pane("p5", std::nullopt, std::nullopt)};
+  // p5 moved to another tab: still there; the chat and the agent's terminal of c1 are two keys.
+  after.panes = {pane("p5", std::nullopt, std::nullopt), pane("p9", "c1", ConversationMode::Chat)};
+  EXPECT_EQ(gone_pool_keys(std::vector{before1, before2}, std::vector{after}),
+            (std::vector<std::string>{"shell:p1", "agent:c1"}));
+}
+
+TEST(RecordWalks, FirstPullRequestLinkInRunOrder) {
+  IssueEntry plain, with_pr, later;
+  plain.links = {IssueLink(IssueLink::Url{"https://example.com", std::nullopt})};
+  with_pr.links = {IssueLink(IssueLink::Pr{"s1", 7, ""}), IssueLink(IssueLink::Pr{"s1", 8, ""})};
+  later.links = {IssueLink(IssueLink::Pr{"s2", 1, ""})};
+  EXPECT_EQ(next_pr_link(std::vector{plain}, std::vector{later}, std::vector{with_pr})->number, 1u);
+  EXPECT_EQ(next_pr_link(std::vector{plain, with_pr}, {}, std::vector{later})->number, 7u);
+  EXPECT_FALSE(next_pr_link(std::vector{plain}, {}, {}));
+}
+
+}  // namespace
