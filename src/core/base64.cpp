@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace core {
 
@@ -26,8 +28,10 @@ std::string base64_encode(std::string_view bytes, Base64 variant) {
   const char* a = variant == Base64::UrlNoPadding ? kUrl : kStd;
   const std::size_t full = bytes.size() / 3 * 3;
   std::string out;
-  out.resize((bytes.size() + 2) / 3 * 4);
-  char* o = out.data();
+  // Written in place: no zero fill first, as the relay's megabytes pass here.
+  const std::size_t size = (bytes.size() + 2) / 3 * 4;
+  out.resize_and_overwrite(size, [&](char* o0, std::size_t) {
+  char* o = o0;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
   for (std::size_t i = 0; i < full; i += 3) {
     const std::uint32_t n = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
@@ -45,7 +49,9 @@ std::string base64_encode(std::string_view bytes, Base64 variant) {
     *o++ = rest == 2 ? a[(n >> 6) & 63] : '=';
     *o++ = '=';
   }
-  if (variant == Base64::UrlNoPadding) out.resize(static_cast<std::size_t>(o - out.data()) - (rest ? 3 - rest : 0));
+  if (variant == Base64::UrlNoPadding) return static_cast<std::size_t>(o - o0) - (rest ? 3 - rest : 0);
+  return size;
+  });
   return out;
 }
 
@@ -64,13 +70,18 @@ Result<std::string> base64_decode(std::string_view text, Base64 variant) {
   }
   if (len % 4 == 1) return fail("invalid Base64 length");
   std::string out;
-  out.resize(len / 4 * 3 + (len % 4 ? len % 4 - 1 : 0));
-  char* o = out.data();
+  std::optional<std::string> error;
+  // Written in place: no zero fill first, as the relay's megabytes pass here.
+  out.resize_and_overwrite(len / 4 * 3 + (len % 4 ? len % 4 - 1 : 0), [&](char* o0, std::size_t) -> std::size_t {
+  char* o = o0;
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
   for (; i + 4 <= len; i += 4) {
     const int a = t.v[in[i]], b = t.v[in[i + 1]], c = t.v[in[i + 2]], d = t.v[in[i + 3]];
-    if ((a | b | c | d) < 0) return fail(fmt::format("invalid Base64 at offset {}", i));
+    if ((a | b | c | d) < 0) {
+      error = fmt::format("invalid Base64 at offset {}", i);
+      return 0;
+    }
     const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
     *o++ = static_cast<char>(n >> 16);
     *o++ = static_cast<char>(n >> 8);
@@ -79,17 +90,23 @@ Result<std::string> base64_decode(std::string_view text, Base64 variant) {
   const std::size_t rest = len - i;
   if (rest) {
     const int a = t.v[in[i]], b = t.v[in[i + 1]], c = rest == 3 ? t.v[in[i + 2]] : 0;
-    if ((a | b | c) < 0) return fail(fmt::format("invalid Base64 at offset {}", i));
     // The bits past the last whole byte must be zero (canonical form).
-    if (variant != Base64::Lenient && ((rest == 2 && (b & 15)) || (rest == 3 && (c & 3))))
-      return fail(fmt::format("invalid Base64 at offset {}", i));
+    if ((a | b | c) < 0 ||
+        (variant != Base64::Lenient && ((rest == 2 && (b & 15)) || (rest == 3 && (c & 3))))) {
+      error = fmt::format("invalid Base64 at offset {}", i);
+      return 0;
+    }
     const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
     *o++ = static_cast<char>(n >> 16);
     if (rest == 3) *o++ = static_cast<char>(n >> 8);
   }
-  if (variant == Base64::Standard && rest != 0 && 4 - rest != pad) return fail("invalid Base64: bad padding");
-  if (variant == Base64::Standard && rest == 0 && pad != 0) return fail("invalid Base64: bad padding");
-  out.resize(static_cast<std::size_t>(o - out.data()));
+  if (variant == Base64::Standard && ((rest != 0 && 4 - rest != pad) || (rest == 0 && pad != 0))) {
+    error = "invalid Base64: bad padding";
+    return 0;
+  }
+  return static_cast<std::size_t>(o - o0);
+  });
+  if (error) return fail(std::move(*error));
   return out;
 }
 

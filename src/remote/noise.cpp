@@ -139,14 +139,18 @@ core::Result<std::string> encrypt_frame(NoiseCipher& cipher, std::string_view ad
   if (cipher.n == std::numeric_limits<std::uint64_t>::max())
     return core::fail("Noise nonce exhausted");
   ensure_sodium();
-  std::string out(plaintext.size() + kTagSize, '\0');
-  unsigned long long len = 0;
+  std::string out;
+  bool sealed = false;
   const auto nonce = nonce_of(cipher.n);
-  if (crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(out.data()), &len,
-                                                u8(plaintext), plaintext.size(), u8(ad), ad.size(),
-                                                nullptr, nonce.data(), cipher.k.data()) != 0)
-    return core::fail("encryption failed");
-  out.resize(len);
+  // Sealed straight into the answer, which is not zero-filled first.
+  out.resize_and_overwrite(plaintext.size() + kTagSize, [&](char* p, std::size_t) -> std::size_t {
+    unsigned long long len = 0;
+    sealed = crypto_aead_chacha20poly1305_ietf_encrypt(reinterpret_cast<unsigned char*>(p), &len, u8(plaintext),
+                                                       plaintext.size(), u8(ad), ad.size(), nullptr, nonce.data(),
+                                                       cipher.k.data()) == 0;
+    return sealed ? static_cast<std::size_t>(len) : 0;
+  });
+  if (!sealed) return core::fail("encryption failed");
   ++cipher.n;
   return out;
 }
@@ -159,14 +163,18 @@ core::Result<std::string> decrypt_frame(NoiseCipher& cipher, std::string_view ad
   if (message.size() < kTagSize)
     return core::fail("the relay channel failed to authenticate a message");
   ensure_sodium();
-  std::string out(message.size() - kTagSize, '\0');
-  unsigned long long len = 0;
+  std::string out;
+  bool opened = false;
   const auto nonce = nonce_of(cipher.n);
-  if (crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(out.data()), &len,
-                                                nullptr, u8(message), message.size(), u8(ad),
-                                                ad.size(), nonce.data(), cipher.k.data()) != 0)
-    return core::fail("the relay channel failed to authenticate a message");
-  out.resize(len);
+  // Opened straight into the answer, which is not zero-filled first.
+  out.resize_and_overwrite(message.size() - kTagSize, [&](char* p, std::size_t) -> std::size_t {
+    unsigned long long len = 0;
+    opened = crypto_aead_chacha20poly1305_ietf_decrypt(reinterpret_cast<unsigned char*>(p), &len, nullptr,
+                                                       u8(message), message.size(), u8(ad), ad.size(),
+                                                       nonce.data(), cipher.k.data()) == 0;
+    return opened ? static_cast<std::size_t>(len) : 0;
+  });
+  if (!opened) return core::fail("the relay channel failed to authenticate a message");
   ++cipher.n;
   return out;
 }

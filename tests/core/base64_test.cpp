@@ -35,3 +35,25 @@ TEST(Base64, LenientTakesWhatTerminalProgramsSend) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every length from empty to past the small-string buffer and past a few blocks: the text is
+// exactly four characters per started three bytes (less the padding without it), and reads back.
+TEST(Base64Lengths, EveryLengthEncodesToItsSizeAndBack) {
+  std::string bytes;
+  for (std::size_t n = 0; n <= 100; ++n) {
+    SCOPED_TRACE(n);
+    const std::string text = core::base64_encode(bytes);
+    EXPECT_EQ(text.size(), (n + 2) / 3 * 4);
+    auto back = core::base64_decode(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, bytes);
+    const std::string url = core::base64_encode(bytes, core::Base64::UrlNoPadding);
+    EXPECT_EQ(url.size(), (n * 4 + 2) / 3);
+    EXPECT_EQ(*core::base64_decode(url, core::Base64::UrlNoPadding), bytes);
+    bytes.push_back(static_cast<char>(n * 37 + 11));
+  }
+}
+
+}  // namespace
