@@ -29,9 +29,18 @@ void UniformList::prepaint(Bounds bounds, Window& w) {
   auto& st = *state_;
   st.item_count = count_;
   const bool visible = !bounds.intersect(w.content_mask()).empty();
-  if (visible) hitbox_ = w.insert_hitbox(bounds, false);
+  if (visible && !in_flow_) hitbox_ = w.insert_hitbox(bounds, false);
+  // In the flow the rows in sight follow the enclosing masks (a scrolled parent), not an offset.
+  float seen_top = 0, seen_height = bounds.size.height;
+  if (in_flow_) {
+    const Bounds seen = bounds.intersect(w.content_mask());
+    seen_top = seen.top() - bounds.top();
+    seen_height = seen.size.height;
+  }
   const bool reuse = visible && kept_ && !items_.empty() && !st.scroll_to && kept_count_ == count_ &&
-                     kept_size_ == bounds.size && kept_offset_ == st.scroll.offset.y && w.reuse_kept(*kept_);
+                     kept_size_ == bounds.size && kept_offset_ == st.scroll.offset.y &&
+                     (!in_flow_ || (kept_seen_top_ == seen_top && kept_seen_height_ == seen_height)) &&
+                     w.reuse_kept(*kept_);
   float h = st.item_height;
   if (!reuse) {
     items_.clear();
@@ -69,10 +78,12 @@ void UniformList::prepaint(Bounds bounds, Window& w) {
     st.scroll_to.reset();
     st.scroll.offset.x = 0;
     st.scroll.offset.y = std::clamp(st.scroll.offset.y, -st.scroll.max_offset.y, 0.0f);
+    if (in_flow_) st.scroll.offset = {};
     if (h > 0 && count_ > 0 && visible) {
-      const float top = -st.scroll.offset.y;
+      const float top = in_flow_ ? seen_top : -st.scroll.offset.y;
+      const float height = in_flow_ ? seen_height : bounds.size.height;
       const auto first = static_cast<std::size_t>(std::floor(top / h));
-      const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((top + bounds.size.height) / h)));
+      const auto last = std::min(count_, static_cast<std::size_t>(std::ceil((top + height) / h)));
       if (first < last) {
         range_ = {first, last};
         items_ = render_(range_, w, w.app());
@@ -87,6 +98,8 @@ void UniformList::prepaint(Bounds bounds, Window& w) {
     kept_size_ = bounds.size;
     kept_offset_ = st.scroll.offset.y;
     kept_count_ = count_;
+    kept_seen_top_ = seen_top;
+    kept_seen_height_ = seen_height;
   } else {
     st.scroll.viewport = bounds;
   }
@@ -99,7 +112,7 @@ void UniformList::prepaint(Bounds bounds, Window& w) {
   }
   w.pop_layout_engine();
   w.pop_content_mask();
-  if (visible)
+  if (visible && !in_flow_)
     detail::register_mouse(w, nullptr, hitbox_, w.global_id(""),
                            std::shared_ptr<ScrollState>(state_, &state_->scroll), false, true);
   w.pop_element_id();

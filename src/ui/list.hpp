@@ -58,6 +58,14 @@ class UniformList : public Element, public Styled<UniformList> {
     handle_ = h;
     return std::move(*this);
   }
+  // The rows take their place in the parent's flow instead of scrolling in the list: the caller
+  // gives the list its full height (rows × row height) and only the rows inside the window's
+  // visible area are rendered, so a long list inside a scrolled panel costs what is in sight.
+  UniformList&& in_flow() {
+    in_flow_ = true;
+    style_.overflow_y = Overflow::Visible;
+    return std::move(*this);
+  }
   LayoutId request_layout(Window& window) override;
   void prepaint(Bounds bounds, Window& window) override;
   void paint(Bounds bounds, Window& window) override;
@@ -84,6 +92,9 @@ class UniformList : public Element, public Styled<UniformList> {
   Size kept_size_;
   float kept_offset_ = 0;
   std::size_t kept_count_ = 0;
+  bool in_flow_ = false;
+  // In the flow: the part of the list that was in sight when the rows were built.
+  float kept_seen_top_ = 0, kept_seen_height_ = 0;
 };
 
 UniformList uniform_list(std::string id, std::size_t count, UniformList::RenderFn render);

@@ -116,6 +116,17 @@ class VasdelApp {
   void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The new-issue form for the workspace given, else the sidebar's current one (nothing without
+  // either); a created issue refreshes the lists, and opens when asked.
+  void open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
+                           std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The start-an-agent form for an issue: the git spaces of its workspace, the space it is linked
+  // to first, and the host's accounts; a started agent's tab opens.
+  void open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A file given to a space: the workbench shown opens it beside its focused pane; else the host
+  // adds it to the space.
+  void add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
+                         ui::Window& window, ui::Context<VasdelApp>& cx);
   // What a page asks of the root view.
   void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,

@@ -61,9 +61,7 @@ void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<
       return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
         if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
       });
-    case K::NewIssue:
-      // The new-issue form comes with the issue pages; until then there is nothing to open.
-      return;
+    case K::NewIssue: return open_new_issue_form(std::nullopt, std::nullopt, std::nullopt, window, cx);
     case K::GoToIssues: return open_page_location(page_location::Issues{"active"}, window, cx);
     case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
     case K::OpenSettings:

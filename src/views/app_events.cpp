@@ -120,12 +120,16 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       if (!woke) co_return;
     }
   }));
-  // B feeds the agent canvas's link curves, which come with their view; until then its messages
-  // are taken and let go.
-  auto drain = [](auto rx) {
+  // B: two agents messaged each other; the canvas shown draws a curve between their cards.
+  auto messages = [](auto rx) {
     return [rx = std::move(rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
-      while (co_await ui::recv(rx)) {
-        if (!view.update(app.app(), [](VasdelApp&, ui::Context<VasdelApp>&) {})) co_return;
+      while (auto message = co_await ui::recv(rx)) {
+        auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+          const canvas::LinkEnd from{message->from.conversation_id, message->from.pane_id};
+          const canvas::LinkEnd to{message->to.conversation_id, message->to.pane_id};
+          (void)pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app());
+        });
+        if (!kept) co_return;
       }
     };
   };
@@ -139,7 +143,7 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       if (!kept) co_return;
     }
   }));
-  event_tasks_.push_back(cx.spawn(drain(std::move(b_rx))));
+  event_tasks_.push_back(cx.spawn(messages(std::move(b_rx))));
   // Pairing links given to the program: the sidebar's "Add host" prompt opens with each one.
   if (auto links = pairing_links::receiver()) {
     event_tasks_.push_back(cx.spawn([links, handle = window_](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {

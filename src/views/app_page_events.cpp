@@ -5,6 +5,7 @@
 #include "api/client_spaces.hpp"
 #include "state/changes.hpp"
 #include "views/app.hpp"
+#include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -77,9 +78,13 @@ void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Co
           [&](const pe::AddHost&) {
             with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
           },
-          // New issues, the start form and adding files come with their views; until then the
-          // request has nothing to act on.
-          [&](const auto&) {},
+          [&](const pe::NewIssue& e) {
+            std::optional<records::IssueStatus> status;
+            if (e.status < std::size(issues::kStatuses)) status = issues::kStatuses[e.status];
+            open_new_issue_form(e.workspace, status, e.parent, window, cx);
+          },
+          [&](const pe::StartAgent& e) { open_start_form(e.issue, window, cx); },
+          [&](const pe::AddFile& e) { add_file_to_space(e.space, std::nullopt, e.path, window, cx); },
       },
       event.event);
 }

@@ -316,4 +316,26 @@ TEST_F(Panel, LibrarySearchFindsAndOpensAnItem) {
   EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/login.ts"});
 }
 
+// A long written-files list builds only the rows in sight; scrolling the details brings the later
+// rows in, and they open their file like the first ones.
+TEST_F(Panel, ALongWrittenFilesListShowsItsRowsAsTheyScrollIn) {
+  open(true);
+  auto s = agent_subject();
+  s.files_written.clear();
+  for (int i = 0; i < 300; ++i) s.files_written.push_back("/src/api/src/file" + std::to_string(1000 + i) + ".ts");
+  set(s);
+  EXPECT_TRUE(w().find("written-file-written-in:src/file1000.ts"));
+  EXPECT_FALSE(w().find("written-file-written-in:src/file1299.ts"));
+  const auto area = w().bounds("details-scroll").value();
+  for (int i = 0; i < 40; ++i) {
+    w().scroll_pixels({area.left() + 100, area.top() + 300}, {0, -400});
+    w().draw();
+  }
+  ASSERT_TRUE(w().find("written-file-written-in:src/file1299.ts"));
+  EXPECT_FALSE(w().find("written-file-written-in:src/file1000.ts"));
+  ASSERT_TRUE(w().click("written-file-written-in:src/file1299.ts"));
+  EXPECT_EQ(opened, std::vector<std::string>{"/src/api/src/file1299.ts"});
+  (void)w().save_png(std::string(VASDEL_BINARY_DIR) + "/views-context-written-scrolled.png");
+}
+
 }  // namespace

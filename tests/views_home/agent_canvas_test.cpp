@@ -353,3 +353,61 @@ TEST_F(AgentCanvasTest, NoCardsAfterLoadingShowsTheEmptyState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasLinkCurves, ProgressAndStreak) {
+  struct Case {
+    double ms;
+    std::optional<float> progress;
+  };
+  for (const auto& c : {Case{0, 0.f}, Case{700, 0.5f}, Case{-5, 0.f}, Case{1400, std::nullopt}, Case{2000, std::nullopt}}) {
+    const auto p = views::canvas::link_curve_progress(c.ms);
+    ASSERT_EQ(p.has_value(), c.progress.has_value()) << c.ms;
+    if (p) {
+      EXPECT_NEAR(*p, *c.progress, 1e-6) << c.ms;
+    }
+  }
+  EXPECT_LT(*views::canvas::link_curve_progress(1399), 1.f);
+  // The streak starts empty at the sender and ends on the whole way's last stretch.
+  EXPECT_EQ(views::canvas::link_streak(0), (std::pair{0.f, 0.f}));
+  const auto [from, to] = views::canvas::link_streak(1);
+  EXPECT_NEAR(from, 1.0f, 1e-5);
+  EXPECT_NEAR(to, 1.0f, 1e-5);
+  const auto [mid_from, mid_to] = views::canvas::link_streak(0.5f);
+  EXPECT_GT(mid_to, mid_from);
+}
+
+// A message between two agents on the canvas runs a curve from the sender's card to the
+// receiver's, hanging below both, and it is gone after 1.4 s; an agent without a card draws none.
+TEST_F(AgentCanvasTest, AMessageBetweenTwoAgentsRunsACurveBetweenTheirCards) {
+  open();
+  give(sample_cards());
+  using views::canvas::LinkEnd;
+  view->update(h.app(), [](AgentCanvas& c, auto& cx) {
+    c.start_link_curve(LinkEnd{"c1", std::nullopt}, LinkEnd{"gone", std::nullopt}, cx);
+  });
+  EXPECT_TRUE(canvas().link_curves().empty());
+
+  view->update(h.app(), [](AgentCanvas& c, auto& cx) {
+    c.start_link_curve(LinkEnd{"c1", std::nullopt}, LinkEnd{std::nullopt, "p4"}, cx);
+  });
+  ASSERT_EQ(canvas().link_curves().size(), 1u);
+  const auto& curve = canvas().link_curves().front();
+  const sc::PlacedCard* sender = nullptr;
+  for (const auto& placed : canvas().layout().cards)
+    if (!sender && placed.card.conversation_id == "c1") sender = &placed;
+  ASSERT_TRUE(sender);
+  EXPECT_FLOAT_EQ(curve.from.x, sender->x + sender->width / 2);
+  EXPECT_FLOAT_EQ(curve.from.y, sender->y + sender->height);
+  EXPECT_GT(curve.control1.y, curve.from.y);
+  EXPECT_GT(curve.control2.y, curve.to.y);
+  h.t.run_for(std::chrono::milliseconds(500));
+  save("link-curve");
+  EXPECT_EQ(canvas().link_curves().size(), 1u);
+  h.t.run_for(std::chrono::milliseconds(1000));
+  window->draw();
+  EXPECT_TRUE(canvas().link_curves().empty());
+}
+
+}  // namespace

@@ -110,6 +110,38 @@ void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
   cx.notify();
 }
 
+std::optional<float> link_curve_progress(double elapsed_ms) {
+  if (elapsed_ms >= 1400) return std::nullopt;
+  return std::min(1.f, static_cast<float>(std::max(0.0, elapsed_ms)) / 1400.f);
+}
+
+std::pair<float, float> link_streak(float t) {
+  // Eased: the streak starts slowly, runs, and slows into the receiving card.
+  const float e = (3 - 2 * t) * t * t * 114;
+  return {std::max(e - 14, 0.f) / 100, std::min(e, 100.f) / 100};
+}
+
+void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& cx) {
+  if (!laid_out_for_) relayout();
+  auto find = [&](const LinkEnd& end) -> const sc::PlacedCard* {
+    for (const auto& placed : layout_.cards) {
+      const auto& card = placed.card;
+      if ((end.conversation_id && card.conversation_id == end.conversation_id) ||
+          (end.pane_id && card.pane_id == end.pane_id))
+        return &placed;
+    }
+    return nullptr;
+  };
+  const auto* a = find(from);
+  const auto* b = find(to);
+  if (!a || !b) return;
+  const sc::CanvasPoint p0{a->x + a->width / 2, a->y + a->height};
+  const sc::CanvasPoint p1{b->x + b->width / 2, b->y + b->height};
+  const float bend = 48 + 0.12f * std::abs(p1.x - p0.x);
+  link_curves_.push_back({p0, {p0.x, p0.y + bend}, {p1.x, p1.y + bend}, p1, core::now()});
+  cx.notify();
+}
+
 void AgentCanvas::relayout() {
   std::optional<std::pair<float, float>> shape;
   // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
@@ -364,8 +396,16 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
 
   // The surface: the dot grid moving with the pan, and the connector lines.
   std::vector<sc::ConnectorPath> connectors = layout_.connectors;
+  // Curves that have run their course go; the others are drawn at their progress.
+  std::vector<std::pair<LinkCurve, float>> curves;
+  {
+    const auto now = core::now();
+    std::erase_if(link_curves_, [&](const LinkCurve& curve) { return !link_curve_progress(core::elapsed_ms(curve.started, now)); });
+    for (const auto& curve : link_curves_) curves.emplace_back(curve, *link_curve_progress(core::elapsed_ms(curve.started, now)));
+  }
   root = std::move(root).child(
-      ui::canvas([cell = viewport_, connectors = std::move(connectors), zoom = zoom_, pan = pan_,
+      ui::canvas([cell = viewport_, connectors = std::move(connectors), curves = std::move(curves), accent = hsla(c.accent()),
+                  zoom = zoom_, pan = pan_,
                   dot = hsla(c.line()), line = hsla(c.fg_faint())](ui::Bounds b, ui::Window& w, ui::App&) {
         if (!*cell || (*cell)->size != b.size) {
           *cell = b;
@@ -386,6 +426,22 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
         const float width = std::max(zoom, 1.f);
         ui::PathStroke stroke{width, {5 * width, 4 * width}};
         for (const auto& path : connectors) w.paint_stroke(to_path(path, zoom, b.origin + pan), stroke, line);
+        // The running link curves: a short streak moving from the sender's card to the receiver's.
+        const auto at = [&](sc::CanvasPoint p) { return ui::Point{b.origin.x + pan.x + p.x * zoom, b.origin.y + pan.y + p.y * zoom}; };
+        for (const auto& [curve, t] : curves) {
+          const auto [t0, t1] = link_streak(t);
+          if (t1 <= t0) continue;
+          ui::Path streak;
+          for (int i = 0; i <= 8; ++i) {
+            const float u = t0 + (t1 - t0) * static_cast<float>(i) / 8, v = 1 - u;
+            const sc::CanvasPoint p{v * v * v * curve.from.x + 3 * v * v * u * curve.control1.x + 3 * v * u * u * curve.control2.x + u * u * u * curve.to.x,
+                                    v * v * v * curve.from.y + 3 * v * v * u * curve.control1.y + 3 * v * u * u * curve.control2.y + u * u * u * curve.to.y};
+            if (i == 0) streak.move_to(at(p));
+            else streak.line_to(at(p));
+          }
+          w.paint_stroke(std::move(streak), ui::PathStroke{2 * zoom, {}}, accent);
+        }
+        if (!curves.empty()) w.request_animation_frame();
       })
           .absolute()
           .size_full());

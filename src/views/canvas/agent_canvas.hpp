@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/clock.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
 #include "state/canvas_layout.hpp"
@@ -17,6 +18,24 @@
 // its tabs, the groups in rows that fit the window. A click on a card asks the owner to open its
 // tab (or the space, for a group card); "Fit to window" brings everything back into view.
 namespace views::canvas {
+
+// One end of a message between two agents: its conversation, its pane, or both.
+struct LinkEnd {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> pane_id;
+};
+
+// A curve drawn for a moment between the cards of two agents that messaged each other, hanging
+// below both (canvas units).
+struct LinkCurve {
+  state::canvas::CanvasPoint from, control1, control2, to;
+  core::Instant started;
+};
+
+// How far a curve has run after `elapsed_ms` (0 to 1); none once it is over (after 1.4 s).
+std::optional<float> link_curve_progress(double elapsed_ms);
+// The part of the curve the moving streak covers at progress `t`, as fractions of its length.
+std::pair<float, float> link_streak(float t);
 
 class AgentCanvas {
  public:
@@ -43,6 +62,10 @@ class AgentCanvas {
   void set_arrangement(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card; kept in the file.
   void toggle_collapsed(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  // A message from one agent to another: a curve runs between their cards (nothing when either
+  // has no card on the canvas).
+  void start_link_curve(const LinkEnd& from, const LinkEnd& to, ui::Context<AgentCanvas>& cx);
+  const std::vector<LinkCurve>& link_curves() const { return link_curves_; }
 
   const std::vector<state::canvas::CanvasCard>& cards() const { return cards_; }
   const state::canvas::CanvasLayout& layout() const { return layout_; }
@@ -77,6 +100,7 @@ class AgentCanvas {
   // are kept after that.
   bool fit_pending_ = true;
   std::optional<ui::Point> drag_from_;
+  std::vector<LinkCurve> link_curves_;
 };
 
 // The cards of a space and the spaces nested in it: one group card each, the space first.

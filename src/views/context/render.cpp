@@ -7,6 +7,7 @@
 #include "state/last_action.hpp"
 #include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
+#include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -31,6 +32,59 @@ bool studio_mode() { return state::page_prefs::current_app_mode() == records::Ap
 std::string_view view_key(ContextView v) { return v == ContextView::Codebase ? "codebase" : "library"; }
 
 }  // namespace
+
+// One row of a written-files list: a folder (its key toggles it) or a file (its id and full path).
+struct WrittenRow {
+  bool folder = false;
+  bool open = false;
+  std::string key;  // folder: the collapse key; file: the element id
+  std::string name;
+  std::string full;  // folder: its tooltip; file: the path opened
+  float indent = 0;
+  std::optional<std::string> conversation;
+};
+
+ui::AnyElement render_written_row(const WrittenRow& r, const std::string& space, const ui::WeakView<ContextPanel>& weak,
+                                  ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id(r.folder ? "written-folder-" + r.key : r.key)
+                 // Built apart from the panel's text style, so it is given here.
+                 .text_size(look.px(12))
+                 .text_color(hsla(c.fg()))
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(6))
+                 .h(look.px(24))
+                 .pl(look.px(r.indent))
+                 .pr(ui::rems(0.5f))
+                 .rounded(look.px(6))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  if (r.folder) {
+    row = std::move(row)
+              .child(blocks::make_caret_icon(app, r.open))
+              .child(blocks::make_icon("folder", 14 * look.z, hsla(c.fg_subtle())))
+              .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
+              .on_click([weak, key = r.key](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+                  panel.toggle_written_folder(key, pcx);
+                });
+              });
+    return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + r.key, r.full);
+  }
+  row = std::move(row)
+            .child(blocks::make_icon("document", 14 * look.z, hsla(c.fg_faint())))
+            .child(ui::div().min_w(ui::px(0)).flex_grow(1).truncate().child(ui::text(r.name)))
+            .on_click([weak, space, conversation = r.conversation, full = r.full](const ui::ClickEvent& e, ui::Window&,
+                                                                                   ui::App& a) {
+              (void)weak.update(a, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+                panel.emit_open_file(space, conversation, full, e.click_count() > 1, pcx);
+              });
+            });
+  return blocks::with_text_tooltip(std::move(row), r.key + "-tip", r.full);
+}
 
 struct PanelRender {
   ContextPanel& p;
@@ -447,45 +501,23 @@ struct PanelRender {
       if (auto it = conversations.find(path); it != conversations.end()) return it->second;
       return subject.conversation_id;
     };
-    auto file_row = [&](std::string id, std::string name, std::string full, float indent) {
-      auto row = ui::div()
-                     .id(id)
-                     .flex_row()
-                     .items_center()
-                     .gap(px(6))
-                     .h(px(24))
-                     .pl(px(indent))
-                     .pr(ui::rems(0.5f))
-                     .rounded(px(6))
-                     .cursor_pointer()
-                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                     .child(blocks::make_icon("document", 14 * z(), hsla(c().fg_faint())))
-                     .child(ui::div().min_w(px(0)).flex_grow(1).truncate().child(ui::text(std::move(name))))
-                     .on_click(cx.listener([space = subject.space_id, conversation = conversation_of(full), full](
-                                               ContextPanel& panel, const ui::ClickEvent& e, ui::Window&,
-                                               ui::Context<ContextPanel>& pcx) {
-                       panel.emit_open_file(space, conversation, full, e.click_count() > 1, pcx);
-                     }));
-      return blocks::with_text_tooltip(std::move(row), id + "-tip", full);
-    };
-    auto folder_row = [&](std::string key, std::string name, std::string tip, bool open, float indent) {
-      auto row = ui::div()
-                     .id("written-folder-" + key)
-                     .flex_row()
-                     .items_center()
-                     .gap(px(6))
-                     .h(px(24))
-                     .pl(px(indent))
-                     .pr(ui::rems(0.5f))
-                     .rounded(px(6))
-                     .cursor_pointer()
-                     .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                     .child(blocks::make_caret_icon(cx.app(), open))
-                     .child(blocks::make_icon("folder", 14 * z(), hsla(c().fg_subtle())))
-                     .child(ui::div().min_w(px(0)).flex_grow(1).truncate().child(ui::text(std::move(name))))
-                     .on_click(cx.listener([key](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
-                                                 ui::Context<ContextPanel>& pcx) { panel.toggle_written_folder(key, pcx); }));
-      return blocks::with_text_tooltip(std::move(row), "written-folder-tip-" + key, std::move(tip));
+    // Both lists are flat runs of 24 px rows; only the rows in sight are built, so an agent that
+    // wrote hundreds of files costs what the panel shows.
+    auto rows_list = [&](std::string id, std::vector<WrittenRow> rows) {
+      const std::size_t count = rows.size();
+      auto shared = std::make_shared<const std::vector<WrittenRow>>(std::move(rows));
+      return ui::uniform_list(std::move(id), count,
+                              [shared, weak = cx.weak_view(), space = subject.space_id](
+                                  ui::ItemRange range, ui::Window&, ui::App& app) {
+                                std::vector<ui::AnyElement> out;
+                                out.reserve(range.size());
+                                for (std::size_t i = range.start; i < range.end && i < shared->size(); ++i)
+                                  out.push_back(render_written_row((*shared)[i], space, weak, app));
+                                return out;
+                              })
+          .in_flow()
+          .h(px(24 * static_cast<float>(count)))
+          .mx(px(-8));
     };
     auto heading = [&](std::string text) {
       return ui::div().text_size(px(12)).text_color(hsla(c().fg_faint())).child(ui::text(std::move(text)));
@@ -504,33 +536,36 @@ struct PanelRender {
       const auto rows = tree_rows(tree, [&](const std::string& folder) {
         return !p.collapsed_written_folders_.contains(in_key + folder);
       });
-      auto list = ui::div().flex_col().mx(px(-8));
+      std::vector<WrittenRow> list;
+      list.reserve(rows.size());
       for (const auto& row : rows) {
         const float indent = 12 * static_cast<float>(row.depth) + 8;
         if (row.folder) {
-          std::string root = subject.written_root;
-          list = std::move(list).child(folder_row(in_key + row.path, row.name, root + "/" + row.path, row.open, indent));
+          list.push_back({true, row.open, in_key + row.path, row.name, subject.written_root + "/" + row.path, indent, {}});
         } else {
           auto it = full_of.find(row.path);
-          const std::string full = it == full_of.end() ? row.path : it->second;
-          list = std::move(list).child(file_row("written-file-" + in_key + row.path, row.name, full, indent));
+          std::string full = it == full_of.end() ? row.path : it->second;
+          auto conversation = conversation_of(full);
+          list.push_back({false, false, "written-file-" + in_key + row.path, row.name, std::move(full), indent,
+                          std::move(conversation)});
         }
       }
-      result = std::move(result).child(std::move(part).child(std::move(list)));
+      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-in-rows", std::move(list))));
     }
     if (!split.outside.empty()) {
       auto part = ui::div().flex_col().gap(px(8));
       if (!split.inside.empty()) part = std::move(part).child(heading("Outside " + subject.place_name));
-      auto list = ui::div().flex_col().mx(px(-8));
+      std::vector<WrittenRow> list;
       for (const auto& group : split.outside) {
         const std::string key = prefix + "-out:" + group.folder;
         const bool open = !p.collapsed_written_folders_.contains(key);
-        list = std::move(list).child(folder_row(key, group.display, group.folder, open, 8));
+        list.push_back({true, open, key, group.display, group.folder, 8, {}});
         if (!open) continue;
         for (const auto& f : group.files)
-          list = std::move(list).child(file_row("written-file-" + prefix + "-out:" + f.path, f.name, f.path, 20));
+          list.push_back({false, false, "written-file-" + prefix + "-out:" + f.path, f.name, f.path, 20,
+                          conversation_of(f.path)});
       }
-      result = std::move(result).child(std::move(part).child(std::move(list)));
+      result = std::move(result).child(std::move(part).child(rows_list(prefix + "-out-rows", std::move(list))));
     }
     return result;
   }

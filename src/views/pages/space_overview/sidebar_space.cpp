@@ -43,4 +43,13 @@ bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::str
   return reloaded;
 }
 
+bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app) {
+  auto overview = page.downcast<SpaceOverviewPage>();
+  if (!overview) return false;
+  const auto& p = overview->read(app);
+  if (p.mode() != ViewMode::Canvas || !p.canvas()) return false;
+  p.canvas()->update(app, [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& cx) { c.start_link_curve(from, to, cx); });
+  return true;
+}
+
 }  // namespace views::pages::space_overview

@@ -5,6 +5,8 @@
 
 #include "ui/ui.hpp"
 
+#include "views/canvas/agent_canvas.hpp"
+
 namespace views {
 class Sidebar;
 }
@@ -18,5 +20,9 @@ bool push_sidebar_space(const ui::AnyView& page, const Sidebar& sidebar, ui::App
 // The host said the code of `space_ids` changed: when `page` is a space overview of one of them
 // with its graph built, the graph reads the code again. Gives whether it did.
 bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::string>& space_ids, ui::App& app);
+
+// Two agents messaged each other: when `page` is a space overview showing its canvas, a curve runs
+// between their cards. Gives whether the page took it.
+bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app);
 
 }  // namespace views::pages::space_overview

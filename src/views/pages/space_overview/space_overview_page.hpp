@@ -78,6 +78,7 @@ class SpaceOverviewPage {
   bool has_graph_view() const { return graph_.has_value(); }
   bool history() const { return history_; }
   const api::client::Client& api() const { return api_; }
+  const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return views_.canvas; }
 
  private:
   std::string space_id_;

@@ -1,0 +1,597 @@
+#include "views/issues/issue_forms.hpp"
+
+#include <cctype>
+
+#include "api/client_issues.hpp"
+#include "state/page_prefs.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::issues {
+
+using blocks::hsla;
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
+  while (!s.empty() && space(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && space(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return std::string(s);
+}
+
+const theme::Color& status_color(const theme::ThemeColors& c, records::IssueStatus s) {
+  using S = records::IssueStatus;
+  switch (s) {
+    case S::Backlog: return c.status_backlog();
+    case S::Todo: return c.status_todo();
+    case S::InProgress: return c.status_in_progress();
+    case S::InReview: return c.status_in_review();
+    case S::Done: return c.status_done();
+    case S::Canceled: return c.status_canceled();
+  }
+  return c.fg_subtle();
+}
+
+const theme::Color& priority_color(const theme::ThemeColors& c, records::IssuePriority p) {
+  using P = records::IssuePriority;
+  if (p == P::None) return c.fg_subtle();
+  if (p == P::Urgent) return c.priority_urgent();
+  return c.priority();
+}
+
+// A button that shows a choice and opens its menu below it.
+ui::Div select_button(const blocks::Look& look, std::string id, ui::AnyElement icon, std::string label) {
+  return ui::div()
+      .id(std::move(id))
+      .flex_row()
+      .items_center()
+      .gap(look.px(6))
+      .h(look.px(26))
+      .px(look.px(8))
+      .rounded(look.px(6))
+      .border(1)
+      .border_color(hsla(look.c().line()))
+      .cursor_pointer()
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_muted()))
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+      .child(std::move(icon))
+      .child(ui::text(std::move(label)))
+      .child(blocks::make_icon("chevron-down", 12 * look.z, hsla(look.c().fg_faint())));
+}
+
+ui::AnyElement error_line(const blocks::Look& look, const std::string& text) {
+  return ui::div()
+      .id("form-error")
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().danger()))
+      .child(ui::text(text).whitespace_normal());
+}
+
+}  // namespace
+
+std::string_view status_label(records::IssueStatus s) {
+  using S = records::IssueStatus;
+  switch (s) {
+    case S::Backlog: return "Backlog";
+    case S::Todo: return "Todo";
+    case S::InProgress: return "In progress";
+    case S::InReview: return "In review";
+    case S::Done: return "Done";
+    case S::Canceled: return "Canceled";
+  }
+  return "Backlog";
+}
+
+std::string_view status_icon(records::IssueStatus s) {
+  using S = records::IssueStatus;
+  switch (s) {
+    case S::Backlog: return "issue-backlog";
+    case S::Todo: return "issue-todo";
+    case S::InProgress: return "issue-in-progress";
+    case S::InReview: return "issue-in-review";
+    case S::Done: return "issue-done";
+    case S::Canceled: return "issue-canceled";
+  }
+  return "issue-backlog";
+}
+
+std::string_view priority_label(records::IssuePriority p) {
+  using P = records::IssuePriority;
+  switch (p) {
+    case P::None: return "No priority";
+    case P::Urgent: return "Urgent";
+    case P::High: return "High";
+    case P::Medium: return "Medium";
+    case P::Low: return "Low";
+  }
+  return "No priority";
+}
+
+std::string_view priority_icon(records::IssuePriority p) {
+  using P = records::IssuePriority;
+  switch (p) {
+    case P::None: return "priority-none";
+    case P::Urgent: return "priority-urgent";
+    case P::High: return "priority-high";
+    case P::Medium: return "priority-medium";
+    case P::Low: return "priority-low";
+  }
+  return "priority-none";
+}
+
+std::string new_issue_form_name(bool sub_issue, bool studio) {
+  return std::string(sub_issue ? "New sub-" : "New ") + (studio ? "request" : "issue");
+}
+
+std::optional<records::NewIssue> new_issue_body(const std::string& workspace_id, std::string_view title,
+                                                const std::string& description, records::IssueStatus status,
+                                                records::IssuePriority priority,
+                                                const std::optional<std::string>& parent_id) {
+  records::NewIssue body;
+  body.title = trimmed(title);
+  if (body.title.empty()) return std::nullopt;
+  body.workspace_id = workspace_id;
+  body.status = status;
+  body.priority = priority;
+  if (!trimmed(description).empty()) body.content = description;
+  body.parent_id = parent_id;
+  return body;
+}
+
+// ---- New issue
+
+NewIssueState::NewIssueState(api::client::Client api, NewIssueRequest request, IssueCreated on_created, ui::Window&,
+                             ui::Context<NewIssueState>& cx)
+    : api_(std::move(api)),
+      request_(std::move(request)),
+      on_created_(std::move(on_created)),
+      workspace_id_(request_.workspace_id),
+      status_(request_.status.value_or(records::IssueStatus::Backlog)) {
+  title_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState s;
+    s.placeholder("Issue title");
+    return s;
+  });
+  description_ = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState s;
+    s.placeholder("Add a description\u2026");
+    s.multi_line(3, 10);
+    return s;
+  });
+}
+
+void NewIssueState::focus_title(ui::Window& window, ui::App& app) {
+  app.update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+}
+
+void NewIssueState::toggle_create_more(ui::Context<NewIssueState>& cx) {
+  create_more_ = !create_more_;
+  cx.notify();
+}
+void NewIssueState::set_workspace(std::string id, ui::Context<NewIssueState>& cx) {
+  workspace_id_ = std::move(id);
+  cx.notify();
+}
+void NewIssueState::set_status(records::IssueStatus s, ui::Context<NewIssueState>& cx) {
+  status_ = s;
+  cx.notify();
+}
+void NewIssueState::set_priority(records::IssuePriority p, ui::Context<NewIssueState>& cx) {
+  priority_ = p;
+  cx.notify();
+}
+
+void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx) {
+  auto& app = cx.app();
+  auto body = new_issue_body(workspace_id_, app.read(title_).text(), app.read(description_).text(), status_, priority_,
+                             request_.parent_id);
+  if (!body || submitting_) return;
+  // A submit that also opens the issue always closes the form.
+  const bool more = !open_after && create_more_;
+  submitting_ = true;
+  error_.reset();
+  cx.notify();
+  cx.spawn([api = api_, body = std::move(*body), more, open_after, handle = window.handle()](
+               ui::WeakView<NewIssueState> view, ui::AsyncApp a) -> ui::Task<> {
+      auto answer = co_await a.background([&] { return api::client::create_issue(api, body); });
+      (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
+        (void)view.update_in(ap, w, [&](NewIssueState& s, ui::Context<NewIssueState>& scx) {
+          s.finish(std::move(answer), more, open_after, w, scx);
+        });
+      });
+    }).detach();
+}
+
+void NewIssueState::finish(core::Result<records::IssueEntry> answer, bool more, bool open_after, ui::Window& window,
+                           ui::Context<NewIssueState>& cx) {
+  if (!answer) {
+    submitting_ = false;
+    error_ = answer.error().message();
+    cx.notify();
+    return;
+  }
+  auto& app = cx.app();
+  if (more) {
+    app.update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+      s.set_text("", icx);
+      s.focus(window, icx);
+    });
+    app.update_in(description_, &window,
+                  [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+    submitting_ = false;
+    cx.notify();
+    if (on_created_) on_created_(*answer, false, window, app);
+    return;
+  }
+  auto on_created = on_created_;
+  ui::kit::close_dialog(window);
+  if (on_created) on_created(*answer, open_after, window, app);
+}
+
+ui::AnyElement NewIssueState::render(ui::Window& window, ui::Context<NewIssueState>& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool sub = request_.parent_id.has_value();
+
+  // The header: the workspace (a menu when there is a choice), "›", the form's name.
+  std::string ws_name = "Workspace";
+  for (const auto& w : request_.workspaces)
+    if (w.id == workspace_id_) ws_name = w.name;
+  const auto initial = [&] {
+    return ui::div()
+                           .flex()
+                           .items_center()
+                           .justify_center()
+                           .size(look.px(16))
+                           .rounded(look.px(4))
+                           .bg(hsla(c.control()))
+                           .text_size(look.px(11))
+                           .child(ui::text(ws_name.empty() ? std::string("?") : ws_name.substr(0, 1)));
+  };
+  ui::AnyElement workspace;
+  if (sub || request_.workspaces.size() < 2) {
+    workspace = ui::div().id("new-issue-workspace-name").flex_row().items_center().gap(look.px(6)).child(initial()).child(ui::text(ws_name));
+  } else {
+    workspace = select_button(look, "new-issue-workspace", initial(), ws_name)
+                    .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w,
+                                             ui::Context<NewIssueState>& scx) {
+                      std::vector<menu::MenuEntry> entries;
+                      for (const auto& ws : s.request_.workspaces)
+                        entries.push_back(menu::MenuEntry::item(ws.name).with_check(ws.id == s.workspace_id_).on_select(
+                            [weak = scx.weak_view(), id = ws.id](ui::Window&, ui::App& app) {
+                              (void)weak.update(app, [&](NewIssueState& st, ui::Context<NewIssueState>& c2) { st.set_workspace(id, c2); });
+                            }));
+                      menu::open_popup_menu_at(s.menu_, e.down.position, ui::Corner::TopLeft, std::move(entries), w, scx);
+                    }));
+  }
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(std::move(workspace))
+                    .child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text("\u203a")))
+                    .child(ui::div().id("new-issue-name").text_color(hsla(c.fg_muted())).child(ui::text(new_issue_form_name(sub, studio))));
+
+  auto status_picker =
+      select_button(look, "new-issue-status", blocks::make_icon(status_icon(status_), 14 * look.z, hsla(status_color(c, status_))),
+                    std::string(status_label(status_)))
+          .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
+            std::vector<menu::MenuEntry> entries;
+            for (auto st : kStatuses)
+              entries.push_back(menu::MenuEntry::item(std::string(status_label(st)))
+                                    .with_icon(menu::MenuIcon::named(std::string(status_icon(st))))
+                                    .with_check(st == s.status_)
+                                    .on_select([weak = scx.weak_view(), st](ui::Window&, ui::App& app) {
+                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_status(st, c2); });
+                                    }));
+            menu::open_popup_menu_at(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
+          }));
+  auto priority_picker =
+      select_button(look, "new-issue-priority",
+                    blocks::make_icon(priority_icon(priority_), 16 * look.z, hsla(priority_color(c, priority_))),
+                    std::string(priority_label(priority_)))
+          .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent& e, ui::Window& w, ui::Context<NewIssueState>& scx) {
+            std::vector<menu::MenuEntry> entries;
+            for (auto p : kPriorities)
+              entries.push_back(menu::MenuEntry::item(std::string(priority_label(p)))
+                                    .with_icon(menu::MenuIcon::named(std::string(priority_icon(p))))
+                                    .with_check(p == s.priority_)
+                                    .on_select([weak = scx.weak_view(), p](ui::Window&, ui::App& app) {
+                                      (void)weak.update(app, [&](NewIssueState& x, ui::Context<NewIssueState>& c2) { x.set_priority(p, c2); });
+                                    }));
+            menu::open_popup_menu_at(s.menu_, e.down.position, ui::Corner::BottomLeft, std::move(entries), w, scx);
+          }));
+
+  auto box = ui::div().flex().items_center().justify_center().size(look.px(14)).rounded(look.px(4)).border(1);
+  box = create_more_ ? std::move(box).bg(hsla(c.accent())).border_color(hsla(c.accent())).child(
+                           blocks::make_icon("check", 12 * look.z, hsla(c.on_accent())))
+                     : std::move(box).border_color(hsla(c.line()));
+  auto more = ui::div()
+                  .id("new-issue-more")
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .mr(ui::rems(0.5f))
+                  .cursor_pointer()
+                  .text_size(look.px(12))
+                  .text_color(hsla(c.fg_subtle()))
+                  .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
+                  .child(std::move(box))
+                  .child(ui::text("Create more"))
+                  .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent&, ui::Window&, ui::Context<NewIssueState>& scx) {
+                    s.toggle_create_more(scx);
+                  }));
+
+  auto footer = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .justify_end()
+                    .gap(ui::rems(0.5f))
+                    .child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).mr_auto().child(std::move(status_picker)).child(std::move(priority_picker)))
+                    .child(std::move(more))
+                    .child(ui::kit::button("new-issue-cancel", "Cancel").ghost().on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+                      ui::kit::close_dialog(w);
+                    }))
+                    .child(ui::kit::button("new-issue-create", "Create issue")
+                               .primary()
+                               .disabled(submitting_)
+                               .on_click(cx.listener([](NewIssueState& s, const ui::ClickEvent&, ui::Window& w,
+                                                        ui::Context<NewIssueState>& scx) { s.submit(false, w, scx); })));
+
+  auto body = ui::div()
+                  .id("new-issue-form")
+                  .flex_col()
+                  .gap(look.px(12))
+                  .child(std::move(header))
+                  // Enter in the title creates; with the secondary modifier it also opens the issue.
+                  .child(ui::div()
+                             .id("new-issue-title")
+                             .h(look.px(36))
+                             .capture_action<ui::kit::input::Enter>(cx.listener([](NewIssueState& s, const ui::kit::input::Enter& e,
+                                                                                   ui::Window& w, ui::Context<NewIssueState>& scx) {
+                               s.submit(e.secondary, w, scx);
+                             }))
+                             .child(ui::kit::text_input(title_).appearance(false).text_size(18 * look.z)))
+                  // In the description only the secondary Enter submits; plain Enter breaks the line.
+                  .child(ui::div()
+                             .id("new-issue-description")
+                             .capture_action<ui::kit::input::Enter>(cx.listener([](NewIssueState& s, const ui::kit::input::Enter& e,
+                                                                                   ui::Window& w, ui::Context<NewIssueState>& scx) {
+                               if (e.secondary) return s.submit(true, w, scx);
+                               scx.app().update_in(s.description_, &w, [](ui::kit::InputState& in, ui::Context<ui::kit::InputState>& icx) {
+                                 in.insert("\n", icx);
+                               });
+                             }))
+                             .child(ui::kit::text_input(description_).appearance(false).text_size(13 * look.z)));
+  if (error_) body = std::move(body).child(error_line(look, *error_));
+  (void)window;
+  return std::move(body).child(std::move(footer)).child(menu::render_open_menu(cx.app(), menu_));
+}
+
+ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
+                                            ui::Window& window) {
+  auto& app = window.app();
+  auto state = app.new_view<NewIssueState>([&](ui::Context<NewIssueState>& cx) {
+    return NewIssueState(std::move(api), std::move(request), std::move(on_created), window, cx);
+  });
+  auto focused = std::make_shared<bool>(false);
+  ui::kit::open_dialog(window, [state, focused](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+    const blocks::Look look(a);
+    d.width = 600 * look.z;
+    d.close_button = false;
+    if (!*focused) {
+      *focused = true;
+      state.read(a);  // the state lives as long as the dialog
+      a.update_in(state, &w, [&](NewIssueState& s, ui::Context<NewIssueState>&) { s.focus_title(w, a); });
+    }
+    d.content.push_back(ui::AnyView(state));
+  });
+  return state;
+}
+
+// ---- Start an agent
+
+std::string proposed_branch(const records::IssueEntry& issue) {
+  for (const auto& link : issue.links)
+    if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !b->name.empty()) return b->name;
+  std::string out;
+  bool dash = false;
+  for (unsigned char ch : issue.title) {
+    if (std::isalnum(ch)) {
+      if (dash && !out.empty()) out += '-';
+      out += static_cast<char>(std::tolower(ch));
+      dash = false;
+    } else {
+      dash = true;
+    }
+    if (out.size() >= 48) break;
+  }
+  return out.empty() ? "work" : out;
+}
+
+StartState::StartState(api::client::Client api, StartRequest request, ui::Window&, ui::Context<StartState>& cx)
+    : api_(std::move(api)), request_(std::move(request)) {
+  for (const auto& s : request_.spaces)
+    if (request_.preselected_space && s.id == *request_.preselected_space) space_id_ = s.id;
+  if (!space_id_ && !request_.spaces.empty()) space_id_ = request_.spaces.front().id;
+  for (const auto& seat : request_.seats)
+    if (seat && request_.preselected_seat && *seat == *request_.preselected_seat) seat_ = seat;
+  branch_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>& icx) {
+    ui::kit::InputState s;
+    s.set_text(request_.branch, icx);
+    return s;
+  });
+}
+
+void StartState::focus_branch(ui::Window& window, ui::App& app) {
+  app.update_in(branch_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+}
+
+void StartState::select_space(std::string id, ui::Context<StartState>& cx) {
+  space_id_ = std::move(id);
+  cx.notify();
+}
+void StartState::select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx) {
+  seat_ = std::move(seat);
+  cx.notify();
+}
+
+void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
+  const std::string branch = trimmed(cx.app().read(branch_).text());
+  std::optional<json::Value> agent;
+  if (seat_) {
+    json::Object o;
+    o.insert("seat", *seat_);
+    agent = json::Value(std::move(o));
+  }
+  if (!space_id_ || branch.empty() || starting_) return;
+  starting_ = true;
+  error_.reset();
+  cx.notify();
+  cx.spawn([api = api_, issue = request_.issue.id, space = *space_id_, branch, agent = std::move(agent),
+            handle = window.handle()](ui::WeakView<StartState> view, ui::AsyncApp a) -> ui::Task<> {
+      auto answer = co_await a.background([&] { return api::client::start_issue(api, issue, space, branch, agent); });
+      (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
+        (void)view.update_in(ap, w, [&](StartState& s, ui::Context<StartState>& scx) {
+          if (!answer) {
+            s.starting_ = false;
+            s.error_ = answer.error().message();
+            scx.notify();
+            return;
+          }
+          auto on_started = s.request_.on_started;
+          ui::kit::close_dialog(w);
+          if (on_started) on_started(*answer, w, ap);
+        });
+      });
+    }).detach();
+}
+
+ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  auto caption = [&](std::string text) {
+    return ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(text)));
+  };
+  auto body = ui::div()
+                  .id("start-form")
+                  .flex_col()
+                  .gap(look.px(14))
+                  .child(ui::div()
+                             .text_size(look.px(13))
+                             .font_weight(500)
+                             .text_color(hsla(c.fg()))
+                             .child(ui::text("Start an agent on " + request_.issue.identifier)));
+  if (request_.spaces.empty()) {
+    body = std::move(body).child(ui::div().id("start-no-repo").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+        ui::text("This workspace has no git repository space yet: add one in the sidebar first.").whitespace_normal()));
+  } else {
+    auto repos = ui::div().flex_col().gap(look.px(2));
+    for (const auto& s : request_.spaces) {
+      const bool selected = space_id_ == s.id;
+      auto row = ui::div()
+                     .id("start-repo-" + s.id)
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.5f))
+                     .h(look.px(30))
+                     .px(ui::rems(0.5f))
+                     .rounded(look.px(6))
+                     .cursor_pointer()
+                     .text_size(look.px(13))
+                     .text_color(hsla(selected ? c.fg() : c.fg_muted()))
+                     .child(blocks::make_icon("repo", 14 * look.z, hsla(c.fg_subtle())))
+                     .child(ui::div().flex_grow(1).min_w(ui::px(0)).truncate().child(ui::text(s.name)))
+                     .on_click(cx.listener([id = s.id](StartState& st, const ui::ClickEvent&, ui::Window&,
+                                                       ui::Context<StartState>& scx) { st.select_space(id, scx); }));
+      row = selected ? std::move(row).bg(hsla(c.control_active())).child(blocks::make_icon("check", 14 * look.z, hsla(c.fg())))
+                     : std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())));
+      repos = std::move(repos).child(std::move(row));
+    }
+    body = std::move(body)
+               .child(ui::div().flex_col().gap(look.px(6)).child(caption("Repository")).child(std::move(repos)))
+               .child(ui::div()
+                          .flex_col()
+                          .gap(look.px(6))
+                          .child(caption("Branch"))
+                          .child(ui::div()
+                                     .id("start-branch")
+                                     .h(look.px(32))
+                                     .capture_action<ui::kit::input::Enter>(cx.listener(
+                                         [](StartState& st, const ui::kit::input::Enter&, ui::Window& w,
+                                            ui::Context<StartState>& scx) { st.submit(w, scx); }))
+                                     .child(ui::kit::text_input(branch_).text_size(12 * look.z))));
+    if (!request_.seats.empty()) {
+      auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6));
+      for (const auto& seat : request_.seats) {
+        const std::string label = seat ? *seat : "Default account";
+        const bool selected = seat == seat_;
+        chips = std::move(chips).child(
+            ui::div()
+                .id("start-seat-" + label)
+                .flex_row()
+                .items_center()
+                .h(look.px(26))
+                .px(look.px(6))
+                .rounded(look.px(6))
+                .border(1)
+                .cursor_pointer()
+                .text_size(look.px(12))
+                .border_color(hsla(selected ? c.accent() : c.line()))
+                .text_color(hsla(selected ? c.fg() : c.fg_muted()))
+                .when(selected, [&](ui::Div d) { return std::move(d).bg(hsla(c.control_active())); })
+                .child(ui::text(label))
+                .on_click(cx.listener([seat](StartState& st, const ui::ClickEvent&, ui::Window&,
+                                             ui::Context<StartState>& scx) { st.select_seat(seat, scx); })));
+      }
+      body = std::move(body).child(ui::div().flex_col().gap(look.px(6)).child(caption("Account")).child(std::move(chips)));
+    }
+  }
+  body = std::move(body).child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+      ui::text("The agent works in a worktree of this branch (made if needed) and is told about the issue. The branch "
+               "name is yours: the issue id never goes into it.")
+          .whitespace_normal()));
+  if (error_) body = std::move(body).child(error_line(look, *error_));
+  return std::move(body).child(
+      ui::div()
+          .flex_row()
+          .justify_end()
+          .gap(ui::rems(0.5f))
+          .child(ui::kit::button("start-cancel", "Cancel").ghost().on_click([](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+            ui::kit::close_dialog(w);
+          }))
+          .child(ui::kit::button("start-agent", starting_ ? "Starting\u2026" : "Start agent")
+                     .primary()
+                     .disabled(starting_)
+                     .on_click(cx.listener([](StartState& st, const ui::ClickEvent&, ui::Window& w,
+                                              ui::Context<StartState>& scx) { st.submit(w, scx); }))));
+}
+
+ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window) {
+  auto& app = window.app();
+  auto state = app.new_view<StartState>(
+      [&](ui::Context<StartState>& cx) { return StartState(std::move(api), std::move(request), window, cx); });
+  auto focused = std::make_shared<bool>(false);
+  ui::kit::open_dialog(window, [state, focused](ui::kit::Dialog& d, ui::Window& w, ui::App& a) {
+    const blocks::Look look(a);
+    d.width = 520 * look.z;
+    d.close_button = false;
+    if (!*focused) {
+      *focused = true;
+      a.update_in(state, &w, [&](StartState& s, ui::Context<StartState>&) { s.focus_branch(w, a); });
+    }
+    d.content.push_back(ui::AnyView(state));
+  });
+  return state;
+}
+
+}  // namespace views::issues

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/issues.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
+
+// The two issue forms, each a dialog over the window: the new-issue form ("New issue", "New
+// sub-issue", or "request" in the studio mode) that creates an issue in one of the workspaces, and
+// the start form that starts an agent on an issue in a repository space, on a branch, under an
+// account. Both keep everything typed when the host refuses and show its reason in the form.
+namespace views::issues {
+
+// The words and icons of the statuses and priorities, in their menus' order.
+std::string_view status_label(records::IssueStatus status);
+std::string_view status_icon(records::IssueStatus status);
+std::string_view priority_label(records::IssuePriority priority);
+std::string_view priority_icon(records::IssuePriority priority);
+inline constexpr records::IssueStatus kStatuses[] = {
+    records::IssueStatus::Backlog, records::IssueStatus::Todo, records::IssueStatus::InProgress,
+    records::IssueStatus::InReview, records::IssueStatus::Done, records::IssueStatus::Canceled};
+inline constexpr records::IssuePriority kPriorities[] = {records::IssuePriority::None, records::IssuePriority::Urgent,
+                                                         records::IssuePriority::High, records::IssuePriority::Medium,
+                                                         records::IssuePriority::Low};
+
+// ---- New issue
+
+struct WorkspaceChoice {
+  std::string id;
+  std::string name;
+};
+
+struct NewIssueRequest {
+  std::string workspace_id;
+  std::vector<WorkspaceChoice> workspaces;
+  std::optional<std::string> parent_id;
+  std::optional<records::IssueStatus> status;
+};
+
+// Called once per created issue; `open_after` asks the opener to show it as well.
+using IssueCreated = std::function<void(const records::IssueEntry& issue, bool open_after, ui::Window&, ui::App&)>;
+
+// The form's name: "New issue", "New sub-issue", "New request" or "New sub-request".
+std::string new_issue_form_name(bool sub_issue, bool studio);
+
+// What a submit sends: the title trimmed, the description only when it holds more than white
+// space (kept as typed), the parent for a sub-issue. None for a blank title.
+std::optional<records::NewIssue> new_issue_body(const std::string& workspace_id, std::string_view title,
+                                                const std::string& description, records::IssueStatus status,
+                                                records::IssuePriority priority,
+                                                const std::optional<std::string>& parent_id);
+
+class NewIssueState {
+ public:
+  static constexpr std::string_view kTypeName = "NewIssueState";
+
+  NewIssueState(api::client::Client api, NewIssueRequest request, IssueCreated on_created, ui::Window& window,
+                ui::Context<NewIssueState>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<NewIssueState>& cx);
+
+  void submit(bool open_after, ui::Window& window, ui::Context<NewIssueState>& cx);
+  void toggle_create_more(ui::Context<NewIssueState>& cx);
+  void set_workspace(std::string id, ui::Context<NewIssueState>& cx);
+  void set_status(records::IssueStatus status, ui::Context<NewIssueState>& cx);
+  void set_priority(records::IssuePriority priority, ui::Context<NewIssueState>& cx);
+  void focus_title(ui::Window& window, ui::App& app);
+
+  const std::string& workspace_id() const { return workspace_id_; }
+  records::IssueStatus status() const { return status_; }
+  records::IssuePriority priority() const { return priority_; }
+  bool create_more() const { return create_more_; }
+  bool submitting() const { return submitting_; }
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  void finish(core::Result<records::IssueEntry> answer, bool create_more, bool open_after, ui::Window& window,
+              ui::Context<NewIssueState>& cx);
+
+  api::client::Client api_;
+  NewIssueRequest request_;
+  IssueCreated on_created_;
+  std::string workspace_id_;
+  std::optional<std::string> error_;
+  ui::View<ui::kit::InputState> title_;
+  ui::View<ui::kit::InputState> description_;
+  bool create_more_ = false;
+  bool submitting_ = false;
+  records::IssuePriority priority_ = records::IssuePriority::None;
+  records::IssueStatus status_ = records::IssueStatus::Backlog;
+  menu::OpenMenu menu_;
+};
+
+// Opens the new-issue form over the window (which must carry the kit's root container).
+ui::View<NewIssueState> open_new_issue_form(api::client::Client api, NewIssueRequest request, IssueCreated on_created,
+                                            ui::Window& window);
+
+// ---- Start an agent
+
+struct RepositoryChoice {
+  std::string id;
+  std::string name;
+};
+
+struct StartRequest {
+  records::IssueEntry issue;
+  std::vector<RepositoryChoice> spaces;
+  std::optional<std::string> preselected_space;
+  std::string branch;
+  // Empty: no account is offered. Else the first entry (none) is "Default account", then one per seat.
+  std::vector<std::optional<std::string>> seats;
+  std::optional<std::string> preselected_seat;
+  std::function<void(const records::StartedIssue&, ui::Window&, ui::App&)> on_started;
+};
+
+class StartState {
+ public:
+  static constexpr std::string_view kTypeName = "StartState";
+
+  StartState(api::client::Client api, StartRequest request, ui::Window& window, ui::Context<StartState>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<StartState>& cx);
+
+  void select_space(std::string id, ui::Context<StartState>& cx);
+  void select_seat(std::optional<std::string> seat, ui::Context<StartState>& cx);
+  void submit(ui::Window& window, ui::Context<StartState>& cx);
+  void focus_branch(ui::Window& window, ui::App& app);
+
+  const std::optional<std::string>& space_id() const { return space_id_; }
+  const std::optional<std::string>& seat() const { return seat_; }
+  bool starting() const { return starting_; }
+  const std::optional<std::string>& error() const { return error_; }
+
+ private:
+  api::client::Client api_;
+  StartRequest request_;
+  std::optional<std::string> space_id_;
+  std::optional<std::string> seat_;
+  std::optional<std::string> error_;
+  ui::View<ui::kit::InputState> branch_;
+  bool starting_ = false;
+};
+
+ui::View<StartState> open_start_form(api::client::Client api, StartRequest request, ui::Window& window);
+
+// The branch proposed for an issue: its identifier and title in lower case, words joined by "-".
+std::string proposed_branch(const records::IssueEntry& issue);
+
+}  // namespace views::issues

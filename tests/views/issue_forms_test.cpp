@@ -1,0 +1,231 @@
+// The new-issue form and the start-an-agent form over a window: what they send to the host, what
+// they keep when the host refuses, and how they close.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "json/json.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "view_harness.hpp"
+
+namespace {
+
+using namespace views::issues;
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+constexpr const char* kIssue = R"({"id": "i7", "identifier": "ACM-7", "workspaceId": "w1", "number": 7,
+  "title": "Login fails on slow networks", "status": "todo", "priority": "high", "labelIds": [], "links": [],
+  "position": 1, "createdBy": "dana", "createdAt": 1763337600000, "updatedAt": 1765929600000})";
+
+class IssueForms : public ::testing::Test {
+ protected:
+  IssueForms() {
+    window.emplace(h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
+      auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
+      root = ui::kit::make_root(win, app, ui::AnyView(blank));
+      return ui::AnyView(*root);
+    }));
+    window->draw();
+    // The host records each body and answers with the issue, or refuses while `refuse` is set.
+    for (const char* path : {"/api/issues", "/api/issues/{id}/start"}) {
+      h.host.route("POST", path, [this](const test_support::Request& r) {
+        std::lock_guard lock(mutex);
+        bodies.push_back(r.target + " " + r.body);
+        if (refuse) return test_support::Response::error(422, "the workspace is archived");
+        if (r.path == "/api/issues") return test_support::Response::json(kIssue);
+        return test_support::Response::json(std::string(R"({"issue": )") + kIssue +
+                                            R"(, "spaceId": "api", "tabId": "t3", "conversationId": "c9"})");
+      });
+    }
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  ui::Window& win() { return window->window(); }
+  std::size_t open_dialogs() { return root->read(h.app()).dialog_count(); }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    });
+  }
+  bool sent(std::size_t n) {
+    return h.run_until([&] {
+      w().draw();
+      std::lock_guard lock(mutex);
+      return bodies.size() >= n;
+    });
+  }
+  std::string body(std::size_t i) {
+    std::lock_guard lock(mutex);
+    return bodies.at(i);
+  }
+  void settle() {
+    h.t.run_for(std::chrono::milliseconds(100));
+    w().draw();
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+  std::mutex mutex;
+  std::vector<std::string> bodies;
+  bool refuse = false;
+};
+
+TEST(IssueFormTexts, NamesAndBodies) {
+  struct Case {
+    bool sub, studio;
+    const char* name;
+  };
+  for (const auto& c : {Case{false, false, "New issue"}, Case{true, false, "New sub-issue"},
+                        Case{false, true, "New request"}, Case{true, true, "New sub-request"}})
+    EXPECT_EQ(new_issue_form_name(c.sub, c.studio), c.name);
+
+  using records::IssuePriority;
+  using records::IssueStatus;
+  EXPECT_FALSE(new_issue_body("w1", "   ", "a description", IssueStatus::Todo, IssuePriority::None, std::nullopt));
+  auto b = new_issue_body("w1", "  Fix the login  ", "\n\n", IssueStatus::InReview, IssuePriority::High, std::nullopt);
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->title, "Fix the login");
+  EXPECT_FALSE(b->content);  // only line breaks: not sent
+  EXPECT_FALSE(b->parent_id);
+  b = new_issue_body("w1", "Sub", "  keeps its spaces", IssueStatus::Backlog, IssuePriority::None, "i1");
+  ASSERT_TRUE(b);
+  EXPECT_EQ(b->content, "  keeps its spaces");
+  EXPECT_EQ(b->parent_id, "i1");
+
+  records::IssueEntry issue;
+  issue.title = "Login fails on slow networks!";
+  EXPECT_EQ(proposed_branch(issue), "login-fails-on-slow-networks");
+  issue.links.push_back(records::issue_link::Branch{"api", "fix/login-timeout"});
+  EXPECT_EQ(proposed_branch(issue), "fix/login-timeout");
+}
+
+// A blank title sends nothing; a refused create keeps the texts and shows the host's reason; with
+// "Create more" a create empties the texts and keeps the form open; the secondary Enter creates,
+// closes and asks to open the issue.
+TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
+  std::vector<std::pair<std::string, bool>> created;
+  NewIssueRequest request{"w1", {{"w1", "Acme"}, {"w2", "Home"}}, std::nullopt, records::IssueStatus::InReview};
+  auto form = open_new_issue_form(views::host_api(h.app()), request,
+                                  [&](const records::IssueEntry& i, bool open_after, ui::Window&, ui::App&) {
+                                    created.emplace_back(i.id, open_after);
+                                  },
+                                  win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  EXPECT_TRUE(w().find_text("New issue"));
+  EXPECT_TRUE(w().find_text("In review"));
+  EXPECT_TRUE(w().find("new-issue-workspace"));  // two workspaces: a menu
+
+  ASSERT_TRUE(w().click("new-issue-create"));  // nothing typed: nothing sent
+  settle();
+  EXPECT_EQ(open_dialogs(), 1u);
+
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().type("  Fix the login  ");
+  refuse = true;
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  ASSERT_TRUE(shows("form-error"));
+  EXPECT_TRUE(w().find_text("the workspace is archived"));
+  EXPECT_EQ(h.app().read(form).workspace_id(), "w1");
+  EXPECT_EQ(h.app().read(form).submitting(), false);
+  EXPECT_EQ(body(0), R"(/api/issues {"workspaceId":"w1","title":"Fix the login","status":"in_review","priority":"none"})");
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-root-new-issue-failed.png");
+
+  refuse = false;
+  ASSERT_TRUE(w().click("new-issue-more"));
+  ASSERT_TRUE(w().click("new-issue-title"));
+  w().key("enter");
+  ASSERT_TRUE(sent(2));
+  ASSERT_TRUE(h.run_until([&] { return created.size() == 1; }));
+  EXPECT_EQ(created[0], (std::pair<std::string, bool>{"i7", false}));
+  settle();
+  EXPECT_EQ(open_dialogs(), 1u);
+  EXPECT_FALSE(w().find("form-error"));
+
+  w().type("Second one");
+  w().key("ctrl-enter");
+  ASSERT_TRUE(sent(3));
+  ASSERT_TRUE(h.run_until([&] { return created.size() == 2; }));
+  EXPECT_EQ(created[1], (std::pair<std::string, bool>{"i7", true}));
+  EXPECT_NE(body(2).find(R"("title":"Second one")"), std::string::npos) << body(2);
+  settle();
+  EXPECT_EQ(open_dialogs(), 0u);
+}
+
+TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
+  NewIssueRequest request{"w1", {{"w1", "Acme"}, {"w2", "Home"}}, "i1", std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-create"));
+  EXPECT_TRUE(w().find_text("New sub-issue"));
+  EXPECT_FALSE(w().find("new-issue-workspace"));  // the workspace is fixed
+  EXPECT_TRUE(w().find_text("Backlog"));
+  w().type("Read the timeout from the config");
+  ASSERT_TRUE(w().click("new-issue-create"));
+  ASSERT_TRUE(sent(1));
+  EXPECT_NE(body(0).find(R"("parentId":"i1")"), std::string::npos) << body(0);
+  EXPECT_NE(body(0).find(R"("status":"backlog")"), std::string::npos) << body(0);
+}
+
+// The first listed space stands in for one that is not listed; a chosen account goes as "agent";
+// a refusal keeps the form with its reason; a start closes it and hands the started agent over.
+TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {
+  std::vector<std::string> started;
+  StartRequest request;
+  request.issue = *json::read<records::IssueEntry>(kIssue);
+  request.spaces = {{"api", "api"}, {"web", "web"}};
+  request.preselected_space = "gone";
+  request.branch = "fix/login";
+  request.seats = {std::nullopt, "claude-work", "claude-home"};
+  request.preselected_seat = "not-offered";
+  request.on_started = [&](const records::StartedIssue& s, ui::Window&, ui::App&) { started.push_back(s.tab_id); };
+  auto form = open_start_form(views::host_api(h.app()), request, win());
+  ASSERT_TRUE(shows("start-agent"));
+  EXPECT_TRUE(w().find_text("Start an agent on ACM-7"));
+  EXPECT_EQ(h.app().read(form).space_id(), "api");
+  EXPECT_EQ(h.app().read(form).seat(), std::nullopt);
+  EXPECT_TRUE(w().find("start-seat-Default account"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-root-start-form.png");
+
+  ASSERT_TRUE(w().click("start-repo-web"));
+  ASSERT_TRUE(w().click("start-seat-claude-work"));
+  refuse = true;
+  ASSERT_TRUE(w().click("start-agent"));
+  ASSERT_TRUE(sent(1));
+  ASSERT_TRUE(shows("form-error"));
+  EXPECT_EQ(h.app().read(form).space_id(), "web");
+  EXPECT_EQ(body(0), R"(/api/issues/i7/start {"spaceId":"web","branch":"fix/login","agent":{"seat":"claude-work"}})");
+
+  refuse = false;
+  ASSERT_TRUE(w().click("start-seat-Default account"));
+  ASSERT_TRUE(w().click("start-branch"));
+  w().key("enter");
+  ASSERT_TRUE(sent(2));
+  EXPECT_EQ(body(1), R"(/api/issues/i7/start {"spaceId":"web","branch":"fix/login"})");
+  ASSERT_TRUE(h.run_until([&] { return started.size() == 1; }));
+  EXPECT_EQ(started[0], "t3");
+  settle();
+  EXPECT_EQ(open_dialogs(), 0u);
+}
+
+TEST_F(IssueForms, AStartFormWithoutRepositoriesSaysSoAndStartsNothing) {
+  StartRequest request;
+  request.issue = *json::read<records::IssueEntry>(kIssue);
+  request.branch = "fix/login";
+  (void)open_start_form(views::host_api(h.app()), request, win());
+  ASSERT_TRUE(shows("start-no-repo"));
+  EXPECT_FALSE(w().find("start-branch"));
+  EXPECT_FALSE(w().find_text("Account"));
+  ASSERT_TRUE(w().click("start-agent"));
+  settle();
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(bodies.empty());
+}
+
+}  // namespace
