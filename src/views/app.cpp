@@ -81,7 +81,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
         // Sidebar events are handled in the window the root view fills.
         if (ui::Window* w = acx.app().window(window)) app.on_sidebar_event(e, *w, acx);
       }));
-  restore_sidebar_folds(cx);
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+    s.ask_which_agent = [api = api_, sidebar = sidebar_.downgrade()](ui::Window& w, ui::App& app) {
+      ask_which_agent(api, sidebar, w, app);
+    };
+  });
+    restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
     app.push_home_lists(acx);
     acx.notify();

@@ -127,6 +127,11 @@ class VasdelApp {
   // adds it to the space.
   void add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
                          ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The studio's third start mode: lists the host's agents and starts the one chosen in the
+  // sidebar's current space.
+  static void ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app);
+  // "vasdel::CloseTab": the current app tab when there are two or more, else the workbench's tab.
+  void close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
   // What a page asks of the root view.
   void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,

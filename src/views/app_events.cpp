@@ -9,6 +9,7 @@
 #include "ui/channel.hpp"
 #include "views/pairing_links.hpp"
 #include "views/app.hpp"
+#include "views/workbench/workbench.hpp"
 #include "views/pages/space_overview/sidebar_space.hpp"
 
 namespace views {
@@ -127,7 +128,13 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
         auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
           const canvas::LinkEnd from{message->from.conversation_id, message->from.pane_id};
           const canvas::LinkEnd to{message->to.conversation_id, message->to.pane_id};
-          (void)pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app());
+          if (pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app())) return;
+          // A workbench showing its space's canvas instead of the tab's panes.
+          if (auto wb = root.page_.kind == PageKind::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
+            if (const auto& canvas = wb->read(rcx.app()).canvas())
+              canvas->update(rcx.app(), [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& ccx) {
+                c.start_link_curve(from, to, ccx);
+              });
         });
         if (!kept) co_return;
       }

@@ -278,8 +278,16 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                a.open_target(back ? std::move(*back) : records::SavedPage(records::saved_page::Home{}), w, acx);
              }))
              // Only a workbench opens terminals and closes its tabs; elsewhere these do nothing.
-             .on_action<NewTerminal>([](const NewTerminal&, ui::Window&, ui::App&) {})
-             .on_action<CloseTab>([](const CloseTab&, ui::Window&, ui::App&) {})
+             .on_action<NewTerminal>(cx.listener([](VasdelApp& a, const NewTerminal&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               auto wb = a.page_.kind == PageKind::Workbench ? a.page_.view.downcast<workbench::Workbench>() : std::nullopt;
+               if (!wb) return;
+               acx.app().update_in(*wb, &w, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+                 bench.start_agent_maybe_asking(api::client::PaneLaunch::Shell, w, wcx);
+               });
+             }))
+             .on_action<CloseTab>(cx.listener([](VasdelApp& a, const CloseTab&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               a.close_current_tab(w, acx);
+             }))
              .on_action<ToggleFullScreen>([](const ToggleFullScreen&, ui::Window& w, ui::App&) { w.toggle_fullscreen(); })
              .on_action<Minimize>([](const Minimize&, ui::Window& w, ui::App&) { w.minimize(); })
              .on_action<Zoom>([](const Zoom&, ui::Window& w, ui::App&) { w.zoom(); })

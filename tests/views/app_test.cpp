@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "core/fs.hpp"
 #include "records/session.hpp"
@@ -213,6 +214,30 @@ TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {
   (void)tx.send("vasdel://pair?code=KLMNP-QRSTV");
   ASSERT_TRUE(prompt_shows());
   (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-pairing-link.png");
+}
+
+// The studio's "which agent?" question lists the host's installed agents, the default marked; a
+// choice closes it and goes to the sidebar's own tab start.
+TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
+  h.host.set_records("agent-options", R"({"providers": [
+      {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
+      {"tool": "codex", "name": "Codex", "available": true},
+      {"tool": "gemini", "name": "Gemini", "available": false}],
+    "seats": [], "defaultTool": "claude"})");
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  VasdelApp::ask_which_agent(views::host_api(h.app()), root(o).sidebar().downgrade(), o.window.window(), h.app());
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("agent-choice-claude").has_value();
+  }));
+  EXPECT_TRUE(o.window.find("agent-choice-codex"));
+  EXPECT_FALSE(o.window.find("agent-choice-gemini"));  // not installed
+  EXPECT_TRUE(o.window.find_text("Default"));
+  (void)o.window.save_png(VASDEL_BINARY_DIR "/views-root-agent-choice.png");
+  ASSERT_TRUE(o.window.click("agent-choice-claude"));
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("agent-choice-claude"));
 }
 
 TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {

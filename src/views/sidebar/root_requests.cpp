@@ -15,8 +15,11 @@
 namespace views {
 
 void Sidebar::start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx) {
-  // Mode 2 first asks which agent; the choice comes with the agent options' own view.
-  if (start_mode_ == 2) return;
+  // Mode 2 first asks which agent.
+  if (start_mode_ == 2) {
+    if (ask_which_agent) ask_which_agent(window, cx.app());
+    return;
+  }
   std::optional<json::Value> launch;
   if (start_mode_ != 0) {
     json::Object o;

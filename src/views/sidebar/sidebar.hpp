@@ -265,6 +265,8 @@ class Sidebar {
   // A new tab in the current listing's first brain space, by the remembered start mode: 0 an
   // agent tab, 1 an agent tab in chat mode, 2 ask which agent first.
   void start_new_tab_by_mode(ui::Window& window, ui::Context<Sidebar>& cx);
+  // Asks which agent to start, for the third start mode; the root view fills it in.
+  std::function<void(ui::Window&, ui::App&)> ask_which_agent;
   // A scratch space the host makes (with its first tab), opened once listed.
   void start_draft_space(std::optional<std::string> workspace, std::optional<std::string> folder, ui::Window& window,
                          ui::Context<Sidebar>& cx);

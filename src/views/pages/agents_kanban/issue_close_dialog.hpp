@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "records/issues.hpp"
+#include "ui/ui.hpp"
+
+// The question the agents board asks when an agent's work is over while its issue is still open:
+// was the work merged? "Cancel" leaves the issue as it is; the two others close it as canceled or
+// as done, both final.
+namespace views::pages::agents_kanban {
+
+// Moves the issue to a status through the host; the board's own step, which reports a failure.
+using IssueMove = std::function<void(const records::IssueEntry& issue, records::IssueStatus status, ui::Window&, ui::App&)>;
+
+struct IssueCloseRequest {
+  records::IssueEntry issue;
+  std::string title;
+  std::string description;
+  // Empty once the board is gone: the choice is then dropped.
+  IssueMove move;
+};
+
+// Opens the dialog over the window (which carries the kit's root container). The dialog closes
+// before the move is asked for, so a failing move never leaves it open.
+void open_issue_close_dialog(IssueCloseRequest request, ui::Window& window);
+
+}  // namespace views::pages::agents_kanban
