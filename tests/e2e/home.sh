@@ -18,11 +18,7 @@ fail() {
   exit 1
 }
 
-"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
-host_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
-[ -s "$work/host.txt" ] || fail "the sample host did not start"
-url=$(head -n 1 "$work/host.txt")
+e2e_start_host
 tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
 host_has() {  # <what> <pattern>: waits for the host's answer to match
   for _ in $(seq 1 60); do curl -s "$url/api/$1" | tr -d '\n' | grep -Eq "$2" && return 0; sleep 0.1; done

@@ -30,6 +30,16 @@ e2e_cleanup() {
   rm -rf "$work"
 }
 
+# Starts the sample host on the seed; sets `host_pid` and its address `url` (the script defines
+# `fail`).
+e2e_start_host() {
+  "$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
+  host_pid=$!
+  for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
+  [ -s "$work/host.txt" ] || fail "the sample host did not start"
+  url=$(head -n 1 "$work/host.txt")
+}
+
 drive() {  # one batch of driver lines, then wait for its closing mark (the script defines `fail`)
   local mark="step$RANDOM"
   printf '%s\nmark %s\n' "$1" "$mark" >&3

@@ -13,11 +13,7 @@ fail() {
   exit 1
 }
 
-"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
-host_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
-[ -s "$work/host.txt" ] || fail "the sample host did not start"
-url=$(head -n 1 "$work/host.txt")
+e2e_start_host
 
 rm -f "$work/driver"; mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-overview \

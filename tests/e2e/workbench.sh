@@ -14,11 +14,7 @@ fail() {
   exit 1
 }
 
-"$host" --seed "$seed" >"$work/host.txt" 2>/dev/null &
-host_pid=$!
-for _ in $(seq 1 100); do [ -s "$work/host.txt" ] && break; sleep 0.05; done
-[ -s "$work/host.txt" ] || fail "the sample host did not start"
-url=$(head -n 1 "$work/host.txt")
+e2e_start_host
 tabs() { curl -s "$url/api/spaces/$space/tabs" | tr -d ' \n'; }
 
 start_client() {
