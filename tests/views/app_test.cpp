@@ -6,6 +6,7 @@
 
 #include "core/fs.hpp"
 #include "records/session.hpp"
+#include "records/tabs.hpp"
 #include "remote/registry.hpp"
 #include "json/json.hpp"
 #include "state/changes.hpp"
@@ -217,13 +218,31 @@ TEST_F(RootView, APairingLinkOpensTheAddHostPromptWithIt) {
 }
 
 // The studio's "which agent?" question lists the host's installed agents, the default marked; a
-// choice closes it and goes to the sidebar's own tab start.
+// choice closes it and the sidebar starts that agent in its default space (the first ungrouped
+// "brain" space of the listing).
 TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   h.host.set_records("agent-options", R"({"providers": [
       {"tool": "claude", "name": "Claude", "available": true, "chat": {"modes": []}},
       {"tool": "codex", "name": "Codex", "available": true},
       {"tool": "gemini", "name": "Gemini", "available": false}],
     "seats": [], "defaultTool": "claude"})");
+  h.host.set_records("spaces", R"({"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}},
+      {"id": "notes", "kind": "brain", "name": "notes", "path": "/home/dana/notes", "tabCount": 0,
+       "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}})");
+  std::mutex mutex;
+  std::vector<std::string> posted;
+  h.host.route("POST", "/api/spaces/{space}/tabs", [&](const test_support::Request& r) {
+    std::lock_guard lock(mutex);
+    posted.push_back(r.target + " " + r.body);
+    records::TabSummary tab;
+    tab.id = "notes-t1";
+    tab.space_id = "notes";
+    tab.number = 1;
+    tab.label = "1";
+    return test_support::Response::json(json::write_compact(tab));
+  });
   auto o = open();
   ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
   VasdelApp::ask_which_agent(views::host_api(h.app()), root(o).sidebar().downgrade(), o.window.window(), h.app());
@@ -238,6 +257,14 @@ TEST_F(RootView, TheAgentChoiceStartsTheChosenAgent) {
   ASSERT_TRUE(o.window.click("agent-choice-claude"));
   o.window.draw();
   EXPECT_FALSE(o.window.find("agent-choice-claude"));
+  ASSERT_TRUE(h.run_until([&] {
+    std::lock_guard lock(mutex);
+    return !posted.empty();
+  }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(posted[0].substr(0, posted[0].find(' ')), "/api/spaces/notes/tabs");
+  EXPECT_NE(posted[0].find(R"("seat":"claude")"), std::string::npos) << posted[0];
+  EXPECT_NE(posted[0].find(R"("mode":"chat")"), std::string::npos) << posted[0];
 }
 
 TEST_F(RootView, ZoomCommandsStepAndStoreTheZoom) {

@@ -5,6 +5,8 @@
 #include <mutex>
 
 #include "json/json.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/assets.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
 #include "views/issues/issue_forms.hpp"
@@ -13,6 +15,21 @@
 namespace {
 
 using namespace views::issues;
+
+// The embedded asset paths of the icons painted in the last frame; an icon whose file is missing
+// paints no bytes and is not listed.
+std::vector<std::string> painted_icons(const ui::harness::TestWindow& w) {
+  std::vector<std::string> out;
+  for (const auto& op : w.window().scene().ops()) {
+    const auto* s = std::get_if<ui::draw::Svg>(&op);
+    if (!s || !s->data) continue;
+    for (std::size_t i = 0; i < views::blocks::embedded::kFileCount; ++i) {
+      const auto& f = views::blocks::embedded::kFiles[i];
+      if (s->data->size() == f.size && std::equal(s->data->begin(), s->data->end(), f.bytes)) out.push_back(f.path);
+    }
+  }
+  return out;
+}
 
 struct Blank {
   static constexpr std::string_view kTypeName = "Blank";
@@ -157,6 +174,35 @@ TEST_F(IssueForms, NewIssueCreatesKeepsWhatWasTypedOnAFailureAndCreatesMore) {
   EXPECT_NE(body(2).find(R"("title":"Second one")"), std::string::npos) << body(2);
   settle();
   EXPECT_EQ(open_dialogs(), 0u);
+}
+
+// The priority menu draws each priority's own icon (the button and the five entries), in the
+// light and the dark theme.
+TEST_F(IssueForms, ThePriorityMenuDrawsEachPriorityIcon) {
+  NewIssueRequest request{"w1", {{"w1", "Acme"}}, std::nullopt, std::nullopt};
+  (void)open_new_issue_form(views::host_api(h.app()), request, {}, win());
+  ASSERT_TRUE(shows("new-issue-priority"));
+  ASSERT_TRUE(w().click("new-issue-priority"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Urgent").has_value();
+  }));
+  for (bool light : {false, true}) {
+    if (light) {
+      theme::ThemeSetting s;
+      s.mode.kind = records::ThemeMode::Kind::Light;
+      theme::install_setting(h.app(), s, false);
+      win().refresh();
+    }
+    w().draw();
+    auto icons = painted_icons(w());
+    for (const char* name : {"priority-none", "priority-urgent", "priority-high", "priority-medium", "priority-low"}) {
+      auto path = std::string("icons/") + name + ".svg";
+      EXPECT_NE(std::find(icons.begin(), icons.end(), path), icons.end()) << path << (light ? " (light)" : "");
+    }
+    (void)w().save_png(light ? VASDEL_BINARY_DIR "/views-root-priority-menu-light.png"
+                             : VASDEL_BINARY_DIR "/views-root-priority-menu.png");
+  }
 }
 
 TEST_F(IssueForms, ASubIssueNamesItselfAndSendsItsParent) {
