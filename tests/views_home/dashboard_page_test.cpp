@@ -3,9 +3,11 @@
 #include <chrono>
 #include <atomic>
 #include <filesystem>
+#include <mutex>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "json/json.hpp"
 #include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -25,6 +27,8 @@ std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
 }
+
+constexpr std::string_view kPolicyMeta = R"(<meta http-equiv="Content-Security-Policy" content="default-src 'none'">)";
 
 std::string seed(std::string extra = "") {
   return R"({"dashboards": {"w1": [{"id": "d1", "workspaceId": "w1", "title": "Release health", "icon": "*",
@@ -192,6 +196,9 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
        "Could not open the page: This page came without its safety policy, so vasdel did not open it."},
       {Response::error(404, "no such dashboard page"), "Could not open the page: no such dashboard page"},
       {Response::error(502, "bad gateway"), "Could not open the page: the server did not answer."},
+      // A page larger than any answer the client reads is not read at all.
+      {Response::text(std::string(kPolicyMeta) + std::string(33u << 20, 'x')),
+       "Could not open the page: the host's answer is larger than 32 MiB"},
   };
   for (const auto& c : cases) {
     h.host.route("GET", "/api/dashboards/{id}/page", [answer = c.answer](const Request&) { return answer; });
@@ -202,6 +209,71 @@ TEST_F(DashboardPageTest, OpenInBrowserHandsOnlyTheWrappedFileToTheOpener) {
     EXPECT_EQ(notices().back(), c.notice);
   }
   EXPECT_EQ(opener().calls().size(), 1u);
+}
+
+// The record's texts come from whatever the agent wrote: they are drawn as plain text (markup
+// stays characters), a long title is cut in the header and the page keeps its buttons in the
+// window; a record with bytes that are not UTF-8 is refused whole and the page keeps the last one.
+TEST_F(DashboardPageTest, HostileRecordTextsAreShownAsPlainText) {
+  const std::string long_title(4000, 'W');
+  struct Case {
+    std::string title, icon, shown;
+  };
+  const Case cases[] = {
+      {"<script>alert(1)</script>", "<b>", "<b> <script>alert(1)</script>"},
+      // A direction control in the icon does not turn the title around.
+      {"javascript:alert(1)", "\xe2\x80\xae\xe2\x81\xa7*", "* javascript:alert(1)"},
+      {long_title, "", long_title},
+  };
+  std::mutex mutex;
+  std::string answer;
+  h.host.route("GET", "/api/dashboards/{id}", [&](const Request&) {
+    std::lock_guard lock(mutex);
+    return Response::json(answer);
+  });
+  auto serve = [&](const std::string& title, const std::string& icon) {
+    json::Object o;
+    o.insert("id", "d1");
+    o.insert("workspaceId", "w1");
+    o.insert("title", title);
+    if (!icon.empty()) o.insert("icon", icon);
+    o.insert("createdAt", 1);
+    o.insert("updatedAt", now_ms());
+    std::lock_guard lock(mutex);
+    answer = json::write_compact(json::Value(std::move(o)));
+  };
+  open();
+  int n = 0;
+  for (const auto& c : cases) {
+    serve(c.title, c.icon);
+    state::changes::bump_topic(state::changes::Topic::dashboards);
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return page().dashboard() && page().dashboard()->title == c.title;
+    }, 10s)) << c.shown.substr(0, 40);
+    window->draw();
+    EXPECT_TRUE(window->find_text(c.shown)) << c.shown.substr(0, 40);
+    for (const char* id : {"dashboard-refresh", "dashboard-conversation", "dashboard-open", "dashboard-title"}) {
+      const auto b = window->bounds(id);
+      ASSERT_TRUE(b) << id;
+      EXPECT_GE(b->origin.x, 0.f) << id;
+      EXPECT_LE(b->origin.x + b->size.width, 1000.f) << id << " " << c.shown.substr(0, 40);
+      EXPECT_GT(b->size.width, 20.f) << id << " " << c.shown.substr(0, 40);
+      EXPECT_LT(b->size.height, 40.f) << id << " " << c.shown.substr(0, 40);  // one line
+    }
+    save("hostile-" + std::to_string(n++));
+  }
+  {
+    std::lock_guard lock(mutex);
+    answer = R"({"id": "d1", "workspaceId": "w1", "title": "bad )" "\xff\xfe" R"( bytes", "createdAt": 1, "updatedAt": 1})";
+  }
+  const auto asked = h.requests_to("GET /api/dashboards/d1");
+  state::changes::bump_topic(state::changes::Topic::dashboards);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/dashboards/d1") > asked; }));
+  h.t.run_for(100ms);
+  ASSERT_TRUE(page().dashboard());
+  EXPECT_EQ(page().dashboard()->title, long_title);
+  EXPECT_TRUE(notices().empty());
 }
 
 TEST_F(DashboardPageTest, OpenConversationOnlyWhileItsConversationIsLive) {

@@ -34,6 +34,30 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : ms;
 }
 
+// The icon an agent gave its dashboard, without the direction controls (U+202A..U+202E,
+// U+2066..U+2069) that would otherwise turn the title after it around.
+std::string icon_text(std::string_view icon) {
+  std::string out;
+  for (std::size_t i = 0; i < icon.size();) {
+    if (icon.substr(i, 2) == "\xe2\x80" && i + 2 < icon.size()) {
+      const auto b = static_cast<unsigned char>(icon[i + 2]);
+      if (b >= 0xaa && b <= 0xae) {
+        i += 3;
+        continue;
+      }
+    }
+    if (icon.substr(i, 2) == "\xe2\x81" && i + 2 < icon.size()) {
+      const auto b = static_cast<unsigned char>(icon[i + 2]);
+      if (b >= 0xa6 && b <= 0xa9) {
+        i += 3;
+        continue;
+      }
+    }
+    out += icon[i++];
+  }
+  return out;
+}
+
 // An unavailable button: dimmed, the arrow cursor, no click.
 ui::Div unavailable(ui::Div button) {
   return std::move(button).opacity(0.5f).cursor(ui::Cursor::Arrow).hover(ui::HoverStyle());
@@ -164,7 +188,7 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                      .child(std::move(refresh))
                      .child(std::move(conversation_button));
 
-  const std::string row_title = d.icon ? *d.icon + " " + d.title : d.title;
+  const std::string row_title = d.icon ? icon_text(*d.icon) + " " + d.title : d.title;
   auto open = blocks::render_button(cx.app(), "dashboard-open", "open", "Open in browser", blocks::ButtonStyle::Accent)
                   .on_click(cx.listener([](DashboardPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                     p.open_in_browser(w, pcx);
@@ -185,14 +209,15 @@ ui::AnyElement DashboardPage::render(ui::Window&, Cx& cx) {
                                        .text_size(look.px(13))
                                        .font_weight(500)
                                        .text_color(hsla(c.fg()))
-                                       .child(ui::text(row_title)))
+                                       // Agents write the titles: one line, cut when long.
+                                       .child(ui::text(row_title).truncate()))
                             .child(ui::div()
                                        .text_size(look.px(12))
                                        .line_height(look.px(18))
                                        .text_color(hsla(c.fg_subtle()))
                                        .child(ui::text("The app cannot show this page itself, so it opens in your "
                                                        "browser, in a sandbox that cannot reach anything else."))))
-                 .child(std::move(open));
+                 .child(ui::div().flex_none().child(std::move(open)));
   std::vector<ui::AnyElement> card_rows;
   card_rows.push_back(std::move(row));
   auto column = ui::div()
