@@ -456,9 +456,10 @@ TEST_F(WorkbenchScreen, TheContextBarExplainsItselfAndBriefsANewAgent) {
     wb.apply_space_state(std::nullopt, {c}, {}, cx);
   });
   ASSERT_TRUE(window->click("context-fresh-p1"));
+  // The brief reaches the host before the answer reaches the workbench.
   ASSERT_TRUE(settle([&] {
     std::lock_guard lock(mutex);
-    return typed.size() == 1;
+    return typed.size() == 1 && bench().tabs().size() == 3;
   }));
   const std::string created = bench().tabs().back().id;
   EXPECT_NE(stored_tabs().find(R"("mode":"chat")"), std::string::npos);
@@ -613,6 +614,139 @@ TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
   EXPECT_TRUE(settle([&] {
     return bench().tabs().size() == 1 && bench().tabs()[0].panes.size() == 3 && bench().active_pane() == "p3";
   }));
+}
+
+// Answers that arrive later than what was done after them.
+class LateAnswers : public WorkbenchScreen {
+ protected:
+  using Change = std::function<void(Workbench&, ui::Window&, views::workbench::WorkbenchContext&)>;
+  // The handler runs on the host's thread and may outlive the test's body: what it shares is
+  // owned by both.
+  struct Hold {
+    std::mutex mutex;
+    bool holding = true;
+    std::string body;
+    std::shared_ptr<test_support::LiveSink> sink;
+    bool held() {
+      std::lock_guard lock(mutex);
+      return sink != nullptr;
+    }
+    void release() {
+      std::lock_guard lock(mutex);
+      sink->send(body);
+      sink->end();
+    }
+  };
+
+  // The next request to `pattern` is answered with `answer`'s body, made at once, but only sent
+  // on `release`; later ones are answered at once.
+  std::shared_ptr<Hold> hold_next(std::string method, std::string pattern,
+                                  std::function<std::string(const Request&)> answer) {
+    auto hold = std::make_shared<Hold>();
+    h.host.route(std::move(method), std::move(pattern), [hold, answer = std::move(answer)](const Request& r) {
+      std::string body = answer(r);
+      std::lock_guard lock(hold->mutex);
+      if (!hold->holding) return Response::json(std::move(body));
+      hold->holding = false;
+      hold->body = std::move(body);
+      Response res = Response::json("");
+      res.live = [hold](std::shared_ptr<test_support::LiveSink> sink) {
+        std::lock_guard l(hold->mutex);
+        hold->sink = std::move(sink);
+      };
+      return res;
+    });
+    return hold;
+  }
+
+  std::function<std::string(const Request&)> stored_list() {
+    return [host = &h.host](const Request& r) {
+      auto all = json::parse(host->records_text("tabs").value_or("{}"));
+      const json::Value* list = all ? all->find(r.params.at("space")) : nullptr;
+      return list ? json::write_compact(*list) : std::string("[]");
+    };
+  }
+
+  // A tab list leaves the host before `change` and arrives after its answer: the change and the
+  // focus it gave stay, and the list is asked for again.
+  void change_while_a_list_is_on_its_way(const Change& change, const std::function<bool()>& applied) {
+    open();
+    auto hold = hold_next("GET", "/api/spaces/{space}/tabs", stored_list());
+    act([](Workbench& wb, ui::Window&, auto&) { wb.wake_tab_list(); });
+    ASSERT_TRUE(h.run_until([&] { return hold->held(); }));
+    act(change);
+    ASSERT_TRUE(settle(applied));
+    const auto lists = h.requests_to("GET /api/spaces/s1/tabs");
+    hold->release();
+    // The list is asked for again only once the held one has been dealt with.
+    ASSERT_TRUE(settle([&] { return h.requests_to("GET /api/spaces/s1/tabs") > lists; }));
+    EXPECT_TRUE(applied());
+    (void)h.run_until([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_TRUE(applied());
+  }
+};
+
+TEST_F(LateAnswers, AnOldTabListKeepsAMergeAndItsFocus) {
+  change_while_a_list_is_on_its_way(
+      [](Workbench& wb, ui::Window& w, auto& cx) { wb.merge_tab("t2", "t1", w, cx); },
+      [&] { return bench().tabs().size() == 1 && bench().tabs()[0].panes.size() == 3 && bench().active_pane() == "p3"; });
+}
+
+TEST_F(LateAnswers, AnOldTabListKeepsANewTabOpen) {
+  change_while_a_list_is_on_its_way(
+      [](Workbench& wb, ui::Window& w, auto& cx) { wb.create_tab(views::workbench::PaneLaunch::Shell, w, cx); },
+      [&] { return bench().tabs().size() == 3 && bench().active_tab() == bench().tabs()[2].id; });
+}
+
+// A split answered after a later action moved the focus adds its pane without taking the focus.
+TEST_F(LateAnswers, ASplitAnsweredLateLeavesTheFocusWhereALaterActionPutIt) {
+  struct Case {
+    const char* name;
+    Change later;
+    std::function<bool(const Workbench&)> focused;
+  };
+  const std::vector<Case> cases = {
+      {"a tab the user opened", [](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", "p2", cx); },
+       [](const Workbench& wb) { return wb.active_tab() == "t1" && wb.active_pane() == "p2"; }},
+      {"a tab made after the split was sent",
+       [](Workbench& wb, ui::Window& w, auto& cx) { wb.create_tab(views::workbench::PaneLaunch::Shell, w, cx); },
+       [](const Workbench& wb) { return wb.tabs().size() == 3 && wb.active_tab() == wb.tabs()[2].id; }},
+  };
+  open("s1", "t2");
+  int added = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t2", "p3", cx); });
+    const std::string pane = fmt::format("p{}", ++added);
+    // The host splits t2 at once (its list says so), but its answer waits.
+    auto hold = hold_next("POST", "/api/tabs/{tab}/panes", [host = &h.host, pane](const Request&) {
+      const std::string tab = fmt::format(R"({{"id": "t2", "spaceId": "s1", "number": 2, "label": "2", "naming": "agent",
+        "panes": [{{"id": "p3", "number": 1, "label": "1"}}, {{"id": "{0}", "number": 2, "label": "2"}}],
+        "layout": {{"kind": "split", "id": "sp-{0}", "direction": "right", "ratio": 0.5,
+                   "first": {{"kind": "pane", "paneId": "p3"}}, "second": {{"kind": "pane", "paneId": "{0}"}}}}}})",
+                                          pane);
+      auto parsed = json::parse(host->records_text("tabs").value_or("{}"));
+      json::Value all = parsed ? std::move(*parsed) : json::Value();
+      if (json::Value* list = all.is_object() ? all.as_object().find("s1") : nullptr; list && list->is_array())
+        for (auto& t : list->as_array())
+          if (const auto* id = t.find("id"); id && id->is_string() && id->as_string() == "t2") t = *json::parse(tab);
+      host->set_records("tabs", json::write_compact(all));
+      return tab;
+    });
+    act([](Workbench& wb, ui::Window& w, auto& cx) {
+      wb.split_pane("t2", "p3", records::SplitDirection::Right, views::workbench::PaneLaunch::Shell, w, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return hold->held(); }));
+    act(c.later);
+    ASSERT_TRUE(settle([&] { return c.focused(bench()); }));
+    hold->release();
+    ASSERT_TRUE(settle([&] {
+      const auto* t2 = views::workbench::find_tab(bench().tabs(), "t2");
+      return t2 && views::workbench::find_pane(*t2, pane);
+    }));
+    (void)h.run_until([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_TRUE(c.focused(bench()));
+  }
 }
 
 // Tab t1 of s1 with a chat (p1, conversation c7) beside a shell.

@@ -124,15 +124,16 @@ void Workbench::reconcile_focus() {
 }
 
 void Workbench::start_tab_loop(WorkbenchContext& cx) {
-  tab_loop_ = cx.spawn([api = api_, space = space_.id, wake = tab_wake_](ui::WeakView<Workbench> view,
-                                                                         ui::AsyncApp app) -> ui::Task<> {
+  tab_loop_ = cx.spawn([api = api_, space = space_.id, wake = tab_wake_, changes = tab_changes_](
+                           ui::WeakView<Workbench> view, ui::AsyncApp app) -> ui::Task<> {
     for (;;) {
       const std::uint64_t seen = wake->load();
+      const std::uint64_t fetched_at = changes->load();
       auto job = app.background([api, space] { return api::client::list_space_tabs(api, space); });
       auto awaiter = std::move(job).operator co_await();
       auto answer = co_await awaiter;
       auto applied = view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
-        w.apply_tab_list(std::move(answer), vcx);
+        w.apply_tab_list(std::move(answer), fetched_at, vcx);
       });
       if (!applied) co_return;  // the workbench is gone
       co_await wait_for_change_or_wake(kTabTopics, wake, seen, 60s);
@@ -140,7 +141,14 @@ void Workbench::start_tab_loop(WorkbenchContext& cx) {
   });
 }
 
-void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, WorkbenchContext& cx) {
+void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std::uint64_t fetched_at,
+                               WorkbenchContext& cx) {
+  // A list that left the host before a split, merge or move was answered would undo it here and
+  // move the focus off the pane that change opened; the next pass brings the list with it.
+  if (tab_changes_->load() != fetched_at) {
+    wake_tab_list();
+    return;
+  }
   if (answer) switch_trace::log_tabs_listed(answer->size());
   tabs_answered_ = true;
   if (!answer) {
@@ -178,7 +186,7 @@ void Workbench::apply_space_state(std::optional<records::SpaceSummary> space,
 
 void Workbench::focus(std::optional<std::string> tab, std::optional<std::string> pane,
                       std::optional<std::string> reveal, WorkbenchContext& cx) {
-  if (tab) {
+  if (tab && take_focus()) {
     focus_.active_tab = std::move(tab);
     focus_.active_pane = std::move(pane);
   }
@@ -188,7 +196,21 @@ void Workbench::focus(std::optional<std::string> tab, std::optional<std::string>
   cx.notify();
 }
 
+bool Workbench::take_focus() {
+  const std::uint64_t order = answering_ ? *answering_ : ++focus_order_;
+  if (order < focus_owner_) return false;
+  focus_owner_ = order;
+  return true;
+}
+
 void Workbench::open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx) {
+  // An answer that arrives after a later action moved the focus (the user opened another tab, a
+  // newer operation opened its pane) puts its tab in the list without taking the focus back.
+  if (!take_focus()) {
+    reconcile_focus();
+    cx.notify();
+    return;
+  }
   switch_trace::mark_switch("tab " + tab_id);
   set_canvas_mode(false, cx);
   focus_.active_tab = tab_id;
@@ -228,6 +250,7 @@ void Workbench::focus_pane_by_offset(int offset, WorkbenchContext& cx) {
 }
 
 void Workbench::common_end(WorkbenchContext& cx) {
+  note_tab_change();
   wake_tab_list();
   cx.emit(WorkbenchEvent{workbench_event::Changed{}});
   cx.notify();
@@ -238,7 +261,7 @@ void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client:
                                 std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
                                 ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
   cx.spawn([api = api_, call = std::move(call), apply = std::move(apply), handle = window.handle(),
-            title = std::string(failure_title)](
+            title = std::string(failure_title), order = ++focus_order_](
                ui::WeakView<Workbench> view, ui::AsyncApp app) mutable -> ui::Task<> {
       // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await twice.
       auto job = app.background([api = std::move(api), call = std::move(call)]() mutable { return call(api); });
@@ -249,7 +272,9 @@ void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client:
           if (!result) {
             notify_failure(w, title, result.error());
           } else {
+            wb.answering_ = order;
             apply(wb, std::move(*result), w, vcx);
+            wb.answering_.reset();
           }
           wb.common_end(vcx);
         });
@@ -349,7 +374,7 @@ void Workbench::close_tab(const std::string& tab_id, ui::Window& window, Workben
   const std::string label = tab->label;
   // The tab leaves at once: the neighbour that takes its place is the one after it, else before.
   const auto index = static_cast<std::size_t>(tab - tabs_.data());
-  if (focus_.active_tab == tab_id) {
+  if (focus_.active_tab == tab_id && take_focus()) {
     const std::size_t next = index + 1 < tabs_.size() ? index + 1 : (index > 0 ? index - 1 : index);
     if (next != index) {
       focus_.active_tab = tabs_[next].id;

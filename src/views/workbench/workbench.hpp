@@ -154,8 +154,18 @@ class Workbench {
   // ---- Tabs and focus.
   void open_tab(const std::string& tab_id, std::optional<std::string> pane_id, WorkbenchContext& cx);
   void reconcile_focus();
-  void upsert_tab(records::TabSummary tab) { views::workbench::upsert_tab(tabs_, std::move(tab)); }
-  void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, WorkbenchContext& cx);
+  void upsert_tab(records::TabSummary tab) {
+    note_tab_change();
+    views::workbench::upsert_tab(tabs_, std::move(tab));
+  }
+  // `fetched_at` is the count of local tab changes when the list was asked for: a list asked for
+  // before the latest change may not hold it, so it is dropped and asked for again.
+  void apply_tab_list(core::Result<std::vector<records::TabSummary>> answer, std::uint64_t fetched_at,
+                      WorkbenchContext& cx);
+  void note_tab_change() { tab_changes_->fetch_add(1); }
+  // Whether the action running now may move the focus: the user's actions always may, a host
+  // operation's answer only when nothing sent or done after it has moved the focus since.
+  bool take_focus();
   void wake_tab_list() { tab_wake_->fetch_add(1); }
   void wake_contexts() { context_wake_->fetch_add(1); }
   // The conversations of the active tab's panes, in pane order.
@@ -359,6 +369,14 @@ class Workbench {
   // Wake-ups of the two loops: a loop fetches again when its count moved.
   WakeCount tab_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   WakeCount context_wake_ = std::make_shared<std::atomic<std::uint64_t>>(0);
+  // The actions that move the focus, numbered in the order they were done or sent: the number of
+  // the last one given, the one that moved the focus last, and the host operation whose answer is
+  // being applied.
+  std::uint64_t focus_order_ = 0;
+  std::uint64_t focus_owner_ = 0;
+  std::optional<std::uint64_t> answering_;
+  // Local changes of the tab list: a host operation sent or answered, an answered tab put in.
+  WakeCount tab_changes_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   ui::Task<> tab_loop_;
   ui::Task<> context_loop_;
 };
