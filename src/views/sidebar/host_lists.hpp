@@ -67,6 +67,8 @@ struct HostLists {
   std::optional<records::UpdateStatus> update_status;
   // Set while an update started from the sidebar runs: the loop's answers wait for its own.
   bool update_action_running = false;
+  // A restart of the host asked from the footer runs: its notice reads "Restarting…".
+  bool update_restarting = false;
   std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
   LoadState<std::vector<records::PullRequestGroup>> pull_request_groups;
   std::vector<WorkspaceDocuments> document_groups;

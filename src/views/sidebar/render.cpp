@@ -13,6 +13,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
 #include "views/menu/popup.hpp"
+#include "views/sidebar/footer_notices.hpp"
 #include "views/sidebar/hosts.hpp"
 #include "views/sidebar/render_parts.hpp"
 
@@ -362,16 +363,18 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
                       notify_failure(w, "Not saved", saved.error());
                     scx.notify();
                   }));
-  return ui::div()
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .gap(ui::rems(0.5f))
-      .px(ui::rems(0.75f))
-      .pt(ui::rems(0.25f))
-      .pb(look.px(10))
-      .child(std::move(settings))
-      .child(std::move(mute));
+  auto row = ui::div()
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .px(ui::rems(0.75f))
+                 .pt(ui::rems(0.25f))
+                 .pb(look.px(10))
+                 .child(std::move(settings))
+                 .child(std::move(mute));
+  for (auto& notice : sidebar::render_footer_notices(s, cx)) row = std::move(row).child(std::move(notice));
+  return row;
 }
 
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {

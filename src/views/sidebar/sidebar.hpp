@@ -31,6 +31,10 @@
 // workspace; pages never change it themselves.
 namespace views {
 
+namespace sidebar {
+struct UpdateNotice;
+}
+
 namespace sidebar_event {
 struct OpenPage {
   PageLocation location;
@@ -286,6 +290,13 @@ class Sidebar {
   // A document (opened once made) or a folder in the workspace, under `parent` when given.
   void create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
                               ui::Window& window, ui::Context<Sidebar>& cx);
+
+  // ---- The footer's notices (sidebar/update_notice.cpp, sidebar/heavy_dialog.cpp) ----
+  // A click on the update notice: install, open the release page, copy the installer's command,
+  // restart the host or this app, by the notice's kind.
+  void act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The heavy commands running and waiting, in a dialog that follows the sidebar's copy.
+  void open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx);
 
   // ---- Hosts (sidebar/hosts.cpp) ----
   // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and

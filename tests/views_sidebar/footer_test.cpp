@@ -1,0 +1,394 @@
+// The sidebar footer's update notice and heavy queue indicator, and the heavy queue dialog it
+// opens: which notice the host's status calls for, the dialog's rows built from the sidebar's
+// lists, and both driven over the fake host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <ctime>
+#include <tuple>
+
+#include "json/json.hpp"
+#include "records/updates.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/heavy_dialog.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/update_notice.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+using views::sidebar::HeavyCommandRow;
+using views::sidebar::UpdateNotice;
+
+records::UpdateStatus status_from(const std::string& text) {
+  auto status = json::read<records::UpdateStatus>(std::string_view(text));
+  EXPECT_TRUE(status) << text;
+  return status ? *status : records::UpdateStatus{};
+}
+
+TEST(UpdateNoticeChoice, FirstRuleThatAppliesWins) {
+  struct Case {
+    const char* name;
+    std::string status;
+    bool local;
+    std::optional<UpdateNotice> notice;
+    std::string label;
+  };
+  const std::string latest = R"("latest": {"version": "2.0.0", "url": "https://example.com/r/2.0.0"}, "updateAvailable": true)";
+  const std::vector<Case> cases = {
+      {"updates off", R"({"enabled": false, "restartRequired": true})", false, std::nullopt, ""},
+      {"nothing newer", R"({"enabled": true, "current": "1.0.0"})", false, std::nullopt, ""},
+      {"installer at work",
+       R"({"enabled": true, "restartRequired": true, "selfUpdate": {"available": true, "progress": {"version": "2.0.0", "phase": "downloading"}}})",
+       false, UpdateNotice{UpdateNotice::Progress{"2.0.0", false}}, "Updating to 2.0.0\u2026"},
+      {"installer waits for the user",
+       R"({"enabled": true, "selfUpdate": {"progress": {"version": "2.0.0", "phase": "waiting", "command": "sudo x"}}})",
+       false, UpdateNotice{UpdateNotice::Progress{"2.0.0", true}}, "Updating to 2.0.0: needs you"},
+      {"a failed install falls through to the restart",
+       R"({"enabled": true, "installed": "2.0.0", "restartRequired": true, "selfUpdate": {"progress": {"version": "2.0.0", "phase": "failed"}}})",
+       false, UpdateNotice{UpdateNotice::RestartHost{"2.0.0"}}, "Restart to update"},
+      {"a local host on another version", R"({"enabled": true, "current": "0.1.6"})", true,
+       UpdateNotice{UpdateNotice::RestartApp{"0.1.6"}}, "Restart the app"},
+      {"a remote host on another version is no reason", R"({"enabled": true, "current": "0.1.6"})", false,
+       std::nullopt, ""},
+      {"the host installs it itself",
+       R"({"enabled": true, "current": "0.1.5-beta", "selfUpdate": {"available": true}, )" + latest + "}", true,
+       UpdateNotice{UpdateNotice::Available{"2.0.0", "https://example.com/r/2.0.0", true}}, "Update to 2.0.0"},
+      {"only the release page", R"({"enabled": true, )" + latest + "}", false,
+       UpdateNotice{UpdateNotice::Available{"2.0.0", "https://example.com/r/2.0.0", false}},
+       "vasdel 2.0.0 is available"},
+  };
+  for (const auto& c : cases) {
+    const auto got = UpdateNotice::choose(status_from(c.status), views::sidebar::kClientVersion, c.local);
+    EXPECT_EQ(got, c.notice) << c.name;
+    if (got) {
+      EXPECT_EQ(got->label(), c.label) << c.name;
+    }
+  }
+  EXPECT_EQ(UpdateNotice{UpdateNotice::RestartHost{"2.0.0"}}.detail(),
+            "2.0.0 is installed: restart the server to run it (terminals and agents keep running)");
+  EXPECT_EQ(views::sidebar::copied_update_command_text("sudo x"),
+            "Copied. Run it in a terminal on the host; the update goes on once it has run:\n\nsudo x");
+}
+
+records::HeavyCommand command(std::string id, std::string state, std::int64_t queued, std::string cwd,
+                              std::optional<std::string> conversation = std::nullopt) {
+  records::HeavyCommand c;
+  c.id = std::move(id);
+  c.pid = 40;
+  c.command = "cd /src/api && cargo build --release 2>&1 | tail -40";
+  c.cwd = std::move(cwd);
+  c.state = std::move(state);
+  c.queued_at = queued;
+  c.conversation_id = std::move(conversation);
+  return c;
+}
+
+TEST(HeavyCommandRows, WhoStartedItWhereAndWhatOpens) {
+  std::vector<records::ConversationSummary> conversations(2);
+  conversations[0].id = "c-tab";
+  conversations[0].seat = "codex:2";
+  conversations[0].space_id = "s1";
+  conversations[0].title = "Fix the login";
+  conversations[0].tab = records::ConversationTab{};
+  conversations[0].tab->id = "t1";
+  conversations[0].tab->label = "login agent";
+  conversations[1].id = "c-untabbed";
+  conversations[1].seat = "claude";
+  conversations[1].space_id = "s1";
+  conversations[1].title = "Background review";
+  records::SpaceSummary api;
+  api.id = "s1";
+  api.name = "api";
+  api.path = "/home/ana/src/api";
+  const views::sidebar::FindSpace find = [&](std::string_view id) {
+    return id == "s1" ? std::optional(api) : std::nullopt;
+  };
+  struct Case {
+    const char* name;
+    records::HeavyCommand command;
+    std::string label;
+    bool from_conversation;
+    std::optional<std::string> tool, space, location, open;
+    std::string folder;
+  };
+  const std::vector<Case> cases = {
+      {"by hand under home", command("h1", "running", 1, "/home/ana/tmp/x"), "Started by hand", false, {}, {}, "~/tmp/x", {},
+       "~/tmp/x"},
+      {"an agent the sidebar does not list", command("h2", "queued", 1, "/opt/build", "gone"), "Unknown agent", false, {},
+       {}, "/opt/build", {}, "/opt/build"},
+      {"in its space's own folder", command("h3", "running", 1, "/home/ana/src/api/", "c-tab"), "login agent", true,
+       "codex", "api", std::nullopt, "c-tab", "~/src/api"},
+      {"in a subfolder, without a tab", command("h4", "queued", 1, "/home/ana/src/api/crates/db", "c-untabbed"),
+       "Background review", true, "claude", "api", "crates/db", std::nullopt, "~/src/api/crates/db"},
+      {"backslashes", command("h5", "queued", 1, "C:\\work\\repo"), "Started by hand", false, {}, {}, "C:/work/repo", {},
+       "C:/work/repo"},
+  };
+  for (const auto& c : cases) {
+    const HeavyCommandRow row =
+        views::sidebar::build_heavy_command_row(c.command, false, 0, conversations, find, "/home/ana");
+    EXPECT_EQ(row.label, c.label) << c.name;
+    EXPECT_EQ(row.label_from_conversation, c.from_conversation) << c.name;
+    EXPECT_EQ(row.tool, c.tool) << c.name;
+    EXPECT_EQ(row.space_name, c.space) << c.name;
+    EXPECT_EQ(row.location, c.location) << c.name;
+    EXPECT_EQ(row.open_conversation, c.open) << c.name;
+    EXPECT_EQ(row.folder, c.folder) << c.name;
+  }
+}
+
+TEST(HeavyCommandRows, SplitNumberedAndCounted) {
+  records::HeavyQueue queue;
+  queue.slots = 2;
+  // Equal queue times go by id; any state but exactly "running" waits.
+  queue.commands = {command("b", "Running", 10, "/x"), command("a", "queued", 10, "/x"), command("r", "running", 5, "/x"),
+                    command("c", "", 3, "/x")};
+  const auto rows = views::sidebar::build_heavy_dialog_rows(queue, {}, [](std::string_view) { return std::nullopt; },
+                                                           std::nullopt);
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->running.size(), 1u);
+  EXPECT_EQ(rows->running[0].entry.id, "r");
+  std::vector<std::pair<std::string, std::uint32_t>> waiting;
+  for (const auto& r : rows->waiting) waiting.emplace_back(r.entry.id, r.place);
+  EXPECT_EQ(waiting, (std::vector<std::pair<std::string, std::uint32_t>>{{"c", 1}, {"a", 2}, {"b", 3}}));
+  EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(records::HeavyQueue{1, {}}, {}, {}, std::nullopt));
+  EXPECT_FALSE(views::sidebar::build_heavy_dialog_rows(std::nullopt, {}, {}, std::nullopt));
+
+  for (auto [running, slots, text] : std::vector<std::tuple<std::size_t, std::uint32_t, std::string>>{
+           {1, 1, "1 of 1 slot"}, {0, 2, "0 of 2 slots"}, {3, 2, "3 of 2 slots"}, {0, 1, "0 of 1 slot"}})
+    EXPECT_EQ(views::sidebar::running_count_text(running, slots), text);
+  setenv("TZ", "UTC", 1);
+  tzset();
+  EXPECT_EQ(views::sidebar::local_clock_time(3'723'999), "01:02:03");
+}
+
+TEST(HeavyCommandRows, FooterTooltipLines) {
+  state::heavy_queue::QueueSplit split;
+  split.waiting = {command("w1", "queued", 0, "/x"), command("w2", "queued", 0, "/x"), command("w3", "queued", 0, "/x")};
+  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, {}, 1000),
+            (std::vector<std::string>{"Nothing running yet", "3 waiting"}));
+  auto running = command("r", "running", 0, "/home/ana/src/api/crates");
+  running.started_at = 60'000;
+  auto loose = command("r2", "running", 0, "D:\\builds\\nightly\\");
+  loose.command = std::string(80, 'x');
+  split = {{running, loose}, {}};
+  const std::vector<views::sidebar::SpaceFolder> spaces = {{"web", "/home/ana/src/web"}, {"api", "/home/ana/src/api"}};
+  EXPECT_EQ(views::sidebar::heavy_queue_lines(split, spaces, 185'000),
+            (std::vector<std::string>{"cd /src/api && cargo build --release 2>&1 | tail -40 \u00b7 api \u00b7 2m 05s",
+                                      std::string(59, 'x') + "\u2026 \u00b7 nightly \u00b7 3m 05s", "Nothing waiting"}));
+}
+
+// ---- Over the fake host ----
+
+std::string seed(std::int64_t now) {
+  const auto at = [&](std::int64_t ago) { return std::to_string(now - ago); };
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 1, "customIcon": false, "children": [],
+     "agents": {"working": 1, "idle": 0, "blocked": 0}}]}},
+  "conversations": [{"id": "c1", "seat": "claude", "agentSessionId": "sess-1", "spaceId": "s1", "title": "Fix the login",
+                     "activity": "working", "terminalOpen": true, "lastActivityAt": 1, "steps": [],
+                     "tab": {"id": "t1", "number": 1, "label": "login agent", "labelSource": "name", "pane": 1}}],
+  "updates": {"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta", "restartRequired": false,
+              "latest": {"version": "0.2.0", "url": "https://example.com/releases/0.2.0"}, "updateAvailable": true,
+              "selfUpdate": {"available": true}},
+  "heavy": {"slots": 1, "commands": [
+    {"id": "h-run", "pid": 31, "command": "cd /src/api && cargo build --release 2>&1 | tail -40", "cwd": "/src/api/crates/db",
+     "conversationId": "c1", "queuedAt": )" +
+         at(200'000) + R"(, "startedAt": )" + at(125'000) + R"(, "state": "running", "priority": "nice 10"},
+    {"id": "h-w1", "pid": 32, "command": "npm run test:e2e", "cwd": "/src/web", "queuedAt": )" +
+         at(90'000) + R"(, "state": "queued"},
+    {"id": "h-w2", "pid": 33, "command": "make docs", "cwd": "/src/api", "conversationId": "gone", "queuedAt": )" +
+         at(30'000) + R"(, "state": "queued"}]}
+})";
+}
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "FooterListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          l.events.push_back(e);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::SidebarEvent> events;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class SidebarFooter : public ::testing::Test {
+ protected:
+  void open() {
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+    EXPECT_TRUE(h.host.seed(seed(now)));
+    window = h.t.open_any({300, 640}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    EXPECT_TRUE(h.run_until([&] {
+      w().draw();
+      return sidebar().has_listing() && sidebar().host_lists().heavy_queue &&
+             sidebar().host_lists().update_status && !sidebar().conversations().empty();
+    }));
+  }
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  void click(const std::string& id) {
+    w().draw();
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center());
+    h.t.run_for(50ms);
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  bool shows_text(const std::string& text) {
+    w().draw();
+    return w().find_text(text).has_value();
+  }
+  void save_both(const std::string& name) {
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
+    theme::ThemeSetting light;
+    light.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), light, false);
+    w().window().refresh();
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
+    theme::ThemeSetting dark;
+    theme::install_setting(h.app(), dark, false);
+    w().window().refresh();
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
+  open();
+  EXPECT_TRUE(shows("heavy-queue"));
+  EXPECT_TRUE(shows_text("2"));  // two commands wait
+  // The indicator sits at the footer's right end.
+  const auto footer_right = w().bounds("sidebar")->right();
+  EXPECT_NEAR(w().bounds("heavy-queue")->right(), footer_right - 0.75f * 16, 2.0f);
+  save_both("footer-heavy");
+  w().resize({720, 640});  // room for the 600-wide dialog
+  click("heavy-queue");
+  ASSERT_TRUE(shows_text("Heavy commands"));
+  EXPECT_TRUE(shows_text("Builds run through vasdel heavy, 1 at a time at low priority; the rest wait their turn."));
+  EXPECT_TRUE(shows_text("1 of 1 slot"));
+  // Who started each command: the agent's tab, a command by hand, one whose agent is gone.
+  EXPECT_TRUE(shows_text("login agent"));
+  EXPECT_TRUE(shows_text("Started by hand"));
+  EXPECT_TRUE(shows_text("Unknown agent"));
+  EXPECT_TRUE(shows_text("crates/db"));  // relative to its space's folder
+  EXPECT_TRUE(shows("heavy-open-h-run"));
+  EXPECT_FALSE(shows("heavy-open-h-w1"));
+  EXPECT_FALSE(shows("heavy-details-h-run"));
+  click("heavy-toggle-h-run");
+  ASSERT_TRUE(shows("heavy-details-h-run"));
+  EXPECT_TRUE(shows_text("nice 10"));
+  EXPECT_TRUE(shows_text("Started"));
+  EXPECT_TRUE(shows_text("31"));
+  save_both("heavy-dialog");
+  click("heavy-toggle-h-run");
+  EXPECT_FALSE(shows("heavy-details-h-run"));
+
+  // Taking a waiting command out of the queue: asked first, then sent; its row goes.
+  click("heavy-stop-h-w1");
+  ASSERT_TRUE(shows_text("Take it out of the queue?"));
+  click("confirm-ok");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/heavy/h-w1/stop") == 1; }));
+  EXPECT_TRUE(h.run_until([&] { return !shows("heavy-toggle-h-w1"); }));
+  EXPECT_TRUE(shows("heavy-toggle-h-w2"));
+
+  // The open button closes the dialog and opens the agent's space at its tab.
+  auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+  click("heavy-open-h-run");
+  EXPECT_FALSE(shows_text("Heavy commands"));
+  const auto& events = listener.read(h.app()).events;
+  ASSERT_EQ(events.size(), 1u);
+  const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->tab, std::optional<std::string>("t1"));
+}
+
+TEST_F(SidebarFooter, AnEmptyQueueShowsNoIndicatorAndTheDialogSaysSo) {
+  open();
+  h.host.route("GET", "/api/heavy", [](const Request&) { return Response::json(R"({"slots": 2, "commands": []})"); });
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.host_lists().heavy_queue = records::HeavyQueue{2, {}};
+    cx.notify();
+  });
+  EXPECT_FALSE(shows("heavy-queue"));
+  h.app().update_window(w().handle(), [&](ui::Window& win, ui::App& app) {
+    app.update_in(view, &win, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_heavy_queue_dialog(win, cx); });
+  });
+  EXPECT_TRUE(shows_text("Builds run through vasdel heavy, 2 at a time at low priority; the rest wait their turn."));
+  EXPECT_TRUE(shows_text("Nothing running or waiting"));
+}
+
+TEST_F(SidebarFooter, InstallThenRestartTheHostFromTheNotice) {
+  open();
+  ASSERT_TRUE(shows_text("Update to 0.2.0"));
+  save_both("footer-update");
+  // The host installs and then runs the new version at the first poll.
+  h.host.route("GET", "/api/updates", [](const Request&) {
+    return Response::json(R"({"enabled": true, "current": "0.2.0", "installed": "0.2.0", "restartRequired": true})");
+  });
+  click("update-notice");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/updates/install") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }, 10s));
+  EXPECT_TRUE(h.run_until([&] { return sidebar().host_lists().update_status->current == "0.2.0"; }, 10s));
+
+  // The restart: "Restarting…" until the host answers without a pending restart; a second click
+  // while it runs sends nothing more.
+  click("update-notice");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/server/restart") == 1; }));
+  EXPECT_TRUE(shows_text("Restarting\u2026"));
+  click("update-notice");
+  h.host.route("GET", "/api/updates", [](const Request&) {
+    return Response::json(R"({"enabled": true, "current": "0.2.0", "installed": "0.2.0", "restartRequired": false})");
+  });
+  EXPECT_TRUE(h.run_until([&] { return !shows("update-notice"); }, 10s));
+  EXPECT_EQ(h.requests_to("POST /api/server/restart"), 1u);
+}
+
+TEST_F(SidebarFooter, ARefusedRestartSaysWhyAndClearsTheWait) {
+  open();
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.host_lists().update_status->restart_required = true;
+    s.host_lists().update_status->installed = "0.2.0";
+    cx.notify();
+  });
+  h.host.route("POST", "/api/server/restart", [](const Request&) { return Response::error(403, "restarts are off"); });
+  ASSERT_TRUE(shows_text("Restart to update"));
+  click("update-notice");
+  EXPECT_TRUE(h.run_until([&] { return shows_text("restarts are off"); }));
+  EXPECT_TRUE(shows_text("Restart to update"));
+  EXPECT_FALSE(sidebar().host_lists().update_restarting);
+}
+
+}  // namespace
