@@ -62,6 +62,36 @@ std::vector<std::string> gone_pool_keys(std::span<const TabSummary> before, std:
   return gone;
 }
 
+bool conversation_done(const ConversationSummary& conversation) {
+  return conversation.activity == AgentActivity::Idle && !conversation.steps.empty() &&
+         std::all_of(conversation.steps.begin(), conversation.steps.end(), [](const auto& s) { return s.done; }) &&
+         !conversation.attention;
+}
+
+std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<const ConversationSummary> conversations,
+                              std::uint8_t start) {
+  std::uint8_t rank = start;
+  for (const auto& pane : panes) {
+    if (!pane.activity) continue;
+    std::uint8_t c = 5;
+    switch (*pane.activity) {
+      case AgentActivity::Blocked: c = 0; break;
+      case AgentActivity::Working: c = 1; break;
+      case AgentActivity::Idle:
+        if (pane.waiting && pane.waiting->kind == WaitingKind::Queued) c = 2;
+        else if (pane.waiting && pane.waiting->kind == WaitingKind::Background) c = 3;
+        else if (pane.conversation_id) {
+          const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                       [&](const auto& conv) { return conv.id == *pane.conversation_id; });
+          if (it != conversations.end() && conversation_done(*it) && !it->seen) c = 4;
+        }
+        break;
+    }
+    rank = std::min(rank, c);
+  }
+  return rank;
+}
+
 std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std::span<const IssueEntry> middle,
                                           std::span<const IssueEntry> last) {
   for (auto run : {first, middle, last})

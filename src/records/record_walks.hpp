@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <set>
 #include <span>
@@ -7,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/conversations.hpp"
 #include "records/issues.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
@@ -33,6 +35,15 @@ const TabSummary* find_tab_in_tree(std::span<const SpaceSummary> spaces, std::st
 std::string pane_pool_key(const PaneSummary& pane);
 // The pool keys of the panes of `before` that no pane of `after` has, in pane order.
 std::vector<std::string> gone_pool_keys(std::span<const TabSummary> before, std::span<const TabSummary> after);
+
+// A conversation that has finished: idle, with steps that are all done, and nothing asked of the
+// user.
+bool conversation_done(const ConversationSummary& conversation);
+// The most urgent rank among the panes and `start`, 0 first: blocked 0, working 1, queued 2, in the
+// background 3, idle with its conversation done and not yet seen 4, any other idle pane 5; a pane
+// without an activity is passed over.
+std::uint8_t lowest_pane_rank(std::span<const PaneSummary> panes, std::span<const ConversationSummary> conversations,
+                              std::uint8_t start);
 
 // The first pull-request link among the links of the issues, in the order given.
 std::optional<IssueLink::Pr> next_pr_link(std::span<const IssueEntry> first, std::span<const IssueEntry> middle,

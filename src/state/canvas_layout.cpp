@@ -236,6 +236,7 @@ CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vect
 }
 
 std::pair<float, float> measure_card(const CanvasCard& card) {
+  if (card.size) return *card.size;
   if (card.kind == kGroupCard) return {264, 68};
   return {264, 108};
 }

@@ -48,6 +48,8 @@ struct CanvasCard {
   std::optional<records::WaitingKind> waiting;                        // queued or background only
   std::optional<records::Creator> creator;
   std::vector<CanvasCard> children;
+  // Set by the canvas for a card it draws at another size than the simple one (canvas units).
+  std::optional<std::pair<float, float>> size;
   bool operator==(const CanvasCard&) const = default;
 };
 
@@ -120,7 +122,8 @@ struct CanvasLayout {
   float width = 0, height = 0;
 };
 
-// The card's size in canvas units in the simple view: 264 × 68 for a group card, else 264 × 108.
+// The card's size in canvas units: the size the canvas set, else as in the simple view: 264 × 68
+// for a group card, else 264 × 108.
 std::pair<float, float> measure_card(const CanvasCard& card);
 
 // From the parent's bottom centre to the child's top centre through a horizontal run 28 below the

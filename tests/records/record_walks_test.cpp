@@ -79,4 +79,58 @@ TEST(RecordWalks, FirstPullRequestLinkInRunOrder) {
   EXPECT_FALSE(next_pr_link(std::vector{plain}, {}, {}));
 }
 
+TEST(RecordWalks, LowestPaneRank) {
+  auto pane = [](std::optional<AgentActivity> activity, std::optional<WaitingKind> waiting = std::nullopt,
+                 std::optional<std::string> conversation = std::nullopt) {
+    PaneSummary p;
+    p.id = "p";
+    p.activity = activity;
+    if (waiting) p.waiting = AgentWaiting{*waiting, "", std::nullopt, 0};
+    p.conversation_id = std::move(conversation);
+    return p;
+  };
+  auto conversation = [](std::string id, std::vector<bool> steps, bool seen, AgentActivity activity = AgentActivity::Idle,
+                         std::optional<AttentionKind> attention = std::nullopt) {
+    ConversationSummary c;
+    c.id = std::move(id);
+    c.activity = activity;
+    for (bool done : steps) c.steps.push_back({"step", done, false});
+    c.seen = seen;
+    c.attention = attention;
+    return c;
+  };
+  const std::vector<ConversationSummary> conversations = {
+      conversation("done", {true, true}, false),
+      conversation("done-seen", {true}, true),
+      conversation("half", {true, false}, false),
+      conversation("no-steps", {}, false),
+      conversation("asking", {true}, false, AgentActivity::Idle, AttentionKind::Question),
+      conversation("busy", {true}, false, AgentActivity::Working),
+  };
+  using A = AgentActivity;
+  const struct {
+    const char* what;
+    std::vector<PaneSummary> panes;
+    std::uint8_t start;
+    std::uint8_t rank;
+  } cases[] = {
+      {"no panes keep the start", {}, 3, 3},
+      {"a pane without activity is passed over", {pane(std::nullopt)}, 7, 7},
+      {"blocked wins over everything", {pane(A::Idle), pane(A::Working), pane(A::Blocked)}, 5, 0},
+      {"working", {pane(A::Idle), pane(A::Working)}, 5, 1},
+      {"queued", {pane(A::Idle, WaitingKind::Queued)}, 5, 2},
+      {"in the background", {pane(A::Idle, WaitingKind::Background)}, 5, 3},
+      {"waiting of another kind is plain idle", {pane(A::Idle, WaitingKind::Other)}, 9, 5},
+      {"done and not seen", {pane(A::Idle, std::nullopt, "done")}, 5, 4},
+      {"done and seen", {pane(A::Idle, std::nullopt, "done-seen")}, 5, 5},
+      {"steps left", {pane(A::Idle, std::nullopt, "half")}, 5, 5},
+      {"no steps is not done", {pane(A::Idle, std::nullopt, "no-steps")}, 5, 5},
+      {"a question pending is not done", {pane(A::Idle, std::nullopt, "asking")}, 5, 5},
+      {"the conversation's own activity counts", {pane(A::Idle, std::nullopt, "busy")}, 5, 5},
+      {"unknown conversation", {pane(A::Idle, std::nullopt, "gone")}, 5, 5},
+      {"a lower start stays", {pane(A::Working)}, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lowest_pane_rank(c.panes, conversations, c.start), c.rank) << c.what;
+}
+
 }  // namespace

@@ -231,14 +231,18 @@ TEST_F(AgentCanvasTest, CardsShowOnTheSurfaceAndOpenTheirTab) {
     }
   save("dark");
 
+  // A press selects; a double click opens.
   ASSERT_TRUE(window->click("canvas-card-tab:t1"));
+  EXPECT_TRUE(events.empty());
+  EXPECT_EQ(canvas().selected_card(), "tab:t1");
+  window->double_click(window->bounds("canvas-card-tab:t1")->center());
   ASSERT_EQ(events.size(), 1u);
   const auto* open = std::get_if<views::page_event::OpenSpace>(&events[0].event);
   ASSERT_TRUE(open);
   EXPECT_EQ(open->space, "s1");
   EXPECT_EQ(open->tab, "t1");
   EXPECT_EQ(open->conversation, "c1");
-  ASSERT_TRUE(window->click("canvas-card-space:s1-login"));
+  window->double_click(window->bounds("canvas-card-space:s1-login")->center());
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
 

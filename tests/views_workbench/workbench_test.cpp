@@ -486,7 +486,12 @@ TEST_F(WorkbenchScreen, TheViewSwitchShowsTheSpacesCanvasAndACardOpensItsTab) {
   open();
   EXPECT_TRUE(bench().canvas_mode());
   ASSERT_TRUE(settle([&] { return window->find("canvas-card-tab:t2").has_value(); }));
-  ASSERT_TRUE(window->click("canvas-card-tab:t2"));
+  // A press only selects the card; a double click opens it.
+  const auto card = window->bounds("canvas-card-tab:t2");
+  ASSERT_TRUE(card);
+  window->click(card->center());
+  EXPECT_TRUE(bench().canvas_mode());
+  window->double_click(card->center());
   ASSERT_TRUE(settle([&] { return !bench().canvas_mode(); }));
   EXPECT_EQ(bench().active_tab(), "t2");
   EXPECT_TRUE(window->find("pane-grid") || window->find("pane-body-p3"));

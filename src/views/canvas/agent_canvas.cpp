@@ -65,21 +65,26 @@ AgentCanvas::AgentCanvas(std::string key, std::string title, std::filesystem::pa
     // Free positions are not laid out here; such a canvas shows its grid until the user picks.
     if (it->second == "tree") arrangement_ = blocks::CanvasLayout::Tree;
     else if (it->second == "columns") arrangement_ = blocks::CanvasLayout::Columns;
+    else if (it->second == "free") arrangement_ = blocks::CanvasLayout::Free;
   }
   if (auto it = prefs.collapsed.find(key_); it != prefs.collapsed.end())
     collapsed_.insert(it->second.begin(), it->second.end());
+  expert_ = prefs.expert;
+  if (auto it = prefs.sizes.find(key_); it != prefs.sizes.end()) sizes_ = it->second;
+  if (auto it = prefs.positions.find(key_); it != prefs.positions.end())
+    for (const auto& [mode, places] : it->second)
+      for (const auto& [id, at] : places) positions_[mode][id] = {at.first, at.second};
 }
 
 void AgentCanvas::save() {
   if (prefs_path_.empty()) return;
   // Only this canvas's entries change; the other canvases' and the file's other keys stay.
   auto prefs = state::page_prefs::CanvasPrefs::load(prefs_path_);
-  std::map<std::string, state::page_prefs::FloatPair> sizes;
-  if (auto it = prefs.sizes.find(key_); it != prefs.sizes.end()) sizes = it->second;
   std::map<std::string, std::map<std::string, state::page_prefs::FloatPair>> positions;
-  if (auto it = prefs.positions.find(key_); it != prefs.positions.end()) positions = it->second;
+  for (const auto& [mode, places] : positions_)
+    for (const auto& [id, at] : places) positions[mode][id] = {at.x, at.y};
   std::vector<std::string> folded(collapsed_.begin(), collapsed_.end());
-  prefs.store_canvas(key_, prefs.expert, std::move(folded), std::move(sizes), std::move(positions),
+  prefs.store_canvas(key_, expert_, std::move(folded), sizes_, std::move(positions),
                      std::string(blocks::canvas_layout_key(arrangement_)));
   // A failed write keeps the choice on screen; the next canvas opens with the stored one.
   (void)prefs.save(prefs_path_);
@@ -143,14 +148,7 @@ void AgentCanvas::start_link_curve(const LinkEnd& from, const LinkEnd& to, Cx& c
 }
 
 void AgentCanvas::relayout() {
-  std::optional<std::pair<float, float>> shape;
-  // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
-  if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
-  switch (arrangement_) {
-    case blocks::CanvasLayout::Tree: layout_ = sc::layout_tree(cards_, collapsed_, sc::grid_aspect(shape)); break;
-    case blocks::CanvasLayout::Columns: layout_ = sc::layout_status_columns(cards_); break;
-    default: layout_ = sc::layout_grid(cards_, collapsed_, sc::grid_aspect(shape)); break;
-  }
+  layout_ = compute_card_layout();
   laid_out_for_ = *viewport_ ? (*viewport_)->size : ui::Size{};
 }
 
@@ -168,8 +166,11 @@ void AgentCanvas::apply_fit() {
   } else {
     const float room_w = std::max(size.width - 2 * kMargin, 1.f);
     const float room_h = std::max(size.height - kTopBar - 2 * kMargin, 1.f);
-    zoom_ = std::clamp(std::min({room_w / layout_.width, room_h / layout_.height, 1.f}), kMinZoom, kMaxZoom);
-    pan_ = {(size.width - layout_.width * zoom_) / 2,
+    // Expert cards are read at full size: the fit centres them without shrinking.
+    zoom_ = expert_ ? 1.f : std::clamp(std::min({room_w / layout_.width, room_h / layout_.height, 1.f}), kMinZoom, kMaxZoom);
+    // Content wider than the window starts at its left margin rather than centred off both sides.
+    const float free_w = size.width - layout_.width * zoom_;
+    pan_ = {free_w >= 2 * kMargin ? free_w / 2 : kMargin,
             kTopBar + kMargin + std::max(0.f, (room_h - layout_.height * zoom_) / 2)};
   }
   fit_pending_ = false;
@@ -193,11 +194,17 @@ void AgentCanvas::pan_by(ui::Point delta, Cx& cx) {
 }
 
 ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
+  if (is_terminal_card(placed.card, expert_)) {
+    std::set<std::string> shown;
+    return render_terminal_card(placed, shown, cx);
+  }
   const Look look(cx.app());
   const auto& c = look.c();
   const auto& card = placed.card;
   const float z = zoom_;
   auto px = [z](float v) { return ui::px(v * z); };
+  // A press selects the card (and with the select tool starts dragging it); a double click opens it.
+  const bool selected = selected_card_ == card.id;
   auto element = ui::div()
                      .id("canvas-card-" + card.id)
                      .absolute()
@@ -211,7 +218,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                      .rounded(px(8))
                      .border_1()
                      .overflow_hidden()
-                     .cursor_pointer();
+                     .cursor(card_drag_ ? ui::Cursor::ClosedHand : ui::Cursor::PointingHand);
   // A card with cards under it folds them away with the caret at its top right.
   std::optional<ui::AnyElement> fold;
   if (placed.child_count > 0) {
@@ -258,10 +265,8 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                                         .child(card.branch.value_or(""))))
                   .child(ui::div().text_size(px(12)).text_color(hsla(c.fg_subtle())).child(card.note.value_or("")));
     if (fold) element = std::move(element).child(std::move(*fold));
-    return std::move(element).on_click(
-        cx.listener([space = card.space_id](AgentCanvas&, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-          vcx.emit(PageEvent{page_event::Open{page_location::Space{space}}});
-        }));
+    if (selected) element = std::move(element).border_color(hsla(c.accent()));
+    return with_card_input(std::move(element), placed, cx);
   }
   const bool needs_you = card.status == sc::kBlocked;
   auto title = ui::div().flex_row().items_center().gap(px(6)).min_w(ui::px(0)).text_size(px(13)).font_weight(500).text_color(
@@ -305,10 +310,86 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                            .child(ui::text(card.note.value_or("")).truncate()))
                 .child(std::move(footer));
   if (fold) element = std::move(element).child(std::move(*fold));
-  return std::move(element).on_click(cx.listener([space = card.space_id, tab = card.tab_id, conversation = card.conversation_id](
-                                                     AgentCanvas&, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-    vcx.emit(PageEvent{page_event::OpenSpace{space, tab, conversation}});
-  }));
+  if (selected) element = std::move(element).border_color(hsla(c.accent()));
+  return with_card_input(std::move(element), placed, cx);
+}
+
+ui::Div AgentCanvas::with_card_input(ui::Div element, const sc::PlacedCard& placed, Cx& cx) {
+  return std::move(element)
+      .on_mouse_down(ui::MouseButton::Left,
+                     cx.listener([id = placed.card.id, at = sc::CanvasPoint{placed.x, placed.y}](
+                                     AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
+                       w.stop_propagation();
+                       v.press_card(id, at, e.position, w, vcx);
+                     }))
+      .on_mouse_down(ui::MouseButton::Right,
+                     cx.listener([id = placed.card.id](AgentCanvas& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+                       w.stop_propagation();
+                       if (v.selected_card_ == id) return;
+                       v.selected_card_ = id;
+                       vcx.notify();
+                     }))
+      .on_click(cx.listener([card = placed.card](AgentCanvas& v, const ui::ClickEvent& e, ui::Window&, Cx& vcx) {
+        if (!e.keyboard && e.click_count() == 2) v.emit_open_item_event(card, vcx);
+      }));
+}
+
+void AgentCanvas::move_pointer(ui::Point pointer, Cx& cx) {
+  if (resize_) {
+    // Never smaller than a terminal of a few lines.
+    const float w = std::max(resize_->size.first + (pointer.x - resize_->pointer.x) / zoom_, 320.f);
+    const float h = std::max(resize_->size.second + (pointer.y - resize_->pointer.y) / zoom_, 200.f);
+    sizes_[resize_->id] = {std::round(w), std::round(h)};
+    laid_out_for_.reset();
+    cx.notify();
+  } else if (card_drag_) {
+    const sc::CanvasPoint offset{(pointer.x - card_drag_->pointer.x) / zoom_, (pointer.y - card_drag_->pointer.y) / zoom_};
+    // A press that stays within a few pixels is a click, not a move.
+    if (!card_drag_->moved && std::hypot(offset.x * zoom_, offset.y * zoom_) < 3) return;
+    card_drag_->offset = offset;
+    card_drag_->moved = true;
+    cx.notify();
+  } else if (pan_drag_) {
+    pan_ = pan_drag_->pan + (pointer - pan_drag_->pointer);
+    fit_pending_ = false;
+    cx.notify();
+  }
+}
+
+ui::AnyElement AgentCanvas::render_mode_bar(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto weak = cx.weak_view();
+  const auto tool = select_tool_ ? blocks::CanvasTool::Select : blocks::CanvasTool::Grab;
+  auto pick_tool = [weak](blocks::CanvasTool picked, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_tool(picked, vcx); });
+  };
+  auto pick_mode = [weak](blocks::CanvasMode picked, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_mode(picked, vcx); });
+  };
+  const auto mode = expert_ ? blocks::CanvasMode::Expert : blocks::CanvasMode::Simple;
+  return ui::div()
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .gap(ui::px(8))
+      .child(blocks::make_framed_bar(cx.app())
+                 .relative()
+                 .id("canvas-tools")
+                 .flex_none()
+                 .gap(ui::px(2))
+                 .bg(hsla(c.control()))
+                 .child(blocks::render_tool_button(cx.app(), tool, "hand", blocks::CanvasTool::Grab, "Grab (H)", pick_tool))
+                 .child(blocks::render_tool_button(cx.app(), tool, "cursor", blocks::CanvasTool::Select, "Select (V)", pick_tool)))
+      .child(blocks::make_framed_bar(cx.app())
+                 .relative()
+                 .id("canvas-modes")
+                 .flex_none()
+                 .gap(ui::px(2))
+                 .bg(hsla(c.control()))
+                 .text_size(ui::px(12))
+                 .child(blocks::render_mode_choice(cx.app(), mode, blocks::CanvasMode::Simple, pick_mode))
+                 .child(blocks::render_mode_choice(cx.app(), mode, blocks::CanvasMode::Expert, pick_mode)));
 }
 
 ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
@@ -357,7 +438,7 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .gap(ui::rems(0.75f))
                  .child(ui::div().font_weight(500).text_size(look.px(13)).text_color(hsla(c.fg())).child(title_))
                  .child(std::move(counts)))
-      .child(blocks::make_framed_bar(cx.app())
+      .child(ui::div().flex_row().flex_none().items_center().gap(ui::px(8)).child(render_mode_bar(cx)).child(blocks::make_framed_bar(cx.app())
                  .relative()
                  .id("canvas-layouts")
                  .flex_none()
@@ -366,24 +447,28 @@ ui::AnyElement AgentCanvas::render_top_bar(Cx& cx) {
                  .text_size(ui::px(12))
                  .children([&] {
                    std::vector<ui::AnyElement> choices;
-                   for (auto layout : {blocks::CanvasLayout::Grid, blocks::CanvasLayout::Tree, blocks::CanvasLayout::Columns})
+                   for (auto layout : {blocks::CanvasLayout::Grid, blocks::CanvasLayout::Tree, blocks::CanvasLayout::Columns,
+                                       blocks::CanvasLayout::Free})
                      choices.push_back(blocks::render_layout_choice(
                          cx.app(), arrangement_, layout,
                          [weak = cx.weak_view()](blocks::CanvasLayout picked, ui::Window&, ui::App& app) {
                            (void)weak.update(app, [picked](AgentCanvas& v, Cx& vcx) { v.set_arrangement(picked, vcx); });
                          }));
                    return choices;
-                 }()));
+                 }())));
 }
 
 ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  if (!laid_out_for_ || (*viewport_ && (*viewport_)->size != *laid_out_for_)) relayout();
+  // Laid out afresh every frame: a drag, a resize or the free places change it between frames.
+  relayout();
   // Fitting changes only the pan and zoom read below; no second frame is needed.
   if (fit_pending_ && loaded_ && *viewport_) apply_fit();
 
-  const ui::Cursor cursor = drag_from_ ? ui::Cursor::ClosedHand : ui::Cursor::OpenHand;
+  const ui::Cursor cursor = pan_drag_ || card_drag_ ? ui::Cursor::ClosedHand
+                            : select_tool_ && !space_held_ ? ui::Cursor::Arrow
+                                                           : ui::Cursor::OpenHand;
   auto root = ui::div()
                   .id("agent-canvas-" + key_)
                   .relative()
@@ -464,16 +549,27 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                                      .child(ui::div().text_color(hsla(c.fg_subtle())).child(lane.label))
                                      .child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(lane.count))));
   }
-  // Only the cards on screen get elements.
+  // Only the cards on screen get elements; a card terminal lives while its card is on screen.
+  std::set<std::string> shown;
   if (*viewport_) {
     const ui::Size size = (*viewport_)->size;
-    for (const auto& placed : layout_.cards) {
+    // The selected card is drawn last, above any card it was dragged onto.
+    std::vector<const sc::PlacedCard*> order;
+    for (const auto& placed : layout_.cards)
+      if (placed.card.id != selected_card_) order.push_back(&placed);
+    for (const auto& placed : layout_.cards)
+      if (placed.card.id == selected_card_) order.push_back(&placed);
+    for (const auto* p : order) {
+      const auto& placed = *p;
       const float left = placed.x * zoom_ + pan_.x, top = placed.y * zoom_ + pan_.y;
       if (left >= size.width || top >= size.height || left + placed.width * zoom_ <= 0 || top + placed.height * zoom_ <= 0)
         continue;
+      if (expert_)
+        if (auto target = card_terminal_target(placed.card, conversations_)) shown.insert(target->key());
       root = std::move(root).child(render_card(placed, cx));
     }
   }
+  std::erase_if(card_terminals_, [&](const auto& entry) { return !shown.contains(entry.first); });
   root = std::move(root).child(render_top_bar(cx));
   if (loaded_ && cards_.empty()) {
     root = std::move(root).child(ui::div().absolute().size_full().flex_col().items_center().justify_center().child(
@@ -499,37 +595,42 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                                    .gap(ui::rems(0.25f))
                                    .child(blocks::with_text_tooltip(std::move(fit), "canvas-fit", "Fit to window")));
 
-  // Dragging the surface pans it; the wheel pans too, and zooms with ctrl held.
+  // A press on the surface pans it (with the grab tool or space held) and clears the selection;
+  // the wheel pans, and zooms about the pointer with ctrl held. The keys v and h pick the tool and
+  // space grabs while held, only while the canvas itself has the focus (not a card's terminal).
   return std::move(root)
-      .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window&, Cx&) {
-        v.drag_from_ = e.position;
+      .track_focus(focus_)
+      .on_key_down(cx.listener([](AgentCanvas& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
+        if (!v.focus_.is_focused(w) || e.keystroke.modifiers.control || e.keystroke.modifiers.alt || e.keystroke.modifiers.platform)
+          return;
+        if (e.keystroke.key == "v") v.set_tool(blocks::CanvasTool::Select, vcx);
+        else if (e.keystroke.key == "h") v.set_tool(blocks::CanvasTool::Grab, vcx);
+        else if (e.keystroke.key == "space" && !v.space_held_) {
+          v.space_held_ = true;
+          vcx.notify();
+        }
+      }))
+      .on_key_up(cx.listener([](AgentCanvas& v, const ui::KeyUpEvent& e, ui::Window&, Cx& vcx) {
+        if (e.keystroke.key == "space" && v.space_held_) {
+          v.space_held_ = false;
+          vcx.notify();
+        }
+      }))
+      .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
+        v.press_background(e.position, w, vcx);
       }))
       .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
-        if (!v.drag_from_ || e.pressed_button != ui::MouseButton::Left) return;
-        const ui::Point delta = e.position - *v.drag_from_;
-        v.drag_from_ = e.position;
-        v.pan_by(delta, vcx);
+        if (e.pressed_button != ui::MouseButton::Left) return;
+        v.move_pointer(e.position, vcx);
       }))
       .on_mouse_up(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
-        if (v.drag_from_) {
-          v.drag_from_.reset();
-          vcx.notify();
-        }
+        v.finish_pointer(vcx);
       }))
       .on_mouse_up_out(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
-        if (v.drag_from_) {
-          v.drag_from_.reset();
-          vcx.notify();
-        }
+        v.finish_pointer(vcx);
       }))
       .on_scroll_wheel(cx.listener([](AgentCanvas& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
-        const ui::Point delta = e.delta.pixels(20);
-        if (e.modifiers.control || e.modifiers.platform) {
-          const ui::Point origin = *v.viewport_ ? (*v.viewport_)->origin : ui::Point{};
-          v.zoom_at(std::exp(delta.y / 400.f), e.position - origin, vcx);
-        } else {
-          v.pan_by(delta, vcx);
-        }
+        v.scroll_canvas(e, vcx);
       }));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "state/canvas_layout.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"
+#include "views/terminal/terminal_view.hpp"
 
 // Agents as cards on a surface the user pans and zooms: each space a group card over the cards of
 // its tabs, the groups in rows that fit the window. A click on a card asks the owner to open its
@@ -37,11 +40,55 @@ std::optional<float> link_curve_progress(double elapsed_ms);
 // The part of the curve the moving streak covers at progress `t`, as fractions of its length.
 std::pair<float, float> link_streak(float t);
 
+// What a card's live terminal attaches to: an agent's terminal (by conversation) or a pane's shell.
+struct CardTerminalTarget {
+  enum class Kind : std::uint8_t { Agent, Shell } kind = Kind::Agent;
+  std::string id;
+  bool operator==(const CardTerminalTarget&) const = default;
+  // "canvas:agent:<conversation>" or "canvas:shell:<pane>": the card terminal map's key.
+  std::string key() const;
+};
+
+// None for a group card, a file pane, or a tab card that shows its panes as cards of their own;
+// else the agent's terminal when its conversation is known, open and not a chat (and nothing else
+// for a card of a conversation), or the pane's shell for a card without a conversation.
+std::optional<CardTerminalTarget> card_terminal_target(const state::canvas::CanvasCard& card,
+                                                       const std::vector<records::ConversationSummary>& conversations);
+// In expert mode, the cards that are drawn large with a terminal inside (or with the note that
+// nothing runs): every card but groups, file panes and tabs of several panes, that has a pane or
+// a conversation.
+bool is_terminal_card(const state::canvas::CanvasCard& card, bool expert);
+// The card terminal's font: 12 px at zoom 1, to the nearest half pixel, at least 2.
+float card_terminal_font_px(float zoom);
+// The size of a card in expert mode: the stored size of a terminal card, else 880 x 540; other
+// cards keep their simple size.
+std::pair<float, float> expert_card_size(const state::canvas::CanvasCard& card,
+                                         const std::map<std::string, std::pair<float, float>>& sizes);
+
+// The camera after one wheel step: lines pan 50 px each, pixels pan one for one; with the zoom
+// modifier the vertical delta zooms (0.2 doublings per line, 0.002 per pixel) within 0.1 to 3,
+// keeping the canvas point under `pointer` (relative to the surface) where it is.
+struct Camera {
+  float zoom = 1;
+  ui::Point pan;
+  bool operator==(const Camera&) const = default;
+};
+Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point pointer, bool zoom_modifier);
+
+// Positions while a card is dragged: the given ones of the cards still known, with the dragged
+// card at its start plus the offset, rounded to whole units.
+std::map<std::string, state::canvas::CanvasPoint> positions_while_dragging(
+    const std::map<std::string, state::canvas::CanvasPoint>& positions, const std::string& card_id,
+    state::canvas::CanvasPoint start, state::canvas::CanvasPoint offset, const std::unordered_set<std::string>& known);
+// The layout with the cards that have a position moved there, and their connectors redrawn.
+state::canvas::CanvasLayout place_at_positions(state::canvas::CanvasLayout layout,
+                                               const std::map<std::string, state::canvas::CanvasPoint>& positions);
+
 class AgentCanvas {
  public:
   static constexpr std::string_view kTypeName = "AgentCanvas";
-  static constexpr float kMinZoom = 0.2f;
-  static constexpr float kMaxZoom = 2.f;
+  static constexpr float kMinZoom = 0.1f;
+  static constexpr float kMaxZoom = 3.f;
 
   // `key` names the canvas ("overview." and the space id); `title` shows at the top left. The
   // arrangement and the folded cards are kept under the key in "canvas.json" at `prefs_path`
@@ -66,6 +113,37 @@ class AgentCanvas {
   // has no card on the canvas).
   void start_link_curve(const LinkEnd& from, const LinkEnd& to, ui::Context<AgentCanvas>& cx);
   const std::vector<LinkCurve>& link_curves() const { return link_curves_; }
+  // The agents the cards stand for: whose terminal a card can show, and which are done.
+  void set_conversations(std::vector<records::ConversationSummary> conversations, ui::Context<AgentCanvas>& cx);
+
+  // Simple cards, or expert mode: running agents and shells as large cards with their live
+  // terminal. One choice for every canvas, kept in the file.
+  void set_mode(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
+  bool expert() const { return expert_; }
+  // Grab pans on a press anywhere; select picks cards and drags them in the grid and free layouts.
+  void set_tool(blocks::CanvasTool tool, ui::Context<AgentCanvas>& cx);
+  bool select_tool() const { return select_tool_; }
+
+  // Pointer input.
+  void press_card(const std::string& card_id, state::canvas::CanvasPoint position, ui::Point pointer, ui::Window& window,
+                  ui::Context<AgentCanvas>& cx);
+  void press_background(ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void scroll_canvas(const ui::ScrollWheelEvent& event, ui::Context<AgentCanvas>& cx);
+  // Asks the owner to open what the card stands for.
+  void emit_open_item_event(const state::canvas::CanvasCard& card, ui::Context<AgentCanvas>& cx);
+  // An idle agent whose steps are all done is marked seen here and on the host.
+  void mark_card_seen(const std::string& card_id, ui::Context<AgentCanvas>& cx);
+  void begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size);
+
+  // The placed cards the render draws: the arrangement's layout, the free layout's positions of
+  // the current mode over it, and a card being dragged where it is dragged to.
+  state::canvas::CanvasLayout compute_card_layout() const;
+  std::unordered_set<std::string> collect_known_ids() const;
+
+  const std::optional<std::string>& selected_card() const { return selected_card_; }
+  const std::map<std::string, ui::View<terminal::TerminalView>>& card_terminals() const { return card_terminals_; }
+  const std::map<std::string, std::pair<float, float>>& card_sizes() const { return sizes_; }
+  const std::map<std::string, std::map<std::string, state::canvas::CanvasPoint>>& positions() const { return positions_; }
 
   const std::vector<state::canvas::CanvasCard>& cards() const { return cards_; }
   const state::canvas::CanvasLayout& layout() const { return layout_; }
@@ -81,6 +159,17 @@ class AgentCanvas {
   void save();
   void apply_fit();
   ui::AnyElement render_card(const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
+  // A card of expert mode that shows its agent's or shell's terminal; collects the terminal's key.
+  ui::AnyElement render_terminal_card(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
+                                      ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_card_body(const state::canvas::PlacedCard& placed, std::set<std::string>& shown,
+                                  ui::Context<AgentCanvas>& cx);
+  ui::AnyElement render_mode_bar(ui::Context<AgentCanvas>& cx);
+  // The presses of a card: left selects (and may drag), right selects, a double click opens.
+  ui::Div with_card_input(ui::Div element, const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
+  void move_pointer(ui::Point pointer, ui::Context<AgentCanvas>& cx);
+  void finish_pointer(ui::Context<AgentCanvas>& cx);
+  std::string mode_name() const { return expert_ ? "expert" : "simple"; }
   ui::AnyElement render_top_bar(ui::Context<AgentCanvas>& cx);
 
   std::string key_;
@@ -99,8 +188,37 @@ class AgentCanvas {
   // The content is fitted once it is known and the surface has a size; the user's pan and zoom
   // are kept after that.
   bool fit_pending_ = true;
-  std::optional<ui::Point> drag_from_;
   std::vector<LinkCurve> link_curves_;
+
+  std::vector<records::ConversationSummary> conversations_;
+  bool expert_ = false;
+  bool select_tool_ = false;
+  bool space_held_ = false;
+  ui::FocusHandle focus_;
+  std::optional<std::string> selected_card_;
+  std::map<std::string, std::pair<float, float>> sizes_;
+  std::map<std::string, std::map<std::string, state::canvas::CanvasPoint>> positions_;
+  struct PanDrag {
+    ui::Point pointer;
+    ui::Point pan;
+  };
+  std::optional<PanDrag> pan_drag_;
+  struct CardDrag {
+    std::string id;
+    state::canvas::CanvasPoint start;  // canvas units
+    ui::Point pointer;
+    state::canvas::CanvasPoint offset;  // canvas units
+    bool moved = false;
+  };
+  std::optional<CardDrag> card_drag_;
+  struct CardResize {
+    std::string id;
+    ui::Point pointer;
+    std::pair<float, float> size;
+  };
+  std::optional<CardResize> resize_;
+  // The live terminals of the expert cards on screen, by "canvas:agent:…" / "canvas:shell:…".
+  std::map<std::string, ui::View<terminal::TerminalView>> card_terminals_;
 };
 
 // The cards of a space and the spaces nested in it: one group card each, the space first.

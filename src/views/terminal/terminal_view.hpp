@@ -135,6 +135,7 @@ class TerminalView {
   std::uint16_t cols() const { return cols_; }
   std::uint16_t rows() const { return rows_; }
   float font_points() const { return font_points_; }
+  const std::optional<float>& font_px_override() const { return font_px_override_; }
   const std::optional<ResumePoint>& resume_point() const { return resume_point_; }
   const std::optional<std::pair<std::uint16_t, std::uint16_t>>& sent_size() const { return sent_size_; }
   bool attached() const { return outgoing_.has_value(); }

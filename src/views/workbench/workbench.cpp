@@ -95,6 +95,7 @@ void Workbench::sync_canvas(WorkbenchContext& cx) {
   auto cards = views::canvas::build_overview_cards(space, conversations_);
   canvas_->update(cx.app(), [&](views::canvas::AgentCanvas& v, ui::Context<views::canvas::AgentCanvas>& ccx) {
     v.set_cards(std::move(cards), ccx);
+    v.set_conversations(conversations_, ccx);
   });
 }
 

@@ -110,6 +110,7 @@ void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> sp
     auto cards = canvas::build_overview_cards(*space, conversations);
     views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
       v.set_cards(std::move(cards), vcx);
+      v.set_conversations(conversations, vcx);
     });
   }
   if (views_.listing) {

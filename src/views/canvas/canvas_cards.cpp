@@ -1,0 +1,328 @@
+// The expert mode's terminal cards: which cards show a live terminal, what it attaches to, and the
+// card drawn around it.
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "api/client_chat.hpp"
+#include "api/shell_socket.hpp"
+#include "records/record_walks.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/host_session.hpp"
+
+namespace views::canvas {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<AgentCanvas>;
+namespace sc = state::canvas;
+
+std::string CardTerminalTarget::key() const {
+  return (kind == Kind::Agent ? "canvas:agent:" : "canvas:shell:") + id;
+}
+
+namespace {
+
+bool tab_card_of_panes(const sc::CanvasCard& card) {
+  return card.kind == sc::kAgentCard &&
+         std::any_of(card.children.begin(), card.children.end(), [](const auto& c) { return c.kind == sc::kPaneCard; });
+}
+
+}  // namespace
+
+std::optional<CardTerminalTarget> card_terminal_target(const sc::CanvasCard& card,
+                                                       const std::vector<records::ConversationSummary>& conversations) {
+  if (card.kind == sc::kGroupCard || card.status == sc::kFilePane || tab_card_of_panes(card)) return std::nullopt;
+  if (card.conversation_id) {
+    // A card of a conversation shows that agent or nothing: never the pane's shell underneath.
+    const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                 [&](const auto& c) { return c.id == *card.conversation_id; });
+    if (it == conversations.end() || !it->terminal_open || it->mode == records::ConversationMode::Chat)
+      return std::nullopt;
+    return CardTerminalTarget{CardTerminalTarget::Kind::Agent, *card.conversation_id};
+  }
+  if (card.pane_id) return CardTerminalTarget{CardTerminalTarget::Kind::Shell, *card.pane_id};
+  return std::nullopt;
+}
+
+bool is_terminal_card(const sc::CanvasCard& card, bool expert) {
+  return expert && card.kind != sc::kGroupCard && card.status != sc::kFilePane && !tab_card_of_panes(card) &&
+         (card.pane_id || card.conversation_id);
+}
+
+float card_terminal_font_px(float zoom) {
+  return std::max(std::round(2 * 12 * zoom) / 2, 2.f);
+}
+
+std::pair<float, float> expert_card_size(const sc::CanvasCard& card, const std::map<std::string, std::pair<float, float>>& sizes) {
+  if (!is_terminal_card(card, true)) return sc::measure_card(card);
+  if (auto it = sizes.find(card.id); it != sizes.end()) return it->second;
+  return {880, 540};
+}
+
+void AgentCanvas::set_conversations(std::vector<records::ConversationSummary> conversations, Cx& cx) {
+  if (conversations == conversations_) return;
+  conversations_ = std::move(conversations);
+  cx.notify();
+}
+
+void AgentCanvas::set_mode(blocks::CanvasMode mode, Cx& cx) {
+  const bool expert = mode == blocks::CanvasMode::Expert;
+  if (expert == expert_) return;
+  expert_ = expert;
+  save();
+  laid_out_for_.reset();
+  relayout();
+  fit_to_view(cx);
+  cx.notify();
+}
+
+void AgentCanvas::set_tool(blocks::CanvasTool tool, Cx& cx) {
+  const bool select = tool == blocks::CanvasTool::Select;
+  if (select == select_tool_) return;
+  select_tool_ = select;
+  cx.notify();
+}
+
+void AgentCanvas::mark_card_seen(const std::string& card_id, Cx& cx) {
+  std::optional<std::string> conversation_id;
+  auto find = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> void {
+    for (const auto& c : cards) {
+      if (conversation_id) return;
+      if (c.id == card_id) {
+        conversation_id = c.conversation_id;
+        if (!conversation_id) conversation_id = std::string();  // found, nothing to mark
+        return;
+      }
+      self(self, c.children);
+    }
+  };
+  find(find, cards_);
+  if (!conversation_id || conversation_id->empty()) return;
+  auto it = std::find_if(conversations_.begin(), conversations_.end(), [&](const auto& c) { return c.id == *conversation_id; });
+  if (it == conversations_.end() || it->seen || !records::conversation_done(*it)) return;
+  it->seen = true;
+  auto mark = [&](auto& self, std::vector<sc::CanvasCard>& cards) -> void {
+    for (auto& c : cards) {
+      if (c.conversation_id == conversation_id) c.seen = true;
+      self(self, c.children);
+    }
+  };
+  mark(mark, cards_);
+  // The host keeps the mark for the other windows; when it cannot, the next list it sends shows the
+  // agent unseen again, which is all that is lost.
+  cx.spawn([api = views::host_api(cx.app()), id = *conversation_id](ui::WeakView<AgentCanvas>, ui::AsyncApp app) -> ui::Task<> {
+      auto job = app.background([api, id] { return api::client::mark_conversation_seen(api, id); });
+      auto awaiter = std::move(job).operator co_await();
+      (void)co_await awaiter;
+    })
+      .detach();
+  cx.notify();
+}
+
+void AgentCanvas::begin_card_resize(const std::string& card_id, ui::Point pointer, std::pair<float, float> size) {
+  resize_ = CardResize{card_id, pointer, size};
+}
+
+ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, std::set<std::string>& shown, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& card = placed.card;
+  const float z = zoom_;
+  auto px = [z](float v) { return ui::px(v * z); };
+  const bool selected = selected_card_ == card.id;
+  const float screen_w = placed.width * z, screen_h = placed.height * z;
+  const bool compact = z < 0.3f;
+
+  ui::Cursor cursor = ui::Cursor::Arrow;
+  if (card_drag_) cursor = ui::Cursor::ClosedHand;
+  else if (space_held_ || (select_tool_ && (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)))
+    cursor = ui::Cursor::OpenHand;
+  const ui::Hsla shadow = ui::Hsla{0, 0, 0, 0.1f};
+  auto box = ui::div()
+                 .id("canvas-card-" + card.id)
+                 .absolute()
+                 .left(ui::px(pan_.x + z * placed.x))
+                 .top(ui::px(pan_.y + z * placed.y))
+                 .w(ui::px(screen_w))
+                 .h(ui::px(screen_h))
+                 .rounded(px(8))
+                 .border_1()
+                 .bg(hsla(c.panel()))
+                 .overflow_hidden()
+                 .shadow({ui::BoxShadow{{0, 1}, 3, 0, shadow}, ui::BoxShadow{{0, 1}, 2, -1, shadow}})
+                 .border_color(hsla(selected ? c.accent() : c.panel_line()))
+                 .cursor(cursor);
+  if (!selected) box = std::move(box).hover(ui::HoverStyle().border_color(hsla(c.fg_faint())));
+  if (card.status == sc::kTerminalClosed) box = std::move(box).opacity(0.7f);
+
+  auto glyph = [&](float size) -> ui::AnyElement {
+    if (card.tool) return blocks::make_agent_tool_logo(cx.app(), *card.tool, size);
+    if (card.status <= sc::kIdle)
+      return blocks::make_agent_status_icon(cx.app(),
+                                            card.status == sc::kBlocked   ? blocks::kBlocked
+                                            : card.status == sc::kWorking ? blocks::kWorking
+                                                                          : blocks::kIdle,
+                                            size);
+    return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_subtle())));
+  };
+
+  if (compact) {
+    const float s = std::min(72 * z, 13.f);
+    auto row = ui::div().flex_row().items_center().justify_center().gap(ui::px(0.4f * s)).min_w(ui::px(0)).text_size(ui::px(s))
+                   .child(glyph(s));
+    if (screen_w >= 72) {
+      if (card.number_text) row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
+      row = std::move(row).child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(card.name).truncate()));
+    }
+    box = std::move(box).flex_col().justify_center().px(ui::px(0.8f * s)).gap(ui::px(0.15f * s)).child(std::move(row));
+    if (screen_w >= 72 && screen_h >= 44 && card.note)
+      box = std::move(box).child(
+          ui::div().text_size(ui::px(0.92f * s)).text_color(hsla(c.fg_subtle())).child(ui::text(*card.note).truncate()));
+  } else {
+    // Below 0.65 the header keeps a readable size while the terminal shrinks with the zoom.
+    const bool enlarged = z < 0.65f;
+    const float e = std::min(30 * z, 12.f);
+    const float header_h = enlarged ? 2.4f * e : 32 * z, text = enlarged ? e : 12 * z, glyph_size = enlarged ? 1.1f * e : 14 * z,
+                gap = enlarged ? 0.5f * e : 6 * z;
+    auto header = ui::div()
+                      .id("canvas-card-header-" + card.id)
+                      .flex_row()
+                      .flex_none()
+                      .items_center()
+                      .h(ui::px(header_h))
+                      .pl(px(12))
+                      .pr(px(6))
+                      .gap(ui::px(gap))
+                      .text_size(ui::px(text))
+                      .child(glyph(glyph_size));
+    if (card.number_text) header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
+    header = std::move(header).child(
+        ui::div().flex_1().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(card.name).truncate()));
+    if (card.progress)
+      header = std::move(header).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(
+          std::to_string(card.progress->first) + "/" + std::to_string(card.progress->second)));
+    if (placed.child_count > 0) {
+      const bool folded = collapsed_.contains(card.id);
+      header = std::move(header).child(
+          ui::div()
+              .id("canvas-fold-" + card.id)
+              .flex_row()
+              .flex_none()
+              .items_center()
+              .h(px(24))
+              .px(px(6))
+              .gap(px(4))
+              .rounded(px(6))
+              .text_color(hsla(c.fg_faint()))
+              .cursor_pointer()
+              .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
+              .child(std::to_string(placed.child_count))
+              .child(blocks::make_icon("caret", 10 * z, hsla(c.fg_faint())).rotate(folded ? -std::numbers::pi_v<float> / 2 : 0))
+              .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+              .on_click(cx.listener([id = card.id](AgentCanvas& v, const ui::ClickEvent&, ui::Window& w, Cx& vcx) {
+                w.stop_propagation();
+                v.toggle_collapsed(id, vcx);
+              })));
+    }
+    box = std::move(box).flex_col().child(std::move(header)).child(render_card_body(placed, shown, cx));
+    if (card.status != sc::kTerminalClosed) {
+      box = std::move(box).child(
+          ui::div()
+              .id("canvas-resize-" + card.id)
+              .absolute()
+              .right(ui::px(0))
+              .bottom(ui::px(0))
+              .w(ui::px(16))
+              .h(ui::px(16))
+              .cursor(ui::Cursor::ResizeUpDown)
+              .child(blocks::make_icon("resize", 16, hsla(c.fg_faint())))
+              .on_mouse_down(ui::MouseButton::Left,
+                             cx.listener([id = card.id, size = std::pair{placed.width, placed.height}](
+                                             AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx&) {
+                               w.stop_propagation();
+                               v.begin_card_resize(id, e.position, size);
+                             })));
+    }
+  }
+  return std::move(box)
+      .on_mouse_down(ui::MouseButton::Left,
+                     cx.listener([id = card.id, at = sc::CanvasPoint{placed.x, placed.y}](AgentCanvas& v, const ui::MouseDownEvent& e,
+                                                                                         ui::Window& w, Cx& vcx) {
+                       w.stop_propagation();
+                       v.press_card(id, at, e.position, w, vcx);
+                     }))
+      .on_mouse_down(ui::MouseButton::Right, cx.listener([id = card.id](AgentCanvas& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+                       w.stop_propagation();
+                       if (v.selected_card_ != id) {
+                         v.selected_card_ = id;
+                         vcx.notify();
+                       }
+                     }))
+      .on_click(cx.listener([card](AgentCanvas& v, const ui::ClickEvent& e, ui::Window&, Cx& vcx) {
+        if (!e.keyboard && e.click_count() == 2) v.emit_open_item_event(card, vcx);
+      }));
+}
+
+ui::AnyElement AgentCanvas::render_card_body(const sc::PlacedCard& placed, std::set<std::string>& shown, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& card = placed.card;
+  const float z = zoom_;
+  const auto target = card_terminal_target(card, conversations_);
+  if (!target)
+    return ui::div()
+        .id("canvas-card-idle-" + card.id)
+        .flex_1()
+        .min_h(ui::px(0))
+        .px(ui::px(12 * z))
+        .py(ui::px(12 * z))
+        .text_size(ui::px(12 * z))
+        .text_color(hsla(c.fg_faint()))
+        .child("Not running. Open its tab to start it again.");
+  const std::string key = target->key();
+  shown.insert(key);
+  auto it = card_terminals_.find(key);
+  if (it == card_terminals_.end()) {
+    auto view = cx.app().new_view<terminal::TerminalView>([&](ui::Context<terminal::TerminalView>& tcx) {
+      return terminal::TerminalView::new_card(
+          [client = views::host_api(tcx.app()), t = *target](std::uint16_t cols, std::uint16_t rows) {
+            return t.kind == CardTerminalTarget::Kind::Agent ? api::client::terminal_attach_path(client, t.id, cols, rows)
+                                                             : api::client::pane_shell_attach_path(client, t.id, cols, rows);
+          },
+          tcx);
+    });
+    it = card_terminals_.insert_or_assign(key, view).first;
+  }
+  const float font = card_terminal_font_px(z);
+  it->second.update(cx.app(), [font](terminal::TerminalView& t, ui::Context<terminal::TerminalView>& tcx) {
+    t.set_font_px_override(font, tcx);
+  });
+  auto area = ui::div()
+                  .id("canvas-terminal-" + card.id)
+                  .relative()
+                  .flex_1()
+                  .min_h(ui::px(0))
+                  .flex()
+                  .overflow_hidden()
+                  .border_t(1)
+                  .border_color(hsla(c.panel_line()))
+                  .child(ui::AnyElement(ui::AnyView(it->second)))
+                  .on_mouse_down(ui::MouseButton::Left, cx.listener([id = card.id](AgentCanvas& v, const ui::MouseDownEvent&,
+                                                                                   ui::Window& w, Cx& vcx) {
+                    w.stop_propagation();
+                    v.mark_card_seen(id, vcx);
+                  }));
+  // While a card is dragged the terminal under the pointer must not start a selection.
+  if (card_drag_)
+    area = std::move(area).child(ui::div().absolute().top(ui::px(0)).left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0))
+                                     .cursor(ui::Cursor::ClosedHand).occlude());
+  return area;
+}
+
+}  // namespace views::canvas

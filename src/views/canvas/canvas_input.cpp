@@ -1,0 +1,181 @@
+// The canvas between its state and its render: the layout pass with hand-placed and dragged cards,
+// presses on cards and on the surface, the wheel, and the request to open a card.
+
+#include <algorithm>
+#include <cmath>
+
+#include "views/canvas/agent_canvas.hpp"
+#include "views/page_event.hpp"
+
+namespace views::canvas {
+
+using Cx = ui::Context<AgentCanvas>;
+namespace sc = state::canvas;
+
+Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point pointer, bool zoom_modifier) {
+  const bool lines = delta.unit == ui::ScrollDelta::Unit::Lines;
+  if (!zoom_modifier) {
+    const float step = lines ? 50.f : 1.f;
+    camera.pan = {camera.pan.x + step * delta.delta.x, camera.pan.y + step * delta.delta.y};
+    return camera;
+  }
+  const float k = lines ? 0.2f : 0.002f;
+  const float z = camera.zoom;
+  const float next = std::clamp(z * std::exp2(delta.delta.y * k), AgentCanvas::kMinZoom, AgentCanvas::kMaxZoom);
+  // The canvas point under the pointer stays under it.
+  camera.pan = {pointer.x - next * (pointer.x - camera.pan.x) / z, pointer.y - next * (pointer.y - camera.pan.y) / z};
+  camera.zoom = next;
+  return camera;
+}
+
+std::map<std::string, sc::CanvasPoint> positions_while_dragging(const std::map<std::string, sc::CanvasPoint>& positions,
+                                                                const std::string& card_id, sc::CanvasPoint start,
+                                                                sc::CanvasPoint offset,
+                                                                const std::unordered_set<std::string>& known) {
+  std::map<std::string, sc::CanvasPoint> out;
+  // Positions of cards that have gone since they were placed are not carried along.
+  for (const auto& [id, at] : positions)
+    if (known.contains(id)) out.emplace(id, at);
+  out[card_id] = {std::round(start.x + offset.x), std::round(start.y + offset.y)};
+  return out;
+}
+
+sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std::string, sc::CanvasPoint>& positions) {
+  if (positions.empty()) return layout;
+  std::unordered_map<std::string, const sc::PlacedCard*> by_id;
+  float right = 0, bottom = 0;
+  for (auto& placed : layout.cards) {
+    if (auto it = positions.find(placed.card.id); it != positions.end()) {
+      placed.x = it->second.x;
+      placed.y = it->second.y;
+    }
+    by_id[placed.card.id] = &placed;
+    right = std::max(right, placed.x + placed.width);
+    bottom = std::max(bottom, placed.y + placed.height);
+  }
+  // Moved cards take their connectors along: each edge is drawn again between its two cards.
+  layout.connectors.clear();
+  for (const auto& [parent, child] : layout.edges) {
+    const auto p = by_id.find(parent), c = by_id.find(child);
+    if (p == by_id.end() || c == by_id.end()) continue;
+    const auto& a = *p->second;
+    const auto& b = *c->second;
+    layout.connectors.push_back(sc::parent_to_child_connector(a.x + a.width / 2, a.y + a.height, b.x + b.width / 2, b.y));
+  }
+  layout.width = std::max(layout.width, right);
+  layout.height = std::max(layout.height, bottom);
+  return layout;
+}
+
+std::unordered_set<std::string> AgentCanvas::collect_known_ids() const {
+  std::unordered_set<std::string> ids;
+  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> void {
+    for (const auto& c : cards) {
+      ids.insert(c.id);
+      self(self, c.children);
+    }
+  };
+  walk(walk, cards_);
+  return ids;
+}
+
+sc::CanvasLayout AgentCanvas::compute_card_layout() const {
+  std::optional<std::pair<float, float>> shape;
+  // The rows follow the window's shape at 100 %, so that zooming does not reflow them.
+  if (*viewport_) shape = std::pair{(*viewport_)->size.width, (*viewport_)->size.height};
+  std::vector<sc::CanvasCard> cards = cards_;
+  if (expert_) {
+    auto size = [&](auto& self, std::vector<sc::CanvasCard>& list) -> void {
+      for (auto& c : list) {
+        if (is_terminal_card(c, true)) c.size = expert_card_size(c, sizes_);
+        self(self, c.children);
+      }
+    };
+    size(size, cards);
+  }
+  sc::CanvasLayout base;
+  switch (arrangement_) {
+    case blocks::CanvasLayout::Tree: base = sc::layout_tree(cards, collapsed_, sc::grid_aspect(shape)); break;
+    case blocks::CanvasLayout::Columns: base = sc::layout_status_columns(cards); break;
+    default: base = sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape)); break;
+  }
+  std::map<std::string, sc::CanvasPoint> at;
+  const bool dragging = card_drag_ && card_drag_->moved;
+  if (arrangement_ == blocks::CanvasLayout::Free) {
+    if (auto it = positions_.find(mode_name()); it != positions_.end()) at = it->second;
+  } else if (dragging) {
+    for (const auto& placed : base.cards) at.emplace(placed.card.id, sc::CanvasPoint{placed.x, placed.y});
+  }
+  if (dragging) at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, collect_known_ids());
+  return place_at_positions(std::move(base), at);
+}
+
+void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,
+                             Cx& cx) {
+  if (!focus_.is_focused(window)) window.focus(focus_);
+  if (space_held_) {
+    pan_drag_ = PanDrag{pointer, pan_};
+  } else if (select_tool_ && (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)) {
+    card_drag_ = CardDrag{card_id, position, pointer, {}, false};
+  }
+  if (selected_card_ != card_id) selected_card_ = card_id;
+  mark_card_seen(card_id, cx);
+  cx.notify();
+}
+
+void AgentCanvas::press_background(ui::Point pointer, ui::Window& window, Cx& cx) {
+  if (!focus_.is_focused(window)) window.focus(focus_);
+  if (!select_tool_ || space_held_) pan_drag_ = PanDrag{pointer, pan_};
+  const bool had_selection = selected_card_.has_value();
+  selected_card_.reset();
+  if (had_selection || pan_drag_) cx.notify();
+}
+
+void AgentCanvas::scroll_canvas(const ui::ScrollWheelEvent& event, Cx& cx) {
+  const ui::Point origin = *viewport_ ? (*viewport_)->origin : ui::Point{};
+  const Camera next = wheel_camera({zoom_, pan_}, event.delta, event.position - origin,
+                                   event.modifiers.control || event.modifiers.platform);
+  zoom_ = next.zoom;
+  pan_ = next.pan;
+  fit_pending_ = false;
+  cx.notify();
+}
+
+void AgentCanvas::emit_open_item_event(const sc::CanvasCard& card, Cx& cx) {
+  if (card.kind == sc::kGroupCard) {
+    cx.emit(PageEvent{page_event::Open{page_location::Space{card.space_id}}});
+    return;
+  }
+  cx.emit(PageEvent{page_event::OpenSpace{card.space_id, card.tab_id, card.conversation_id}});
+}
+
+void AgentCanvas::finish_pointer(Cx& cx) {
+  bool changed = pan_drag_.has_value();
+  pan_drag_.reset();
+  if (card_drag_) {
+    if (card_drag_->moved) {
+      // A card put down by hand keeps its place: the arrangement turns free, with every card where
+      // it stands now, one set of places per mode.
+      const auto layout = compute_card_layout();
+      auto& mine = positions_[mode_name()];
+      mine.clear();
+      for (const auto& placed : layout.cards) mine[placed.card.id] = {placed.x, placed.y};
+      arrangement_ = blocks::CanvasLayout::Free;
+      card_drag_.reset();
+      save();
+    }
+    card_drag_.reset();
+    changed = true;
+  }
+  if (resize_) {
+    resize_.reset();
+    save();
+    changed = true;
+  }
+  if (changed) {
+    laid_out_for_.reset();
+    cx.notify();
+  }
+}
+
+}  // namespace views::canvas

@@ -1,0 +1,363 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <fmt/format.h>
+
+#include "core/fs.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/theme.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/page_event.hpp"
+#include "views/view_harness.hpp"
+
+namespace {
+
+namespace sc = state::canvas;
+using views::canvas::AgentCanvas;
+using views::canvas::CardTerminalTarget;
+
+sc::CanvasCard card(std::string id, std::uint8_t kind, std::uint8_t status, std::optional<std::string> pane,
+                    std::optional<std::string> conversation) {
+  sc::CanvasCard c;
+  c.id = std::move(id);
+  c.kind = kind;
+  c.status = status;
+  c.space_id = "s1";
+  c.pane_id = std::move(pane);
+  c.conversation_id = std::move(conversation);
+  return c;
+}
+
+records::ConversationSummary conversation(std::string id, bool open, records::ConversationMode mode = records::ConversationMode::Terminal) {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.seat = "claude:work";
+  c.title = "Agent " + c.id;
+  c.terminal_open = open;
+  c.mode = mode;
+  return c;
+}
+
+TEST(CanvasCardTerminal, TargetsAndTerminalCards) {
+  const std::vector<records::ConversationSummary> conversations = {
+      conversation("open", true), conversation("closed", false), conversation("chat", true, records::ConversationMode::Chat)};
+  auto tab_of_panes = card("tab:t", sc::kAgentCard, sc::kWorking, "p0", "open");
+  tab_of_panes.children.push_back(card("pane:p1", sc::kPaneCard, sc::kWorking, "p1", std::nullopt));
+  auto tab_over_tab = card("tab:u", sc::kAgentCard, sc::kWorking, std::nullopt, "open");
+  tab_over_tab.children.push_back(card("tab:v", sc::kAgentCard, sc::kIdle, "p2", std::nullopt));
+  using K = CardTerminalTarget::Kind;
+  const struct {
+    const char* what;
+    sc::CanvasCard card;
+    std::optional<CardTerminalTarget> target;
+    bool terminal_card;
+  } cases[] = {
+      {"an open agent", card("tab:a", sc::kAgentCard, sc::kWorking, "p1", "open"), CardTerminalTarget{K::Agent, "open"}, true},
+      {"a pane's shell", card("pane:b", sc::kPaneCard, sc::kNoActivity, "p9", std::nullopt), CardTerminalTarget{K::Shell, "p9"}, true},
+      {"a closed terminal shows nothing, not the shell", card("tab:c", sc::kAgentCard, sc::kTerminalClosed, "p1", "closed"),
+       std::nullopt, true},
+      {"a chat has no terminal", card("tab:d", sc::kAgentCard, sc::kIdle, "p1", "chat"), std::nullopt, true},
+      {"an unknown conversation", card("tab:e", sc::kAgentCard, sc::kIdle, "p1", "gone"), std::nullopt, true},
+      {"a group card", card("space:s1", sc::kGroupCard, sc::kWorking, "p1", std::nullopt), std::nullopt, false},
+      {"a file pane", card("pane:f", sc::kPaneCard, sc::kFilePane, "p3", std::nullopt), std::nullopt, false},
+      {"a tab shown as its panes", tab_of_panes, std::nullopt, false},
+      {"a tab with a child tab is still one agent", tab_over_tab, CardTerminalTarget{K::Agent, "open"}, true},
+      {"neither pane nor conversation", card("tab:g", sc::kAgentCard, sc::kNoActivity, std::nullopt, std::nullopt), std::nullopt,
+       false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(views::canvas::card_terminal_target(c.card, conversations), c.target) << c.what;
+    EXPECT_EQ(views::canvas::is_terminal_card(c.card, true), c.terminal_card) << c.what;
+    EXPECT_FALSE(views::canvas::is_terminal_card(c.card, false)) << c.what << ": simple mode has none";
+  }
+  EXPECT_EQ((CardTerminalTarget{K::Agent, "c 1"}.key()), "canvas:agent:c 1");
+  EXPECT_EQ((CardTerminalTarget{K::Shell, "p1"}.key()), "canvas:shell:p1");
+
+  // Expert sizes: a stored size, else the large default; other cards keep their simple size.
+  const std::map<std::string, std::pair<float, float>> sizes = {{"tab:a", {600, 400}}};
+  EXPECT_EQ(views::canvas::expert_card_size(cases[0].card, sizes), (std::pair{600.f, 400.f}));
+  EXPECT_EQ(views::canvas::expert_card_size(cases[1].card, sizes), (std::pair{880.f, 540.f}));
+  EXPECT_EQ(views::canvas::expert_card_size(cases[6].card, sizes), (std::pair{264.f, 108.f}));
+}
+
+TEST(CanvasCardTerminal, FontFollowsTheZoomInHalfPixels) {
+  const std::pair<float, float> cases[] = {{1.f, 12.f}, {0.33f, 4.f}, {0.3f, 3.5f}, {0.5f, 6.f}, {0.1f, 2.f}, {3.f, 36.f}, {1.02f, 12.f}, {1.03f, 12.5f}};
+  for (const auto& [zoom, px] : cases) EXPECT_EQ(views::canvas::card_terminal_font_px(zoom), px) << zoom;
+}
+
+TEST(CanvasInput, WheelPansOrZoomsAboutThePointer) {
+  using views::canvas::Camera;
+  auto lines = [](float x, float y) { return ui::ScrollDelta{ui::ScrollDelta::Unit::Lines, {x, y}}; };
+  auto pixels = [](float x, float y) { return ui::ScrollDelta{ui::ScrollDelta::Unit::Pixels, {x, y}}; };
+  const Camera start{1, {10, 20}};
+  const struct {
+    const char* what;
+    Camera camera;
+    ui::ScrollDelta delta;
+    bool zoom;
+    Camera expected;
+  } cases[] = {
+      {"three lines pan 150", start, lines(0, 3), false, {1, {10, 170}}},
+      {"lines on the other axis", start, lines(-3, 0), false, {1, {-140, 20}}},
+      {"pixels pan one for one", start, pixels(7, -4), false, {1, {17, 16}}},
+      {"one line doubles at five", {1, {0, 0}}, lines(0, 5), true, {2, {-100, -100}}},
+      {"stops at the top", {3, {5, 5}}, lines(0, 5), true, {3, {5, 5}}},
+      {"stops at the bottom", {0.1f, {5, 5}}, pixels(0, -500), true, {0.1f, {5, 5}}},
+      {"the horizontal delta does not zoom", start, lines(4, 0), true, start},
+  };
+  for (const auto& c : cases) {
+    const auto got = views::canvas::wheel_camera(c.camera, c.delta, {100, 100}, c.zoom);
+    EXPECT_NEAR(got.zoom, c.expected.zoom, 1e-5) << c.what;
+    EXPECT_NEAR(got.pan.x, c.expected.pan.x, 1e-3) << c.what;
+    EXPECT_NEAR(got.pan.y, c.expected.pan.y, 1e-3) << c.what;
+  }
+  // Zooming by pixels keeps the canvas point under the pointer where it is.
+  const Camera before{0.8f, {-37, 55}};
+  const ui::Point pointer{321, 123};
+  const auto after = views::canvas::wheel_camera(before, pixels(0, 120), pointer, true);
+  EXPECT_GT(after.zoom, before.zoom);
+  EXPECT_NEAR((pointer.x - before.pan.x) / before.zoom, (pointer.x - after.pan.x) / after.zoom, 1e-3);
+  EXPECT_NEAR((pointer.y - before.pan.y) / before.zoom, (pointer.y - after.pan.y) / after.zoom, 1e-3);
+}
+
+TEST(CanvasInput, DraggedPlacesAndTheirConnectors) {
+  const std::map<std::string, sc::CanvasPoint> places = {{"a", {0, 0}}, {"gone", {5, 5}}, {"b", {300, 0}}};
+  const auto moved = views::canvas::positions_while_dragging(places, "b", {300, 0}, {10.4f, -20.6f}, {"a", "b"});
+  EXPECT_EQ(moved, (std::map<std::string, sc::CanvasPoint>{{"a", {0, 0}}, {"b", {310, -21}}}));
+  // A card not placed before joins with its dragged place.
+  EXPECT_EQ(views::canvas::positions_while_dragging({}, "c", {1, 1}, {0.5f, 0.4f}, {"c"}).at("c"), (sc::CanvasPoint{2, 1}));
+
+  sc::CanvasCard group = card("space:s1", sc::kGroupCard, sc::kIdle, std::nullopt, std::nullopt);
+  group.children = {card("tab:a", sc::kAgentCard, sc::kIdle, "p1", std::nullopt), card("tab:b", sc::kAgentCard, sc::kIdle, "p2", std::nullopt)};
+  const auto grid = sc::layout_grid({group}, {}, 1.7f);
+  ASSERT_EQ(grid.edges.size(), 2u);
+  EXPECT_EQ(views::canvas::place_at_positions(grid, {}).connectors, grid.connectors) << "nothing placed: unchanged";
+  const auto placed = views::canvas::place_at_positions(grid, {{"tab:b", {1000, 700}}});
+  const auto& b = *std::find_if(placed.cards.begin(), placed.cards.end(), [](const auto& p) { return p.card.id == "tab:b"; });
+  EXPECT_EQ(b.x, 1000);
+  EXPECT_EQ(b.y, 700);
+  EXPECT_EQ(placed.width, 1000 + b.width);
+  EXPECT_EQ(placed.height, 700 + b.height);
+  // The connector to the moved card now ends on its top centre.
+  ASSERT_EQ(placed.connectors.size(), 2u);
+  EXPECT_EQ(placed.connectors[1].segments.back().to, (sc::CanvasPoint{1000 + b.width / 2, 700}));
+}
+
+// ---- The canvas on screen ----------------------------------------------------------------------
+
+std::filesystem::path png(const std::string& name) {
+  return std::filesystem::path(VASDEL_BINARY_DIR) / "views-terminal" / (name + ".png");
+}
+
+struct CanvasCardScreen : ::testing::Test {
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<AgentCanvas>> view;
+  ui::View<int> listener;
+  std::optional<ui::Subscription> subscription;
+  std::vector<views::PageEvent> events;
+
+  void SetUp() override {
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "canvas-card-test" /
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(png("x").parent_path());
+    prefs = dir / "canvas.json";
+  }
+  void open(bool expert, ui::Size size = {1200, 760}) {
+    ASSERT_TRUE(core::write_atomic(prefs, expert ? R"({"expert": true})" : "{}"));
+    auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("space.s1", "api", prefs, cx); }, size);
+    window.emplace(std::move(w));
+    view.emplace(v);
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    subscription = listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) { events.push_back(e); });
+    });
+  }
+  // A space with an agent whose terminal is open, a plain shell pane, and an agent whose terminal
+  // has closed.
+  void give() {
+    auto agent = card("tab:t1", sc::kAgentCard, sc::kWorking, "p1", "c1");
+    agent.name = "Fix the login timeout";
+    agent.tab_id = "t1";
+    agent.tool = "claude";
+    agent.number_text = "1";
+    agent.progress = std::pair<std::uint64_t, std::uint64_t>{2, 5};
+    auto shell = card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p2", std::nullopt);
+    shell.name = "Terminal";
+    shell.number_text = "2";
+    auto closed = card("tab:t3", sc::kAgentCard, sc::kTerminalClosed, "p3", "c3");
+    closed.name = "Old refactor";
+    closed.number_text = "3";
+    auto group = card("space:s1", sc::kGroupCard, sc::kWorking, std::nullopt, std::nullopt);
+    group.name = "api";
+    group.children = {agent, shell, closed};
+    auto c1 = conversation("c1", true);
+    c1.activity = records::AgentActivity::Idle;
+    c1.steps = {{"Read", true, false}};
+    view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
+      c.set_cards({group}, cx);
+      c.set_conversations({c1, conversation("c3", false)}, cx);
+    });
+    window->draw();
+    window->draw();
+  }
+  const AgentCanvas& canvas() { return view->read(h.app()); }
+  std::set<std::string> terminal_keys() {
+    std::set<std::string> keys;
+    for (const auto& [key, v] : canvas().card_terminals()) keys.insert(key);
+    return keys;
+  }
+  void set_camera(float zoom, ui::Point pan) {
+    // Through the wheel, as the user does: first back to zoom 1 about the origin, then the pan.
+    view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
+      c.zoom_at(zoom / c.zoom(), {0, 0}, cx);
+      c.pan_by(pan - c.pan(), cx);
+    });
+    window->draw();
+    window->draw();
+  }
+};
+
+TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
+  open(true);
+  give();
+  EXPECT_TRUE(canvas().expert());
+  EXPECT_EQ(canvas().zoom(), 1.f) << "expert cards are fitted at full size";
+  set_camera(0.6f, {40, 60});
+  EXPECT_EQ(terminal_keys(), (std::set<std::string>{"canvas:agent:c1", "canvas:shell:p2"}));
+  // Each terminal attaches on its first size: the agent's terminal and the pane's shell.
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return h.requests_to("WS /api/conversations/c1/terminal?cols=") == 1 && h.requests_to("WS /api/panes/p2/shell?cols=") == 1;
+  }));
+  // The terminal's font follows the zoom: 12 px at 1, here 7.
+  auto font = [&](const std::string& key) { return h.app().read(canvas().card_terminals().at(key)).font_px_override(); };
+  EXPECT_EQ(font("canvas:agent:c1"), 7.f);
+  // The closed agent says so instead, and has no resize handle.
+  EXPECT_TRUE(window->find_text("Not running. Open its tab to start it again."));
+  EXPECT_TRUE(window->find("canvas-resize-tab:t1"));
+  EXPECT_FALSE(window->find("canvas-resize-tab:t3"));
+  // The large cards are 880 x 540 at this zoom; the group card keeps its size.
+  const auto box = window->bounds("canvas-card-tab:t1");
+  ASSERT_TRUE(box);
+  EXPECT_NEAR(box->size.width, 880 * 0.6f, 0.5f);
+  EXPECT_NEAR(box->size.height, 540 * 0.6f, 0.5f);
+  EXPECT_NEAR(window->bounds("canvas-card-space:s1")->size.width, 264 * 0.6f, 0.5f);
+  // Below 0.65 the header keeps a readable size: 2.4 x min(30 z, 12).
+  EXPECT_NEAR(window->bounds("canvas-card-header-tab:t1")->size.height, 2.4f * 12, 0.5f);
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return h.app().read(canvas().card_terminals().at("canvas:shell:p2")).attached();
+  }));
+  h.t.run_for(std::chrono::milliseconds(300));
+  window->draw();
+  ASSERT_TRUE(window->save_png(png("canvas-expert-dark")));
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), light, false);
+  window->window().refresh();
+  window->draw();
+  ASSERT_TRUE(window->save_png(png("canvas-expert-light")));
+
+  // Zoomed below 0.3 the card turns compact but keeps its terminal (the same view).
+  const auto shell_id = canvas().card_terminals().at("canvas:shell:p2").id();
+  set_camera(0.5f, {40, 60});
+  EXPECT_EQ(font("canvas:shell:p2"), 6.f);
+  EXPECT_NEAR(window->bounds("canvas-card-header-tab:t2")->size.height, 2.4f * 12, 0.5f) << "text 12 at 0.5";
+  set_camera(0.25f, {40, 60});
+  EXPECT_EQ(font("canvas:shell:p2"), 6.f) << "a compact card does not draw its terminal";
+  EXPECT_FALSE(window->find("canvas-card-header-tab:t2"));
+  EXPECT_TRUE(window->find("canvas-card-tab:t2"));
+  ASSERT_TRUE(canvas().card_terminals().contains("canvas:shell:p2"));
+  EXPECT_EQ(canvas().card_terminals().at("canvas:shell:p2").id(), shell_id);
+  ASSERT_TRUE(window->save_png(png("canvas-expert-compact")));
+
+  // Out of view the terminal goes; back in view a new one attaches again.
+  set_camera(1, {-20000, -20000});
+  EXPECT_TRUE(terminal_keys().empty());
+  set_camera(0.6f, {40, 60});
+  ASSERT_TRUE(canvas().card_terminals().contains("canvas:shell:p2"));
+  EXPECT_NE(canvas().card_terminals().at("canvas:shell:p2").id(), shell_id);
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return h.requests_to("WS /api/panes/p2/shell?cols=") == 2;
+  }));
+
+  // Simple mode: small cards, no terminals; the choice is kept in the file.
+  ASSERT_TRUE(window->click("canvas-simple"));
+  window->draw();
+  EXPECT_FALSE(canvas().expert());
+  EXPECT_TRUE(terminal_keys().empty());
+  EXPECT_FALSE(state::page_prefs::CanvasPrefs::load(prefs).expert);
+}
+
+TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
+  open(false);
+  give();
+  const auto group = *window->bounds("canvas-card-space:s1");
+  const auto agent = *window->bounds("canvas-card-tab:t1");
+  const ui::Point pan0 = canvas().pan();
+
+  // Grab tool: a press on a card selects it, neither panning nor dragging it.
+  window->drag(agent.center(), agent.center() + ui::Point{80, 40});
+  window->draw();
+  EXPECT_EQ(canvas().selected_card(), "tab:t1");
+  EXPECT_EQ(canvas().pan(), pan0);
+  EXPECT_EQ(window->bounds("canvas-card-tab:t1")->origin, agent.origin);
+  // A press on the surface clears the selection and pans.
+  window->drag({1150, 700}, {1130, 690});
+  window->draw();
+  EXPECT_FALSE(canvas().selected_card());
+  EXPECT_NEAR(canvas().pan().x, pan0.x - 20, 0.5f);
+
+  // Select tool ("v" with the canvas focused): dragging a card in the grid moves it, and the
+  // arrangement turns free with every card where it stands, kept per mode.
+  window->key("v");
+  EXPECT_TRUE(canvas().select_tool());
+  const auto before = *window->bounds("canvas-card-tab:t1");
+  const float z = canvas().zoom();
+  window->drag(before.center(), before.center() + ui::Point{100, 50});
+  window->draw();
+  const auto after = *window->bounds("canvas-card-tab:t1");
+  EXPECT_NEAR(after.origin.x - before.origin.x, 100, 1.5f * z + 0.5f);
+  EXPECT_NEAR(after.origin.y - before.origin.y, 50, 1.5f * z + 0.5f);
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Free);
+  const auto stored = state::page_prefs::CanvasPrefs::load(prefs);
+  EXPECT_EQ(stored.layouts.at("space.s1"), "free");
+  ASSERT_TRUE(stored.positions.at("space.s1").contains("simple"));
+  EXPECT_EQ(stored.positions.at("space.s1").at("simple").size(), 4u);
+  EXPECT_FALSE(stored.positions.at("space.s1").contains("expert")) << "the other mode keeps its own places";
+  // The surface with the select tool does not pan; holding space does, even over a card.
+  const ui::Point pan1 = canvas().pan();
+  window->drag({1150, 700}, {1100, 700});
+  window->draw();
+  EXPECT_EQ(canvas().pan(), pan1);
+  window->window().dispatch_input(ui::KeyDownEvent{core::Keystroke{"space", {}, " "}, false});
+  const auto now = *window->bounds("canvas-card-tab:t1");
+  window->drag(now.center(), now.center() + ui::Point{-30, 0});
+  window->window().dispatch_input(ui::KeyUpEvent{core::Keystroke{"space", {}, " "}});
+  window->draw();
+  EXPECT_NEAR(canvas().pan().x, pan1.x - 30, 0.5f);
+  EXPECT_EQ(window->bounds("canvas-card-tab:t1")->origin.x, now.origin.x - 30);
+  ASSERT_TRUE(window->save_png(png("canvas-free-dragged")));
+
+  // A double click opens: an agent's card its tab, the group card only the space.
+  events.clear();
+  window->double_click(window->bounds("canvas-card-tab:t1")->center());
+  ASSERT_EQ(events.size(), 1u);
+  const auto* open = std::get_if<views::page_event::OpenSpace>(&events[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->space, "s1");
+  EXPECT_EQ(open->tab, "t1");
+  EXPECT_EQ(open->conversation, "c1");
+  window->double_click(window->bounds("canvas-card-space:s1")->center());
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
+  (void)group;
+}
+
+}  // namespace
