@@ -8,7 +8,8 @@
 // - the relay's share: the same bytes as the host's terminal messages through the relay channel
 //   (the host's tunnel message and seal, the client's open, tunnel reading and routing to the
 //   socket's events), against one raw cipher pass over the bytes;
-// - typing: a key press on the window to its input message queued for the socket (UI thread).
+// - typing: a key press on the window to its input message queued for the socket (UI thread);
+//   and the echo painted, against the same echo read from a bare socket.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <thread>
 
 #include <unistd.h>
 
@@ -414,6 +416,102 @@ void BM_TypingKeyToSocket(benchmark::State& state) {
   window.draw_if_dirty();
 }
 BENCHMARK(BM_TypingKeyToSocket)->Unit(benchmark::kMicrosecond);
+
+// The echo of a typed character painted: from the key press on the window, through the host's
+// shell and back over the terminal socket, to the end of the frame that shows it. Beside it the
+// same echo read from a bare socket; the difference is the view's share from the byte arriving
+// to the painted frame (the goal is within one frame, 16.7 ms).
+bool attach_for_typing(HostRig& rig, ui::harness::TestWindow& window, const TerminalView& v) {
+  for (int i = 0; i < 2000 && !(v.attached() && v.resume_point()); ++i) {
+    rig.t.run_for(5ms);
+    window.draw_if_dirty();
+  }
+  // Let the prompt come and settle.
+  for (int i = 0; i < 200 && v.term().cursor_point().column == 0; ++i) rig.t.run_for(5ms);
+  rig.t.run_for(100ms);
+  return v.attached();
+}
+
+void BM_EchoPainted(benchmark::State& state) {
+  HostRig rig;
+  auto [window, view] = rig.t.open<TerminalView>({1440, 900}, [&](ui::Context<TerminalView>& cx) {
+    auto client = views::host_api(cx.app());
+    return TerminalView([client](std::uint16_t c, std::uint16_t r) { return api::client::pane_shell_attach_path(client, "echo", c, r); }, cx);
+  });
+  window.draw();
+  const auto& v = rig.t.app().read(view);
+  if (!attach_for_typing(rig, window, v)) {
+    state.SkipWithError("the terminal did not attach");
+    return;
+  }
+  window.window().focus(v.focus_handle());
+  auto& platform = rig.t.app().platform();
+  // Waits, drawing each frame as soon as one is due, until the cursor stands at `column`.
+  auto painted_at = [&](std::size_t column) {
+    const auto limit = std::chrono::steady_clock::now() + 5s;
+    while (v.term().cursor_point().column != column && std::chrono::steady_clock::now() < limit) {
+      platform.run_pending(1ms);
+      window.draw_if_dirty();
+    }
+    return v.term().cursor_point().column == column;
+  };
+  double worst = 0;
+  for (auto _ : state) {
+    const std::size_t column = v.term().cursor_point().column;
+    const auto started = std::chrono::steady_clock::now();
+    window.type("x");
+    if (!painted_at(column + 1)) {
+      state.SkipWithError("no echo");
+      return;
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+    worst = std::max(worst, ms);
+    state.SetIterationTime(ms / 1000);
+    // Rubbed out again, untimed, so that the line never wraps.
+    state.PauseTiming();
+    window.key("backspace");
+    (void)painted_at(column);
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = worst;
+}
+BENCHMARK(BM_EchoPainted)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same echo read from a bare terminal socket, nothing fed or painted.
+void BM_EchoOnABareSocket(benchmark::State& state) {
+  HostRig rig;
+  auto client = views::host_api(rig.t.app());
+  auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "echo-bare", 200, 60),
+                                          api::shell_socket::detached_threads());
+  // The prompt first.
+  (void)rx.recv();
+  std::this_thread::sleep_for(200ms);
+  while (rx.try_recv()) {
+  }
+  auto wait_for = [&](char c) {
+    for (;;) {
+      auto e = rx.recv();
+      if (!e) return false;
+      auto* d = std::get_if<api::shell_socket::ShellEvent::Data>(&e->event);
+      if (!d) return false;
+      if (d->bytes.find(c) != std::string::npos) return true;
+    }
+  };
+  for (auto _ : state) {
+    const auto started = std::chrono::steady_clock::now();
+    (void)tx.send(R"({"type":"input","data":"x"})");
+    if (!wait_for('x')) {
+      state.SkipWithError("no echo");
+      return;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    state.PauseTiming();
+    (void)tx.send(R"({"type":"input","data":""})");
+    (void)wait_for('\b');
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EchoOnABareSocket)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 
 std::size_t resident_bytes() {
   std::ifstream statm("/proc/self/statm");

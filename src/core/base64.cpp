@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,39 @@ struct DecodeTable {
 };
 constexpr DecodeTable kStdDecode(kStd);
 constexpr DecodeTable kUrlDecode(kUrl);
+
+// Twelve bits at a time: two characters per lookup, so three bytes take two lookups.
+struct PairTable {
+  char v[4096][2];
+  constexpr explicit PairTable(const char* alphabet) : v{} {
+    for (int i = 0; i < 4096; ++i) {
+      v[i][0] = alphabet[i >> 6];
+      v[i][1] = alphabet[i & 63];
+    }
+  }
+};
+constexpr PairTable kStdPairs(kStd);
+constexpr PairTable kUrlPairs(kUrl);
+
+// One table per place in a group of four characters, holding the value already shifted to its
+// place; a character outside the alphabet sets the top bit, so one test covers all four.
+struct ShiftedTables {
+  std::uint32_t v[4][256];
+  constexpr explicit ShiftedTables(const char* alphabet) : v{} {
+    for (int place = 0; place < 4; ++place)
+      for (int i = 0; i < 256; ++i) v[place][i] = 0x80000000u;
+    for (int i = 0; i < 64; ++i) {
+      const auto c = static_cast<unsigned char>(alphabet[i]);
+      const auto n = static_cast<std::uint32_t>(i);
+      v[0][c] = n << 18;
+      v[1][c] = n << 12;
+      v[2][c] = n << 6;
+      v[3][c] = n;
+    }
+  }
+};
+constexpr ShiftedTables kStdShifted(kStd);
+constexpr ShiftedTables kUrlShifted(kUrl);
 }  // namespace
 
 std::string base64_encode(std::string_view bytes, Base64 variant) {
@@ -33,12 +67,12 @@ std::string base64_encode(std::string_view bytes, Base64 variant) {
   out.resize_and_overwrite(size, [&](char* o0, std::size_t) {
   char* o = o0;
   const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
+  const PairTable& pairs = variant == Base64::UrlNoPadding ? kUrlPairs : kStdPairs;
   for (std::size_t i = 0; i < full; i += 3) {
     const std::uint32_t n = (std::uint32_t(in[i]) << 16) | (std::uint32_t(in[i + 1]) << 8) | in[i + 2];
-    *o++ = a[n >> 18];
-    *o++ = a[(n >> 12) & 63];
-    *o++ = a[(n >> 6) & 63];
-    *o++ = a[n & 63];
+    std::memcpy(o, pairs.v[n >> 12], 2);
+    std::memcpy(o + 2, pairs.v[n & 4095], 2);
+    o += 4;
   }
   const std::size_t rest = bytes.size() - full;
   if (rest) {
@@ -76,16 +110,17 @@ Result<std::string> base64_decode(std::string_view text, Base64 variant) {
   char* o = o0;
   const auto* in = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
+  const ShiftedTables& sh = variant == Base64::UrlNoPadding ? kUrlShifted : kStdShifted;
   for (; i + 4 <= len; i += 4) {
-    const int a = t.v[in[i]], b = t.v[in[i + 1]], c = t.v[in[i + 2]], d = t.v[in[i + 3]];
-    if ((a | b | c | d) < 0) {
+    const std::uint32_t n = sh.v[0][in[i]] | sh.v[1][in[i + 1]] | sh.v[2][in[i + 2]] | sh.v[3][in[i + 3]];
+    if (n & 0x80000000u) {
       error = fmt::format("invalid Base64 at offset {}", i);
       return 0;
     }
-    const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6) | std::uint32_t(d);
-    *o++ = static_cast<char>(n >> 16);
-    *o++ = static_cast<char>(n >> 8);
-    *o++ = static_cast<char>(n);
+    o[0] = static_cast<char>(n >> 16);
+    o[1] = static_cast<char>(n >> 8);
+    o[2] = static_cast<char>(n);
+    o += 3;
   }
   const std::size_t rest = len - i;
   if (rest) {

@@ -152,6 +152,37 @@ TEST(Tunnel, ByteMessagesAreWrittenAsTheGeneralWriterWritesThem) {
   EXPECT_EQ(big.error().message(), "a tunnel message is at most 16 MiB");
 }
 
+TEST(Tunnel, EveryByteThatNeedsEscapingIsSeenWhereverItStands) {
+  // Long texts go through the wide scan, their ends through the narrow ones: one odd byte at any
+  // place must send the message the general way, and the edges of the plain range must not.
+  const std::string odd[] = {std::string(1, '\0'), "\x1f", "\"", "\\", "\x7f", "\xc3\xa9", "\xe2\x82\xac"};
+  const unsigned char edges[] = {0x20, '~', '!', 'A'};
+  for (std::size_t length : {1u, 7u, 8u, 15u, 16u, 17u, 31u, 40u, 67u}) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const auto& c : odd) {
+        std::string text(length, 'Q');
+        text.replace(at, 1, c);
+        const TunnelMessage m = WsMsg{7, std::nullopt, text};
+        json::Writer w(json::Writer::Style::Compact);
+        json::write(w, m);
+        ASSERT_EQ(json_of(m), w.text()) << "length " << length << " byte " << int(c[0]) << " at " << at;
+        TunnelBuffer buffer;
+        const auto read = feed(buffer, frame(w.text()));
+        const auto expected = general_read(w.text());
+        ASSERT_TRUE(read && expected && *expected);
+        ASSERT_EQ(read->size(), 1u);
+        EXPECT_EQ(read->front(), **expected) << "length " << length << " byte " << int(c[0]) << " at " << at;
+      }
+      for (unsigned char c : edges) {
+        std::string text(length, 'Q');
+        text[at] = static_cast<char>(c);
+        const TunnelMessage m = WsMsg{7, std::nullopt, text};
+        EXPECT_EQ(json_of(m), "{\"t\":\"ws-msg\",\"id\":7,\"b64\":\"" + text + "\"}");
+      }
+    }
+  }
+}
+
 TEST(Tunnel, FramesReadInPlaceOrAcrossPiecesGiveTheSameMessages) {
   // The host's pieces end anywhere: inside a length, inside a body, right at a frame's end.
   std::string stream;
