@@ -4,11 +4,28 @@
 
 namespace state::forge_markdown {
 
-HtmlNodePtr HtmlNode::element(std::string name, std::vector<HtmlNodePtr> children) {
+HtmlNode::~HtmlNode() {
+  // Children that only this node holds hand their own children over before they go, so each
+  // destructor below finds nothing left to release.
+  std::vector<HtmlNodePtr> pending = std::move(children);
+  while (!pending.empty()) {
+    HtmlNodePtr node = std::move(pending.back());
+    pending.pop_back();
+    if (node && node.use_count() == 1) {
+      // Sole owner: nobody else can see the node any more. It was made mutable (make_shared).
+      auto& grand = const_cast<HtmlNode&>(*node).children;
+      for (auto& g : grand) pending.push_back(std::move(g));
+      grand.clear();
+    }
+  }
+}
+
+HtmlNodePtr HtmlNode::element(std::string name, std::vector<HtmlNodePtr> children, std::vector<HtmlAttribute> attributes) {
   auto n = std::make_shared<HtmlNode>();
   n->kind = Kind::Element;
   n->name = std::move(name);
   n->children = std::move(children);
+  n->attributes = std::move(attributes);
   return n;
 }
 

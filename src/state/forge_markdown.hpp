@@ -14,14 +14,30 @@ namespace state::forge_markdown {
 struct HtmlNode;
 using HtmlNodePtr = std::shared_ptr<const HtmlNode>;
 
+struct HtmlAttribute {
+  std::string name;
+  std::string value;
+  bool operator==(const HtmlAttribute&) const = default;
+};
+
 struct HtmlNode {
   enum class Kind : std::uint8_t { Element, Text, Other };
   Kind kind = Kind::Other;
   std::string name;  // an element's tag name, as the parser gave it
   std::string text;  // a text node's text
   std::vector<HtmlNodePtr> children;
+  std::vector<HtmlAttribute> attributes;  // an element's, in document order
 
-  static HtmlNodePtr element(std::string name, std::vector<HtmlNodePtr> children = {});
+  HtmlNode() = default;
+  HtmlNode(const HtmlNode&) = default;
+  HtmlNode& operator=(const HtmlNode&) = default;
+  HtmlNode(HtmlNode&&) = default;
+  HtmlNode& operator=(HtmlNode&&) = default;
+  // Releases the subtree without recursing, so a tree of any depth can go.
+  ~HtmlNode();
+
+  static HtmlNodePtr element(std::string name, std::vector<HtmlNodePtr> children = {},
+                             std::vector<HtmlAttribute> attributes = {});
   static HtmlNodePtr text_node(std::string text);
 };
 

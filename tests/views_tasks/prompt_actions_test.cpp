@@ -21,6 +21,9 @@ constexpr const char* kIssue = R"({"id": "i1", "identifier": "ACM-1", "workspace
 constexpr const char* kTab = R"({"id": "t1", "spaceId": "s1", "number": 1, "name": "api", "label": "api", "panes":
   [{"id": "p2", "number": 1, "label": "1"}], "layout": {"kind": "pane", "paneId": "p2"}})";
 
+constexpr const char* kFolder = R"({"id": "d7", "workspaceId": "w1", "kind": "folder", "title": "Plans", "links": [],
+  "position": 1.0, "createdAt": 1765000011000, "updatedAt": 1765000012000, "content": ""})";
+
 // A host that writes down each request it is sent and answers it with a fitting record.
 struct RecordingHost {
   test_support::FakeHost host;
@@ -38,6 +41,8 @@ struct RecordingHost {
     record("POST", "/api/workspaces", R"({"id": "w-new"})");
     record("PATCH", "/api/groups/{id}", "{}");
     record("PATCH", "/api/spaces/{id}", "{}");
+    record("POST", "/api/documents", kFolder);
+    record("PATCH", "/api/documents/{id}", kFolder);
     records::Host h;
     h.id = host.options().id;
     h.name = host.options().name;
@@ -134,6 +139,12 @@ TEST(PromptActions, EachPromptSendsItsRequest) {
        "Type the workspace name exactly to confirm."},
       {"rename group", [](auto& api) { return prompts::rename_group(api, "g1"); }, " Team ", {R"(PATCH /api/groups/g1 {"name":" Team "})"}, nullptr},
       {"rename space", [](auto& api) { return prompts::rename_space(api, "s1"); }, "web", {R"(PATCH /api/spaces/s1 {"name":"web"})"}, nullptr},
+      {"new folder at the top", [](auto& api) { return prompts::new_document_folder(api, "w1", std::nullopt); }, " Plans",
+       {R"(POST /api/documents {"workspaceId":"w1","parentId":null,"kind":"folder","title":" Plans","beforeId":null})"}, nullptr},
+      {"new folder inside one", [](auto& api) { return prompts::new_document_folder(api, "w1", std::string("d1")); }, "Q3",
+       {R"(POST /api/documents {"workspaceId":"w1","parentId":"d1","kind":"folder","title":"Q3","beforeId":null})"}, nullptr},
+      {"rename document", [](auto& api) { return prompts::rename_document(api, "d7"); }, "Plans ",
+       {R"(PATCH /api/documents/d7 {"title":"Plans "})"}, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -145,6 +156,35 @@ TEST(PromptActions, EachPromptSendsItsRequest) {
     }
     EXPECT_EQ(h.requests(), c.requests);
   }
+}
+
+// The issues page's two naming prompts change its saved views only, never the host.
+TEST(PromptActions, SavedViewNames) {
+  namespace iv = state::issue_view;
+  iv::IssueViews views;
+  views.saved.push_back({"v1", "Mine", iv::IssueViewState::standard_default()});
+  struct Case {
+    const char* typed;
+    bool renamed;
+    const char* name;
+  };
+  const Case renames[] = {{"  Team   triage ", true, "Team triage"}, {"   ", false, "Team triage"}, {"", false, "Team triage"}};
+  for (const Case& c : renames) {
+    EXPECT_EQ(prompts::rename_saved_view(views, "v1", c.typed), c.renamed) << c.typed;
+    EXPECT_EQ(views.saved[0].name, c.name);
+  }
+  EXPECT_FALSE(prompts::rename_saved_view(views, "v404", "Other"));
+  EXPECT_EQ(prompts::rename_saved_view(views, "v1", std::string(80, 'x')), true);
+  EXPECT_EQ(views.saved[0].name, std::string(60, 'x'));
+
+  iv::IssueViewState current = iv::IssueViewState::standard_default();
+  current.layout = iv::IssueLayout::Board;
+  EXPECT_FALSE(prompts::save_as_new_view(views, current, " \t ", 1766000000000));
+  ASSERT_EQ(views.saved.size(), 1u);
+  EXPECT_EQ(prompts::save_as_new_view(views, current, " Board  view", 1766000000123), std::optional<std::string>("v1766000000123"));
+  ASSERT_EQ(views.saved.size(), 2u);
+  EXPECT_EQ(views.saved[1].name, "Board view");
+  EXPECT_EQ(views.saved[1].state, current);
 }
 
 struct Sidebarish {

@@ -168,4 +168,65 @@ TEST(SoundFile, APickedFileIsCheckedWhole) {
   EXPECT_EQ(views::common::check_sound_file((dir / "gone.wav").string()), "No such file or directory");
 }
 
+// A chosen file becomes the alert's own sound, or its refusal or copy failure shows under that
+// alert only; a cancelled choice only ends the choosing.
+TEST(SoundFile, AChosenFileIsKeptOrSaysWhyUnderItsOwnAlert) {
+  using views::common::SoundKind;
+  const fs::path dir = fs::path(VASDEL_BINARY_DIR) / "sound-choice-test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  std::ofstream(dir / "Ping.WAV", std::ios::binary) << wav(1);
+  // A plain file where the sounds folder should be: nothing can be copied into it.
+  std::ofstream(dir / "blocked") << "x";
+
+  struct Case {
+    const char* name;
+    SoundKind kind;
+    core::Result<fs::path> chosen;
+    fs::path folder;
+    bool kept;
+    std::optional<std::string> error;  // starts with
+  };
+  const Case cases[] = {
+      {"kept", SoundKind::NeedsYou, dir / "Ping.WAV", dir / "sounds", true, std::nullopt},
+      {"refused by the check", SoundKind::NeedsYou, core::fail("The sound must be 5 seconds or shorter."), dir / "sounds",
+       false, "The sound must be 5 seconds or shorter."},
+      {"copy failed", SoundKind::Finished, dir / "Ping.WAV", dir / "blocked", false, "The file could not be kept: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    views::common::SoundChoiceState state;
+    const SoundKind other = c.kind == SoundKind::Finished ? SoundKind::NeedsYou : SoundKind::Finished;
+    state.errors[other] = "the other alert's";
+    state.errors[c.kind] = "an earlier one";
+    state.choosing = c.kind;
+    records::SoundPrefs prefs;
+    const records::SoundPrefs before = prefs;
+    EXPECT_EQ(views::common::apply_chosen_file(state, prefs, c.chosen, c.folder), c.kept);
+    EXPECT_FALSE(state.choosing);
+    EXPECT_EQ(state.errors[other], "the other alert's");
+    const auto& setting = c.kind == SoundKind::NeedsYou ? prefs.needs_you : prefs.finished;
+    if (c.kept) {
+      EXPECT_FALSE(state.errors.contains(c.kind));
+      ASSERT_TRUE(setting.custom);
+      EXPECT_EQ(setting.custom->name, "Ping.WAV");
+      EXPECT_TRUE(fs::exists(c.folder / setting.custom->file)) << setting.custom->file;
+    } else {
+      EXPECT_EQ(prefs, before);
+      EXPECT_TRUE(state.errors[c.kind].starts_with(*c.error)) << state.errors[c.kind];
+      // The copy failure says why after its prefix.
+      if (c.error->ends_with(": ")) {
+        EXPECT_GT(state.errors[c.kind].size(), c.error->size());
+      }
+    }
+  }
+
+  views::common::SoundChoiceState cancelled;
+  cancelled.choosing = SoundKind::Finished;
+  cancelled.errors[SoundKind::Finished] = "kept";
+  views::common::clear_choosing(cancelled);
+  EXPECT_FALSE(cancelled.choosing);
+  EXPECT_EQ(cancelled.errors[SoundKind::Finished], "kept");
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <fmt/format.h>
 
+#include "state/alert_prefs.hpp"
 #include "state/sounds.hpp"
 
 namespace views::common {
@@ -30,6 +31,25 @@ std::optional<std::string> check_sound_file(const std::string& path) {
   if (*length > std::chrono::seconds(state::sounds::kLongestSoundSeconds))
     return fmt::format("The sound must be {} seconds or shorter.", state::sounds::kLongestSoundSeconds);
   return std::nullopt;
+}
+
+void clear_choosing(SoundChoiceState& state) { state.choosing.reset(); }
+
+bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core::Result<std::filesystem::path> chosen,
+                       const std::filesystem::path& sounds_folder) {
+  const std::optional<SoundKind> kind = std::exchange(state.choosing, std::nullopt);
+  if (!kind) return false;
+  if (!chosen) {
+    state.errors[*kind] = chosen.error().message();
+    return false;
+  }
+  auto kept = state::alerts::choose_custom_sound(prefs, *kind == SoundKind::NeedsYou, *chosen, sounds_folder);
+  if (!kept) {
+    state.errors[*kind] = "The file could not be kept: " + kept.error().message();
+    return false;
+  }
+  state.errors.erase(*kind);
+  return true;
 }
 
 }  // namespace views::common

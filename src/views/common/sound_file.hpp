@@ -1,8 +1,14 @@
 #pragma once
 
+#include <cstdint>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
+
+#include "core/error.hpp"
+#include "records/sound_prefs.hpp"
 
 #include "ui/ui.hpp"
 #include "views/tasks/frame.hpp"
@@ -30,5 +36,24 @@ ui::Task<> start_sound_file_check(ui::Context<V>& cx, Pick pick, Apply apply) {
         apply(v, std::move(outcome.first), std::move(outcome.second), vcx);
       });
 }
+
+// ---- keeping a chosen file ----
+
+enum class SoundKind : std::uint8_t { Finished, NeedsYou };
+
+// Which alert's file is being chosen, and what went wrong for each alert (its own slot).
+struct SoundChoiceState {
+  std::optional<SoundKind> choosing;
+  std::map<SoundKind, std::string> errors;
+};
+
+// The choice was cancelled.
+void clear_choosing(SoundChoiceState& state);
+// The choosing job ended with the checked file, or with why it was refused. A refused file is that
+// alert's error; an accepted one is copied beside the preferences (`sounds_folder`) and becomes
+// the alert's own sound in `prefs`, or, when it cannot be copied, "The file could not be kept: "
+// and why is its error. True when `prefs` changed (the caller saves them).
+bool apply_chosen_file(SoundChoiceState& state, records::SoundPrefs& prefs, core::Result<std::filesystem::path> chosen,
+                       const std::filesystem::path& sounds_folder);
 
 }  // namespace views::common

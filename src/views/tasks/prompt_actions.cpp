@@ -5,6 +5,7 @@
 
 #include "api/client_code.hpp"
 #include "api/client_dashboards.hpp"
+#include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
 #include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
@@ -131,6 +132,38 @@ Action delete_workspace(api::client::Client api, std::string workspace_id, std::
           workspace_name = std::move(workspace_name)](const std::string& text) -> core::Result<void> {
     if (core::trim(text) != workspace_name) return core::fail("Type the workspace name exactly to confirm.");
     return api::client::delete_workspace(api, workspace_id);
+  };
+}
+
+bool rename_saved_view(state::issue_view::IssueViews& views, std::string_view view_id, std::string_view text) {
+  auto name = state::issue_view::normalize_view_name(text);
+  if (!name) return false;
+  for (auto& view : views.saved) {
+    if (view.id != view_id) continue;
+    view.name = std::move(*name);
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> save_as_new_view(state::issue_view::IssueViews& views, const state::issue_view::IssueViewState& current,
+                                            std::string_view text, std::int64_t now_ms) {
+  auto name = state::issue_view::normalize_view_name(text);
+  if (!name) return std::nullopt;
+  std::string id = "v" + std::to_string(now_ms);
+  views.saved.push_back(state::issue_view::SavedIssueView{id, std::move(*name), current});
+  return id;
+}
+
+Action new_document_folder(api::client::Client api, std::string workspace_id, std::optional<std::string> parent_id) {
+  return [api = std::move(api), workspace_id = std::move(workspace_id), parent_id = std::move(parent_id)](const std::string& text) {
+    return done(api::client::create_document(api, workspace_id, parent_id, true, text, std::nullopt));
+  };
+}
+
+Action rename_document(api::client::Client api, std::string document_id) {
+  return [api = std::move(api), document_id = std::move(document_id)](const std::string& text) {
+    return done(api::client::update_document(api, document_id, text, std::nullopt, std::nullopt));
   };
 }
 

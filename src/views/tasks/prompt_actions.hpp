@@ -11,6 +11,7 @@
 #include "api/client.hpp"
 #include "core/error.hpp"
 #include "records/issues.hpp"
+#include "state/issue_view.hpp"
 #include "ui/ui.hpp"
 #include "views/tasks/frame.hpp"
 
@@ -77,7 +78,20 @@ Action integrate(api::client::Client api, std::string workspace_id, std::vector<
 // Deleting a workspace: the trimmed text must be its exact name.
 Action delete_workspace(api::client::Client api, std::string workspace_id, std::string workspace_name);
 
+// "Rename view" (the submit; no host call): the saved view `view_id` takes the normalised name.
+// False when the name is empty or no saved view has that id.
+bool rename_saved_view(state::issue_view::IssueViews& views, std::string_view view_id, std::string_view text);
+// "Save as new view": a saved copy of `current` under the normalised name, with the id "v" and
+// `now_ms` in decimal; the id, or none when the name is empty (nothing saved).
+std::optional<std::string> save_as_new_view(state::issue_view::IssueViews& views, const state::issue_view::IssueViewState& current,
+                                            std::string_view text, std::int64_t now_ms);
+
 // ---- the sidebar's prompts ----
+
+// "New folder" in the documents (inside `parent_id` when given), titled as typed.
+Action new_document_folder(api::client::Client api, std::string workspace_id, std::optional<std::string> parent_id);
+// "Rename folder", "Rename document": only the title changes, as typed.
+Action rename_document(api::client::Client api, std::string document_id);
 
 Action rename_group(api::client::Client api, std::string group_id);
 Action rename_space(api::client::Client api, std::string space_id);
