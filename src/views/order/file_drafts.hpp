@@ -21,8 +21,8 @@ struct FileDraft {
   std::string base_text;  // the text as loaded from the host
   ui::View<ui::kit::CodeEditor> editor;  // keeps the editor, and the text typed, alive
   std::uint64_t file_stamp = 0;
-  double base_mtime_ms = 0;  // the file's modification time that base_text belongs to (sent with a save)
   bool dirty = false;
+  double base_mtime_ms = 0;  // the file's modification time that base_text belongs to (sent with a save)
 };
 
 // An app global: absent until the first put_draft or mark_pane; every other call reads a missing
