@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # End to end, the home page: start against the sample host; the home page greets and lists the
 # sample's waiting agents and recent conversations. A prompt is typed into the composer, a space
-# picked by its search, a file is attached (restored from the page's saved composer state, as the
-# system's file dialog is not driven here) and the start sent: the host keeps the uploaded file and
-# the new agent's tab with the prompt naming the file, and the tab opens. Screenshots of each step
-# go to the output folder.
+# picked by its search, a file dropped on the composer from outside (as a file manager hands it
+# over) and the start sent: the host keeps the uploaded file and the new agent's tab with the
+# prompt naming the file, and the tab opens. Screenshots of each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -25,10 +24,8 @@ host_has() {  # <what> <pattern>: waits for the host's answer to match
   fail "the host's $1 do not match $2"
 }
 
-# The file to attach, as the page keeps it from an earlier session.
-mkdir -p "$work/data/vasdel"
+# The file to attach.
 printf 'the build log\n' >"$work/build-log.txt"
-printf '{"attachments": ["%s"]}' "$work/build-log.txt" >"$work/data/vasdel/vasdel-e2e-home.home.json"
 
 mkfifo "$work/driver"
 QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-home \
@@ -40,9 +37,11 @@ shot() { sleep "${2:-0.8}"; import -window root "$out/home-$1.png"; }
 header() { convert "$out/home-$1.png" -crop 600x40+300+45 +repage -format "%#" info:; }
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
-# the composer's text (under the agent and model buttons) and the target-space picker button below it.
-COMPOSER="click 600 264"
-PICKER="click 514 328"
+# the composer's text (under the agent and model buttons) and the target-space picker button below
+# it; once a file is attached its chip row stands above the text and pushes both down.
+COMPOSER="click 600 260"
+PICKER="click 513 291"
+COMPOSER_WITH_FILE="click 600 340"
 
 drive "wait 10"
 shot start 2
@@ -53,9 +52,10 @@ sleep 0.4
 drive "type mobile"
 sleep 0.3
 drive "key enter"
+drive "drop 700 270 $work/build-log.txt"
 shot ready
 # Enter in the composer starts, as the button beside it does.
-drive "$COMPOSER
+drive "$COMPOSER_WITH_FILE
 key enter"
 host_has attachments '"name":"build-log.txt"'
 host_has tab-input '"text":"Summarise the build log[^"]*Attached files:[^"]*/uploads/build-log.txt"'

@@ -6,8 +6,12 @@
 
 #include "json/json.hpp"
 #include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
 #include "ui/services.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "state/page_prefs.hpp"
+#include "theme/theme.hpp"
+#include "views/pages/home/attachments.hpp"
 #include "views/pages/home/greeting.hpp"
 #include "views/pages/home/home_page.hpp"
 
@@ -172,7 +176,7 @@ TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {
     });
   });
   window.draw();
-  ASSERT_TRUE(window.click("home-start"));
+  ASSERT_TRUE(window.click("home-ask"));
   ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
   EXPECT_EQ(starts[0].prompt, "fix the login\n\nAttached files:\n- /host/uploads/" + file.filename().string());
   EXPECT_EQ(starts[0].kind, views::page_event::StartKind::Foreground);
@@ -264,8 +268,8 @@ TEST_F(HomePageTest, AttachPicksFilesOnlyOnce) {
   prompts->requests()[0].answer(std::vector<fs::path>{file, file, fs::temp_directory_path()});
   EXPECT_EQ(view.read(h.app()).attachments(), std::vector<fs::path>{file});
   window.draw();
-  EXPECT_TRUE(window.find("home-attachment-0"));
-  ASSERT_TRUE(window.click("home-attachment-remove-0"));
+  EXPECT_TRUE(window.find_text("TXT \u00b7 1 B"));
+  ASSERT_TRUE(window.click("home-unattach-0"));
   EXPECT_TRUE(view.read(h.app()).attachments().empty());
   EXPECT_TRUE(state::HomePrefs::load(prefs).attachments.empty());
   fs::remove(file);
@@ -333,6 +337,228 @@ TEST(HomeListsStamp, ChangesWhenAListIsReplacedNotWhenItIsReread) {
   }
   EXPECT_NE(stamp(false), stamp(true)) << "the loaded flag";
   EXPECT_NE(home::ListsStamp::of(&listing, conversations, agents, nullptr, documents, true), stamp()) << "requests gone";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HomeAttachments, ChipFactsAndSizeTexts) {
+  struct Size {
+    std::uint64_t bytes;
+    const char* text;
+  };
+  for (const auto& c : {Size{0, "0 B"}, Size{1023, "1023 B"}, Size{1024, "1 KB"}, Size{1535, "1 KB"}, Size{1536, "2 KB"},
+                        Size{1048575, "1024 KB"}, Size{1048576, "1.0 MB"}, Size{5452595, "5.2 MB"}})
+    EXPECT_EQ(home::attachment_size_text(c.bytes), c.text) << c.bytes;
+
+  const fs::path dir = fs::temp_directory_path() / ("vasdel-chips-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  { std::ofstream(dir / "notes.Md") << std::string(1023, 'x'); }
+  struct Case {
+    fs::path path;
+    bool image;
+    const char* kind;
+    const char* detail;
+  };
+  const Case cases[] = {
+      {dir / "photo.JPEG", true, "JPEG", "JPEG"},
+      {dir / "notes.Md", false, "MD", "MD \u00b7 1023 B"},
+      {dir / ".profile", false, "File", "File"},
+      {dir / "Makefile", false, "File", "File"},
+      {dir / "report.pdf", false, "PDF", "PDF"},  // gone since it was attached: no size
+      {dir / "archive.", false, "File", "File"},
+      {dir / "shot.webp", true, "WEBP", "WEBP"},
+  };
+  for (const auto& c : cases) {
+    const auto f = home::attachment_facts(c.path);
+    EXPECT_EQ(f.name, c.path.filename().string());
+    EXPECT_EQ(f.image, c.image) << c.path;
+    EXPECT_EQ(f.kind_label, c.kind) << c.path;
+    EXPECT_EQ(f.detail, c.detail) << c.path;
+  }
+  fs::remove_all(dir);
+}
+
+struct HomeComposerTest : HomePageTest {
+  fs::path dir = fs::temp_directory_path() / ("vasdel-composer-" + std::to_string(::getpid()));
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<home::HomePage>> view;
+  void SetUp() override {
+    fs::create_directories(dir);
+    ui::kit::init(h.app());  // the text input's key bindings
+  }
+  void TearDown() override {
+    fs::remove_all(dir);
+    fs::remove_all(state::HomePrefs::pasted_folder(prefs));
+    HomePageTest::TearDown();
+  }
+  // The page under the kit's root, as in the window (the preview is one of its dialogs).
+  void open() {
+    window.emplace(h.t.open_any({1000, 800}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(app), prefs, cx); });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(*view)));
+    }));
+    view->update(h.app(), [](home::HomePage& p, auto& cx) { p.set_lists({}, true, cx); });
+    window->draw();
+  }
+  const home::HomePage& page() { return view->read(h.app()); }
+  std::string composer_text() { return page().composer().read(h.app()).text(); }
+  // Ctrl-V in the composer with `item` on the clipboard.
+  void paste(ui::ClipboardItem item) {
+    h.app().clipboard().write(std::move(item));
+    window->draw();
+    ASSERT_TRUE(window->click("home-prompt"));
+    window->draw();
+    window->key("ctrl-v");
+    window->draw();
+  }
+};
+
+// A copied file (its address with an escaped blank), an image and a file drop become chips; a
+// text that is not all files pastes as text; the remove badge deletes a pasted image's copy and
+// never the user's own file; clearing the composer takes the pasted copies with it.
+TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithThem) {
+  const fs::path own = dir / "build log.txt";
+  { std::ofstream(own) << "hello"; }
+  const fs::path other = dir / "plan.pdf";
+  { std::ofstream(other) << std::string(2048, 'p'); }
+  open();
+
+  paste(ui::ClipboardItem::from_text("just words\n" + own.string()));
+  EXPECT_TRUE(page().attachments().empty());
+  EXPECT_EQ(composer_text(), "just words\n" + own.string());
+  view->read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("", cx); });
+
+  std::string url = "file://" + own.string();
+  url.replace(url.find(' '), 1, "%20");
+  paste(ui::ClipboardItem::from_text("copy\n" + url + "\n"));
+  ASSERT_EQ(page().attachments(), std::vector<fs::path>{own});
+  EXPECT_EQ(composer_text(), "");
+
+  // A 1×1 PNG from the clipboard is written beside "home.json" and attached.
+  constexpr unsigned char kPng[] = {137, 80, 78, 71, 13, 10, 26, 10, 0, 0, 0, 13, 73, 72, 68, 82, 0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0, 31, 21, 196, 137, 0, 0, 0, 13, 73, 68, 65, 84, 120, 156, 99, 136, 234, 185, 243, 31, 0, 5, 200, 2, 194, 217, 184, 55, 101, 0, 0, 0, 0, 73, 69, 78, 68, 174, 66, 96, 130};
+  const std::string png(reinterpret_cast<const char*>(kPng), sizeof kPng);
+  paste(ui::ClipboardItem{{ui::ClipboardImage{"png", png}}});
+  ASSERT_EQ(page().attachments().size(), 2u);
+  const fs::path pasted = page().attachments()[1];
+  EXPECT_EQ(pasted.parent_path(), state::HomePrefs::pasted_folder(prefs));
+  EXPECT_TRUE(pasted.filename().string().starts_with("pasted-")) << pasted;
+  EXPECT_EQ(pasted.extension(), ".png");
+
+  const auto composer = window->bounds("home-composer");
+  ASSERT_TRUE(composer);
+  window->drop_files({composer->origin.x + 40, composer->origin.y + 20}, {other.string(), dir.string()});
+  window->draw();
+  ASSERT_EQ(page().attachments(), (std::vector<fs::path>{own, pasted, other}));  // the folder is left out
+  EXPECT_EQ(state::HomePrefs::load(prefs).attachments, page().attachments());
+
+  EXPECT_TRUE(window->find("home-view-1"));  // the image as a thumbnail
+  EXPECT_FALSE(window->find("home-view-0"));
+  EXPECT_TRUE(window->find_text("TXT \u00b7 5 B"));
+  EXPECT_TRUE(window->find_text("PDF \u00b7 2 KB"));
+  EXPECT_TRUE(window->find("home-clear"));
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-attachments.png");
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), light, false);
+  window->window().refresh();
+  window->draw();
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-attachments-light.png");
+
+  // The thumbnail opens the preview; its remove badge takes the pasted copy with it.
+  ASSERT_TRUE(window->click("home-view-1"));
+  window->draw();
+  EXPECT_TRUE(window->find("home-preview-image"));
+  window->key("escape");
+  window->draw();
+  ASSERT_TRUE(window->click("home-unattach-1"));
+  EXPECT_EQ(page().attachments(), (std::vector<fs::path>{own, other}));
+  EXPECT_FALSE(fs::exists(pasted));
+  ASSERT_TRUE(window->click("home-unattach-0"));
+  EXPECT_TRUE(fs::exists(own));  // the user's own file stays
+
+  paste(ui::ClipboardItem{{ui::ClipboardImage{"png", png}}});
+  ASSERT_EQ(page().attachments().size(), 2u);
+  const fs::path second = page().attachments()[1];
+  window->draw();
+  ASSERT_TRUE(window->click("home-clear"));
+  EXPECT_TRUE(page().attachments().empty());
+  EXPECT_FALSE(fs::exists(second));
+  EXPECT_TRUE(fs::exists(other));
+}
+
+constexpr std::string_view kChatOptions = R"({"defaultTool": "claude", "providers": [
+    {"tool": "claude", "name": "Claude", "available": true, "models": [], "efforts": [], "chat": {"modes": []}},
+    {"tool": "aider", "name": "Aider", "available": true, "models": [], "modelInput": "free"}],
+  "seats": []})";
+
+// The Terminal/Chat switch shows for an agent that offers chat and keeps the choice; the start
+// button is off for a blank composer; the studio asks ("Ask") only once the host's agents are in.
+TEST_F(HomeComposerTest, TheStartButtonsModeSwitchAndTheStudiosAsk) {
+  std::atomic<bool> answer_options = true;
+  h.host.route("GET", "/api/agent-options", [&](const Request&) {
+    return answer_options ? Response::json(std::string(kChatOptions)) : Response::error(503, "starting up");
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return page().agent_options().has_value(); }));
+  window->draw();
+  ASSERT_TRUE(window->find("home-view-Chat"));
+  EXPECT_TRUE(window->find_text("Start agent"));
+  EXPECT_FALSE(window->find("home-clear"));
+  ASSERT_TRUE(window->click("home-view-Chat"));
+  EXPECT_EQ(page().agent_pick()->mode, "chat");
+  EXPECT_EQ(state::HomePrefs::load(prefs).agent->mode, "chat");
+  window->draw();
+  ASSERT_TRUE(window->click("home-view-Terminal"));
+  EXPECT_EQ(page().agent_pick()->mode, std::nullopt);
+  window->draw();
+  (void)window->save_png(VASDEL_BINARY_DIR "/views-home-composer-chooser.png");
+
+  // An agent without chat: no switch.
+  state::AgentPick aider;
+  aider.tool = "aider";
+  aider.follows_default = false;
+  view->update(h.app(), [&](home::HomePage& p, auto& cx) { p.store_agent_pick(aider, cx); });
+  window->draw();
+  EXPECT_FALSE(window->find("home-view-Chat"));
+  EXPECT_TRUE(window->find("home-agent-picker"));
+
+  // The studio: no space button, no chooser, "Ask", refused while the host has not named its
+  // agents (here it answers with an error).
+  const auto was = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+  answer_options = false;
+  std::vector<views::page_event::StartTab> starts;
+  {
+    auto [w2, v2] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                           {1000, 800});
+    auto sub = h.app().new_view<int>([](auto&) { return 0; });
+    ui::Subscription s = sub.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(v2, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        if (auto* start = std::get_if<views::page_event::StartTab>(&e.event)) starts.push_back(*start);
+      });
+    });
+    v2.read(h.app()).composer().update(h.app(), [](ui::kit::InputState& st, auto& cx) { st.set_text("hello", cx); });
+    w2.draw();
+    EXPECT_TRUE(w2.find_text("Ask"));
+    EXPECT_FALSE(w2.find("home-space-picker"));
+    EXPECT_FALSE(w2.find("home-agent-picker"));
+    v2.update(h.app(), [&](home::HomePage& p, auto& cx) { p.start_from_composer(w2.window(), cx); });
+    h.t.run_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(starts.empty());
+    // The guard was let go: once the host answers, the next ask goes out as a chat.
+    v2.update(h.app(), [&](home::HomePage& p, auto& cx) {
+      auto catalog = json::read<records::AgentOptionsCatalog>(kChatOptions);
+      ASSERT_TRUE(catalog);
+      p.store_agent_options(std::move(*catalog), cx);
+      p.start_from_composer(w2.window(), cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return !starts.empty(); }));
+    EXPECT_EQ(starts[0].space, std::nullopt);
+    ASSERT_TRUE(starts[0].launch_options);
+    EXPECT_EQ(json::write_compact(*starts[0].launch_options), R"({"mode":"chat"})");
+  }
+  (void)state::page_prefs::exchange_app_mode(was);
 }
 
 }  // namespace

@@ -16,6 +16,12 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "views/pages/home/attachments.hpp"
+#include "views/entity_icon.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
 #include "views/menu/page_link.hpp"
@@ -39,10 +45,15 @@ bool is_plain_file(const std::filesystem::path& p) {
 
 std::string_view kind_icon(records::SpaceKind kind) {
   switch (kind) {
-    case records::SpaceKind::Brain: return "document";
-    case records::SpaceKind::Worktree: return "git-branch";
+    case records::SpaceKind::Brain: return "brain";
+    case records::SpaceKind::Worktree: return "branch";
     default: return "space";
   }
+}
+
+// A space's kind icon in fg-subtle.
+ui::AnyElement render_space_icon(records::SpaceKind kind, float size, const Look& look) {
+  return blocks::make_icon(kind_icon(kind), size, hsla(look.c().fg_subtle()));
 }
 
 blocks::LiveStatus live_status(records::AgentActivity a) {
@@ -152,9 +163,7 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
   options_task_ = tasks::start_view_task(
       cx, [api = api_] { return api::client::get_agent_options(api); },
       [](HomePage& page, core::Result<records::AgentOptionsCatalog> answer, Cx& pcx) {
-        if (!answer) return;
-        page.agent_options_ = std::move(*answer);
-        pcx.notify();
+        if (answer) page.store_agent_options(std::move(*answer), pcx);
       });
   // Nothing shows until the lists come or this delay passes, so a first load does not flash.
   settle_task_ = cx.spawn([](ui::WeakView<HomePage> view, ui::AsyncApp app) -> ui::Task<> {
@@ -238,10 +247,32 @@ void HomePage::add_attached_paths(const std::vector<std::filesystem::path>& path
 }
 
 void HomePage::remove_attachment(std::size_t index, Cx& cx) {
-  if (index >= attachments_.size()) return;
-  attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (index < attachments_.size()) {
+    const auto path = attachments_[index];
+    attachments_.erase(attachments_.begin() + static_cast<std::ptrdiff_t>(index));
+    delete_pasted_file(path, pasted_folder());
+  }
   save_composer_state(cx);
   cx.notify();
+}
+
+std::filesystem::path HomePage::pasted_folder() const {
+  return prefs_path_.empty() ? std::filesystem::path() : state::HomePrefs::pasted_folder(prefs_path_);
+}
+
+bool HomePage::accept_clipboard_items(const ui::ClipboardItem& item, Cx& cx) {
+  const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+  auto paths = clipboard_attachment_paths(item, pasted_folder(), now);
+  if (paths.empty()) return false;
+  add_attached_paths(paths, cx);
+  return true;
+}
+
+void HomePage::set_launch_mode(bool chat, Cx& cx) {
+  auto pick = effective_pick();
+  if (!pick) return;
+  pick->mode = chat ? std::optional<std::string>("chat") : std::nullopt;
+  store_agent_pick(std::move(*pick), cx);
 }
 
 void HomePage::save_composer_state(Cx& cx) {
@@ -263,7 +294,8 @@ void HomePage::set_start_in_background(bool value, Cx& cx) {
 }
 
 void HomePage::clear_composer(Cx& cx) {
-  attachments_.clear();
+  // Images pasted into the composer were copies of ours; they go with it.
+  for (const auto& path : std::exchange(attachments_, {})) delete_pasted_file(path, pasted_folder());
   composer_notice_.reset();
   composer_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
   save_composer_state(cx);
@@ -275,6 +307,11 @@ void HomePage::start_from_composer(ui::Window&, Cx& cx) { start_from_composer(cx
 std::optional<state::AgentPick> HomePage::effective_pick() const {
   if (!agent_options_) return std::nullopt;
   return state::agent_pick::reconcile_with_providers(agent_pick_, *agent_options_);
+}
+
+void HomePage::store_agent_options(records::AgentOptionsCatalog catalog, Cx& cx) {
+  agent_options_ = std::move(catalog);
+  cx.notify();
 }
 
 void HomePage::store_agent_pick(state::AgentPick pick, Cx& cx) {
@@ -327,12 +364,19 @@ void HomePage::start_from_composer(Cx& cx) {
   if (text.empty() && attachments_.empty()) return;
   last_start_ = now;
   composer_notice_.reset();
+  cx.notify();
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  // The studio asks with the host's default agent: nothing goes out before the host named it.
+  if (studio && !agent_options_) {
+    last_start_.reset();
+    return;
+  }
   const bool foreground = !start_in_background_;
   // The agent part of the request: what the reconciled pick sets; in the studio a chat with the
   // host's default tool when it offers one, and no space.
   std::optional<json::Value> launch;
   std::optional<std::string> target;
-  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) {
+  if (studio) {
     if (agent_options_) {
       const auto& o = *agent_options_;
       const auto tool = std::ranges::find(o.providers, o.default_tool, &records::AgentProviderOption::tool);
@@ -394,17 +438,27 @@ void HomePage::start_from_composer(Cx& cx) {
 
 ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx) {
   const Look look(cx.app());
+  const auto& c = look.c();
+  // A space listed under another (a worktree under its repository) is named by its top-level row.
+  for (const auto& g : lists_.space_groups) {
+    for (std::size_t i = 0; i < g.rows.size(); ++i) {
+      if (g.rows[i].id != space_id) continue;
+      std::size_t root = i;
+      while (root > 0 && g.rows[root].depth != 0) --root;
+      const auto& r = g.rows[root];
+      auto label = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
+      if (lists_.space_groups.size() >= 2)
+        label = std::move(label)
+                    .child(entity_icon::render_icon_or_initial(cx.app(), g.name, std::nullopt, look.zoomed(14), look.zoomed(9)))
+                    .child(ui::div().text_color(hsla(c.fg_muted())).child(ui::text(g.name)))
+                    .child(ui::div().text_color(hsla(c.fg_faint())).child("\u203a"));
+      return std::move(label).child(render_space_icon(r.kind, look.zoomed(12), look)).child(ui::text(r.name));
+    }
+  }
   const auto* space = find_space(lists_.spaces, space_id);
   std::string name = space ? space->name : "Removed space";
   if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
-  return ui::div()
-      .flex_row()
-      .items_center()
-      .gap(look.px(4))
-      .flex_none()
-      .child(blocks::make_icon(space && space->kind == records::SpaceKind::Worktree ? "git-branch" : "space",
-                               look.zoomed(12), hsla(look.c().fg_subtle())))
-      .child(ui::text(std::move(name)));
+  return ui::div().flex_none().child(ui::text(std::move(name)));
 }
 
 namespace {
@@ -570,6 +624,25 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
       }));
 }
 
+void HomePage::open_listing(ListingKind kind, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
+}
+
+ui::AnyElement HomePage::listing_link(std::string section, ListingKind kind, Cx& cx) {
+  const Look look(cx.app());
+  auto text = ui::div()
+                  .id("home-all-" + section)
+                  .text_color(hsla(look.c().fg_faint()))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().text_color(hsla(look.c().fg_muted())));
+  const PageLocation location{page_location::List{kind}};
+  return page_link::make_page_link_with_action(
+      "home-all-link-" + section, std::move(text).child("View all"), location.to_saved_page(), section,
+      [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_listing(kind, pcx); });
+      });
+}
+
 ui::AnyElement HomePage::render_section(std::string title, std::optional<std::size_t> count,
                                         std::optional<ListingKind> link, std::vector<ui::AnyElement> rows, Cx& cx) {
   const Look look(cx.app());
@@ -582,18 +655,7 @@ ui::AnyElement HomePage::render_section(std::string title, std::optional<std::si
                     .text_color(hsla(c.fg_subtle()))
                     .child(ui::text(title));
   if (count) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(std::to_string(*count)));
-  if (link) {
-    header = std::move(header).child(ui::div().flex_1()).child(
-        ui::div()
-            .id("home-all-" + title)
-            .text_color(hsla(c.fg_faint()))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
-            .child("View all")
-            .on_click(cx.listener([kind = *link](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-              pcx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
-            })));
-  }
+  if (link) header = std::move(header).child(ui::div().flex_1()).child(listing_link(title, *link, cx));
   return ui::div()
       .id("home-section-" + title)
       .flex_col()
@@ -604,174 +666,321 @@ ui::AnyElement HomePage::render_section(std::string title, std::optional<std::si
       .child(blocks::render_card(cx.app(), std::move(rows)));
 }
 
-ui::AnyElement HomePage::render_composer(Cx& cx) {
+void HomePage::render_attachment_chips(std::vector<ui::AnyElement>& out, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const bool busy = last_start_.has_value();
-  const bool blank = core::is_blank(composer_.read(cx.app()).text());
-  const bool can_start = !busy && (!blank || !attachments_.empty());
-  const auto target = resolve_target();
-  // The picker button names the target, with its group when there are several.
-  std::string target_label = "Documents";
-  std::string_view target_icon = "document";
-  for (const auto& g : lists_.space_groups)
-    for (const auto& r : g.rows)
-      if (target && r.id == *target) {
-        target_label = lists_.space_groups.size() > 1 ? r.name + " \u00b7 " + g.name : r.name;
-        target_icon = kind_icon(r.kind);
-      }
-
-  auto picker_button = ui::div()
-                           .id("home-space-picker")
-                           .flex_row()
-                           .items_center()
-                           .gap(look.px(6))
-                           .h(look.px(28))
-                           .px(look.px(8))
-                           .rounded(look.px(6))
-                           .text_size(look.px(12))
-                           .text_color(hsla(c.fg_muted()))
-                           .cursor_pointer()
-                           .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                           .child(blocks::make_icon(target_icon, look.zoomed(14), hsla(c.fg_subtle())))
-                           .child(ui::text(target_label).truncate())
-                           .child(blocks::make_icon("chevron", look.zoomed(10), hsla(c.fg_faint())))
-                           .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                             p.toggle_picker(w, pcx);
-                           }));
-  if (picker_open_)
-    picker_button = std::move(picker_button)
-                        .relative()
-                        .child(ui::div().absolute().left(ui::px(0)).top(look.px(32)).child(
-                            ui::deferred(ui::anchored().snap_to_window_with_margin(look.zoomed(8)).child(
-                                             render_space_picker(cx)))
-                                .priority(300)));
-  auto bar = ui::div().flex_row().items_center().gap(look.px(8)).child(std::move(picker_button));
-  // The attached files, each with its remove button.
-  auto chips = ui::div().flex_row().flex_wrap().gap(look.px(6));
   for (std::size_t i = 0; i < attachments_.size(); ++i) {
-    chips = std::move(chips).child(
+    const auto& path = attachments_[i];
+    const AttachmentFacts facts = attachment_facts(path);
+    const std::string group = "home-attachment-" + std::to_string(i);
+    auto chip = ui::div().group(group).relative().flex_none();
+    if (facts.image) {
+      chip = std::move(chip).child(
+          ui::div()
+              .id("home-view-" + std::to_string(i))
+              .size(look.px(64))
+              .rounded(look.px(8))
+              .overflow_hidden()
+              .cursor_pointer()
+              .child(ui::img(ui::ImageSource::file(path.string())).object_fit(ui::ObjectFit::Cover).size_full())
+              .child(ui::div()
+                         .absolute()
+                         .top(ui::px(0))
+                         .left(ui::px(0))
+                         .size(look.px(64))
+                         .rounded(look.px(8))
+                         .border_1()
+                         .border_color(hsla(c.line())))
+              .on_click([path](const ui::ClickEvent&, ui::Window& w, ui::App&) { open_attachment_preview(path, w); }));
+    } else {
+      chip = std::move(chip).child(
+          ui::div()
+              .w(look.px(224))
+              .h(look.px(64))
+              .rounded(look.px(8))
+              .border_1()
+              .border_color(hsla(c.line()))
+              .bg(hsla(c.control()))
+              .px(ui::rems(0.5f))
+              .flex_row()
+              .items_center()
+              .gap(look.px(10))
+              .child(ui::div()
+                         .flex_none()
+                         .size(look.px(36))
+                         .rounded(look.px(6))
+                         .bg(hsla(c.accent()).scale_alpha(0.15f))
+                         .flex_row()
+                         .items_center()
+                         .justify_center()
+                         .child(blocks::make_icon("document", look.zoomed(16), hsla(c.accent()))))
+              .child(ui::div()
+                         .flex_col()
+                         .flex_1()
+                         .min_w(ui::px(0))
+                         .child(ui::div()
+                                    .text_size(look.px(12))
+                                    .font_weight(500)
+                                    .text_color(hsla(c.fg()))
+                                    .child(ui::text(facts.name).truncate()))
+                         .child(ui::div()
+                                    .id("home-attachment-detail-" + std::to_string(i))
+                                    .text_size(look.px(11))
+                                    .text_color(hsla(c.fg_muted()))
+                                    .child(ui::text(facts.detail).truncate()))));
+    }
+    // The badge shows while the pointer is over its chip; its click stays with it.
+    chip = std::move(chip).child(
         ui::div()
-            .id("home-attachment-" + std::to_string(i))
+            .id("home-unattach-" + std::to_string(i))
+            .absolute()
+            .top(look.px(-6))
+            .right(look.px(-6))
+            .size(look.px(20))
+            .rounded_full()
+            .border_1()
+            .border_color(hsla(c.line()))
+            .bg(hsla(c.panel()))
             .flex_row()
             .items_center()
-            .gap(look.px(4))
-            .h(look.px(24))
-            .pl(look.px(8))
-            .pr(look.px(4))
-            .rounded(look.px(6))
-            .bg(hsla(c.control()))
-            .text_size(look.px(12))
-            .text_color(hsla(c.fg_muted()))
-            .child(blocks::make_icon("document", look.zoomed(12), hsla(c.fg_subtle())))
-            .child(ui::text(attachments_[i].filename().string()).truncate())
+            .justify_center()
+            .cursor_pointer()
+            .opacity(0)
+            .group_hover(group, ui::HoverStyle().opacity(1))
+            .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_muted())))
+            .on_click(cx.listener([i](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+              w.stop_propagation();
+              p.remove_attachment(i, pcx);
+            })));
+    out.push_back(std::move(chip));
+  }
+}
+
+namespace {
+
+// A square 26 × 26 icon button with a tooltip.
+ui::AnyElement icon_button(const Look& look, std::string id, std::string_view icon, std::string tip,
+                           ui::Handler<ui::ClickEvent> on_click) {
+  auto box = ui::div()
+                 .id(id)
+                 .flex_none()
+                 .size(look.px(26))
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .rounded(look.px(6))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+                 .child(blocks::make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle())))
+                 .on_click(std::move(on_click));
+  return blocks::TipDiv(std::move(box), id + "-tip", ui::kit::text_tooltip(std::move(tip)), blocks::TipRule::Element);
+}
+
+// One segment of the Terminal/Chat switch: selected, or plain with its action.
+ui::AnyElement view_segment(const Look& look, std::string_view icon, std::string label, bool selected,
+                            std::optional<ui::Handler<ui::ClickEvent>> on_click) {
+  const auto& c = look.c();
+  auto pill = ui::div()
+                  .id("home-view-" + label)
+                  .flex_row()
+                  .items_center()
+                  .gap(look.px(4))
+                  .h(look.px(22))
+                  .px(look.px(8))
+                  .rounded_full()
+                  .text_size(look.px(12))
+                  .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
+                  .child(blocks::make_icon(icon, look.zoomed(12), hsla(selected ? c.fg() : c.fg_subtle())))
+                  .child(ui::text(std::move(label)));
+  if (selected) return std::move(pill).bg(hsla(c.control_active()));
+  if (on_click)
+    pill = std::move(pill).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover()))).on_click(std::move(*on_click));
+  return pill;
+}
+
+}  // namespace
+
+ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const bool starting = last_start_.has_value();
+  const bool has_content = !core::is_blank(composer_.read(cx.app()).text()) || !attachments_.empty();
+
+  // The agent chooser on the box's top edge, once the host's choices are in (the studio starts
+  // chats with the host's default agent).
+  std::optional<ui::AnyElement> chooser;
+  if (!studio && agent_options_) {
+    const auto pick = effective_pick();
+    const auto provider = std::ranges::find(agent_options_->providers, pick->tool, &records::AgentProviderOption::tool);
+    views::common::PickerBar pickers;
+    if (provider != agent_options_->providers.end() && provider->chat) {
+      const bool chat = pick->mode == "chat";
+      auto segment = [&](std::string_view icon, std::string label, bool is_chat) {
+        std::optional<ui::Handler<ui::ClickEvent>> click;
+        if (!starting)
+          click = cx.listener([is_chat](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            p.set_launch_mode(is_chat, pcx);
+          });
+        return view_segment(look, icon, std::move(label), chat == is_chat, std::move(click));
+      };
+      pickers.leading = ui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(ui::rems(0.25f))
+                            .child(segment("terminal", "Terminal", false))
+                            .child(segment("comment", "Chat", true));
+    }
+    pickers.id_prefix = "home";
+    pickers.providers = agent_options_->providers;
+    pickers.pick = *pick;
+    pickers.agent_bounds = agent_anchor_;
+    pickers.model_bounds = model_anchor_;
+    pickers.menu_open = open_menu_.is_open();
+    pickers.on_agent_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+      (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_launch_menu(w, pcx); });
+    };
+    pickers.on_model_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+      (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_model_menu(w, pcx); });
+    };
+    chooser = views::common::render_agent_model_pickers(cx.app(), std::move(pickers));
+  }
+
+  // The target-space button names the target, with its group when there are several.
+  auto left = ui::div().flex_row().items_center().gap(look.px(6)).flex_shrink(1).min_w(ui::px(0));
+  if (!studio) {
+    const auto target = resolve_target();
+    std::string label = "Documents";
+    ui::AnyElement icon = blocks::make_icon("brain", look.zoomed(12), hsla(c.fg_subtle()));
+    bool found = false;
+    for (const auto& g : lists_.space_groups) {
+      for (const auto& r : g.rows)
+        if (target && r.id == *target) {
+          label = lists_.space_groups.size() > 1 ? r.name + " \u00b7 " + g.name : r.name;
+          icon = render_space_icon(r.kind, look.zoomed(12), look);
+          found = true;
+          break;
+        }
+      if (found) break;
+    }
+    auto button = ui::div()
+                      .id("home-space-picker")
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::rems(0.25f))
+                      .h(look.px(26))
+                      .px(ui::rems(0.5f))
+                      .rounded(look.px(6))
+                      .border_1()
+                      .border_color(hsla(c.line()))
+                      .bg(hsla(picker_open_ ? c.hover() : c.control()))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_muted()))
+                      .cursor_pointer()
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                      .min_w(ui::px(0))
+                      .child(ui::canvas([cell = picker_anchor_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                                 .absolute()
+                                 .top(ui::px(0))
+                                 .left(ui::px(0))
+                                 .size_full())
+                      .child(std::move(icon))
+                      .child(ui::div().max_w(look.px(240)).min_w(ui::px(0)).overflow_hidden().child(ui::text(label).truncate()))
+                      .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())))
+                      .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                        p.toggle_picker(w, pcx);
+                      }));
+    if (picker_open_)
+      button = std::move(button).relative().child(
+          ui::div().absolute().left(ui::px(0)).top(look.px(30)).child(
+              ui::deferred(ui::anchored().snap_to_window_with_margin(look.zoomed(8)).child(render_space_picker(cx)))
+                  .priority(300)));
+    left = std::move(left).child(std::move(button));
+  }
+  left = std::move(left).child(icon_button(look, "home-attach", "paperclip", "Attach files",
+                                           cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                             auto prompts = w.app().services().path_prompts;
+                                             if (!prompts) return;
+                                             ui::PathPromptOptions options;
+                                             options.files = true;
+                                             options.directories = false;
+                                             options.multiple = true;
+                                             options.prompt = "Attach";
+                                             prompts->prompt_for_paths(
+                                                 options, [view = pcx.weak_view(), &app = pcx.app()](
+                                                              std::optional<std::vector<std::filesystem::path>> picked) {
+                                                   if (!picked || picked->empty()) return;
+                                                   (void)view.update(app, [&](HomePage& p, Cx& c2) {
+                                                     p.add_attached_paths(*picked, c2);
+                                                   });
+                                                 });
+                                           })));
+
+  auto right = ui::div().flex_row().items_center().gap(look.px(6)).flex_none();
+  if (has_content && !starting)
+    right = std::move(right).child(icon_button(look, "home-clear", "trash", "Clear all",
+                                               cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                                 p.clear_composer(pcx);
+                                               })));
+  const bool can_start = has_content && !starting && !(studio && !agent_options_);
+  right = std::move(right).child(ui::kit::button("home-ask", studio ? "Ask" : "Start agent")
+                                     .primary()
+                                     .size(ui::kit::ButtonSize::Small)
+                                     .loading(starting)
+                                     .disabled(!can_start)
+                                     .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                       p.start_from_composer(w, pcx);
+                                     })));
+
+  std::vector<ui::AnyElement> chips;
+  render_attachment_chips(chips, cx);
+  auto box = ui::div()
+                 .id("home-composer")
+                 .flex_col()
+                 .gap(ui::rems(0.5f))
+                 .rounded(look.px(12))
+                 .border_1()
+                 .border_color(hsla(drop_over_ && window.active_drag<ui::ExternalPaths>() ? c.accent() : c.line()))
+                 .bg(hsla(c.panel()))
+                 .pt(ui::rems(0.5f))
+                 .px(ui::rems(0.75f))
+                 .pb(look.px(10))
+                 // Copied files and images become attachments; anything else pastes as text.
+                 .capture_action<ui::kit::input::Paste>(
+                     cx.listener([](HomePage& p, const ui::kit::input::Paste&, ui::Window& w, Cx& pcx) {
+                       const auto item = pcx.app().clipboard().read();
+                       if (item && p.accept_clipboard_items(*item, pcx)) return;
+                       w.propagate();
+                     }))
+                 .on_drag_move<ui::ExternalPaths>(
+                     cx.listener([](HomePage& p, const ui::DragMoveEvent<ui::ExternalPaths>& e, ui::Window&, Cx& pcx) {
+                       const bool over = e.bounds.contains(e.position);
+                       if (over == p.drop_over_) return;
+                       p.drop_over_ = over;
+                       pcx.notify();
+                     }))
+                 .on_drop<ui::ExternalPaths>(
+                     cx.listener([](HomePage& p, const ui::ExternalPaths& dropped, ui::Window&, Cx& pcx) {
+                       p.drop_over_ = false;
+                       std::vector<std::filesystem::path> paths(dropped.paths.begin(), dropped.paths.end());
+                       p.add_attached_paths(paths, pcx);
+                     }));
+  if (!chips.empty()) {
+    auto row = ui::div().flex_row().flex_wrap().gap(ui::rems(0.5f)).py(ui::rems(0.25f));
+    for (auto& chip : chips) row = std::move(row).child(std::move(chip));
+    box = std::move(box).child(std::move(row));
+  }
+  box = std::move(box)
+            .child(ui::kit::text_input(composer_).id("home-prompt").appearance(false).text_size(look.zoomed(14)))
             .child(ui::div()
-                       .id("home-attachment-remove-" + std::to_string(i))
-                       .size(look.px(16))
                        .flex_row()
                        .items_center()
-                       .justify_center()
-                       .rounded(look.px(4))
-                       .cursor_pointer()
-                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                       .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_subtle())))
-                       .on_click(cx.listener([i](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                         p.remove_attachment(i, pcx);
-                       }))));
-  }
-  bar = std::move(bar).child(ui::div()
-                                 .id("home-attach")
-                                 .flex_row()
-                                 .items_center()
-                                 .justify_center()
-                                 .size(look.px(28))
-                                 .rounded(look.px(6))
-                                 .cursor_pointer()
-                                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                                 .child(blocks::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
-                                 .on_click(cx.listener([](HomePage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
-                                   auto prompts = w.app().services().path_prompts;
-                                   if (!prompts) return;
-                                   ui::PathPromptOptions options;
-                                   options.files = true;
-                                   options.directories = false;
-                                   options.multiple = true;
-                                   options.prompt = "Attach";
-                                   prompts->prompt_for_paths(
-                                       options, [view = pcx.weak_view(), &app = pcx.app()](
-                                                    std::optional<std::vector<std::filesystem::path>> picked) {
-                                         if (!picked || picked->empty()) return;
-                                         (void)view.update(app, [&](HomePage& p, Cx& c) { p.add_attached_paths(*picked, c); });
-                                       });
-                                 })));
-  bar = std::move(bar).child(ui::div().flex_1());
-  if (!busy && (!blank || !attachments_.empty())) {
-    bar = std::move(bar).child(ui::div()
-                                   .id("home-clear")
-                                   .h(look.px(28))
-                                   .px(look.px(10))
-                                   .flex_row()
-                                   .items_center()
-                                   .rounded(look.px(6))
-                                   .text_size(look.px(12))
-                                   .text_color(hsla(c.fg_subtle()))
-                                   .cursor_pointer()
-                                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                                   .child("Clear")
-                                   .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                                     p.clear_composer(pcx);
-                                   })));
-  }
-  auto start = ui::div()
-                   .id("home-start")
-                   .h(look.px(28))
-                   .px(look.px(12))
-                   .flex_row()
-                   .items_center()
-                   .rounded(look.px(6))
-                   .text_size(look.px(12))
-                   .font_weight(500)
-                   .bg(hsla(can_start ? c.accent() : c.control()))
-                   .text_color(hsla(can_start ? c.on_accent() : c.fg_faint()))
-                   .child(busy ? "Starting\u2026" : "Start");
-  if (can_start)
-    start = std::move(start).cursor_pointer().on_click(
-        cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.start_from_composer(w, pcx); }));
-  bar = std::move(bar).child(std::move(start));
-
-  auto composer = ui::div()
-      .id("home-composer")
-      .flex_col()
-      .gap(look.px(8))
-      .p(look.px(12))
-      .rounded(look.px(12))
-      .border_1()
-      .border_color(hsla(c.line()))
-      .bg(hsla(c.panel()))
-      .child(ui::kit::text_input(composer_).id("home-prompt").appearance(false).text_size(look.zoomed(14)))
-      .child(std::move(chips))
-      .child(std::move(bar));
-  // The agent and model buttons sit on the composer's top edge once the host's choices are in
-  // (the studio starts chats with the host's default agent).
-  const auto pick = effective_pick();
-  if (!pick || state::page_prefs::current_app_mode() == records::AppMode::Studio) return composer;
-  views::common::PickerBar pickers;
-  pickers.id_prefix = "home";
-  pickers.providers = agent_options_->providers;
-  pickers.pick = *pick;
-  pickers.agent_bounds = agent_anchor_;
-  pickers.model_bounds = model_anchor_;
-  pickers.menu_open = open_menu_.is_open();
-  pickers.on_agent_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
-    (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_launch_menu(w, pcx); });
-  };
-  pickers.on_model_click = [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
-    (void)weak.update(app, [&](HomePage& p, Cx& pcx) { p.open_model_menu(w, pcx); });
-  };
-  return ui::div()
-      .flex_col()
-      .child(views::common::render_agent_model_pickers(cx.app(), std::move(pickers)))
-      .child(std::move(composer).mt(look.px(-12)));
+                       .justify_between()
+                       .gap(ui::rems(0.5f))
+                       .child(std::move(left))
+                       .child(std::move(right)));
+  if (!chooser) return box;
+  return ui::div().flex_col().child(std::move(*chooser)).child(std::move(box).mt(look.px(-12)));
 }
 
 ui::AnyElement HomePage::render_space_picker(Cx& cx) {
@@ -784,12 +993,17 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
   for (const auto& g : groups) {
     if (lists_.space_groups.size() > 1)
       list = std::move(list).child(ui::div()
+                                       .flex_row()
+                                       .items_center()
+                                       .gap(look.px(6))
                                        .px(look.px(8))
                                        .pt(look.px(6))
                                        .pb(look.px(2))
                                        .text_size(look.px(11))
                                        .text_color(hsla(c.fg_faint()))
-                                       .child(g.name));
+                                       .child(entity_icon::render_icon_or_initial(cx.app(), g.name, std::nullopt,
+                                                                                  look.zoomed(14), look.zoomed(9)))
+                                       .child(ui::text(g.name)));
     for (const auto& r : g.rows) {
       any = true;
       auto row = ui::div()
@@ -805,7 +1019,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                      .text_color(hsla(c.fg()))
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                     .child(blocks::make_icon(kind_icon(r.kind), look.zoomed(14), hsla(c.fg_subtle())))
+                     .child(render_space_icon(r.kind, look.zoomed(14), look))
                      .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(r.name).truncate()))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.choose_target(id, pcx);
@@ -843,7 +1057,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
       }));
 }
 
-ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
+ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
 
@@ -899,6 +1113,7 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
   const SummaryCounts counts{waiting_conv.size() + waiting_agents.size(), working_conv.size() + working_agents.size(),
                              open_requests.size()};
   const RequestWording wording = sidebar::choose_request_wording(&open_groups);
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
   const bool ready = lists_loaded_ || settled_;
   const bool empty = recent.empty() && open_requests.empty() && counts.working == 0 && counts.waiting == 0 &&
                      documents.empty() && ready;
@@ -930,7 +1145,7 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
                                  .text_color(hsla(c.fg_subtle()))
                                  .child(summary_line(counts, greeting_.label, wording.noun, wording.noun_plural, empty)));
   if (empty) greeting = std::move(greeting).items_center();
-  column = std::move(column).child(std::move(greeting)).child(render_composer(cx));
+  column = std::move(column).child(std::move(greeting)).child(render_composer(window, cx));
 
   // Footer: the background switch and the keyboard hint.
   column = std::move(column).child(
@@ -938,9 +1153,10 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
           .flex_row()
           .items_center()
           .justify_between()
-          .mt(look.px(-20))
-          .px(look.px(4))
-          .text_size(look.px(12))
+          .gap(ui::rems(0.75f))
+          .mt(look.px(-16))
+          .px(look.px(13))
+          .text_size(look.px(11))
           .child(ui::div()
                      .id("home-background")
                      .flex_row()
@@ -984,7 +1200,8 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
     std::vector<ui::AnyElement> rows;
     for (const auto* conv : working_conv) rows.push_back(render_conversation_row(*conv, cx));
     for (const auto* a : working_agents) rows.push_back(render_shell_agent_row(*a, cx));
-    column = std::move(column).child(render_section("Working", counts.working, ListingKind::agents, std::move(rows), cx));
+    column = std::move(column).child(render_section("Working", counts.working, studio ? std::nullopt : std::optional(ListingKind::agents),
+                                                    std::move(rows), cx));
   }
   if (!recent.empty() || !open_requests.empty()) {
     auto pair = ui::div().flex_row().w_full().gap(ui::rems(2)).items_start();
@@ -992,7 +1209,8 @@ ui::AnyElement HomePage::render(ui::Window&, Cx& cx) {
       std::vector<ui::AnyElement> rows;
       for (const auto* conv : recent) rows.push_back(render_recent_conversation_row(*conv, now_ms, cx));
       pair = std::move(pair).child(ui::div().flex_1().min_w(ui::px(0)).child(
-          render_section("Recent conversations", std::nullopt, ListingKind::conversations, std::move(rows), cx)));
+          render_section("Recent conversations", std::nullopt,
+                         studio ? std::nullopt : std::optional(ListingKind::conversations), std::move(rows), cx)));
     }
     if (!open_requests.empty()) {
       std::vector<ui::AnyElement> rows;

@@ -17,6 +17,7 @@
 #include "records/workspaces.hpp"
 #include "state/home_prefs.hpp"
 #include "ui/kit/text_input.hpp"
+#include "ui/services.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
@@ -105,7 +106,15 @@ class HomePage {
   void toggle_picker(ui::Window& window, Cx_& cx);
   // Adds readable plain files not attached yet, then keeps the composer's state.
   void add_attached_paths(const std::vector<std::filesystem::path>& paths, Cx_& cx);
+  // Takes attachment `index` out (a pasted copy is deleted with it); the state is kept either way.
   void remove_attachment(std::size_t index, Cx_& cx);
+  // Pasted or dropped items that stand for files become attachments; false when none did, so
+  // the text area pastes them as text.
+  bool accept_clipboard_items(const ui::ClipboardItem& item, Cx_& cx);
+  // Where pasted images are written: beside "home.json", named with the extension "pasted".
+  std::filesystem::path pasted_folder() const;
+  // The composer's Terminal/Chat switch: the pick with mode "chat", or with no mode.
+  void set_launch_mode(bool chat, Cx_& cx);
   bool picker_open() const { return picker_open_; }
   // The composer's agent as the host offers it now (the stored pick reconciled); none until the
   // host's agent options are in.
@@ -114,6 +123,8 @@ class HomePage {
   void open_launch_menu(ui::Window& window, Cx_& cx);
   void open_model_menu(ui::Window& window, Cx_& cx);
   void store_agent_pick(state::AgentPick pick, Cx_& cx);
+  // The host's agent choices, replacing any earlier answer.
+  void store_agent_options(records::AgentOptionsCatalog catalog, Cx_& cx);
   const std::optional<state::AgentPick>& agent_pick() const { return agent_pick_; }
   const views::menu::OpenMenu& open_menu() const { return open_menu_; }
 
@@ -129,7 +140,12 @@ class HomePage {
   bool start_in_background() const { return start_in_background_; }
 
  private:
-  ui::AnyElement render_composer(ui::Context<HomePage>& cx);
+  ui::AnyElement render_composer(ui::Window& window, ui::Context<HomePage>& cx);
+  // One chip per attachment: an image as a thumbnail that opens its preview, any other file as a
+  // card with its kind and size; each with a remove badge shown while the pointer is over it.
+  void render_attachment_chips(std::vector<ui::AnyElement>& out, ui::Context<HomePage>& cx);
+  // The "View all" link of a section: opens the listing of `kind` and drags as that page.
+  ui::AnyElement listing_link(std::string section, ListingKind kind, ui::Context<HomePage>& cx);
   ui::AnyElement render_space_picker(ui::Context<HomePage>& cx);
   ui::AnyElement render_conversation_row(const records::ConversationSummary& c, ui::Context<HomePage>& cx);
   ui::AnyElement render_shell_agent_row(const records::ShellAgent& a, ui::Context<HomePage>& cx);
@@ -146,12 +162,16 @@ class HomePage {
   ui::AnyElement render_section(std::string title, std::optional<std::size_t> count,
                                 std::optional<ListingKind> link, std::vector<ui::AnyElement> rows,
                                 ui::Context<HomePage>& cx);
+  void open_listing(ListingKind kind, ui::Context<HomePage>& cx);
 
   api::client::Client api_;
   std::filesystem::path prefs_path_;
   ui::View<ui::kit::InputState> composer_;
   ui::View<ui::kit::InputState> space_search_;
   bool picker_open_ = false;
+  // Files from another program are being dragged over the composer.
+  bool drop_over_ = false;
+  std::shared_ptr<ui::Bounds> picker_anchor_ = std::make_shared<ui::Bounds>();
   // A press outside the open picker closes it; the click on its button that follows must not
   // open it again.
   std::optional<std::chrono::steady_clock::time_point> picker_closed_at_;

@@ -1,0 +1,129 @@
+#include "views/pages/home/attachments.hpp"
+
+#include <cmath>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "state/pasted_files.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::pages::home {
+
+namespace {
+
+constexpr std::string_view kImageExtensions[] = {"png", "jpg", "gif", "bmp", "svg", "jpeg", "webp", "avif"};
+
+std::string image_extension(std::string_view format) {
+  const std::string f = core::to_lower_ascii(format);
+  if (f == "jpeg" || f == "jpg") return "jpg";
+  if (f == "tif" || f == "tiff") return "tiff";
+  for (std::string_view known : {"png", "webp", "gif", "svg", "bmp", "ico", "pnm"})
+    if (f == known) return f;
+  return "png";
+}
+
+std::vector<std::string_view> lines_of(std::string_view text) {
+  std::vector<std::string_view> out;
+  while (!text.empty()) {
+    const auto end = text.find('\n');
+    out.push_back(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string attachment_size_text(std::uint64_t bytes) {
+  if (bytes < 1024) return fmt::format("{} B", bytes);
+  if (bytes < 1024 * 1024) return fmt::format("{} KB", static_cast<std::uint64_t>(std::round(bytes / 1024.0)));
+  return fmt::format("{:.1f} MB", bytes / (1024.0 * 1024.0));
+}
+
+AttachmentFacts attachment_facts(const std::filesystem::path& path) {
+  AttachmentFacts f;
+  f.name = core::lossy_utf8(path.filename().string());
+  const auto dot = f.name.rfind('.');
+  if (f.name != ".." && dot != std::string::npos && dot != 0) f.extension = core::to_lower_ascii(f.name.substr(dot + 1));
+  f.image = f.extension && std::ranges::find(kImageExtensions, *f.extension) != std::end(kImageExtensions);
+  f.kind_label = f.extension && !f.extension->empty() ? core::to_upper_ascii(*f.extension) : std::string("File");
+  if (!f.image) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec) f.size_text = attachment_size_text(size);
+  }
+  f.detail = f.size_text ? f.kind_label + " \u00b7 " + *f.size_text : f.kind_label;
+  return f;
+}
+
+void delete_pasted_file(const std::filesystem::path& path, const std::filesystem::path& pasted_folder) {
+  if (pasted_folder.empty() || !path.has_parent_path()) return;
+  if (!std::ranges::equal(path.parent_path(), pasted_folder)) return;
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::ClipboardItem& item,
+                                                              const std::filesystem::path& pasted_folder,
+                                                              std::int64_t now_ms) {
+  std::vector<std::filesystem::path> out;
+  for (const auto& entry : item.entries) {
+    if (const auto* text = std::get_if<std::string>(&entry)) {
+      std::vector<std::string> lines;
+      for (auto line : lines_of(*text)) {
+        const std::string_view t = core::trim(line);
+        if (t.empty() || t == "copy" || t == "cut") continue;
+        lines.emplace_back(t);
+      }
+      if (lines.empty()) continue;
+      if (auto files = state::draft_attachments::collect_pasted_files(lines))
+        for (auto& f : *files) out.emplace_back(std::move(f.path));
+    } else if (const auto* image = std::get_if<ui::ClipboardImage>(&entry)) {
+      if (pasted_folder.empty()) continue;
+      std::error_code ec;
+      std::filesystem::create_directories(pasted_folder, ec);
+      if (ec) continue;
+      const auto file = pasted_folder / fmt::format("pasted-{}.{}", now_ms, image_extension(image->format));
+      if (core::write_atomic(file, image->bytes)) out.push_back(file);
+    } else if (const auto* paths = std::get_if<std::vector<std::filesystem::path>>(&entry)) {
+      out.insert(out.end(), paths->begin(), paths->end());
+    }
+  }
+  return out;
+}
+
+void open_attachment_preview(std::filesystem::path path, ui::Window& window) {
+  const AttachmentFacts facts = attachment_facts(path);
+  std::error_code ec;
+  const auto bytes = std::filesystem::file_size(path, ec);
+  std::optional<std::string> size = ec ? std::nullopt : std::optional(attachment_size_text(bytes));
+  const ui::Size viewport = window.viewport_size();
+  ui::kit::open_dialog(window, [path = std::move(path), name = facts.name, size, viewport](ui::kit::Dialog& d, ui::Window&,
+                                                                                         ui::App& app) {
+    const blocks::Look look(app);
+    const float max_w = std::min(1200 * look.z, viewport.width * 0.8f);
+    const float max_h = std::min(900 * look.z, viewport.height * 0.7f);
+    d.width = max_w + 48 * look.z;
+    d.title = ui::div().child(ui::text(name).truncate());
+    d.content.push_back(ui::div()
+                            .id("home-preview-image")
+                            .flex_row()
+                            .justify_center()
+                            .child(ui::img(ui::ImageSource::file(path.string()))
+                                       .object_fit(ui::ObjectFit::Contain)
+                                       .max_w(ui::px(max_w))
+                                       .max_h(ui::px(max_h))));
+    if (size)
+      d.content.push_back(ui::div()
+                              .text_size(look.px(12))
+                              .text_color(blocks::hsla(look.c().fg_subtle()))
+                              .child(ui::text(*size)));
+  });
+}
+
+}  // namespace views::pages::home
