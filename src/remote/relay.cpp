@@ -39,7 +39,7 @@ std::string decode_or_empty(const std::optional<std::string>& b64) {
 }
 
 // Sends one message, cut into Noise messages; false when the websocket failed.
-bool send_tunnel_message(ws::WsStream& stream, NoiseCipher& send, const tunnel::TunnelMessage& m) {
+bool send_tunnel_message(ws::WsStream& stream, CipherState& send, const tunnel::TunnelMessage& m) {
   auto frame = tunnel::encode_message(m);
   if (!frame) return true;  // too large: dropped, the session goes on
   const std::string_view bytes = *frame;
@@ -83,7 +83,7 @@ std::optional<core::Result<Attempt>> run_attempt(const std::string& address, con
   auto stream = ws::connect(address, {}, [to_loop](ws::Incoming item) { to_loop.send(LoopInput(std::move(item))); });
   if (!stream) return core::fail(fmt::format("the relay is unreachable: {}", stream.error().message()));
   HandshakeState hs = begin_handshake(host_key, *ephemeral);
-  auto first = write_handshake_start(hs);
+  auto first = write_handshake_request(hs);
   if (!first) return core::Result<Attempt>(std::unexpected(first.error()));
   auto sent = (*stream)->send_binary(*first);
   for (;;) {
@@ -99,7 +99,7 @@ std::optional<core::Result<Attempt>> run_attempt(const std::string& address, con
         if (!sent) break;
         auto done = read_handshake_answer(hs, in->data);
         if (!done) return core::Result<Attempt>(std::unexpected(done.error()));
-        return core::Result<Attempt>(Attempt{std::move(*stream), done->pair});
+        return core::Result<Attempt>(Attempt{std::move(*stream), TransportPair{done->send, done->recv}});
       }
       case ws::Incoming::Kind::Close:
         return core::fail(close_code_text(in->code.value_or(1006)));

@@ -70,10 +70,10 @@ TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
                                              key_of(v.init_ephemeral), prologue);
   auto resp = remote::relay::begin_responder(key_of(v.resp_static), prologue);
 
-  auto m1 = remote::relay::write_handshake_start(init, unhex(v.messages[0].first));
+  auto m1 = remote::relay::write_handshake_request(init, unhex(v.messages[0].first));
   ASSERT_TRUE(m1) << m1.error().message();
   EXPECT_EQ(remote::to_hex(*m1), v.messages[0].second);
-  auto p1 = remote::relay::read_handshake_start(resp, *m1);
+  auto p1 = remote::relay::read_handshake_request(resp, *m1);
   ASSERT_TRUE(p1);
   EXPECT_EQ(remote::to_hex(*p1), v.messages[0].first);
 
@@ -87,7 +87,8 @@ TEST(Noise, MatchesPublishedNkVectorsByteForByte) {
   EXPECT_EQ(remote::to_hex(bytes(init.h)), v.handshake_hash);
   EXPECT_EQ(bytes(init.e), std::string(32, '\0')) << "the ephemeral key is wiped";
 
-  auto client = done->pair;
+  remote::relay::TransportPair client{done->send, done->recv};
+  EXPECT_EQ(done->h, init.h) << "the result carries the final handshake hash";
   auto host = m2->pair;
   for (std::size_t i = 2; i < v.messages.size(); ++i) {
     const std::string payload = unhex(v.messages[i].first);
@@ -110,9 +111,9 @@ TEST(Noise, HandshakeAnswerChecks) {
   {  // An answer from the right host with an empty payload is exactly 48 bytes.
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto resp = remote::relay::begin_responder(host_private);
-    auto m1 = remote::relay::write_handshake_start(init);
+    auto m1 = remote::relay::write_handshake_request(init);
     ASSERT_EQ(m1->size(), 48u);
-    ASSERT_TRUE(remote::relay::read_handshake_start(resp, *m1));
+    ASSERT_TRUE(remote::relay::read_handshake_request(resp, *m1));
     auto answer = remote::relay::write_handshake_answer(resp, *remote::relay::random_key());
     ASSERT_EQ(answer->message.size(), 48u);
 
@@ -129,8 +130,8 @@ TEST(Noise, HandshakeAnswerChecks) {
     const Key other_private = *remote::relay::random_key();
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto impostor = remote::relay::begin_responder(other_private);
-    auto m1 = remote::relay::write_handshake_start(init);
-    EXPECT_FALSE(remote::relay::read_handshake_start(impostor, *m1)) << "the tag of message 1 binds rs";
+    auto m1 = remote::relay::write_handshake_request(init);
+    EXPECT_FALSE(remote::relay::read_handshake_request(impostor, *m1)) << "the tag of message 1 binds rs";
     // Even so it can answer with something of the right shape.
     auto impostor2 = remote::relay::begin_responder(other_private);
     std::memcpy(impostor2.re.data(), m1->data(), 32);
@@ -143,8 +144,8 @@ TEST(Noise, HandshakeAnswerChecks) {
   {  // Extra payload that verifies is accepted.
     auto init = remote::relay::begin_handshake(host_public, *remote::relay::random_key());
     auto resp = remote::relay::begin_responder(host_private);
-    auto m1 = remote::relay::write_handshake_start(init);
-    ASSERT_TRUE(remote::relay::read_handshake_start(resp, *m1));
+    auto m1 = remote::relay::write_handshake_request(init);
+    ASSERT_TRUE(remote::relay::read_handshake_request(resp, *m1));
     auto answer = remote::relay::write_handshake_answer(resp, *remote::relay::random_key(), "hello");
     auto ok = remote::relay::read_handshake_answer(init, answer->message);
     ASSERT_TRUE(ok);
@@ -153,7 +154,7 @@ TEST(Noise, HandshakeAnswerChecks) {
 }
 
 TEST(Noise, TransportNoncesAndLimits) {
-  remote::relay::NoiseCipher a, b;
+  remote::relay::CipherState a, b;
   a.k = b.k = *remote::relay::random_key();
   a.has_key = b.has_key = true;
 
@@ -190,7 +191,7 @@ TEST(Noise, TransportNoncesAndLimits) {
   ASSERT_FALSE(spent);
   EXPECT_EQ(spent.error().message(), "Noise nonce exhausted");
 
-  remote::relay::NoiseCipher plain;
+  remote::relay::CipherState plain;
   EXPECT_EQ(*remote::relay::encrypt_frame(plain, {}, "abc"), "abc");
 }
 

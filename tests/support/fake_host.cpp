@@ -418,7 +418,7 @@ class RelaySession final : public WsSession, public RelayPeer {
     if (!pair_) {
       if (host_->relay_silent) return;
       auto hs = remote::relay::begin_responder(host_->static_private);
-      if (!remote::relay::read_handshake_start(hs, data)) {
+      if (!remote::relay::read_handshake_request(hs, data)) {
         close(4400);
         return;
       }
