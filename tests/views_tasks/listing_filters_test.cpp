@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/error.hpp"
+#include "views/tasks/listing_filters.hpp"
+
+namespace {
+
+namespace lf = views::tasks::listing;
+using lf::ListingKind;
+
+state::ListingFilters everything_set() {
+  state::ListingFilters f;
+  f.agents = {"fix", "running", "w1", "s1", "claude", true};
+  f.pulls = {"auth", "open", "s2", "dana", true, true};
+  f.processes = {"vite", "servers", "s3", true};
+  return f;
+}
+
+// Each chip clears its own filter and nothing else.
+TEST(ListingFilterChips, EachChipClearsItsOwnFilter) {
+  struct Case {
+    ListingKind kind;
+    const char* chip;
+    void (*clear)(state::ListingFilters&);
+  };
+  const Case cases[] = {
+      {ListingKind::Agents, "query", [](auto& f) { f.agents.query.clear(); }},
+      {ListingKind::Agents, "state", [](auto& f) { f.agents.state.reset(); }},
+      {ListingKind::Agents, "workspace", [](auto& f) { f.agents.workspace_id.reset(); }},
+      {ListingKind::Agents, "space", [](auto& f) { f.agents.space_id.reset(); }},
+      {ListingKind::Agents, "provider", [](auto& f) { f.agents.provider.reset(); }},
+      {ListingKind::Agents, "pr", [](auto& f) { f.agents.with_pr = false; }},
+      {ListingKind::Pulls, "query", [](auto& f) { f.pulls.query.clear(); }},
+      {ListingKind::Pulls, "state", [](auto& f) { f.pulls.state.reset(); }},
+      {ListingKind::Pulls, "repo", [](auto& f) { f.pulls.space_id.reset(); }},
+      {ListingKind::Pulls, "author", [](auto& f) { f.pulls.author.reset(); }},
+      {ListingKind::Pulls, "mine", [](auto& f) { f.pulls.mine = false; }},
+      {ListingKind::Pulls, "agents", [](auto& f) { f.pulls.with_agents = false; }},
+      {ListingKind::Processes, "query", [](auto& f) { f.processes.query.clear(); }},
+      {ListingKind::Processes, "space", [](auto& f) { f.processes.top_id.reset(); }},
+      {ListingKind::Processes, "kind", [](auto& f) { f.processes.kind.reset(); }},
+      {ListingKind::Processes, "running", [](auto& f) { f.processes.only_running = false; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chip);
+    state::ListingFilters got = everything_set();
+    state::ListingFilters want = everything_set();
+    c.clear(want);
+    EXPECT_TRUE(lf::clear_filter_chip(got, c.kind, c.chip));
+    EXPECT_EQ(got, want);
+    // Cleared already: nothing left to clear.
+    EXPECT_FALSE(lf::clear_filter_chip(got, c.kind, c.chip));
+  }
+  // Chips of another listing change nothing.
+  state::ListingFilters f = everything_set();
+  EXPECT_FALSE(lf::clear_filter_chip(f, ListingKind::Processes, "author"));
+  EXPECT_FALSE(lf::clear_filter_chip(f, ListingKind::Agents, "repo"));
+  EXPECT_EQ(f, everything_set());
+}
+
+TEST(ListingFilterChips, OnlyTheCurrentListingsFilterIsStored) {
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "listing-filter-chips";
+  std::filesystem::remove_all(dir);
+  const auto path = dir / "filters.json";
+  state::ListingFilters stored = everything_set();
+  ASSERT_TRUE(state::listing::save_list_filters(path, stored.agents));
+  ASSERT_TRUE(state::listing::save_list_filters(path, stored.pulls));
+  ASSERT_TRUE(state::listing::save_list_filters(path, stored.processes));
+
+  state::ListingFilters page = everything_set();
+  page.agents.query = "typed but not stored";
+  ASSERT_TRUE(lf::clear_filter_chip(page, ListingKind::Processes, "kind"));
+  lf::store_filters(path, ListingKind::Processes, page);
+  const state::ListingFilters back = state::listing::load_list_filters(path);
+  EXPECT_EQ(back.processes.kind, std::nullopt);
+  EXPECT_EQ(back.agents, stored.agents);  // the other listings keep what the file held
+  std::stringstream text;
+  text << std::ifstream(path).rdbuf();
+  EXPECT_NE(text.str().find("\"kind\": null"), std::string::npos) << text.str();
+
+  // No file: nothing written.
+  std::filesystem::remove_all(dir);
+  lf::store_filters(std::nullopt, ListingKind::Agents, page);
+  EXPECT_FALSE(std::filesystem::exists(dir));
+}
+
+TEST(ListingFilterChips, StopButtonsAndSelectLabels) {
+  using namespace state::running_rows;
+  struct Case {
+    RunningRef stop;
+    RunningGroupKind group;
+    bool stoppable;
+    const char* tooltip;
+  };
+  const Case cases[] = {
+      {StopProcess{41}, RunningGroupKind::Servers, true, "Stop Server"},
+      {StopProcess{42}, RunningGroupKind::Other, true, "Stop Process"},
+      {StopBuild{43, true}, RunningGroupKind::Builds, true, "Stop Build"},
+      {StopContainer{"c9"}, RunningGroupKind::Containers, true, "Stop Container"},
+      {StopProcess{44}, RunningGroupKind::Servers, false, "Stop Server"},
+  };
+  for (const Case& c : cases) {
+    RunningRow row;
+    row.id = "r1";
+    row.stop = c.stop;
+    row.group = c.group;
+    row.stoppable = c.stoppable;
+    EXPECT_EQ(lf::stop_tooltip(row), c.tooltip);
+    EXPECT_EQ(lf::stop_button_id(row), "process-stop-r1");
+    const auto action = lf::make_stop_action(row);
+    EXPECT_EQ(action.has_value(), c.stoppable);
+    if (action) {
+      EXPECT_EQ(*action, (lf::RunningEntryAction{c.stop, "stop"}));
+    }
+  }
+
+  const std::vector<lf::FilterOption> states = {{"open", "Open"}, {"merged", "Merged"}};
+  EXPECT_EQ(lf::filter_select_label(std::string("merged"), states, "All states"), "Merged");
+  EXPECT_EQ(lf::filter_select_label(std::nullopt, states, "All states"), "All states");
+  EXPECT_EQ(lf::filter_select_label(std::string("gone"), states, "All states"), "All states");
+}
+
+TEST(ListingFilterChips, TheRunnersOverviewChangesOnlyWhenItDiffers) {
+  records::RunnersOverview a;
+  a.manager_id = "m-1";
+  records::RunnersOverview b = a;
+  b.manager = true;
+  std::optional<records::RunnersOverview> shown;
+  EXPECT_TRUE(lf::apply_runners_overview(shown, a));
+  EXPECT_FALSE(lf::apply_runners_overview(shown, a));
+  EXPECT_TRUE(lf::apply_runners_overview(shown, b));
+  EXPECT_EQ(shown, b);
+  EXPECT_TRUE(lf::apply_runners_overview(shown, std::unexpected(core::AppError("the server did not answer."))));
+  EXPECT_FALSE(shown);
+  EXPECT_FALSE(lf::apply_runners_overview(shown, std::unexpected(core::AppError("the server did not answer."))));
+}
+
+}  // namespace
