@@ -86,6 +86,12 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
       ask_which_agent(api, sidebar, w, app);
     };
   });
+  // The list choices kept in "layout.json": into the sidebar now, back into the file on a change.
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
+  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>& s, ui::Context<VasdelApp>& acx) {
+    if (sidebar::copy_list_choices(s.read(acx.app()).list_choices(), app.layout_))
+      (void)state::layout::save(app.layout_, app.paths_.layout);
+  }));
     restore_sidebar_folds(cx);
   subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
     app.push_home_lists(acx);

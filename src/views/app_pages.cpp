@@ -332,6 +332,12 @@ void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, 
                    note.message = sidebar::draft_closed_text(e.path);
                    ui::kit::push_notification(window, std::move(note));
                  },
+                 // The sidebar's way back from the settings: as the key that leaves them.
+                 [&](const sidebar_event::LeaveSettings&) {
+                   if (page_.kind != PageKind::Settings && page_.kind != PageKind::AppSettings) return;
+                   auto back = std::exchange(page_before_settings_, std::nullopt);
+                   open_target(back ? std::move(*back) : records::SavedPage(records::saved_page::Home{}), window, cx);
+                 },
              },
              event.event);
 }

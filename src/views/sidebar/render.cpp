@@ -15,6 +15,7 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/footer_notices.hpp"
 #include "views/sidebar/hosts.hpp"
+#include "views/sidebar/settings_nav.hpp"
 #include "views/sidebar/render_parts.hpp"
 
 namespace views {
@@ -378,6 +379,8 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
 }
 
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
+  // While a settings page shows, the sidebar is the settings' own navigation.
+  if (sidebar::settings_nav::is_settings_mode(shown_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());

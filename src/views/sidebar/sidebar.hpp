@@ -17,6 +17,7 @@
 #include "views/page_location.hpp"
 #include "views/sidebar/host_lists.hpp"
 #include "views/sidebar/host_requests.hpp"
+#include "views/sidebar/layout_choices.hpp"
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
 #include "views/menu/entries.hpp"
@@ -33,6 +34,9 @@ namespace views {
 
 namespace sidebar {
 struct UpdateNotice;
+namespace settings_nav {
+struct SettingsSearch;
+}
 }
 
 namespace sidebar_event {
@@ -76,6 +80,11 @@ struct DraftSpaceClosed {
   std::string path;
   bool operator==(const DraftSpaceClosed&) const = default;
 };
+// "Back to app" (or escape in an empty settings search): the root view leaves the settings for
+// the page shown before them.
+struct LeaveSettings {
+  bool operator==(const LeaveSettings&) const = default;
+};
 }  // namespace sidebar_event
 
 // Where a dragged row would land on the row under the pointer.
@@ -89,7 +98,7 @@ struct DropHover {
 struct SidebarEvent {
   std::variant<sidebar_event::OpenPage, sidebar_event::OpenSpace, sidebar_event::WorkspaceChanged,
                sidebar_event::Changed, sidebar_event::FoldsChanged, sidebar_event::TogglePalette,
-               sidebar_event::SwitchHost, sidebar_event::DraftSpaceClosed>
+               sidebar_event::SwitchHost, sidebar_event::DraftSpaceClosed, sidebar_event::LeaveSettings>
       event;
 };
 
@@ -298,6 +307,18 @@ class Sidebar {
   // The heavy commands running and waiting, in a dialog that follows the sidebar's copy.
   void open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx);
 
+  // ---- List choices kept in the client layout ----
+  sidebar::ListChoices list_choices() const { return {pulls_by_space_, run_by_kind_, run_show_own_}; }
+  void set_list_choices(const sidebar::ListChoices& choices) {
+    pulls_by_space_ = choices.pulls_by_space;
+    run_by_kind_ = choices.run_by_kind;
+    run_show_own_ = choices.run_show_own;
+  }
+
+  // ---- The settings mode (sidebar/settings_nav.cpp) ----
+  // Its search field and highlight, made on the mode's first render and kept after.
+  std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return settings_search_; }
+
   // ---- Hosts (sidebar/hosts.cpp) ----
   // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and
   // "Remove host"; closes it when open.
@@ -393,6 +414,7 @@ class Sidebar {
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
   bool run_show_own_ = false;
+  std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

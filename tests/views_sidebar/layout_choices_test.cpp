@@ -1,0 +1,132 @@
+// The sidebar's list choices live in the client layout: the root view hands the saved ones to the
+// sidebar it builds and writes them back when the user changes them; and the sidebar's way back
+// from the settings leaves them through the root view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "state/layout.hpp"
+#include "ui/kit/root.hpp"
+#include "views/app.hpp"
+#include "views/pages/home/home_page.hpp"
+#include "views/sidebar/layout_choices.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::PageKind;
+using views::VasdelApp;
+using views::sidebar::ListChoices;
+
+TEST(ListChoices, CopiedIntoTheLayoutOnlyWhenOneDiffers) {
+  records::ClientLayout layout;
+  layout.zoom_percent = 125;
+  EXPECT_FALSE(views::sidebar::copy_list_choices({}, layout));
+  struct Case {
+    ListChoices choices;
+    bool pulls, kind, own;
+  };
+  for (const auto& c : std::vector<Case>{{{true, false, false}, true, false, false},
+                                         {{true, true, false}, true, true, false},
+                                         {{false, false, true}, false, false, true}}) {
+    EXPECT_TRUE(views::sidebar::copy_list_choices(c.choices, layout));
+    EXPECT_EQ(layout.pulls_by_space, c.pulls);
+    EXPECT_EQ(layout.run_by_kind, c.kind);
+    EXPECT_EQ(layout.run_show_vasdel, c.own);
+    EXPECT_EQ(views::sidebar::list_choices_of(layout), c.choices);
+    EXPECT_FALSE(views::sidebar::copy_list_choices(c.choices, layout));
+  }
+  EXPECT_EQ(layout.zoom_percent, 125u);  // the rest of the layout is left alone
+}
+
+constexpr const char* kHost = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+      {"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "running": {"w1": {"spaces": [{"spaceId": "web", "processes": [
+      {"pid": 10, "name": "node", "command": "node server.js", "ports": [3000], "canStop": true}],
+      "containers": [], "builds": []}]}}
+})";
+
+struct RootWithSidebar : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-sidebar-layout-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(h.host.seed(kHost));
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  struct Opened {
+    ui::harness::TestWindow window;
+    ui::View<VasdelApp> view;
+  };
+  Opened open() {
+    ui::View<VasdelApp> view;
+    auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), {}, paths, w, cx);
+      });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+    });
+    return {window, view};
+  }
+  const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
+  ListChoices sidebar_choices(const Opened& o) { return root(o).sidebar().read(h.app()).list_choices(); }
+  void click(Opened& o, const std::string& id) {
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find(id).has_value();
+    })) << id;
+    ASSERT_TRUE(o.window.click(id)) << id;
+    h.t.run_for(std::chrono::milliseconds(100));
+    o.window.draw();
+  }
+};
+
+TEST_F(RootWithSidebar, ListChoicesComeFromTheLayoutAndGoBackIntoIt) {
+  records::ClientLayout saved;
+  saved.pulls_by_space = true;
+  saved.zoom_percent = 110;
+  ASSERT_TRUE(state::layout::save(saved, paths.layout));
+  auto o = open();
+  EXPECT_EQ(sidebar_choices(o), (ListChoices{true, false, false}));
+
+  click(o, "sidebar-tab-run");
+  click(o, "running-sort-by-kind");
+  EXPECT_TRUE(sidebar_choices(o).run_by_kind);
+  auto stored = state::layout::load_or_migrate(paths.layout, paths.app_state);
+  EXPECT_TRUE(stored.run_by_kind);
+  EXPECT_TRUE(stored.pulls_by_space);
+  EXPECT_EQ(stored.zoom_percent, 110u);
+
+  // The next start shows the Run tab's choice as left.
+  auto again = open();
+  EXPECT_EQ(sidebar_choices(again), (ListChoices{true, true, false}));
+}
+
+TEST_F(RootWithSidebar, TheSettingsModeLeadsBackToThePageBeforeIt) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  // The first listing puts the workspace's page up; the settings open after it.
+  click(o, "app-settings");
+  EXPECT_EQ(root(o).page().kind, PageKind::AppSettings);
+  click(o, "settings-page-hosts");
+  EXPECT_EQ(root(o).page().location, views::PageLocation{views::page_location::AppSettings{views::SettingsSection::hosts}});
+  click(o, "settings-back");
+  EXPECT_EQ(root(o).page().kind, PageKind::Home);
+  EXPECT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("sidebar-tabs").has_value();
+  }));
+}
+
+}  // namespace

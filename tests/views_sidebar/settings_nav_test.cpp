@@ -1,0 +1,258 @@
+// The sidebar's settings mode: which page a settings id opens, the hits that can open, their
+// texts and the keyboard highlight; and the mode itself over the fake host (groups, search,
+// keys, folds kept in "sections.json", back to the app).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/settings_nav.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::PageLocation;
+using views::Sidebar;
+namespace pl = views::page_location;
+namespace nav = views::sidebar::settings_nav;
+using views::SettingsSection;
+
+TEST(SettingsNav, PagesOfSettingsIds) {
+  struct Case {
+    std::string id;
+    std::optional<std::string> target;
+    std::optional<PageLocation> page;
+  };
+  const std::vector<Case> cases = {
+      {"hosts", std::nullopt, PageLocation{pl::AppSettings{SettingsSection::hosts}}},
+      {"appearance", "w1", PageLocation{pl::AppSettings{SettingsSection::appearance}}},
+      {"import", std::nullopt, PageLocation{pl::AppSettings{SettingsSection::import}}},
+      {"workspace", "w1", PageLocation{pl::Settings{"w1"}}},
+      {"workspace", std::nullopt, std::nullopt},
+      // The themes section has no id of its own here.
+      {"appearance/themes", std::nullopt, std::nullopt},
+      {"Hosts", std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(nav::page_for_settings_id(c.id, c.target), c.page) << c.id;
+
+  EXPECT_EQ(nav::highlighted_location(PageLocation{pl::AppSettings{SettingsSection::appearance_themes}}),
+            (PageLocation{pl::AppSettings{SettingsSection::appearance}}));
+  EXPECT_EQ(nav::highlighted_location(PageLocation{pl::Settings{"w2"}}), (PageLocation{pl::Settings{"w2"}}));
+  EXPECT_TRUE(nav::is_settings_mode(PageLocation{pl::Settings{"w2"}}));
+  EXPECT_FALSE(nav::is_settings_mode(PageLocation{pl::Home{}}));
+  EXPECT_FALSE(nav::is_settings_mode(std::nullopt));
+
+  struct Move {
+    std::size_t index, count;
+    bool down;
+    std::size_t expected;
+  };
+  for (const auto& m : std::vector<Move>{{0, 3, false, 2}, {2, 3, true, 0}, {1, 3, true, 2}, {4, 0, true, 4}})
+    EXPECT_EQ(nav::move_highlight(m.index, m.count, m.down), m.expected) << m.index << "/" << m.count;
+}
+
+TEST(SettingsNav, OpenableHitsAndTheirTexts) {
+  const auto& catalog = state::settings_nav::get_nav();
+  const auto* workspace_page = catalog.find_page("workspace");
+  const auto* hosts_page = catalog.find_page("hosts");
+  ASSERT_TRUE(workspace_page && hosts_page);
+  const state::settings_nav::Group workspace_group{"workspace", "Workspace"};
+  const state::settings_nav::Group host_group{"host", "General"};
+  state::settings_nav::Entry entry;
+  entry.id = "hosts.pairing";
+  entry.label = "Pair a device";
+  const std::vector<nav::SettingsResult> hits = {{&workspace_group, workspace_page, nullptr},
+                                                 {&host_group, hosts_page, &entry},
+                                                 {&host_group, hosts_page, nullptr}};
+  // Without a workspace the workspace page cannot open; order is kept.
+  const auto kept = nav::keep_openable_hits(hits, std::nullopt);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].entry, &entry);
+  EXPECT_EQ(nav::keep_openable_hits(hits, "w1").size(), 3u);
+
+  EXPECT_EQ(nav::hit_texts(hits[0], "Main"), (nav::HitTexts{workspace_page->label, "Main", "page:workspace"}));
+  EXPECT_EQ(nav::hit_texts(hits[0], std::nullopt), (nav::HitTexts{workspace_page->label, "Workspace", "page:workspace"}));
+  EXPECT_EQ(nav::hit_texts(hits[1], "Main"),
+            (nav::HitTexts{"Pair a device", "General \u203a " + hosts_page->label, "setting:hosts.pairing"}));
+}
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 0}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": []}}
+})";
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "SettingsNavListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          if (std::holds_alternative<views::sidebar_event::LeaveSettings>(e.event)) ++l.leaves;
+          if (const auto* o = std::get_if<views::sidebar_event::OpenPage>(&e.event)) l.opened.push_back(o->location);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  int leaves = 0;
+  std::vector<PageLocation> opened;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class SidebarSettingsMode : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-settings-nav";
+    std::filesystem::remove_all(dir);
+  }
+  void open(PageLocation shown) {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    window = h.t.open_any({280, 720}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
+        s.set_sections_path(dir / "sections.json");
+        return s;
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    EXPECT_TRUE(h.run_until([&] { return !view.read(h.app()).workspaces().empty(); }));
+    view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_shown_location(shown, cx); });
+    w().draw();
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  const Listener& events() { return listener.read(h.app()); }
+  void click(const std::string& id) {
+    w().draw();
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center());
+    h.t.run_for(30ms);
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  bool shows_text(const std::string& text) {
+    w().draw();
+    return w().find_text(text).has_value();
+  }
+  void type(const std::string& text) {
+    click("settings-search-input");
+    w().type(text);
+    h.t.run_for(30ms);
+    w().draw();
+  }
+  void save_both(const std::string& name) {
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
+    theme::ThemeSetting light;
+    light.mode.kind = records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), light, false);
+    w().window().refresh();
+    w().draw();
+    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
+    theme::install_setting(h.app(), theme::ThemeSetting{}, false);
+    w().window().refresh();
+  }
+
+  std::filesystem::path dir;
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  ui::View<Listener> listener;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarSettingsMode, GroupsWithTheShownPageHighlighted) {
+  open(PageLocation{pl::AppSettings{SettingsSection::appearance_themes}});
+  ASSERT_TRUE(shows("settings-back"));
+  EXPECT_FALSE(shows("sidebar-tabs"));  // the usual regions give way
+  for (const char* id : {"settings-group-host", "settings-group-agents", "settings-group-computer",
+                         "settings-group-workspace", "settings-page-appearance", "settings-page-hosts"})
+    EXPECT_TRUE(shows(id)) << id;
+  EXPECT_TRUE(shows_text("Main"));  // the workspace group takes the workspace's name
+  EXPECT_FALSE(shows("settings-page-skills"));  // not a desktop page
+  // The themes section lights its appearance page.
+  const auto lit = w().find("settings-page-appearance");
+  const auto plain = w().find("settings-page-hosts");
+  ASSERT_TRUE(lit && plain);
+  EXPECT_NE(w().pixels().at(int(lit->bounds.left() + 4), int(lit->bounds.center().y)),
+            w().pixels().at(int(plain->bounds.left() + 4), int(plain->bounds.center().y)));
+  save_both("settings-nav");
+
+  click("settings-page-hosts");
+  ASSERT_EQ(events().opened.size(), 1u);
+  EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{SettingsSection::hosts}}));
+  click("settings-page-workspace");
+  EXPECT_EQ(events().opened.back(), (PageLocation{pl::Settings{"w1"}}));
+
+  click("settings-back");
+  EXPECT_EQ(events().leaves, 1);
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_shown_location(PageLocation{pl::Home{}}, cx); });
+  EXPECT_TRUE(shows("sidebar-tabs"));
+}
+
+TEST_F(SidebarSettingsMode, SearchFiltersAndKeysMoveAndOpen) {
+  open(PageLocation{pl::AppSettings{SettingsSection::general}});
+  type("zzqx");
+  ASSERT_TRUE(shows_text("No setting matches \u201czzqx\u201d."));
+  for (int i = 0; i < 4; ++i) w().key("backspace");
+  EXPECT_TRUE(shows("settings-group-host"));
+  // Blanks around the word filter like the word alone.
+  type("  hosts ");
+  ASSERT_TRUE(shows("settings-found-page:hosts"));
+  EXPECT_FALSE(shows("settings-group-host"));
+  save_both("settings-search");
+  std::vector<std::string> found;
+  for (const auto& e : w().all())
+    if (e.id.starts_with("settings-found-")) found.push_back(e.id);
+  ASSERT_FALSE(found.empty());
+  // Down then up comes back to the first hit; up from the first wraps to the last.
+  w().key("down");
+  w().key("up");
+  w().key("up");
+  w().key("enter");
+  ASSERT_EQ(events().opened.size(), 1u);
+  // Escape empties the field first, then leaves the settings.
+  w().key("escape");
+  EXPECT_TRUE(shows("settings-group-host"));
+  EXPECT_EQ(events().leaves, 0);
+  w().key("escape");
+  EXPECT_EQ(events().leaves, 1);
+}
+
+TEST_F(SidebarSettingsMode, GroupFoldsOutliveTheSidebar) {
+  open(PageLocation{pl::AppSettings{SettingsSection::general}});
+  ASSERT_TRUE(shows("settings-page-agents"));
+  click("settings-group-agents");
+  EXPECT_FALSE(shows("settings-page-agents"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "sections.json"));
+  // A new sidebar reads the same file.
+  window.reset();
+  root.reset();
+  open(PageLocation{pl::AppSettings{SettingsSection::general}});
+  EXPECT_FALSE(shows("settings-page-agents"));
+  click("settings-group-agents");
+  EXPECT_TRUE(shows("settings-page-agents"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SidebarSettingsMode, TheFooterButtonEntersTheMode) {
+  open(PageLocation{pl::Home{}});
+  ASSERT_TRUE(shows("app-settings"));
+  click("app-settings");
+  ASSERT_EQ(events().opened.size(), 1u);
+  EXPECT_EQ(events().opened[0], (PageLocation{pl::AppSettings{SettingsSection::general}}));
+  EXPECT_TRUE(shows("settings-back"));
+}
+
+}  // namespace
