@@ -56,6 +56,7 @@ ui::Task<> run_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::v
       if (!same) return;
       const SidebarShown shown = shown_of(s);
       if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
+      (void)s.refresh_status_snapshot();
     });
     if (!applied) co_return;
     if (!same) continue;  // 3. the scope moved during the fetch

@@ -17,6 +17,7 @@
 #include "views/page_location.hpp"
 #include "views/sidebar/host_lists.hpp"
 #include "views/sidebar/host_requests.hpp"
+#include "views/sidebar/icon_images.hpp"
 #include "views/sidebar/layout_choices.hpp"
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
@@ -24,6 +25,7 @@
 #include "views/menu/popup.hpp"
 #include "views/sidebar/row_actions.hpp"
 #include "views/sidebar/sections.hpp"
+#include "views/sidebar/status_snapshot.hpp"
 #include "views/sidebar/workspace_loop.hpp"
 
 // The sidebar: the client's map of the host. It keeps its own copies of the host's lists (the
@@ -307,6 +309,19 @@ class Sidebar {
   // The heavy commands running and waiting, in a dialog that follows the sidebar's copy.
   void open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx);
 
+  // ---- Custom icon pictures (sidebar/icon_images.cpp) ----
+  // The picture standing for a space: its own, else its nearest enclosing space's; none without.
+  sidebar::IconImage find_space_icon_image(std::string_view space_id) const;
+  const sidebar::IconImages& icon_images() const { return icon_images_; }
+  // After a workspace pass: the cache pruned (when the spaces answered) and the pictures still to
+  // fetch; `store_icon_image` keeps one fetched.
+  std::vector<sidebar::IconImageJob> take_icon_jobs();
+  void store_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx);
+
+  // ---- Agent statuses seen at the last fetch ----
+  // Records the listed agents' statuses; gives what changed since the last look.
+  std::vector<sidebar::StatusItem> refresh_status_snapshot();
+
   // ---- List choices kept in the client layout ----
   sidebar::ListChoices list_choices() const { return {pulls_by_space_, run_by_kind_, run_show_own_}; }
   void set_list_choices(const sidebar::ListChoices& choices) {
@@ -415,6 +430,8 @@ class Sidebar {
   bool run_by_kind_ = false;
   bool run_show_own_ = false;
   std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
+  sidebar::IconImages icon_images_;
+  sidebar::StatusSnapshot status_snapshot_;
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

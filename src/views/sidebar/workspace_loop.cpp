@@ -132,10 +132,25 @@ ui::Task<> run_workspace_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp a
     const bool check = clock.check_workspaces();
     auto job = [input = std::move(input), check]() mutable { return fetch_workspace_state(std::move(input), check); };
     WorkspaceFetchResult result = co_await app.background(std::move(job));
+    std::vector<IconImageJob> icon_jobs;
+    Client icon_api;
     auto applied = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.apply_workspace_state(std::move(result), cx);
+      (void)s.refresh_status_snapshot();
+      icon_jobs = s.take_icon_jobs();
+      icon_api = s.connection();
     });
     if (!applied) co_return;
+    // The pictures not cached yet, one after the other; a failed one comes back next pass.
+    for (auto& icon : icon_jobs) {
+      auto fetch = [api = icon_api, url = icon.url] { return fetch_icon_image(api, url); };
+      core::Result<IconImage> image = co_await app.background(std::move(fetch));
+      if (!image) continue;
+      auto stored = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+        s.store_icon_image(icon, std::move(*image), cx);
+      });
+      if (!stored) co_return;
+    }
     clock.after_pass(state::changes::counter(state::changes::Topic::workspaces));
 
     auto timer = ui::as_task(app.background_timer(60s));

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/workspaces.hpp"
+#include "ui/ui.hpp"
+
+// The custom icon pictures of workspaces, groups and spaces: which ones the listings ask for, the
+// cache the sidebar keeps of the fetched ones (keyed "workspace:" + id, "group:" + id, or a bare
+// space id), and which picture stands for a space (its own, else its nearest enclosing space's).
+namespace views::sidebar {
+
+using IconImage = std::shared_ptr<const ui::RenderImage>;
+using IconImages = std::map<std::string, IconImage>;
+
+struct IconImageJob {
+  std::string key;
+  std::string url;
+  bool operator==(const IconImageJob&) const = default;
+};
+
+// The picture an entity asks for: its own icon address, else its appearance's picture address.
+std::optional<std::string> pick_icon_image_ref(const std::optional<std::string>& icon,
+                                               const std::optional<records::IconAppearance>& appearance);
+
+// Every picture the listings ask for, in order: the workspaces, then per listing its groups and
+// their spaces (each before its children), then its ungrouped spaces.
+std::vector<IconImageJob> collect_icon_jobs(const std::vector<records::WorkspaceSummary>& workspaces,
+                                            const std::vector<const records::SpaceListing*>& listings);
+
+// After a pass whose spaces answered: the cache forgets the pictures no job asks for any more.
+void prune_icon_images(IconImages& images, const std::vector<IconImageJob>& jobs);
+// The jobs whose picture is not in the cache yet, in order, each key once.
+std::vector<IconImageJob> missing_icon_jobs(const std::vector<IconImageJob>& jobs, const IconImages& images);
+
+// The picture of `space_id`, else of the nearest of its enclosing spaces (`ancestors`: from the
+// top-level space down to the parent) that has one.
+IconImage find_space_icon_image(const IconImages& images, std::string_view space_id,
+                                const std::vector<std::string>& ancestors);
+// The ids of the spaces enclosing `space_id` in the listings, top-level first; empty when it is
+// not listed or is itself top-level.
+std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
+                                         std::string_view space_id);
+
+// Fetches and decodes one picture (background only). A path on the host goes through the host's
+// client; a picture elsewhere is fetched without the host's credentials.
+core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url);
+
+}  // namespace views::sidebar

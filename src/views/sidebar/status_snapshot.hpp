@@ -1,0 +1,32 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+
+// The agents' statuses as the sidebar last saw them, refreshed after every fetch: what changed
+// since the previous look (nothing on the first).
+namespace views::sidebar {
+
+// "conversation:" + id or "pane:" + pane id, and the agent's activity.
+using StatusItem = std::pair<std::string, records::AgentActivity>;
+
+struct StatusSnapshot {
+  std::map<std::string, records::AgentActivity> statuses;
+  bool taken = false;
+};
+
+// Records `items` as the new snapshot and gives those that are new or changed since the last
+// one, in the given order; nothing on the first call.
+std::vector<StatusItem> diff_status_snapshot(StatusSnapshot& snapshot, const std::vector<StatusItem>& items);
+
+// The agents of the listed spaces: conversations whose terminal is open, then terminal agents.
+std::vector<StatusItem> collect_status_items(const std::vector<records::ConversationSummary>& conversations,
+                                             const std::vector<records::ShellAgent>& shell_agents,
+                                             const std::vector<std::string>& listed_space_ids);
+
+}  // namespace views::sidebar

@@ -1,0 +1,141 @@
+// Custom icon pictures (which the listings ask for, the cache, the picture that stands for a
+// space) and the agents' status snapshot taken after each fetch.
+#include <gtest/gtest.h>
+
+#include "json/json.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/icon_images.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/status_snapshot.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using records::AgentActivity;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+namespace sb = views::sidebar;
+
+records::SpaceListing listing_from(const std::string& text) {
+  auto listing = json::read<records::SpaceListing>(std::string_view(text));
+  EXPECT_TRUE(listing) << text;
+  return listing ? *listing : records::SpaceListing{};
+}
+
+const char* kListing = R"({"groups": [{"id": "g1", "name": "Product",
+    "appearance": {"source": "custom", "draw": {"type": "image", "url": "/api/groups/g1/icon"}},
+    "spaces": [
+      {"id": "repo", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": true,
+       "icon": "/api/spaces/repo/icon", "agents": {"working": 0, "idle": 0, "blocked": 0},
+       "children": [{"id": "wt", "kind": "worktree", "name": "fix", "path": "/src/api/.wt/fix", "tabCount": 0,
+                     "customIcon": false, "agents": {"working": 0, "idle": 0, "blocked": 0},
+                     "children": [{"id": "deep", "kind": "folder", "name": "deep", "path": "/src/api/.wt/fix/d",
+                                   "tabCount": 0, "customIcon": false, "children": [],
+                                   "agents": {"working": 0, "idle": 0, "blocked": 0}}]}]}]}],
+  "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+                 "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+  "order": []})";
+
+TEST(IconImages, JobsCacheAndTheNearestPicture) {
+  const auto listing = listing_from(kListing);
+  records::WorkspaceSummary main{"w1", "Main", 2, std::string("/api/workspaces/w1/icon"), std::nullopt};
+  records::WorkspaceSummary plain{"w2", "Plain", 0, std::nullopt, std::nullopt};
+  const auto jobs = sb::collect_icon_jobs({main, plain}, {&listing});
+  const std::vector<sb::IconImageJob> expected = {{"workspace:w1", "/api/workspaces/w1/icon"},
+                                                  {"group:g1", "/api/groups/g1/icon"},
+                                                  {"repo", "/api/spaces/repo/icon"}};
+  EXPECT_EQ(jobs, expected);
+
+  const auto picture = [] { return std::make_shared<const ui::RenderImage>(); };
+  sb::IconImages images{{"repo", picture()}, {"gone", picture()}, {"group:g1", picture()}};
+  EXPECT_EQ(sb::missing_icon_jobs(jobs, images), (std::vector<sb::IconImageJob>{expected[0]}));
+  sb::prune_icon_images(images, jobs);
+  EXPECT_FALSE(images.contains("gone"));
+
+  EXPECT_EQ(sb::space_ancestors({&listing}, "deep"), (std::vector<std::string>{"repo", "wt"}));
+  EXPECT_TRUE(sb::space_ancestors({&listing}, "repo").empty());
+  EXPECT_TRUE(sb::space_ancestors({&listing}, "nowhere").empty());
+  struct Case {
+    std::string id;
+    std::string from;  // the key whose picture answers; empty: none
+  };
+  images["wt-own"] = picture();
+  images["deep"] = picture();
+  for (const auto& c : std::vector<Case>{{"repo", "repo"},    // its own
+                                          {"wt", "repo"},      // the worktree takes its repository's
+                                          {"deep", "deep"},    // its own before an ancestor's
+                                          {"web", ""},         // top level without one
+                                          {"g1", ""},          // "group:" keys are not space ids
+                                          {"nowhere", ""}}) {
+    const auto got = sb::find_space_icon_image(images, c.id, sb::space_ancestors({&listing}, c.id));
+    if (c.from.empty()) {
+      EXPECT_EQ(got, nullptr) << c.id;
+    } else {
+      EXPECT_EQ(got, images.at(c.from)) << c.id;
+    }
+  }
+  EXPECT_EQ(sb::find_space_icon_image({}, "repo", {}), nullptr);
+}
+
+TEST(StatusSnapshot, FirstLookRecordsThenChangesShow) {
+  sb::StatusSnapshot snapshot;
+  const std::vector<sb::StatusItem> first = {{"conversation:c1", AgentActivity::Working}, {"pane:p1", AgentActivity::Idle}};
+  EXPECT_TRUE(sb::diff_status_snapshot(snapshot, first).empty());
+  const std::vector<sb::StatusItem> second = {{"conversation:c1", AgentActivity::Blocked},
+                                              {"pane:p1", AgentActivity::Idle},
+                                              {"conversation:c2", AgentActivity::Working}};
+  EXPECT_EQ(sb::diff_status_snapshot(snapshot, second),
+            (std::vector<sb::StatusItem>{{"conversation:c1", AgentActivity::Blocked}, {"conversation:c2", AgentActivity::Working}}));
+  EXPECT_TRUE(sb::diff_status_snapshot(snapshot, second).empty());
+  // One that left and came back counts as new.
+  (void)sb::diff_status_snapshot(snapshot, {});
+  EXPECT_EQ(sb::diff_status_snapshot(snapshot, first).size(), 2u);
+
+  std::vector<records::ConversationSummary> conversations(3);
+  conversations[0].id = "open";
+  conversations[0].space_id = "s1";
+  conversations[0].terminal_open = true;
+  conversations[1].id = "closed";
+  conversations[1].space_id = "s1";
+  conversations[2].id = "elsewhere";
+  conversations[2].space_id = "s9";
+  conversations[2].terminal_open = true;
+  records::ShellAgent shell;
+  shell.space_id = "s1";
+  shell.pane_id = "p4";
+  shell.activity = AgentActivity::Blocked;
+  EXPECT_EQ(sb::collect_status_items(conversations, {shell}, {"s1"}),
+            (std::vector<sb::StatusItem>{{"conversation:open", AgentActivity::Idle}, {"pane:p4", AgentActivity::Blocked}}));
+}
+
+constexpr const char* kPicture =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#3a7"/></svg>)";
+
+TEST(IconImages, FetchedOnceThroughTheHostAndFoundForAWorktree) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(std::string(R"({"workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+    "spaces": {"w1": )") + kListing + "}}"));
+  const auto picture = [](const Request&) {
+    Response r = Response::text(kPicture);
+    r.content_type = "image/svg+xml";
+    return r;
+  };
+  h.host.route("GET", "/api/spaces/repo/icon", picture);
+  h.host.route("GET", "/api/groups/g1/icon", [](const Request&) { return Response::error(404, "no such icon"); });
+  auto [window, view] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) {
+    return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).find_space_icon_image("wt") != nullptr; }));
+  EXPECT_EQ(view.read(h.app()).find_space_icon_image("wt"), view.read(h.app()).find_space_icon_image("repo"));
+  EXPECT_EQ(view.read(h.app()).find_space_icon_image("web"), nullptr);
+  // Another pass asks again only for the picture that failed.
+  const auto failed_before = h.requests_to("GET /api/groups/g1/icon");
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/groups/g1/icon") > failed_before; }));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/repo/icon"), 1u);
+  EXPECT_FALSE(view.read(h.app()).icon_images().contains("group:g1"));
+}
+
+}  // namespace
