@@ -86,11 +86,12 @@ home::HomeLists lists_from(std::string_view json_text) {
   return lists;
 }
 
-std::string conversation(std::string id, std::string space, std::string activity, bool open, std::int64_t at) {
+std::string conversation(std::string id, std::string space, std::string activity, bool open, std::int64_t at,
+                         std::string extra = "") {
   return R"({"id": ")" + id + R"(", "seat": "claude:1", "agentSessionId": "s", "spaceId": ")" + space +
          R"(", "title": "Conversation )" + id + R"(", "activity": ")" + activity +
          R"(", "steps": [], "terminalOpen": )" + (open ? "true" : "false") + R"(, "lastActivityAt": )" +
-         std::to_string(at) + R"(, "seen": true})";
+         std::to_string(at) + R"(, "seen": true)" + extra + "}";
 }
 
 std::string pull(int number, std::string status, std::int64_t at) {
@@ -118,7 +119,8 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
       conversation("blocked-open", "api", "blocked", true, 10) + "," +
       conversation("blocked-closed", "api", "blocked", false, 20) + "," +
       conversation("working", "api", "working", true, 30) + "," +
-      conversation("elsewhere", "gone", "blocked", true, 40) + R"(],
+      conversation("elsewhere", "gone", "blocked", true, 40) + "," +
+      conversation("full", "api", "idle", false, 50, R"(, "contextPercent": 92)") + R"(],
         "pulls": [{"spaceId": "api", "pullRequests": [)" + pulls + R"(], "forge": "github"}]})");
   auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
                                                {1200, 900});
@@ -142,6 +144,9 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   EXPECT_FALSE(window.find(url + "1"));
   EXPECT_FALSE(window.find(url + "8"));
   EXPECT_TRUE(window.find_text("#7 \u00b7 draft"));
+  // Each request carries its forge's mark; a nearly full context shows its percentage.
+  EXPECT_TRUE(window.find("home-pr-mark-https://github.com/acme/api/pull/7"));
+  EXPECT_TRUE(window.find_text("92%"));
   // A request row opens the request on its forge.
   ASSERT_TRUE(window.click(url + "7"));
   const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();

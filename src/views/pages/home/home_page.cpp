@@ -12,6 +12,8 @@
 #include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/context_meter.hpp"
+#include "views/blocks/request_mark.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -524,6 +526,21 @@ std::string recent_conversation_detail(const records::ConversationSummary& c, st
   return c.steps.empty() ? age : steps_text(c) + " \u00b7 " + age;
 }
 
+namespace {
+// The place label of a row, and the context meter after it when the agent reports one.
+ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& percent, const Look& look, ui::App& app) {
+  auto group = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.25f))
+                   .text_size(look.px(12))
+                   .text_color(hsla(look.c().fg_subtle()))
+                   .child(std::move(place));
+  if (percent) group = std::move(group).child(blocks::render_context_meter(app, *percent));
+  return group;
+}
+}  // namespace
+
 ui::AnyElement HomePage::render_recent_conversation_row(const records::ConversationSummary& c, std::int64_t now_ms,
                                                         Cx& cx) {
   const Look look(cx.app());
@@ -533,8 +550,7 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
                    conversation_title(c),
                    ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
                    {})
-      .child(ui::div().flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12)).text_color(
-          hsla(look.c().fg_subtle())).child(render_space_label(c.space_id, cx)))
+      .child(place_and_meter(render_space_label(c.space_id, cx), c.context_percent, look, cx.app()))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
@@ -563,11 +579,18 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
                                                  std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  ui::AnyElement mark = blocks::make_icon("pull-request", look.zoomed(14), hsla(c.fg_subtle()));
-  if (auto logo = blocks::make_forge_logo(cx.app(), pr.url, look.zoomed(14))) mark = std::move(*logo);
-  return list_item(look, "home-pr-" + pr.url, ui::div().id("home-pr-mark-" + pr.url).child(std::move(mark)), pr.title,
+  const std::string row_name = "home-pr-row-" + pr.url;
+  const std::string_view state = pr.status == records::PullRequestStatus::Draft    ? "draft"
+                                 : pr.status == records::PullRequestStatus::Merged ? "merged"
+                                 : pr.status == records::PullRequestStatus::Closed ? "closed"
+                                                                                   : "open";
+  // The forge's mark with the state badge, which names the state and kind when hovered.
+  auto mark = blocks::render_pull_request_mark(cx.app(), "home-pr-mark-" + pr.url, pr.url, state, hsla(c.panel()),
+                                               blocks::BadgeHover{row_name, hsla(c.hover())});
+  return list_item(look, "home-pr-" + pr.url, std::move(mark), pr.title,
                    ui::div().text_color(hsla(c.fg_faint())).child(state::relative_time::format_ago(pr.updated_at, now_ms)),
                    {})
+      .group(row_name)
       .child(ui::div()
                  .flex_row()
                  .items_center()
@@ -590,6 +613,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
   if (detail_text)
     detail = std::move(detail).child(
         ui::div().text_color(hsla(look.c().fg_faint())).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
+  if (c.context_percent) detail = std::move(detail).child(blocks::render_context_meter(cx.app(), *c.context_percent));
   std::vector<ui::AnyElement> trailing;
   if (!c.steps.empty()) {
     const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
@@ -1254,19 +1278,14 @@ ui::AnyElement HomePage::render(ui::Window& window, Cx& cx) {
       .flex_col()
       .min_h(ui::px(0))
       .child(views::menu::render_open_menu(cx.app(), open_menu_))
-      .child(ui::div()
-                 .id("page-header")
-                 .flex_row()
-                 .items_center()
-                 .flex_none()
-                 .h(look.px(44))
-                 .pl(look.px(48))
-                 .pr(look.px(48))
-                 .border_b(1)
-                 .border_color(hsla(c.panel_line()))
-                 .text_size(look.px(14))
-                 .font_semibold()
-                 .child(ui::div().id("page-title").child("Home")))
+      // The page's own title opens the home page (a fresh one when this one was left in a tab).
+      .child(blocks::render_page_header(cx.app(),
+                                        {blocks::Crumb{"Home", [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+                                                         (void)weak.update(app, [](HomePage&, Cx& pcx) {
+                                                           pcx.emit(PageEvent{page_event::Open{page_location::Home{}}});
+                                                         });
+                                                       }}},
+                                        ui::div(), ui::div()))
       .child(std::move(body));
 }
 

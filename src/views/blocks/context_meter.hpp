@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/ui.hpp"
+
+// How full an agent's context is, as the rows that list agents show it.
+namespace views::blocks {
+
+// A 14 px bar filled to `percent` (clamped to 0..100), in fg-subtle, the warning colour from 75 %
+// and the danger colour from 90 %; from 75 % the rounded percentage stands before it.
+ui::AnyElement render_context_meter(ui::App& app, double percent);
+
+}  // namespace views::blocks
