@@ -430,6 +430,23 @@ TEST_F(HomeComposerTest, PastedAndDroppedFilesBecomeChipsAndPastedCopiesGoWithTh
   { std::ofstream(other) << std::string(2048, 'p'); }
   open();
 
+  // In the picker's search field a copied file is text like any other.
+  view->update(h.app(), [&](home::HomePage& p, auto& cx) {
+    home::HomeLists lists;
+    lists.space_groups = {{"Product", {{"api", "api", 0, records::SpaceKind::Folder}}}};
+    p.set_lists(lists, true, cx);
+  });
+  window->draw();
+  ASSERT_TRUE(window->click("home-space-picker"));
+  window->draw();
+  h.app().clipboard().write(ui::ClipboardItem::from_text(own.string()));
+  window->key("ctrl-v");
+  EXPECT_TRUE(page().attachments().empty());
+  window->key("escape");
+  ASSERT_TRUE(window->click("home-space-picker"));
+  window->draw();
+  EXPECT_FALSE(page().picker_open());
+
   paste(ui::ClipboardItem::from_text("just words\n" + own.string()));
   EXPECT_TRUE(page().attachments().empty());
   EXPECT_EQ(composer_text(), "just words\n" + own.string());

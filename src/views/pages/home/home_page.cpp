@@ -972,8 +972,11 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                  // Copied files and images become attachments; anything else pastes as text.
                  .capture_action<ui::kit::input::Paste>(
                      cx.listener([](HomePage& p, const ui::kit::input::Paste&, ui::Window& w, Cx& pcx) {
-                       const auto item = pcx.app().clipboard().read();
-                       if (item && p.accept_clipboard_items(*item, pcx)) return;
+                       // Only a paste into the composer's text: the picker's search field pastes as usual.
+                       if (p.composer_.read(pcx.app()).focus_handle().is_focused(w)) {
+                         const auto item = pcx.app().clipboard().read();
+                         if (item && p.accept_clipboard_items(*item, pcx)) return;
+                       }
                        w.propagate();
                      }))
                  .on_drag_move<ui::ExternalPaths>(
