@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -105,7 +106,9 @@ class Listener {
 class SidebarSettingsMode : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-settings-nav";
+    // One folder per test: the suite's tests run side by side and each clears its own.
+    dir = std::filesystem::path(VASDEL_BINARY_DIR) /
+          (std::string("views-sidebar-settings-nav-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(dir);
   }
   void open(PageLocation shown) {
