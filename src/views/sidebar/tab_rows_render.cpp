@@ -2,6 +2,7 @@
 // caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
 #include "state/labels.hpp"
+#include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -180,25 +181,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
 }
 
 ui::AnyElement SidebarRender::context_meter(double percent, ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  const double p = std::clamp(percent, 0.0, 100.0);
-  const ui::Hsla level = p >= 90 ? hsla(c.danger()) : p >= 75 ? hsla(c.warning()) : hsla(c.fg_subtle());
-  auto meter = ui::div().flex_none().flex_row().items_center().gap(look.px(4)).text_size(look.px(12));
-  if (p >= 75)
-    meter = std::move(meter).child(
-        ui::div().text_color(level).child(ui::text(std::to_string(static_cast<int>(p + 0.5)) + "%")));
-  return std::move(meter).child(ui::div()
-                                    .w(look.px(14))
-                                    .h(look.px(3))
-                                    .rounded_full()
-                                    .overflow_hidden()
-                                    .bg(hsla(c.line()))
-                                    .child(ui::div()
-                                               .h_full()
-                                               .w(ui::relative(static_cast<float>(p / 100)))
-                                               .rounded_full()
-                                               .bg(level)));
+  return blocks::render_context_meter(cx.app(), percent);
 }
 
 std::vector<ui::AnyElement> SidebarRender::space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
