@@ -34,6 +34,14 @@ double heap_mb() {
   return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
 }
 
+// The window's root shows the sidebar as a cached child, as the main window does.
+struct SidebarShell {
+  ui::View<Sidebar> sidebar;
+  ui::AnyElement render(ui::Window&, ui::Context<SidebarShell>&) {
+    return ui::div().size_full().flex_col().child(ui::cached(sidebar));
+  }
+};
+
 struct SidebarFrame {
   test_support::FakeHost host;
   ui::harness::TestApp t;
@@ -55,11 +63,13 @@ struct SidebarFrame {
     h.urls = {host.url()};
     views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
     heap_before = heap_mb();
-    auto [w, v] = t.open<Sidebar>({320, 900}, [&](ui::Context<Sidebar>& cx) {
-      return Sidebar(views::host_api(t.app()), std::string("w0"), false, cx);
+    auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](ui::Context<SidebarShell>& cx) {
+      return SidebarShell{cx.app().new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
+        return Sidebar(views::host_api(t.app()), std::string("w0"), false, scx);
+      })};
     });
     window.emplace(w);
-    view.emplace(v);
+    view.emplace(shell.read(t.app()).sidebar);
     const auto deadline = core::now() + std::chrono::seconds(30);
     while (core::now() < deadline && !loaded) {
       t.run_for(std::chrono::milliseconds(10));
@@ -109,6 +119,14 @@ void BM_SidebarViewUnchangedVsDirect(benchmark::State& state) {
     benchmark::DoNotOptimize(f.image.constBits());
   }
   state.counters["vs_direct"] = frame / baseline;
+  if (std::getenv("SB_TIMES")) {
+    const auto& ft = window.frame_times();
+    std::fprintf(stderr, "render %.2f layout %.2f prepaint %.2f paint %.2f\n", ft.render, ft.layout, ft.prepaint, ft.paint);
+    const double t0 = SidebarFrame::timed([&] { f.paint(); });
+    std::fprintf(stderr, "qt paint %.2f scene items %zu\n", t0, window.scene().size());
+    f.image.save("/tmp/sb_unchanged.png");
+
+  }
   state.counters["direct_ms"] = baseline / static_cast<double>(state.iterations());
   f.report(state);
 }

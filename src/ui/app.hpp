@@ -572,7 +572,7 @@ template <typename S>
 LayoutId Canvas<S>::request_layout(Window& window) {
   const LayoutId id = window.layout_engine().add(this->style_, {});
   // Custom paint may reach anywhere, and probes record bounds every frame.
-  window.layout_engine().set_must_visit(id);
+  if (!in_sight_only_) window.layout_engine().set_must_visit(id);
   return id;
 }
 template <typename S>

@@ -600,6 +600,13 @@ class Canvas : public Element, public Styled<Canvas<S>> {
   using PrepaintFn = std::function<S(Bounds, Window&, App&)>;
   using PaintFn = std::function<void(Bounds, S&, Window&, App&)>;
   Canvas(PrepaintFn pre, PaintFn paint) : pre_(std::move(pre)), paint_(std::move(paint)) {}
+  // Paints inside its own bounds and needs to run only while it can be seen (a probe of where a
+  // row is, for the menu its click opens): out of sight it is skipped like any box, so a long
+  // list of rows that carry one is not walked whole every frame.
+  Canvas&& in_sight_only() {
+    in_sight_only_ = true;
+    return std::move(*this);
+  }
   LayoutId request_layout(Window& window) override;
   void prepaint(Bounds bounds, Window& window) override;
   void paint(Bounds bounds, Window& window) override;
@@ -609,6 +616,7 @@ class Canvas : public Element, public Styled<Canvas<S>> {
   PrepaintFn pre_;
   PaintFn paint_;
   std::optional<S> state_;
+  bool in_sight_only_ = false;
 };
 
 template <typename S>

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "ui/app.hpp"
 #include "ui/element.hpp"
@@ -544,8 +545,12 @@ Svg svg() { return Svg(); }
 
 LayoutId Svg::request_layout(Window& w) {
   const LayoutId id = w.layout_engine().add(style_, {});
-  // A turned icon reaches past its box.
-  if (rotation_ != 0 || (ia_ && ia_->focus)) w.layout_engine().set_must_visit(id);
+  // A turned icon reaches past its box, unless it is a square turned by quarter turns (a
+  // disclosure caret), which covers its own box exactly.
+  const float quarters = rotation_ / (std::numbers::pi_v<float> / 2);
+  const bool stays_inside = rotation_ == 0 || (std::abs(quarters - std::round(quarters)) < 1e-4f &&
+                                               !style_.width.is_auto() && style_.width == style_.height);
+  if (!stays_inside || (ia_ && ia_->focus)) w.layout_engine().set_must_visit(id);
   return id;
 }
 
@@ -689,7 +694,9 @@ LayoutId ViewElement::request_layout(Window& w) {
   }
   w.note_rendered(cell.id);
   if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
+  w.begin_render(cell.id);
   child_ = cell.render(cell, w, w.app());
+  w.end_render();
   if (!child_) child_ = AnyElement(div());
   return child_.request_layout(w);
 }

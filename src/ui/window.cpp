@@ -89,17 +89,26 @@ void Window::note_rendered(EntityId id) {
   for (ViewCache* c : cache_stack_) c->views.push_back(id);
 }
 
-void Window::note_state_key(const std::string& gid) {
-  for (ViewCache* c : cache_stack_) c->state_keys.push_back(gid);
+void Window::note_state(StateEntry* entry) {
+  for (ViewCache* c : cache_stack_) c->states.push_back(entry);
 }
 
-void Window::retain_state(const std::string& gid) {
-  note_state_key(gid);
-  if (state_.contains(gid)) return;
-  auto prev = prev_state_.find(gid);
-  if (prev == prev_state_.end()) return;
-  state_.emplace(gid, std::move(prev->second));
-  prev_state_.erase(prev);
+// A kept view's render is not run: what it noted is noted again, for enclosing caches too, and
+// the cached views inside stay (their elements are part of the kept ones). This cache is not on
+// the stack of caches being rendered, so its own lists are walked in place.
+void Window::keep_noted(ViewCache& c) {
+  for (EntityId id : c.views) note_rendered(id);
+  for (StateEntry* e : c.states) {
+    e->frame = frame_count_;
+    note_state(e);
+  }
+  for (EntityId id : c.nested) {
+    for (ViewCache* outer : cache_stack_) outer->nested.push_back(id);
+    if (auto it = view_caches_.find(id); it != view_caches_.end()) {
+      it->second->frame = frame_count_;
+      it->second->engine.truncate(it->second->nodes);
+    }
+  }
 }
 
 LayoutEngine& Window::cache_engine(ViewCache& cache) { return cache.engine; }
@@ -117,28 +126,14 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
   if (c.valid && c.rem == rem_size_ && c.inherited == text_style()) {
     // Unchanged: what its render noted is noted again, for enclosing caches too, and the cached
     // views inside stay (their elements are part of the kept ones).
-    const auto views = c.views;
-    const auto keys = c.state_keys;
-    const auto nested = c.nested;
-    for (EntityId id : views) note_rendered(id);
-    for (const auto& key : keys) retain_state(key);
-    for (EntityId id : nested) {
-      for (ViewCache* outer : cache_stack_) outer->nested.push_back(id);
-      if (auto it = view_caches_.find(id); it != view_caches_.end()) {
-        it->second->frame = frame_count_;
-        it->second->engine.truncate(it->second->nodes);
-      }
-    }
-    c.views = views;
-    c.state_keys = keys;
-    c.nested = nested;
+    keep_noted(c);
     c.engine.truncate(c.nodes);
   } else {
     c.valid = true;
     c.rem = rem_size_;
     c.inherited = text_style();
     c.views.clear();
-    c.state_keys.clear();
+    c.states.clear();
     c.nested.clear();
     c.element = AnyElement();
     c.engine.clear();
@@ -147,7 +142,9 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
     engines_.push_back(&c.engine);
     auto& cell = view.cell();
     if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
+    begin_render(cell.id);
     c.element = cell.render(cell, *this, app_);
+    end_render();
     if (!c.element) c.element = AnyElement(div());
     c.root = c.element.request_layout(*this);
     c.nodes = c.engine.node_count();
@@ -164,7 +161,7 @@ void Window::begin_keeping(ViewCache& c) {
   c.inherited = text_style();
   c.epoch = change_epoch_;
   c.views.clear();
-  c.state_keys.clear();
+  c.states.clear();
   c.nested.clear();
   c.engine.clear();
   c.engine.set_rem_size(rem_size_);
@@ -180,15 +177,7 @@ void Window::end_keeping(ViewCache& c) {
 
 bool Window::reuse_kept(ViewCache& c) {
   if (!c.valid || c.epoch != change_epoch_ || c.rem != rem_size_ || !(c.inherited == text_style())) return false;
-  for (EntityId id : c.views) note_rendered(id);
-  for (const auto& key : c.state_keys) retain_state(key);
-  for (EntityId id : c.nested) {
-    for (ViewCache* outer : cache_stack_) outer->nested.push_back(id);
-    if (auto it = view_caches_.find(id); it != view_caches_.end()) {
-      it->second->frame = frame_count_;
-      it->second->engine.truncate(it->second->nodes);
-    }
-  }
+  keep_noted(c);
   c.engine.truncate(c.nodes);  // nodes its elements added while painting
   return true;
 }
@@ -281,8 +270,10 @@ void Window::draw() {
   app_.begin_update();
   const auto t0 = core::now();
 
-  prev_state_ = std::move(state_);
-  state_.clear();
+  // State used in the last frame (or since) stays through this one, as a view not shown for a
+  // frame may come back; older state goes.
+  if (frame_count_ > 0)
+    std::erase_if(states_, [before = frame_count_ - 1](const auto& e) { return e.second.frame < before; });
   if (invalidate_caches_) {
     invalidate_caches_ = false;
     ++change_epoch_;
@@ -290,6 +281,7 @@ void Window::draw() {
   }
   engines_.assign(1, &layout_);
   cache_stack_.clear();
+  render_stack_.clear();
   layout_.clear();
   layout_.set_rem_size(rem_size_);
   scene_.clear();

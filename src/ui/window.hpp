@@ -238,6 +238,14 @@ class Window {
   void push_text_style(const TextStyleRefinement& r);
   void pop_text_style();
   void note_rendered(EntityId id);
+  // The view whose render is building elements right now, innermost first; none while rows of a
+  // virtual list render during prepaint. An element that must change later notifies this view
+  // instead of refreshing the whole window.
+  std::optional<EntityId> rendering_view() const {
+    return render_stack_.empty() ? std::nullopt : std::optional<EntityId>(render_stack_.back());
+  }
+  void begin_render(EntityId id) { render_stack_.push_back(id); }
+  void end_render() { render_stack_.pop_back(); }
   // The layout engine elements add their nodes to: the window's, or a cached view's own.
   void push_layout_engine(LayoutEngine& engine) { engines_.push_back(&engine); }
   void pop_layout_engine() { engines_.pop_back(); }
@@ -340,9 +348,12 @@ class Window {
   struct StateEntry {
     std::type_index type = typeid(void);
     std::shared_ptr<void> value;
+    std::uint64_t frame = 0;  // the last frame that used it
   };
-  void note_state_key(const std::string& gid);
-  void retain_state(const std::string& gid);
+  // An entry a cached view's render used: kept while the view is, so a reuse marks it without
+  // looking it up by its key.
+  void note_state(StateEntry* entry);
+  void keep_noted(ViewCache& c);
   void update_hover(bool notify_listeners);
   std::vector<std::int32_t> dispatch_path() const;
   bool dispatch_mouse(const PlatformInput& input);
@@ -362,7 +373,8 @@ class Window {
   LayoutEngine layout_;
   std::vector<LayoutEngine*> engines_{&layout_};
   std::unordered_map<EntityId, std::unique_ptr<ViewCache>> view_caches_;
-  std::vector<ViewCache*> cache_stack_;  // cached views being rendered, outermost first
+  std::vector<ViewCache*> cache_stack_;
+  std::vector<EntityId> render_stack_;  // cached views being rendered, outermost first
   bool invalidate_caches_ = false;       // at the start of the next frame
   std::uint64_t change_epoch_ = 0;       // counts notifies and refreshes, for kept elements
   Scene scene_;
@@ -382,7 +394,8 @@ class Window {
   std::vector<std::int32_t> dispatch_stack_;
   std::unordered_map<std::uint64_t, std::int32_t> focus_nodes_;
   std::vector<std::string> id_stack_;
-  std::unordered_map<std::string, StateEntry> state_, prev_state_;
+  // Element state by global id. An entry no frame used since the one before last is dropped.
+  std::unordered_map<std::string, StateEntry> states_;
   struct DeferredDraw {
     Deferred* element;
     Bounds bounds;
@@ -432,24 +445,17 @@ struct Window::ViewCache {
   TextStyle inherited;
   std::vector<EntityId> views;           // views rendered inside it
   std::vector<EntityId> nested;          // cached views inside it, kept while it is reused
-  std::vector<std::string> state_keys;   // element state its render used
+  std::vector<StateEntry*> states;       // element state its render used
   std::uint64_t epoch = 0;               // kept elements: the change epoch they were built in
 };
 
 template <typename S>
 std::shared_ptr<S> Window::element_state_ptr(const std::string& gid) {
-  if (!cache_stack_.empty()) note_state_key(gid);
-  auto it = state_.find(gid);
-  if (it == state_.end()) {
-    auto prev = prev_state_.find(gid);
-    if (prev != prev_state_.end() && prev->second.type == typeid(S)) {
-      it = state_.emplace(gid, std::move(prev->second)).first;
-      prev_state_.erase(prev);
-    } else {
-      it = state_.emplace(gid, StateEntry{typeid(S), std::make_shared<S>()}).first;
-    }
-  }
-  if (it->second.type != typeid(S)) it->second = StateEntry{typeid(S), std::make_shared<S>()};
+  auto it = states_.find(gid);
+  if (it == states_.end()) it = states_.emplace(gid, StateEntry{typeid(S), std::make_shared<S>()}).first;
+  else if (it->second.type != typeid(S)) it->second = StateEntry{typeid(S), std::make_shared<S>()};
+  it->second.frame = frame_count_;
+  if (!cache_stack_.empty()) note_state(&it->second);
   return std::static_pointer_cast<S>(it->second.value);
 }
 

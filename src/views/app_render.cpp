@@ -306,7 +306,9 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
                                      .w(ui::px(sidebar_width_ * z))
                                      .h_full()
                                      .flex_none()
-                                     .child(ui::AnyView(sidebar_))
+                                     // Cached: hovers, terminal output and page changes repaint without
+                                     // rendering the sidebar's rows again; it renders when it changes.
+                                     .child(ui::cached(sidebar_))
                                      .child(resize_handle("sidebar-resize", true)));
   }
   root = std::move(root).child(ui::div()

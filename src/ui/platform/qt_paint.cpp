@@ -225,6 +225,11 @@ LruCache<QImage>& svg_cache() {
   static LruCache<QImage> cache(512);
   return cache;
 }
+// Border shapes of rounded boxes at the origin, by size, corners and side widths.
+LruCache<QPainterPath>& border_cache() {
+  static LruCache<QPainterPath> cache(256);
+  return cache;
+}
 
 void paint_shadow(QPainter& p, const draw::Shadow& s, float scale) {
   const BoxShadow& sh = s.shadow;
@@ -306,7 +311,19 @@ void paint_quad(QPainter& p, const draw::Quad& q) {
     p.setPen(Qt::NoPen);
     return;
   }
-  p.fillPath(border_path(r, q.radii, bw), c);
+  if (!has_radii(q.radii)) {
+    p.fillPath(border_path(r, q.radii, bw), c);
+    return;
+  }
+  // A rounded border is worked out by clipping paths, far dearer than filling it, and rows of
+  // one look repeat the same few shapes: each is kept and moved into place.
+  const float shape[10] = {static_cast<float>(r.width()), static_cast<float>(r.height()), q.radii.top_left,
+                           q.radii.top_right, q.radii.bottom_right, q.radii.bottom_left,
+                           bw.top, bw.right, bw.bottom, bw.left};
+  const std::string key(reinterpret_cast<const char*>(shape), sizeof shape);
+  const QPainterPath* path = border_cache().get(key);
+  if (!path) path = &border_cache().put(key, border_path(QRectF(0, 0, r.width(), r.height()), q.radii, bw));
+  p.fillPath(path->translated(r.topLeft()), c);
 }
 
 QPainterPath to_qpath(const Path& path) {
@@ -329,10 +346,14 @@ void paint_svg(QPainter& p, const draw::Svg& s, float scale) {
   if (!s.data) return;
   const int w = std::max(1, static_cast<int>(std::lround(s.bounds.size.width * scale)));
   const int h = std::max(1, static_cast<int>(std::lround(s.bounds.size.height * scale)));
-  char key[160];
   const QRgb tint = s.tint ? to_qcolor(*s.tint).rgba() : 0;
-  std::snprintf(key, sizeof key, "%llx|%d|%d|%d|%08x", static_cast<unsigned long long>(s.data_id), w, h,
-                s.tint ? 1 : 0, tint);
+  // Looked up for every icon of every frame: the key is the raw fields, not formatted text.
+  struct {
+    std::uint64_t data_id;
+    std::int32_t w, h;
+    std::uint32_t tinted, tint;
+  } fields{s.data_id, w, h, s.tint ? 1u : 0u, tint};
+  const std::string key(reinterpret_cast<const char*>(&fields), sizeof fields);
   QImage* img = svg_cache().get(key);
   if (!img) {
     QImage raster(w, h, QImage::Format_ARGB32_Premultiplied);

@@ -1,16 +1,21 @@
 #include "views/blocks/tips.hpp"
 
 #include <chrono>
+#include <memory>
+#include <vector>
 
 #include "ui/kit/theme.hpp"
 
 namespace views::blocks {
 namespace {
 
+struct TipState;
+
 struct ThreadViewState {
   bool tooltip_suppressed = false;
   std::uint64_t open_menus = 0;
   ConversationTable conversations;
+  std::vector<std::weak_ptr<TipState>> row_tips_shown;  // may be stale: checked when used
 };
 
 ThreadViewState& state(ui::App& app) { return app.global<ThreadViewState>(); }
@@ -25,15 +30,42 @@ struct TipState {
   ui::Bounds trigger;
 };
 
-void redraw_after(ui::Window& window, std::chrono::milliseconds d) {
+// A tooltip is part of the elements of the view that rendered its trigger: showing or hiding it
+// renders that view again, not the whole window (a hover must stay a repaint).
+void redraw(ui::Window& window, std::optional<ui::EntityId> owner) {
+  if (owner) window.notify_view(*owner);
+  else window.refresh();
+}
+
+void redraw_after(ui::Window& window, std::chrono::milliseconds d, std::optional<ui::EntityId> owner,
+                  std::weak_ptr<TipState> tip) {
   ui::App& app = window.app();
   std::weak_ptr<bool> alive = app.alive_token();
   ui::App* ap = &app;
   const ui::WindowHandle handle = window.handle();
-  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle] {
+  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle, owner, tip] {
     if (alive.expired()) return;
-    if (auto* w = ap->window(handle)) w->refresh();
+    auto st = tip.lock();
+    if (!st || !st->over || st->view) return;
+    if (auto* w = ap->window(handle)) redraw(*w, owner);
   });
+}
+
+// Whether a row's tooltip is on screen: an element's tooltip hides it, which only a render can.
+bool row_tip_showing(ui::App& app) {
+  auto& shown = state(app).row_tips_shown;
+  std::erase_if(shown, [](const std::weak_ptr<TipState>& w) {
+    auto st = w.lock();
+    return !st || !st->view;
+  });
+  return !shown.empty();
+}
+
+void set_suppressed(ui::Window& w, ui::App& app, bool on) {
+  bool& flag = state(app).tooltip_suppressed;
+  if (flag == on) return;
+  flag = on;
+  if (row_tip_showing(app)) w.refresh();
 }
 
 }  // namespace
@@ -73,27 +105,32 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
   if (!st->view && !silenced && st->over && !st->suppressed && now - st->entered >= ui::kit::Tooltip::kDelay) {
     ui::AnyView v = build_ ? build_(window, window.app()) : ui::AnyView();
     if (v) st->view = std::move(v);
+    if (st->view && rule_ == TipRule::Row) state(window.app()).row_tips_shown.push_back(st);
   }
   const bool element_rule = rule_ == TipRule::Element;
+  const std::optional<ui::EntityId> owner = window.rendering_view();
   auto d = std::move(div_)
-               .child(ui::canvas([st](ui::Bounds b, ui::Window&, ui::App&) { st->trigger = b; }).absolute().inset(ui::px(0)))
-               .on_hover([st, element_rule](bool h, ui::Window& w, ui::App& app) {
+               .child(ui::canvas([st](ui::Bounds b, ui::Window&, ui::App&) { st->trigger = b; }).in_sight_only().absolute().inset(ui::px(0)))
+               .on_hover([st, element_rule, owner](bool h, ui::Window& w, ui::App& app) {
+                 const bool shown = st->view.has_value();
                  st->over = h;
                  if (h) {
                    st->entered = Clock::now();
-                   redraw_after(w, ui::kit::Tooltip::kDelay);
+                   redraw_after(w, ui::kit::Tooltip::kDelay, owner, st);
                  } else {
                    st->suppressed = false;
                  }
-                 if (element_rule) get_tooltip_suppress_flag(app) = h;
-                 w.refresh();
+                 if (element_rule) set_suppressed(w, app, h);
+                 if (shown) redraw(w, owner);
                });
   for (auto button : {ui::MouseButton::Left, ui::MouseButton::Right, ui::MouseButton::Middle}) {
-    d = std::move(d).on_mouse_down(button, [st, element_rule](const ui::MouseDownEvent&, ui::Window& w, ui::App& app) {
+    d = std::move(d).on_mouse_down(button, [st, element_rule, owner](const ui::MouseDownEvent&, ui::Window& w, ui::App& app) {
       st->suppressed = true;
-      if (element_rule) get_tooltip_suppress_flag(app) = false;
-      if (st->view) st->view.reset();
-      w.refresh();
+      if (element_rule) set_suppressed(w, app, false);
+      if (st->view) {
+        st->view.reset();
+        redraw(w, owner);
+      }
     });
   }
   if (!st->view) return d;

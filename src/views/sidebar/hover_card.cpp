@@ -112,6 +112,7 @@ ui::Div SidebarRender::attach_row_hover_card(Sidebar& s, ui::Div row, const reco
   auto cells = s.row_bounds_;
   row = std::move(row)
             .child(ui::canvas([cells, key](ui::Bounds b, ui::Window&, ui::App&) { (*cells)[key] = b; })
+                       .in_sight_only()
                        .absolute()
                        .inset(ui::px(0)))
             .on_hover([weak = cx.weak_view(), key](bool hovered, ui::Window&, ui::App& app) {

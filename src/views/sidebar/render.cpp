@@ -58,6 +58,7 @@ ui::Div round_button(const Look& look, std::string id, std::string_view icon, bo
 // A canvas over its parent that keeps the parent's window bounds for the menu it opens.
 ui::AnyElement bounds_probe(std::shared_ptr<ui::Bounds> cell) {
   return ui::AnyElement(ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                            .in_sight_only()
                             .absolute()
                             .inset(ui::px(0)));
 }

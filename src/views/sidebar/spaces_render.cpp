@@ -105,7 +105,7 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
                         .opacity(0)
                         .group_hover(group, ui::HoverStyle().opacity(1))
                         .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                        .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
+                        .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
                         .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
                         .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
                           const float z = theme::ui_zoom_factor(scx.app());
