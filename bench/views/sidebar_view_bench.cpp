@@ -1,9 +1,9 @@
 // The sidebar view over the stress host (3 workspaces, 300 spaces, 2,000 tabs, 1,000
-// conversations) in a 320 × 900 window: the frame with nothing changed beside the same rectangles,
-// icons and texts painted straight with QPainter (labels shaped once), the full rebuild after a
-// change, a fold and a hover change each painted, and the memory the sidebar takes over the
-// process baseline. Goals: within 1.5× of the direct paint; rebuild under 16 ms; fold and hover
-// under 4 ms; under 40 MB.
+// conversations) in a 320 × 900 window, shown as a cached view as the main window shows it: the
+// frame with nothing changed beside the same rectangles, icons and texts painted straight with
+// QPainter (labels shaped once), the full rebuild after a change, a fold and a hover change each
+// painted, and the memory the sidebar takes over the process baseline. Goals: within 1.5× of the
+// direct paint; rebuild under 16 ms; fold and hover under 4 ms; under 40 MB.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -119,14 +119,6 @@ void BM_SidebarViewUnchangedVsDirect(benchmark::State& state) {
     benchmark::DoNotOptimize(f.image.constBits());
   }
   state.counters["vs_direct"] = frame / baseline;
-  if (std::getenv("SB_TIMES")) {
-    const auto& ft = window.frame_times();
-    std::fprintf(stderr, "render %.2f layout %.2f prepaint %.2f paint %.2f\n", ft.render, ft.layout, ft.prepaint, ft.paint);
-    const double t0 = SidebarFrame::timed([&] { f.paint(); });
-    std::fprintf(stderr, "qt paint %.2f scene items %zu\n", t0, window.scene().size());
-    f.image.save("/tmp/sb_unchanged.png");
-
-  }
   state.counters["direct_ms"] = baseline / static_cast<double>(state.iterations());
   f.report(state);
 }

@@ -694,11 +694,13 @@ LayoutId ViewElement::request_layout(Window& w) {
   }
   w.note_rendered(cell.id);
   if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
+  // Components build their elements while laid out: both belong to this view.
   w.begin_render(cell.id);
   child_ = cell.render(cell, w, w.app());
-  w.end_render();
   if (!child_) child_ = AnyElement(div());
-  return child_.request_layout(w);
+  const LayoutId id = child_.request_layout(w);
+  w.end_render();
+  return id;
 }
 
 AnyElement& ViewElement::shown() {

@@ -144,9 +144,9 @@ std::optional<LayoutId> Window::layout_cached_view(const AnyView& view, ViewCach
     if (!cell.render) core::fatal("a " + cell.type_name + " has no render and cannot be shown");
     begin_render(cell.id);
     c.element = cell.render(cell, *this, app_);
-    end_render();
     if (!c.element) c.element = AnyElement(div());
     c.root = c.element.request_layout(*this);
+    end_render();
     c.nodes = c.engine.node_count();
     c.engine.trim();  // kept for many frames: no room for growth
     engines_.pop_back();

@@ -125,4 +125,52 @@ TEST(KitTooltip, ButtonsShowTheirTextTooltip) {
   EXPECT_TRUE(s.w->find_text("Save the file"));
 }
 
+// A hover is a repaint: entering a trigger renders nothing again; the tooltip opening and
+// closing renders the view that shows it and leaves the window's other views alone.
+struct TipPanel {
+  int* renders;
+  AnyElement render(Window&, Context<TipPanel>&) {
+    ++*renders;
+    return div().p(px(20)).child(
+        kit::with_tooltip("tip", div().id("target").w(px(80)).h(px(24)), kit::text_tooltip("Close tab")).delay(40ms));
+  }
+};
+struct Plain {
+  int* renders;
+  AnyElement render(Window&, Context<Plain>&) {
+    ++*renders;
+    return div().id("plain").h(px(40)).child(text("other"));
+  }
+};
+struct TipShell {
+  View<TipPanel> panel;
+  View<Plain> plain;
+  AnyElement render(Window&, Context<TipShell>&) {
+    return div().size_full().flex_col().text_color(white()).child(cached(panel)).child(cached(plain));
+  }
+};
+
+TEST(KitTooltip, OpeningAndClosingRendersOnlyTheViewThatShowsIt) {
+  harness::TestApp t;
+  int panel = 0, plain = 0;
+  auto [w, shell] = t.open<TipShell>({400, 300}, [&](Context<TipShell>& cx) {
+    return TipShell{cx.app().new_view<TipPanel>([&](Context<TipPanel>&) { return TipPanel{&panel}; }),
+                    cx.app().new_view<Plain>([&](Context<Plain>&) { return Plain{&plain}; })};
+  });
+  ASSERT_EQ(panel, 1);
+  ASSERT_EQ(plain, 1);
+  w.mouse_move(w.bounds("target")->center());
+  w.draw();
+  EXPECT_EQ(panel, 1) << "entering the trigger only repaints";
+  t.run_for(80ms);
+  t.draw_dirty_windows();
+  ASSERT_TRUE(w.find_text("Close tab"));
+  EXPECT_EQ(panel, 2);
+  w.mouse_move({390, 290});
+  t.draw_dirty_windows();
+  EXPECT_FALSE(w.find_text("Close tab"));
+  EXPECT_EQ(panel, 3);
+  EXPECT_EQ(plain, 1) << "the other view is never rendered again";
+}
+
 }  // namespace

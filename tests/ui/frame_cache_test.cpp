@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <numbers>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -283,6 +285,45 @@ TEST(Culling, SkipsWhatCannotBeSeenButKeepsFocusAndEscapingChildren) {
   t.draw_dirty_windows();
   w.key("x");
   EXPECT_EQ(t.app().read(view).keys, 1);
+}
+
+// Rows that carry a probe of where they are (for the menu a click opens) or a caret turned by a
+// quarter are skipped like plain rows when out of sight; an icon turned by another angle reaches
+// past its box and is still visited.
+struct ProbedList {
+  std::shared_ptr<std::set<int>> probed = std::make_shared<std::set<int>>();
+  AnyElement render(Window&, Context<ProbedList>&) {
+    auto list = div().id("list").flex_col().h(px(100)).w(px(200)).overflow_y_scroll();
+    for (int i = 0; i < 200; ++i) {
+      const float turn = i == 150 ? 0.3f : -std::numbers::pi_v<float> / 2;
+      list.child(div()
+                     .id("row" + std::to_string(i))
+                     .h(px(20))
+                     .flex_none()
+                     .relative()
+                     .flex_row()
+                     .child(svg().size(px(10)).rotate(turn))
+                     .child(canvas([p = probed, i](Bounds, Window&, App&) { p->insert(i); })
+                                .in_sight_only()
+                                .absolute()
+                                .inset(px(0))));
+    }
+    return div().size_full().child(std::move(list));
+  }
+};
+
+TEST(Culling, ProbesAndQuarterTurnedIconsOutOfSightAreSkipped) {
+  harness::TestApp t;
+  auto [w, view] = t.open<ProbedList>({300, 200}, [](Context<ProbedList>&) { return ProbedList{}; });
+  EXPECT_EQ(*t.app().read(view).probed, (std::set<int>{0, 1, 2, 3, 4}));
+  ASSERT_TRUE(w.find("row199") && w.find("row150"));
+  EXPECT_TRUE(w.find("row199")->culled);
+  EXPECT_FALSE(w.find("row150")->culled);
+
+  // Scrolled, the probes of the rows now in sight run.
+  w.scroll_pixels({50, 50}, {0, -200});
+  EXPECT_TRUE(t.app().read(view).probed->contains(12));
+  EXPECT_FALSE(t.app().read(view).probed->contains(40));
 }
 
 // Rows of a plain list lie in order, so rows out of sight are skipped without being looked at;

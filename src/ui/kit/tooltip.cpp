@@ -38,15 +38,22 @@ struct TooltipState {
   Bounds trigger;
 };
 
-// Redraws the window after `d`, when the tooltip may have to open or close.
-void redraw_after(Window& window, std::chrono::milliseconds d) {
+// The tooltip is part of the elements of the view that showed its trigger: opening or closing it
+// renders that view again rather than the whole window.
+void redraw(Window& window, std::optional<EntityId> owner) {
+  if (owner) window.notify_view(*owner);
+  else window.refresh();
+}
+
+// Redraws after `d`, when the tooltip may have to open or close.
+void redraw_after(Window& window, std::chrono::milliseconds d, std::optional<EntityId> owner) {
   App& app = window.app();
   std::weak_ptr<bool> alive = app.alive_token();
   App* ap = &app;
   const WindowHandle handle = window.handle();
-  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle] {
+  app.foreground_executor().post_after(d + std::chrono::milliseconds(1), [alive, ap, handle, owner] {
     if (alive.expired()) return;
-    if (auto* w = ap->window(handle)) w->refresh();
+    if (auto* w = ap->window(handle)) redraw(*w, owner);
   });
 }
 
@@ -74,31 +81,36 @@ AnyElement Tooltip::build(Window& window) {
     AnyView v = build_ ? build_(window, window.app()) : AnyView();
     if (v) st->view = std::move(v);
   }
+  const std::optional<EntityId> owner = window.rendering_view();
   if (st->view && !st->over_trigger && !st->over_tip) {
     if (!hoverable || now - st->left >= kGrace) st->view.reset();
-    else redraw_after(window, kGrace);
+    else redraw_after(window, kGrace, owner);
   }
   auto trigger = div()
                      .id(id_)
                      .relative()
                      .child(std::move(child_el_))
-                     .child(canvas([st](Bounds b, Window&, App&) { st->trigger = b; }).absolute().inset(px(0)))
-                     .on_hover([st, delay](bool h, Window& w, App&) {
+                     .child(canvas([st](Bounds b, Window&, App&) { st->trigger = b; })
+                                .in_sight_only()
+                                .absolute()
+                                .inset(px(0)))
+                     .on_hover([st, delay, owner](bool h, Window& w, App&) {
                        st->over_trigger = h;
                        if (h) {
                          st->entered = Clock::now();
-                         redraw_after(w, delay);
+                         redraw_after(w, delay, owner);
                        } else {
                          st->left = Clock::now();
                          st->suppressed = false;
-                         w.refresh();
+                         // Nothing on screen changes when no tooltip was open.
+                         if (st->view) redraw(w, owner);
                        }
                      })
-                     .capture_mouse_down(MouseButton::Left, [st](const MouseDownEvent&, Window& w, App&) {
+                     .capture_mouse_down(MouseButton::Left, [st, owner](const MouseDownEvent&, Window& w, App&) {
                        st->suppressed = true;
                        if (st->view) {
                          st->view.reset();
-                         w.refresh();
+                         redraw(w, owner);
                        }
                      });
   if (!st->view) return trigger;
@@ -109,11 +121,11 @@ AnyElement Tooltip::build(Window& window) {
   const bool above = b.bottom() > window.viewport_size().height * 0.7f;
   auto tip = div().child(AnyElement(*st->view));
   if (hoverable)
-    tip = std::move(tip).occlude().on_hover([st](bool h, Window& w, App&) {
+    tip = std::move(tip).occlude().on_hover([st, owner](bool h, Window& w, App&) {
       st->over_tip = h;
       if (!h) {
         st->left = Clock::now();
-        redraw_after(w, kGrace);
+        redraw_after(w, kGrace, owner);
       }
     });
   auto overlay = anchored()
