@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,11 @@ struct TextLayoutRequest {
 
 struct PlatformTextData;  // glyphs, ready to paint; defined by the platform layer
 
+// Caret positions of one line: x of each character boundary, ascending by byte index.
+using Carets = std::vector<std::pair<std::size_t, float>>;
+struct TextLayout;
+class LazyCarets;
+
 // A laid-out text: lines of glyphs with their byte ranges, for measuring, painting and hit tests.
 struct TextLayout {
   struct Line {
@@ -56,8 +62,9 @@ struct TextLayout {
     float width = 0;
     float y = 0;            // top of the line box
     bool ellipsis = false;  // the line ends in an added "…"
-    // Caret positions: x of each character boundary of [start, end], ascending by byte index.
-    std::vector<std::pair<std::size_t, float>> carets;
+    // Caret positions of [start, end] when the platform worked them out with the layout; read
+    // them through `TextLayout::carets`, which also answers for a layout that left them to first use.
+    Carets carets;
   };
   std::string text;
   std::vector<TextRun> runs;
@@ -68,7 +75,12 @@ struct TextLayout {
   float width = 0;  // widest line
   bool clamped = false;  // lines or characters were dropped
   std::shared_ptr<const PlatformTextData> platform;
+  // Set when the carets are worked out line by line on first use: most laid-out texts are painted
+  // and never hit-tested, and every character boundary is most of the cost of laying one out.
+  std::shared_ptr<LazyCarets> lazy_carets;
 
+  // The caret positions of line `line`. Safe from any thread, like the rest of a shared layout.
+  const Carets& carets(std::size_t line) const;
   Size size() const { return {width, line_height * static_cast<float>(lines.size())}; }
   // Position (line top-left relative) of the caret before byte `index`.
   Point position_for_index(std::size_t index) const;
@@ -76,6 +88,31 @@ struct TextLayout {
   std::size_t index_for_point(Point p) const;
   // The byte index of the character under a point; nothing when the point is beside every glyph.
   std::optional<std::size_t> exact_index_for_point(Point p) const;
+};
+
+// Works the carets of a platform's layout out one line at a time.
+class CaretSource {
+ public:
+  virtual ~CaretSource() = default;
+  virtual Carets line_carets(const TextLayout& layout, std::size_t line) = 0;
+  // Drops what the source keeps to answer without shaping again (the text's platform layout).
+  virtual void trim() {}
+};
+
+// One layout's carets, worked out by its source for each line on first use and then kept.
+class LazyCarets {
+ public:
+  explicit LazyCarets(std::unique_ptr<CaretSource> source) : source_(std::move(source)) {}
+  const Carets& line(const TextLayout& layout, std::size_t line);
+  // The platform layout kept for quick answers goes unless a line has been asked for: a layout
+  // nobody hit-tests holds no more than its glyphs.
+  void trim_unasked();
+
+ private:
+  std::mutex mutex_;
+  std::unique_ptr<CaretSource> source_;
+  std::vector<std::unique_ptr<const Carets>> lines_;  // by line; none until asked
+  bool asked_ = false;
 };
 
 // Fonts and text shaping. One per application; the platform layer implements it.

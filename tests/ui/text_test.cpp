@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QtGui/QGlyphRun>
+#include <QtGui/QImage>
+#include <QtGui/QTextLayout>
+
+#include <cmath>
+#include <thread>
 
 #include "ui/platform/qt_text.hpp"
 #include "ui/testing.hpp"
@@ -130,6 +135,178 @@ TEST(Text, LineWidthIsTheLaidOutWidth) {
   }
   // Same text, other font: another entry.
   EXPECT_NE(ts.line_width("Wide text", Font{}, 14), ts.line_width("Wide text", Font{}, 20));
+}
+
+}  // namespace
+
+namespace {
+
+// The carets as layouts once worked them all out while shaping: the text shaped the same way, every
+// UTF-16 boundary of each line through the line's cursor position, once per byte index.
+std::vector<Carets> shaped_carets(const TextLayout& laid, const TextLayoutRequest& r) {
+  static QImage* device = [] {
+    auto* img = new QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = static_cast<int>(std::lround(72.0 / 0.0254));
+    img->setDotsPerMeterX(dpm);
+    img->setDotsPerMeterY(dpm);
+    return img;
+  }();
+  auto font = [&](const Font& f) {
+    QFont q = platform::make_qfont(f, laid.font_size);
+    q.setStyleStrategy(QFont::PreferAntialias);
+    q.setKerning(true);
+    return q;
+  };
+  QString text = QString::fromUtf8(laid.text.data(), static_cast<qsizetype>(laid.text.size()));
+  text.replace(QChar(u'\n'), QChar(QChar::LineSeparator));
+  // UTF-16 index to byte index, and byte index to UTF-16 index at character starts.
+  std::vector<std::size_t> to_byte;
+  std::vector<int> to_u16(laid.text.size() + 1, 0);
+  for (std::size_t b = 0; b < laid.text.size();) {
+    const auto c = static_cast<unsigned char>(laid.text[b]);
+    const std::size_t len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+    to_u16[b] = static_cast<int>(to_byte.size());
+    for (std::size_t k = 0; k < (len == 4 ? 2u : 1u); ++k) to_byte.push_back(b);
+    b += len;
+  }
+  to_byte.push_back(laid.text.size());
+  to_u16[laid.text.size()] = static_cast<int>(text.size());
+
+  QTextLayout layout(text, font(laid.runs.front().font), device);
+  QTextOption opt;
+  opt.setWrapMode(r.wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  opt.setUseDesignMetrics(true);
+  layout.setTextOption(opt);
+  QList<QTextLayout::FormatRange> formats;
+  std::size_t pos = 0;
+  for (const auto& run : laid.runs) {
+    QTextLayout::FormatRange fr;
+    fr.start = to_u16[pos];
+    fr.length = to_u16[std::min(pos + run.len, laid.text.size())] - fr.start;
+    fr.format.setFont(font(run.font));
+    formats.push_back(fr);
+    pos += run.len;
+  }
+  layout.setFormats(formats);
+  layout.beginLayout();
+  for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(r.wrap_width ? static_cast<double>(*r.wrap_width) : 1e7);
+    line.setPosition(QPointF(0, static_cast<double>(i) * laid.line_height));
+  }
+  layout.endLayout();
+  std::vector<Carets> out;
+  for (int i = 0; i < layout.lineCount(); ++i) {
+    const QTextLine line = layout.lineAt(i);
+    Carets carets;
+    int prev = -1;
+    for (int u = line.textStart(); u <= line.textStart() + line.textLength(); ++u) {
+      const std::size_t byte = to_byte[static_cast<std::size_t>(u)];
+      if (static_cast<int>(byte) == prev) continue;
+      prev = static_cast<int>(byte);
+      carets.emplace_back(byte, static_cast<float>(line.cursorToX(u)));
+    }
+    out.push_back(std::move(carets));
+  }
+  return out;
+}
+
+struct CaretCase {
+  const char* name;
+  TextLayoutRequest request;
+};
+
+std::vector<CaretCase> caret_cases() {
+  auto wrapped = [](std::string text, float width) {
+    auto r = request(std::move(text), 14);
+    r.wrap_width = width;
+    return r;
+  };
+  Font bold;
+  bold.weight = FontWeight{FontWeight::kSemibold};
+  Font mono;
+  mono.family = "JetBrains Mono";
+  auto mixed = wrapped("Run `make bench` before **landing** the change, then look again", 150);
+  mixed.runs = {TextRun{4, Font{}, black(), {}, {}, {}}, TextRun{12, mono, black(), {}, {}, {}},
+                TextRun{8, Font{}, black(), {}, {}, {}}, TextRun{12, bold, black(), {}, {}, {}},
+                TextRun{mixed.text.size() - 36, Font{}, black(), {}, {}, {}}};
+  auto clamped = wrapped(std::string(90, 'a') + " the rest of a long answer that will not fit at all", 120);
+  clamped.max_lines = 2;
+  clamped.truncate = true;
+  return {
+      {"wrapped", wrapped("The quick brown fox jumps over the lazy dog and naps in the sun all day", 120)},
+      {"bidi", wrapped("Reply to שלום עולם and then مرحبا بالعالم before the end of the line", 130)},
+      {"emoji", wrapped("Ship it 🚀 now 👩‍💻 together 🎉 then 🇫🇷 and 👍🏽 done", 110)},
+      {"line breaks", request("first line\nsecond line é\n\nfourth")},
+      {"runs", mixed},
+      {"clamped", clamped},
+      {"one line", request("héllo wörld")},
+  };
+}
+
+// Asking out of order: the last line first, then the rest from the middle.
+std::vector<std::size_t> scrambled(std::size_t n) {
+  std::vector<std::size_t> order{n - 1};
+  for (std::size_t i = n / 2; i + 1 < n; ++i) order.push_back(i);
+  for (std::size_t i = 0; i < n / 2; ++i) order.push_back(i);
+  return order;
+}
+
+// Carets are worked out on first use, while the shaped layout is kept for the frame and after it
+// was let go, and match the ones shaping used to work out for every line.
+TEST(TextCarets, FirstUseGivesWhatShapingGave) {
+  for (const bool after_frame : {false, true}) {
+    for (const auto& c : caret_cases()) {
+      SCOPED_TRACE(std::string(c.name) + (after_frame ? ", after the frame" : ", in the frame"));
+      harness::TestApp t;
+      TextSystem& ts = t.app().text_system();
+      auto laid = ts.layout(c.request);
+      if (after_frame) ts.end_frame();
+      // The texts do wrap and clamp where the case says so.
+      if (c.request.wrap_width) {
+        EXPECT_GE(laid->lines.size(), 2u);
+      }
+      if (c.request.truncate) {
+        EXPECT_TRUE(laid->lines.back().ellipsis);
+      }
+      const auto expected = shaped_carets(*laid, c.request);
+      ASSERT_GE(expected.size(), laid->lines.size());
+      for (const std::size_t i : scrambled(laid->lines.size())) {
+        EXPECT_EQ(laid->carets(i), expected[i]) << "line " << i;
+        EXPECT_EQ(laid->carets(i).front().first, laid->lines[i].start) << "line " << i;
+        EXPECT_EQ(laid->carets(i).back().first, laid->lines[i].end) << "line " << i;
+      }
+    }
+  }
+}
+
+// A layout is shared between threads (and by every view that asked for the same text): its lines'
+// first uses may race, and every reader gets the same carets.
+TEST(TextCarets, ThreadsAskingAtOnceGetTheSameCarets) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "word" + std::to_string(i) + " 🙂 שלום ";
+  auto r = request(text, 13);
+  r.wrap_width = 160;
+  auto laid = ts.layout(r);
+  ts.end_frame();
+  const auto expected = shaped_carets(*laid, r);
+  ASSERT_GT(laid->lines.size(), 10u);
+  std::vector<std::vector<Carets>> seen(4);
+  std::vector<std::thread> threads;
+  for (std::size_t k = 0; k < seen.size(); ++k)
+    threads.emplace_back([&, k] {
+      seen[k].resize(laid->lines.size());
+      for (std::size_t i = 0; i < laid->lines.size(); ++i) {
+        const std::size_t line = (i + k * 3) % laid->lines.size();
+        seen[k][line] = laid->carets(line);
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (std::size_t k = 0; k < seen.size(); ++k)
+    for (std::size_t i = 0; i < laid->lines.size(); ++i) EXPECT_EQ(seen[k][i], expected[i]) << k << " " << i;
 }
 
 }  // namespace

@@ -84,10 +84,10 @@ LayoutId RichText::request_layout(Window& w) {
 }
 
 namespace {
-float caret_x(const TextLayout::Line& line, std::size_t index) {
-  for (const auto& [i, x] : line.carets)
+float caret_x(const Carets& carets, std::size_t index) {
+  for (const auto& [i, x] : carets)
     if (i >= index) return x;
-  return line.carets.empty() ? 0 : line.carets.back().second;
+  return carets.empty() ? 0 : carets.back().second;
 }
 
 struct LinkPress {
@@ -100,11 +100,14 @@ void RichText::prepaint(Bounds bounds, Window& w) {
   fragments_.clear();
   hitboxes_.clear();
   if (links_.empty() || !on_link_) return;
-  for (const auto& line : layout_->lines) {
+  for (std::size_t row = 0; row < layout_->lines.size(); ++row) {
+    const auto& line = layout_->lines[row];
     for (std::size_t li = 0; li < links_.size(); ++li) {
       const std::size_t s = std::max(links_[li].start, line.start), e = std::min(links_[li].end, line.end);
       if (s >= e) continue;
-      const float x0 = caret_x(line, s), x1 = caret_x(line, e);
+      // Only the lines a link crosses have their carets worked out.
+      const Carets& carets = layout_->carets(row);
+      const float x0 = caret_x(carets, s), x1 = caret_x(carets, e);
       fragments_.emplace_back(li, Bounds{{bounds.left() + x0, bounds.top() + line.y}, {x1 - x0, layout_->line_height}});
     }
   }

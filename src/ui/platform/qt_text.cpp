@@ -109,6 +109,91 @@ std::size_t line_key_hash(std::string_view text, const Font& font, float size) {
   return hash_combine(h, std::hash<float>()(size));
 }
 
+QTextOption text_option(const std::optional<float>& wrap_width) {
+  QTextOption opt;
+  opt.setWrapMode(wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  opt.setUseDesignMetrics(true);
+  return opt;
+}
+
+// Breaks the text into lines, each on a baseline centred in its line box; stops after `limit`
+// lines (0: none). Gives the lines made and whether text was left over.
+std::pair<std::size_t, bool> break_lines(QTextLayout& layout, const std::optional<float>& wrap_width,
+                                         float line_height, float baseline_offset, std::size_t limit) {
+  std::size_t count = 0;
+  bool more = false;
+  layout.beginLayout();
+  for (;;) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    if (limit && count == limit) {
+      more = true;
+      break;
+    }
+    line.setLineWidth(wrap_width ? std::max(0.0, static_cast<double>(*wrap_width)) : 1e7);
+    const float y = static_cast<float>(count) * line_height;
+    line.setPosition(QPointF(0, y + baseline_offset - line.ascent()));
+    ++count;
+  }
+  layout.endLayout();
+  return {count, more};
+}
+
+// Every character boundary of the line, once per byte index.
+Carets carets_of(const QTextLine& line, const OffsetMap& map) {
+  Carets carets;
+  const int s16 = line.textStart(), e16 = line.textStart() + line.textLength();
+  carets.reserve(static_cast<std::size_t>(e16 - s16 + 1));
+  int prev = -1;
+  for (int u = s16; u <= e16; ++u) {
+    const std::size_t byte = map.u16_to_byte[static_cast<std::size_t>(u)];
+    if (static_cast<int>(byte) == prev) continue;
+    prev = static_cast<int>(byte);
+    carets.emplace_back(byte, static_cast<float>(line.cursorToX(u)));
+  }
+  return carets;
+}
+
+// A layout's carets from its Qt layout: the one it was shaped with while that frame lasts, else
+// the same text shaped again with the fonts, formats and breaking it had.
+class QtCaretSource final : public CaretSource {
+ public:
+  QtCaretSource(QFont base, QList<QTextLayout::FormatRange> formats, std::optional<float> wrap_width,
+                float line_height, float baseline_offset, std::unique_ptr<const OffsetMap> map,
+                std::unique_ptr<QTextLayout> layout)
+      : base_(std::move(base)),
+        formats_(std::move(formats)),
+        wrap_width_(wrap_width),
+        line_height_(line_height),
+        baseline_offset_(baseline_offset),
+        map_(std::move(map)),
+        layout_(std::move(layout)) {}
+
+  Carets line_carets(const TextLayout& t, std::size_t line) override {
+    if (!layout_) {
+      map_ = std::make_unique<const OffsetMap>(t.text);
+      layout_ = std::make_unique<QTextLayout>(map_->text, base_, measure_device());
+      layout_->setTextOption(text_option(wrap_width_));
+      layout_->setFormats(formats_);
+      (void)break_lines(*layout_, wrap_width_, line_height_, baseline_offset_, t.lines.size());
+    }
+    return carets_of(layout_->lineAt(static_cast<int>(line)), *map_);
+  }
+  void trim() override {
+    layout_.reset();
+    map_.reset();
+  }
+
+ private:
+  QFont base_;
+  QList<QTextLayout::FormatRange> formats_;
+  std::optional<float> wrap_width_;
+  float line_height_;
+  float baseline_offset_;
+  std::unique_ptr<const OffsetMap> map_;
+  std::unique_ptr<QTextLayout> layout_;
+};
+
 }  // namespace
 
 struct TextSystem::Impl {
@@ -118,6 +203,8 @@ struct TextSystem::Impl {
   std::unordered_map<std::string, std::string> aliases;
   std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash> current, previous;
   bool fonts_added = false;
+  // The lazy carets of the layouts shaped since the last frame ended.
+  std::vector<std::weak_ptr<LazyCarets>> fresh_carets;
 
   QString family_of(const std::string& family) {
     auto it = aliases.find(family);
@@ -271,6 +358,9 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
 }
 
 void TextSystem::end_frame() {
+  for (const auto& weak : impl_->fresh_carets)
+    if (auto carets = weak.lock()) carets->trim_unasked();
+  impl_->fresh_carets.clear();
   impl_->previous = std::move(impl_->current);
   impl_->current.clear();
 }
@@ -312,13 +402,12 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     out->runs = rq.runs;
     out->font_size = rq.font_size;
     out->line_height = rq.line_height;
-    OffsetMap map(rq.text);
+    auto map_kept = std::make_unique<const OffsetMap>(rq.text);
+    const OffsetMap& map = *map_kept;
     const QFont base = qfont(rq.runs.front().font, rq.font_size);
-    QTextLayout layout(map.text, base, measure_device());
-    QTextOption opt;
-    opt.setWrapMode(rq.wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    opt.setUseDesignMetrics(true);
-    layout.setTextOption(opt);
+    auto layout_kept = std::make_unique<QTextLayout>(map.text, base, measure_device());
+    QTextLayout& layout = *layout_kept;
+    layout.setTextOption(text_option(rq.wrap_width));
     QList<QTextLayout::FormatRange> formats;
     std::size_t pos = 0;
     for (const auto& run : rq.runs) {
@@ -330,27 +419,12 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       pos += run.len;
     }
     layout.setFormats(formats);
-    layout.beginLayout();
     const QFontMetricsF fm(base, measure_device());
     const float ascent = static_cast<float>(fm.ascent()), descent = static_cast<float>(fm.descent());
     out->ascent = ascent;
     const float baseline_offset = (rq.line_height - (ascent + descent)) / 2 + ascent;
-    std::size_t count = 0;
-    bool more = false;
-    for (;;) {
-      QTextLine line = layout.createLine();
-      if (!line.isValid()) break;
-      if (limit_lines && rq.max_lines && count == rq.max_lines) {
-        more = true;
-        break;
-      }
-      line.setLineWidth(rq.wrap_width ? std::max(0.0, static_cast<double>(*rq.wrap_width)) : 1e7);
-      const float y = static_cast<float>(count) * rq.line_height;
-      // Lines sit on a baseline centred in the line box.
-      line.setPosition(QPointF(0, y + baseline_offset - line.ascent()));
-      ++count;
-    }
-    layout.endLayout();
+    const auto [count, more] =
+        break_lines(layout, rq.wrap_width, rq.line_height, baseline_offset, limit_lines ? rq.max_lines : 0);
     out->clamped = more;
     PlatformTextData data;
     // A line created past the limit is left in the layout unplaced: it is not one of ours.
@@ -362,13 +436,6 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       l.end = map.u16_to_byte[static_cast<std::size_t>(e16)];
       l.y = static_cast<float>(i) * rq.line_height;
       l.width = static_cast<float>(line.naturalTextWidth());
-      int prev = -1;
-      for (int u = s16; u <= e16; ++u) {
-        const std::size_t byte = map.u16_to_byte[static_cast<std::size_t>(u)];
-        if (static_cast<int>(byte) == prev) continue;
-        prev = static_cast<int>(byte);
-        l.carets.emplace_back(byte, static_cast<float>(line.cursorToX(u)));
-      }
       out->width = std::max(out->width, l.width);
       // Glyphs, backgrounds and decorations, run by run.
       std::size_t rpos = 0;
@@ -379,7 +446,12 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
         if (rs >= re) continue;
         const int a = map.byte_to_u16[rs], b = map.byte_to_u16[re];
         const QColor color = platform::to_qcolor(run.color);
-        const float x0 = static_cast<float>(line.cursorToX(a)), x1 = static_cast<float>(line.cursorToX(b));
+        // Only backgrounds and decorations need the run's ends, and each costs a walk of the line.
+        float x0 = 0, x1 = 0;
+        if (run.background || run.underline || run.strikethrough) {
+          x0 = static_cast<float>(line.cursorToX(a));
+          x1 = static_cast<float>(line.cursorToX(b));
+        }
         if (run.background)
           data.backgrounds.push_back({QRectF(x0, l.y, x1 - x0, rq.line_height), platform::to_qcolor(*run.background)});
         for (const QGlyphRun& g : line.glyphRuns(a, b - a)) data.runs.push_back({g, QPointF(0, 0), color});
@@ -402,6 +474,18 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
       out->lines.push_back(l);
     }
     out->platform = std::make_shared<const PlatformTextData>(std::move(data));
+    if (count > 0) {
+      out->lazy_carets = std::make_shared<LazyCarets>(
+          std::make_unique<QtCaretSource>(base, formats, rq.wrap_width, rq.line_height, baseline_offset,
+                                          std::move(map_kept), std::move(layout_kept)));
+      // Without frames (a measuring loop) the list would only grow: let the oldest go early.
+      if (fresh_carets.size() >= 4096) {
+        for (const auto& weak : fresh_carets)
+          if (auto carets = weak.lock()) carets->trim_unasked();
+        fresh_carets.clear();
+      }
+      fresh_carets.push_back(out->lazy_carets);
+    }
     return out;
   };
 
@@ -424,7 +508,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   QFontMetricsF efm(qfont(last_font, r.font_size), measure_device());
   const float ellipsis = static_cast<float>(efm.horizontalAdvance(QString::fromUtf8("\u2026")));
   std::size_t cut = last.start;
-  for (const auto& [byte, x] : last.carets)
+  for (const auto& [byte, x] : first->carets(first->lines.size() - 1))
     if (x + ellipsis <= avail) cut = std::max(cut, byte);
   // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
   if (first->clamped) {
@@ -446,7 +530,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     tail.runs = runs;
     auto whole = build(tail, false);
     cut = last.start;
-    for (const auto& [byte, x] : whole->lines.front().carets)
+    for (const auto& [byte, x] : whole->carets(0))
       if (x + ellipsis <= avail) cut = std::max(cut, last.start + byte);
   }
   while (cut > last.start && (r.text[cut - 1] == ' ' || r.text[cut - 1] == '\t')) --cut;
