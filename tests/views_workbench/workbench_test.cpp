@@ -621,6 +621,99 @@ TEST_F(WorkbenchScreen, TabsDragIntoPlaceOrOntoEachOther) {
   }));
 }
 
+// Files opened from a pane, or as files of the space: what the host is asked and where they open.
+TEST_F(WorkbenchScreen, FilesOpenBesideAPaneOrAsFilesOfTheSpace) {
+  struct Added {
+    std::mutex mutex;
+    std::vector<std::string> bodies;
+    bool preview = true;
+  };
+  auto added = std::make_shared<Added>();
+  // The host answers a space file with tab t9 showing it, kept in its list like any other tab.
+  auto keep = [host = &h.host](const std::string& space, const std::string& tab) {
+    auto parsed = json::parse(host->records_text("tabs").value_or("{}"));
+    json::Value all = parsed && parsed->is_object() ? std::move(*parsed) : json::Value(json::Object{});
+    json::Value* list = all.as_object().find(space);
+    if (!list) list = &all.as_object().insert(space, json::Value(json::Array{}));
+    auto& tabs = list->as_array();
+    std::erase_if(tabs, [](const json::Value& t) {
+      const auto* id = t.find("id");
+      return id && id->is_string() && id->as_string() == "t9";
+    });
+    tabs.push_back(*json::parse(tab));
+    host->set_records("tabs", json::write_compact(all));
+  };
+  auto t9 = [](const std::string& space, bool preview) {
+    return fmt::format(R"({{"id": "t9", "spaceId": "{}", "number": 9, "label": "a.ts", "preview": {},
+      "panes": [{{"id": "p8", "number": 1, "label": "1"}},
+                {{"id": "p9", "number": 2, "label": "2", "file": {{"path": "src/a.ts", "name": "a.ts"}}}}],
+      "layout": {{"kind": "split", "id": "sp9", "direction": "right", "ratio": 0.5,
+                  "first": {{"kind": "pane", "paneId": "p8"}}, "second": {{"kind": "pane", "paneId": "p9"}}}}}})",
+                       space, preview ? "true" : "false");
+  };
+  h.host.route("POST", "/api/spaces/{space}/files", [added, keep, t9](const Request& r) {
+    std::lock_guard lock(added->mutex);
+    added->bodies.push_back(r.params.at("space") + " " + r.body);
+    const std::string tab = t9(r.params.at("space"), added->preview);
+    keep(r.params.at("space"), tab);
+    return Response::json(tab);
+  });
+  h.host.route("POST", "/api/tabs/t9/pin", [keep, t9](const Request&) {
+    const std::string tab = t9("s1", false);
+    keep("s1", tab);
+    return Response::json(tab);
+  });
+  auto bodies = [&] {
+    std::lock_guard lock(added->mutex);
+    return added->bodies;
+  };
+  const std::string space_file = R"(s1 {"path":"src/a.ts","conversationId":null})";
+
+  // A pane of a tab not on screen asks: the active tab's active pane is split instead.
+  open("s1", "t1");
+  act([](Workbench& wb, ui::Window&, auto& cx) { wb.open_tab("t1", "p2", cx); });
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p3", "src/a.ts", std::nullopt, w, cx); });
+  ASSERT_TRUE(settle([&] {
+    const auto& p = bench().active_pane();
+    return h.requests_to("POST /api/tabs/t1/panes") == 1 && p && *p != "p1" && *p != "p2";
+  }));
+  EXPECT_NEAR(bounds("pane." + *bench().active_pane()).left(), bounds("pane.p2").right(), 1.0);
+  EXPECT_TRUE(bodies().empty());
+
+  // The active tab is a preview: it is never split, the file is one of the space's.
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", false, w, cx); });
+  ASSERT_TRUE(settle([&] { return bench().active_tab() == "t9" && bench().active_pane() == "p9"; }));
+  EXPECT_EQ(bodies(), std::vector<std::string>{space_file});
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t9/pin"), 0u);  // not asked to stay open
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p9", "src/a.ts", std::nullopt, w, cx); });
+  ASSERT_TRUE(settle([&] { return bodies().size() == 2; }));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t9/panes"), 0u);
+
+  // Kept open: a preview answer is pinned at once and the pin's answer is the tab shown.
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", true, w, cx); });
+  ASSERT_TRUE(settle([&] {
+    const auto* tab = views::workbench::find_tab(bench().tabs(), "t9");
+    return h.requests_to("POST /api/tabs/t9/pin") == 1 && tab && !tab->preview;
+  }));
+  // An answer that is no preview needs no pin.
+  {
+    std::lock_guard lock(added->mutex);
+    added->preview = false;
+  }
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_space_file("src/a.ts", true, w, cx); });
+  ASSERT_TRUE(settle([&] { return bodies().size() == 4; }));
+  (void)h.run_until([] { return false; }, std::chrono::milliseconds(150));
+  EXPECT_EQ(h.requests_to("POST /api/tabs/t9/pin"), 1u);
+
+  // An empty space: the file is one of the space's.
+  view.reset();
+  open("s2");
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.open_file("p1", "src/a.ts", std::string("c1"), w, cx); });
+  ASSERT_TRUE(settle([&] { return bodies().size() == 5; }));
+  EXPECT_EQ(bodies().back(), R"(s2 {"path":"src/a.ts","conversationId":"c1"})");
+  EXPECT_TRUE(settle([&] { return bench().active_pane() == "p9"; }));
+}
+
 // Answers that arrive later than what was done after them.
 class LateAnswers : public WorkbenchScreen {
  protected:

@@ -10,11 +10,13 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_close_tab.hpp"
+#include "api/client_spaces.hpp"
 #include "api/client_tabs.hpp"
 #include "core/clock.hpp"
 #include "core/switch_trace.hpp"
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
+#include "views/order/file_drafts.hpp"
 #include "views/workbench/wake.hpp"
 
 namespace views::workbench {
@@ -607,17 +609,62 @@ void Workbench::compact_conversation(const std::string& conversation, ui::Window
 }
 
 void Workbench::open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
-                          ui::Window& window, WorkbenchContext& cx) {
-  const TabSummary* tab = nullptr;
-  for (const auto& t : tabs_)
-    if (find_pane(t, pane_id)) tab = &t;
-  if (!tab) return;
+                          ui::Window& window, WorkbenchContext& cx, bool edit) {
+  const TabSummary* tab = focus_.active_tab ? find_tab(tabs_, *focus_.active_tab) : nullptr;
+  // A preview tab is the host's to replace: it is never split.
+  if (!tab || tab->preview || tab->panes.empty()) {
+    add_space_file(path, std::move(conversation), window, cx);
+    return;
+  }
+  // A pane whose tab is not on screen asks for a file: the active tab's pane takes it instead.
+  std::string split = tab->panes.front().id;
+  if (find_pane(*tab, pane_id)) {
+    split = pane_id;
+  } else if (focus_.active_pane && find_pane(*tab, *focus_.active_pane)) {
+    split = *focus_.active_pane;
+  }
   spawn_host_call<TabSummary>(
-      [tab_id = tab->id, pane_id, path, conversation](const api::client::Client& api) {
-        return api::client::open_file_pane(api, tab_id, pane_id, path, conversation);
+      [tab_id = tab->id, split, path, conversation = std::move(conversation)](const api::client::Client& api) {
+        return api::client::open_file_pane(api, tab_id, split, path, conversation);
       },
-      [before = pane_ids(*tab)](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+      [before = pane_ids(*tab), edit](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
         auto pane = find_new_pane(answered, before);
+        if (edit && pane) views::order::FileDrafts::mark_pane(vcx.app(), *pane);
+        place_and_open(wb, std::move(answered), std::move(pane), vcx);
+      },
+      window, cx);
+}
+
+namespace {
+std::optional<std::string> pane_showing(const TabSummary& tab, const std::string& path) {
+  for (const auto& p : tab.panes)
+    if (p.file && p.file->path == path) return p.id;
+  return std::nullopt;
+}
+}  // namespace
+
+void Workbench::add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
+                               WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [space = space_.id, path, conversation = std::move(conversation)](const api::client::Client& api) {
+        return api::client::add_space_file(api, space, path, conversation);
+      },
+      [path](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        auto pane = pane_showing(answered, path);
+        place_and_open(wb, std::move(answered), std::move(pane), vcx);
+      },
+      window, cx);
+}
+
+void Workbench::open_space_file(const std::string& path, bool keep_open, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<TabSummary>(
+      [space = space_.id, path, keep_open](const api::client::Client& api) -> core::Result<TabSummary> {
+        auto added = api::client::add_space_file(api, space, path, std::nullopt);
+        if (!added || !keep_open || !added->preview) return added;
+        return api::client::pin_tab(api, added->id);
+      },
+      [path](Workbench& wb, TabSummary answered, ui::Window&, WorkbenchContext& vcx) {
+        auto pane = pane_showing(answered, path);
         place_and_open(wb, std::move(answered), std::move(pane), vcx);
       },
       window, cx);

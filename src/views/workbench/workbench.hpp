@@ -225,8 +225,16 @@ class Workbench {
   // A new agent tab on the conversation's seat and mode, briefed with its summary and steps.
   void continue_in_new_tab(records::ConversationSummary conversation, ui::Window& window, WorkbenchContext& cx);
   // A file opens in a pane beside `pane_id` (a path found in its terminal's text).
+  // A file beside a pane of the active tab (`pane_id` when it is one of its panes, else the active
+  // pane, else its first); with no active tab, a preview tab or a tab without panes, the host shows
+  // it as a file of the space. `edit` opens the new pane for editing.
   void open_file(const std::string& pane_id, const std::string& path, std::optional<std::string> conversation,
-                 ui::Window& window, WorkbenchContext& cx);
+                 ui::Window& window, WorkbenchContext& cx, bool edit = false);
+  // The host adds the file to the space; its tab opens on the pane that shows it.
+  void add_space_file(const std::string& path, std::optional<std::string> conversation, ui::Window& window,
+                      WorkbenchContext& cx);
+  // As `add_space_file`; `keep_open` pins a preview tab at once, so the next file does not replace it.
+  void open_space_file(const std::string& path, bool keep_open, ui::Window& window, WorkbenchContext& cx);
   void make_pane_folder_space(const std::string& tab_id, const std::string& pane_id, ui::Window& window,
                               WorkbenchContext& cx);
 
