@@ -23,13 +23,16 @@ constexpr auto kMove = 400ms;
 constexpr auto kThrow = 200ms;
 constexpr auto kPrune = 200ms;
 
-// The inbox loop of this window's host: the stack re-renders the window when the copy changes.
+// The inbox loop of this window's host. The copy is read by badges all over the window (sidebar
+// rows among them, which are cached), so a change renders every view again, not only the stack.
 ui::Task<> keep_inbox(ui::WeakView<NoticeStack> view, ui::AsyncApp app, api::client::Client client,
                       core::Receiver<std::monostate> wake) {
   std::function<bool(ui::App&, bool)> on_pass = [view](ui::App& a, bool changed) {
     return view
         .update(a, [changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
-          if (changed) scx.notify();
+          if (!changed) return;
+          scx.notify();
+          scx.app().refresh_windows();
         })
         .has_value();
   };

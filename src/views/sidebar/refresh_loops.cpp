@@ -55,6 +55,16 @@ ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
   }
 }
 
+// Rows say how long ago things happened ("3 min ago", a process's age). The sidebar is a cached
+// view, rendered again only when its data changes, so a quiet host would leave those words
+// frozen: render it again every half minute, without telling observers.
+ui::Task<> run_clock(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+  for (;;) {
+    co_await app.background_timer(30s);
+    if (!view.update(app.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.refresh(); })) co_return;
+  }
+}
+
 }  // namespace views::sidebar
 
 namespace views {
@@ -66,6 +76,9 @@ void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
     }));
   refresh_tasks_.push_back(cx.spawn([](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
     return sidebar::run_heavy_pulse(std::move(view), std::move(app));
+  }));
+  refresh_tasks_.push_back(cx.spawn([](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+    return sidebar::run_clock(std::move(view), std::move(app));
   }));
 }
 

@@ -103,5 +103,7 @@ const std::vector<RefreshLoopDef>& refresh_loop_table();
 // The heavy-queue arc's clock: a tick a second while the queue is empty (or motion is reduced),
 // twelve a second while it has entries.
 ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app);
+// Renders the sidebar again every half minute, so "ago" words and ages stay true on a quiet host.
+ui::Task<> run_clock(ui::WeakView<Sidebar> view, ui::AsyncApp app);
 
 }  // namespace views::sidebar
