@@ -4,9 +4,11 @@
 #include <fstream>
 #include <functional>
 
+#include "core/clock.hpp"
 #include "json/json.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "ui/services.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "state/page_prefs.hpp"
@@ -155,6 +157,56 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   const auto sub = window.find("home-subline");
   ASSERT_TRUE(sub);
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
+}
+
+TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
+  const std::int64_t now = core::unix_millis(core::wall_now());
+  auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("asks", "api", "blocked", true, now - 1000) + "," +
+      conversation("queued", "api", "idle", true, now - 2000,
+                   R"(, "waiting": {"kind": "queued", "command": "cargo build", "position": 2, "since": )" +
+                       std::to_string(now - 125'000) + "}") +
+      "," + conversation("gone", "api", "idle", false, now - 3000, R"(, "lostAt": 5)") + R"(],
+        "pulls": []})");
+  lists.conversations[0].seat = "codex:work";
+  records::ShellAgent agent;
+  agent.space_id = "api";
+  agent.tab_id = "t1";
+  agent.pane_id = "p1";
+  agent.location = "1";
+  agent.tool = "gemini";
+  agent.activity = records::AgentActivity::Working;
+  lists.shell_agents.push_back(agent);
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1200, 900});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+
+  struct Case {
+    std::string glyph;
+    std::string name;
+    std::string phrase;
+  };
+  const Case cases[] = {
+      {"home-glyph-asks", "Codex \u00b7 codex:work", "Needs you"},
+      {"home-glyph-queued-r", "Claude Code \u00b7 claude:1", "Waiting for a build slot: cargo build (2nd in line, 2 min)"},
+      {"home-glyph-gone-r", "Claude Code \u00b7 claude:1", "Lost: it stopped reporting"},
+      {"home-glyph-p1", "Gemini CLI", "Working"},
+  };
+  for (const auto& c : cases) {
+    const auto glyph = window.bounds(c.glyph);
+    ASSERT_TRUE(glyph) << c.glyph;
+    window.mouse_move(glyph->center());
+    h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+    EXPECT_TRUE(window.find_text(c.name)) << c.glyph;
+    EXPECT_TRUE(window.find_text(c.phrase)) << c.glyph;
+    if (c.glyph == "home-glyph-queued-r") (void)window.save_png(VASDEL_BINARY_DIR "/views-home-status-tooltip.png");
+    window.mouse_move({2, 2});
+    h.t.run_for(std::chrono::milliseconds(50));
+  }
 }
 
 TEST_F(HomePageTest, EnterStartsOnceAndTheComposerIsKept) {

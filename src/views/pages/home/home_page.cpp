@@ -8,6 +8,7 @@
 #include "core/clock.hpp"
 #include "core/text.hpp"
 #include "state/agent_pick.hpp"
+#include "state/agent_status.hpp"
 #include "state/forge.hpp"
 #include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
@@ -26,6 +27,7 @@
 #include "views/entity_icon.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
+#include "views/common/tooltips.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/order/home.hpp"
 #include "views/sidebar/wording.hpp"
@@ -509,6 +511,34 @@ ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSumma
                                               c.activity == records::AgentActivity::Idle && all_done && !c.seen, size);
 }
 
+// The status glyph of an agent row, under `id`, with the agent's name and status phrase as its hover
+// tooltip; the phrase is worded when the tooltip opens, so a wait's elapsed time is current.
+ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::optional<std::string> seat,
+                            std::optional<std::string> tool, state::agent_status::AgentStatusSnapshot snapshot) {
+  ui::kit::TooltipBuilder build = [seat = std::move(seat), tool = std::move(tool),
+                                   snapshot = std::move(snapshot)](ui::Window& w, ui::App& app) {
+    const std::int64_t now_ms = core::unix_millis(core::wall_now());
+    auto d = state::agent_status::describe_row(seat, tool, snapshot, now_ms);
+    return views::common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+  };
+  return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
+                                        std::move(build));
+}
+
+// A terminal agent is known by its activity alone: no wait, action, end or loss.
+state::agent_status::AgentStatusSnapshot activity_only(records::AgentActivity activity) {
+  state::agent_status::AgentStatusSnapshot s;
+  s.activity = activity;
+  return s;
+}
+
+// A conversation's glyph with its status tooltip, named after its seat.
+ui::AnyElement conversation_status_glyph(ui::App& app, const std::string& id, const records::ConversationSummary& c,
+                                         float size) {
+  return status_glyph(id, conversation_glyph(app, c, size), c.seat.empty() ? std::nullopt : std::optional(c.seat),
+                      std::nullopt, state::agent_status::conversation_snapshot(c));
+}
+
 std::string steps_text(const records::ConversationSummary& c) {
   const auto done = std::ranges::count_if(c.steps, [](const auto& s) { return s.done; });
   return std::to_string(done) + "/" + std::to_string(c.steps.size());
@@ -546,7 +576,7 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
   const Look look(cx.app());
   const std::string key = c.id + "-r";
   return list_item(look, "home-conversation-" + key,
-                   ui::div().id("home-glyph-" + key).child(conversation_glyph(cx.app(), c, look.zoomed(14))),
+                   conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
                    conversation_title(c),
                    ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
                    {})
@@ -607,7 +637,7 @@ ui::AnyElement HomePage::render_pull_request_row(const records::PullRequestSumma
 
 ui::AnyElement HomePage::render_conversation_row(const records::ConversationSummary& c, Cx& cx) {
   const Look look(cx.app());
-  ui::AnyElement icon = conversation_glyph(cx.app(), c, look.zoomed(14));
+  ui::AnyElement icon = conversation_status_glyph(cx.app(), "home-glyph-" + c.id, c, look.zoomed(14));
   auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(render_space_label(c.space_id, cx));
   const std::optional<std::string> detail_text = c.last_action ? c.last_action : c.summary;
   if (detail_text)
@@ -622,7 +652,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
                            .text_color(hsla(look.c().fg_faint()))
                            .child(std::to_string(done) + "/" + std::to_string(c.steps.size())));
   }
-  return list_item(look, "home-conversation-" + c.id, ui::div().id("home-glyph-" + c.id).child(std::move(icon)),
+  return list_item(look, "home-conversation-" + c.id, std::move(icon),
                    conversation_title(c), std::move(detail), std::move(trailing))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -639,9 +669,9 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .child(render_space_label(a.space_id, cx))
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
   return list_item(look, "home-shell-" + a.pane_id,
-                   ui::div()
-                       .id("home-glyph-" + a.pane_id)
-                       .child(blocks::make_agent_status_icon(cx.app(), live_status(a.activity), look.zoomed(14))),
+                   status_glyph("home-glyph-" + a.pane_id,
+                                blocks::make_agent_status_icon(cx.app(), live_status(a.activity), look.zoomed(14)),
+                                std::nullopt, a.tool, activity_only(a.activity)),
                    a.make_display_name(), std::move(detail), {})
       .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         pcx.emit(PageEvent{page_event::OpenSpace{space, tab, std::nullopt}});

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The agent tools the host runs, by the id it names them with, and the seat keys that pick one of a
+// tool's accounts or profiles ("codex:work").
+namespace state {
+
+// The catalogue's name of a tool id ("claude" is "Claude Code", "gemini" "Gemini CLI"), compared
+// exactly; an id the catalogue does not hold is its own name.
+std::string_view tool_display_name(std::string_view tool_id);
+
+struct AgentSeat {
+  std::string tool_id;
+  std::string display_name;  // empty for an empty tool id
+  std::string seat_label;    // "Active seat" when the key names no seat
+  bool operator==(const AgentSeat&) const = default;
+};
+
+// Splits at the first ":": the tool id before it, the seat label after it (possibly empty).
+AgentSeat parse_agent_seat(std::string_view key);
+
+}  // namespace state
