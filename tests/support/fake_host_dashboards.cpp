@@ -4,6 +4,8 @@
 //   POST /api/dashboards/{id}/refresh   asks its conversation to write it again: the record with
 //                                       "refreshRequestedAt" set to now
 //   GET  /api/dashboards/{id}/page      the page's HTML as text
+//   PATCH /api/dashboards/{id}          {"title"}: renamed; the record
+//   DELETE /api/dashboards/{id}         gone from its workspace's list (its page too)
 //   POST /api/dashboards                a dashboard made from a page a conversation wrote
 //                                       ({"conversationId", "path"}), filed under the first
 //                                       workspace that has dashboards
@@ -84,6 +86,37 @@ void install_dashboard_routes(FakeHost& host, const Store& store) {
       list->as_array().push_back(made);
       return Response::json(compact(made));
     });
+  });
+  store_route(host, store, "PATCH", "/api/dashboards/{id}", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const json::Value* title = body.find("title");
+    if (!title || !title->is_string()) return Response::error(400, "a title is needed");
+    return store->edit("dashboards", json::Object{}, [&](json::Value& all) {
+      json::Value* d = find_dashboard(all, r.params.at("id"));
+      if (!d) return not_found("dashboard");
+      d->as_object().insert("title", title->as_string());
+      d->as_object().insert("updatedAt", json::Value(wall_ms()));
+      return Response::json(compact(*d));
+    });
+  });
+  store_route(host, store, "DELETE", "/api/dashboards/{id}", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    auto answer = store->edit("dashboards", json::Object{}, [&](json::Value& all) {
+      if (!all.is_object()) return not_found("dashboard");
+      for (auto& m : all.as_object())
+        if (m.value.is_array()) {
+          auto& list = m.value.as_array();
+          const auto before = list.size();
+          std::erase_if(list, [&](const json::Value& d) { return text_member(d, "id") == id; });
+          if (list.size() != before) return Response::empty();
+        }
+      return not_found("dashboard");
+    });
+    (void)store->edit("dashboard-pages", json::Object{}, [&](json::Value& pages) {
+      if (pages.is_object()) std::erase_if(pages.as_object().members(), [&](const auto& m) { return m.key == id; });
+      return Response::empty();
+    });
+    return answer;
   });
   store_route(host, store, "GET", "/api/dashboards/{id}/page", [store](const Request& r) {
     auto pages = store->get("dashboard-pages");

@@ -41,6 +41,10 @@ class PageGhost {
 
 }  // namespace
 
+ui::AnyView build_page_ghost(std::string title, ui::App& app) {
+  return ui::AnyView(app.new_view<PageGhost>([&](auto&) { return PageGhost(std::move(title)); }));
+}
+
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open) {
   std::vector<MenuEntry> entries;
   if (open)

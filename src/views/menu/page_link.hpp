@@ -23,6 +23,9 @@ struct PageDrag {
   std::string title;
 };
 
+// What follows the pointer while a page is dragged: its title in a chip.
+ui::AnyView build_page_ghost(std::string title, ui::App& app);
+
 // The right-click entries of a page link: "Open in new tab" when it can be opened, else none.
 std::vector<MenuEntry> build_page_link_menu(const PageOpenAction& open);
 

@@ -395,7 +395,12 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                     .pt(ui::rems(0.5f))
                     .pr(ui::rems(0.5f))
                     .pb(ui::rems(0.75f));
-  if (list_tab_ == 0) {
+  // Studio mode shows its own navigation and lists in place of the list tabs.
+  std::optional<StudioParts> studio;
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio) studio = render_studio(window, cx);
+  if (studio) {
+    for (auto& item : studio->items) scroll = std::move(scroll).child(std::move(item));
+  } else if (list_tab_ == 0) {
     scroll = std::move(scroll).child(SidebarRender::nav_list(*this, cx));
     for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));
     scroll = std::move(scroll).child(SidebarRender::spaces_tail(*this, cx));
@@ -413,7 +418,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .min_h(ui::px(0))
                   .flex_col()
                   .pl(ui::rems(0.75f))
-                  .child(SidebarRender::tab_bar(*this, cx))
+                  .child(studio ? std::move(studio->nav) : SidebarRender::tab_bar(*this, cx))
                   .child(std::move(scroll));
 
   auto root = ui::div()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
@@ -36,6 +37,9 @@ namespace views {
 
 namespace sidebar {
 struct UpdateNotice;
+namespace studio {
+struct StudioState;
+}
 namespace settings_nav {
 struct SettingsSearch;
 }
@@ -334,6 +338,52 @@ class Sidebar {
   // Its search field and highlight, made on the mode's first render and kept after.
   std::shared_ptr<sidebar::settings_nav::SettingsSearch>& settings_search_state() { return settings_search_; }
 
+  // ---- The studio (sidebar/studio_section.cpp, sidebar/studio_rows.cpp) ----
+  // What studio mode shows in place of the list tabs: the navigation rows, and the items of the
+  // scrolled area under them.
+  struct StudioParts {
+    ui::AnyElement nav;
+    std::vector<ui::AnyElement> items;
+  };
+  StudioParts render_studio(ui::Window& window, ui::Context<Sidebar>& cx);
+  // Loads the agent options once, to learn whether "New conversation" starts a chat.
+  void ensure_agent_options(ui::Context<Sidebar>& cx);
+  void toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx);
+  // A chat in the current space when the default agent chats, a terminal when it does not,
+  // nothing (and the agent options asked for again) while that is not known yet.
+  void start_new_conversation(ui::Window& window, ui::Context<Sidebar>& cx);
+  ui::AnyElement render_studio_dashboard_row(const records::Dashboard& dashboard, ui::Context<Sidebar>& cx);
+  ui::AnyElement render_studio_conversation_row(const records::ConversationSummary& conversation,
+                                                ui::Context<Sidebar>& cx);
+  // Built when the menu opens, so that Pin or Unpin follows the pins at that moment.
+  std::vector<menu::MenuEntry> build_studio_dashboard_menu(const records::Dashboard& dashboard,
+                                                           ui::WeakView<Sidebar> weak) const;
+  std::vector<menu::MenuEntry> build_studio_conversation_menu(const records::ConversationSummary& conversation,
+                                                              ui::WeakView<Sidebar> weak) const;
+  // The current host's id, else its first address, else the empty text.
+  std::string pins_host_key() const;
+  const std::vector<std::string>& pinned_dashboards() const;
+  const std::vector<std::string>& pinned_conversations() const;
+  // Pins or unpins under the current host, writes the whole pin file and redraws.
+  void toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx);
+  void toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx);
+  // Selects the page and opens it, or opens it in a new app tab leaving the selection as it is.
+  void select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx);
+  void open_dashboard_from_menu(const std::string& id, ui::Context<Sidebar>& cx);
+  void rename_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
+  void open_conversation_from_menu(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx);
+  void archive_conversation_from_menu(const std::string& id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The host archives the conversation; then the shared completion.
+  void archive_studio_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // "Rename dashboard" and "Delete “…”?": each reaches the host and has the dashboards fetched again.
+  void prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // Where the pins are kept; tests point them elsewhere (both files read again).
+  void set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
+  sidebar::studio::StudioState& studio_state() const;
+
   // ---- Hosts (sidebar/hosts.cpp) ----
   // The host switcher's menu at `at`: settings, one row per known host, "Add host…" and
   // "Remove host"; closes it when open.
@@ -430,6 +480,8 @@ class Sidebar {
   bool run_by_kind_ = false;
   bool run_show_own_ = false;
   std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
+  // Made on first use (the pins read then); shared so that the sidebar stays movable.
+  mutable std::shared_ptr<sidebar::studio::StudioState> studio_;
   sidebar::IconImages icon_images_;
   sidebar::StatusSnapshot status_snapshot_;
   ui::Task<> refresh_;

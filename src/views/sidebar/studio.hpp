@@ -1,0 +1,103 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "records/conversations.hpp"
+#include "records/dashboards.hpp"
+#include "records/hosts.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/colors.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/page_location.hpp"
+
+// The sidebar in studio mode: five navigation rows (Home, Conversations, Requests, Documents,
+// Progress), then the conversation area: "New conversation", the conversation search, the saved
+// dashboards, the pinned conversations and the others by the day of their last activity. Pins are
+// this client's own preference, kept per host in "dashboard-pins.json" and "pins.json".
+namespace views {
+
+class Sidebar;
+
+namespace sidebar::studio {
+
+// Whether the host's default agent tool chats, which decides what "New conversation" starts.
+enum class ChatAvailable : std::uint8_t { Undecided, Yes, No };
+
+// What the studio keeps in the sidebar: the two pin maps (loaded with the sidebar, written whole
+// on every toggle), the search field and the chat availability.
+struct StudioState {
+  std::filesystem::path dashboard_pins_path;
+  std::filesystem::path conversation_pins_path;
+  state::page_prefs::ConversationPins dashboard_pins;
+  state::page_prefs::ConversationPins conversation_pins;
+  std::optional<ui::View<ui::kit::InputState>> search;
+  ui::Subscription search_events;
+  bool search_open = false;
+  ChatAvailable chat_available = ChatAvailable::Undecided;
+  bool agent_options_loading = false;
+
+  // Both maps read from their files; a missing or malformed file reads as no pins.
+  static StudioState load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins);
+};
+
+// The navigation rows, in their order.
+enum class NavRow : std::uint8_t { Home, Conversations, Requests, Documents, Progress };
+inline constexpr std::array<std::string_view, 5> kNavRowIds = {"home", "conversations", "issues", "documents",
+                                                                "shipping"};
+
+// The row the page shown lights: documents pages light Documents, the issues and an issue
+// Requests, the pipeline Progress, the home page Home, every other page (and none) Conversations.
+NavRow active_nav_row(const std::optional<PageLocation>& shown);
+
+// The text that keys both pin maps: the host's id, else its first address, else the empty text.
+std::string host_key_of(const records::Host& host);
+
+// The newest chat conversation that is not archived and whose space is listed (on equal times the
+// later one in the list); none without one.
+std::optional<records::ConversationSummary> latest_conversation(
+    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
+
+// The conversations the studio lists: chat ones, not archived, in a listed space, in list order.
+std::vector<records::ConversationSummary> listed_chat_conversations(
+    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
+
+// The status mark of a conversation row: a waiting kind's own mark (queued or background) while
+// idle, else the activity's icon, or the done mark for an idle conversation whose steps are all
+// done and that was not seen yet.
+struct ConversationMark {
+  std::optional<records::WaitingKind> waiting;
+  std::uint8_t status = 0;  // 0 idle, 1 working, 2 blocked
+  bool finished = false;
+  bool operator==(const ConversationMark&) const = default;
+};
+ConversationMark conversation_mark(const records::ConversationSummary& conversation);
+
+// The confirmation before deleting a dashboard.
+inline constexpr std::string_view kDeleteDashboardDetail = "The saved page goes with it. The conversation it came from stays.";
+inline constexpr std::string_view kDeleteDashboardFailure = "Could not delete the dashboard";
+std::string delete_dashboard_title(std::string_view title);
+
+// One navigation row: a 28 × zoom list row "studio-" + id with the row's icon in its text colour;
+// the label is its tooltip.
+ui::Div render_nav_row(const theme::ThemeColors& colors, float zoom, std::string_view id, std::string_view icon,
+                       std::string label, bool active);
+
+// DELETE "/api/dashboards/{id}"; any 2xx answer is success, its body unread.
+core::Result<void> send_delete_dashboard(const api::client::Client& api, const std::string& dashboard_id);
+// After the delete, in the window while it and the sidebar live: the failure's notice and a
+// redraw. The dashboards counter has moved already, in the background, so that the lists fetch
+// again even when the window is gone.
+void finish_delete_dashboard(std::string_view failure_title, const core::Result<void>& outcome, ui::Window& window,
+                             ui::Context<Sidebar>& cx);
+
+}  // namespace sidebar::studio
+}  // namespace views

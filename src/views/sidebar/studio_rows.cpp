@@ -1,0 +1,290 @@
+// The studio's dashboard and conversation rows, their menus, the pins they keep, and what the
+// menus ask of the host (archive a conversation, rename or delete a dashboard).
+#include "api/client_chat.hpp"
+#include "api/client_dashboards.hpp"
+#include "remote/connection.hpp"
+#include "state/changes.hpp"
+#include "state/labels.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/studio.hpp"
+#include "views/tasks/frame.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+using menu::MenuEntry;
+using menu::MenuIcon;
+
+namespace {
+
+const std::vector<std::string> kNoPins;
+
+const std::vector<std::string>& pins_of(const state::page_prefs::ConversationPins& pins, const std::string& key) {
+  auto it = pins.hosts.find(key);
+  return it == pins.hosts.end() ? kNoPins : it->second;
+}
+
+bool pinned(const state::page_prefs::ConversationPins& pins, const std::string& key, const std::string& id) {
+  const auto& list = pins_of(pins, key);
+  return std::ranges::find(list, id) != list.end();
+}
+
+// A 14 × 14 box that keeps its size, its content centred.
+ui::Div icon_box(const Look& look) {
+  return ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center();
+}
+
+ui::Div label_box(std::string text) {
+  return ui::div().flex_1().flex_shrink().flex_basis(ui::px(0)).min_w(ui::px(0)).child(
+      blocks::render_truncated_text(std::move(text)));
+}
+
+}  // namespace
+
+// ---- Pins ----
+
+sidebar::studio::StudioState& Sidebar::studio_state() const {
+  if (!studio_)
+    studio_ = std::make_shared<sidebar::studio::StudioState>(sidebar::studio::StudioState::load(
+        state::page_prefs::dashboard_pins_path(), state::page_prefs::pins_path()));
+  return *studio_;
+}
+
+void Sidebar::set_pins_paths(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
+  studio_ = std::make_shared<sidebar::studio::StudioState>(
+      sidebar::studio::StudioState::load(std::move(dashboard_pins), std::move(conversation_pins)));
+}
+
+std::string Sidebar::pins_host_key() const {
+  if (!api_) return {};
+  return sidebar::studio::host_key_of(remote::connection::current_host(*api_));
+}
+
+const std::vector<std::string>& Sidebar::pinned_dashboards() const {
+  return pins_of(studio_state().dashboard_pins, pins_host_key());
+}
+
+const std::vector<std::string>& Sidebar::pinned_conversations() const {
+  return pins_of(studio_state().conversation_pins, pins_host_key());
+}
+
+void Sidebar::toggle_dashboard_pin(const std::string& id, ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  st.dashboard_pins.toggle_pin(pins_host_key(), id);
+  // A pin that cannot be written still holds for this run.
+  (void)st.dashboard_pins.save(st.dashboard_pins_path);
+  cx.notify();
+}
+
+void Sidebar::toggle_conversation_pin(const std::string& id, ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  st.conversation_pins.toggle_pin(pins_host_key(), id);
+  (void)st.conversation_pins.save(st.conversation_pins_path);
+  cx.notify();
+}
+
+// ---- Opening ----
+
+void Sidebar::select_and_open_page(PageLocation location, bool new_tab, ui::Context<Sidebar>& cx) {
+  if (!new_tab) shown_ = location;
+  cx.emit(SidebarEvent{sidebar_event::OpenPage{std::move(location), new_tab}});
+  cx.notify();
+}
+
+void Sidebar::open_dashboard_from_menu(const std::string& id, ui::Context<Sidebar>& cx) {
+  select_and_open_page(page_location::Dashboard{id}, false, cx);
+}
+
+void Sidebar::open_conversation_from_menu(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
+  open_space_of_record(conversation, cx);
+}
+
+// ---- Host changes ----
+
+void Sidebar::archive_conversation_from_menu(const std::string& id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  archive_studio_conversation(id, window, cx);
+}
+
+void Sidebar::archive_studio_conversation(std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([id = std::move(id)](const api::client::Client& api) { return api::client::delete_conversation(api, id); },
+                  window, cx);
+}
+
+void Sidebar::rename_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  prompt_rename_dashboard(dashboard, window, cx);
+}
+
+void Sidebar::delete_dashboard_from_menu(const records::Dashboard& dashboard, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  confirm_delete_dashboard(dashboard, window, cx);
+}
+
+void Sidebar::prompt_rename_dashboard(const records::Dashboard& dashboard, ui::Window& window, ui::Context<Sidebar>&) {
+  auto request = dialogs::PromptRequest::create(
+                     "Rename dashboard",
+                     [api = api_, id = dashboard.id](std::string text) -> core::Result<void> {
+                       auto renamed = api::client::rename_dashboard(api, id, text);
+                       // Moved either way: the list then shows the title the host keeps.
+                       state::changes::bump_topic(state::changes::Topic::dashboards);
+                       if (!renamed) return std::unexpected(std::move(renamed.error()));
+                       return {};
+                     })
+                     .with_text(dashboard.title);
+  request.submit_label = "Rename";
+  request.select_all = true;
+  dialogs::open_prompt(std::move(request), window);
+}
+
+void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::Window& window,
+                                       ui::Context<Sidebar>& cx) {
+  auto request = ConfirmRequest::create(sidebar::studio::delete_dashboard_title(dashboard.title),
+                                        sidebar::studio::kDeleteDashboardDetail, "Delete");
+  dialogs::confirm(std::move(request),
+                   [weak = cx.weak_view(), id = dashboard.id](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                       s.delete_dashboard(std::string(sidebar::studio::kDeleteDashboardFailure), id, w, scx);
+                     });
+                   },
+                   window);
+}
+
+void Sidebar::delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  tasks::start_window_task(
+      cx, window.handle(),
+      [api = api_, id = std::move(id)] {
+        auto outcome = sidebar::studio::send_delete_dashboard(api, id);
+        // Whatever the outcome, and whether or not the window is still there to hear of it.
+        state::changes::bump_topic(state::changes::Topic::dashboards);
+        return outcome;
+      },
+      [failure_title = std::move(failure_title)](Sidebar&, core::Result<void> outcome, ui::Window& w,
+                                                 ui::Context<Sidebar>& scx) {
+        sidebar::studio::finish_delete_dashboard(failure_title, outcome, w, scx);
+      })
+      .detach();
+}
+
+// ---- Rows ----
+
+ui::AnyElement Sidebar::render_studio_dashboard_row(const records::Dashboard& dashboard, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool selected = shown_ == PageLocation{page_location::Dashboard{dashboard.id}};
+  auto icon = icon_box(look);
+  if (dashboard.icon)
+    icon = std::move(icon).child(ui::div().text_size(look.px(12)).line_height(look.px(14)).child(ui::text(*dashboard.icon)));
+  else
+    icon = std::move(icon).child(blocks::make_icon("dashboard", look.zoomed(14), hsla(c.fg_subtle())));
+  auto row = blocks::build_list_row(cx.app(), "studio-dashboard." + dashboard.id);
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  row = std::move(row)
+            .child(std::move(icon))
+            .child(label_box(dashboard.title))
+            .on_click(cx.listener([id = dashboard.id](Sidebar& s, const ui::ClickEvent& e, ui::Window&,
+                                                      ui::Context<Sidebar>& scx) {
+              s.select_and_open_page(page_location::Dashboard{id}, e.modifiers().control, scx);
+            }))
+            .on_mouse_down(ui::MouseButton::Right,
+                           cx.listener([dashboard](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
+                                                   ui::Context<Sidebar>& scx) {
+                             w.stop_propagation();
+                             SidebarRender::open_menu(s, e.position, s.build_studio_dashboard_menu(dashboard, scx.weak_view()),
+                                                      w, scx);
+                           }));
+  return ui::AnyElement(std::move(row));
+}
+
+std::vector<menu::MenuEntry> Sidebar::build_studio_dashboard_menu(const records::Dashboard& dashboard,
+                                                                  ui::WeakView<Sidebar> weak) const {
+  const bool is_pinned = pinned(studio_state().dashboard_pins, pins_host_key(), dashboard.id);
+  std::vector<MenuEntry> m;
+  m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
+      [weak, id = dashboard.id](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_dashboard_from_menu(id, cx); });
+      }));
+  m.push_back(MenuEntry::item(is_pinned ? "Unpin" : "Pin").on_select([weak, id = dashboard.id](ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_dashboard_pin(id, cx); });
+  }));
+  m.push_back(MenuEntry::item("Rename").with_icon(MenuIcon::named("pencil")).on_select(
+      [weak, dashboard](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+          s.rename_dashboard_from_menu(dashboard, w, cx);
+        });
+      }));
+  m.push_back(MenuEntry::separator());
+  m.push_back(MenuEntry::item("Delete").with_icon(MenuIcon::named("trash")).as_danger().on_select(
+      [weak, dashboard](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+          s.delete_dashboard_from_menu(dashboard, w, cx);
+        });
+      }));
+  return m;
+}
+
+ui::AnyElement Sidebar::render_studio_conversation_row(const records::ConversationSummary& conversation,
+                                                       ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool selected = shown_ == PageLocation{page_location::Conversation{conversation.id}};
+  const auto mark = sidebar::studio::conversation_mark(conversation);
+  ui::AnyElement status =
+      mark.waiting ? blocks::render_agent_status_icon(cx.app(), *mark.waiting, look.zoomed(10))
+                   : blocks::make_finished_or_status_icon(cx.app(), mark.status, mark.finished, look.zoomed(10));
+  std::string label = state::labels::format_label(conversation);
+  auto row = blocks::build_list_row(cx.app(), "studio-conversation." + conversation.id);
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  row = std::move(row)
+            .child(icon_box(look).child(std::move(status)))
+            .child(label_box(label))
+            .on_click(cx.listener([conversation](Sidebar& s, const ui::ClickEvent&, ui::Window&,
+                                                 ui::Context<Sidebar>& scx) { s.open_space_of_record(conversation, scx); }))
+            .on_mouse_down(ui::MouseButton::Right,
+                           cx.listener([conversation](Sidebar& s, const ui::MouseDownEvent& e, ui::Window& w,
+                                                      ui::Context<Sidebar>& scx) {
+                             w.stop_propagation();
+                             SidebarRender::open_menu(
+                                 s, e.position, s.build_studio_conversation_menu(conversation, scx.weak_view()), w, scx);
+                           }));
+  // An archived conversation's tab is gone: nothing to drag or open in a new tab.
+  if (conversation.tab && !conversation.archived) {
+    const NavTarget target{NavTarget::Space{conversation.space_id, conversation.tab->id, std::nullopt}};
+    row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+    row = std::move(row).on_drag<menu::PageDrag>(
+        menu::PageDrag{records::saved_page::Space{conversation.space_id, conversation.tab->id, std::nullopt}, label},
+        [](const menu::PageDrag& d, ui::Point, ui::Window&, ui::App& app) { return menu::build_page_ghost(d.title, app); });
+  }
+  return ui::AnyElement(std::move(row));
+}
+
+std::vector<menu::MenuEntry> Sidebar::build_studio_conversation_menu(const records::ConversationSummary& conversation,
+                                                                     ui::WeakView<Sidebar> weak) const {
+  const bool is_pinned = pinned(studio_state().conversation_pins, pins_host_key(), conversation.id);
+  std::vector<MenuEntry> m;
+  m.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
+      [weak, conversation](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_conversation_from_menu(conversation, cx); });
+      }));
+  m.push_back(MenuEntry::item(is_pinned ? "Unpin" : "Pin").on_select(
+      [weak, id = conversation.id](ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_conversation_pin(id, cx); });
+      }));
+  m.push_back(MenuEntry::separator());
+  m.push_back(MenuEntry::item("Archive").with_icon(MenuIcon::named("archive")).as_danger().on_select(
+      [weak, id = conversation.id](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+          s.archive_conversation_from_menu(id, w, cx);
+        });
+      }));
+  return m;
+}
+
+}  // namespace views

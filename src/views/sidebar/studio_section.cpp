@@ -1,0 +1,386 @@
+// The studio mode's body of the sidebar: the navigation rows, and under them the conversation
+// area (new conversation, search, dashboards, pinned conversations, the others by day).
+#include <chrono>
+
+#include "api/client_agents.hpp"
+#include "core/text.hpp"
+#include "state/conversation_history.hpp"
+#include "state/dashboards.hpp"
+#include "state/page_prefs.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/spaces_list.hpp"
+#include "views/sidebar/studio.hpp"
+#include "views/tasks/frame.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+using sidebar::studio::ChatAvailable;
+using sidebar::studio::NavRow;
+
+namespace {
+
+constexpr std::string_view kEmptyDashboardsKey = "section.studio-dashboards.empty";
+
+ui::AnyElement empty_row(const Look& look, std::string id, std::string text) {
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .px(ui::rems(0.5f))
+                            .py(ui::rems(0.25f))
+                            .text_size(look.px(12))
+                            .text_color(hsla(look.c().fg_faint()))
+                            .child(ui::text(std::move(text))));
+}
+
+// Every space the sidebar lists: the current workspace's, or every workspace's in the
+// all-workspaces view.
+std::vector<std::string> listed_space_ids(const Sidebar& s) {
+  std::vector<std::string> out;
+  std::function<void(const records::SpaceSummary&)> add = [&](const records::SpaceSummary& space) {
+    out.push_back(space.id);
+    for (const auto& child : space.children) add(child);
+  };
+  auto add_listing = [&](const records::SpaceListing& listing) {
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces) add(space);
+    for (const auto& space : listing.ungrouped) add(space);
+  };
+  if (s.listing()) add_listing(*s.listing());
+  if (s.all_workspaces())
+    for (const auto& [workspace, listing] : s.workspace_listings()) add_listing(listing);
+  return out;
+}
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// A collapsible section of the conversation area: its header folds it, and its plus button offers
+// a new conversation. With `open_key` the section stays closed until the user opens it.
+ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::string& title,
+                              std::vector<ui::AnyElement> rows, std::optional<std::string> open_key,
+                              ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string fold = sidebar::section_fold_key(key);
+  const bool open = open_key ? s.is_folder_open(*open_key) : !s.is_key_collapsed(fold);
+  auto header = ui::div()
+                    .id(fold)
+                    .flex_1()
+                    .min_w(ui::px(0))
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(4))
+                    .h_full()
+                    .px(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_faint()))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
+                    .child(blocks::render_truncated_text(title))
+                    .child(blocks::make_caret_icon(cx.app(), open))
+                    .on_click(cx.listener([fold, open_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                           ui::Context<Sidebar>& scx) {
+                      if (open_key) sb.toggle_open_folder(*open_key, scx);
+                      else sb.toggle_collapse_key(fold, scx);
+                    }));
+  const std::string group = "section-header-" + key;
+  auto bounds = std::make_shared<ui::Bounds>();
+  auto create_box =
+      ui::div()
+          .id("create-in-" + key)
+          .relative()
+          .flex_none()
+          .size(look.px(24))
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded_full()
+          .cursor_pointer()
+          .opacity(0)
+          .group_hover(group, ui::HoverStyle().opacity(1))
+          .hover(ui::HoverStyle().bg(hsla(c.hover())))
+          .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
+          .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+          .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+            w.stop_propagation();
+            const float z = theme::ui_zoom_factor(scx.app());
+            std::vector<menu::MenuEntry> m;
+            m.push_back(menu::MenuEntry::item("New conversation")
+                            .with_icon(menu::MenuIcon::named("plus"))
+                            .on_select([weak = scx.weak_view()](ui::Window& win, ui::App& app) {
+                              (void)weak.update_in(app, win, [&](Sidebar& s2, ui::Context<Sidebar>& c2) {
+                                s2.start_new_conversation(win, c2);
+                              });
+                            }));
+            SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, std::move(m), w, scx);
+          }));
+  auto row = ui::div()
+                 .id("section-row-" + key)
+                 .group(group)
+                 .relative()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .pr(ui::rems(0.25f))
+                 .child(std::move(header))
+                 .child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "New conversation"));
+  auto out = ui::div().id("studio-section-" + key).flex_col().mt(ui::rems(1)).child(std::move(row));
+  if (!open) return ui::AnyElement(std::move(out));
+  auto col = ui::div().flex_col().gap(look.px(1));
+  for (auto& r : rows) col = std::move(col).child(std::move(r));
+  return ui::AnyElement(std::move(out).child(std::move(col)));
+}
+
+}  // namespace
+
+void Sidebar::ensure_agent_options(ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  if (st.chat_available != ChatAvailable::Undecided || st.agent_options_loading) return;
+  st.agent_options_loading = true;
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::get_agent_options(api); },
+      [](Sidebar& s, core::Result<records::AgentOptionsCatalog> catalog, ui::Context<Sidebar>& scx) {
+        // A failed load stays undecided; "New conversation" asks again.
+        if (!catalog) return;
+        bool chats = false;
+        for (const auto& p : catalog->providers)
+          if (p.tool == catalog->default_tool && p.chat) chats = true;
+        s.studio_state().chat_available = chats ? ChatAvailable::Yes : ChatAvailable::No;
+        scx.notify();
+      })
+      .detach();
+}
+
+void Sidebar::start_new_conversation(ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  if (st.chat_available == ChatAvailable::Undecided) {
+    st.agent_options_loading = false;
+    ensure_agent_options(cx);
+    return;
+  }
+  std::optional<json::Value> launch;
+  if (st.chat_available == ChatAvailable::Yes) {
+    json::Object o;
+    o.insert("mode", "chat");
+    launch = json::Value(std::move(o));
+  }
+  start_tab_in_space(std::nullopt, std::move(launch), std::nullopt, true, window, cx);
+}
+
+void Sidebar::toggle_studio_search(ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto& st = studio_state();
+  if (!st.search) {
+    st.search = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+      ui::kit::InputState input;
+      input.placeholder("Search conversations");
+      return input;
+    });
+    st.search_events = cx.template subscribe<ui::kit::InputChangeEvent>(
+        *st.search, [](Sidebar&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+                       ui::Context<Sidebar>& scx) { scx.notify(); });
+  }
+  st.search_open = !st.search_open;
+  if (st.search_open) {
+    cx.app().update_in(*st.search, &window,
+                       [&](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.focus(window, icx); });
+  } else {
+    // Closed, the search filters nothing.
+    cx.app().update_in(*st.search, &window,
+                       [](ui::kit::InputState& input, ui::Context<ui::kit::InputState>& icx) { input.set_text("", icx); });
+  }
+  cx.notify();
+}
+
+Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& cx) {
+  ensure_agent_options(cx);
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto& st = studio_state();
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const NavRow active = sidebar::studio::active_nav_row(shown_);
+  const auto listed = listed_space_ids(*this);
+  const auto latest = sidebar::studio::latest_conversation(conversations_, listed);
+
+  // ---- Navigation rows ----
+  auto nav_row = [&](NavRow which, std::string_view icon, std::string label, std::optional<NavTarget> target,
+                     std::function<void(Sidebar&, bool, ui::Context<Sidebar>&)> open) {
+    const auto id = sidebar::studio::kNavRowIds[static_cast<std::size_t>(which)];
+    auto row = sidebar::studio::render_nav_row(c, look.z, id, icon, label, which == active)
+                   .on_click(cx.listener([open = std::move(open)](Sidebar& sb, const ui::ClickEvent& e, ui::Window&,
+                                                                  ui::Context<Sidebar>& scx) {
+                     open(sb, e.modifiers().control, scx);
+                   }));
+    if (target) {
+      row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
+      row = std::move(row).on_mouse_down(
+          ui::MouseButton::Right, cx.listener([t = *target](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                            ui::Context<Sidebar>& scx) {
+            w.stop_propagation();
+            SidebarRender::open_menu(sb, e.position, sidebar::build_open_in_new_tab_menu(t, scx.weak_view()), w, scx);
+          }));
+    }
+    return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "studio-" + std::string(id), std::move(label)));
+  };
+  auto page = [](PageLocation location) {
+    return [location](Sidebar& sb, bool new_tab, ui::Context<Sidebar>& scx) {
+      sb.select_and_open_page(location, new_tab, scx);
+    };
+  };
+  auto page_target = [](PageLocation location) { return std::optional(NavTarget{NavTarget::Page{std::move(location)}}); };
+
+  const PageLocation conversations_page = page_location::List{ListingKind::conversations};
+  std::optional<NavTarget> conversations_target;
+  std::function<void(Sidebar&, bool, ui::Context<Sidebar>&)> open_conversations;
+  if (latest) {
+    if (latest->tab) conversations_target = NavTarget{NavTarget::Space{latest->space_id, latest->tab->id, std::nullopt}};
+    open_conversations = [conversation = *latest](Sidebar& sb, bool, ui::Context<Sidebar>& scx) {
+      sb.open_space_of_record(conversation, scx);
+    };
+  } else {
+    conversations_target = page_target(conversations_page);
+    open_conversations = page(conversations_page);
+  }
+  const PageLocation issues_page = page_location::Issues{"active"};
+  const PageLocation documents_page = page_location::List{ListingKind::documents};
+  auto nav = ui::div()
+                 .id("studio-nav")
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .mr(ui::rems(0.75f))
+                 .p(look.px(2))
+                 .gap(ui::rems(0.25f))
+                 .rounded(look.px(8))
+                 .bg(hsla(c.control()))
+                 .child(nav_row(NavRow::Home, "home", "Home", page_target(page_location::Home{}), page(page_location::Home{})))
+                 .child(nav_row(NavRow::Conversations, "comment", "Conversations", conversations_target,
+                                std::move(open_conversations)))
+                 .child(nav_row(NavRow::Requests, "issues", studio ? "Requests" : "Issues", page_target(issues_page),
+                                page(issues_page)))
+                 .child(nav_row(NavRow::Documents, "brain", "Documents", page_target(documents_page), page(documents_page)));
+  if (!all_workspaces_)
+    nav = std::move(nav).child(nav_row(NavRow::Progress, "pipeline", studio ? "Progress" : "Shipping",
+                                       page_target(page_location::Pipeline{}), page(page_location::Pipeline{})));
+
+  StudioParts out{ui::AnyElement(std::move(nav)), {}};
+
+  // ---- The documents tree, while the Documents row is lit ----
+  if (active == NavRow::Documents) {
+    out.items.push_back(studio_section(*this, "documents", "Documents", {}, std::nullopt, cx));
+    out.items.push_back(ui::AnyElement(ui::div().id("studio-documents-tail").flex_1().min_h(look.px(24))));
+    return out;
+  }
+
+  // ---- Header: new conversation and the search ----
+  auto new_row = blocks::build_list_row(cx.app(), "studio-new")
+                     .flex_1()
+                     .min_w(ui::px(0))
+                     .child(blocks::make_icon("plus", look.zoomed(14), hsla(c.fg_subtle())))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text("New conversation")))
+                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                       sb.start_new_conversation(w, scx);
+                     }));
+  if (st.chat_available == ChatAvailable::Undecided) new_row = std::move(new_row).opacity(0.6f);
+  auto search_button = ui::div()
+                           .id("studio-search")
+                           .relative()
+                           .flex_none()
+                           .size(look.px(28))
+                           .flex_row()
+                           .items_center()
+                           .justify_center()
+                           .rounded(look.px(6))
+                           .cursor_pointer()
+                           .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                           .child(blocks::make_icon("search", look.zoomed(14), hsla(c.fg_subtle())))
+                           .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                    ui::Context<Sidebar>& scx) { sb.toggle_studio_search(w, scx); }));
+  if (st.search_open) search_button = std::move(search_button).bg(hsla(c.hover()));
+  auto head = ui::div()
+                  .id("studio-head")
+                  .flex_col()
+                  .gap(look.px(4))
+                  .child(ui::div()
+                             .flex_row()
+                             .items_center()
+                             .gap(look.px(4))
+                             .child(std::move(new_row))
+                             .child(blocks::with_text_tooltip(std::move(search_button), "studio-search",
+                                                              "Search conversations")));
+  if (st.search_open && st.search) {
+    auto field = ui::div()
+                     .id("studio-search-field")
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.5f))
+                     .h(look.px(28))
+                     .rounded(look.px(6))
+                     .border_1()
+                     .border_color(hsla(c.line()))
+                     .bg(hsla(c.panel()))
+                     .px(ui::rems(0.5f))
+                     .capture_key_down(cx.listener([](Sidebar& sb, const ui::KeyDownEvent& e, ui::Window& w,
+                                                      ui::Context<Sidebar>& scx) {
+                       if (e.keystroke.key != "escape") return;
+                       w.stop_propagation();
+                       sb.toggle_studio_search(w, scx);
+                     }))
+                     .child(blocks::make_icon("search", look.zoomed(12), hsla(c.fg_faint())))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).child(
+                         ui::kit::text_input(*st.search).id("studio-search-input").appearance(false)));
+    head = std::move(head).child(std::move(field));
+  }
+  out.items.push_back(ui::AnyElement(std::move(head)));
+
+  // ---- The lists ----
+  std::string query;
+  if (st.search_open && st.search) query = std::string(core::trim(st.search->read(cx.app()).text()));
+  const std::int64_t now = now_ms();
+  namespace ch = state::conversation_history;
+  const std::array<std::int64_t, 3> day_starts = {ch::compute_day_start(now, 0), ch::compute_day_start(now, 1),
+                                                  ch::compute_day_start(now, 6)};
+  const auto history =
+      ch::group_conversations(sidebar::studio::listed_chat_conversations(conversations_, listed), pinned_conversations(),
+                              query, day_starts);
+  const auto& loaded = dashboards();
+  static const std::vector<records::Dashboard> kNone;
+  const auto boards =
+      state::dashboards::filter_and_order(loaded ? *loaded : kNone, pinned_dashboards(), query, loaded.has_value());
+  if (boards.show_section) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto& d : boards.shown) rows.push_back(render_studio_dashboard_row(d, cx));
+    std::optional<std::string> open_key;
+    if (boards.shown.empty()) {
+      rows.push_back(empty_row(look, "studio-dashboards-empty", "Ask in a conversation for a dashboard and save it here"));
+      open_key = std::string(kEmptyDashboardsKey);
+    }
+    out.items.push_back(studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), open_key, cx));
+  }
+  if (!history.pinned.empty()) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto& conversation : history.pinned) rows.push_back(render_studio_conversation_row(conversation, cx));
+    out.items.push_back(studio_section(*this, "studio-pinned", "Pinned", std::move(rows), std::nullopt, cx));
+  }
+  for (const auto& [group, conversations] : history.groups) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto& conversation : conversations) rows.push_back(render_studio_conversation_row(conversation, cx));
+    const auto i = static_cast<std::size_t>(group);
+    out.items.push_back(studio_section(*this, std::string(ch::kGroupIds[i]), std::string(ch::kGroupLabels[i]),
+                                       std::move(rows), std::nullopt, cx));
+  }
+  if (history.pinned.empty() && history.groups.empty() && boards.shown.empty())
+    out.items.push_back(empty_row(look, "studio-empty", query.empty() ? "No conversations yet." : "No conversation matches."));
+  return out;
+}
+
+}  // namespace views

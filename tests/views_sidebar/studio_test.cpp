@@ -1,0 +1,420 @@
+// The sidebar in studio mode: its navigation rows, dashboards and chat conversations by day, the
+// pins kept per host in their two files, the rows' menus, and what the menus ask of the host.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+
+#include "core/fs.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/studio.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::Sidebar;
+namespace studio = views::sidebar::studio;
+namespace fs = std::filesystem;
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// Chat conversations in the listed space a minute, a day and a month ago; beside them a terminal
+// conversation, an archived chat and a chat in a space the sidebar does not list.
+std::string seed(std::int64_t now) {
+  const auto ago = [&](std::int64_t ms) { return std::to_string(now - ms); };
+  const std::string day = std::to_string(86'400'000);
+  auto conversation = [&](std::string id, std::string mode, std::string space, std::string title, std::string activity,
+                          std::string steps, bool seen, std::string last, std::string extra) {
+    return R"({"id": ")" + id + R"(", "seat": "claude", "agentSessionId": "sess-)" + id + R"(", "mode": ")" + mode +
+           R"(", "spaceId": ")" + space + R"(", "title": ")" + title + R"(", "activity": ")" + activity +
+           R"(", "steps": )" + steps + R"(, "seen": )" + (seen ? "true" : "false") +
+           R"(, "terminalOpen": false, "lastActivityAt": )" + last + extra + "}";
+  };
+  const std::string done = R"([{"text": "Read", "done": true}, {"text": "Write", "done": true}])";
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "notes", "path": "/home/dana/notes", "tabCount": 2, "customIcon": false,
+     "children": [], "agents": {"working": 1, "idle": 1, "blocked": 0}}]}},
+  "dashboards": {"w1": [
+    {"id": "d1", "workspaceId": "w1", "title": "Release health", "createdAt": )" + ago(3 * 86'400'000LL) +
+         R"(, "updatedAt": 1},
+    {"id": "d/2 x", "workspaceId": "w1", "title": "Flaky \u201ctests\u201d this week", "icon": "\u2605", "createdAt": )" +
+         ago(86'400'000LL) + R"(, "updatedAt": 1}]},
+  "agent-options": {"providers": [{"tool": "claude", "name": "Claude", "available": true, "models": [], "efforts": [],
+                                   "chat": {"modes": []}}], "seats": [], "defaultTool": "claude"},
+  "conversations": [)" +
+         conversation("c1", "chat", "s1", "Plan the garden", "idle", done, false, ago(60'000),
+                      R"(, "tab": {"id": "t1", "number": 1, "label": "garden plan", "labelSource": "name", "pane": 1})") +
+         ",\n" + conversation("c2", "chat", "s1", "Summarise the budget", "working", done, true, ago(86'400'000LL + 60'000), "") +
+         ",\n" + conversation("c3", "chat", "s1", "Letters to the council", "idle", "[]", false, ago(40 * 86'400'000LL), "") +
+         ",\n" + conversation("c4", "terminal", "s1", "A terminal session", "idle", "[]", true, ago(1000), "") +
+         ",\n" + conversation("c5", "chat", "s1", "Old archived chat", "idle", "[]", true, ago(2000), R"(, "archived": true)") +
+         ",\n" + conversation("c6", "chat", "gone", "In a space not listed", "idle", "[]", true, ago(3000), "") + R"(]
+})";
+}
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "StudioListener";
+  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
+    sub_ = cx.template subscribe<views::SidebarEvent>(
+        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
+          l.events.push_back(e);
+        });
+  }
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::SidebarEvent> events;
+
+ private:
+  ui::Subscription sub_;
+};
+
+class StudioSidebar : public ::testing::Test {
+ protected:
+  StudioSidebar() {
+    was_ = state::page_prefs::exchange_app_mode(records::AppMode::Studio);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::path(VASDEL_BINARY_DIR) / "views-sidebar-studio" / info->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  ~StudioSidebar() override { (void)state::page_prefs::exchange_app_mode(was_); }
+
+  void open(const std::string& seed_text, std::function<void()> before = {}) {
+    EXPECT_TRUE(h.host.seed(seed_text));
+    if (before) before();
+    view = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      Sidebar s(views::host_api(h.app()), std::string("w1"), false, cx);
+      s.set_pins_paths(dir / "dashboard-pins.json", dir / "pins.json");
+      s.set_sections_path(dir / "sections.json");
+      return s;
+    });
+    // The window's root container draws the prompts and notices above the sidebar.
+    window.emplace(h.t.open_any({280, 720}, [&](ui::Window& win, ui::App& app) {
+      root = ui::kit::make_root(win, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    }));
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return sidebar().has_listing() && sidebar().dashboards().has_value() && !sidebar().conversations().empty();
+    }));
+    settle();
+  }
+
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  void settle() {
+    h.t.run_for(100ms);
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  void right_click(const std::string& id) {
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), ui::MouseButton::Right);
+    settle();
+  }
+  void click_text(const std::string& text) {
+    auto found = w().find_text(text);
+    ASSERT_TRUE(found) << text;
+    w().click(found->bounds.center());
+    settle();
+  }
+  std::string file(const std::string& name) {
+    std::ifstream in(dir / name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  std::string host_key() { return h.host.options().id; }
+  // The element ids under the section, in their order of drawing.
+  bool in_section(const std::string& section, const std::string& row) {
+    auto s = w().bounds("studio-section-" + section);
+    auto r = w().bounds(row);
+    return s && r && s->contains(r->center());
+  }
+
+  views_test::ViewHarness h;
+  fs::path dir;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+
+ private:
+  records::AppMode was_ = records::AppMode::Dev;
+};
+
+TEST_F(StudioSidebar, ListsDashboardsAndChatConversationsByDayInPlaceOfTheListTabs) {
+  open(seed(wall_ms()));
+  for (const char* id : {"studio-home", "studio-conversations", "studio-issues", "studio-documents", "studio-shipping",
+                         "studio-new", "studio-search"})
+    EXPECT_TRUE(shows(id)) << id;
+  EXPECT_FALSE(shows("sidebar-tabs"));
+  // Newest dashboard first; the one with an icon text shows it.
+  auto d1 = w().bounds("studio-dashboard.d1");
+  auto d2 = w().bounds("studio-dashboard.d/2 x");
+  ASSERT_TRUE(d1 && d2);
+  EXPECT_LT(d2->top(), d1->top());
+  EXPECT_TRUE(w().find_text("\u2605"));
+  EXPECT_TRUE(in_section("studio-today", "studio-conversation.c1"));
+  EXPECT_TRUE(in_section("studio-yesterday", "studio-conversation.c2"));
+  EXPECT_TRUE(in_section("studio-older", "studio-conversation.c3"));
+  EXPECT_TRUE(w().find_text("garden plan"));  // the tab's own name labels the row
+  for (const char* id : {"c4", "c5", "c6"}) EXPECT_FALSE(shows(std::string("studio-conversation.") + id)) << id;
+  EXPECT_FALSE(shows("studio-empty"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-dark.png");
+  theme::ThemeSetting light;
+  light.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), light, false);
+  settle();
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-light.png");
+
+  // A row opens what it stands for: the dashboard's page (selected), the conversation's space at its tab.
+  const auto& events = listener.read(h.app()).events;
+  w().click(d1->center());
+  settle();
+  ASSERT_EQ(events.size(), 1u);
+  const auto* page = std::get_if<views::sidebar_event::OpenPage>(&events[0].event);
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->location, views::PageLocation{views::page_location::Dashboard{"d1"}});
+  EXPECT_FALSE(page->new_tab);
+  EXPECT_EQ(sidebar().shown_location(), std::optional(views::PageLocation{views::page_location::Dashboard{"d1"}}));
+  w().click(w().bounds("studio-conversation.c1")->center());
+  settle();
+  ASSERT_EQ(events.size(), 2u);
+  const auto* space = std::get_if<views::sidebar_event::OpenSpace>(&events[1].event);
+  ASSERT_TRUE(space);
+  EXPECT_EQ(space->space, "s1");
+  EXPECT_EQ(space->tab, std::optional<std::string>("t1"));
+  EXPECT_EQ(space->conversation, std::optional<std::string>("c1"));
+  // The Conversations row opens the newest listed chat.
+  w().click(w().bounds("studio-conversations")->center());
+  settle();
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(std::get<views::sidebar_event::OpenSpace>(events[2].event).conversation,
+            std::optional<std::string>("c1"));
+}
+
+TEST_F(StudioSidebar, PinsAreKeptPerHostAndTheMenuSaysPinOrUnpinWhenItOpens) {
+  // Another host's pins sit in the same file and stay there.
+  core::write_atomic(dir / "dashboard-pins.json", R"({"hosts": {"other-host": ["d1"]}})").value();
+  open(seed(wall_ms()));
+  right_click("studio-dashboard.d1");
+  EXPECT_TRUE(w().find_text("Pin"));
+  EXPECT_FALSE(w().find_text("Unpin"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-dashboard-menu.png");
+  click_text("Pin");
+  EXPECT_EQ(sidebar().pinned_dashboards(), std::vector<std::string>{"d1"});
+  EXPECT_EQ(state::page_prefs::ConversationPins::load(dir / "dashboard-pins.json").hosts,
+            (std::map<std::string, std::vector<std::string>>{{"other-host", {"d1"}}, {host_key(), {"d1"}}}));
+  // Pinned, the older dashboard moves ahead of the newer one.
+  EXPECT_LT(w().bounds("studio-dashboard.d1")->top(), w().bounds("studio-dashboard.d/2 x")->top());
+  right_click("studio-dashboard.d1");
+  click_text("Unpin");
+  // Unpinning the host's last pin drops its key.
+  EXPECT_EQ(state::page_prefs::ConversationPins::load(dir / "dashboard-pins.json").hosts,
+            (std::map<std::string, std::vector<std::string>>{{"other-host", {"d1"}}}));
+
+  // Pin, unpin, pin: once, at the end; a pinned conversation shows under "Pinned" only.
+  for (const char* id : {"c3", "c1", "c3", "c3"}) {
+    right_click(std::string("studio-conversation.") + id);
+    click_text(sidebar().pinned_conversations().end() !=
+                       std::ranges::find(sidebar().pinned_conversations(), std::string(id))
+                   ? "Unpin"
+                   : "Pin");
+  }
+  EXPECT_EQ(sidebar().pinned_conversations(), (std::vector<std::string>{"c1", "c3"}));
+  EXPECT_NE(file("pins.json").find("\"" + host_key() + "\": [\n      \"c1\",\n      \"c3\"\n    ]"), std::string::npos)
+      << file("pins.json");
+  EXPECT_TRUE(in_section("studio-pinned", "studio-conversation.c1"));
+  EXPECT_FALSE(shows("studio-section-studio-today"));
+  EXPECT_FALSE(in_section("studio-older", "studio-conversation.c3"));
+}
+
+TEST_F(StudioSidebar, AMalformedPinFileReadsAsNoPins) {
+  const std::pair<const char*, const char*> files[] = {
+      {"not json", "{\"hosts\": {\"x\": [\"c1\"]}"},
+      {"no hosts", "{\"pinned\": [\"c1\"]}"},
+      {"hosts not an object", "{\"hosts\": [\"c1\"]}"},
+  };
+  for (const auto& [name, text] : files) {
+    core::write_atomic(dir / "pins.json", text).value();
+    auto state = studio::StudioState::load(dir / "none.json", dir / "pins.json");
+    EXPECT_TRUE(state.conversation_pins.hosts.empty()) << name;
+    EXPECT_TRUE(state.dashboard_pins.hosts.empty()) << name;
+  }
+}
+
+TEST_F(StudioSidebar, ArchiveGoesThroughTheHostAndAFailureShowsNotSaved) {
+  open(seed(wall_ms()));
+  // An archived conversation is neither dragged nor opened by the middle button; listed, it is.
+  right_click("studio-conversation.c2");
+  EXPECT_TRUE(w().find_text("Open"));
+  click_text("Archive");
+  ASSERT_TRUE(h.run_until([&] { return !shows("studio-conversation.c2"); }));
+  EXPECT_NE(h.host.records_text("conversations")->find(R"("id":"c2")"), std::string::npos);
+  EXPECT_EQ(h.requests_to("DELETE /api/conversations/c2"), 1u);
+
+  h.host.route("DELETE", "/api/conversations/{id}", [](auto&) { return test_support::Response::error(409, "disk full"); });
+  right_click("studio-conversation.c3");
+  click_text("Archive");
+  auto& r = root->read(h.app());
+  ASSERT_TRUE(h.run_until([&] { return !r.notifications().empty(); }));
+  EXPECT_EQ(r.notifications()[0].message, "Not saved: disk full");
+  settle();
+  EXPECT_TRUE(shows("studio-conversation.c3"));
+}
+
+TEST_F(StudioSidebar, DashboardsAreRenamedAndDeletedThroughTheHost) {
+  open(seed(wall_ms()));
+  right_click("studio-dashboard.d1");
+  click_text("Rename");
+  ASSERT_TRUE(shows("prompt-input"));
+  EXPECT_TRUE(w().find_text("Rename dashboard"));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-rename.png");
+  w().type("Garden budget");  // the whole old title was selected
+  ASSERT_TRUE(w().click("prompt-submit"));
+  ASSERT_TRUE(h.run_until([&] { return w().find_text("Garden budget").has_value() && shows("studio-dashboard.d1"); }));
+  EXPECT_NE(h.host.records_text("dashboards")->find("Garden budget"), std::string::npos);
+
+  // The id travels percent-encoded; the title keeps its own quotes.
+  right_click("studio-dashboard.d/2 x");
+  click_text("Delete");
+  EXPECT_TRUE(w().find_text("Delete \u201c" "Flaky \u201ctests\u201d this week" "\u201d?"));
+  EXPECT_TRUE(w().find_text(std::string(studio::kDeleteDashboardDetail)));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-delete.png");
+  ASSERT_TRUE(w().click("confirm-ok"));
+  ASSERT_TRUE(h.run_until([&] { return !shows("studio-dashboard.d/2 x"); }));
+  EXPECT_EQ(h.requests_to("DELETE /api/dashboards/d%2F2%20x"), 1u);
+
+  h.host.route("DELETE", "/api/dashboards/{id}", [](auto&) { return test_support::Response::error(409, "in use"); });
+  right_click("studio-dashboard.d1");
+  click_text("Delete");
+  ASSERT_TRUE(w().click("confirm-ok"));
+  auto& r = root->read(h.app());
+  ASSERT_TRUE(h.run_until([&] { return !r.notifications().empty(); }));
+  EXPECT_EQ(r.notifications()[0].message, "Could not delete the dashboard: in use");
+  EXPECT_TRUE(shows("studio-dashboard.d1"));
+}
+
+TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedAndSearchFilters) {
+  const auto now = wall_ms();
+  open(seed(now), [&] {
+    // No dashboards yet (the host answers 404) and only the one chat.
+    h.host.route("GET", "/api/dashboards", [](auto&) { return test_support::Response::error(404, "none"); });
+  });
+  EXPECT_TRUE(shows("studio-section-studio-dashboards"));
+  EXPECT_FALSE(shows("studio-dashboards-empty"));
+  w().click(w().bounds("section.studio-dashboards")->center());
+  settle();
+  EXPECT_TRUE(shows("studio-dashboards-empty"));
+
+  // The search: a query that matches one conversation, then one that matches none.
+  ASSERT_TRUE(w().click("studio-search"));
+  settle();
+  ASSERT_TRUE(shows("studio-search-field"));
+  w().type("grdn");
+  settle();
+  EXPECT_TRUE(shows("studio-conversation.c1"));
+  EXPECT_FALSE(shows("studio-conversation.c2"));
+  EXPECT_FALSE(shows("studio-section-studio-dashboards"));  // hidden while searching with none
+  w().type("zzz");
+  settle();
+  EXPECT_TRUE(w().find_text("No conversation matches."));
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-studio-search.png");
+  w().key("escape");
+  settle();
+  EXPECT_FALSE(shows("studio-search-field"));
+  EXPECT_TRUE(shows("studio-conversation.c2"));
+}
+
+TEST(StudioRules, PureChoices) {
+  using records::AgentActivity;
+  using records::WaitingKind;
+  struct MarkCase {
+    const char* name;
+    AgentActivity activity;
+    std::optional<WaitingKind> waiting;
+    std::vector<bool> steps;
+    bool seen;
+    studio::ConversationMark mark;
+  };
+  const MarkCase marks[] = {
+      {"working with every step done", AgentActivity::Working, {}, {true, true}, false, {{}, 1, false}},
+      {"idle, all done, unseen", AgentActivity::Idle, {}, {true, true}, false, {{}, 0, true}},
+      {"idle, all done, seen", AgentActivity::Idle, {}, {true}, true, {{}, 0, false}},
+      {"idle without steps", AgentActivity::Idle, {}, {}, false, {{}, 0, false}},
+      {"idle, a step open", AgentActivity::Idle, {}, {true, false}, false, {{}, 0, false}},
+      {"queued", AgentActivity::Idle, WaitingKind::Queued, {true}, false, {WaitingKind::Queued, 0, false}},
+      {"background", AgentActivity::Idle, WaitingKind::Background, {}, false, {WaitingKind::Background, 0, false}},
+      {"other waiting", AgentActivity::Blocked, WaitingKind::Other, {}, false, {{}, 2, false}},
+      {"queued but working", AgentActivity::Working, WaitingKind::Queued, {}, false, {{}, 1, false}},
+  };
+  for (const auto& m : marks) {
+    records::ConversationSummary c;
+    c.activity = m.activity;
+    if (m.waiting) {
+      c.waiting.emplace();
+      c.waiting->kind = *m.waiting;
+    }
+    for (bool done : m.steps) c.steps.push_back(records::ConversationStep{"", done, false});
+    c.seen = m.seen;
+    EXPECT_EQ(studio::conversation_mark(c), m.mark) << m.name;
+  }
+
+  namespace pl = views::page_location;
+  using studio::NavRow;
+  const std::pair<std::optional<views::PageLocation>, NavRow> rows[] = {
+      {std::nullopt, NavRow::Conversations},
+      {pl::Home{}, NavRow::Home},
+      {pl::Issues{"active"}, NavRow::Requests},
+      {pl::Issue{"i1"}, NavRow::Requests},
+      {pl::Pipeline{}, NavRow::Progress},
+      {pl::Graph{}, NavRow::Documents},
+      {pl::Document{"x"}, NavRow::Documents},
+      {pl::Folder{"f"}, NavRow::Documents},
+      {pl::List{views::ListingKind::documents}, NavRow::Documents},
+      {pl::List{views::ListingKind::agents}, NavRow::Conversations},
+      {pl::Dashboard{"d1"}, NavRow::Conversations},
+      {pl::Space{"s1"}, NavRow::Conversations},
+  };
+  for (const auto& [shown, row] : rows) EXPECT_EQ(studio::active_nav_row(shown), row);
+
+  records::Host host;
+  EXPECT_EQ(studio::host_key_of(host), "");
+  host.urls = {"", "http://b"};
+  EXPECT_EQ(studio::host_key_of(host), "");  // the first address, even empty
+  host.urls = {"http://a", "http://b"};
+  EXPECT_EQ(studio::host_key_of(host), "http://a");
+  host.id = "h1";
+  EXPECT_EQ(studio::host_key_of(host), "h1");
+
+  // The newest listed chat wins; on equal times the later one; none without one.
+  auto chat = [](std::string id, std::string space, std::int64_t at) {
+    records::ConversationSummary c;
+    c.id = std::move(id);
+    c.space_id = std::move(space);
+    c.mode = records::ConversationMode::Chat;
+    c.last_activity_at = at;
+    return c;
+  };
+  std::vector<records::ConversationSummary> list = {chat("a", "s1", 5), chat("b", "s1", 5), chat("c", "gone", 9)};
+  EXPECT_EQ(studio::latest_conversation(list, {"s1"})->id, "b");
+  list[1].archived = true;
+  EXPECT_EQ(studio::latest_conversation(list, {"s1"})->id, "a");
+  EXPECT_FALSE(studio::latest_conversation(list, {"s2"}));
+}
+
+}  // namespace
