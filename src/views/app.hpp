@@ -16,6 +16,7 @@
 #include "state/history.hpp"
 #include "state/session.hpp"
 #include "ui/ui.hpp"
+#include "views/app_tabs/rename.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/page_builders.hpp"
 #include "views/page_event.hpp"
@@ -168,6 +169,13 @@ class VasdelApp {
   void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
   void close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
   std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
+  // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.
+  void begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
+  void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
+  std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
 
   // Session files are written in the background; this waits until none is being written.
   static void wait_for_session_writes();
@@ -235,6 +243,7 @@ class VasdelApp {
   std::optional<std::size_t> tab_drop_index_;
   ui::ScrollHandle tab_strip_scroll_;
   std::shared_ptr<ui::Bounds> tab_plus_box_ = std::make_shared<ui::Bounds>();
+  std::optional<app_tabs::TabRename> tab_rename_;
 
   std::optional<ui::View<palette::Palette>> palette_;
   ui::Subscription palette_subscription_;

@@ -10,6 +10,7 @@
 #include "views/host_session.hpp"
 #include "views/page_builders.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
@@ -230,7 +231,9 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
   const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
                                               kind == PageKind::FreeTerminal);
   if (repoint) {
-    if (auto empty = page_.view.downcast<pages::EmptyPage>()) {
+    const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
+    auto empty = page_.view.downcast<pages::EmptyPage>();
+    if (empty && !(app_settings && pages::app_settings::draws_section(app_settings->section))) {
       empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
       page_.location = location;
       sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });

@@ -4,6 +4,7 @@
 #include "state/home_prefs.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/host_session.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
@@ -26,6 +27,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
       return std::nullopt;
     case PageKind::Workbench: return workbench::build_workbench_page(request, app);
     case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
+    case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
     case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
     default:

@@ -1007,6 +1007,51 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
 
 namespace {
 
+TEST_F(WorkbenchScreen, TheRestartButtonAsksAboutABusyAgentAndRestartsAnIdleOneAtOnce) {
+  struct Case {
+    const char* name;
+    records::AgentActivity activity;
+    const char* detail;  // none: no question
+  };
+  const Case cases[] = {
+      {"working", records::AgentActivity::Working,
+       "The agent is working. Restarting stops what it is doing and drops any pending prompt."},
+      {"waiting", records::AgentActivity::Blocked,
+       "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."},
+      {"idle", records::AgentActivity::Idle, nullptr},
+  };
+  open();
+  h.host.route("POST", "/api/conversations/{id}/restart", [](const Request&) { return Response::empty(); });
+  std::size_t restarts = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    act([&](Workbench& wb, ui::Window&, auto& cx) {
+      records::ConversationSummary conversation;
+      conversation.id = "c1";
+      conversation.space_id = "s1";
+      conversation.activity = c.activity;
+      wb.apply_space_state(std::nullopt, {conversation}, {}, cx);
+    });
+    ASSERT_TRUE(window->click("restart-agent"));
+    if (c.detail) {
+      ASSERT_TRUE(window->find("confirm-dialog"));
+      EXPECT_TRUE(window->find_text("Restart the agent?"));
+      EXPECT_TRUE(window->find_text(c.detail));
+      ASSERT_TRUE(window->click("confirm-cancel"));
+      h.t.run_for(std::chrono::milliseconds(100));
+      EXPECT_EQ(h.requests_to("POST /api/conversations/c1/restart"), restarts);
+      ASSERT_TRUE(window->click("restart-agent"));
+      ASSERT_TRUE(window->click("confirm-ok"));
+    } else {
+      EXPECT_FALSE(window->find("confirm-dialog"));
+    }
+    ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c1/restart") == restarts + 1; }));
+    ++restarts;
+    // The pane's own agent restart is the pane menu's, not this button's.
+    EXPECT_EQ(h.requests_to("POST /api/tabs/t1/panes/p1/restart-agent"), 0u);
+  }
+}
+
 TEST_F(WorkbenchScreen, TheAccountChipMovesTheAgentToAnotherSeat) {
   open();
   ASSERT_TRUE(settle([&] { return bench().contexts().contains("c1"); }));

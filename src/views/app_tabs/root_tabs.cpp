@@ -96,13 +96,49 @@ void VasdelApp::close_app_tab(const std::string& id, ui::Window& window, ui::Con
   cx.notify();
 }
 
+void VasdelApp::begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // The menu that asked is still closing: the input takes the focus once it has gone.
+  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), id](ui::App& app) {
+    (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.start_app_tab_rename(id, w, rcx); });
+    });
+  });
+}
+
+void VasdelApp::start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto at = app_tabs::index_of(session_.app_tabs, id);
+  if (!at) return;
+  const state::AppTab& tab = session_.app_tabs.tabs[*at];
+  std::string starting = tab.name ? *tab.name : tab_title(sidebar_.read(cx.app()), tab);
+  tab_rename_ = app_tabs::start_tab_rename(id, std::move(starting), window, cx,
+                                           [](VasdelApp& root, const std::string& tab_id, std::optional<std::string> text,
+                                              ui::Context<VasdelApp>& rcx) {
+                                             root.finish_app_tab_rename(tab_id, std::move(text), rcx);
+                                           });
+  cx.notify();
+}
+
+void VasdelApp::finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx) {
+  if (!tab_rename_ || tab_rename_->tab_id != id) return;
+  tab_rename_.reset();
+  if (text && app_tabs::rename_tab(session_.app_tabs.tabs, id, *text)) save_session();
+  cx.notify();
+}
+
+void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx) {
+  if (!app_tabs::rename_tab(session_.app_tabs.tabs, id, "")) return;
+  save_session();
+  cx.notify();
+}
+
 std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx) {
   (void)window;
   const Sidebar& sidebar = sidebar_.read(cx.app());
   app_tabs::StripInputs in;
   for (const auto& tab : session_.app_tabs.tabs) {
     auto shown = tab_shown(sidebar, tab);
-    in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned, tab.id == session_.app_tabs.active});
+    in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned,
+                       tab.id == session_.app_tabs.active, tab.name.has_value()});
   }
   if (in.tabs.size() < 2) {
     tab_drop_index_.reset();
@@ -110,6 +146,10 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
   }
   in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
   in.can_reopen = !session_.app_tabs.closed.empty();
+  if (tab_rename_) {
+    in.renaming = tab_rename_->tab_id;
+    in.rename_input = tab_rename_->input;
+  }
   in.scroll = tab_strip_scroll_;
   in.plus_box = tab_plus_box_;
   auto weak = cx.weak_view();
@@ -153,6 +193,18 @@ std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui
     a.save_session();
     if (!was_current) a.show_current_app_tab(w, acx);
     acx.notify();
+  });
+  in.on_start_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.start_app_tab_rename(id, w, acx);
+  });
+  in.on_begin_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.begin_tab_rename(id, w, acx);
+  });
+  in.on_cancel_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.finish_app_tab_rename(id, std::nullopt, acx);
+  });
+  in.on_reset_name = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.reset_tab_name(id, acx);
   });
   in.on_new = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
     if (!a.palette_) a.open_palette(true, w, acx);

@@ -74,9 +74,30 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     }
     chip = std::move(chip).child(
         blocks::make_icon(tab.icon, 14 * z, c(tab.current ? colors->fg_muted() : colors->fg_faint())));
+    const bool renaming = s.renaming == tab.id && s.rename_input;
+    if (renaming) {
+      // The input replaces the title: the rest of an unpinned tab, 120 wide on a pinned one.
+      auto field = ui::div()
+                       .id("app-tab-rename-" + tab.id)
+                       .min_w(ui::px(0))
+                       .rounded(px(4))
+                       .bg(c(colors->panel()))
+                       .border_1()
+                       .border_color(c(colors->line()))
+                       .px(ui::rems(0.25f))
+                       .text_size(px(12))
+                       .on_key_down([shared, id = tab.id](const ui::KeyDownEvent& e, ui::Window& w, ui::App& a) {
+                         if (e.keystroke.key != "escape") return;
+                         w.stop_propagation();
+                         if (shared->on_cancel_rename) shared->on_cancel_rename(id, w, a);
+                       })
+                       .child(ui::kit::text_input(*s.rename_input).appearance(false).text_size(12 * z));
+      field = tab.pinned ? std::move(field).w(px(120)).flex_none() : std::move(field).flex_grow();
+      chip = std::move(chip).child(std::move(field));
+    }
     if (!tab.pinned) {
+      if (!renaming) chip = std::move(chip).child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)));
       chip = std::move(chip)
-                 .child(ui::div().flex_grow().min_w(ui::px(0)).truncate().child(ui::text(tab.title)))
                  .child(ui::div()
                             .id("app-tab-close-" + tab.id)
                             .size(px(16))
@@ -112,7 +133,11 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
     if (s.drop_index && *s.drop_index == i) chip = std::move(chip).child(line(true));
     if (s.drop_index && *s.drop_index == s.tabs.size() && i + 1 == s.tabs.size()) chip = std::move(chip).child(line(false));
     chip = std::move(chip)
-               .on_click([shared, id = tab.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+               .on_click([shared, id = tab.id](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
+                 if (e.click_count() == 2) {
+                   if (shared->on_start_rename) shared->on_start_rename(id, w, a);
+                   return;
+                 }
                  if (shared->on_select) shared->on_select(id, w, a);
                })
                .on_mouse_down(ui::MouseButton::Middle, [shared, id = tab.id](const ui::MouseDownEvent&, ui::Window& w, ui::App& a) {
@@ -122,7 +147,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
                                     [](const AppTabDrag& d, ui::Point, ui::Window&, ui::App& a) -> ui::AnyView {
                                       return ui::AnyView(a.new_view<TabGhost>([&](auto&) { return TabGhost{d.title}; }));
                                     });
-    auto entries = [shared, id = tab.id, pinned = tab.pinned, i](ui::Window&, ui::App&) {
+    auto entries = [shared, id = tab.id, pinned = tab.pinned, named = tab.named, i](ui::Window&, ui::App&) {
       const StripInputs& si = *shared;
       bool others = false;
       for (std::size_t k = 0; k < si.tabs.size(); ++k) others = others || (k != i && !si.tabs[k].pinned);
@@ -130,6 +155,15 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
       out.push_back(menu::MenuEntry::item(pinned ? "Unpin tab" : "Pin tab").on_select([shared, id](ui::Window& w, ui::App& a) {
         if (shared->on_toggle_pin) shared->on_toggle_pin(id, w, a);
       }));
+      out.push_back(menu::MenuEntry::item("Rename tab")
+                        .with_icon(menu::MenuIcon::named("pencil"))
+                        .on_select([shared, id](ui::Window& w, ui::App& a) {
+                          if (shared->on_begin_rename) shared->on_begin_rename(id, w, a);
+                        }));
+      if (named)
+        out.push_back(menu::MenuEntry::item("Reset name").on_select([shared, id](ui::Window& w, ui::App& a) {
+          if (shared->on_reset_name) shared->on_reset_name(id, w, a);
+        }));
       out.push_back(menu::MenuEntry::separator());
       out.push_back(menu::MenuEntry::item("Close tab").on_select([shared, id](ui::Window& w, ui::App& a) {
         if (shared->on_close) shared->on_close(id, w, a);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 
 namespace views::app_tabs {
@@ -34,18 +35,27 @@ struct StripTab {
   std::string icon;  // an icon name
   bool pinned = false;
   bool current = false;
+  bool named = false;  // the user gave it a name
 };
 
 struct StripInputs {
   std::vector<StripTab> tabs;
   std::optional<std::size_t> drop_index;  // where a dragged tab would land, while dragging
   bool can_reopen = false;
+  // The tab being named in place and its input, shown instead of that tab's title.
+  std::optional<std::string> renaming;
+  std::optional<ui::View<ui::kit::InputState>> rename_input;
   ui::ScrollHandle scroll;                   // the tab list's: its children are the chips
   std::shared_ptr<ui::Bounds> plus_box = std::make_shared<ui::Bounds>();
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_select;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_toggle_pin;
   std::function<void(const std::string& id, ui::Window&, ui::App&)> on_close_others;
+  // A double click names the tab at once; the menu's "Rename tab" once the menu has closed.
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_start_rename;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_begin_rename;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_cancel_rename;
+  std::function<void(const std::string& id, ui::Window&, ui::App&)> on_reset_name;
   std::function<void(ui::Window&, ui::App&)> on_new;
   std::function<void(ui::Window&, ui::App&)> on_reopen;
   std::function<void(const AppTabDrag&, ui::Point, ui::Window&, ui::App&)> on_drag_move;

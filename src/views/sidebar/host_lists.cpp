@@ -13,6 +13,7 @@
 #include "api/client_spaces.hpp"
 #include "state/heavy_queue.hpp"
 #include "state/page_prefs.hpp"
+#include "state/pr_card.hpp"
 #include "views/sidebar/wording.hpp"
 
 namespace views::sidebar {
@@ -207,6 +208,7 @@ core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(S
 
 bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
                                core::Result<std::vector<records::PullRequestGroup>> answer) {
+  if (answer) state::pr_card::cache_group_cards(*answer);  // the badges' hover cards read them
   if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
   return lists.pull_request_groups.apply(std::move(answer));
 }

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "api/client_pulls.hpp"
+#include "state/pr_card.hpp"
 #include "state/pull_tree.hpp"
 #include "state/relative_time.hpp"
 #include "state/running_rows.hpp"
@@ -612,6 +613,7 @@ void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
         if (s.current_scope_key() == key) {
           if (answer) {
             s.pull_error_.reset();
+            state::pr_card::cache_group_cards(*answer);
             (void)s.lists_.pull_request_groups.apply(std::move(answer));
           } else {
             s.pull_error_ = answer.error().message();

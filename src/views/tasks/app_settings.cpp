@@ -42,6 +42,7 @@ Providers fetch_providers(const api::client::Client& api) {
 void apply_providers(AppSettingsState& s, Providers answer) {
   if (answer.providers) {
     s.providers = std::move(*answer.providers);
+    s.providers_loaded = true;
     s.provider_error.reset();
   } else {
     s.provider_error = answer.providers.error().message();

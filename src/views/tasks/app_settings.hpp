@@ -41,6 +41,7 @@ struct AppSettingsState {
   bool optimizations_unavailable = false;
   bool optimizations_loading = false;
   std::vector<records::ProviderStatus> providers;
+  bool providers_loaded = false;  // the list has come (it may be empty)
   std::optional<std::string> provider_error;
   std::optional<records::AgentOptionsCatalog> agent_options;
   bool saving = false;

@@ -220,9 +220,13 @@ struct Render {
               .text_size(look.px(12))
               .child(blocks::make_icon("restart", look.zoomed(12), hsla(look.c().fg_subtle())))
               .child("Restart")
-              .on_click(cx.listener([tab_id = tab->id, pane_id = pane->id](Workbench& w, const ui::ClickEvent&,
-                                                                            ui::Window& win, WorkbenchContext& c) {
-                w.restart_agent(tab_id, pane_id, win, c);
+              .on_click(cx.listener([conversation_id = *pane->conversation_id](Workbench& w, const ui::ClickEvent&,
+                                                                                ui::Window& win, WorkbenchContext& c) {
+                records::ConversationSummary conversation;
+                conversation.id = conversation_id;
+                for (const auto& known : w.conversations_)
+                  if (known.id == conversation_id) conversation = known;
+                w.confirm_restart_conversation(conversation, win, c);
               })));
       right = std::move(right).child(ui::kit::with_tooltip(
           "restart-agent-tip", std::move(restart),

@@ -554,6 +554,30 @@ void Workbench::restart_agent(const std::string& tab_id, const std::string& pane
       [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
 }
 
+void Workbench::restart_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx) {
+  spawn_host_call<std::monostate>(
+      [conversation](const api::client::Client& api) {
+        return as_unit(api::client::restart_conversation(api, conversation));
+      },
+      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+}
+
+void Workbench::confirm_restart_conversation(const records::ConversationSummary& conversation, ui::Window& window,
+                                             WorkbenchContext& cx) {
+  if (auto warning = mode_switch_warning(conversation.activity)) {
+    ask(std::move(*warning), [id = conversation.id](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
+      wb.restart_conversation(id, w, c);
+    }, cx);
+    return;
+  }
+  // The click is still being handled: the restart starts after it, in the same window.
+  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), id = conversation.id](ui::App& app) {
+    (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](Workbench& wb, WorkbenchContext& c) { wb.restart_conversation(id, w, c); });
+    });
+  });
+}
+
 void Workbench::set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window,
                                       WorkbenchContext& cx) {
   spawn_host_call<std::monostate>(

@@ -217,6 +217,11 @@ class Workbench {
   void merge_and_place_pane(const std::string& dragged_tab, const std::string& target_tab,
                             const std::string& target_pane, DropEdge edge, ui::Window& window, WorkbenchContext& cx);
   void restart_agent(const std::string& tab_id, const std::string& pane_id, ui::Window& window, WorkbenchContext& cx);
+  void restart_conversation(const std::string& conversation, ui::Window& window, WorkbenchContext& cx);
+  // The tab body's Restart for an agent conversation: a working or waiting agent is asked about
+  // first; an idle one restarts once the click's update has finished.
+  void confirm_restart_conversation(const records::ConversationSummary& conversation, ui::Window& window,
+                                    WorkbenchContext& cx);
   void set_conversation_mode(const std::string& conversation, bool chat, ui::Window& window, WorkbenchContext& cx);
   // The switch restarts the agent: a busy one is asked about first.
   void set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/pulls.hpp"
+
+// What a pull request's hover card says about it: the UI thread's cache of the requests the
+// sidebar last fetched (one entry per request address, refreshed with every list and never
+// emptied) and the card's texts made from one cached request. Draws nothing.
+namespace state::pr_card {
+
+// ---- The card cache (UI thread) ----
+
+// Keeps a copy of every request of every group under its address, replacing an older copy.
+void cache_group_cards(std::span<const records::PullRequestGroup> groups);
+// A copy of the cached request at `url`, or none.
+std::optional<records::PullRequestSummary> lookup_cached_card(std::string_view url);
+
+// ---- The card's texts ----
+
+struct PullRequestCardText {
+  std::string title;
+  std::string summary_line;  // branches, author, update, joined with " · "
+  std::vector<records::FailingCheck> failing_checks;  // the first three
+  std::optional<std::string> branch_line;
+  std::optional<std::string> checks_line;
+  std::optional<std::string> review_line;
+  std::string status_label;
+  std::size_t more_failing_checks = 0;
+  std::uint32_t number = 0;
+  records::PullRequestStatus status = records::PullRequestStatus::Open;
+  bool operator==(const PullRequestCardText&) const = default;
+};
+
+// The first three failing checks, in order.
+std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing);
+// Shortens `text` to `max` characters by cutting out its middle (an ellipsis stands in).
+std::string truncate_middle(std::string_view text, std::size_t max);
+// "Open", "Draft", "Merged" or "Closed".
+std::string_view status_label(records::PullRequestStatus status);
+// Every line of a card, against the wall clock `now_ms` (Unix milliseconds).
+PullRequestCardText describe_pull_request(const records::PullRequestSummary& pull_request, std::int64_t now_ms);
+
+}  // namespace state::pr_card

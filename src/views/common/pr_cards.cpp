@@ -1,0 +1,300 @@
+#include "views/common/pr_cards.hpp"
+
+#include <memory>
+
+#include "core/text.hpp"
+#include "state/forge.hpp"
+#include "state/relative_time.hpp"
+#include "views/app_keys.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/last_action.hpp"
+#include "views/sidebar/wording.hpp"
+
+namespace views::common {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+using records::PullRequestStatus;
+
+constexpr std::string_view kDot = " \u00B7 ";
+
+// The words for one request: a GitLab address is a merge request, anything else a pull request
+// (studio words in studio mode, keeping the forge's sign).
+RequestWording wording_for(std::string_view url) {
+  std::vector<records::PullRequestGroup> one(1);
+  one.front().forge = state::is_gitlab_url(url) ? records::Forge::Gitlab : records::Forge::Github;
+  return sidebar::choose_request_wording(&one);
+}
+
+std::string numbered(std::string_view url, std::uint32_t number) {
+  return std::string(wording_for(url).number_sign) + std::to_string(number);
+}
+
+ui::Hsla status_color(const Look& look, PullRequestStatus status) {
+  const auto& c = look.c();
+  switch (status) {
+    case PullRequestStatus::Open: return hsla(c.done());
+    case PullRequestStatus::Draft: return hsla(c.fg_faint());
+    case PullRequestStatus::Merged: return hsla(c.pull_merged());
+    case PullRequestStatus::Closed: return hsla(c.pull_closed());
+  }
+  return hsla(c.fg_subtle());
+}
+
+ui::Hsla badge_color(const Look& look, const records::PullRequestBadge& badge) {
+  const auto& c = look.c();
+  if (badge.is_draft) return hsla(c.fg_faint());
+  if (badge.state == "OPEN") return hsla(c.done());
+  if (badge.state == "MERGED") return hsla(c.pull_merged());
+  if (badge.state == "CLOSED") return hsla(c.pull_closed());
+  return hsla(c.fg_subtle());
+}
+
+// The card's frame: at most 360 wide on a menu card. The tooltip is laid out inside its small
+// trigger, so a clear box as wide as the card gives it its room.
+ui::Div frame(const Look& look, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .flex_col()
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(look.c().menu_line()))
+      .bg(hsla(look.c().menu()))
+      .shadow_lg()
+      .text_size(look.px(12))
+      .line_height(look.px(18))
+      .text_color(hsla(look.c().fg()));
+}
+
+ui::AnyElement in_room(const Look& look, float width, ui::Div card) {
+  return ui::div().w(look.px(width)).flex_none().flex_row().items_start().child(std::move(card));
+}
+
+ui::AnyElement icon_box(const Look& look, ui::Hsla color) {
+  return ui::div()
+      .flex_none()
+      .h(look.px(18))
+      .flex_row()
+      .items_center()
+      .child(blocks::make_icon("pull-request", look.zoomed(14), color));
+}
+
+std::string lower_ascii(std::string_view s) { return core::to_lower_ascii(s); }
+
+}  // namespace
+
+// ---- Data ----
+
+PullRequestCard make_pull_request_card(const records::PullRequestBadge& badge, std::string space_id, std::int64_t now_ms) {
+  PullRequestCard card{badge, std::move(space_id), std::nullopt};
+  if (auto data = state::pr_card::lookup_cached_card(badge.url)) card.card = state::pr_card::describe_pull_request(*data, now_ms);
+  return card;
+}
+
+PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestBadge>& badges, std::string space_id,
+                                         std::int64_t now_ms) {
+  PullRequestsCard out{std::move(space_id), {}};
+  out.entries.reserve(badges.size());
+  for (const auto& badge : badges) {
+    PullRequestsCardEntry entry{badge, std::nullopt};
+    if (auto data = state::pr_card::lookup_cached_card(badge.url))
+      entry.card = state::pr_card::describe_pull_request(*data, now_ms);
+    out.entries.push_back(std::move(entry));
+  }
+  return out;
+}
+
+std::string PullRequestCard::badge_line() const {
+  const RequestWording words = wording_for(badge.url);
+  const std::string state = badge.is_draft ? "Draft" : lower_ascii(badge.state);
+  return std::string(words.title) + " " + numbered(badge.url, badge.number) + std::string(kDot) + state;
+}
+
+std::string PullRequestsCardEntry::main_text() const {
+  if (card) return card->title;
+  return std::string(wording_for(badge.url).title) + " " + numbered(badge.url, badge.number);
+}
+
+std::string PullRequestsCardEntry::subtitle() const {
+  if (!card) return badge.is_draft ? "Draft" : badge.state;
+  std::string out;
+  auto add = [&](const std::optional<std::string>& part) {
+    if (!part || part->empty()) return;
+    if (!out.empty()) out += kDot;
+    out += *part;
+  };
+  add(card->summary_line);
+  add(card->checks_line);
+  add(card->review_line);
+  return out;
+}
+
+// ---- Drawing ----
+
+ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
+                                        const std::string& space_id, std::uint32_t number) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string id = "pr-card-check." + std::to_string(index);
+  std::optional<app::CheckTarget> target;
+  if (check.url)
+    if (auto run = state::forge::parse_actions_run_url(*check.url)) target = app::CheckTarget{run->run, run->job};
+  auto row = ui::div()
+                 .id(id)
+                 .group(id)
+                 .flex_row()
+                 .items_center()
+                 .flex_none()
+                 .gap(ui::rems(0.25f))
+                 .h(look.px(22))
+                 .pl(look.px(12))
+                 .pr(look.px(2))
+                 .rounded(look.px(4))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .child(ui::div()
+                            .flex_grow()
+                            .flex_shrink()
+                            .flex_basis(ui::px(0))
+                            .min_w(ui::px(0))
+                            .overflow_hidden()
+                            .text_color(ui::rgb(0xf85149))
+                            .child(ui::text(check.name).truncate()))
+                 .on_click([space_id, number, target](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+                   (void)w.dispatch_action(app::OpenChecks{space_id, number, target});
+                 });
+  if (check.url) {
+    row = std::move(row).child(
+        ui::div()
+            .id(id + ".open")
+            .size(look.px(18))
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .rounded(look.px(4))
+            .opacity(0.0f)
+            .group_hover(id, ui::HoverStyle().opacity(1))
+            .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+            .on_click([url = *check.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+              w.stop_propagation();
+              if (auto opener = a.services().opener) (void)opener->open_url(url);
+            })
+            .child(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_subtle()))));
+  }
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement PullRequestCard::render(ui::Window&, ui::Context<PullRequestCard>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto box = frame(look, "pr-card").max_w(look.px(360)).gap(look.px(6)).px(ui::rems(0.5f)).py(look.px(5));
+  if (!card) return in_room(look, 360, std::move(box).child(ui::text(badge_line())));
+  const auto muted = hsla(c.fg_muted());
+  box = std::move(box)
+            .child(ui::div()
+                       .flex_row()
+                       .items_start()
+                       .gap(look.px(8))
+                       .font_medium()
+                       .child(icon_box(look, status_color(look, card->status)))
+                       .child(ui::div()
+                                  .min_w(ui::px(0))
+                                  .child(ui::text(numbered(badge.url, card->number) + "  " + card->title))))
+            .child(ui::div().flex_none().text_color(muted).child(
+                ui::text(card->status_label + std::string(kDot) + card->summary_line)));
+  if (card->checks_line) box = std::move(box).child(ui::div().text_color(muted).child(ui::text("Checks  " + *card->checks_line)));
+  for (std::size_t i = 0; i < card->failing_checks.size(); ++i)
+    box = std::move(box).child(render_failing_check_row(cx.app(), card->failing_checks[i], i, space_id, card->number));
+  if (card->more_failing_checks > 0)
+    box = std::move(box).child(ui::div().pl(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text("+" + std::to_string(card->more_failing_checks) + " more")));
+  if (card->review_line) box = std::move(box).child(ui::div().text_color(muted).child(ui::text("Review  " + *card->review_line)));
+  box = std::move(box).child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text("Click to open the review")));
+  return in_room(look, 360, std::move(box));
+}
+
+ui::AnyElement PullRequestsCard::render(ui::Window&, ui::Context<PullRequestsCard>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto box = frame(look, "prs-card").w(look.px(360)).gap(look.px(2)).p(look.px(4));
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const PullRequestsCardEntry& entry = entries[i];
+    const auto color = entry.card ? status_color(look, entry.card->status) : badge_color(look, entry.badge);
+    const std::uint32_t number = entry.card ? entry.card->number : entry.badge.number;
+    auto text = ui::div()
+                    .flex_grow()
+                    .flex_shrink()
+                    .flex_basis(ui::px(0))
+                    .min_w(ui::px(0))
+                    .flex_col()
+                    .child(ui::div()
+                               .min_w(ui::px(0))
+                               .overflow_hidden()
+                               .font_medium()
+                               .child(ui::text(numbered(entry.badge.url, number) + "  " + entry.main_text()).truncate()))
+                    .child(ui::div().min_w(ui::px(0)).overflow_hidden().text_color(hsla(c.fg_muted())).child(
+                        ui::text(entry.subtitle()).truncate()));
+    box = std::move(box).child(
+        ui::div()
+            .id("pr-card-row." + std::to_string(i))
+            .flex_row()
+            .items_start()
+            .flex_none()
+            .py(look.px(3))
+            .px(look.px(4))
+            .rounded(look.px(4))
+            .gap(look.px(8))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(hsla(c.hover())))
+            .on_click([space = space_id, number](const ui::ClickEvent&, ui::Window& w, ui::App&) {
+              (void)w.dispatch_action(app::OpenPullRequest{space, number});
+            })
+            .child(icon_box(look, color))
+            .child(std::move(text)));
+  }
+  box = std::move(box).child(
+      ui::div().px(look.px(4)).text_color(hsla(c.fg_faint())).child(ui::text("Click a row to open its review")));
+  return in_room(look, 360, std::move(box));
+}
+
+ui::AnyElement LastActionHint::render(ui::Window& window, ui::Context<LastActionHint>& cx) {
+  if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  const Look look(cx.app());
+  auto box = frame(look, "last-action-hint").max_w(look.px(520)).py(look.px(5)).px(ui::rems(0.5f));
+  if (detail) box = std::move(box).child(last_action::render_last_action_block(*detail, std::nullopt, window, cx.app()));
+  else box = std::move(box).child(ui::text(text));
+  return in_room(look, 520, std::move(box));
+}
+
+// ---- Builders ----
+
+ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge, std::string space_id) {
+  return [badge = std::move(badge), space_id = std::move(space_id)](ui::Window&, ui::App& app) {
+    if (blocks::get_tooltip_hide_flag(app) != 0)
+      return ui::AnyView(app.new_view<HiddenTooltip>([](auto&) { return HiddenTooltip{}; }));
+    auto card = make_pull_request_card(badge, space_id, state::relative_time::now_millis());
+    return ui::AnyView(app.new_view<PullRequestCard>([&](auto&) { return std::move(card); }));
+  };
+}
+
+ui::kit::TooltipBuilder build_pull_requests_card(std::vector<records::PullRequestBadge> badges, std::string space_id) {
+  return [badges = std::move(badges), space_id = std::move(space_id)](ui::Window&, ui::App& app) {
+    if (blocks::get_tooltip_hide_flag(app) != 0)
+      return ui::AnyView(app.new_view<HiddenTooltip>([](auto&) { return HiddenTooltip{}; }));
+    auto card = make_pull_requests_card(badges, space_id, state::relative_time::now_millis());
+    return ui::AnyView(app.new_view<PullRequestsCard>([&](auto&) { return std::move(card); }));
+  };
+}
+
+ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<std::string> detail) {
+  return [text = std::move(text), detail = std::move(detail)](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<LastActionHint>([&](auto&) { return LastActionHint{text, detail}; }));
+  };
+}
+
+}  // namespace views::common

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/spaces.hpp"
+#include "state/pr_card.hpp"
+#include "ui/kit/tooltip.hpp"
+#include "ui/ui.hpp"
+
+// The hover cards of pull-request badges (one request, or several behind one pill) and of the
+// listing's last-action cell. The cards copy what they show when the pointer has rested on the
+// badge: a request the card cache holds shows its title, branches, checks and review; one it does
+// not hold shows the badge's own number and state.
+namespace views::common {
+
+// What a tooltip builder shows while popup menus are open: nothing.
+struct HiddenTooltip {
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::ui::HiddenTooltip";
+  ui::AnyElement render(ui::Window&, ui::Context<HiddenTooltip>&) { return ui::div(); }
+};
+
+class PullRequestCard {
+ public:
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::ui::PullRequestCard";
+  records::PullRequestBadge badge;
+  std::string space_id;  // the text the badge was drawn with: the space the request belongs to
+  std::optional<state::pr_card::PullRequestCardText> card;  // none while the cache has no data
+
+  // The badge's one line when the cache held nothing: "Pull request #42 · open".
+  std::string badge_line() const;
+  ui::AnyElement render(ui::Window& window, ui::Context<PullRequestCard>& cx);
+};
+
+struct PullRequestsCardEntry {
+  records::PullRequestBadge badge;
+  std::optional<state::pr_card::PullRequestCardText> card;
+  // The row's two lines: the sign and number, then the title (or the badge's words) and the
+  // details under it.
+  std::string main_text() const;
+  std::string subtitle() const;
+};
+
+class PullRequestsCard {
+ public:
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::ui::PullRequestsCard";
+  std::string space_id;
+  std::vector<PullRequestsCardEntry> entries;
+  ui::AnyElement render(ui::Window& window, ui::Context<PullRequestsCard>& cx);
+};
+
+class LastActionHint {
+ public:
+  static constexpr std::string_view kTypeName = "vasdel_desktop::views::pages::listing::LastActionHint";
+  std::string text;
+  std::optional<std::string> detail;  // as the agent reported it: a tool, ":" and its detail
+  ui::AnyElement render(ui::Window& window, ui::Context<LastActionHint>& cx);
+};
+
+// The cards from the card cache, against `now_ms`.
+PullRequestCard make_pull_request_card(const records::PullRequestBadge& badge, std::string space_id, std::int64_t now_ms);
+PullRequestsCard make_pull_requests_card(const std::vector<records::PullRequestBadge>& badges, std::string space_id,
+                                         std::int64_t now_ms);
+
+// The tooltip builders the badges and cells hold. The two request cards show `HiddenTooltip`
+// while a popup menu is open; the last-action hint is built whatever the menus do. The request
+// cards have rows to click: give them a hoverable tooltip.
+ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge, std::string space_id);
+ui::kit::TooltipBuilder build_pull_requests_card(std::vector<records::PullRequestBadge> badges, std::string space_id);
+ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<std::string> detail);
+
+// One failing check of a request's card ("pr-card-check.<i>"): its name in the failure red, an
+// open button for its page; a click asks the window to open the request's checks there.
+ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,
+                                        const std::string& space_id, std::uint32_t number);
+
+}  // namespace views::common

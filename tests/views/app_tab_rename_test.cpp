@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "records/saved_page.hpp"
+#include "state/session.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "view_harness.hpp"
+#include "views/app.hpp"
+#include "views/app_keys.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::VasdelApp;
+
+constexpr const char* kHost = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "ungrouped": [{"id": "web", "kind": "folder", "name": "web", "path": "/src/web",
+     "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+     "order": []}}
+})";
+
+// The root view with three app tabs (home, issues, graph), the graph's current.
+struct AppTabRename : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-tab-rename-" + std::to_string(::getpid()) + "-" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<VasdelApp> view;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_TRUE(h.host.seed(kHost));
+    window.emplace(h.t.open_any({1200, 700}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+        return VasdelApp(views::host_api(app), {}, paths, w, cx);
+      });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(view)));
+    }));
+    ASSERT_TRUE(h.run_until([&] { return root().sidebar().read(h.app()).has_listing(); }));
+    for (auto page : {records::SavedPage(records::saved_page::Issues{"active"}), records::SavedPage(records::saved_page::Graph{})}) {
+      views::AppCommand c;
+      c.kind = views::AppCommand::Kind::OpenInNewTab;
+      c.page = page;
+      (void)h.app().update_window(window->window().handle(), [&](ui::Window& w, ui::App& a) {
+        (void)view.update(a, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.run_command(c, w, cx); });
+      });
+      settle();
+    }
+    ASSERT_EQ(tabs().size(), 3u);
+  }
+  void TearDown() override {
+    VasdelApp::wait_for_session_writes();
+    fs::remove_all(dir);
+  }
+
+  const VasdelApp& root() { return view.read(h.app()); }
+  const std::vector<state::AppTab>& tabs() { return root().session().app_tabs.tabs; }
+  std::string id(std::size_t i) { return tabs()[i].id; }
+  void settle() {
+    h.t.run_for(std::chrono::milliseconds(150));
+    window->draw();
+  }
+  void menu(std::size_t i) {
+    window->click(window->bounds("app-tab-" + id(i))->center(), ui::MouseButton::Right);
+    settle();
+  }
+  std::optional<std::string> stored_name(std::size_t i) {
+    VasdelApp::wait_for_session_writes();
+    const auto saved = state::Session::load(paths.session);
+    return i < saved.app_tabs.tabs.size() ? saved.app_tabs.tabs[i].name : std::nullopt;
+  }
+};
+
+TEST_F(AppTabRename, TheMenuNamesATabInPlaceAndResetsItsName) {
+  menu(0);
+  ASSERT_TRUE(window->find("menu-row-Rename tab"));
+  EXPECT_FALSE(window->find("menu-row-Reset name"));  // no name of its own yet
+  ASSERT_TRUE(window->click("menu-row-Rename tab"));
+  settle();
+  EXPECT_FALSE(window->find("menu-row-Rename tab"));  // the menu closed first
+  ASSERT_EQ(root().renaming_tab(), id(0));
+  ASSERT_TRUE(window->find("app-tab-rename-" + id(0)));
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-tab-rename.png");
+  // The title is all selected: typing replaces it.
+  window->type("Release notes");
+  window->key("enter");
+  settle();
+  EXPECT_FALSE(root().renaming_tab());
+  EXPECT_EQ(tabs()[0].name, "Release notes");
+  EXPECT_TRUE(window->find_text("Release notes"));
+  EXPECT_EQ(stored_name(0), "Release notes");
+
+  menu(0);
+  ASSERT_TRUE(window->click("menu-row-Reset name"));
+  settle();
+  EXPECT_EQ(tabs()[0].name, std::nullopt);
+  EXPECT_FALSE(window->find_text("Release notes"));
+  EXPECT_EQ(stored_name(0), std::nullopt);
+  menu(0);
+  EXPECT_FALSE(window->find("menu-row-Reset name"));
+}
+
+TEST_F(AppTabRename, ADoubleClickStartsItAndEscapeOrAnUnchangedTitleKeepsTheName) {
+  struct Case {
+    const char* name;
+    const char* typed;  // none: the title is kept as it was
+    const char* key;
+    std::optional<std::string> stored;
+  };
+  const Case cases[] = {
+      {"escape drops the text", "Ops", "escape", std::nullopt},
+      {"enter on the unchanged title names nothing", nullptr, "enter", std::nullopt},
+      {"enter stores the text trimmed", "  Ops  ", "enter", "Ops"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    window->double_click(window->bounds("app-tab-" + id(1))->center());
+    settle();
+    ASSERT_EQ(root().renaming_tab(), id(1));
+    if (c.typed) window->type(c.typed);
+    window->key(c.key);
+    settle();
+    EXPECT_FALSE(root().renaming_tab());
+    EXPECT_EQ(tabs()[1].name, c.stored);
+  }
+}
+
+TEST_F(AppTabRename, LeavingTheInputKeepsWhatWasTypedButNotTheStartingClick) {
+  window->double_click(window->bounds("app-tab-" + id(2))->center());
+  settle();
+  window->type("Map");
+  // A press elsewhere right after the start (the starting click's own) gives the input its focus back.
+  const ui::Point elsewhere{900, 600};
+  window->click(elsewhere);
+  settle();
+  ASSERT_EQ(root().renaming_tab(), id(2));
+  window->type(" view");
+  h.t.run_for(std::chrono::milliseconds(600));
+  window->click(elsewhere);
+  settle();
+  EXPECT_FALSE(root().renaming_tab());
+  EXPECT_EQ(tabs()[2].name, "Map view");
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/fs.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/host_session.hpp"
+#include "views/page_builders.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::Request;
+using test_support::Response;
+using views::pages::app_settings::AppSettingsPage;
+
+constexpr const char* kHost = R"({
+  "providers": [
+    {"tool": "claude", "name": "Claude Code", "path": "/usr/local/bin/claude", "version": "2.1.0",
+     "signIn": "signed-in", "account": "dev@acme.example", "hooks": true, "resume": true, "seats": true,
+     "modelInput": "list", "models": [{"id": "opus", "label": "Opus 4"}, {"id": "sonnet", "label": "Sonnet 4"}],
+     "efforts": [], "login": "claude login"},
+    {"tool": "codex", "name": "Codex", "path": "/usr/local/bin/codex", "signIn": "signed-out", "hooks": false,
+     "resume": true, "seats": false, "modelInput": "free", "models": [], "efforts": ["low", "high"],
+     "install": "npm i -g @openai/codex", "login": "codex login", "docs": "https://codex.example/docs"},
+    {"tool": "gemini", "name": "Gemini CLI", "signIn": "unknown", "modelInput": "none", "models": [], "efforts": [],
+     "install": "npm i -g @google/gemini-cli", "docs": "https://gemini.example/docs"}],
+  "agent-options": {"providers": [], "seats": []},
+  "preferences": {"agentLauncher": "direct"}
+})";
+
+struct Page : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / fmt::format("vasdel-app-settings-{}-{}", ::getpid(),
+                                                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<AppSettingsPage>> view;
+  std::shared_ptr<std::vector<views::PageEvent>> events = std::make_shared<std::vector<views::PageEvent>>();
+  ui::Subscription subscription;
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  fs::path ask_file() { return dir / "agent-ask.json"; }
+
+  void open(bool dark = true) {
+    theme::ThemeSetting s;
+    s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
+    theme::install_setting(h.app(), s, dark);
+    window.emplace(h.t.open_any({900, 900}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<AppSettingsPage>([&](ui::Context<AppSettingsPage>& cx) {
+        return AppSettingsPage(views::host_api(app), views::SettingsSection::providers, ask_file(), cx);
+      });
+      subscription = app.add_subscriber(view->id(), typeid(views::PageEvent), [events = events](const void* e, ui::App&) {
+        events->push_back(*static_cast<const views::PageEvent*>(e));
+      });
+      return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(*view)));
+    }));
+  }
+  const AppSettingsPage& page() { return view->read(h.app()); }
+  bool settle(const std::function<bool()>& done) {
+    const bool ok = h.run_until([&] {
+      window->draw_if_dirty();
+      return done();
+    });
+    window->draw();
+    return ok;
+  }
+};
+
+TEST_F(Page, ProviderRowsOpenOneAtATimeAndSignInOpensTheTerminal) {
+  ASSERT_TRUE(h.host.seed(kHost));
+  open();
+  ASSERT_TRUE(settle([&] { return window->find("provider-gemini").has_value(); }));
+  EXPECT_TRUE(window->find_text("Signed in \u00b7 dev@acme.example"));
+  EXPECT_TRUE(window->find("provider-sign-in-codex"));      // signed out, launched directly
+  EXPECT_TRUE(window->find("provider-copy-gemini"));        // not installed
+  EXPECT_FALSE(window->find("provider-docs-codex"));        // installed and signed out: no docs
+
+  ASSERT_TRUE(window->click("provider-claude"));
+  ASSERT_TRUE(settle([&] { return page().expanded_provider() == "claude"; }));
+  EXPECT_TRUE(window->find_text("Opus 4, Sonnet 4"));
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-settings-providers-dark.png");
+  ASSERT_TRUE(window->click("provider-codex"));
+  ASSERT_TRUE(settle([&] { return page().expanded_provider() == "codex"; }));
+  EXPECT_FALSE(window->find_text("Opus 4, Sonnet 4"));
+  ASSERT_TRUE(window->click("provider-codex"));
+  ASSERT_TRUE(settle([&] { return !page().expanded_provider(); }));
+
+  ASSERT_TRUE(window->click("provider-sign-in-codex"));
+  ASSERT_TRUE(settle([&] { return !events->empty(); }));
+  EXPECT_EQ(h.requests_to("POST /api/providers/codex/sign-in"), 1u);
+  const auto* open_page = std::get_if<views::page_event::Open>(&events->back().event);
+  ASSERT_TRUE(open_page);
+  const auto* terminal = std::get_if<views::page_location::Terminal>(&open_page->location);
+  ASSERT_TRUE(terminal);
+  EXPECT_EQ(terminal->id, "sign-in-codex-1");
+}
+
+TEST_F(Page, TheAskChoiceIsKeptOnThisComputerAndAFailedListSaysWhy) {
+  ASSERT_TRUE(h.host.seed(kHost));
+  h.host.route("GET", "/api/providers", [](const Request&) { return Response::error(503, "the host is starting"); });
+  open(false);
+  ASSERT_TRUE(settle([&] { return window->find_text("Not loaded").has_value(); }));
+  EXPECT_TRUE(window->find_text("the host is starting"));
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-app-settings-providers-light.png");
+
+  EXPECT_FALSE(page().ask_agent());
+  ASSERT_TRUE(window->click("agent-ask-on"));
+  ASSERT_TRUE(settle([&] { return page().ask_agent(); }));
+  auto text = core::read_file(ask_file());
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("\"ask\": true"), std::string::npos) << *text;
+  ASSERT_TRUE(window->click("agent-ask-off"));
+  ASSERT_TRUE(settle([&] { return !page().ask_agent(); }));
+  EXPECT_NE(core::read_file(ask_file())->find("\"ask\": false"), std::string::npos);
+}
+
+TEST(AppSettingsPages, OnlyTheProvidersSectionIsDrawnSoFar) {
+  EXPECT_TRUE(views::pages::app_settings::draws_section(views::SettingsSection::providers));
+  EXPECT_FALSE(views::pages::app_settings::draws_section(views::SettingsSection::general));
+  EXPECT_FALSE(views::pages::app_settings::draws_section(views::SettingsSection::agents));
+}
+
+}  // namespace
