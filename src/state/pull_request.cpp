@@ -83,3 +83,43 @@ DiffBodyPlan plan_file_body(const records::PullRequestFileEntry& file, bool coll
 }
 
 }  // namespace state::pull_request
+
+namespace state::pull_request {
+
+namespace {
+
+const records::PullRequestSummary* find_by_url(const std::vector<records::PullRequestGroup>& groups,
+                                               std::string_view url) {
+  for (const auto& group : groups)
+    for (const auto& request : group.pull_requests)
+      if (request.url == url) return &request;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<records::PullRequestBadge> collect_pr_states(const std::vector<records::OpenedPullRequest>& references,
+                                                         const std::vector<records::PullRequestGroup>& groups) {
+  std::vector<records::PullRequestBadge> rows;
+  rows.reserve(references.size());
+  for (const auto& reference : references) {
+    records::PullRequestBadge row{reference.number, reference.url, "OPEN", false};
+    if (const auto* found = find_by_url(groups, reference.url)) {
+      switch (found->status) {
+        case records::PullRequestStatus::Open: break;
+        case records::PullRequestStatus::Draft: row.is_draft = true; break;
+        case records::PullRequestStatus::Merged: row.state = "MERGED"; break;
+        case records::PullRequestStatus::Closed: row.state = "CLOSED"; break;
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<records::PullRequestBadge> conversation_pr_rows(const std::vector<records::PullRequestGroup>& groups,
+                                                            const records::ConversationSummary& conversation) {
+  return collect_pr_states(conversation.pull_requests, groups);
+}
+
+}  // namespace state::pull_request

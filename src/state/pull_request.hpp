@@ -9,8 +9,11 @@
 #include <utility>
 #include <vector>
 
+#include "records/conversations.hpp"
 #include "records/diffs.hpp"
 #include "records/pref_docs.hpp"
+#include "records/pulls.hpp"
+#include "records/spaces.hpp"
 
 // The pull request page's file tree (folders with chains of single folders merged, then files)
 // and what each file's diff area shows before and after its diff is loaded.
@@ -69,5 +72,15 @@ DiffBodyPlan plan_file_body(const records::PullRequestFileEntry& file, bool coll
 // The placeholder's rows: the changed lines (the larger side in the split layout) and seven per
 // 40 of them, at least seven.
 std::uint64_t estimate_diff_rows(const records::PullRequestFileEntry& file, records::DiffLayout layout);
+
+// The badges of a conversation's pull requests, one per reference in order: each looked up by
+// its address among the loaded requests of every group (the first match decides), "OPEN",
+// "MERGED" or "CLOSED" with the draft flag for an open draft; a request found nowhere, and every
+// request while nothing is loaded, reads "OPEN".
+std::vector<records::PullRequestBadge> collect_pr_states(const std::vector<records::OpenedPullRequest>& references,
+                                                         const std::vector<records::PullRequestGroup>& groups);
+// The badges of the pull requests a conversation opened; none when it opened none.
+std::vector<records::PullRequestBadge> conversation_pr_rows(const std::vector<records::PullRequestGroup>& groups,
+                                                            const records::ConversationSummary& conversation);
 
 }  // namespace state::pull_request

@@ -45,6 +45,8 @@ enum class Cursor : std::uint8_t {
   OpenHand,
   ClosedHand,
   NotAllowed,
+  // The corner that sizes both ways: up-left to down-right.
+  ResizeDiagonal,
 };
 enum class WhiteSpace : std::uint8_t { Normal, NoWrap };
 enum class FontStyle : std::uint8_t { Normal, Italic };

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/text.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::code_view {
@@ -142,6 +143,37 @@ ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
   const ui::Hsla color =
       parse_file_type_color(look.c().is_dark ? kind.dark : kind.light).value_or(blocks::hsla(look.c().fg_faint()));
   return ui::svg().path(std::string(kind.icon)).size(ui::px(size)).flex_none().text_color(color);
+}
+
+std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vector<records::DiffToken>& segments,
+                                                                 std::uint32_t default_rgb) {
+  std::pair<std::string, std::vector<ColorRun>> out;
+  auto& [text, runs] = out;
+  runs.reserve(segments.size());
+  for (const auto& segment : segments) {
+    const std::size_t start = text.size();
+    text += records::expand_tabs(segment.text);
+    if (text.size() == start) continue;
+    std::uint32_t rgb = default_rgb;
+    if (const auto color = records::parse_color_text(segment.color))
+      rgb = (std::uint32_t{color->r} << 16) | (std::uint32_t{color->g} << 8) | color->b;
+    runs.push_back({start, text.size(), rgb});
+  }
+  return out;
+}
+
+void collect_highlighted_lines(const std::vector<std::string>& lines, const std::optional<std::string>& language,
+                               std::uint32_t default_rgb, const LineHighlighter& highlight,
+                               std::vector<HighlightedLine>& out, WidestLine& widest) {
+  out.reserve(out.size() + lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto segments = language && highlight ? highlight(lines[i], 4, *language)
+                                                : std::vector<records::DiffToken>{{lines[i], std::string()}};
+    auto [text, runs] = join_colored_spans(segments, default_rgb);
+    const std::size_t chars = core::utf8_char_count(text);
+    if (chars > widest.chars) widest = {i, chars};
+    out.push_back({std::make_shared<const std::string>(std::move(text)), std::move(runs)});
+  }
 }
 
 }  // namespace views::code_view

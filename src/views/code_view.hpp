@@ -1,12 +1,21 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "records/diffs.hpp"
 
 #include "ui/ui.hpp"
 
 // File types as the client shows them: a kind per file name, with its icon and a colour for light
-// and for dark themes.
+// and for dark themes. Lines of code as a code block draws them: one text per line with its
+// colour runs.
 namespace views::code_view {
 
 struct FileTypeIcon {
@@ -28,5 +37,42 @@ std::optional<ui::Hsla> parse_file_type_color(std::string_view text);
 // The kind's icon, `size` square, not flexing, in its colour for the installed theme (`fg-faint`
 // when the colour does not read).
 ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size);
+
+// One coloured byte range of a line's text: [start, end) and the colour as 0xRRGGBB.
+struct ColorRun {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::uint32_t rgb = 0;
+  bool operator==(const ColorRun&) const = default;
+};
+
+// One line of a code block: its text as drawn (shared with every render) and its colour runs.
+struct HighlightedLine {
+  std::shared_ptr<const std::string> text;
+  std::vector<ColorRun> runs;
+};
+
+// The longest line so far: its index and its length in characters.
+struct WidestLine {
+  std::size_t index = 0;
+  std::size_t chars = 0;
+  bool operator==(const WidestLine&) const = default;
+};
+
+// The segments' texts end to end, each tab as four spaces, and one run per segment that is not
+// empty, in its colour ("#rrggbb") or else in `default_rgb`.
+std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vector<records::DiffToken>& segments,
+                                                                 std::uint32_t default_rgb);
+
+// The code highlighter: a line's coloured segments for a language, tabs `tab_width` wide.
+using LineHighlighter =
+    std::function<std::vector<records::DiffToken>(std::string_view line, std::size_t tab_width, std::string_view language)>;
+
+// Appends one highlighted line per input line: with a language, the highlighter's segments
+// (tab width 4); without one, the whole line in `default_rgb`. `widest` moves to a line with
+// more characters than it holds (the earlier line wins a tie).
+void collect_highlighted_lines(const std::vector<std::string>& lines, const std::optional<std::string>& language,
+                               std::uint32_t default_rgb, const LineHighlighter& highlight,
+                               std::vector<HighlightedLine>& out, WidestLine& widest);
 
 }  // namespace views::code_view

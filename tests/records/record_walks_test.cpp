@@ -1,4 +1,5 @@
 #include "records/record_walks.hpp"
+#include "state/pull_request.hpp"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,36 @@ TEST(RecordWalks, LowestPaneRank) {
       {"a lower start stays", {pane(A::Working)}, 0, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(lowest_pane_rank(c.panes, conversations, c.start), c.rank) << c.what;
+}
+
+TEST(RecordWalks, PullRequestStatesByAddress) {
+  auto request = [](std::string url, PullRequestStatus status) {
+    PullRequestSummary r;
+    r.url = std::move(url);
+    r.status = status;
+    return r;
+  };
+  PullRequestGroup first, second;
+  first.pull_requests = {request("https://f/1", PullRequestStatus::Merged), request("https://f/2", PullRequestStatus::Draft)};
+  // The same address in a later group does not decide: the first match does.
+  second.pull_requests = {request("https://f/1", PullRequestStatus::Closed), request("https://f/3", PullRequestStatus::Closed),
+                          request("https://f/4", PullRequestStatus::Open)};
+  const std::vector<OpenedPullRequest> references = {
+      {"https://f/1", 1}, {"https://f/2", 2}, {"https://f/3", 3}, {"https://f/4", 4}, {"https://f/9", 9}, {"HTTPS://F/3", 3}};
+  EXPECT_EQ(state::pull_request::collect_pr_states(references, {first, second}),
+            (std::vector<PullRequestBadge>{{1, "https://f/1", "MERGED", false},
+                                           {2, "https://f/2", "OPEN", true},
+                                           {3, "https://f/3", "CLOSED", false},
+                                           {4, "https://f/4", "OPEN", false},
+                                           {9, "https://f/9", "OPEN", false},
+                                           {3, "HTTPS://F/3", "OPEN", false}}));
+  // Nothing loaded: every request reads open, none a draft.
+  for (const auto& row : state::pull_request::collect_pr_states(references, {})) {
+    EXPECT_EQ(row.state, "OPEN") << row.url;
+    EXPECT_FALSE(row.is_draft) << row.url;
+  }
+  ConversationSummary none;
+  EXPECT_TRUE(state::pull_request::conversation_pr_rows({first}, none).empty());
 }
 
 }  // namespace

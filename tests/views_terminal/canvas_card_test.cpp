@@ -7,6 +7,7 @@
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"
 #include "views/view_harness.hpp"
@@ -239,7 +240,9 @@ TEST_F(CanvasCardScreen, ExpertCardsShowLiveTerminalsWhileOnScreen) {
   EXPECT_EQ(font("canvas:agent:c1"), 7.f);
   // The closed agent says so instead, and has no resize handle.
   EXPECT_TRUE(window->find_text("Not running. Open its tab to start it again."));
-  EXPECT_TRUE(window->find("canvas-resize-tab:t1"));
+  const auto handle = window->find("canvas-resize-tab:t1");
+  ASSERT_TRUE(handle);
+  EXPECT_EQ(handle->style->cursor, ui::Cursor::ResizeDiagonal) << "the corner sizes both ways";
   EXPECT_FALSE(window->find("canvas-resize-tab:t3"));
   // The large cards are 880 x 540 at this zoom; the group card keeps its size.
   const auto box = window->bounds("canvas-card-tab:t1");
@@ -358,6 +361,157 @@ TEST_F(CanvasCardScreen, PressesSelectDragPanAndOpen) {
   ASSERT_EQ(events.size(), 2u);
   EXPECT_TRUE(std::holds_alternative<views::page_event::Open>(events[1].event));
   (void)group;
+}
+
+// The menu as text: "#" before a heading, "-" for a separator.
+std::vector<std::string> menu_text(const std::vector<views::menu::MenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label_row ? "#" + e.label : e.label);
+  return out;
+}
+
+TEST_F(CanvasCardScreen, CardMenusOfferWhatEachCardCanDo) {
+  open(false);
+  auto pane = [](std::string id, std::optional<std::string> conversation, std::optional<records::AgentActivity> activity) {
+    records::PaneSummary p;
+    p.id = std::move(id);
+    p.conversation_id = std::move(conversation);
+    p.activity = activity;
+    return p;
+  };
+  auto tab = [](std::string id, std::string label, std::vector<records::PaneSummary> panes, bool preview = false) {
+    records::TabSummary t;
+    t.id = std::move(id);
+    t.label = std::move(label);
+    t.panes = std::move(panes);
+    t.preview = preview;
+    return t;
+  };
+  auto ended = conversation("ended", true);
+  ended.ended = records::ConversationEnded{1, 0};
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
+    c.set_conversations({conversation("c1", true), ended, conversation("closed", false)}, cx);
+    c.set_tabs({tab("t1", "1 · Login", {pane("p1", "c1", records::AgentActivity::Working), pane("p2", std::nullopt, std::nullopt)}),
+                tab("t2", "2 · Preview", {pane("p5", std::nullopt, std::nullopt)}, true),
+                tab("t3", "3 · Shell agent", {pane("p7", std::nullopt, records::AgentActivity::Idle)}),
+                tab("empty", "4", {})},
+               cx);
+  });
+  auto with_tab = [](sc::CanvasCard c, std::string tab_id) {
+    c.tab_id = std::move(tab_id);
+    return c;
+  };
+  const std::vector<std::string> tab_section = {"#1 · Login", "Split tab right", "Split tab down", "-", "Rename tab…",
+                                                "Copy tab ID", "-", "Close tab", "-"};
+  auto section = [&](std::vector<std::string> rest) {
+    auto all = tab_section;
+    all.insert(all.end(), rest.begin(), rest.end());
+    return all;
+  };
+  const struct {
+    const char* what;
+    sc::CanvasCard card;
+    std::vector<std::string> menu;
+  } cases[] = {
+      {"a group card only opens its space", card("space:s1", sc::kGroupCard, sc::kWorking, std::nullopt, std::nullopt),
+       {"Open space"}},
+      {"an open conversation in a known tab", with_tab(card("tab:t1", sc::kAgentCard, sc::kWorking, "p1", "c1"), "t1"),
+       section({"#Conversation", "Open tab", "Restart agent", "-", "Archive"})},
+      {"an ended conversation resumes", with_tab(card("tab:x", sc::kAgentCard, sc::kIdle, "p1", "ended"), "t1"),
+       section({"#Conversation", "Open tab", "Resume agent", "-", "Archive"})},
+      {"a closed terminal has nothing to restart", with_tab(card("tab:y", sc::kAgentCard, sc::kTerminalClosed, "p1", "closed"), "t1"),
+       section({"#Conversation", "Open tab", "-", "Archive"})},
+      {"an unknown conversation is a terminal", with_tab(card("tab:z", sc::kAgentCard, sc::kIdle, "p1", "gone"), "t1"),
+       section({"#Terminal", "Open tab"})},
+      {"a plain shell pane", with_tab(card("pane:p2", sc::kPaneCard, sc::kNoActivity, "p2", std::nullopt), "t1"),
+       section({"#Terminal", "Open tab"})},
+      {"a pane not in its tab takes the tab's first", with_tab(card("pane:q", sc::kPaneCard, sc::kNoActivity, "p404", std::nullopt), "t1"),
+       section({"#Terminal", "Open tab"})},
+      {"a preview tab is kept open instead of split",
+       with_tab(card("tab:t2", sc::kAgentCard, sc::kNoActivity, "p5", std::nullopt), "t2"),
+       {"#2 · Preview", "Keep open", "-", "Rename tab…", "Copy tab ID", "-", "Close tab", "-", "#Terminal", "Open tab"}},
+      {"an agent in a shell restarts without archive",
+       with_tab(card("tab:t3", sc::kAgentCard, sc::kIdle, "p7", std::nullopt), "t3"),
+       {"#3 · Shell agent", "Split tab right", "Split tab down", "-", "Rename tab…", "Copy tab ID", "-", "Close tab", "-", "#Agent",
+        "Open tab", "Restart agent"}},
+      {"no tab section without the tab", card("tab:u", sc::kAgentCard, sc::kWorking, "p1", "c1"),
+       {"Open tab", "Restart agent", "-", "Archive"}},
+      {"a tab without panes counts as unknown", with_tab(card("tab:e", sc::kAgentCard, sc::kIdle, std::nullopt, std::nullopt), "empty"),
+       {"Open tab"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(menu_text(canvas().build_card_menu(c.card, view->downgrade())), c.menu) << c.what;
+}
+
+TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
+  open(false);
+  give();
+  records::TabSummary t1;
+  t1.id = "t1";
+  t1.label = "1 · Fix the login timeout";
+  records::PaneSummary p1;
+  p1.id = "p1";
+  p1.conversation_id = "c1";
+  t1.panes = {p1};
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tabs({t1}, cx); });
+  // Questions open in the window's root container.
+  const auto root = ui::kit::make_root(window->window(), h.app(), ui::AnyView(*view));
+  window->window().set_root(ui::AnyView(root));
+  window->draw();
+
+  const auto agent = *window->bounds("canvas-card-tab:t1");
+  window->mouse_down(agent.center(), ui::MouseButton::Right);
+  window->mouse_up(agent.center(), ui::MouseButton::Right);
+  window->draw();
+  EXPECT_EQ(canvas().selected_card(), "tab:t1");
+  ASSERT_TRUE(canvas().card_menu_open());
+  ASSERT_TRUE(window->find("menu-row-Restart agent"));
+  EXPECT_TRUE(window->find_text("Conversation"));
+  ASSERT_TRUE(window->save_png(png("canvas-card-menu-dark")));
+
+  // The agent is idle: it restarts without a question.
+  ASSERT_TRUE(window->click("menu-row-Restart agent"));
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return h.requests_to("POST /api/conversations/c1/restart") == 1;
+  }));
+  EXPECT_FALSE(window->find_text("Restart the agent?"));
+  EXPECT_FALSE(canvas().card_menu_open());
+  EXPECT_TRUE(h.run_until([&] {
+    return std::any_of(events.begin(), events.end(),
+                       [](const auto& e) { return std::holds_alternative<views::page_event::TabsChanged>(e.event); });
+  })) << "the owner fetches its lists again";
+
+  // A working agent asks first; the answer names what is at stake.
+  auto busy = conversation("c1", true);
+  busy.activity = records::AgentActivity::Working;
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_conversations({busy}, cx); });
+  window->draw();
+  window->mouse_down(agent.center(), ui::MouseButton::Right);
+  window->mouse_up(agent.center(), ui::MouseButton::Right);
+  window->draw();
+  ASSERT_TRUE(window->click("menu-row-Restart agent"));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Restart the agent?"));
+  EXPECT_TRUE(window->find_text("The agent is working. Restarting stops what it is doing and drops any pending prompt."));
+  ASSERT_TRUE(window->click("confirm-cancel"));
+  h.run_until_idle();
+  EXPECT_EQ(h.requests_to("POST /api/conversations/c1/restart"), 1u) << "cancelled: nothing sent";
+
+  // Archive asks nothing; copying the tab id fills the clipboard.
+  window->mouse_down(agent.center(), ui::MouseButton::Right);
+  window->mouse_up(agent.center(), ui::MouseButton::Right);
+  window->draw();
+  ASSERT_TRUE(window->click("menu-row-Copy tab ID"));
+  EXPECT_EQ(h.app().clipboard().read_text(), "t1");
+  window->mouse_down(agent.center(), ui::MouseButton::Right);
+  window->mouse_up(agent.center(), ui::MouseButton::Right);
+  window->draw();
+  ASSERT_TRUE(window->click("menu-row-Archive"));
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return h.requests_to("DELETE /api/conversations/c1") == 1;
+  }));
 }
 
 }  // namespace

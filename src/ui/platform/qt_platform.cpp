@@ -190,6 +190,7 @@ class QtPlatformWindow final : public PlatformWindow {
       case Cursor::OpenHand: shape = Qt::OpenHandCursor; break;
       case Cursor::ClosedHand: shape = Qt::ClosedHandCursor; break;
       case Cursor::NotAllowed: shape = Qt::ForbiddenCursor; break;
+      case Cursor::ResizeDiagonal: shape = Qt::SizeFDiagCursor; break;
     }
     if (window_->cursor().shape() != shape) window_->setCursor(shape);
   }

@@ -323,11 +323,9 @@ ui::Div AgentCanvas::with_card_input(ui::Div element, const sc::PlacedCard& plac
                        v.press_card(id, at, e.position, w, vcx);
                      }))
       .on_mouse_down(ui::MouseButton::Right,
-                     cx.listener([id = placed.card.id](AgentCanvas& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+                     cx.listener([id = placed.card.id](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
                        w.stop_propagation();
-                       if (v.selected_card_ == id) return;
-                       v.selected_card_ = id;
-                       vcx.notify();
+                       v.open_card_menu(id, e.position, w, vcx);
                      }))
       .on_click(cx.listener([card = placed.card](AgentCanvas& v, const ui::ClickEvent& e, ui::Window&, Cx& vcx) {
         if (!e.keyboard && e.click_count() == 2) v.emit_open_item_event(card, vcx);
@@ -594,6 +592,7 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                                    .bottom(ui::px(8))
                                    .gap(ui::rems(0.25f))
                                    .child(blocks::with_text_tooltip(std::move(fit), "canvas-fit", "Fit to window")));
+  root = std::move(root).child(menu::render_open_menu(cx.app(), open_menu_));
 
   // A press on the surface pans it (with the grab tool or space held) and clears the selection;
   // the wheel pans, and zooms about the pointer with ctrl held. The keys v and h pick the tool and

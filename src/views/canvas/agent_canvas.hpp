@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,11 +11,14 @@
 #include <vector>
 
 #include "core/clock.hpp"
+#include "core/error.hpp"
 #include "records/conversations.hpp"
+#include "records/tabs.hpp"
 #include "records/workspaces.hpp"
 #include "state/canvas_layout.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"
+#include "views/menu/popup.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 // Agents as cards on a surface the user pans and zooms: each space a group card over the cards of
@@ -116,6 +120,27 @@ class AgentCanvas {
   // The agents the cards stand for: whose terminal a card can show, and which are done.
   void set_conversations(std::vector<records::ConversationSummary> conversations, ui::Context<AgentCanvas>& cx);
 
+  // The tabs of the canvas's spaces: the card menu acts on a card's tab and its panes.
+  void set_tabs(std::vector<records::TabSummary> tabs, ui::Context<AgentCanvas>& cx);
+
+  // The card's right-click menu: its tab's entries under the tab's name (when the tab is known),
+  // then opening the card, restarting its agent and archiving its conversation.
+  std::vector<menu::MenuEntry> build_card_menu(const state::canvas::CanvasCard& card, ui::WeakView<AgentCanvas> weak) const;
+  // Selects the card and opens its menu at the pointer.
+  void open_card_menu(const std::string& card_id, ui::Point pointer, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  bool card_menu_open() const { return open_menu_.is_open(); }
+  // The menu's host changes. Each failure is shown as a notice; afterwards the tabs and the
+  // agents are fetched again, failure or not.
+  void restart_conversation(std::string conversation_id, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void restart_agent(std::string tab_id, std::string pane_id, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void archive_conversation(std::string conversation_id, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void close_tab(std::string tab_id, std::string label, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void pin_tab(std::string tab_id, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  // A new shell beside the pane; its tab opens once the host has made it. A failure only shows
+  // its notice.
+  void split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window,
+                       ui::Context<AgentCanvas>& cx);
+
   // Simple cards, or expert mode: running agents and shells as large cards with their live
   // terminal. One choice for every canvas, kept in the file.
   void set_mode(blocks::CanvasMode mode, ui::Context<AgentCanvas>& cx);
@@ -157,6 +182,15 @@ class AgentCanvas {
  private:
   void relayout();
   void save();
+  // What a menu action does once its host call has answered.
+  void finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,
+                        ui::Context<AgentCanvas>& cx);
+  // A restart asks first while the agent works or waits for the user.
+  void restart_with_confirm(std::optional<records::AgentActivity> activity, std::function<void(AgentCanvas&, ui::Window&,
+                                                                                               ui::Context<AgentCanvas>&)> restart,
+                            ui::Window& window, ui::Context<AgentCanvas>& cx);
+  void close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<AgentCanvas>& cx);
+  const state::canvas::CanvasCard* find_card(const std::string& card_id) const;
   void apply_fit();
   ui::AnyElement render_card(const state::canvas::PlacedCard& placed, ui::Context<AgentCanvas>& cx);
   // A card of expert mode that shows its agent's or shell's terminal; collects the terminal's key.
@@ -191,6 +225,8 @@ class AgentCanvas {
   std::vector<LinkCurve> link_curves_;
 
   std::vector<records::ConversationSummary> conversations_;
+  std::vector<records::TabSummary> tabs_;
+  menu::OpenMenu open_menu_;
   bool expert_ = false;
   bool select_tool_ = false;
   bool space_held_ = false;
@@ -220,6 +256,9 @@ class AgentCanvas {
   // The live terminals of the expert cards on screen, by "canvas:agent:…" / "canvas:shell:…".
   std::map<std::string, ui::View<terminal::TerminalView>> card_terminals_;
 };
+
+// The tabs of a space and of the spaces nested in it, each space before its children.
+std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space);
 
 // The cards of a space and the spaces nested in it: one group card each, the space first.
 std::vector<state::canvas::CanvasCard> build_overview_cards(const records::SpaceSummary& space,

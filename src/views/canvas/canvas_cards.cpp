@@ -240,7 +240,7 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
               .bottom(ui::px(0))
               .w(ui::px(16))
               .h(ui::px(16))
-              .cursor(ui::Cursor::ResizeUpDown)
+              .cursor(ui::Cursor::ResizeDiagonal)
               .child(blocks::make_icon("resize", 16, hsla(c.fg_faint())))
               .on_mouse_down(ui::MouseButton::Left,
                              cx.listener([id = card.id, size = std::pair{placed.width, placed.height}](
@@ -257,12 +257,9 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
                        w.stop_propagation();
                        v.press_card(id, at, e.position, w, vcx);
                      }))
-      .on_mouse_down(ui::MouseButton::Right, cx.listener([id = card.id](AgentCanvas& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+      .on_mouse_down(ui::MouseButton::Right, cx.listener([id = card.id](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
                        w.stop_propagation();
-                       if (v.selected_card_ != id) {
-                         v.selected_card_ = id;
-                         vcx.notify();
-                       }
+                       v.open_card_menu(id, e.position, w, vcx);
                      }))
       .on_click(cx.listener([card](AgentCanvas& v, const ui::ClickEvent& e, ui::Window&, Cx& vcx) {
         if (!e.keyboard && e.click_count() == 2) v.emit_open_item_event(card, vcx);

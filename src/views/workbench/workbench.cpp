@@ -98,6 +98,7 @@ void Workbench::sync_canvas(WorkbenchContext& cx) {
   canvas_->update(cx.app(), [&](views::canvas::AgentCanvas& v, ui::Context<views::canvas::AgentCanvas>& ccx) {
     v.set_cards(std::move(cards), ccx);
     v.set_conversations(conversations_, ccx);
+    v.set_tabs(tabs_, ccx);
   });
 }
 

@@ -111,6 +111,7 @@ void SpaceOverviewPage::set_sidebar_data(std::optional<records::SpaceSummary> sp
     views_.canvas->update(cx.app(), [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
       v.set_cards(std::move(cards), vcx);
       v.set_conversations(conversations, vcx);
+      v.set_tabs(canvas::tabs_of_tree(*space), vcx);
     });
   }
   if (views_.listing) {

@@ -1,0 +1,272 @@
+// A card's right-click menu and the host changes it makes: the card's tab (keep open, split,
+// rename, copy its id, close), opening the card, restarting or resuming its agent, archiving its
+// conversation.
+
+#include <algorithm>
+
+#include "api/client_chat.hpp"
+#include "api/client_close_tab.hpp"
+#include "api/client_tabs.hpp"
+#include "state/changes.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/page_event.hpp"
+#include "views/tasks/prompt_actions.hpp"
+#include "views/workbench/arrangement.hpp"
+
+namespace views::canvas {
+
+using Cx = ui::Context<AgentCanvas>;
+using menu::MenuEntry;
+using menu::MenuIcon;
+namespace sc = state::canvas;
+
+namespace {
+
+// An entry whose action runs on the canvas; nothing happens once the canvas is gone.
+template <typename F>
+MenuEntry on_canvas(MenuEntry entry, ui::WeakView<AgentCanvas> weak, F f) {
+  return std::move(entry).on_select([weak, f = std::move(f)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](AgentCanvas& canvas, Cx& cx) { f(canvas, w, cx); });
+  });
+}
+
+MenuEntry item(std::string label, std::string icon) {
+  return MenuEntry::item(std::move(label)).with_icon(MenuIcon::named(std::move(icon)));
+}
+
+// A pane that runs an agent in its shell: the activity the host reports for it.
+struct TerminalAgent {
+  std::string tab_id;
+  std::string pane_id;
+  std::optional<records::AgentActivity> activity;
+};
+
+}  // namespace
+
+std::vector<records::TabSummary> tabs_of_tree(const records::SpaceSummary& space) {
+  std::vector<records::TabSummary> tabs;
+  auto walk = [&](auto& self, const records::SpaceSummary& s) -> void {
+    tabs.insert(tabs.end(), s.tabs.begin(), s.tabs.end());
+    for (const auto& child : s.children) self(self, child);
+  };
+  walk(walk, space);
+  return tabs;
+}
+
+void AgentCanvas::set_tabs(std::vector<records::TabSummary> tabs, Cx& cx) {
+  if (tabs == tabs_) return;
+  tabs_ = std::move(tabs);
+  cx.notify();
+}
+
+const sc::CanvasCard* AgentCanvas::find_card(const std::string& card_id) const {
+  const sc::CanvasCard* found = nullptr;
+  auto walk = [&](auto& self, const std::vector<sc::CanvasCard>& cards) -> void {
+    for (const auto& c : cards) {
+      if (found) return;
+      if (c.id == card_id) {
+        found = &c;
+        return;
+      }
+      self(self, c.children);
+    }
+  };
+  walk(walk, cards_);
+  return found;
+}
+
+std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, ui::WeakView<AgentCanvas> weak) const {
+  const records::ConversationSummary* conversation = nullptr;
+  if (card.conversation_id) {
+    const auto it = std::find_if(conversations_.begin(), conversations_.end(),
+                                 [&](const auto& c) { return c.id == *card.conversation_id; });
+    if (it != conversations_.end()) conversation = &*it;
+  }
+  const records::TabSummary* tab = nullptr;
+  const records::PaneSummary* pane = nullptr;
+  if (card.kind != sc::kGroupCard && card.tab_id) {
+    const auto it = std::find_if(tabs_.begin(), tabs_.end(), [&](const auto& t) { return t.id == *card.tab_id; });
+    if (it != tabs_.end() && !it->panes.empty()) {
+      tab = &*it;
+      const auto p = std::find_if(tab->panes.begin(), tab->panes.end(), [&](const auto& x) { return x.id == card.pane_id; });
+      pane = p != tab->panes.end() ? &*p : &tab->panes.front();
+    }
+  }
+  // A shell pane whose host reports an agent's activity runs a terminal agent.
+  std::optional<TerminalAgent> agent;
+  if (!card.conversation_id && card.pane_id)
+    for (const auto& t : tabs_)
+      for (const auto& p : t.panes)
+        if (!agent && p.id == *card.pane_id && !p.conversation_id && p.activity) agent = TerminalAgent{t.id, p.id, p.activity};
+
+  std::vector<MenuEntry> entries;
+  if (tab) {
+    entries.push_back(MenuEntry::heading(tab->label));
+    if (tab->preview) {
+      entries.push_back(on_canvas(item("Keep open", "check"), weak, [id = tab->id](AgentCanvas& c, ui::Window& w, Cx& cx) {
+        c.pin_tab(id, w, cx);
+      }));
+    } else {
+      for (const bool down : {false, true})
+        entries.push_back(on_canvas(item(down ? "Split tab down" : "Split tab right", down ? "split-down" : "split-right"), weak,
+                                    [t = *tab, p = *pane, down](AgentCanvas& c, ui::Window& w, Cx& cx) {
+                                      c.split_card_pane(t, p, down, w, cx);
+                                    }));
+    }
+    entries.push_back(MenuEntry::separator());
+    entries.push_back(on_canvas(item("Rename tab\u2026", "pencil"), weak, [t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
+      auto request = dialogs::PromptRequest::create("Rename tab", tasks::prompts::rename_tab(host_api(cx.app()), t.id))
+                         .with_text(t.name.value_or(t.label))
+                         .then([](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::Topic::tabs); });
+      request.select_all = true;
+      dialogs::open_prompt(std::move(request), w);
+    }));
+    entries.push_back(item("Copy tab ID", "copy").with_done_text("Copied").on_select([id = tab->id](ui::Window&, ui::App& app) {
+      app.clipboard().write_text(id);
+    }));
+    entries.push_back(MenuEntry::separator());
+    entries.push_back(on_canvas(item("Close tab", "close"), weak, [t = *tab](AgentCanvas& c, ui::Window& w, Cx& cx) {
+      c.close_tab_with_confirm(t, w, cx);
+    }));
+    entries.push_back(MenuEntry::separator());
+    entries.push_back(MenuEntry::heading(conversation ? "Conversation" : agent ? "Agent" : "Terminal"));
+  }
+  const bool group = card.kind == sc::kGroupCard;
+  entries.push_back(on_canvas(item(group ? "Open space" : "Open tab", "open"), weak,
+                              [card](AgentCanvas& c, ui::Window&, Cx& cx) { c.emit_open_item_event(card, cx); }));
+  if (conversation && conversation->terminal_open) {
+    entries.push_back(on_canvas(item(conversation->ended ? "Resume agent" : "Restart agent", "restart"), weak,
+                                [id = conversation->id, activity = conversation->activity](AgentCanvas& c, ui::Window& w, Cx& cx) {
+                                  c.restart_with_confirm(activity, [id](AgentCanvas& c2, ui::Window& w2, Cx& cx2) {
+                                    c2.restart_conversation(id, w2, cx2);
+                                  }, w, cx);
+                                }));
+  } else if (agent) {
+    entries.push_back(on_canvas(item("Restart agent", "restart"), weak, [a = *agent](AgentCanvas& c, ui::Window& w, Cx& cx) {
+      c.restart_with_confirm(a.activity, [a](AgentCanvas& c2, ui::Window& w2, Cx& cx2) {
+        c2.restart_agent(a.tab_id, a.pane_id, w2, cx2);
+      }, w, cx);
+    }));
+  }
+  if (conversation) {
+    entries.push_back(MenuEntry::separator());
+    entries.push_back(on_canvas(item("Archive", "archive"), weak, [id = conversation->id](AgentCanvas& c, ui::Window& w, Cx& cx) {
+      c.archive_conversation(id, w, cx);
+    }));
+  }
+  return entries;
+}
+
+void AgentCanvas::open_card_menu(const std::string& card_id, ui::Point pointer, ui::Window& window, Cx& cx) {
+  if (selected_card_ != card_id) selected_card_ = card_id;
+  cx.notify();
+  if (menu::consume_recent_dismissal(cx.app(), pointer)) return;
+  const auto* card = find_card(card_id);
+  if (!card) return;
+  menu::open_popup_menu_at(open_menu_, pointer, ui::Corner::TopLeft, build_card_menu(*card, cx.weak_view()), window, cx);
+}
+
+void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> activity,
+                                       std::function<void(AgentCanvas&, ui::Window&, Cx&)> restart, ui::Window& window,
+                                       Cx& cx) {
+  auto question = workbench::mode_switch_warning(activity);
+  if (!question) {
+    // An idle agent loses nothing: no question.
+    restart(*this, window, cx);
+    return;
+  }
+  dialogs::confirm({question->title, question->detail, question->confirm_label},
+                   [weak = cx.weak_view(), restart = std::move(restart)](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& ccx) { restart(c, w, ccx); });
+                   },
+                   window);
+}
+
+void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, Cx& cx) {
+  auto warning = workbench::close_tab_warning(tab);
+  if (!warning) {
+    close_tab(tab.id, tab.label, window, cx);
+    return;
+  }
+  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
+                   [weak = cx.weak_view(), id = tab.id, label = tab.label](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& ccx) { c.close_tab(id, label, w, ccx); });
+                   },
+                   window);
+}
+
+void AgentCanvas::finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,
+                                   Cx& cx) {
+  if (failure) notify_failure(window, failure_title, *failure);
+  // The owner's lists are fetched again either way: a failed change may still have been made.
+  state::changes::bump_topic(state::changes::Topic::tabs);
+  state::changes::bump_topic(state::changes::Topic::conversations);
+  cx.emit(PageEvent{page_event::TabsChanged{}});
+}
+
+void AgentCanvas::restart_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
+  run_host_call(window, cx,
+                [id = std::move(conversation_id)](const api::client::Client& api) { return api::client::restart_conversation(api, id); },
+                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                  c.finish_host_call("Agent not restarted", outcome ? nullptr : &outcome.error(), w, ccx);
+                });
+}
+
+void AgentCanvas::restart_agent(std::string tab_id, std::string pane_id, ui::Window& window, Cx& cx) {
+  run_host_call(window, cx,
+                [tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const api::client::Client& api) {
+                  return api::client::restart_pane_agent(api, tab_id, pane_id);
+                },
+                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                  c.finish_host_call("Agent not restarted", outcome ? nullptr : &outcome.error(), w, ccx);
+                });
+}
+
+void AgentCanvas::archive_conversation(std::string conversation_id, ui::Window& window, Cx& cx) {
+  run_host_call(window, cx,
+                [id = std::move(conversation_id)](const api::client::Client& api) { return api::client::delete_conversation(api, id); },
+                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                  c.finish_host_call("Not archived", outcome ? nullptr : &outcome.error(), w, ccx);
+                });
+}
+
+void AgentCanvas::close_tab(std::string tab_id, std::string label, ui::Window& window, Cx& cx) {
+  run_host_call(window, cx,
+                [tab_id = std::move(tab_id), label = std::move(label)](const api::client::Client& api) {
+                  return api::client::close_tab(api, tab_id, label);
+                },
+                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                  c.finish_host_call("Tab not closed", outcome ? nullptr : &outcome.error(), w, ccx);
+                });
+}
+
+void AgentCanvas::pin_tab(std::string tab_id, ui::Window& window, Cx& cx) {
+  run_host_call(window, cx, [id = std::move(tab_id)](const api::client::Client& api) { return api::client::pin_tab(api, id); },
+                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                  c.finish_host_call("Tab not kept open", outcome ? nullptr : &outcome.error(), w, ccx);
+                });
+}
+
+void AgentCanvas::split_card_pane(records::TabSummary tab, records::PaneSummary pane, bool down, ui::Window& window, Cx& cx) {
+  run_host_call(window, cx,
+                [tab_id = tab.id, pane_id = pane.id, down](const api::client::Client& api) {
+                  return api::client::split_pane(api, tab_id, pane_id,
+                                                 down ? records::SplitDirection::Down : records::SplitDirection::Right,
+                                                 api::client::PaneLaunch::Shell);
+                },
+                [](AgentCanvas& c, auto outcome, ui::Window& w, Cx& ccx) {
+                  // A failed split asks nothing of the owner: the notice says it all.
+                  if (!outcome) {
+                    notify_failure(w, "Pane not split", outcome.error());
+                    return;
+                  }
+                  c.finish_host_call("", nullptr, w, ccx);
+                  // The split's tab opens, with the new shell in it.
+                  const auto& answered = *outcome;
+                  ccx.emit(PageEvent{page_event::OpenSpace{answered.space_id, answered.id, std::nullopt}});
+                });
+}
+
+}  // namespace views::canvas

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "views/app_walks.hpp"
+#include "views/code_view.hpp"
+
+namespace {
+
+using views::code_view::ColorRun;
+using views::code_view::HighlightedLine;
+using views::code_view::WidestLine;
+
+constexpr std::uint32_t kGrey = 0x888888;
+
+TEST(CodeLines, SegmentsJoinWithTheirColours) {
+  const struct {
+    const char* what;
+    std::vector<records::DiffToken> segments;
+    std::string text;
+    std::vector<ColorRun> runs;
+  } cases[] = {
+      {"colours as written, either case", {{"let", "#C678dd"}, {" x", "#abb2bf"}}, "let x", {{0, 3, 0xc678dd}, {3, 5, 0xabb2bf}}},
+      {"a tab is four spaces and the run covers them", {{"\tx", "#112233"}}, "    x", {{0, 5, 0x112233}}},
+      {"an empty segment adds no run", {{"a", "#000001"}, {"", "#ffffff"}, {"b", ""}}, "ab", {{0, 1, 1}, {1, 2, kGrey}}},
+      {"anything but # and six hex digits is the default",
+       {{"1", "#fff"}, {"2", "#1234567"}, {"3", "#12345g"}, {"4", "red"}, {"5", "#+1234"}},
+       "12345",
+       {{0, 1, kGrey}, {1, 2, kGrey}, {2, 3, kGrey}, {3, 4, kGrey}, {4, 5, kGrey}}},
+      {"runs are byte ranges", {{"é", "#010203"}, {"z", "#040506"}}, "éz", {{0, 2, 0x010203}, {2, 3, 0x040506}}},
+      {"nothing", {}, "", {}},
+  };
+  for (const auto& c : cases) {
+    const auto [text, runs] = views::code_view::join_colored_spans(c.segments, kGrey);
+    EXPECT_EQ(text, c.text) << c.what;
+    EXPECT_EQ(runs, c.runs) << c.what;
+  }
+}
+
+TEST(CodeLines, HighlightedLinesAndTheWidest) {
+  std::vector<std::string> asked;
+  const views::code_view::LineHighlighter highlight = [&](std::string_view line, std::size_t tab, std::string_view language) {
+    asked.push_back(std::string(language) + "/" + std::to_string(tab) + ":" + std::string(line));
+    return std::vector<records::DiffToken>{{std::string(line.substr(0, 1)), "#ff0000"}, {std::string(line.substr(1)), "x"}};
+  };
+  // "ééé" is six bytes but three characters; "abcd" and "wxyz" tie and the first stays.
+  const std::vector<std::string> lines = {"ééé", "abcd", "wxyz", "\t"};
+  std::vector<HighlightedLine> out(1);  // appended to, never replaced
+  WidestLine widest;
+  views::code_view::collect_highlighted_lines(lines, "rust", 0x123456, highlight, out, widest);
+  EXPECT_EQ(asked, (std::vector<std::string>{"rust/4:ééé", "rust/4:abcd", "rust/4:wxyz", "rust/4:\t"}));
+  ASSERT_EQ(out.size(), 5u);
+  EXPECT_EQ(*out[2].text, "abcd");
+  EXPECT_EQ(out[2].runs, (std::vector<ColorRun>{{0, 1, 0xff0000}, {1, 4, 0x123456}}));
+  EXPECT_EQ(*out[4].text, "    ") << "a tab drawn as four spaces";
+  EXPECT_EQ(widest, (WidestLine{1, 4})) << "input line 1; the later lines of four characters (the tab's too) tie";
+
+  // Without a language the highlighter is not asked: each line is one run in the default colour.
+  asked.clear();
+  std::vector<HighlightedLine> plain;
+  WidestLine w2;
+  views::code_view::collect_highlighted_lines({"ééé", "ab", ""}, std::nullopt, 0x123456, highlight, plain, w2);
+  EXPECT_TRUE(asked.empty());
+  EXPECT_EQ(plain[0].runs, (std::vector<ColorRun>{{0, 6, 0x123456}}));
+  EXPECT_TRUE(plain[2].runs.empty());
+  EXPECT_EQ(w2, (WidestLine{0, 3})) << "measured in characters, not bytes";
+}
+
+TEST(ConversationPullRequests, EntriesOnlyForConversationsThatOpenedAny) {
+  records::PullRequestGroup group;
+  records::PullRequestSummary merged;
+  merged.url = "https://f/7";
+  merged.status = records::PullRequestStatus::Merged;
+  group.pull_requests = {merged};
+  records::ConversationSummary with, without, again;
+  with.id = "c1";
+  with.pull_requests = {{"https://f/7", 7}, {"https://f/8", 8}};
+  without.id = "c2";
+  again.id = "c3";
+  again.pull_requests = {{"https://f/8", 8}};
+  std::unordered_map<std::string, std::vector<records::PullRequestBadge>> map = {
+      {"c2", {{1, "kept", "CLOSED", false}}}, {"c3", {{1, "replaced", "CLOSED", false}}}};
+  views::app::collect_conversation_pull_requests({with, without, again}, {group}, map);
+  EXPECT_EQ(map.at("c1"), (std::vector<records::PullRequestBadge>{{7, "https://f/7", "MERGED", false},
+                                                                  {8, "https://f/8", "OPEN", false}}));
+  EXPECT_EQ(map.at("c2").front().url, "kept") << "no references: the earlier entry stays";
+  EXPECT_EQ(map.at("c3"), (std::vector<records::PullRequestBadge>{{8, "https://f/8", "OPEN", false}}));
+  EXPECT_EQ(map.size(), 3u);
+}
+
+}  // namespace
