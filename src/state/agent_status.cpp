@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/unicode_case.hpp"
+#include "state/agent_board.hpp"
 #include "state/agent_tools.hpp"
 #include "state/text_utils.hpp"
 
@@ -92,17 +93,8 @@ std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t 
 std::string shorten_activity_text(std::string_view text) { return text_utils::shorten(text, kActivityLimit); }
 
 std::string summarize_counts(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle, std::uint32_t done) {
-  std::string out;
-  const auto add = [&out](std::uint32_t count, std::string_view word) {
-    if (count == 0) return;
-    if (!out.empty()) out += " \u00b7 ";
-    out += fmt::format("{} {}", count, word);
-  };
-  add(needs_you, needs_you == 1 ? "needs you" : "need you");
-  add(working, "working");
-  add(idle, "idle");
-  add(done, "done");
-  return out;
+  // The board's marker already words its counts this way; one wording for both.
+  return agent_board::status_counts_text(needs_you, working, idle, done);
 }
 
 StatusDescription describe_row(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool,

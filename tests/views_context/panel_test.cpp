@@ -231,6 +231,23 @@ TEST_F(Panel, CodebaseSaysWhenTheListingFailsAndAltDigitsSwitchViews) {
   ASSERT_TRUE(wait_for_text("Could not list the files of this space."));
 }
 
+TEST_F(Panel, ViewTabsShareTheBarAndOnlyAnotherViewIsChosen) {
+  open(false, ContextView::Library);
+  set(agent_subject());
+  ASSERT_TRUE(wait_for("library-group-file"));
+  const auto library = w().bounds("panel-tab-library");
+  const auto codebase = w().bounds("panel-tab-codebase");
+  ASSERT_TRUE(library && codebase);
+  EXPECT_NEAR(library->size.width, codebase->size.width, 0.5f);
+  EXPECT_GT(library->size.width, 100.0f);  // the two fill the panel's width between them
+  save("tabs");
+  // The shown view chosen again changes nothing; the other one is chosen and remembered.
+  ASSERT_TRUE(w().click(std::string("panel-tab-library")));
+  EXPECT_TRUE(chosen.empty());
+  ASSERT_TRUE(w().click(std::string("panel-tab-codebase")));
+  EXPECT_EQ(chosen, std::vector{ContextView::Codebase});
+}
+
 TEST_F(Panel, LibraryGroupsWhatTheAgentProduced) {
   open(false, ContextView::Library);
   set(agent_subject());

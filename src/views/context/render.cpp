@@ -9,6 +9,7 @@
 #include "state/relative_time.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/counted_tabs.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -247,39 +248,43 @@ struct PanelRender {
     return with_menu(std::move(root).child(std::move(body)));
   }
 
+  // The views offered as counted tabs sharing the bar's width; a click chooses the tab's view
+  // (choosing the shown one again changes nothing).
   ui::AnyElement tab_bar(const std::vector<ContextView>& available, ContextView shown) {
+    auto clicks = std::make_shared<blocks::CountedTabClicks>();
+    clicks->choose = [weak = cx.weak_view()](std::uint8_t key, ui::Window&, ui::App& app) {
+      if (key >= static_cast<std::uint8_t>(ContextView::None)) return;
+      (void)weak.update(app, [&](ContextPanel& panel, ui::Context<ContextPanel>& pcx) {
+        panel.select_view(static_cast<ContextView>(key), pcx);
+      });
+    };
+    blocks::CountedTabStrip strip;
+    strip.selected = available.size();
+    for (std::size_t i = 0; i < available.size(); ++i) {
+      clicks->keys.push_back(static_cast<std::uint8_t>(available[i]));
+      if (available[i] == shown) strip.selected = i;
+    }
+    strip.clicks = clicks;
     auto bar = ui::div()
                    .id("agent-panel-tabs")
                    .flex_row()
-                   .flex_none()
+                   .flex_1()
+                   .min_w(px(0))
                    .gap(ui::rems(0.25f))
                    .rounded(px(8))
                    .bg(hsla(c().control()))
                    .p(px(2));
     for (std::size_t i = 0; i < available.size(); ++i) {
       const ContextView v = available[i];
-      const bool selected = v == shown;
       const bool library = v == ContextView::Library;
-      auto item = ui::div()
-                      .id("panel-tab-" + std::string(view_key(v)))
-                      .flex_row()
-                      .items_center()
-                      .gap(px(4))
-                      .h(px(24))
-                      .px(px(8))
-                      .rounded(px(6))
-                      .cursor_pointer()
-                      .text_size(px(11))
-                      .text_color(hsla(selected ? c().fg() : c().fg_subtle()))
-                      .child(blocks::make_icon(library ? "library" : "repo", 14 * z(),
-                                               hsla(selected ? c().fg() : c().fg_subtle())));
-      if (selected) item = std::move(item).bg(hsla(c().panel())).shadow_sm();
-      if (library && !p.library_items_.empty())
-        item = std::move(item).child(ui::text(std::to_string(p.library_items_.size())));
-      item = std::move(item).on_click(cx.listener([v](ContextPanel& panel, const ui::ClickEvent&, ui::Window&,
-                                                      ui::Context<ContextPanel>& pcx) { panel.select_view(v, pcx); }));
-      const std::string tip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(i + 1);
-      bar = std::move(bar).child(blocks::with_text_tooltip(std::move(item), "panel-tab-tip-" + std::string(view_key(v)), tip));
+      blocks::CountedTab tab;
+      tab.id = "panel-tab-" + std::string(view_key(v));
+      tab.tooltip = std::string(library ? "Library" : "Codebase") + " \u00b7 Alt+" + std::to_string(i + 1);
+      tab.content = ui::AnyElement(blocks::make_icon(library ? "library" : "repo", 14 * z(),
+                                                     hsla(i == strip.selected ? c().fg() : c().fg_subtle())));
+      if (library) tab.count = p.library_items_.size();
+      tab.count_color = hsla(i == strip.selected ? c().fg() : c().fg_subtle());
+      bar = std::move(bar).child(blocks::render_counted_tab(cx.app(), strip, std::move(tab), i));
     }
     return ui::div()
         .flex_row()
