@@ -521,8 +521,9 @@ ui::AnyElement status_glyph(const std::string& id, ui::AnyElement icon, std::opt
     auto d = state::agent_status::describe_row(seat, tool, snapshot, now_ms);
     return views::common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
   };
-  return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
-                                        std::move(build));
+  // The glyph's own tooltip silences the row's while the pointer is on it, as an element tooltip.
+  return blocks::TipDiv(ui::div().id(id).flex_none().flex_row().items_center().child(std::move(icon)), id,
+                        std::move(build), blocks::TipRule::Element);
 }
 
 // A terminal agent is known by its activity alone: no wait, action, end or loss.
