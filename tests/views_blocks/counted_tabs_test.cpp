@@ -1,4 +1,5 @@
-// Counted tab strips: equal widths, counts, zoom, and what a click hands to the owner.
+// Counted tab strips (equal widths, counts, zoom, what a click hands to the owner) and the quiet
+// link button.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include "probe.hpp"
 #include "views/blocks/counted_tabs.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/link_button.hpp"
 
 namespace {
 
@@ -75,6 +77,25 @@ TEST(CountedTabs, AClickHandsTheTabsKeyToTheOwner) {
   ASSERT_TRUE(w.click(std::string("tab-0")));  // the selected one still reaches the owner, who decides
   ASSERT_TRUE(w.click(std::string("tab-2")));
   EXPECT_EQ(*s.chosen, (std::vector<std::uint8_t>{8, 9}));
+}
+
+TEST(LinkButton, FollowsTheZoomAndCallsItsListener) {
+  for (int zoom : {100, 150}) {
+    Fixture f;
+    f.zoom(zoom);
+    auto clicks = std::make_shared<int>(0);
+    auto [w, v] = f.open([clicks](ui::App& app) {
+      return ui::AnyElement(render_link_button(app, "link", "search", "Search the library",
+                                               [clicks](const ui::ClickEvent&, ui::Window&, ui::App&) { ++*clicks; }));
+    });
+    const float z = static_cast<float>(zoom) / 100.0f;
+    const auto b = w.bounds("link");
+    ASSERT_TRUE(b);
+    EXPECT_NEAR(b->size.height, 24.0f * z, 0.01f);
+    EXPECT_TRUE(w.find_text("Search the library"));
+    ASSERT_TRUE(w.click(std::string("link")));
+    EXPECT_EQ(*clicks, 1);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/counted_tabs.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/link_button.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
@@ -399,21 +400,11 @@ struct PanelRender {
 
   ui::AnyElement library_view(const FocusedSubject& subject) {
     const bool studio = studio_mode();
-    auto launcher = ui::div()
-                        .id("library-search")
-                        .flex_row()
-                        .items_center()
-                        .gap(px(6))
-                        .h(px(24))
-                        .px(px(6))
-                        .rounded(px(6))
-                        .cursor_pointer()
-                        .text_color(hsla(c().fg_subtle()))
-                        .hover(ui::HoverStyle().bg(hsla(c().hover())))
-                        .child(blocks::make_icon("search", 12 * z(), hsla(c().fg_subtle())))
-                        .child(ui::text("Search the library"))
-                        .on_click(cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w,
-                                                 ui::Context<ContextPanel>& pcx) { panel.open_library_search(w, pcx); }));
+    auto launcher = blocks::render_link_button(
+        cx.app(), "library-search", "search", "Search the library",
+        cx.listener([](ContextPanel& panel, const ui::ClickEvent&, ui::Window& w, ui::Context<ContextPanel>& pcx) {
+          panel.open_library_search(w, pcx);
+        }));
     auto pill = ui::div()
                     .id("library-scope")
                     .flex_row()

@@ -1,0 +1,29 @@
+#include "views/blocks/link_button.hpp"
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::Div render_link_button(ui::App& app, std::string id, std::string_view icon, std::string label,
+                           ui::Handler<ui::ClickEvent> on_click) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(look.px(6))
+      .h(look.px(24))
+      .px(look.px(6))
+      .rounded(look.px(6))
+      .cursor_pointer()
+      .text_color(hsla(c.fg_subtle()))
+      .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
+      .child(make_icon(icon, look.zoomed(12), hsla(c.fg_subtle())))
+      .child(ui::text(std::move(label)))
+      .on_click(std::move(on_click));
+}
+
+}  // namespace views::blocks
