@@ -42,8 +42,8 @@ details() { convert "$out/context-$1.png" -crop "${DETAILS_CROP}" +repage -forma
 # Where things are, in window coordinates (found from its screenshots): the sidebar's row of the
 # login-fix agent's tab; the panel toggle at the right end of the page header; in the workbench,
 # the agent's chat on the left and the shell pane at the top right; in the panel column (from x
-# 1180), the agent's details above and, from y 460, the view tabs (Library, then Codebase) and
-# the library's search field.
+# 1180), the agent's details above and, from y 460, the view tabs (Library, then Codebase, sharing
+# the column's width) and the library's search field.
 DETAILS_CROP=250x420+1262+60
 drive "wait 10"
 sleep 2
@@ -63,10 +63,10 @@ shot agent-again 1
 [ "$(details agent-again)" = "$(details agent)" ] || fail "the agent's details did not come back"
 
 # The Codebase view and back to the Library view; the choice reaches the layout file.
-drive "click 1258 481"
+drive "click 1370 481"
 layout_has '"agent_panel_tab":"codebase"'
 shot codebase
-drive "click 1217 481"
+drive "click 1250 481"
 layout_has '"agent_panel_tab":"library"'
 shot library
 
