@@ -15,6 +15,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
+#include "views/notices/notifications.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pages/empty_page.hpp"
 
@@ -109,6 +110,18 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // The agent cards, fed by a notification pass after each sidebar refresh.
   notices_ = cx.new_view<notices::NoticeStack>(
       [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_, api_, window, ncx); });
+
+  // The agents the user muted: the session's set becomes the app-wide one the notices read, the
+  // sidebar's menus show theirs from a copy, and a change of the app-wide set comes back here.
+  {
+    auto& shared = notifications::Notifications::ensure_global(cx.app());
+    shared.muted_agents = std::set<std::string>(session_.muted_agents.begin(), session_.muted_agents.end());
+    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
+    subscriptions_.push_back(
+        cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view()](ui::App& app) {
+          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.sync_muted_agents(rcx); });
+        }));
+  }
 
   // 10. The home page is shown first.
   show_page(PageKind::Home, PageRequest{page_location::Home{}}, "Home", window, cx);

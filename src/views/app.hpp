@@ -21,6 +21,7 @@
 #include "views/page_builders.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
 #include "views/notices/notice_stack.hpp"
 #include "views/onboarding/onboarding.hpp"
 #include "views/page_location.hpp"
@@ -137,6 +138,10 @@ class VasdelApp {
   void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
   void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
                               ui::Context<VasdelApp>& cx);
+  // The workspace settings page: a page opened, the workspaces listed again, or its workspace
+  // deleted (the window moves to another workspace's home page).
+  void on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
   void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
   void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
 
@@ -176,6 +181,10 @@ class VasdelApp {
   void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
   void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
   std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
+
+  // The app-wide muted agents (changed by the sidebar's conversation menus) into the session,
+  // saved, and into the sidebar's copy; nothing when they are the same.
+  void sync_muted_agents(ui::Context<VasdelApp>& cx);
 
   // Session files are written in the background; this waits until none is being written.
   static void wait_for_session_writes();

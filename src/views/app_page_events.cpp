@@ -185,4 +185,23 @@ void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<
                 });
 }
 
+void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
+                                       ui::Context<VasdelApp>& cx) {
+  if (event.open) return open_page_location(*event.open, window, cx);
+  if (!event.workspaces_changed && !event.deleted_workspace) return;
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  std::optional<std::string> next;
+  if (event.deleted_workspace)
+    for (const auto& w : sidebar_.read(cx.app()).workspaces())
+      if (w.id != *event.deleted_workspace) {
+        next = w.id;
+        break;
+      }
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    if (next) s.switch_workspace(*next, scx);
+    s.refresh(scx);
+  });
+  if (event.deleted_workspace) open_page_location(page_location::Home{}, window, cx);
+}
+
 }  // namespace views

@@ -14,6 +14,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/sidebar_space.hpp"
 #include "views/studio_conversation/studio_conversation_page.hpp"
 #include "views/sidebar/workspace_loop.hpp"
@@ -138,6 +139,12 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
           if (!e.open) return root.push_home_lists(rcx);
           if (ui::Window* w = rcx.app().window(root.window_)) root.open_page_location(*e.open, *w, rcx);
         });
+  } else if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
+    page_subscription_ = cx.template subscribe<pages::settings::SettingsPageEvent>(
+        *settings, [](VasdelApp& root, ui::View<pages::settings::SettingsPage>&,
+                      const pages::settings::SettingsPageEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_settings_page_event(e, *w, rcx);
+        });
   } else {
     page_subscription_ = cx.template subscribe_any<PageEvent>(
         page_.view, [](VasdelApp& root, const PageEvent& e, ui::Context<VasdelApp>& rcx) {
@@ -156,6 +163,16 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     const bool live = shown && pages::dashboard::conversation_is_live(shown->conversation_id,
                                                                       sidebar_.read(cx.app()).conversations());
     dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_live(live, pcx); });
+    return;
+  }
+  if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    const auto& id = settings->read(cx.app()).workspace_id();
+    auto picture = s.icon_images().find("workspace:" + id);
+    std::shared_ptr<const ui::RenderImage> image = picture == s.icon_images().end() ? nullptr : picture->second;
+    // The sidebar lists the workspaces once its first pass has answered.
+    if (s.workspaces().empty()) return;
+    settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });
     return;
   }
   if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;

@@ -7,6 +7,8 @@
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/studio_conversation/studio_conversation_page.hpp"
 #include "views/workbench/page.hpp"
@@ -29,6 +31,8 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
     case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
+    case PageKind::Issue: return pages::issue::build_issue_page(request, app);
+    case PageKind::Settings: return pages::settings::build_settings_page(request, app);
     case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
     default:
       return std::nullopt;

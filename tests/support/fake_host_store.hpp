@@ -69,6 +69,7 @@ void install_notice_routes(FakeHost& host, const std::shared_ptr<RecordStore>& s
 void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // The onboarding's set-up, folders, imports and preference changes (fake_host_setup.cpp).
 void install_setup_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // All of the above on one store.
 void install_record_routes(FakeHost& host);
 

@@ -19,6 +19,8 @@
 #include "views/app_keys.hpp"
 #include "views/pages/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
 #include "views/pairing_links.hpp"
 #include "views/workbench/workbench.hpp"
 
@@ -509,6 +511,45 @@ TEST(HostEvents, DispatchByType) {
   EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
   views::app::handle_host_event(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(b_rx.try_recv(), (views::HostMessage{{std::nullopt, "p"}, {}}));
+}
+
+// The issue and workspace settings locations show their own pages; deleting the workspace from
+// its settings moves the window to the other workspace's home page.
+TEST_F(RootView, IssueAndWorkspaceSettingsLocationsShowTheirPagesAndADeletedWorkspaceIsLeft) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return root(o).sidebar().read(h.app()).has_listing(); }));
+  const auto go = [&](views::PageLocation location) {
+    (void)h.app().update_window(o.window.window().handle(), [&](ui::Window& w, ui::App& a) {
+      (void)o.view.downgrade().update_in(a, w, [&](VasdelApp& r, ui::Context<VasdelApp>& cx) { r.open_page_location(location, w, cx); });
+    });
+    settle();
+    o.window.draw();
+  };
+  go(views::page_location::Issue{"i-unknown"});
+  EXPECT_EQ(root(o).page().kind, PageKind::Issue);
+  EXPECT_TRUE(root(o).page().view.downcast<views::pages::issue::IssuePage>());
+
+  go(views::page_location::Settings{"w1"});
+  EXPECT_EQ(root(o).page().kind, PageKind::Settings);
+  auto settings = root(o).page().view.downcast<views::pages::settings::SettingsPage>();
+  ASSERT_TRUE(settings);
+  // The page shows the workspace as the sidebar lists it.
+  ASSERT_TRUE(h.run_until([&] { return settings->read(h.app()).workspace().has_value(); }));
+  EXPECT_EQ(settings->read(h.app()).other_workspace_id(), "w2");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("delete-workspace").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("delete-workspace"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("prompt-input").has_value();
+  }));
+  o.window.type("Acme");
+  ASSERT_TRUE(o.window.click("prompt-submit"));
+  ASSERT_TRUE(h.run_until([&] { return root(o).page().kind == PageKind::Home; }));
+  EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1"), 1u);
+  EXPECT_EQ(root(o).sidebar().read(h.app()).current_workspace(), "w2");
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
+#include <unordered_set>
 
 #include "api/client.hpp"
+#include "core/fs.hpp"
+#include "state/session.hpp"
 #include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
@@ -210,6 +214,76 @@ TEST_F(Notices, WhileTheWindowIsInactiveANotificationComesAndItsDenyAnswers) {
       if (n.tag == shown.tag) return false;
     return true;
   }));
+}
+
+// The agent row's menu mutes the agent: the app-wide set, the session file and the sidebar's copy
+// follow, no card rises for it, and unmuting brings its cards back.
+TEST_F(Notices, AMutedAgentStaysQuietUntilUnmutedAndTheSessionKeepsTheSet) {
+  auto open_row_menu = [&] {
+    ASSERT_TRUE(h.run_until([&] { return window.find("conversation.c-term").has_value(); }));
+    window.click(window.bounds("conversation.c-term")->center(), ui::MouseButton::Right);
+    h.t.run_for(std::chrono::milliseconds(100));
+    window.draw();
+  };
+  const auto& sidebar = [&]() -> const views::Sidebar& { return root.read(h.app()).sidebar().read(h.app()); };
+  auto session_muted = [&] {
+    VasdelApp::wait_for_session_writes();
+    return state::Session::load(paths.session).muted_agents;
+  };
+
+  open_row_menu();
+  ASSERT_TRUE(window.find("menu-row-Mute notifications"));
+  EXPECT_FALSE(window.find("menu-row-Unmute notifications"));
+  save("row-menu");
+  ASSERT_TRUE(window.click("menu-row-Mute notifications"));
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(views::notifications::Notifications::ensure_global(h.app()).muted_agents.contains("c-term"));
+  EXPECT_EQ(sidebar().muted_agents(), std::set<std::string>{"c-term"});
+  EXPECT_EQ(session_muted(), std::unordered_set<std::string>{"c-term"});
+  // A change of the app-wide state that keeps the set writes no session.
+  fs::remove(paths.session);
+  h.app().update_global<views::notifications::Notifications>([](auto&, ui::App&) {});
+  h.t.run_for(std::chrono::milliseconds(50));
+  VasdelApp::wait_for_session_writes();
+  EXPECT_FALSE(fs::exists(paths.session));
+
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch?"})");
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& c : sidebar().conversations())
+      if (c.id == "c-term") return c.activity == records::AgentActivity::Blocked;
+    return false;
+  }));
+  h.t.run_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(stack().entries().empty());
+
+  open_row_menu();
+  ASSERT_TRUE(window.click("menu-row-Unmute notifications"));
+  h.t.run_for(std::chrono::milliseconds(100));
+  EXPECT_TRUE(sidebar().muted_agents().empty());
+  EXPECT_TRUE(session_muted().empty());
+  // The next time it needs the user, its card comes.
+  set_activity("c-term", "working");
+  h.t.run_for(std::chrono::milliseconds(200));
+  post("/api/test/agents/c-term/wait", R"({"kind":"question","summary":"Which branch now?"})");
+  EXPECT_TRUE(card_shows("Needs you"));
+}
+
+// A root view built for a session that names muted agents hands them to the notices and the
+// sidebar before anything is announced.
+TEST_F(Notices, TheSessionsMutedAgentsReachTheNoticesAndTheSidebarAtStart) {
+  state::Session session;
+  session.muted_agents = {"c-term"};
+  VasdelApp::wait_for_session_writes();
+  ASSERT_TRUE(core::write_atomic(paths.session, session.to_text()));
+  views::notifications::Notifications::ensure_global(h.app()).muted_agents.clear();
+  ui::View<VasdelApp> second;
+  auto other = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+    second = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) { return VasdelApp(views::host_api(app), {}, paths, w, cx); });
+    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(second)));
+  });
+  (void)other;
+  EXPECT_EQ(views::notifications::Notifications::ensure_global(h.app()).muted_agents, std::set<std::string>{"c-term"});
+  EXPECT_EQ(second.read(h.app()).sidebar().read(h.app()).muted_agents(), std::set<std::string>{"c-term"});
 }
 
 TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {

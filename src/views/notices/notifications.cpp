@@ -18,9 +18,12 @@ Notifications& Notifications::ensure_global(ui::App& app) {
 }
 
 void Notifications::set_agent_muted(ui::App& app, const std::string& agent, bool muted) {
-  auto& n = ensure_global(app);
-  if (muted) n.muted_agents.insert(agent);
-  else n.muted_agents.erase(agent);
+  (void)ensure_global(app);
+  // Through the app's update, so the root view's observer stores the set in the session.
+  app.update_global<Notifications>([&](Notifications& n, ui::App&) {
+    if (muted) n.muted_agents.insert(agent);
+    else n.muted_agents.erase(agent);
+  });
 }
 
 bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,

@@ -10,6 +10,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/free_terminal/free_terminal_page.hpp"
 #include "views/sidebar/list_tabs.hpp"
+#include "views/menu/popup.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_lists.hpp"
 #include "views/sidebar/row_wrapper.hpp"
@@ -159,8 +160,10 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   const auto agent_row = [&](const sidebar::AgentRef& agent) -> ui::AnyElement {
     if (const auto* const* conversation = std::get_if<const records::ConversationSummary*>(&agent)) {
       const auto& conv = **conversation;
-      return ui::AnyElement(
-          conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(conv.title)), std::nullopt, cx));
+      return menu::with_context_menu(
+          "conversation." + conv.id,
+          ui::AnyElement(conversation_row(s, conv, ui::AnyElement(blocks::render_truncated_text(conv.title)), std::nullopt, cx)),
+          [weak = cx.weak_view(), conv](ui::Window&, ui::App& app) { return Sidebar::conversation_row_menu(conv, weak, app); });
     }
     const auto& shell = *std::get<const records::ShellAgent*>(agent);
     const std::string id = "agent.pane." + shell.pane_id;

@@ -423,6 +423,22 @@ class Sidebar {
   // Where the sections are kept; tests point it elsewhere before first use.
   void set_sections_path(std::optional<std::filesystem::path> path) { sections_.reset(), sections_path_ = std::move(path); }
 
+  // ---- Conversation rows' menu (conversation_menu.cpp) ----
+  // The agents whose notifications the user muted; the root view hands over its copy.
+  const std::set<std::string>& muted_agents() const { return muted_agents_; }
+  void set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>& cx);
+  // A conversation row's entries: open, restart or resume, mute or unmute its notifications, copy
+  // its resume command or id, archive; then `tab_entries`, the menu of the tab and pane it runs in.
+  static std::vector<menu::MenuEntry> build_conversation_menu(const records::ConversationSummary& conversation,
+                                                              bool muted, std::vector<menu::MenuEntry> tab_entries,
+                                                              ui::WeakView<Sidebar> weak);
+  // As above for a row of the agents list: the tab and pane are looked up among the listed tabs.
+  static std::vector<menu::MenuEntry> conversation_row_menu(const records::ConversationSummary& conversation,
+                                                            ui::WeakView<Sidebar> weak, ui::App& app);
+  // Restarts (or resumes) the agent; asks first while it works or waits for the user.
+  void restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
+                                         ui::Context<Sidebar>& cx);
+
  private:
   friend struct SidebarRender;
   friend struct RunPullsParts;
@@ -445,6 +461,7 @@ class Sidebar {
   std::vector<records::ConversationSummary> conversations_;
   std::map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;
+  std::set<std::string> muted_agents_;
   std::optional<sidebar::SpaceOpenRequest> pending_space_open_;
   core::Sender<std::monostate> refresh_signal_;
   sidebar::HoverPreview hover_;

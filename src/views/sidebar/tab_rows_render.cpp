@@ -49,6 +49,12 @@ BadgeLook badge_look(const Look& look, bool selected, std::string group) {
   return {hsla(look.c().panel()), blocks::BadgeHover{std::move(group), hsla(look.c().hover())}};
 }
 
+// Whether the user muted the agent's notifications (the sidebar's copy, read when its menu opens).
+bool is_muted(const ui::WeakView<Sidebar>& weak, ui::App& app, const std::string& id) {
+  auto view = weak.upgrade();
+  return view && view->read(app).muted_agents().contains(id);
+}
+
 // "Open in new tab" and a separator before a row's own entries.
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
@@ -304,8 +310,10 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
-      return menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab](ui::Window&, ui::App&) {
-        return with_open_in_new_tab(weak, target, Sidebar::build_tab_row_menu(tab, weak));
+      return menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, conv = *conv](ui::Window&, ui::App& app) {
+        return with_open_in_new_tab(weak, target,
+                                    Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
+                                                                     Sidebar::build_tab_row_menu(tab, weak), weak));
       });
     }
 
@@ -354,11 +362,14 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
       row = page_drag(std::move(row), parts.name);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       return menu::with_context_menu("conversation." + conv->id, ui::AnyElement(std::move(row)),
-                                     [weak, target, tab, pane](ui::Window&, ui::App&) {
+                                     [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
                                        return with_open_in_new_tab(
                                            weak, target,
-                                           Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(tab, weak), tab,
-                                                                         pane, weak));
+                                           Sidebar::build_conversation_menu(
+                                               conv, is_muted(weak, app, conv.id),
+                                               Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(tab, weak),
+                                                                             tab, pane, weak),
+                                               weak));
                                      });
     }
 

@@ -1,0 +1,240 @@
+#include "views/pages/issue/issue_menus.hpp"
+
+#include <array>
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+#include <set>
+
+#include "theme/colors.hpp"
+
+#include "views/blocks/look.hpp"
+#include "views/issues/issue_forms.hpp"
+
+namespace views::pages::issue {
+
+using menu::MenuEntry;
+using menu::MenuIcon;
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// A run of 1 to `max` decimal digits, all of `s`.
+std::optional<int> number(std::string_view s, std::size_t max) {
+  if (s.empty() || s.size() > max) return std::nullopt;
+  int n = 0;
+  for (char ch : s) {
+    if (ch < '0' || ch > '9') return std::nullopt;
+    n = n * 10 + (ch - '0');
+  }
+  return n;
+}
+
+}  // namespace
+
+Day local_today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return Day{std::chrono::year{local.tm_year + 1900}, std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+             std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+std::string day_text(Day day, int days) {
+  const Day d{std::chrono::sys_days(day) + std::chrono::days(days)};
+  char out[16];
+  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                static_cast<unsigned>(d.day()));
+  return out;
+}
+
+std::string short_due_date(std::string_view due) {
+  const auto first = due.find('-');
+  if (first == std::string_view::npos) return std::string(due);
+  const auto second = due.find('-', first + 1);
+  if (second == std::string_view::npos) return std::string(due);
+  auto month_text = due.substr(first + 1, second - first - 1);
+  auto day_part = due.substr(second + 1);
+  day_part = day_part.substr(0, day_part.find('-'));
+  if (!month_text.empty() && month_text.front() == '+') month_text.remove_prefix(1);
+  if (!day_part.empty() && day_part.front() == '+') day_part.remove_prefix(1);
+  const auto month = number(month_text, 9);
+  const auto day = number(day_part, 9);
+  if (!month || !day || *month < 1 || *month > 12) return std::string(due);
+  return std::string(kMonths[static_cast<std::size_t>(*month - 1)]) + " " + std::to_string(*day);
+}
+
+core::Result<std::optional<std::string>> read_due_date_input(std::string_view typed) {
+  const auto text = trim(typed);
+  if (text.empty()) return std::optional<std::string>{};
+  const auto fail = [] { return std::unexpected(core::AppError(std::string(kDueDateError))); };
+  const auto first = text.find('-');
+  if (first == std::string_view::npos) return fail();
+  const auto second = text.find('-', first + 1);
+  if (second == std::string_view::npos) return fail();
+  const auto y = number(text.substr(0, first), 4);
+  const auto m = number(text.substr(first + 1, second - first - 1), 2);
+  const auto d = number(text.substr(second + 1), 2);
+  if (!y || !m || !d) return fail();
+  const Day day{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
+                std::chrono::day{static_cast<unsigned>(*d)}};
+  if (!day.ok()) return fail();
+  return std::optional<std::string>(day_text(day));
+}
+
+std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
+                                                   const std::vector<records::IssueEntry>& issues) {
+  std::set<std::string> excluded{issue.id};
+  // Descendants: children of the issue or of one already counted, until a pass adds none.
+  for (bool added = true; added;) {
+    added = false;
+    for (const auto& other : issues)
+      if (other.parent_id && excluded.contains(*other.parent_id) && excluded.insert(other.id).second) added = true;
+  }
+  std::vector<records::IssueEntry> out;
+  for (const auto& other : issues) {
+    if (out.size() == kMaxParentCandidates) break;
+    if (other.workspace_id != issue.workspace_id || excluded.contains(other.id)) continue;
+    if (other.status == records::IssueStatus::Done || other.status == records::IssueStatus::Canceled) continue;
+    out.push_back(other);
+  }
+  return out;
+}
+
+std::string_view new_label_color(std::size_t label_count) {
+  static constexpr std::array<std::string_view, 8> kPalette = {"#eb5757", "#f2994a", "#f2c94c", "#4cb782",
+                                                                "#26b5ce", "#5e6ad2", "#bb87fc", "#95a2b3"};
+  return kPalette[label_count % kPalette.size()];
+}
+
+ui::Hsla status_color(ui::App& app, records::IssueStatus s) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  using S = records::IssueStatus;
+  switch (s) {
+    case S::Backlog: return blocks::hsla(c.status_backlog());
+    case S::Todo: return blocks::hsla(c.status_todo());
+    case S::InProgress: return blocks::hsla(c.status_in_progress());
+    case S::InReview: return blocks::hsla(c.status_in_review());
+    case S::Done: return blocks::hsla(c.status_done());
+    case S::Canceled: return blocks::hsla(c.status_canceled());
+  }
+  return blocks::hsla(c.fg_subtle());
+}
+
+ui::Hsla priority_color(ui::App& app, records::IssuePriority p) {
+  const blocks::Look look(app);
+  if (p == records::IssuePriority::None) return blocks::hsla(look.c().fg_subtle());
+  return blocks::hsla(p == records::IssuePriority::Urgent ? look.c().priority_urgent() : look.c().priority());
+}
+
+std::vector<MenuEntry> status_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose) {
+  std::vector<MenuEntry> out;
+  for (auto s : views::issues::kStatuses)
+    out.push_back(MenuEntry::item(std::string(views::issues::status_label(s)))
+                      .with_icon(MenuIcon::colored(std::string(views::issues::status_icon(s)), status_color(app, s)))
+                      .with_check(s == current)
+                      .on_select([choose, s](ui::Window& w, ui::App& a) { choose(s, w, a); }));
+  return out;
+}
+
+std::vector<MenuEntry> priority_entries(ui::App& app, records::IssuePriority current,
+                                        Choose<records::IssuePriority> choose) {
+  std::vector<MenuEntry> out;
+  for (auto p : views::issues::kPriorities)
+    out.push_back(MenuEntry::item(std::string(views::issues::priority_label(p)))
+                      .with_icon(MenuIcon::colored(std::string(views::issues::priority_icon(p)), priority_color(app, p)))
+                      .with_check(p == current)
+                      .on_select([choose, p](ui::Window& w, ui::App& a) { choose(p, w, a); }));
+  return out;
+}
+
+std::vector<MenuEntry> label_entries(const std::vector<records::IssueLabel>& labels,
+                                     const std::vector<std::string>& chosen, Choose<std::string> toggle,
+                                     Action new_label) {
+  const auto entry = [&](const records::IssueLabel& l) {
+    const bool on = std::find(chosen.begin(), chosen.end(), l.id) != chosen.end();
+    const auto rgb = theme::parse_hex_color(l.color);
+    const auto color = rgb ? blocks::hsla(theme::rgb_to_hsla(*rgb)) : ui::Hsla{0, 0, 0.5f, 1};
+    return MenuEntry::item(l.name).with_icon(MenuIcon::dot(color)).with_check(on).on_select(
+        [toggle, id = l.id](ui::Window& w, ui::App& a) { toggle(id, w, a); });
+  };
+  std::vector<MenuEntry> out;
+  for (const auto& l : labels)
+    if (!l.is_group && !l.group_id) out.push_back(entry(l));
+  for (const auto& group : labels) {
+    if (!group.is_group) continue;
+    out.push_back(MenuEntry::separator());
+    out.push_back(MenuEntry::heading(group.name));
+    for (const auto& l : labels)
+      if (l.group_id == group.id) out.push_back(entry(l));
+  }
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("New label\u2026").with_icon(MenuIcon::named("plus")).on_select(std::move(new_label)));
+  return out;
+}
+
+std::vector<MenuEntry> due_entries(Day today, bool has_due, Choose<std::optional<std::string>> set, Action custom) {
+  std::vector<MenuEntry> out;
+  for (const auto& [label, days] : {std::pair{"Today", 0}, std::pair{"Tomorrow", 1}, std::pair{"Next week", 7}}) {
+    const std::string day = day_text(today, days);
+    out.push_back(MenuEntry::item(label).with_detail(short_due_date(day)).on_select(
+        [set, day](ui::Window& w, ui::App& a) { set(day, w, a); }));
+  }
+  out.push_back(MenuEntry::item("Custom\u2026").with_icon(MenuIcon::named("pencil")).on_select(std::move(custom)));
+  if (has_due)
+    out.push_back(MenuEntry::item("Clear").with_icon(MenuIcon::named("close")).on_select(
+        [set](ui::Window& w, ui::App& a) { set(std::nullopt, w, a); }));
+  return out;
+}
+
+std::vector<MenuEntry> parent_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
+                                      Choose<std::string> choose) {
+  std::vector<MenuEntry> out;
+  for (const auto& c : candidates)
+    out.push_back(MenuEntry::item(c.identifier + " " + c.title)
+                      .with_icon(MenuIcon::colored(std::string(views::issues::status_icon(c.status)), status_color(app, c.status)))
+                      .on_select([choose, id = c.id](ui::Window& w, ui::App& a) { choose(id, w, a); }));
+  if (out.empty()) out.push_back(MenuEntry::item("No open issues to pick").as_disabled());
+  return out;
+}
+
+std::vector<MenuEntry> link_entries(const std::string& workspace_id, const std::vector<records::DocumentEntry>& documents,
+                                    const std::vector<records::SpaceSummary>& spaces, Action add_url,
+                                    Choose<records::IssueLink> add_link) {
+  std::vector<MenuEntry> docs;
+  for (const auto& d : documents) {
+    if (docs.size() == kMaxLinkDocuments) break;
+    if (d.workspace_id != workspace_id || d.kind == records::DocumentKind::Folder) continue;
+    docs.push_back(MenuEntry::item(d.title.empty() ? "Untitled" : d.title).on_select(
+        [add_link, id = d.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Document{id}, w, a); }));
+  }
+  if (docs.empty()) docs.push_back(MenuEntry::item("No documents yet").as_disabled());
+  std::vector<MenuEntry> space_rows;
+  const auto add_space = [&](auto& self, const records::SpaceSummary& s) -> void {
+    // Drafts are not spaces yet: nothing to link to.
+    if (!s.draft)
+      space_rows.push_back(MenuEntry::item(s.name).on_select(
+          [add_link, id = s.id](ui::Window& w, ui::App& a) { add_link(records::IssueLink::Space{id}, w, a); }));
+    for (const auto& child : s.children) self(self, child);
+  };
+  for (const auto& s : spaces) add_space(add_space, s);
+  if (space_rows.empty()) space_rows.push_back(MenuEntry::item("No spaces yet").as_disabled());
+
+  std::vector<MenuEntry> out;
+  out.push_back(MenuEntry::item("URL\u2026").with_icon(MenuIcon::named("link")).on_select(std::move(add_url)));
+  out.push_back(MenuEntry::item("Document").with_icon(MenuIcon::named("document")).with_children(std::move(docs)));
+  out.push_back(MenuEntry::item("Space").with_icon(MenuIcon::named("space")).with_children(std::move(space_rows)));
+  return out;
+}
+
+}  // namespace views::pages::issue

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "records/documents.hpp"
+#include "records/issues.hpp"
+#include "records/workspaces.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+
+// What the issue page's property menus offer and the texts around them, apart from the page so
+// that each rule can be checked on its own: the priority, status, label, due-date, parent and
+// add-link entries, the short form of a due date, the reading of a typed one, and the colour a
+// new label gets.
+namespace views::pages::issue {
+
+using Day = std::chrono::year_month_day;
+
+// Today in the computer's time zone.
+Day local_today();
+// `day` moved by `days` ("%Y-%m-%d").
+std::string day_text(Day day, int days = 0);
+// "Mar 7" for "2025-03-07" (also "2025-3-7"); a text that is not year-month-day comes back as it is.
+std::string short_due_date(std::string_view due);
+inline constexpr std::string_view kDueDateError = "Write the date as YYYY-MM-DD, like 2026-12-01.";
+// The "Due date" prompt's text: trimmed; empty clears the date (none); a day that reads comes
+// back as "%Y-%m-%d"; anything else fails with `kDueDateError`.
+core::Result<std::optional<std::string>> read_due_date_input(std::string_view typed);
+
+// The issues that may become the issue's parent: same workspace, still open, neither the issue
+// nor one of its descendants, the first 30 in list order.
+std::vector<records::IssueEntry> parent_candidates(const records::IssueEntry& issue,
+                                                   const std::vector<records::IssueEntry>& issues);
+inline constexpr std::size_t kMaxParentCandidates = 30;
+inline constexpr std::size_t kMaxLinkDocuments = 40;
+
+// The colour of a new label when the workspace has `label_count` labels (eight in turn).
+std::string_view new_label_color(std::size_t label_count);
+
+// The colours a status and a priority are drawn in.
+ui::Hsla status_color(ui::App& app, records::IssueStatus status);
+ui::Hsla priority_color(ui::App& app, records::IssuePriority priority);
+
+// The entries of each property menu; a choice runs its callback with the value.
+template <typename T>
+using Choose = std::function<void(T, ui::Window&, ui::App&)>;
+using Action = std::function<void(ui::Window&, ui::App&)>;
+
+std::vector<menu::MenuEntry> status_entries(ui::App& app, records::IssueStatus current, Choose<records::IssueStatus> choose);
+std::vector<menu::MenuEntry> priority_entries(ui::App& app, records::IssuePriority current,
+                                              Choose<records::IssuePriority> choose);
+// Ungrouped labels first, then per group a separator, its name and its labels; last "New label…".
+std::vector<menu::MenuEntry> label_entries(const std::vector<records::IssueLabel>& labels,
+                                           const std::vector<std::string>& chosen, Choose<std::string> toggle,
+                                           Action new_label);
+// "Today", "Tomorrow", "Next week" with their short days, "Custom…", and "Clear" when `has_due`.
+std::vector<menu::MenuEntry> due_entries(Day today, bool has_due, Choose<std::optional<std::string>> set,
+                                         Action custom);
+std::vector<menu::MenuEntry> parent_entries(ui::App& app, const std::vector<records::IssueEntry>& candidates,
+                                            Choose<std::string> choose);
+// "URL…", then the "Document" and "Space" submenus.
+std::vector<menu::MenuEntry> link_entries(const std::string& workspace_id,
+                                          const std::vector<records::DocumentEntry>& documents,
+                                          const std::vector<records::SpaceSummary>& spaces, Action add_url,
+                                          Choose<records::IssueLink> add_link);
+
+}  // namespace views::pages::issue

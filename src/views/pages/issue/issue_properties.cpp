@@ -1,0 +1,299 @@
+// The issue page's properties panel: one row per property, each value a button that opens its
+// menu right under it, the links, who made the issue and when it changed, and the archive button.
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "state/page_prefs.hpp"
+#include "state/relative_time.hpp"
+#include "theme/colors.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issue/issue_page.hpp"
+
+namespace views::pages::issue {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<IssuePage>;
+using Weak = ui::WeakView<IssuePage>;
+
+namespace {
+
+// A click that runs `f` on the page, in its window; a page that is gone does nothing.
+ui::Handler<ui::ClickEvent> on_page(Weak weak, std::function<void(IssuePage&, ui::Window&, Cx&)> f) {
+  return [weak = std::move(weak), f = std::move(f)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](IssuePage& p, Cx& pcx) { f(p, w, pcx); });
+  };
+}
+
+// Writes the element's painted bounds into the cell (the menu opens under them).
+ui::AnyElement anchor_probe(std::shared_ptr<ui::Bounds> cell) {
+  return ui::canvas([cell = std::move(cell)](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+      .absolute()
+      .top(ui::px(0))
+      .left(ui::px(0))
+      .size_full();
+}
+
+ui::Div property_button(const Look& look, std::string id, std::shared_ptr<ui::Bounds> anchor, bool quiet) {
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_row()
+      .flex_wrap()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .min_h(look.px(28))
+      .py(look.px(2))
+      .px(ui::rems(0.5f))
+      .rounded(look.px(6))
+      .text_size(look.px(13))
+      .text_color(hsla(quiet ? c.fg_subtle() : c.fg_muted()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+      .child(anchor_probe(std::move(anchor)));
+}
+
+ui::Div property_row(const Look& look, std::string label, ui::AnyElement value) {
+  return ui::div()
+      .flex_row()
+      .items_start()
+      .gap(ui::rems(0.5f))
+      .min_h(look.px(32))
+      .child(ui::div()
+                 .flex_none()
+                 .w(look.px(80))
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .text_size(look.px(12))
+                 .text_color(hsla(look.c().fg_subtle()))
+                 .child(ui::text(std::move(label))))
+      .child(ui::div().flex_1().min_w(ui::px(0)).child(std::move(value)));
+}
+
+ui::AnyElement label_chip(const Look& look, const records::IssueLabel& label) {
+  const auto rgb = theme::parse_hex_color(label.color);
+  const ui::Hsla swatch = rgb ? hsla(theme::rgb_to_hsla(*rgb)) : hsla(look.c().fg_subtle());
+  return ui::AnyElement(ui::div()
+                            .id("issue-label-" + label.id)
+                            .flex_row()
+                            .items_center()
+                            .gap(look.px(6))
+                            .h(look.px(22))
+                            .px(look.px(8))
+                            .rounded(look.px(11))
+                            .border(1)
+                            .border_color(hsla(look.c().line()))
+                            .text_size(look.px(12))
+                            .child(ui::div().size(look.px(8)).rounded(look.px(4)).bg(swatch))
+                            .child(ui::text(label.name)));
+}
+
+// A link's words and icon, and the page it opens (none for the kinds that open no page).
+struct LinkLook {
+  std::string icon;
+  std::string text;
+  std::optional<PageLocation> location;
+  std::optional<std::string> url;
+};
+LinkLook describe_link(const IssuePage& page, const records::IssueLink& link) {
+  using L = records::IssueLink;
+  return std::visit(
+      [&](const auto& l) -> LinkLook {
+        using T = std::decay_t<decltype(l)>;
+        if constexpr (std::is_same_v<T, L::Document>) {
+          std::string title = "Document";
+          for (const auto& d : page.documents())
+            if (d.id == l.id) title = d.title.empty() ? "Untitled" : d.title;
+          return {"document", title, PageLocation{page_location::Document{l.id}}, std::nullopt};
+        } else if constexpr (std::is_same_v<T, L::Space>) {
+          std::string name = "Space";
+          const auto find = [&](auto& self, const std::vector<records::SpaceSummary>& list) -> void {
+            for (const auto& s : list) {
+              if (s.id == l.id) name = s.name;
+              self(self, s.children);
+            }
+          };
+          find(find, page.spaces());
+          return {"space", name, PageLocation{page_location::Space{l.id}}, std::nullopt};
+        } else if constexpr (std::is_same_v<T, L::Pr>) {
+          return {"pull-request", "#" + std::to_string(l.number),
+                  PageLocation{page_location::PullRequest{l.space_id, static_cast<std::uint32_t>(l.number)}}, std::nullopt};
+        } else if constexpr (std::is_same_v<T, L::Branch>) {
+          return {"git-branch", l.name, std::nullopt, std::nullopt};
+        } else if constexpr (std::is_same_v<T, L::Url>) {
+          return {"link", l.title.value_or(l.url), std::nullopt, l.url};
+        } else if constexpr (std::is_same_v<T, L::Conversation>) {
+          return {"bot", "Conversation", std::nullopt, std::nullopt};
+        } else {
+          return {"folder", "Group", std::nullopt, std::nullopt};
+        }
+      },
+      static_cast<const L::variant&>(link));
+}
+
+}  // namespace
+
+ui::AnyElement IssuePage::render_properties(const IssuePage& page, const records::IssueEntry& issue, Weak weak,
+                                            ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  const auto anchor = [&](Anchor a) { return page.anchors_[static_cast<std::size_t>(a)]; };
+  const auto opens = [&](Anchor a) {
+    return on_page(weak, [a](IssuePage& p, ui::Window& w, Cx& pcx) { p.open_menu_for(a, w, pcx); });
+  };
+
+  auto status = property_button(look, "issue-status", anchor(Anchor::Status), false)
+                    .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
+                    .child(ui::text(std::string(views::issues::status_label(issue.status))))
+                    .on_click(opens(Anchor::Status));
+  auto priority = property_button(look, "issue-priority", anchor(Anchor::Priority), false)
+                      .child(blocks::make_icon(views::issues::priority_icon(issue.priority), look.zoomed(16),
+                                               priority_color(app, issue.priority)))
+                      .child(ui::text(std::string(views::issues::priority_label(issue.priority))))
+                      .on_click(opens(Anchor::Priority));
+
+  // The labels the issue names, in its order; ids the workspace does not know are left out.
+  std::vector<const records::IssueLabel*> shown;
+  for (const auto& id : issue.label_ids)
+    for (const auto& l : page.labels_)
+      if (l.id == id) {
+        shown.push_back(&l);
+        break;
+      }
+  auto labels = property_button(look, "issue-labels", anchor(Anchor::Labels), shown.empty()).on_click(opens(Anchor::Labels));
+  if (shown.empty()) labels = std::move(labels).child(ui::text("Add label"));
+  for (const auto* l : shown) labels = std::move(labels).child(label_chip(look, *l));
+
+  auto due = property_button(look, "issue-due", anchor(Anchor::Due), !issue.due_date)
+                 .child(blocks::make_icon("clock", look.zoomed(14), hsla(c.fg_subtle())))
+                 .child(ui::text(issue.due_date ? short_due_date(*issue.due_date) : "Set due date"))
+                 .on_click(opens(Anchor::Due));
+
+  const records::IssueEntry* parent = nullptr;
+  if (issue.parent_id)
+    for (const auto& other : page.issues_)
+      if (other.id == *issue.parent_id) {
+        parent = &other;
+        break;
+      }
+  ui::AnyElement parent_value = ui::AnyElement(ui::div());
+  if (parent) {
+    const PageLocation where = page_location::Issue{parent->id};
+    auto chip = property_button(look, "issue-parent", anchor(Anchor::Parent), false)
+                    .child(blocks::render_issue_status_icon(app, parent->status, look.zoomed(14)))
+                    .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(parent->identifier)))
+                    .on_click(on_page(weak, [where](IssuePage&, ui::Window&, Cx& pcx) {
+                      pcx.emit(PageEvent{page_event::Open{where}});
+                    }));
+    auto linked = page_link::make_page_link("issue-parent-link", ui::AnyElement(blocks::with_text_tooltip(
+                                                                     std::move(chip), "issue-parent", parent->title)),
+                                            records::SavedPage(records::saved_page::Issue{parent->id}), parent->identifier);
+    auto remove = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-parent-remove", "close", look.zoomed(24))
+                                                .on_click(on_page(weak, [](IssuePage& p, ui::Window& w, Cx& pcx) {
+                                                  p.set_parent(std::nullopt, w, pcx);
+                                                })),
+                                            "issue-parent-remove", "Remove parent");
+    parent_value = ui::AnyElement(
+        ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(std::move(linked)).child(std::move(remove)));
+  } else {
+    parent_value = ui::AnyElement(property_button(look, "issue-parent", anchor(Anchor::Parent), true)
+                                      .child(ui::text("Set parent"))
+                                      .on_click(opens(Anchor::Parent)));
+  }
+
+  auto rows = ui::div()
+                  .flex_col()
+                  .gap(ui::rems(0.25f))
+                  .child(property_row(look, "Status", ui::AnyElement(std::move(status))))
+                  .child(property_row(look, "Priority", ui::AnyElement(std::move(priority))))
+                  .child(property_row(look, "Labels", ui::AnyElement(std::move(labels))))
+                  .child(property_row(look, "Due date", ui::AnyElement(std::move(due))))
+                  .child(property_row(look, "Parent", std::move(parent_value)));
+
+  // Links: the header with its add button, then the rows or a hint.
+  auto add_link = blocks::with_text_tooltip(blocks::make_icon_box(app, "issue-link-add", "plus", look.zoomed(24))
+                                                .on_click(opens(Anchor::Link)),
+                                            "issue-link-add", "Add link");
+  auto links = ui::div()
+                   .flex_col()
+                   .mt(ui::rems(1.5f))
+                   .pt(ui::rems(1))
+                   .child(ui::div()
+                              .flex_row()
+                              .items_center()
+                              .h(look.px(28))
+                              .mb(ui::rems(0.25f))
+                              .text_size(look.px(12))
+                              .font_weight(500)
+                              .text_color(hsla(c.fg_subtle()))
+                              .child(ui::text("Links"))
+                              .child(ui::div().ml_auto().relative().child(anchor_probe(anchor(Anchor::Link))).child(std::move(add_link))));
+  if (issue.links.empty()) {
+    links = std::move(links).child(
+        ui::div()
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_faint()))
+            .child(ui::text(studio ? "Documents and links this request is about."
+                                   : "Documents, spaces, branches and pull & merge requests this issue is about.")
+                       .whitespace_normal()));
+  }
+  for (std::size_t i = 0; i < issue.links.size(); ++i) {
+    const auto link = describe_link(page, issue.links[i]);
+    auto row = ui::div()
+                   .id("issue-link-" + std::to_string(i))
+                   .flex_row()
+                   .items_center()
+                   .gap(look.px(8))
+                   .h(look.px(28))
+                   .px(ui::rems(0.5f))
+                   .rounded(look.px(6))
+                   .text_size(look.px(13))
+                   .text_color(hsla(c.fg_muted()))
+                   .child(blocks::make_icon(link.icon, look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(link.text)));
+    if (link.location || link.url)
+      row = std::move(row).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+                .on_click([weak, location = link.location, url = link.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                  if (url) {
+                    if (auto opener = a.services().opener) (void)opener->open_url(*url);
+                    return;
+                  }
+                  (void)weak.update(a, [&](IssuePage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{*location}}); });
+                });
+    links = std::move(links).child(std::move(row));
+  }
+
+  // Who made it and when it changed, then archive or restore.
+  const auto now = state::relative_time::now_millis();
+  const std::string who = issue.created_by == "owner" ? "you" : issue.created_by == "system" ? "vasdel" : "an agent";
+  auto footer = ui::div()
+                    .flex_col()
+                    .mt(ui::rems(1.5f))
+                    .pt(ui::rems(1))
+                    .gap(ui::rems(0.25f))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::text("Created by " + who + " \u00b7 " + state::relative_time::format_ago(issue.created_at, now)))
+                    .child(ui::text("Updated " + state::relative_time::format_ago(issue.updated_at, now)))
+                    .child(ui::div()
+                               .id("issue-archive")
+                               .mt(ui::rems(0.75f))
+                               .cursor_pointer()
+                               .hover(ui::HoverStyle().text_color(hsla(c.fg_muted())))
+                               .child(ui::text(issue.archived_at ? "Restore issue" : "Archive issue"))
+                               .on_click(on_page(weak, [](IssuePage& p, ui::Window& w, Cx& pcx) { p.toggle_archived(w, pcx); })));
+
+  return ui::AnyElement(
+      ui::div().id("issue-properties").w_full().flex_col().child(std::move(rows)).child(std::move(links)).child(std::move(footer)));
+}
+
+}  // namespace views::pages::issue

@@ -1,0 +1,312 @@
+#include "views/pages/settings/settings_page.hpp"
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "api/client_spaces.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/look.hpp"
+#include "views/dialogs.hpp"
+#include "views/entity_icon.hpp"
+#include "views/host_call.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/settings/rows.hpp"
+
+namespace views::pages::settings {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<SettingsPage>;
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
+  while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
+  return s;
+}
+
+// Pictures larger than this are refused before they are sent.
+constexpr std::size_t kMaxIconBytes = 4 * 1024 * 1024;
+
+core::Result<std::string> read_picture(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return core::fail("Could not read " + path.filename().string() + ".");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) return core::fail(path.filename().string() + " is empty.");
+  if (bytes.size() > kMaxIconBytes) return core::fail(path.filename().string() + " is larger than 4 MB.");
+  return bytes;
+}
+
+ui::Div section(const Look& look, std::string title, std::string description, ui::AnyElement content, bool first) {
+  const auto& c = look.c();
+  return ui::div()
+      .flex_col()
+      .gap(ui::rems(0.75f))
+      .mt(first ? ui::rems(1.5f) : ui::rems(2.5f))
+      .child(ui::div()
+                 .flex_col()
+                 .gap(look.px(2))
+                 .child(ui::div().text_size(look.px(14)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(std::move(title))))
+                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(description)))))
+      .child(std::move(content));
+}
+
+}  // namespace
+
+core::Result<void> check_typed_name(std::string_view typed, std::string_view name) {
+  if (trim(typed) != trim(name)) return core::fail(std::string(kNameMismatch));
+  return {};
+}
+
+SettingsPage::SettingsPage(api::client::Client api, std::string workspace_id, Cx&)
+    : api_(std::move(api)), workspace_id_(std::move(workspace_id)) {}
+
+bool SettingsPage::has_custom_icon() const {
+  if (!workspace_) return false;
+  if (workspace_->appearance) return workspace_->appearance->custom.has_value();
+  return workspace_->icon.has_value();
+}
+
+void SettingsPage::set_workspaces(const std::vector<records::WorkspaceSummary>& workspaces,
+                                  std::shared_ptr<const ui::RenderImage> picture, Cx& cx) {
+  std::optional<records::WorkspaceSummary> found;
+  std::optional<std::string> other;
+  for (const auto& w : workspaces) {
+    if (w.id == workspace_id_ && !found) found = w;
+    if (w.id != workspace_id_ && !other) other = w.id;
+  }
+  if (workspaces_loaded_ && found == workspace_ && other == other_workspace_id_ && picture == picture_) return;
+  workspace_ = std::move(found);
+  other_workspace_id_ = std::move(other);
+  picture_ = std::move(picture);
+  workspaces_loaded_ = true;
+  cx.notify();
+}
+
+void SettingsPage::open_workspace_icon_menu(ui::Window& window, Cx& cx) {
+  if (!workspace_) return;
+  if (menu_.is_open()) {
+    menu_.close(&window, cx.app());
+    cx.notify();
+    return;
+  }
+  const Look look(cx.app());
+  const ui::Bounds& b = *icon_box_;
+  // The menu hangs under the button, right edges aligned.
+  const ui::Point at{b.origin.x + b.size.width, b.origin.y + b.size.height + look.zoomed(4)};
+  // The press on the button that just closed the menu closes it for good.
+  if (auto last = menu::last_menu_dismissal(cx.app()); last && b.contains(last->point) &&
+                                                      menu::consume_recent_dismissal(cx.app(), last->point))
+    return;
+  const auto weak = cx.weak_view();
+  std::vector<menu::MenuEntry> entries;
+  entries.push_back(menu::MenuEntry::item("Change icon\u2026")
+                        .with_icon(menu::MenuIcon::named("image-plus"))
+                        .on_select([weak](ui::Window& w, ui::App& app) {
+                          (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.open_workspace_icon_picker(w, pcx); });
+                        }));
+  if (has_custom_icon())
+    entries.push_back(menu::MenuEntry::item("Reset icon")
+                          .with_icon(menu::MenuIcon::named("archive"))
+                          .on_select([weak](ui::Window& w, ui::App& app) {
+                            (void)weak.update_in(app, w, [&](SettingsPage& p, Cx& pcx) { p.reset_workspace_icon(w, pcx); });
+                          }));
+  menu::open_popup_menu_at(menu_, at, ui::Corner::TopRight, std::move(entries), window, cx, look.zoomed(200));
+  cx.notify();
+}
+
+void SettingsPage::run_icon_change(std::function<core::Result<void>(const api::client::Client&)> call,
+                                   ui::Window& window, Cx& cx) {
+  busy_ = true;
+  cx.notify();
+  run_host_call(api_, window, cx, std::move(call), [](SettingsPage& p, core::Result<void> outcome, ui::Window&, Cx& pcx) {
+    p.busy_ = false;
+    if (outcome) p.icon_error_.reset();
+    else p.icon_error_ = outcome.error().message();
+    pcx.emit(SettingsPageEvent{std::nullopt, true, std::nullopt});
+    pcx.notify();
+  });
+}
+
+void SettingsPage::open_workspace_icon_picker(ui::Window& window, Cx& cx) {
+  if (!workspace_) return;
+  auto prompts = window.app().services().path_prompts;
+  if (!prompts) return;
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = false;
+  options.prompt = "Use as icon";
+  prompts->prompt_for_paths(options, [weak = cx.weak_view(), handle = window.handle(), &app = cx.app()](
+                                         std::optional<std::vector<std::filesystem::path>> picked) {
+    if (!picked || picked->empty()) return;
+    ui::Window* w = app.window(handle);
+    if (!w) return;
+    (void)weak.update_in(app, *w, [&](SettingsPage& p, Cx& pcx) {
+      p.run_icon_change(
+          [path = picked->front(), id = p.workspace_id_](const api::client::Client& api) -> core::Result<void> {
+            auto bytes = read_picture(path);
+            if (!bytes) return std::unexpected(std::move(bytes.error()));
+            return api::client::upload_icon(api, "workspaces", id, std::move(*bytes));
+          },
+          *w, pcx);
+    });
+  });
+}
+
+void SettingsPage::reset_workspace_icon(ui::Window& window, Cx& cx) {
+  run_icon_change([id = workspace_id_](const api::client::Client& api) { return api::client::delete_icon(api, "workspaces", id); },
+                  window, cx);
+}
+
+core::Result<void> SettingsPage::confirm_delete_workspace(const api::client::Client& api, const std::string& workspace_id,
+                                                          const std::string& name, std::string_view typed) {
+  if (auto ok = check_typed_name(typed, name); !ok) return ok;
+  return api::client::delete_workspace(api, workspace_id);
+}
+
+void SettingsPage::ask_delete_workspace(ui::Window& window, Cx& cx) {
+  if (!workspace_ || workspace_id_.empty()) return;
+  const std::string name = workspace_->name;
+  dialogs::PromptRequest request;
+  request.title = "Delete " + name + "?";
+  request.hint = "This permanently deletes the workspace. It must have no spaces, groups or conversations in Documents "
+                 "left. Type \u201c" + name + "\u201d to confirm.";
+  request.placeholder = name;
+  request.submit_label = "Delete workspace";
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>(
+      [api = api_, id = workspace_id_, name](std::string typed) { return confirm_delete_workspace(api, id, name, typed); });
+  request = std::move(request).then([weak = cx.weak_view(), id = workspace_id_](ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{std::nullopt, false, id}); });
+  });
+  dialogs::open_prompt(std::move(request), window);
+}
+
+ui::AnyElement SettingsPage::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto& app = cx.app();
+  const std::string title = workspace_ ? workspace_->name : "Workspace";
+  auto open = [weak = cx.weak_view()](PageLocation location) {
+    return [weak, location](ui::Window&, ui::App& a) {
+      (void)weak.update(a, [&](SettingsPage&, Cx& pcx) { pcx.emit(SettingsPageEvent{location, false, std::nullopt}); });
+    };
+  };
+  std::vector<blocks::Crumb> crumbs = {{title, open(page_location::Home{})},
+                                       {"Settings", open(page_location::Settings{workspace_id_})}};
+
+  std::vector<ui::AnyElement> details;
+  if (!workspace_) {
+    auto block = ui::div().min_h(look.px(66)).flex_row().items_center().justify_center();
+    if (workspaces_loaded_)
+      block = std::move(block).text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text("This workspace no longer exists."));
+    details.push_back(ui::AnyElement(std::move(block)));
+  } else {
+    std::optional<ui::ImageSource> image;
+    if (picture_)
+      image = ui::ImageSource::custom([pic = picture_](ui::Window&, ui::App&) {
+        return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, pic, {}};
+      });
+    auto icon_button = ui::div()
+                           .id("workspace-icon")
+                           .relative()
+                           .flex_row()
+                           .items_center()
+                           .justify_center()
+                           .size(look.px(40))
+                           .rounded(look.px(8))
+                           .border(1)
+                           .border_color(hsla(c.line()))
+                           .bg(hsla(c.panel()))
+                           .overflow_hidden()
+                           .cursor_pointer()
+                           .opacity(busy_ ? 0.5f : 1.0f)
+                           .child(ui::canvas([cell = icon_box_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                                      .absolute()
+                                      .top(ui::px(0))
+                                      .left(ui::px(0))
+                                      .size_full())
+                           .child(entity_icon::render_icon_or_initial(app, workspace_->name, std::move(image), 38, 16))
+                           .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                             p.open_workspace_icon_menu(w, pcx);
+                           }));
+    auto icon_column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(icon_button));
+    if (icon_error_) icon_column = std::move(icon_column).child(render_setting_hint(app, *icon_error_));
+    details.push_back(ui::AnyElement(render_setting_row(app, "Icon", "Any image, or a favicon (.ico). Shown in the workspace switcher",
+                                                        ui::AnyElement(std::move(icon_column)), false)));
+    details.push_back(ui::AnyElement(render_setting_row(
+        app, "Name", std::nullopt,
+        ui::AnyElement(ui::div().id("workspace-name").text_size(look.px(13)).text_color(hsla(c.fg_muted())).child(ui::text(workspace_->name))),
+        false)));
+    details.push_back(ui::AnyElement(render_setting_row(
+        app, "Spaces", "Top-level spaces in this workspace",
+        ui::AnyElement(ui::div().id("workspace-space-count").text_size(look.px(13)).text_color(hsla(c.fg_muted()))
+                           .child(ui::text(std::to_string(workspace_->space_count)))),
+        true)));
+  }
+
+  auto column = ui::div()
+                    .flex_col()
+                    .w_full()
+                    .max_w(ui::px(640))
+                    .mx_auto()
+                    .pt(ui::px(64))
+                    .pb(ui::px(80))
+                    .px(ui::rems(1.5f))
+                    .child(ui::div().text_size(look.px(20)).font_weight(600).text_color(hsla(c.fg())).child(ui::text("Workspace")))
+                    .child(section(look, "Details", "How this workspace shows in the workspace switcher and the sidebar",
+                                   ui::AnyElement(render_settings_card(app, std::move(details))), true));
+  if (workspace_) {
+    std::optional<ui::AnyElement> control;
+    std::string description = "The only workspace can't be deleted; create another one first";
+    if (other_workspace_id_) {
+      description = "Permanently delete this workspace. It must be empty first";
+      const auto danger = hsla(c.danger());
+      auto faint = danger;
+      faint.a *= 0.1f;
+      control = ui::AnyElement(ui::div()
+                                   .id("delete-workspace")
+                                   .flex_row()
+                                   .items_center()
+                                   .h(ui::px(32))
+                                   .px(ui::rems(0.75f))
+                                   .rounded(ui::px(9999))
+                                   .text_size(look.px(13))
+                                   .font_weight(500)
+                                   .text_color(danger)
+                                   .cursor_pointer()
+                                   .hover(ui::HoverStyle().bg(faint))
+                                   .child(ui::text("Delete workspace"))
+                                   .on_click(cx.listener([](SettingsPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                     p.ask_delete_workspace(w, pcx);
+                                   })));
+    }
+    std::vector<ui::AnyElement> rows;
+    rows.push_back(ui::AnyElement(render_setting_row(app, "Delete workspace", description, std::move(control), true)));
+    column = std::move(column).child(section(look, "Danger zone", "What cannot be undone",
+                                             ui::AnyElement(render_settings_card(app, std::move(rows))), false));
+  }
+
+  return ui::AnyElement(ui::div()
+                            .id("workspace-settings")
+                            .flex_col()
+                            .size_full()
+                            .relative()
+                            .min_h(ui::px(0))
+                            .child(blocks::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()),
+                                                              ui::AnyElement(ui::div())))
+                            .child(ui::div().id("settings-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(column)))
+                            .child(menu::render_open_menu(app, menu_)));
+}
+
+std::optional<ui::AnyView> build_settings_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::Settings>(&request.location);
+  if (!location) return std::nullopt;
+  return ui::AnyView(
+      app.new_view<SettingsPage>([&](Cx& cx) { return SettingsPage(host_api(app), location->workspace, cx); }));
+}
+
+}  // namespace views::pages::settings

@@ -1,0 +1,114 @@
+// The right-click menu of a conversation row (in a space's tabs and in the agents list), the
+// agent's restart behind it, and the muted-agents copy that decides "Mute" or "Unmute".
+#include "state/confirm_request.hpp"
+#include "views/dialogs.hpp"
+#include "views/notices/notifications.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views {
+
+namespace {
+
+using menu::MenuEntry;
+using menu::MenuIcon;
+
+// The tab and pane whose pane carries the conversation, among the tabs of every listed space.
+std::optional<std::pair<records::TabSummary, records::PaneSummary>> pane_of(const Sidebar& s, const std::string& id) {
+  std::optional<std::pair<records::TabSummary, records::PaneSummary>> found;
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    for (const auto& tab : space.tabs)
+      for (const auto& pane : tab.panes)
+        if (pane.conversation_id == id) {
+          found.emplace(tab, pane);
+          return false;
+        }
+    return true;
+  });
+  return found;
+}
+
+}  // namespace
+
+void Sidebar::set_muted_agents(std::set<std::string> muted, ui::Context<Sidebar>& cx) {
+  if (muted == muted_agents_) return;
+  muted_agents_ = std::move(muted);
+  cx.notify();
+}
+
+std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::ConversationSummary& conversation, bool muted,
+                                                        std::vector<MenuEntry> tab_entries, ui::WeakView<Sidebar> weak) {
+  std::vector<MenuEntry> entries;
+  entries.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
+      [weak, conversation](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_of_record(conversation, cx); });
+      }));
+  if (conversation.terminal_open)
+    entries.push_back(MenuEntry::item(conversation.ended ? "Resume agent" : "Restart agent")
+                          .with_icon(MenuIcon::named("restart"))
+                          .on_select([weak, conversation](ui::Window& w, ui::App& app) {
+                            (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+                              s.restart_conversation_with_confirm(conversation, w, cx);
+                            });
+                          }));
+  entries.push_back(MenuEntry::separator());
+  // The notices and sounds read the app-wide set; the root view keeps the session and this
+  // sidebar's copy in step with it.
+  entries.push_back(MenuEntry::item(muted ? "Unmute notifications" : "Mute notifications")
+                        .with_icon(MenuIcon::named("volume-off"))
+                        .on_select([id = conversation.id, muted](ui::Window&, ui::App& app) {
+                          notifications::Notifications::set_agent_muted(app, id, !muted);
+                        }));
+  entries.push_back(MenuEntry::item("Copy resume command").with_icon(MenuIcon::named("terminal")).on_select(
+      [weak, conversation](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.copy_resume_command(conversation, w, cx); });
+      }));
+  entries.push_back(MenuEntry::item("Copy conversation ID").with_icon(MenuIcon::named("copy")).on_select(
+      [id = conversation.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(MenuEntry::item("Archive").with_icon(MenuIcon::named("archive")).as_danger().on_select(
+      [weak, id = conversation.id](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+          s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_archive_conversation(api, id); }, w,
+                            cx);
+        });
+      }));
+  // The tab's own "Open" would repeat the conversation's.
+  std::erase_if(tab_entries, [](const MenuEntry& e) { return !e.is_separator() && e.label == "Open"; });
+  if (!tab_entries.empty()) {
+    if (!tab_entries.front().is_separator()) entries.push_back(MenuEntry::separator());
+    for (auto& e : tab_entries) entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::ConversationSummary& conversation,
+                                                      ui::WeakView<Sidebar> weak, ui::App& app) {
+  auto view = weak.upgrade();
+  if (!view) return {};
+  const Sidebar& s = view->read(app);
+  std::vector<MenuEntry> tab_entries;
+  if (auto at = pane_of(s, conversation.id))
+    tab_entries = add_close_pane_entry(build_tab_row_menu(at->first, weak), at->first, at->second, weak);
+  return build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), std::move(tab_entries),
+                                 std::move(weak));
+}
+
+void Sidebar::restart_conversation_with_confirm(const records::ConversationSummary& conversation, ui::Window& window,
+                                                ui::Context<Sidebar>& cx) {
+  auto restart = [id = conversation.id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+    s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w, scx);
+  };
+  const auto activity = conversation.activity;
+  if (activity != records::AgentActivity::Working && activity != records::AgentActivity::Blocked)
+    return restart(*this, window, cx);
+  const std::string state = activity == records::AgentActivity::Working ? "is working" : "is waiting for you";
+  dialogs::confirm(::ConfirmRequest::with_detail(
+                       "Restart the agent?",
+                       "The agent " + state + ". Restarting stops what it is doing and drops any pending prompt.",
+                       "Restart"),
+                   [weak = cx.weak_view(), restart](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { restart(s, w, scx); });
+                   },
+                   window);
+}
+
+}  // namespace views

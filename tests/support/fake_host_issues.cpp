@@ -1,0 +1,120 @@
+// The fake host's changes to issues, labels and workspace pictures, on its record store:
+//   PATCH  /api/issues/{id}            the members sent ("title", "status", "priority", "labelIds",
+//                                      "parentId", "links", "dueDate"; null clears) and "archived"
+//                                      (sets or clears "archivedAt") on the issue in "issues";
+//                                      answers the issue
+//   POST   /api/issue-labels           {"workspaceId", "name", "color"}: a label appended to
+//                                      "issue-labels" of the workspace; answers it
+//   PUT    /api/workspaces/{id}/icon   the picture's bytes, kept (hex) in "workspace-icons"; the
+//                                      workspace's "icon" names it
+//   GET    /api/workspaces/{id}/icon   the kept picture
+//   DELETE /api/workspaces/{id}/icon   forgets it; the workspace has no "icon" any more
+
+#include <chrono>
+
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+std::string to_hex(const std::string& bytes) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char b : bytes) {
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
+  }
+  return out;
+}
+
+std::string from_hex(const std::string& hex) {
+  const auto value = [](char ch) { return ch <= '9' ? ch - '0' : ch - 'a' + 10; };
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) out += static_cast<char>(value(hex[i]) * 16 + value(hex[i + 1]));
+  return out;
+}
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store) {
+  store_route(host, store, "PATCH", "/api/issues/{id}", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    if (!body.is_object()) return Response::error(400, "a JSON object is needed");
+    return store->edit("issues", json::Object{}, [&](json::Value& all) {
+      for (auto& m : all.as_object()) {
+        if (!m.value.is_array()) continue;
+        json::Value* issue = find_by(m.value, "id", r.params.at("id"));
+        if (!issue) continue;
+        auto& o = issue->as_object();
+        for (const char* key : {"title", "content", "status", "priority", "labelIds", "parentId", "links", "dueDate"})
+          if (const json::Value* v = body.find(key)) o.insert(key, *v);
+        if (const json::Value* archived = body.find("archived"); archived && archived->is_bool())
+          o.insert("archivedAt", archived->as_bool() ? json::Value(now_ms()) : json::Value(nullptr));
+        o.insert("updatedAt", json::Value(now_ms()));
+        return Response::json(compact(*issue));
+      }
+      return not_found("issue");
+    });
+  });
+  store_route(host, store, "POST", "/api/issue-labels", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string workspace = text_member(body, "workspaceId");
+    const std::string name = text_member(body, "name");
+    if (workspace.empty() || name.empty()) return Response::error(400, "a workspace and a name are needed");
+    return store->edit("issue-labels", json::Object{}, [&](json::Value& all) {
+      json::Value* found = all.as_object().find(workspace);
+      json::Value& list = found && found->is_array() ? *found : all.as_object().insert(workspace, json::Array{});
+      json::Object label;
+      label.insert("id", workspace + "-label-" + std::to_string(list.as_array().size() + 1));
+      label.insert("workspaceId", workspace);
+      label.insert("name", name);
+      label.insert("color", text_member(body, "color"));
+      label.insert("isGroup", false);
+      list.as_array().push_back(json::Value(label));
+      return Response::json(compact(json::Value(std::move(label))), 201);
+    });
+  });
+  store_route(host, store, "PUT", "/api/workspaces/{id}/icon", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    if (r.body.empty()) return Response::error(400, "no picture");
+    auto answer = store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      json::Value* w = find_by(list, "id", id);
+      if (!w) return not_found("workspace");
+      w->as_object().insert("icon", "/api/workspaces/" + id + "/icon?v=" + std::to_string(now_ms()));
+      return Response::empty();
+    });
+    if (answer.status >= 300) return answer;
+    return store->edit("workspace-icons", json::Object{}, [&](json::Value& icons) {
+      icons.as_object().insert(id, to_hex(r.body));
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "GET", "/api/workspaces/{id}/icon", [store](const Request& r) {
+    auto icons = store->get("workspace-icons");
+    const json::Value* hex = icons && icons->is_object() ? icons->as_object().find(r.params.at("id")) : nullptr;
+    if (!hex || !hex->is_string()) return not_found("icon");
+    Response out;
+    out.content_type = "image/png";
+    out.body = from_hex(hex->as_string());
+    return out;
+  });
+  store_route(host, store, "DELETE", "/api/workspaces/{id}/icon", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    return store->edit("workspaces", json::Array{}, [&](json::Value& list) {
+      json::Value* w = find_by(list, "id", id);
+      if (!w) return not_found("workspace");
+      std::erase_if(w->as_object().members(),
+                    [](const json::Member& m) { return m.key == "icon" || m.key == "appearance"; });
+      return Response::empty();
+    });
+  });
+}
+
+}  // namespace test_support

@@ -1,0 +1,183 @@
+// The workspace settings page: its icon menu, the picture sent as the new icon, and the deletion
+// that wants the workspace's name typed out.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/settings/settings_page.hpp"
+#include "view_harness.hpp"
+
+namespace {
+
+using namespace std::chrono;
+using views::pages::settings::SettingsPage;
+using views::pages::settings::SettingsPageEvent;
+
+TEST(WorkspaceDeletion, TheTypedNameMustMatchOnceTrimmed) {
+  struct Case {
+    const char* typed;
+    const char* name;
+    bool ok;
+  };
+  for (const auto& c : {Case{"Acme", "Acme", true}, Case{"  Acme \t", "Acme", true}, Case{"Acme", " Acme ", true},
+                        Case{"acme", "Acme", false}, Case{"ACME", "Acme", false}, Case{"", "Acme", false},
+                        Case{"Acme Labs", "Acme", false}, Case{"", "  ", true}}) {
+    const auto r = views::pages::settings::check_typed_name(c.typed, c.name);
+    EXPECT_EQ(r.has_value(), c.ok) << "'" << c.typed << "' for '" << c.name << "'";
+    if (!r) {
+      EXPECT_EQ(r.error().message(), views::pages::settings::kNameMismatch);
+    }
+  }
+}
+
+struct Listener {
+  static constexpr std::string_view kTypeName = "SettingsListener";
+  Listener(const ui::View<SettingsPage>& page, ui::Context<Listener>& cx)
+      : sub(cx.template subscribe<SettingsPageEvent>(
+            page, [](Listener& l, ui::View<SettingsPage>&, const SettingsPageEvent& e, ui::Context<Listener>&) {
+              l.events.push_back(e);
+            })) {}
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<SettingsPageEvent> events;
+  ui::Subscription sub;
+};
+
+class SettingsPageTest : public ::testing::Test {
+ protected:
+  void open(std::vector<records::WorkspaceSummary> workspaces) {
+    ui::kit::init(h.app());  // the inputs' keys
+    ASSERT_TRUE(h.host.seed(R"({"workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0},
+                                               {"id": "w2", "name": "Home", "spaceCount": 3}]})"));
+    window.emplace(h.t.open_any({900, 700}, [&](ui::Window& win, ui::App& app) {
+      page = app.new_view<SettingsPage>([&](ui::Context<SettingsPage>& cx) { return SettingsPage(views::host_api(app), "w1", cx); });
+      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      return ui::AnyView(*root);
+    }));
+    page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) { p.set_workspaces(workspaces, nullptr, cx); });
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(page, cx); });
+    draw();
+  }
+  static records::WorkspaceSummary workspace(std::string id, std::string name, bool icon) {
+    records::WorkspaceSummary w;
+    w.id = std::move(id);
+    w.name = std::move(name);
+    if (icon) w.icon = "/api/workspaces/" + w.id + "/icon";
+    return w;
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  void draw() {
+    h.t.run_for(milliseconds(100));
+    w().draw();
+  }
+  void click(const std::string& id) {
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    })) << id;
+    ASSERT_TRUE(w().click(id)) << id;
+    draw();
+  }
+  const std::vector<SettingsPageEvent>& events() { return listener.read(h.app()).events; }
+  void save(const std::string& name) {
+    for (bool dark : {true, false}) {
+      theme::ThemeSetting s;
+      s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
+      theme::install_setting(h.app(), s, false);
+      draw();
+      (void)w().save_png(std::string(VASDEL_BINARY_DIR) + "/views-workspace-settings-" + name + (dark ? "-dark" : "-light") + ".png");
+    }
+    theme::ThemeSetting back;
+    back.mode.kind = records::ThemeMode::Kind::Dark;
+    theme::install_setting(h.app(), back, false);
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<SettingsPage> page;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(SettingsPageTest, TheIconMenuOffersResetOnlyForACustomIconAndSendsThePictureChosen) {
+  open({workspace("w1", "Acme", false), workspace("w2", "Home", false)});
+  EXPECT_TRUE(w().find_text("Acme"));
+  EXPECT_TRUE(w().find("delete-workspace"));
+  save("page");
+  click("workspace-icon");
+  ASSERT_TRUE(w().find("menu-row-Change icon\u2026"));
+  EXPECT_FALSE(w().find("menu-row-Reset icon"));
+  // The menu hangs under the button, right edges together.
+  const auto button = *w().bounds("workspace-icon");
+  const auto row = *w().bounds("menu-row-Change icon\u2026");
+  EXPECT_GT(row.origin.y, button.origin.y + button.size.height);
+  EXPECT_LE(row.origin.x + row.size.width, button.origin.x + button.size.width + 1);
+  save("icon-menu");
+  click("workspace-icon");  // a second click closes it
+  EXPECT_FALSE(w().find("menu-row-Change icon\u2026"));
+
+  // "Change icon…": the picture chosen goes to the host as the workspace's icon.
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  const auto picture = std::filesystem::path(VASDEL_BINARY_DIR) / "views-workspace-settings-icon.png";
+  std::ofstream(picture, std::ios::binary) << "\x89PNG\r\n\x1a\nnot really";
+  click("workspace-icon");
+  click("menu-row-Change icon\u2026");
+  ASSERT_EQ(prompts->requests().size(), 1u);
+  ASSERT_TRUE(prompts->answer(std::vector<std::filesystem::path>{picture}));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/workspaces/w1/icon") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
+  EXPECT_TRUE(events().back().workspaces_changed);
+
+  page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
+    p.set_workspaces({workspace("w1", "Acme", true), workspace("w2", "Home", false)}, nullptr, cx);
+  });
+  draw();
+  click("workspace-icon");
+  click("menu-row-Reset icon");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("DELETE /api/workspaces/w1/icon") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return events().size() == 2; }));
+  EXPECT_FALSE(page.read(h.app()).icon_error());
+}
+
+TEST_F(SettingsPageTest, DeletingWantsTheNameExactlyAndTellsTheRootViewOnceDone) {
+  open({workspace("w1", "Acme", false), workspace("w2", "Home", false)});
+  click("delete-workspace");
+  ASSERT_TRUE(w().find_text("Delete Acme?"));
+  draw();
+  w().type("acme");
+  click("prompt-submit");
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text(std::string(views::pages::settings::kNameMismatch)).has_value();
+  }));
+  EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1"), 0u);
+  save("delete-prompt");
+
+  click("prompt-input");
+  w().key("ctrl-a");
+  w().type("  Acme ");
+  click("prompt-submit");
+  ASSERT_TRUE(h.run_until([&] { return !events().empty(); }));
+  EXPECT_EQ(h.requests_to("DELETE /api/workspaces/w1"), 1u);
+  EXPECT_EQ(events().back().deleted_workspace, "w1");
+  EXPECT_FALSE(w().find("prompt-input"));
+}
+
+TEST_F(SettingsPageTest, TheOnlyWorkspaceCannotBeDeletedAndAGoneOneSaysSo) {
+  open({workspace("w1", "Acme", false)});
+  EXPECT_TRUE(w().find_text("The only workspace can't be deleted; create another one first"));
+  EXPECT_FALSE(w().find("delete-workspace"));
+  page.update(h.app(), [&](SettingsPage& p, ui::Context<SettingsPage>& cx) {
+    p.set_workspaces({workspace("w2", "Home", false)}, nullptr, cx);
+  });
+  draw();
+  EXPECT_TRUE(w().find_text("This workspace no longer exists."));
+  EXPECT_FALSE(w().find("workspace-icon"));
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+// A conversation row's menu: which entries it offers for the agent's state, and the restart that
+// asks first only while the agent is busy.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using views::Sidebar;
+using views::menu::MenuEntry;
+
+std::vector<std::string> labels(const std::vector<MenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label);
+  return out;
+}
+
+TEST(ConversationMenu, EntriesFollowTheAgentsState) {
+  records::ConversationSummary closed;
+  closed.id = "c1";
+  records::ConversationSummary running = closed;
+  running.terminal_open = true;
+  records::ConversationSummary ended = running;
+  ended.ended = records::ConversationEnded{};
+  const std::vector<MenuEntry> tab = {MenuEntry::item("Open"), MenuEntry::item("Copy ID"), MenuEntry::separator(),
+                                      MenuEntry::item("Close tab")};
+
+  struct Case {
+    const char* what;
+    const records::ConversationSummary& conversation;
+    bool muted;
+    std::vector<MenuEntry> tab_entries;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"terminal closed: no restart", closed, false, {},
+       {"Open", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
+      {"running", running, false, {},
+       {"Open", "Restart agent", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
+      {"ended: resume", ended, true, {},
+       {"Open", "Resume agent", "-", "Unmute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
+      {"in a pane: the tab's entries follow, without a second Open", running, false, tab,
+       {"Open", "Restart agent", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive",
+        "-", "Copy ID", "-", "Close tab"}},
+  };
+  for (const auto& c : cases) {
+    const auto entries = Sidebar::build_conversation_menu(c.conversation, c.muted, c.tab_entries, {});
+    EXPECT_EQ(labels(entries), c.want) << c.what;
+    EXPECT_TRUE(entries[entries.size() - (c.tab_entries.empty() ? 1 : 5)].danger) << c.what;  // Archive
+  }
+}
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 1, "idle": 1, "blocked": 0}}]}},
+  "conversations": [
+    {"id": "c-busy", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal", "spaceId": "s1",
+     "title": "Fix the login timeout", "activity": "blocked", "steps": [], "terminalOpen": true, "lastActivityAt": 10},
+    {"id": "c-idle", "seat": "claude:default", "agentSessionId": "s2", "mode": "terminal", "spaceId": "s1",
+     "title": "Tidy the README", "activity": "idle", "steps": [], "terminalOpen": true, "lastActivityAt": 9}]
+})";
+
+TEST(ConversationMenu, RestartAsksFirstOnlyWhileTheAgentIsBusy) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kSeed));
+  // Inside the kit's root, so the confirmation shows over the sidebar.
+  ui::View<Sidebar> view;
+  auto w = h.t.open_any({640, 640}, [&](ui::Window& win, ui::App& app) {
+    view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(app), std::string("w1"), false, cx); });
+    return ui::AnyView(ui::kit::make_root(win, app, ui::AnyView(view)));
+  });
+  ASSERT_TRUE(h.run_until([&] { return view.read(h.app()).conversations().size() == 2; }));
+  auto restart = [&](const std::string& id) {
+    for (const auto& c : view.read(h.app()).conversations())
+      if (c.id == id)
+        view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+          s.restart_conversation_with_confirm(c, w.window(), cx);
+        });
+    h.t.run_for(100ms);
+    w.draw();
+  };
+
+  restart("c-idle");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-idle/restart") == 1; }));
+  EXPECT_FALSE(w.find("confirm-ok"));
+
+  restart("c-busy");
+  ASSERT_TRUE(w.find_text("Restart the agent?"));
+  EXPECT_TRUE(w.find_text(
+      "The agent is waiting for you. Restarting stops what it is doing and drops any pending prompt."));
+  EXPECT_EQ(h.requests_to("POST /api/conversations/c-busy/restart"), 0u);
+  ASSERT_TRUE(w.click("confirm-ok"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/conversations/c-busy/restart") == 1; }));
+}
+
+}  // namespace
