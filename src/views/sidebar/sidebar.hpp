@@ -20,6 +20,7 @@
 #include "views/sidebar/host_requests.hpp"
 #include "views/sidebar/icon_images.hpp"
 #include "views/sidebar/layout_choices.hpp"
+#include "views/sidebar/lazy_blocks.hpp"
 #include "views/sidebar/listings.hpp"
 #include "views/sidebar/scope.hpp"
 #include "views/menu/entries.hpp"
@@ -501,6 +502,8 @@ class Sidebar {
   mutable std::shared_ptr<sidebar::studio::StudioState> studio_;
   sidebar::IconImages icon_images_;
   sidebar::StatusSnapshot status_snapshot_;
+  // The spaces list's blocks far out of sight stand in as empty boxes (see lazy_blocks.hpp).
+  std::shared_ptr<sidebar::LazyBlocks> lazy_blocks_ = std::make_shared<sidebar::LazyBlocks>();
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

@@ -10,6 +10,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
 #include "views/sidebar/drag_ghost.hpp"
+#include "views/sidebar/lazy_blocks.hpp"
 #include "views/sidebar/nav_target.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
@@ -151,20 +152,31 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     for (const auto& sp : listing.ungrouped) visit(sp, top);
   };
 
+  // The blocks sit in the section's column, one pixel apart.
+  sidebar::LazyPass lazy(s.lazy_blocks_, look.zoomed(1), cx.entity_id());
+  // A row always built still takes its place in the pass, so the blocks after it are placed right.
+  auto always = [&](const std::string& key, ui::AnyElement row) {
+    (void)lazy.build(key);
+    rows.push_back(lazy.measured(key, std::move(row)));
+  };
+  // A folded section shows none of its blocks: they are not built.
+  const bool section_open = !s.collapsed_.contains(sidebar::section_fold_key("spaces"));
   if (s.all_workspaces_) {
-    if (s.workspace_listings_.empty()) {
+    if (!section_open) {
+      // Nothing: a folded all-workspaces list keeps no rows.
+    } else if (s.workspace_listings_.empty()) {
       if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
     } else {
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
         const bool open = !s.collapsed_.contains(key);
-        rows.push_back(s.render_workspace_header(id, key, cx));
+        always("workspace-block:" + id, s.render_workspace_header(id, key, cx));
         if (!open) continue;
         if (sidebar::listing_is_empty(listing)) {
-          rows.push_back(empty_row(look, kNoSpaces));
+          always("workspace-empty:" + id, empty_row(look, kNoSpaces));
           continue;
         }
-        for (auto& r : group_blocks(s, listing, cx)) rows.push_back(std::move(r));
+        for (auto& r : group_blocks(s, listing, cx, &lazy)) rows.push_back(std::move(r));
       }
     }
   } else {
@@ -176,8 +188,8 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     } else if (sidebar::listing_is_empty(*s.listing_)) {
       if (discovered.empty()) rows.push_back(empty_row(look, kNoSpaces));
     } else if (!all_mode) {
-      rows = group_blocks(s, *s.listing_, cx);
-      if (s.collapsed_.contains(sidebar::section_fold_key("spaces"))) kept_tree(*s.listing_, pinned);
+      if (section_open) rows = group_blocks(s, *s.listing_, cx, &lazy);
+      else kept_tree(*s.listing_, pinned);
     }
     for (auto& r : discovered) rows.push_back(std::move(r));
   }
@@ -196,125 +208,136 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar&, ui::Context<Sidebar>& cx) {
 }
 
 std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
-                                                        ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  const auto sel = selection(s);
+                                                        ui::Context<Sidebar>& cx, sidebar::LazyPass* lazy) {
   const auto order = sidebar::top_level_order(listing);
-  std::map<std::string, ui::AnyElement, std::less<>> stored;
-
-  for (const auto& group : listing.groups) {
-    const auto visible = sidebar::visible_spaces(group);
-    const std::string fold = sidebar::group_fold_key(group.id);
-    const bool collapsed = s.collapsed_.contains(fold);
-    SpaceListContext list{group.id, group.name, {}};
-    for (const auto* sp : visible) list.ids.push_back(sp->id);
-
-    std::vector<sidebar::KeptRows> kept;
-    records::AgentCounts hidden;
-    if (collapsed) {
-      const auto pins_it = s.tab_pins_.find(fold);
-      const std::vector<records::Pin> no_pins;
-      const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
-      records::AgentCounts all, shown;
-      for (const auto* sp : visible) {
-        const auto t = sidebar::total_agents(*sp);
-        all.working += t.working, all.idle += t.idle, all.blocked += t.blocked, all.done += t.done;
-        if (auto k = sidebar::collect_kept_rows(*sp, sel, pins)) {
-          const auto sh = sidebar::shown_agents(*k);
-          shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
-          kept.push_back(std::move(*k));
-        }
-      }
-      hidden = sidebar::subtract_counts(all, shown);
-    }
-
-    auto header = blocks::build_list_row(cx.app(), "group-header:" + group.id)
-                      .child(entity_icon::render_icon_or_initial(cx.app(), group.name, std::nullopt, look.zoomed(14),
-                                                                 look.zoomed(9)))
-                      .child(blocks::render_truncated_text(group.name))
-                      .child(blocks::make_caret_icon(cx.app(), !collapsed))
-                      .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                        sb.toggle_collapse_key(fold, scx);
-                      }))
-                      .on_mouse_down(ui::MouseButton::Right,
-                                     cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
-                                                         ui::Context<Sidebar>& scx) {
-                                       open_menu(sb, e.position, group_menu(sb, group, scx), w, scx);
-                                       w.stop_propagation();
-                                     }));
-    // A space dropped on the header goes into the group; another group dropped on its upper or
-    // lower half takes its place before or after it.
-    const std::string drop_key = "group:" + group.id;
-    header = std::move(header)
-                 .on_drag<SidebarDragItem>(
-                     SidebarDragItem{sidebar_drag::Group{group.id}, std::make_shared<const std::string>(group.name)},
-                     [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
-                       return sidebar::build_drag_ghost(weak, item, app);
-                     })
-                 .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id](
-                                                    const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
-                   std::optional<DropPosition> position;
-                   if (e.payload && e.bounds.contains(e.position)) {
-                     if (std::holds_alternative<sidebar_drag::Space>(e.drag().item)) position = DropPosition::Into;
-                     else if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
-                       position = half_of(e);
-                   }
-                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
-                 })
-                 .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id, siblings = order](
-                                               const SidebarDragItem& item, ui::Window& w, ui::App& app) {
-                   (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                     const auto hover = sb.drop_hover();
-                     sb.track_drop_hover(drop_key, std::nullopt, scx);
-                     if (!hover || hover->key != drop_key) return;
-                     if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
-                       sb.move_space(sp->space, MoveTarget{MoveTarget::Group{id}}, w, scx);
-                     else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
-                       sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side_of(hover->position)), w, scx);
-                   });
-                 });
-    header = with_drop_indicator(look, std::move(header), s.drop_hover_, drop_key);
-    if (collapsed) {
-      header = std::move(header).child(ui::div().flex_1());
-      if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
-    }
-
-    auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
-    if (!collapsed) {
-      std::vector<ui::AnyElement> rows;
-      for (const auto* sp : visible) rows.push_back(space_row(s, *sp, 0, list, std::nullopt, cx));
-      if (rows.empty())
-        rows.push_back(ui::div()
-                           .py(ui::rems(0.25f))
-                           .px(ui::rems(0.5f))
-                           .text_size(look.px(12))
-                           .text_color(hsla(c.fg_faint()))
-                           .child(ui::text("Drag spaces here.")));
-      block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
-    } else if (!kept.empty()) {
-      std::vector<ui::AnyElement> rows;
-      for (const auto& k : kept) rows.push_back(space_row(s, k.space, 1, list, k, cx));
-      block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
-    }
-    stored.emplace(group.id, ui::AnyElement(std::move(block)));
-  }
+  std::map<std::string_view, const records::GroupListing*, std::less<>> groups;
+  for (const auto& group : listing.groups) groups.emplace(group.id, &group);
+  std::map<std::string_view, const records::SpaceSummary*, std::less<>> spaces;
+  for (const auto& space : listing.ungrouped)
+    if (space.kind != records::SpaceKind::Brain) spaces.emplace(space.id, &space);
 
   SpaceListContext top{std::nullopt, {}, order};
-  for (const auto& space : listing.ungrouped) {
-    if (space.kind == records::SpaceKind::Brain) continue;
-    stored.emplace(space.id, space_row(s, space, 0, top, std::nullopt, cx));
-  }
-
   std::vector<ui::AnyElement> out;
   out.reserve(order.size());
   for (const auto& id : order) {
-    auto it = stored.find(id);
-    if (it == stored.end()) continue;
-    out.push_back(std::move(it->second));
-    stored.erase(it);
+    const auto g = groups.find(id);
+    const auto sp = g == groups.end() ? spaces.find(id) : spaces.end();
+    if (g == groups.end() && sp == spaces.end()) continue;
+    // A group and a space never share an id the host hands out; the block key says which it is.
+    const std::string key = (g != groups.end() ? "group-block:" : "space-block:") + id;
+    if (lazy && !lazy->build(key)) {
+      out.push_back(lazy->stand_in(key));
+    } else {
+      auto block =
+          g != groups.end() ? group_block(s, *g->second, order, cx) : space_row(s, *sp->second, 0, top, std::nullopt, cx);
+      out.push_back(lazy ? lazy->measured(key, std::move(block)) : std::move(block));
+    }
+    // Each id shows once: a second mention in the order is dropped.
+    if (g != groups.end()) groups.erase(g);
+    else spaces.erase(sp);
   }
   return out;
+}
+
+ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListing& group,
+                                          const std::vector<std::string>& order, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto sel = selection(s);
+  const auto visible = sidebar::visible_spaces(group);
+  const std::string fold = sidebar::group_fold_key(group.id);
+  const bool collapsed = s.collapsed_.contains(fold);
+  SpaceListContext list{group.id, group.name, {}};
+  for (const auto* sp : visible) list.ids.push_back(sp->id);
+
+  std::vector<sidebar::KeptRows> kept;
+  records::AgentCounts hidden;
+  if (collapsed) {
+    const auto pins_it = s.tab_pins_.find(fold);
+    const std::vector<records::Pin> no_pins;
+    const auto& pins = pins_it == s.tab_pins_.end() ? no_pins : pins_it->second;
+    records::AgentCounts all, shown;
+    for (const auto* sp : visible) {
+      const auto t = sidebar::total_agents(*sp);
+      all.working += t.working, all.idle += t.idle, all.blocked += t.blocked, all.done += t.done;
+      if (auto k = sidebar::collect_kept_rows(*sp, sel, pins)) {
+        const auto sh = sidebar::shown_agents(*k);
+        shown.working += sh.working, shown.idle += sh.idle, shown.blocked += sh.blocked, shown.done += sh.done;
+        kept.push_back(std::move(*k));
+      }
+    }
+    hidden = sidebar::subtract_counts(all, shown);
+  }
+
+  auto header = blocks::build_list_row(cx.app(), "group-header:" + group.id)
+                    .child(entity_icon::render_icon_or_initial(cx.app(), group.name, std::nullopt, look.zoomed(14),
+                                                               look.zoomed(9)))
+                    .child(blocks::render_truncated_text(group.name))
+                    .child(blocks::make_caret_icon(cx.app(), !collapsed))
+                    .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                      sb.toggle_collapse_key(fold, scx);
+                    }))
+                    .on_mouse_down(ui::MouseButton::Right,
+                                   cx.listener([group](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                       ui::Context<Sidebar>& scx) {
+                                     open_menu(sb, e.position, group_menu(sb, group, scx), w, scx);
+                                     w.stop_propagation();
+                                   }));
+  // A space dropped on the header goes into the group; another group dropped on its upper or
+  // lower half takes its place before or after it.
+  const std::string drop_key = "group:" + group.id;
+  header = std::move(header)
+               .on_drag<SidebarDragItem>(
+                   SidebarDragItem{sidebar_drag::Group{group.id}, std::make_shared<const std::string>(group.name)},
+                   [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+                     return sidebar::build_drag_ghost(weak, item, app);
+                   })
+               .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id](
+                                                  const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+                 std::optional<DropPosition> position;
+                 if (e.payload && e.bounds.contains(e.position)) {
+                   if (std::holds_alternative<sidebar_drag::Space>(e.drag().item)) position = DropPosition::Into;
+                   else if (const auto* g = std::get_if<sidebar_drag::Group>(&e.drag().item); g && g->group != id)
+                     position = half_of(e);
+                 }
+                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+               })
+               .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key, id = group.id, siblings = order](
+                                             const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+                 (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                   const auto hover = sb.drop_hover();
+                   sb.track_drop_hover(drop_key, std::nullopt, scx);
+                   if (!hover || hover->key != drop_key) return;
+                   if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
+                     sb.move_space(sp->space, MoveTarget{MoveTarget::Group{id}}, w, scx);
+                   else if (const auto* g = std::get_if<sidebar_drag::Group>(&item.item))
+                     sb.reorder_group(g->group, sidebar::tab_drop_index(siblings, g->group, id, side_of(hover->position)), w, scx);
+                 });
+               });
+  header = with_drop_indicator(look, std::move(header), s.drop_hover_, drop_key);
+  if (collapsed) {
+    header = std::move(header).child(ui::div().flex_1());
+    if (auto marker = blocks::render_agent_marker(cx.app(), hidden)) header = std::move(header).child(std::move(*marker));
+  }
+
+  auto block = ui::div().id("group-block:" + group.id).flex_col().gap(look.px(1)).child(std::move(header));
+  if (!collapsed) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto* sp : visible) rows.push_back(space_row(s, *sp, 0, list, std::nullopt, cx));
+    if (rows.empty())
+      rows.push_back(ui::div()
+                         .py(ui::rems(0.25f))
+                         .px(ui::rems(0.5f))
+                         .text_size(look.px(12))
+                         .text_color(hsla(c.fg_faint()))
+                         .child(ui::text("Drag spaces here.")));
+    block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
+  } else if (!kept.empty()) {
+    std::vector<ui::AnyElement> rows;
+    for (const auto& k : kept) rows.push_back(space_row(s, k.space, 1, list, k, cx));
+    block = std::move(block).child(blocks::wrap_children(cx.app(), std::move(rows)));
+  }
+  return block;
 }
 
 ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,

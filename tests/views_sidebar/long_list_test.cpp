@@ -1,0 +1,111 @@
+// A long spaces list (the stress host: 100 spaces and 667 tabs in the workspace shown) builds
+// only the blocks near sight; scrolling, resizing and folding bring the others in before they
+// can be seen, and the list keeps its full height throughout.
+#include <gtest/gtest.h>
+
+#include "support/fake_host_stress.hpp"
+#include "theme/theme.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/spaces_list.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::Sidebar;
+
+class LongSidebar : public ::testing::Test {
+ protected:
+  LongSidebar() {
+    EXPECT_TRUE(h.host.seed(test_support::make_stress_seed()));
+    sidebar = h.app().new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+      return Sidebar(views::host_api(h.app()), std::string("w0"), false, cx);
+    });
+    window.emplace(h.t.open_any({264, 640}, [&](ui::Window&, ui::App&) { return ui::AnyView(sidebar); }));
+    EXPECT_TRUE(h.run_until([&] { return sidebar.read(h.app()).has_listing() && w().find("group-header:group-0-0"); }));
+    settle();
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  // The rows of the first and the last block of the list, in the host's order.
+  std::string block_row(bool last) {
+    const auto& listing = *sidebar.read(h.app()).listing();
+    const auto order = views::sidebar::top_level_order(listing);
+    const std::string& id = last ? order.back() : order.front();
+    for (const auto& g : listing.groups)
+      if (g.id == id) return "group-header:" + id;
+    return "row." + id;
+  }
+  std::string first_row() { return block_row(false); }
+  std::string last_row() { return block_row(true); }
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      h.t.run_for(std::chrono::milliseconds(20));
+      w().draw();
+    }
+  }
+  // Whether the sidebar's scroll area shows rows all the way down, with no stand-in in sight.
+  bool rows_in_sight() {
+    const auto area = w().bounds("sidebar-scroll");
+    if (!area) return false;
+    std::vector<ui::Bounds> rows;
+    for (const auto& e : w().all())  // rows, not the blocks holding them (stand-ins have no id)
+      if (!e.culled && !e.id.empty() && e.bounds.size.height < 60) rows.push_back(e.bounds);
+    for (float y = area->top() + 10; y < area->bottom() - 10; y += 20) {
+      bool covered = false;
+      for (const auto& b : rows) covered = covered || (b.top() <= y + 16 && b.bottom() >= y - 16);
+      if (!covered) return false;
+    }
+    return true;
+  }
+
+  views_test::ViewHarness h;
+  ui::View<Sidebar> sidebar;
+  std::optional<ui::harness::TestWindow> window;
+};
+
+TEST_F(LongSidebar, BuildsWhatIsNearSightAndBringsTheRestInAsItComes) {
+  // The top is built; the last block, thousands of pixels down, is not yet.
+  EXPECT_TRUE(w().find(first_row()));
+  EXPECT_FALSE(w().find(last_row()));
+  const auto tail = w().bounds("spaces-tail");
+  ASSERT_TRUE(tail);
+  EXPECT_GT(tail->top(), 10000) << "the stand-ins keep the list's full height";
+
+  // Scrolled to the end: the last block is there, the first no longer built.
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  for (int i = 0; i < 200 && !w().find(last_row()); ++i) {
+    w().scroll_pixels(area->center(), {0, -400});
+    settle();
+  }
+  EXPECT_TRUE(w().find(last_row()));
+  EXPECT_FALSE(w().find(first_row()));
+  EXPECT_TRUE(rows_in_sight());
+}
+
+TEST_F(LongSidebar, FoldingScrollingBackAndAGrownWindowLeaveNoGapInSight) {
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  // Part-way down, a group folded above what is shown pulls the blocks below up into sight.
+  for (int i = 0; i < 6; ++i) {
+    w().scroll_pixels(area->center(), {0, -400});
+    settle();
+  }
+  EXPECT_TRUE(rows_in_sight());
+  (void)sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_collapse_key("group.group-0-0", cx); });
+  settle();
+  EXPECT_TRUE(rows_in_sight());
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-long-folded.png");
+
+  // Back at the top, and in a window three times as tall.
+  for (int i = 0; i < 10; ++i) {
+    w().scroll_pixels(area->center(), {0, 400});
+    settle();
+  }
+  EXPECT_TRUE(w().find(first_row()));
+  w().resize({264, 1900});
+  settle();
+  EXPECT_TRUE(rows_in_sight());
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-long-tall.png");
+}
+
+}  // namespace
