@@ -36,14 +36,17 @@ bool LazyPass::build(const std::string& key) {
   }
   const float top = y_, bottom = y_ + it->second;
   y_ = bottom + gap_;
-  return bottom >= view_top_ - margin_ && top <= view_bottom_ + margin_;
+  if (bottom >= view_top_ - margin_ && top <= view_bottom_ + margin_) return true;
+  run_height_ += (run_ > 0 ? gap_ : 0) + it->second;
+  run_first_ = run_first_ || is_first_;
+  ++run_;
+  return false;
 }
 
-ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in) {
-  // Not skipped out of sight: every block says where it lies each frame, so heights are known
-  // even for blocks laid out below the fold, and a stand-in notices when it comes near sight.
-  return ui::canvas([lazy = lazy_, key, first = is_first_, stand_in, view = view_](ui::Bounds b, ui::Window& w,
-                                                                                     ui::App&) {
+ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in, bool first) {
+  // Not skipped out of sight: a built block keeps its height known even below the fold, and a
+  // stand-in notices when it comes near sight.
+  return ui::canvas([lazy = lazy_, key, first, stand_in, view = view_](ui::Bounds b, ui::Window& w, ui::App&) {
            if (first) lazy->first_top = content_y(lazy->scroll, b.top());
            if (!stand_in) {
              lazy->heights[key] = b.size.height;
@@ -61,11 +64,16 @@ ui::AnyElement LazyPass::probe(const std::string& key, bool stand_in) {
 }
 
 ui::AnyElement LazyPass::measured(const std::string& key, ui::AnyElement block) {
-  return ui::div().relative().flex_col().child(std::move(block)).child(probe(key, false));
+  return ui::div().relative().flex_col().child(std::move(block)).child(probe(key, false, is_first_));
 }
 
-ui::AnyElement LazyPass::stand_in(const std::string& key) {
-  return ui::div().relative().flex_none().h(ui::px(lazy_->heights.at(key))).child(probe(key, true));
+std::optional<ui::AnyElement> LazyPass::take_stand_in() {
+  if (run_ == 0) return std::nullopt;
+  auto box = ui::div().relative().flex_none().h(ui::px(run_height_)).child(probe({}, true, run_first_));
+  run_ = 0;
+  run_height_ = 0;
+  run_first_ = false;
+  return ui::AnyElement(std::move(box));
 }
 
 }  // namespace views::sidebar

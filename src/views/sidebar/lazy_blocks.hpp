@@ -2,6 +2,7 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -32,21 +33,29 @@ class LazyPass {
   LazyPass(std::shared_ptr<LazyBlocks> lazy, float gap, ui::EntityId view);
 
   // Whether the block must be built: its height is unknown, the pass does not know where it is,
-  // or it lies within a screenful of what is in sight. Advances past the block either way.
+  // or it lies within a screenful of what is in sight. Advances past the block either way; a
+  // block not built joins the run of stand-ins before the next one built.
   bool build(const std::string& key);
   // The built block, with a probe that keeps its height (and, for the first, where it starts).
   ui::AnyElement measured(const std::string& key, ui::AnyElement block);
-  // An empty box of the block's last height, which asks for a render when it nears sight.
-  ui::AnyElement stand_in(const std::string& key);
+  // The run of blocks not built since the last call, as one empty box of their height, which asks
+  // for a render when it nears sight; none when there is no such run. Call it before adding a
+  // built block and at the end of the blocks.
+  std::optional<ui::AnyElement> take_stand_in();
 
  private:
-  ui::AnyElement probe(const std::string& key, bool stand_in);
+  ui::AnyElement probe(const std::string& key, bool stand_in, bool first);
 
   std::shared_ptr<LazyBlocks> lazy_;
   float gap_;
   ui::EntityId view_;
   bool at_first_ = true;   // the block being placed is the first
   bool is_first_ = false;  // the block last asked about is the first
+  // The run of stand-ins: how many, their height with the gaps between them, and whether the
+  // first block is one of them.
+  std::size_t run_ = 0;
+  float run_height_ = 0;
+  bool run_first_ = false;
   bool placed_ = false;  // positions are known (first top and every height so far)
   float y_ = 0;          // the next block's top in the content
   float view_top_ = 0, view_bottom_ = 0, margin_ = 0;

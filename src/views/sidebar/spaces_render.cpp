@@ -225,17 +225,22 @@ std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const record
     if (g == groups.end() && sp == spaces.end()) continue;
     // A group and a space never share an id the host hands out; the block key says which it is.
     const std::string key = (g != groups.end() ? "group-block:" : "space-block:") + id;
-    if (lazy && !lazy->build(key)) {
-      out.push_back(lazy->stand_in(key));
-    } else {
+    if (!lazy || lazy->build(key)) {
       auto block =
           g != groups.end() ? group_block(s, *g->second, order, cx) : space_row(s, *sp->second, 0, top, std::nullopt, cx);
-      out.push_back(lazy ? lazy->measured(key, std::move(block)) : std::move(block));
+      if (!lazy) {
+        out.push_back(std::move(block));
+      } else {
+        if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));
+        out.push_back(lazy->measured(key, std::move(block)));
+      }
     }
     // Each id shows once: a second mention in the order is dropped.
     if (g != groups.end()) groups.erase(g);
     else spaces.erase(sp);
   }
+  if (lazy)
+    if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));
   return out;
 }
 
