@@ -16,6 +16,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/common/pr_cards.hpp"
 #include "views/context/panel.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
@@ -635,10 +636,12 @@ struct PanelRender {
     if (!s.pull_requests.empty()) {
       auto badges = ui::div().flex_row().items_center().gap(px(4)).flex_wrap();
       for (const auto& b : s.pull_requests)
-        badges = std::move(badges).child(ui::div()
-                                             .id("details-pr-" + std::to_string(b.number))
-                                             .child(blocks::render_pull_request_number_chip(
-                                                 cx.app(), blocks::PullRequestChipData::from_badge(b, "#" + std::to_string(b.number)))));
+        badges = std::move(badges).child(
+            ui::kit::with_tooltip("details-pr-" + std::to_string(b.number),
+                                  ui::AnyElement(blocks::render_pull_request_number_chip(
+                                      cx.app(), blocks::PullRequestChipData::from_badge(b, "#" + std::to_string(b.number)))),
+                                  common::build_pull_request_card(b, s.space_id))
+                .hoverable());
       grid = std::move(grid).child(
           detail_row("details-row-pulls", pull_request_label(s.pull_requests, studio_mode()), std::move(badges)));
     }
