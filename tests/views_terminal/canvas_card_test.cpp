@@ -8,6 +8,7 @@
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"
 #include "views/view_harness.hpp"
@@ -512,6 +513,44 @@ TEST_F(CanvasCardScreen, RightPressOpensTheMenuAndItsActionsReachTheHost) {
     window->draw_if_dirty();
     return h.requests_to("DELETE /api/conversations/c1") == 1;
   }));
+}
+
+TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
+  open(false);
+  give();
+  // A card whose conversation is not listed speaks from its own activity; a plain terminal has
+  // no tool and so no hover.
+  auto stranger = card("tab:t4", sc::kAgentCard, sc::kBlocked, "p4", "unlisted");
+  stranger.name = "Waiting on review";
+  stranger.tool = "codex";
+  auto group = canvas().cards().front();
+  group.children.push_back(stranger);
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_cards({group}, cx); });
+  window->draw();
+  window->draw();
+  EXPECT_FALSE(window->find("glyph.card.tab:t2")) << "no tool, no hover";
+  const struct {
+    const char* glyph;
+    const char* name;
+    const char* phrase;
+  } cases[] = {
+      {"glyph.card.tab:t1", "Claude Code \u00b7 claude:work", "Done, not seen yet"},
+      {"glyph.card.tab:t4", "Codex", "Needs you"},
+  };
+  for (const auto& c : cases) {
+    const auto glyph = window->bounds(c.glyph);
+    ASSERT_TRUE(glyph) << c.glyph;
+    window->mouse_move(glyph->center());
+    h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+    window->draw();
+    EXPECT_TRUE(window->find_text(c.name)) << c.glyph;
+    EXPECT_TRUE(window->find_text(c.phrase)) << c.glyph;
+    if (std::string_view(c.glyph) == "glyph.card.tab:t1") {
+      ASSERT_TRUE(window->save_png(png("canvas-glyph-hover")));
+    }
+    window->mouse_move({2, 700});
+    h.t.run_for(std::chrono::milliseconds(50));
+  }
 }
 
 }  // namespace

@@ -272,7 +272,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
   auto title = ui::div().flex_row().items_center().gap(px(6)).min_w(ui::px(0)).text_size(px(13)).font_weight(500).text_color(
       hsla(c.fg()));
   if (card.status <= sc::kIdle) title = std::move(title).child(blocks::make_agent_status_icon(cx.app(), live_status(card.status), 14 * z));
-  if (card.tool) title = std::move(title).child(blocks::make_agent_tool_logo(cx.app(), *card.tool, 14 * z));
+  if (card.tool) title = std::move(title).child(wrap_card_glyph(conversations_, card, blocks::make_agent_tool_logo(cx.app(), *card.tool, 14 * z)));
   else if (card.status == sc::kFilePane) title = std::move(title).child(blocks::make_icon("document", 14 * z, hsla(c.fg_subtle())));
   else title = std::move(title).child(blocks::make_icon("terminal", 14 * z, hsla(c.fg_subtle())));
   if (card.number_text)

@@ -7,11 +7,15 @@
 
 #include "api/client_chat.hpp"
 #include "api/shell_socket.hpp"
+#include "core/clock.hpp"
 #include "records/record_walks.hpp"
+#include "state/agent_status.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/tooltips.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/host_session.hpp"
 
@@ -48,6 +52,37 @@ std::optional<CardTerminalTarget> card_terminal_target(const sc::CanvasCard& car
   }
   if (card.pane_id) return CardTerminalTarget{CardTerminalTarget::Kind::Shell, *card.pane_id};
   return std::nullopt;
+}
+
+ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& conversations, const sc::CanvasCard& card,
+                               ui::AnyElement glyph) {
+  if (!card.tool) return glyph;
+  const records::ConversationSummary* conversation = nullptr;
+  if (card.conversation_id) {
+    const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                 [&](const auto& c) { return c.id == *card.conversation_id; });
+    if (it != conversations.end()) conversation = &*it;
+  }
+  if (!conversation && card.status > sc::kIdle) return glyph;
+  // Worded when the hover opens, so that a wait's elapsed time is current.
+  ui::kit::TooltipBuilder build;
+  if (conversation) {
+    build = [c = *conversation](ui::Window& w, ui::App& app) {
+      auto d = state::agent_status::describe_status(c, core::unix_millis(core::wall_now()));
+      return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    };
+  } else {
+    state::agent_status::AgentStatusSnapshot snapshot;
+    snapshot.activity = card.status == sc::kBlocked   ? records::AgentActivity::Blocked
+                        : card.status == sc::kWorking ? records::AgentActivity::Working
+                                                      : records::AgentActivity::Idle;
+    build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
+      auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
+      return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+    };
+  }
+  const std::string id = "glyph.card." + card.id;
+  return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(glyph))), id, std::move(build));
 }
 
 bool is_terminal_card(const sc::CanvasCard& card, bool expert) {
@@ -162,7 +197,7 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
   if (card.status == sc::kTerminalClosed) box = std::move(box).opacity(0.7f);
 
   auto glyph = [&](float size) -> ui::AnyElement {
-    if (card.tool) return blocks::make_agent_tool_logo(cx.app(), *card.tool, size);
+    if (card.tool) return wrap_card_glyph(conversations_, card, blocks::make_agent_tool_logo(cx.app(), *card.tool, size));
     if (card.status <= sc::kIdle)
       return blocks::make_agent_status_icon(cx.app(),
                                             card.status == sc::kBlocked   ? blocks::kBlocked
