@@ -13,6 +13,12 @@ namespace api::shell_socket {
 namespace conn = remote::connection;
 using namespace std::chrono_literals;
 
+remote::ws::Headers make_auth_headers(std::optional<std::string> token) {
+  remote::ws::Headers headers;
+  if (token) headers.emplace_back("authorization", std::move(*token));
+  return headers;
+}
+
 namespace {
 
 constexpr auto kFirstFramePoll = 100ms;
@@ -24,9 +30,7 @@ struct Opened {
 
 Opened open_direct(conn::HostConnection& c, const conn::Direct& route, std::string_view path,
                    const std::optional<std::string>& token) {
-  remote::ws::Headers headers;
-  if (token) headers.emplace_back("authorization", *token);
-  auto ws = remote::ws::connect(socket_url(route.base, path), headers);
+  auto ws = remote::ws::connect(socket_url(route.base, path), make_auth_headers(token));
   if (ws) return {remote::pumps::direct_halves(std::move(*ws)), std::nullopt};
   std::string text = ws.error().message();
   // A remote host that refuses the upgrade with 401 no longer knows this device. Only the

@@ -22,6 +22,10 @@
 
 namespace api::shell_socket {
 
+// The terminal socket's extra request headers: none without a token, else the one pair
+// ("authorization", the token as it is).
+remote::ws::Headers make_auth_headers(std::optional<std::string> token);
+
 struct ShellRequest {
   std::string path;  // the attach path with its query
   client::Client client;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "api/shell_socket.hpp"
 #include "json/json.hpp"
 #include "state/pane_keys.hpp"
 #include "state/space_lists.hpp"
 #include "state/text_lists.hpp"
+#include "views/pages/home/attachments.hpp"
 
 namespace {
 
@@ -211,6 +213,21 @@ TEST(TextLists, WordMatchingAndWhiteSpace) {
   state::strings::insert_unless_excluded({"no"}, target, "x");
   state::strings::insert_unless_excluded({"no"}, target, "y");
   EXPECT_EQ(target, (std::unordered_set<std::string>{"x", "y"}));
+}
+
+TEST(LineLists, PastedLinesAndTheTerminalsAuthHeader) {
+  using Views = std::vector<std::string_view>;
+  const std::pair<const char*, Views> pasted[] = {
+      {"copy\n/home/dana/a.png\n\n  /home/dana/b c.txt \r\n", {"/home/dana/a.png", "/home/dana/b c.txt"}},
+      {" \t\n\u00a0\n", {}},
+      {"Copy\ncut", {"Copy"}},
+      {"\u2003/x\u3000", {"/x"}},
+  };
+  for (const auto& [text, lines] : pasted) EXPECT_EQ(views::pages::home::collect_pasted_lines(text), lines) << text;
+
+  EXPECT_TRUE(api::shell_socket::make_auth_headers(std::nullopt).empty());
+  EXPECT_EQ(api::shell_socket::make_auth_headers("tok en"),
+            (remote::ws::Headers{{"authorization", "tok en"}}));
 }
 
 }  // namespace

@@ -259,7 +259,6 @@ TEST_F(StudioSidebar, AMalformedPinFileReadsAsNoPins) {
 
 TEST_F(StudioSidebar, ArchiveGoesThroughTheHostAndAFailureShowsNotSaved) {
   open(seed(wall_ms()));
-  // An archived conversation is neither dragged nor opened by the middle button; listed, it is.
   right_click("studio-conversation.c2");
   EXPECT_TRUE(w().find_text("Open"));
   click_text("Archive");

@@ -7,6 +7,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "state/pasted_files.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
@@ -68,6 +69,16 @@ void delete_pasted_file(const std::filesystem::path& path, const std::filesystem
   std::filesystem::remove(path, ec);
 }
 
+std::vector<std::string_view> collect_pasted_lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  for (auto line : lines_of(text)) {
+    const std::string_view t = core::trim_unicode(line);
+    if (t.empty() || t == "copy" || t == "cut") continue;
+    out.push_back(t);
+  }
+  return out;
+}
+
 std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::ClipboardItem& item,
                                                               const std::filesystem::path& pasted_folder,
                                                               std::int64_t now_ms) {
@@ -75,11 +86,7 @@ std::vector<std::filesystem::path> clipboard_attachment_paths(const ui::Clipboar
   for (const auto& entry : item.entries) {
     if (const auto* text = std::get_if<std::string>(&entry)) {
       std::vector<std::string> lines;
-      for (auto line : lines_of(*text)) {
-        const std::string_view t = core::trim(line);
-        if (t.empty() || t == "copy" || t == "cut") continue;
-        lines.emplace_back(t);
-      }
+      for (auto line : collect_pasted_lines(*text)) lines.emplace_back(line);
       if (lines.empty()) continue;
       if (auto files = state::draft_attachments::collect_pasted_files(lines))
         for (auto& f : *files) out.emplace_back(std::move(f.path));

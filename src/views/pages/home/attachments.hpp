@@ -32,6 +32,10 @@ std::string attachment_size_text(std::uint64_t bytes);
 // is never touched. Failures are ignored.
 void delete_pasted_file(const std::filesystem::path& path, const std::filesystem::path& pasted_folder);
 
+// The lines of a pasted text, trimmed, without the empty ones and the words "copy" and "cut" that
+// some file managers put before the paths they copy; borrowed from `text`, in order.
+std::vector<std::string_view> collect_pasted_lines(std::string_view text);
+
 // The files a pasted or dropped clipboard item stands for: a text whose every line (blank lines
 // and the words "copy" and "cut" aside) names an existing file by path or file address; an image,
 // written to a new "pasted-<ms>.<ext>" file in `pasted_folder`; the paths of a file drop. A text

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# End to end, the sidebar in studio mode against the sample host: the studio's rows show the
+# host's dashboards and chat conversations; a dashboard is pinned from its menu (the pin file
+# keeps it under the host), then renamed through its prompt (the host keeps the new title), and a
+# conversation is archived from its menu (the host lists it as archived, its row goes).
+# Screenshots of each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+fail() {
+  echo "FAIL: $1"
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+e2e_start_host
+titles() { curl -s "$url/api/dashboards?workspace=w-acme" | python3 -c 'import json, sys
+print("|".join(d["title"] for d in json.load(sys.stdin)))'; }
+archived() { curl -s "$url/api/conversations?archived=1" | python3 -c 'import json, sys
+print(" ".join(c["id"] for c in json.load(sys.stdin)))'; }
+pins="$work/data/vasdel/vasdel-e2e-studio.dashboard-pins.json"
+
+# The app starts in studio mode.
+printf '{"mode": "studio"}' >"$work/data/vasdel/vasdel-e2e-studio.mode.json"
+rm -f "$work/driver"; mkfifo "$work/driver"
+QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-studio \
+  KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+client_pid=$!
+exec 3>"$work/driver"
+shot() { sleep "${2:-0.8}"; import -window root "$out/studio-$1.png"; }
+# The sidebar's column of the screen (the window sits at 78,48), as a pixel digest.
+rows() { convert "$out/studio-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
+
+drive "resize 1440 950
+wait 10"
+shot start 3
+[ "$(titles)" = "Release health|Flaky tests this week" ] || fail "the sample's dashboards are not as expected: $(titles)"
+[ -z "$(archived)" ] || fail "the sample already archives $(archived)"
+
+# Pin "Release health" (the second dashboard row, the newer one first) from its menu.
+drive "rclick 88 216"
+shot dashboard-menu
+[ "$(rows dashboard-menu)" != "$(rows start)" ] || fail "the dashboard's menu did not open"
+drive "click 138 266"
+for _ in $(seq 1 30); do grep -q 'w-acme-dash-1' "$pins" 2>/dev/null && break; sleep 0.1; done
+grep -q 'w-acme-dash-1' "$pins" 2>/dev/null || fail "the pin file does not keep the pinned dashboard"
+shot pinned 1.2
+[ "$(rows pinned)" != "$(rows start)" ] || fail "the pinned dashboard did not move first"
+
+# Rename it, now the first row, through its prompt (its old title selected, so typing replaces it).
+drive "rclick 88 187"
+drive "click 138 267"
+shot rename-prompt 1.2
+drive "type Weekly release health
+key enter"
+for _ in $(seq 1 50); do [ "$(titles)" = "Weekly release health|Flaky tests this week" ] && break; sleep 0.1; done
+[ "$(titles)" = "Weekly release health|Flaky tests this week" ] || fail "the host did not keep the new title: $(titles)"
+shot renamed 1.5
+
+# Archive the first conversation of the list.
+drive "rclick 72 287"
+shot conversation-menu
+drive "click 122 376"
+for _ in $(seq 1 50); do [ -n "$(archived)" ] && break; sleep 0.1; done
+[ -n "$(archived)" ] || fail "the host archived no conversation"
+shot archived 1.5
+[ "$(rows archived)" != "$(rows renamed)" ] || fail "the archived conversation's row is still shown"
+echo "studio: dashboard pinned (pin file), renamed (host), conversation $(archived) archived (host); rows follow"
