@@ -36,6 +36,9 @@ core::Result<void> move_document(const Client& c, const std::string& doc, const 
   return send_unread(c, "POST", path("/api/documents/{}/move", doc),
                      body({{"parentId", to_value(parent)}, {"beforeId", to_value(before)}}));
 }
+core::Result<void> delete_document(const Client& c, const std::string& doc) {
+  return send_unread(c, "DELETE", path("/api/documents/{}", doc));
+}
 core::Result<DocumentBacklinks> get_document_backlinks(const Client& c, const std::string& doc) {
   return read<DocumentBacklinks>(c, path("/api/documents/{}/backlinks", doc));
 }

@@ -33,6 +33,8 @@ core::Result<DocumentDetail> update_document(const Client& client, const std::st
 core::Result<void> move_document(const Client& client, const std::string& document_id,
                                  const std::optional<std::string>& parent_id,
                                  const std::optional<std::string>& before_id);
+// DELETE "/api/documents/{id}": a folder goes with everything inside it, as the host decides.
+core::Result<void> delete_document(const Client& client, const std::string& document_id);
 core::Result<DocumentBacklinks> get_document_backlinks(const Client& client, const std::string& document_id);
 core::Result<std::vector<DocumentAttachment>> list_document_attachments(const Client& client,
                                                                         const std::string& document_id);

@@ -55,7 +55,7 @@ start_client
 drive "wait 10"
 settle_sidebar
 # The space's first tab is the streaming conversation; its row in the sidebar opens it.
-drive "click 173 385"
+drive "click 173 414"
 shot opened 2
 # A file dropped on the chat is staged for the next message.
 echo "slow network trace" >"$work/notes.txt"

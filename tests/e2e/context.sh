@@ -47,7 +47,7 @@ details() { convert "$out/context-$1.png" -crop "${DETAILS_CROP}" +repage -forma
 DETAILS_CROP=250x420+1262+60
 drive "wait 10"
 sleep 2
-drive "click 175 387"
+drive "click 175 416"
 shot opened 1.5
 drive "click 1409 31"
 layout_has '"context_open":true'

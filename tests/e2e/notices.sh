@@ -30,7 +30,7 @@ shot() { sleep "${2:-0.8}"; import -window root "$out/notices-$1.png"; }
 CORNER=140x120+1355+805
 corner() { convert "$out/notices-$1.png" -crop "$CORNER" +repage -format "%#" info:; }
 # The held-message badge of the login-fix space's first tab, in the sidebar.
-BADGE=30x20+274+425
+BADGE=30x20+274+454
 badge() { convert "$out/notices-$1.png" -crop "$BADGE" +repage -format "%#" info:; }
 inbox_has() { curl -s "$url/api/inbox" | tr -d ' \n' | grep -q "$1"; }
 post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
@@ -103,7 +103,7 @@ shot held 2
 inbox_has '"id":"inbox-conv-1"' || fail "the host holds no message"
 [ "$(badge held)" != "$quiet_badge" ] || fail "no badge counts the held message"
 # The badge opens the held message; "Deliver now" hands it over and the count goes.
-drive "click 209 385"
+drive "click 209 414"
 shot dialog 1
 drive "click 959 503"
 for _ in $(seq 1 50); do inbox_has '"id":"inbox-conv-1"' || break; sleep 0.1; done

@@ -28,8 +28,8 @@ changed() { [ "$(page "$1")" != "$(page "$2")" ] || fail "$2 looks the same as $
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the api repository's row in the sidebar and its overview button (shown while the row is hovered),
 # the view switch in the page header, and the first row of the agents list.
-API_ROW="move 120 299"
-OVERVIEW="click 239 300"
+API_ROW="move 120 328"
+OVERVIEW="click 239 329"
 CANVAS="click 1315 31"
 GRAPH="click 1388 31"
 LIST="click 1247 31"

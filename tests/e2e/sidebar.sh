@@ -3,8 +3,10 @@
 # it and the row goes), drag an ungrouped space into a group, then drag a space above another;
 # the host's listing and the rows show each change. Then the agents tab lists the host's agents,
 # the tab bar's menu and a free terminal's menu open, and the pull requests and Run tabs show; a
-# queued heavy command is taken out of the queue from its Run row. Screenshots of each step go to the output
-# folder.
+# queued heavy command is taken out of the queue from its Run row. A new group takes a space that
+# is then renamed, a folded group keeps the tab shown, and after a restart the sidebar is as it
+# was left. Last, the documents view: a folder unfolds, a document opens, one is made and one
+# renamed, each on the host. Screenshots of each step go to the output folder.
 set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 e2e_begin "$@"
@@ -29,11 +31,14 @@ host_has() {  # waits for the host's listing to match a pattern
   fail "the host's $1 does not match $2: $("$1")"
 }
 
-rm -f "$work/driver"; mkfifo "$work/driver"
-QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-sidebar \
-  KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
-client_pid=$!
-exec 3>"$work/driver"
+start_client() {
+  rm -f "$work/driver"; mkfifo "$work/driver"
+  QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-sidebar \
+    KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+  client_pid=$!
+  exec 3>"$work/driver"
+}
+start_client
 shot() { sleep "${2:-0.8}"; import -window root "$out/sidebar-$1.png"; }
 # The sidebar's column of the screen (the window sits at 78,48), as a pixel digest.
 rows() { convert "$out/sidebar-$1.png" -crop 250x800+80+100 +repage -format "%#" info:; }
@@ -45,23 +50,23 @@ shot start 2
 
 # Close the api space's first tab from its row's menu.
 [ "$(api_tabs)" = "w-acme-api-t1" ] || fail "the sample's api space does not have its one tab: $(api_tabs)"
-drive "rclick 110 328"
+drive "rclick 110 357"
 shot tab-menu
 [ "$(rows tab-menu)" != "$(rows start)" ] || fail "the tab row's menu did not open"
-drive "click 172 457"
+drive "click 172 486"
 for _ in $(seq 1 50); do [ -z "$(api_tabs)" ] && break; sleep 0.1; done
 [ -z "$(api_tabs)" ] || fail "the host still has the closed tab: $(api_tabs)"
 shot tab-closed 1.2
 [ "$(rows tab-closed)" != "$(rows start)" ] || fail "the closed tab's row is still shown"
 
 # Drag the ungrouped mobile space (one row higher now) onto the Product group's header.
-drive "drag 100 851 100 270"
+drive "drag 100 880 100 299"
 host_has product 'w-acme-mobile$'
 shot moved 1.2
 [ "$(rows moved)" != "$(rows tab-closed)" ] || fail "the moved space's rows did not change"
 
 # Drag web onto the upper half of api's row: web first.
-drive "drag 100 560 100 294"
+drive "drag 100 589 100 323"
 host_has product '^w-acme-web w-acme-api '
 shot reordered 1.2
 [ "$(rows reordered)" != "$(rows moved)" ] || fail "the reordered spaces' rows did not change"
@@ -79,7 +84,7 @@ shot spaces-again 1.2
 [ "$(rows spaces-again)" != "$(rows agents)" ] || fail "the spaces tab did not come back"
 
 # The free terminal's row has its own menu.
-drive "rclick 58 198"
+drive "rclick 58 227"
 shot terminal-menu
 [ "$(rows terminal-menu)" != "$(rows spaces-again)" ] || fail "the free terminal's menu did not open"
 drive "key escape"
@@ -105,4 +110,87 @@ for _ in $(seq 1 50); do [[ " $(heavy) " != *" w-acme-2 "* ]] && break; sleep 0.
 shot heavy-removed 6
 [ "$(rows heavy-removed)" != "$(rows run)" ] || fail "the removed command's row is still shown"
 drive "click 43 70"
-echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows; agents tab, menus, pull requests and Run tabs shown, heavy command dequeued"
+
+# A new group takes a space and the space a new name, on the host; a tab row opens its page and the
+# folded group keeps that tab in sight. After a restart the sidebar is as it was left.
+groups() { listing | python3 -c 'import json, sys
+for g in json.load(sys.stdin)["groups"]: print(g["name"] + ": " + " ".join(s["id"] + "=" + s["name"] for s in g["spaces"]))'; }
+session() { cat "$work"/data/vasdel*/*.json 2>/dev/null | tr -d ' \n' || true; }
+drive "click 102 473"
+shot api-folded 1.2
+drive "click 239 29"
+shot create-menu
+drive "click 297 97"
+shot group-prompt
+drive "type Releases
+key enter"
+host_has groups '^Releases: $'
+shot group-made 1.2
+drive "drag 100 647 100 705"
+host_has groups '^Releases: w-acme-mobile=mobile$'
+shot into-group 1.2
+drive "rclick 100 676"
+shot space-menu
+drive "click 164 757"
+shot rename-prompt
+drive "type mobile-app
+key enter"
+host_has groups '^Releases: w-acme-mobile=mobile-app$'
+shot renamed 1.2
+# The web space's tab row opens its page; folded, the Product group keeps that tab in sight.
+drive "click 100 357"
+for _ in $(seq 1 50); do session | grep -q '"space":"w-acme-web"' && break; sleep 0.1; done
+session | grep -q '"space":"w-acme-web"' || fail "the tab row's page did not open"
+drive "click 67 299
+move 700 600"
+for _ in $(seq 1 50); do session | grep -q '"collapsed":\["group.w-acme-product"' && break; sleep 0.1; done
+session | grep -q '"collapsed":\["group.w-acme-product"' || fail "the folded group is not saved: $(session)"
+session | grep -q '"tab_pins":{"group.w-acme-product":\[{' || fail "the shown tab is not pinned under the folded group: $(session)"
+# Home again: the folded group keeps the tab by its pin alone.
+drive "click 60 111
+move 700 600"
+shot left 1.2
+
+kill "$client_pid"
+wait "$client_pid" 2>/dev/null || true
+exec 3>&-
+start_client
+drive "resize 1440 950
+wait 10
+move 700 600"
+shot restarted 3
+[ "$(rows restarted)" = "$(rows left)" ] || fail "the sidebar is not as it was left before the restart"
+host_has groups '^Releases: w-acme-mobile=mobile-app$'
+
+# The documents view: a folder unfolds, a document opens, the create button makes a new one and
+# a row's menu renames one, each on the host.
+documents() { curl -s "$url/api/documents?workspace=w-acme" | python3 -c 'import json, sys
+print("|".join(d["id"] + "=" + d["title"] for d in json.load(sys.stdin)))'; }
+drive "click 80 198"
+shot documents 1.2
+[ "$(rows documents)" != "$(rows restarted)" ] || fail "the documents view did not open"
+drive "click 60 342"
+shot folder-open 1.2
+[ "$(rows folder-open)" != "$(rows documents)" ] || fail "the folder did not unfold"
+drive "click 80 371"
+for _ in $(seq 1 50); do session | grep -q 'w-acme-doc-3' && break; sleep 0.1; done
+session | grep -q 'w-acme-doc-3' || fail "the document's page did not open"
+shot document-open 1.2
+drive "move 100 111"
+drive "click 247 111"
+shot create-in-documents
+drive "click 300 213"
+for _ in $(seq 1 50); do documents | grep -q '=|\|=$' && break; sleep 0.1; done
+documents | grep -Eq '=\||=$' || fail "no new document on the host: $(documents)"
+shot document-made 1.5
+drive "rclick 80 458"
+shot document-menu
+drive "click 140 544"
+shot document-rename
+drive "type System design
+key enter"
+for _ in $(seq 1 50); do documents | grep -q '=System design' && break; sleep 0.1; done
+documents | grep -q '=System design' || fail "the document's new name is not on the host: $(documents)"
+shot document-renamed 1.2
+
+echo "sidebar: tab closed, space moved into a group, spaces reordered, on the host and in the rows; agents tab, menus, pull requests and Run tabs shown, heavy command dequeued; a group made, a space moved into it and renamed, a folded group with its tab kept after a restart; the documents view opened a folder and a document, made one and renamed one on the host"

@@ -44,7 +44,7 @@ drive "wait 10"
 shot home 2
 # The space is opened from its first tab's row in the sidebar (picked in the palette it would
 # start a new conversation in it).
-drive "click 99 618"
+drive "click 99 647"
 shot opened 1.5
 host_has '"id":"w-acme-web-t1-p1"'
 
@@ -91,7 +91,7 @@ start_client
 drive "wait 10"
 # The root view starts on its home page here; the space is opened again as at first.
 sleep 2
-drive "click 99 618
+drive "click 99 647
 move 120 700"
 shot restarted 2
 [ "$(tabs)" = "$before" ] || fail "the host's tabs changed across the restart"

@@ -105,6 +105,7 @@ void install_record_routes(FakeHost& host) {
   install_notice_routes(host, store);
   install_context_routes(host, store);
   install_root_routes(host, store);
+  install_document_routes(host, store);
   install_setup_routes(host, store);
   install_issue_routes(host, store);
 }

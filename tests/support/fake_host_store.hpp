@@ -58,6 +58,8 @@ void install_agent_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
 void install_host_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_sample_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_root_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// Renaming, linking, moving and deleting documents (fake_host_documents.cpp).
+void install_document_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_workbench_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // Conversations marked "live" answer each message as a streaming agent (fake_host_chat.cpp).
 void install_chat_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);

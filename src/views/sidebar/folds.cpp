@@ -1,4 +1,5 @@
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/tab_pins.hpp"
 
 namespace views {
 
@@ -35,6 +36,22 @@ void Sidebar::apply_folds(std::optional<records::Folds> folds, ui::Context<Sideb
     tab_pins_ = std::move(folds->tab_pins);
   }
   cx.notify();
+}
+
+void Sidebar::refresh_tab_pins(ui::Context<Sidebar>& cx) {
+  std::vector<sidebar::PinScopeEntry> entries;
+  if (all_workspaces_) {
+    for (const auto& [id, listing] : workspace_listings_) entries.emplace_back(id, &listing);
+  } else if (listing_) {
+    entries.emplace_back(workspace_.value_or(""), &*listing_);
+  }
+  std::optional<records::Pin> selected;
+  if (shown_ && current_tab_)
+    if (const auto* space = std::get_if<page_location::Space>(&*shown_)) selected = records::Pin{space->space, *current_tab_};
+  auto next = sidebar::refresh_tab_pins(tab_pins_, collapsed_, entries, selected);
+  if (next == tab_pins_) return;
+  tab_pins_ = std::move(next);
+  cx.defer([](Sidebar&, ui::Context<Sidebar>& scx) { scx.emit(SidebarEvent{sidebar_event::FoldsChanged{}}); });
 }
 
 }  // namespace views

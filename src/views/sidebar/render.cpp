@@ -13,6 +13,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
 #include "views/menu/popup.hpp"
+#include "views/sidebar/documents_render.hpp"
 #include "views/sidebar/footer_notices.hpp"
 #include "views/sidebar/hosts.hpp"
 #include "views/sidebar/settings_nav.hpp"
@@ -303,6 +304,7 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   if (!s.all_workspaces_)
     list = std::move(list).child(nav_row("pipeline", "pipeline", studio ? "Progress" : "Shipping",
                                          shown == PageLocation{page_location::Pipeline{}}, page_location::Pipeline{}));
+  list = std::move(list).child(DocumentsRender::nav_row(s, cx));
   for (auto& row : free_terminal_rows(s, cx)) list = std::move(list).child(std::move(row));
   return list;
 }
@@ -382,6 +384,7 @@ ui::AnyElement SidebarRender::footer(Sidebar& s, ui::Context<Sidebar>& cx) {
 ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // While a settings page shows, the sidebar is the settings' own navigation.
   if (sidebar::settings_nav::is_settings_mode(shown_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
+  refresh_tab_pins(cx);
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
@@ -401,6 +404,8 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   if (state::page_prefs::current_app_mode() == records::AppMode::Studio) studio = render_studio(window, cx);
   if (studio) {
     for (auto& item : studio->items) scroll = std::move(scroll).child(std::move(item));
+  } else if (list_tab_ == 0 && documents_view_) {
+    for (auto& part : DocumentsRender::view(*this, cx)) scroll = std::move(scroll).child(std::move(part));
   } else if (list_tab_ == 0) {
     scroll = std::move(scroll).child(SidebarRender::nav_list(*this, cx));
     for (auto& section : SidebarRender::spaces_sections(*this, cx)) scroll = std::move(scroll).child(std::move(section));

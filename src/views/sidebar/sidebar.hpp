@@ -16,6 +16,7 @@
 #include "ui/ui.hpp"
 #include "views/host_call.hpp"
 #include "views/page_location.hpp"
+#include "views/sidebar/documents.hpp"
 #include "views/sidebar/host_lists.hpp"
 #include "views/sidebar/host_requests.hpp"
 #include "views/sidebar/icon_images.hpp"
@@ -307,6 +308,43 @@ class Sidebar {
   void create_document_folder(std::string workspace, std::optional<std::string> parent, bool folder,
                               ui::Window& window, ui::Context<Sidebar>& cx);
 
+  // ---- The documents view and its tree (sidebar/documents_view.cpp, documents_tree.cpp,
+  // documents_actions.cpp) ----
+  // The spaces tab shows the documents view instead of its navigation list and spaces.
+  bool documents_view_open() const { return documents_view_; }
+  void open_documents_view(ui::Context<Sidebar>& cx);
+  void close_documents_view(ui::Context<Sidebar>& cx);
+  // The sidebar's copy of the documents: one list per loaded workspace, in the host's order.
+  const std::vector<sidebar::WorkspaceDocuments>& documents() const { return lists_.document_groups; }
+  // The conversations and terminal agents of the brain spaces in view, with their counts.
+  sidebar::documents::BrainAgents collect_brain_agents() const;
+  // "New document" and "New folder" for the workspace (none: the current one) inside `parent`
+  // (none: the top level); empty without a workspace.
+  std::vector<menu::MenuEntry> build_new_document_menu(std::optional<std::string> workspace,
+                                                       std::optional<std::string> parent,
+                                                       ui::WeakView<Sidebar> weak) const;
+  // The right-click menu of a document or folder row.
+  std::vector<menu::MenuEntry> build_document_menu(const records::DocumentEntry& entry, ui::WeakView<Sidebar> weak) const;
+  // The groups and spaces of a workspace whose listing the sidebar holds.
+  sidebar::documents::LinkTargets link_targets_of_workspace(std::string_view workspace_id) const;
+  // A folder opens or closes (the folds are saved); a document's page opens.
+  void click_document_row(const std::string& id, bool folder, ui::Context<Sidebar>& cx);
+  // Each change shows in the copy at once, goes to the host, and the workspace's documents are
+  // read again; a refused change shows "Document change not saved" and the host's list comes back.
+  void toggle_document_link(const std::string& document_id, const records::DocumentLink& link, ui::Window& window,
+                            ui::Context<Sidebar>& cx);
+  void move_document(const std::string& moved, std::optional<std::string> target, sidebar::documents::RowDrop position,
+                     ui::Window& window, ui::Context<Sidebar>& cx);
+  void delete_document(std::string workspace_id, std::string document_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  void reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx);
+  // A folder asks its name first; a document is made untitled, then selected and opened.
+  void create_document_or_folder(std::string workspace_id, std::optional<std::string> parent, bool folder,
+                                 ui::Window& window, ui::Context<Sidebar>& cx);
+  void apply_created_document(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
+                              ui::Window& window, ui::Context<Sidebar>& cx);
+  void confirm_delete_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx);
+  void prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx);
+
   // ---- The footer's notices (sidebar/update_notice.cpp, sidebar/heavy_dialog.cpp) ----
   // A click on the update notice: install, open the release page, copy the installer's command,
   // restart the host or this app, by the notice's kind.
@@ -443,9 +481,13 @@ class Sidebar {
  private:
   friend struct SidebarRender;
   friend struct RunPullsParts;
+  friend struct DocumentsRender;
   SectionsState& sections();
   // The list loops and the heavy-queue pulse; their tasks end with the sidebar.
   void start_refresh_loops(ui::Context<Sidebar>& cx);
+  // Before each render: the pins of the folded containers follow the tab shown and the listings;
+  // a change is saved with the folds.
+  void refresh_tab_pins(ui::Context<Sidebar>& cx);
 
   void start_workspace_loop(ui::Context<Sidebar>& cx);
   void apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx);
@@ -484,6 +526,7 @@ class Sidebar {
   std::optional<std::filesystem::path> prefs_path_;
   mutable std::optional<std::vector<std::string>> hidden_tabs_;
   std::uint8_t list_tab_ = 0;
+  bool documents_view_ = false;
   // The agents tab groups its agents by space rather than by status.
   bool agents_by_space_ = false;
   std::optional<std::string> error_;

@@ -9,6 +9,7 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/entity_icon.hpp"
+#include "views/sidebar/documents_render.hpp"
 #include "views/sidebar/drag_ghost.hpp"
 #include "views/sidebar/lazy_blocks.hpp"
 #include "views/sidebar/nav_target.hpp"
@@ -108,9 +109,10 @@ ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string t
                         .hover(ui::HoverStyle().bg(hsla(c.hover())))
                         .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
                         .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                        .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+                        .on_click(cx.listener([bounds, key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
                           const float z = theme::ui_zoom_factor(scx.app());
-                          open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, new_item_menu(sb, scx), w, scx);
+                          open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z},
+                                    DocumentsRender::section_create_entries(sb, key, scx), w, scx);
                         }));
   auto create = blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title);
   auto row = ui::div()

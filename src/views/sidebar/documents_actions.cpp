@@ -1,0 +1,282 @@
+// The documents tree's changes: links, moves, creation, rename and delete. Each change shows in the
+// sidebar's copy at once where it can, goes to the host in the background, and the workspace's
+// documents are then read again, so the copy ends as the host holds it. While a change is on its
+// way the documents loop leaves the copy alone (its answer may predate the change).
+#include "api/client_documents.hpp"
+#include "state/changes.hpp"
+#include "ui/kit/root.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/order/document_tree.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views {
+
+namespace docs = sidebar::documents;
+namespace tree = order::document_tree;
+using Weak = ui::WeakView<Sidebar>;
+
+namespace {
+
+constexpr std::string_view kChangeNotSaved = "Document change not saved";
+
+template <typename F>
+auto on_sidebar(Weak weak, F f) {
+  return [weak = std::move(weak), f = std::move(f)](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, w, cx); });
+  };
+}
+
+// Sends the change (none for a plain reload), keeps only its error, then reads the workspace's
+// documents whatever happened.
+template <typename Change>
+docs::DocumentChangeOutcome run_change(const api::client::Client& api, const std::string& workspace_id, Change change) {
+  docs::DocumentChangeOutcome out{std::nullopt, workspace_id, std::vector<records::DocumentEntry>{}};
+  if (auto sent = change(api); !sent) out.change_error = std::move(sent.error());
+  out.documents = api::client::list_documents(api, workspace_id);
+  return out;
+}
+
+// A change task: counted as in flight until its one UI step has applied the answer.
+template <typename Change>
+void start_document_change(Sidebar& s, std::string workspace_id, Change change, ui::Window& window,
+                           ui::Context<Sidebar>& cx) {
+  ++s.host_lists().document_changes_in_flight;
+  run_host_call(
+      s.connection(), window, cx,
+      [workspace_id = std::move(workspace_id), change = std::move(change)](const api::client::Client& api) {
+        return run_change(api, workspace_id, change);
+      },
+      [](Sidebar& sb, docs::DocumentChangeOutcome outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        auto& lists = sb.host_lists();
+        if (lists.document_changes_in_flight > 0) --lists.document_changes_in_flight;
+        if (outcome.change_error) notify_failure(w, kChangeNotSaved, *outcome.change_error);
+        (void)docs::apply_change_read(lists.document_groups, outcome);
+        scx.notify();
+      });
+}
+
+}  // namespace
+
+void Sidebar::open_documents_view(ui::Context<Sidebar>& cx) {
+  documents_view_ = true;
+  cx.notify();
+}
+
+void Sidebar::close_documents_view(ui::Context<Sidebar>& cx) {
+  documents_view_ = false;
+  cx.notify();
+}
+
+docs::BrainAgents Sidebar::collect_brain_agents() const {
+  docs::BrainScope scope;
+  scope.all_workspaces = all_workspaces_;
+  scope.workspaces = workspaces_;
+  scope.workspace_listings = workspace_listings_;
+  scope.current_listing = listing_ ? &*listing_ : nullptr;
+  return docs::collect_brain_agents(scope, conversations_, lists_.shell_agents);
+}
+
+std::vector<menu::MenuEntry> Sidebar::build_new_document_menu(std::optional<std::string> workspace,
+                                                              std::optional<std::string> parent, Weak weak) const {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  if (!workspace) workspace = workspace_;
+  if (!workspace) return {};
+  auto entry = [&](std::string label, std::string_view icon, bool folder) {
+    return MenuEntry::item(std::move(label))
+        .with_icon(MenuIcon::named(std::string(icon)))
+        .on_select(on_sidebar(weak, [ws = *workspace, parent, folder](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+          s.create_document_or_folder(ws, parent, folder, w, cx);
+        }));
+  };
+  std::vector<MenuEntry> out;
+  out.push_back(entry("New document", "document", false));
+  out.push_back(entry("New folder", "folder", true));
+  return out;
+}
+
+docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_id) const {
+  if (all_workspaces_) {
+    for (const auto& [id, listing] : workspace_listings_)
+      if (id == workspace_id) return docs::link_targets_of_listing(&listing);
+    return {};
+  }
+  if (!workspace_ || *workspace_ != workspace_id || !listing_) return {};
+  return docs::link_targets_of_listing(&*listing_);
+}
+
+std::vector<menu::MenuEntry> Sidebar::build_document_menu(const records::DocumentEntry& entry, Weak weak) const {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  std::vector<MenuEntry> out;
+  const bool folder = entry.kind == records::DocumentKind::Folder;
+  if (folder) {
+    out = build_new_document_menu(entry.workspace_id, entry.id, weak);
+  } else {
+    const PageLocation page = page_location::Document{entry.id};
+    out.push_back(MenuEntry::item("Open").with_icon(MenuIcon::named("open")).on_select(
+        on_sidebar(weak, [page](Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) { s.select_and_open_page(page, false, cx); })));
+    const auto targets = link_targets_of_workspace(entry.workspace_id);
+    std::vector<MenuEntry> sub;
+    auto link_entry = [&](const std::pair<std::string, std::string>& target, records::DocumentLinkKind kind,
+                          std::string_view icon) {
+      const records::DocumentLink link{kind, target.first};
+      const bool linked = std::ranges::find(entry.links, link) != entry.links.end();
+      return MenuEntry::item(target.second)
+          .with_icon(MenuIcon::named(std::string(icon)))
+          .with_check(linked)
+          .on_select(on_sidebar(weak, [id = entry.id, link](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+            s.toggle_document_link(id, link, w, cx);
+          }));
+    };
+    for (const auto& g : targets.groups) sub.push_back(link_entry(g, records::DocumentLinkKind::Group, "folder"));
+    if (!targets.groups.empty() && !targets.spaces.empty()) sub.push_back(MenuEntry::separator());
+    for (const auto& sp : targets.spaces) sub.push_back(link_entry(sp, records::DocumentLinkKind::Space, "branch"));
+    if (sub.empty()) sub.push_back(MenuEntry::item("No groups or spaces yet").as_disabled());
+    out.push_back(MenuEntry::item("Link to").with_icon(MenuIcon::named("pull-request")).with_children(std::move(sub)));
+  }
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("Rename\u2026").with_icon(MenuIcon::named("pencil")).on_select(
+      on_sidebar(weak, [entry](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.prompt_rename_document(entry, w, cx); })));
+  out.push_back(MenuEntry::item("Delete\u2026").with_icon(MenuIcon::named("trash")).on_select(
+      on_sidebar(weak, [entry](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) { s.confirm_delete_document(entry, w, cx); })));
+  return out;
+}
+
+void Sidebar::click_document_row(const std::string& id, bool folder, ui::Context<Sidebar>& cx) {
+  if (folder) return toggle_open_folder(id, cx);
+  select_and_open_page(page_location::Document{id}, false, cx);
+}
+
+void Sidebar::toggle_document_link(const std::string& document_id, const records::DocumentLink& link,
+                                   ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto* group = docs::find_group_holding(lists_.document_groups, document_id);
+  if (!group) return;
+  auto doc = std::ranges::find(group->second, document_id, &records::DocumentEntry::id);
+  doc->links = docs::toggle_link(std::move(doc->links), link);
+  cx.notify();
+  start_document_change(
+      *this, group->first,
+      [id = document_id, links = doc->links](const api::client::Client& api) -> core::Result<void> {
+        if (auto r = api::client::update_document(api, id, std::nullopt, std::nullopt, links); !r)
+          return std::unexpected(std::move(r.error()));
+        return {};
+      },
+      window, cx);
+}
+
+void Sidebar::move_document(const std::string& moved, std::optional<std::string> target, docs::RowDrop position,
+                            ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto* group = docs::find_group_holding(lists_.document_groups, moved);
+  if (!group) return;
+  tree::DocumentPlacement placement;
+  if (target) {
+    const auto* holder = docs::find_group_holding(lists_.document_groups, *target);
+    if (holder != group) return;
+    auto placed = tree::place_drop(group->second, moved, *target, static_cast<tree::DropZone>(position));
+    if (!placed) return;
+    placement = std::move(*placed);
+  }
+  // The moved document stays in sight inside the folder it went into.
+  if (placement.parent) open_folders_.insert(*placement.parent);
+  tree::apply_move(group->second, moved, placement.parent, placement.before);
+  cx.notify();
+  start_document_change(
+      *this, group->first,
+      [id = moved, placement](const api::client::Client& api) {
+        return api::client::move_document(api, id, placement.parent, placement.before);
+      },
+      window, cx);
+}
+
+void Sidebar::delete_document(std::string workspace_id, std::string document_id, ui::Window& window,
+                              ui::Context<Sidebar>& cx) {
+  start_document_change(
+      *this, std::move(workspace_id),
+      [id = std::move(document_id)](const api::client::Client& api) { return api::client::delete_document(api, id); },
+      window, cx);
+}
+
+void Sidebar::reload_documents(std::string workspace_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  start_document_change(
+      *this, std::move(workspace_id), [](const api::client::Client&) -> core::Result<void> { return {}; }, window, cx);
+}
+
+void Sidebar::create_document_or_folder(std::string workspace_id, std::optional<std::string> parent, bool folder,
+                                        ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (parent) open_folders_.insert(*parent);
+  cx.notify();
+  if (folder) {
+    auto request = dialogs::PromptRequest::create(
+        "New folder", [api = api_, workspace_id, parent](std::string text) -> core::Result<void> {
+          if (auto made = api::client::create_document(api, workspace_id, parent, true, text, std::nullopt); !made)
+            return std::unexpected(std::move(made.error()));
+          return {};
+        });
+    request.placeholder = "Folder name";
+    request.submit_label = "Create";
+    request = std::move(request).then(on_sidebar(cx.weak_view(), [workspace_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+      s.reload_documents(workspace_id, w, scx);
+    }));
+    dialogs::open_prompt(std::move(request), window);
+    return;
+  }
+  run_host_call(
+      api_, window, cx,
+      [workspace_id, parent](const api::client::Client& api) -> core::Result<records::DocumentEntry> {
+        auto made = api::client::create_document(api, workspace_id, parent, false, "", std::nullopt);
+        if (!made) return std::unexpected(std::move(made.error()));
+        return std::move(made->document);
+      },
+      [workspace_id](Sidebar& s, core::Result<records::DocumentEntry> made, ui::Window& w, ui::Context<Sidebar>& scx) {
+        s.apply_created_document(std::move(made), workspace_id, w, scx);
+      });
+}
+
+void Sidebar::apply_created_document(core::Result<records::DocumentEntry> made, const std::string& workspace_id,
+                                     ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!made) {
+    ui::kit::Notification n;
+    n.message = made.error().message();
+    n.kind = ui::kit::NotificationKind::Error;
+    ui::kit::push_notification(window, std::move(n));
+    return;
+  }
+  if (auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) list->push_back(*made);
+  state::changes::bump_topic(state::changes::Topic::documents);
+  select_and_open_page(page_location::Document{made->id}, false, cx);
+  reload_documents(workspace_id, window, cx);
+}
+
+void Sidebar::confirm_delete_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {
+  std::size_t inside = 0;
+  if (entry.kind == records::DocumentKind::Folder)
+    if (const auto* list = docs::find_workspace_documents(lists_.document_groups, entry.workspace_id))
+      inside = docs::count_items_inside(*list, entry.id);
+  dialogs::confirm(docs::describe_document_delete(entry, inside),
+                   on_sidebar(cx.weak_view(), [ws = entry.workspace_id, id = entry.id](Sidebar& s, ui::Window& w,
+                                                                                      ui::Context<Sidebar>& scx) {
+                     s.delete_document(ws, id, w, scx);
+                   }),
+                   window);
+}
+
+void Sidebar::prompt_rename_document(const records::DocumentEntry& entry, ui::Window& window, ui::Context<Sidebar>& cx) {
+  const bool folder = entry.kind == records::DocumentKind::Folder;
+  auto request = dialogs::PromptRequest::create(
+      folder ? "Rename folder" : "Rename document", [api = api_, id = entry.id](std::string text) -> core::Result<void> {
+        if (auto r = api::client::update_document(api, id, text, std::nullopt, std::nullopt); !r)
+          return std::unexpected(std::move(r.error()));
+        return {};
+      });
+  request.text = entry.title;
+  request.submit_label = "Rename";
+  request.select_all = true;
+  request = std::move(request).then(on_sidebar(cx.weak_view(), [ws = entry.workspace_id](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& scx) {
+    s.reload_documents(ws, w, scx);
+  }));
+  dialogs::open_prompt(std::move(request), window);
+}
+
+}  // namespace views

@@ -1,0 +1,288 @@
+// The documents section: per workspace (foldable groups in the all-workspaces mode) the tree of
+// documents and folders, each row with its icon, title, caret and link badge, its click, its
+// drag and drop and its right-click menu.
+#include <map>
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/entity_icon.hpp"
+#include "views/menu/popup.hpp"
+#include "views/sidebar/documents_render.hpp"
+#include "views/sidebar/drag_ghost.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+namespace docs = sidebar::documents;
+namespace tree = order::document_tree;
+
+namespace {
+
+constexpr std::string_view kNoDocuments = "No documents yet.";
+
+ui::AnyElement empty_row(const Look& look) {
+  return ui::div()
+      .id("documents-empty")
+      .px(ui::rems(0.5f))
+      .py(ui::rems(0.25f))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_faint()))
+      .child(ui::text(std::string(kNoDocuments)));
+}
+
+bool is_selected_document(const std::optional<PageLocation>& shown, std::string_view id) {
+  if (!shown) return false;
+  const auto* doc = std::get_if<page_location::Document>(&*shown);
+  return doc && doc->id == id;
+}
+
+DropPosition as_drop_position(docs::RowDrop d) {
+  switch (d) {
+    case docs::RowDrop::Before: return DropPosition::Before;
+    case docs::RowDrop::After: return DropPosition::After;
+    case docs::RowDrop::Inside: break;
+  }
+  return DropPosition::Into;
+}
+
+docs::RowDrop as_row_drop(DropPosition p) {
+  switch (p) {
+    case DropPosition::Before: return docs::RowDrop::Before;
+    case DropPosition::After: return docs::RowDrop::After;
+    case DropPosition::Into: break;
+  }
+  return docs::RowDrop::Inside;
+}
+
+}  // namespace
+
+std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+  if (!s.all_workspaces_) {
+    if (!s.workspace_) return {};
+    return workspace_documents(s, *s.workspace_, cx);
+  }
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::map<std::string, std::string, std::less<>> names;
+  for (const auto& w : s.workspaces_) names.emplace(w.id, w.name);
+  std::vector<ui::AnyElement> out;
+  for (const auto& [workspace_id, listing] : s.workspace_listings_) {
+    const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
+    if (!list || list->empty()) continue;
+    const std::string key = "docs.workspace." + workspace_id;
+    const bool open = !s.collapsed_.contains(key);
+    const auto named = names.find(workspace_id);
+    const std::string name = named == names.end() ? workspace_id : named->second;
+
+    auto bounds = std::make_shared<ui::Bounds>();
+    auto create_box =
+        ui::div()
+            .id("create-" + key)
+            .relative()
+            .flex_none()
+            .size(look.px(24))
+            .flex_row()
+            .items_center()
+            .justify_center()
+            .rounded_full()
+            .cursor_pointer()
+            .opacity(0)
+            .group_hover("bar-" + key, ui::HoverStyle().opacity(1))
+            .hover(ui::HoverStyle().bg(hsla(c.hover())))
+            .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
+            .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+            .on_click(cx.listener([bounds, workspace_id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                         ui::Context<Sidebar>& scx) {
+              w.stop_propagation();
+              const float z = theme::ui_zoom_factor(scx.app());
+              SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z},
+                                       sb.build_new_document_menu(workspace_id, std::nullopt, scx.weak_view()), w, scx);
+            }));
+    auto left = ui::div()
+                    .flex_1()
+                    .min_w(ui::px(0))
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .px(ui::rems(0.5f))
+                    .text_size(look.px(13))
+                    .font_weight(500)
+                    .text_color(hsla(c.fg_muted()))
+                    .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                    .cursor_pointer()
+                    .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
+                    .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
+                    .child(blocks::make_caret_icon(cx.app(), open));
+    auto header = ui::div()
+                      .id("row-" + key)
+                      .group("bar-" + key)
+                      .flex_row()
+                      .items_center()
+                      .justify_between()
+                      .h(look.px(28))
+                      .pr(ui::rems(0.25f))
+                      .rounded(look.px(8))
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                      .child(std::move(left))
+                      .child(blocks::with_text_tooltip(std::move(create_box), "create-" + key, "Create in " + name))
+                      .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                        sb.toggle_collapse_key(key, scx);
+                      }));
+
+    std::vector<ui::AnyElement> rows;
+    if (open) {
+      rows = workspace_documents(s, workspace_id, cx);
+    } else if (s.shown_) {
+      // Folded, the group still shows the document open in the window.
+      if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_))
+        for (const auto& d : *list)
+          if (d.id == doc->id) {
+            rows.push_back(document_row(s, d, false, cx));
+            break;
+          }
+    }
+    auto group = ui::div().flex_col().gap(look.px(2)).child(std::move(header));
+    if (!rows.empty()) group = std::move(group).child(blocks::wrap_children(cx.app(), std::move(rows)));
+    out.push_back(ui::AnyElement(std::move(group)));
+  }
+  if (out.empty()) out.push_back(empty_row(look));
+  return out;
+}
+
+std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, const std::string& workspace_id,
+                                                                 ui::Context<Sidebar>& cx) {
+  const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
+  if (!list || list->empty()) {
+    std::vector<ui::AnyElement> out;
+    out.push_back(empty_row(Look(cx.app())));
+    return out;
+  }
+  const auto rows = tree::order_as_tree(*list);
+  std::size_t cursor = 0;
+  return document_subtree(s, rows, cursor, 0, cx);
+}
+
+std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const std::vector<tree::DocumentTreeRow>& rows,
+                                                              std::size_t& cursor, std::size_t depth,
+                                                              ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  std::vector<ui::AnyElement> out;
+  while (cursor < rows.size() && rows[cursor].depth >= depth) {
+    const auto& entry = rows[cursor].document;
+    ++cursor;
+    const bool folder = entry.kind == records::DocumentKind::Folder;
+    const bool open = folder && s.open_folders_.contains(entry.id);
+    std::vector<ui::AnyElement> children;
+    auto row = document_row(s, entry, open, cx);
+    if (open) {
+      children = document_subtree(s, rows, cursor, depth + 1, cx);
+    } else {
+      // A closed branch is skipped whole, but the document open in the window stays in sight.
+      for (; cursor < rows.size() && rows[cursor].depth > depth; ++cursor)
+        if (children.empty() && is_selected_document(s.shown_, rows[cursor].document.id))
+          children.push_back(document_row(s, rows[cursor].document, false, cx));
+    }
+    if (children.empty()) {
+      out.push_back(std::move(row));
+      continue;
+    }
+    out.push_back(ui::AnyElement(ui::div()
+                                     .flex_col()
+                                     .gap(look.px(1))
+                                     .child(std::move(row))
+                                     .child(blocks::wrap_children(cx.app(), std::move(children)))));
+  }
+  return out;
+}
+
+ui::AnyElement DocumentsRender::document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
+                                             ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool folder = entry.kind == records::DocumentKind::Folder;
+  const std::string id = "doc-" + entry.id;
+  const std::string drop_key = "doc:" + entry.id;
+  const std::string title = docs::display_title(entry.title);
+
+  auto row = blocks::build_list_row(cx.app(), id).w_full();
+  if (is_selected_document(s.shown_, entry.id)) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  row = std::move(row)
+            .child(blocks::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+            .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(title)));
+  if (folder) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), open));
+  row = std::move(row).child(ui::div().flex_1());
+  if (!entry.links.empty())
+    row = std::move(row).child(ui::div()
+                                   .flex_none()
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(look.px(2))
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_faint()))
+                                   .child(blocks::make_icon("branch", look.zoomed(11), hsla(c.fg_faint())))
+                                   .child(ui::text(std::to_string(entry.links.size()))));
+  row = std::move(row).on_click(cx.listener([id = entry.id, folder](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                    ui::Context<Sidebar>& scx) {
+    sb.click_document_row(id, folder, scx);
+  }));
+
+  // Dragged onto another row of its workspace, a document goes before or after it, or into a folder.
+  row = std::move(row).on_drag<SidebarDragItem>(
+      SidebarDragItem{sidebar_drag::Document{entry.id, entry.workspace_id, folder}, std::make_shared<const std::string>(title)},
+      [weak = cx.weak_view()](const SidebarDragItem& item, ui::Point, ui::Window&, ui::App& app) {
+        return sidebar::build_drag_ghost(weak, item, app);
+      });
+  row = std::move(row).on_drag_move<SidebarDragItem>(
+      [weak = cx.weak_view(), drop_key, row_id = entry.id, workspace = entry.workspace_id, folder](
+          const ui::DragMoveEvent<SidebarDragItem>& e, ui::Window&, ui::App& app) {
+        const auto* dragged = e.payload ? std::get_if<sidebar_drag::Document>(&e.drag().item) : nullptr;
+        const docs::DraggedDocument d = dragged ? docs::DraggedDocument{dragged->id, dragged->workspace}
+                                                : docs::DraggedDocument{};
+        const auto at = docs::drop_position_on_row(dragged ? &d : nullptr, row_id, workspace, folder,
+                                                   e.bounds.contains(e.position), e.position.y, e.bounds.top(),
+                                                   e.bounds.size.height);
+        std::optional<DropPosition> position;
+        if (at) position = as_drop_position(*at);
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+      });
+  row = std::move(row).on_drop<SidebarDragItem>(
+      [weak = cx.weak_view(), drop_key, row_id = entry.id](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          const auto hover = sb.drop_hover();
+          sb.track_drop_hover(drop_key, std::nullopt, scx);
+          const auto* dragged = std::get_if<sidebar_drag::Document>(&item.item);
+          if (!dragged || !hover || hover->key != drop_key) return;
+          sb.move_document(dragged->id, row_id, as_row_drop(hover->position), w, scx);
+        });
+      });
+  if (const auto& hover = s.drop_hover_; hover && hover->key == drop_key) {
+    if (hover->position == DropPosition::Into) {
+      row = std::move(row).bg(hsla(c.accent()).scale_alpha(0.15f)).text_color(hsla(c.fg()));
+    } else {
+      auto bar = ui::div().absolute().h(look.px(2)).rounded_full().left(ui::rems(0.25f)).right(ui::rems(0.25f)).bg(
+          hsla(c.accent()));
+      row = std::move(row).child(hover->position == DropPosition::Before ? std::move(bar).top(look.px(-1))
+                                                                          : std::move(bar).bottom(look.px(-1)));
+    }
+  }
+  // A middle-button press opens a document in a new tab; folders are no pages.
+  if (!folder)
+    row = sidebar::attach_row_target_gestures(std::move(row), NavTarget{NavTarget::Page{page_location::Document{entry.id}}}, cx);
+
+  // The row's menu opens in the sidebar's menu slot, built from the row's document when it opens.
+  row = std::move(row).on_mouse_down(
+      ui::MouseButton::Right, cx.listener([entry](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                  ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        SidebarRender::open_menu(sb, e.position, sb.build_document_menu(entry, scx.weak_view()), w, scx);
+      }));
+  if (entry.links.empty()) return ui::AnyElement(std::move(row));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, docs::describe_link_count(entry.links.size())));
+}
+
+}  // namespace views

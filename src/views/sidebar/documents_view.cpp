@@ -1,0 +1,184 @@
+// The documents view of the spaces tab: the "Documents" row that opens it, its back row with the
+// create button, the graph row, and its conversations and documents sections; and what the
+// sections' "+" buttons offer.
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/menu/popup.hpp"
+#include "views/sidebar/documents_render.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/row_wrapper.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+template <typename F>
+auto on_sidebar(ui::WeakView<Sidebar> weak, F f) {
+  return [weak = std::move(weak), f = std::move(f)](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, w, cx); });
+  };
+}
+
+// The navigation row's base: 28 high, rounded, weight 500 in fg-subtle, the hover background.
+ui::Div nav_row_base(const Look& look, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .h(look.px(28))
+      .rounded(look.px(6))
+      .px(ui::rems(0.5f))
+      .font_weight(500)
+      .text_color(hsla(look.c().fg_subtle()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+}
+
+ui::AnyElement empty_row(const Look& look, std::string id, std::string_view text) {
+  return ui::div()
+      .id(std::move(id))
+      .px(ui::rems(0.5f))
+      .py(ui::rems(0.25f))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_faint()))
+      .child(ui::text(std::string(text)));
+}
+
+}  // namespace
+
+std::vector<menu::MenuEntry> DocumentsRender::create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  std::vector<MenuEntry> out;
+  out.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& cx) {
+        sb.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, w, cx);
+      })));
+  out.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+      on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& cx) { sb.create_free_terminal(w, cx); })));
+  auto documents = s.build_new_document_menu(std::nullopt, std::nullopt, weak);
+  if (!documents.empty()) {
+    out.push_back(MenuEntry::separator());
+    for (auto& e : documents) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s, std::string_view key,
+                                                                     ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  auto weak = cx.weak_view();
+  if (key == "conversations") {
+    std::vector<MenuEntry> out;
+    out.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+        on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.start_tab_in_space(std::nullopt, std::nullopt, std::nullopt, true, w, scx);
+        })));
+    return out;
+  }
+  if (key == "documents") return s.build_new_document_menu(std::nullopt, std::nullopt, weak);
+  if (key == "brain") return create_entries(s, weak);
+  return SidebarRender::new_item_menu(s, cx);
+}
+
+ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto brain = s.collect_brain_agents();
+  auto row = nav_row_base(look, "brain-view")
+                 .child(blocks::make_icon("brain", look.zoomed(14), hsla(look.c().fg_subtle())))
+                 .child(ui::div().flex_1().child(ui::text("Documents")));
+  if (auto marker = blocks::render_agent_marker(cx.app(), {brain.working, brain.idle, brain.blocked, brain.done}))
+    row = std::move(row).child(std::move(*marker));
+  return std::move(row)
+      .child(blocks::make_caret_icon(cx.app(), false))
+      .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        sb.open_documents_view(scx);
+      }));
+}
+
+std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+
+  // The create button shows while the pointer is over the back row; its menu opens below it.
+  auto bounds = std::make_shared<ui::Bounds>();
+  auto create_box = ui::div()
+                        .id("brain-create")
+                        .relative()
+                        .flex_none()
+                        .size(look.px(24))
+                        .flex_row()
+                        .items_center()
+                        .justify_center()
+                        .rounded_full()
+                        .opacity(0)
+                        .group_hover("brain-back", ui::HoverStyle().opacity(1))
+                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                        .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
+                        .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+                        .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                       ui::Context<Sidebar>& scx) {
+                          w.stop_propagation();
+                          const float z = theme::ui_zoom_factor(scx.app());
+                          SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z},
+                                                   create_entries(sb, scx.weak_view()), w, scx);
+                        }));
+  auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
+  auto back = nav_row_base(look, "brain-back")
+                  .group("brain-back")
+                  .pr(ui::rems(0.25f))
+                  .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
+                  .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg())).child(
+                      blocks::render_truncated_text("Documents")))
+                  .child(std::move(create))
+                  .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    sb.close_documents_view(scx);
+                  }));
+  // Its right-click menu offers the same create entries.
+  back = std::move(back).on_mouse_down(
+      ui::MouseButton::Right,
+      cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        SidebarRender::open_menu(sb, e.position, create_entries(sb, scx.weak_view()), w, scx);
+      }));
+
+  const PageLocation graph_page = page_location::Graph{};
+  const bool graph_selected = s.shown_ == graph_page;
+  auto graph = nav_row_base(look, "graph")
+                   .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text("Graph")))
+                   .on_click(cx.listener([graph_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                      ui::Context<Sidebar>& scx) { sb.select_and_open_page(graph_page, false, scx); }));
+  if (graph_selected) graph = std::move(graph).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+
+  std::vector<ui::AnyElement> out;
+  out.push_back(ui::AnyElement(ui::div()
+                                   .flex_col()
+                                   .gap(ui::px(1))
+                                   .child(std::move(back))
+                                   .child(sidebar::wrap_row_with_target(std::move(graph), NavTarget{NavTarget::Page{graph_page}}, cx))));
+
+  std::vector<ui::AnyElement> conversations;
+  for (const auto& entry : s.collect_brain_agents().entries) {
+    const auto* conv = std::get_if<records::ConversationSummary>(&entry.agent);
+    if (!conv) continue;
+    const std::string label = conv->title.empty() ? std::string("New conversation") : conv->title;
+    conversations.push_back(ui::AnyElement(SidebarRender::conversation_row(
+        s, *conv, ui::AnyElement(blocks::render_truncated_text(label)), entry.workspace_name, cx)));
+  }
+  if (conversations.empty()) conversations.push_back(empty_row(look, "conversations-empty", "No conversations yet."));
+  out.push_back(SidebarRender::section(s, "conversations", "Conversations", std::move(conversations), {}, cx));
+  out.push_back(SidebarRender::section(s, "documents", "Documents", documents_section(s, cx), {}, cx));
+  return out;
+}
+
+}  // namespace views

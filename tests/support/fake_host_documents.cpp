@@ -1,0 +1,142 @@
+// The fake host's changes to documents and folders, on the "documents" collection (workspace id ->
+// list of entries):
+//   PATCH  /api/documents/{id}        the title, content and links given; answers the document
+//   DELETE /api/documents/{id}        the document, and everything inside a folder
+//   POST   /api/documents/{id}/move   {"parentId", "beforeId"}: under the parent (null: the top
+//                                     level), before the sibling (null: last); a folder cannot go
+//                                     into itself or below itself
+//   GET    /api/locate/document/{id}  {"workspaceId"} of the workspace holding it
+
+#include <algorithm>
+#include <chrono>
+#include <set>
+
+#include <fmt/format.h>
+
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+using Store = std::shared_ptr<RecordStore>;
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+// The workspace's list that holds the document, and the document in it.
+struct Found {
+  std::string workspace;
+  json::Value* list = nullptr;
+  json::Value* document = nullptr;
+};
+Found find_document(json::Value& all, const std::string& id) {
+  if (!all.is_object()) return {};
+  for (auto& m : all.as_object())
+    if (m.value.is_array())
+      if (json::Value* d = find_by(m.value, "id", id)) return {m.key, &m.value, d};
+  return {};
+}
+
+std::string parent_of(const json::Value& d) {
+  const json::Value* p = d.find("parentId");
+  return p && p->is_string() ? p->as_string() : std::string();
+}
+
+// The ids of the document and of everything below it.
+std::set<std::string> subtree(const json::Value& list, const std::string& id) {
+  std::set<std::string> out{id};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& d : list.as_array())
+      if (out.contains(parent_of(d)) && out.insert(text_member(d, "id")).second) grew = true;
+  }
+  return out;
+}
+
+double position_of(const json::Value& d) {
+  const json::Value* p = d.find("position");
+  if (!p || !p->is_number()) return 0.0;
+  if (p->kind() == json::Value::Kind::Float) return p->as_float();
+  if (p->kind() == json::Value::Kind::Signed) return static_cast<double>(p->as_signed());
+  return static_cast<double>(p->as_unsigned());
+}
+
+}  // namespace
+
+void install_document_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "PATCH", "/api/documents/{id}", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    if (!body.is_object()) return Response::error(400, "the change is no JSON object");
+    return store->edit("documents", json::Object{}, [&](json::Value& all) {
+      Found f = find_document(all, r.params.at("id"));
+      if (!f.document) return not_found("document");
+      auto& d = f.document->as_object();
+      if (const json::Value* title = body.find("title")) {
+        if (!title->is_string()) return Response::error(400, "a title is text");
+        d.insert("title", *title);
+      }
+      if (const json::Value* links = body.find("links")) {
+        if (!links->is_array()) return Response::error(400, "links are a list");
+        d.insert("links", *links);
+      }
+      d.insert("updatedAt", json::Value(wall_ms()));
+      json::Object detail = d;
+      const json::Value* content = body.find("content");
+      detail.insert("content", content && content->is_string() ? *content : json::Value(""));
+      return Response::json(compact(json::Value(std::move(detail))));
+    });
+  });
+  store_route(host, store, "DELETE", "/api/documents/{id}", [store](const Request& r) {
+    return store->edit("documents", json::Object{}, [&](json::Value& all) {
+      Found f = find_document(all, r.params.at("id"));
+      if (!f.document) return not_found("document");
+      const auto gone = subtree(*f.list, r.params.at("id"));
+      auto& items = f.list->as_array();
+      json::Array kept;
+      for (auto& d : items)
+        if (!gone.contains(text_member(d, "id"))) kept.push_back(std::move(d));
+      *f.list = std::move(kept);
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "POST", "/api/documents/{id}/move", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string id = r.params.at("id");
+    const std::string parent = body.is_object() ? text_member(body, "parentId") : std::string();
+    const std::string before = body.is_object() ? text_member(body, "beforeId") : std::string();
+    return store->edit("documents", json::Object{}, [&](json::Value& all) {
+      Found f = find_document(all, id);
+      if (!f.document) return not_found("document");
+      if (!parent.empty()) {
+        const json::Value* p = find_by(*f.list, "id", parent);
+        if (!p || text_member(*p, "kind") != "folder") return Response::error(400, "the parent is no folder here");
+        if (subtree(*f.list, id).contains(parent)) return Response::error(400, "a folder cannot go inside itself");
+      }
+      // The new siblings in their order, the moved one placed, then numbered afresh.
+      std::vector<json::Value*> siblings;
+      for (auto& d : f.list->as_array())
+        if (parent_of(d) == parent && text_member(d, "id") != id) siblings.push_back(&d);
+      std::ranges::stable_sort(siblings, {}, [](const json::Value* d) { return position_of(*d); });
+      auto at = std::ranges::find_if(siblings, [&](const json::Value* d) { return text_member(*d, "id") == before; });
+      if (!before.empty() && at == siblings.end()) return Response::error(400, "the next sibling is not under the parent");
+      siblings.insert(at, f.document);
+      f.document->as_object().insert("parentId", parent.empty() ? json::Value(nullptr) : json::Value(parent));
+      for (std::size_t i = 0; i < siblings.size(); ++i)
+        siblings[i]->as_object().insert("position", json::Value(static_cast<double>(i + 1)));
+      f.document->as_object().insert("updatedAt", json::Value(wall_ms()));
+      return Response::empty();
+    });
+  });
+  store_route(host, store, "GET", "/api/locate/document/{id}", [store](const Request& r) {
+    auto all = store->get("documents");
+    if (!all) return not_found("document");
+    Found f = find_document(*all, r.params.at("id"));
+    if (!f.document) return not_found("document");
+    return Response::json(fmt::format(R"({{"workspaceId":"{}"}})", f.workspace));
+  });
+}
+
+}  // namespace test_support
