@@ -51,7 +51,7 @@ screen() { convert "$out/terminal-$1.png" -crop "${SCREEN_CROP}" +repage -format
 # Where things are in the 1440 × 900 window (from its screenshots): the sidebar row of the web
 # space's first tab; the middle of the pane's first terminal row, its first cell and the cell
 # size.
-TAB_ROW="99 618"
+TAB_ROW="99 647"
 ROW0_Y=121 X0=274 LINE=20 CELL=9
 # The pane's text area in the screenshots (the window stands at 79, 49 on the screen).
 SCREEN_CROP=1160x780+347+152
