@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <string_view>
+#include <unordered_map>
 
 #include <spdlog/spdlog.h>
 
@@ -159,7 +161,8 @@ void NoticeStack::raise_agent_notifications(ui::Window& window, ui::Context<Noti
   // Cards whose news is no longer true leave: a needs-you agent that is not blocked any more, a
   // finished one that works again, either when the agent is gone.
   std::vector<std::string> drop;
-  std::map<std::string, records::AgentActivity> activity;
+  std::unordered_map<std::string_view, records::AgentActivity> activity;
+  activity.reserve(agents.size());
   for (const auto& a : agents) activity.emplace(a.agent_id, a.activity);
   std::erase_if(shown_, [&](const AgentNotice& s) {
     auto it = activity.find(s.agent_id);

@@ -76,13 +76,15 @@ DetectResult detect_events(const std::optional<WatchMemory>& previous, const std
                            const std::vector<PullWatch>& pulls, const std::vector<PipelineWatch>& batches) {
   DetectResult out;
   const bool first_pass = !previous.has_value();
+  out.memory.agents.reserve(agents.size());
+  out.memory.pulls.reserve(pulls.size());
+  out.memory.gates.reserve(batches.size());
 
   for (const AgentWatch& a : agents) {
     out.memory.agents.insert_or_assign(a.agent_id, AgentMemory{a.has_seq, a.seq, a.seen, a.activity});
     const AgentMemory* p = nullptr;
     if (previous) {
-      auto it = previous->agents.find(a.agent_id);
-      if (it != previous->agents.end()) p = &it->second;
+      p = previous->agents.find(a.agent_id);
     }
     if (p) {
       if (is_blocked(p->activity) && !is_blocked(a.activity))
@@ -125,8 +127,7 @@ DetectResult detect_events(const std::optional<WatchMemory>& previous, const std
     if (!r.conversation_id) continue;
     std::optional<PullState> old;
     if (previous) {
-      auto it = previous->pulls.find(r.url);
-      if (it != previous->pulls.end()) old = it->second;
+      if (const PullState* s = previous->pulls.find(r.url)) old = *s;
     }
     out.memory.pulls.insert_or_assign(r.url, r.state);
     if (old == r.state) continue;
@@ -148,15 +149,14 @@ DetectResult detect_events(const std::optional<WatchMemory>& previous, const std
 
   for (const PipelineWatch& g : batches) {
     if (previous) {
-      if (previous->gates.contains({g.key, g.stage_text})) {
-        out.memory.gates.emplace(g.key, g.stage_text);
-        continue;
-      }
-      for (const auto& [key, stage] : previous->gates)
-        if (key == g.key && (stage == "on_main" || stage == "awaiting_test")) {
-          out.withdraw.push_back(notification_tag(EventKind::OwnerGate, g.key));
-          break;
+      if (const std::string* stage = previous->gates.find(g.key)) {
+        if (*stage == g.stage_text) {
+          out.memory.gates.emplace(g.key, g.stage_text);
+          continue;
         }
+        if (*stage == "on_main" || *stage == "awaiting_test")
+          out.withdraw.push_back(notification_tag(EventKind::OwnerGate, g.key));
+      }
     }
     const char* phrase = g.stage_text == "on_main"         ? "is ready to release"
                          : g.stage_text == "awaiting_test" ? "is ready to test"

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/id_table.hpp"
 #include "records/conversations.hpp"
 #include "records/enums_common.hpp"
 #include "records/pipeline.hpp"
@@ -64,11 +65,13 @@ struct AgentMemory {
   AgentActivity activity = AgentActivity::Idle;
 };
 
-// The previous pass.
+// The previous pass, looked up once per record of the next, so a pass stays linear in the lists'
+// sizes.
 struct WatchMemory {
-  std::map<std::string, AgentMemory> agents;
-  std::map<std::string, PullState> pulls;
-  std::set<std::pair<std::string, std::string>> gates;
+  core::IdTable<AgentMemory> agents;
+  core::IdTable<PullState> pulls;
+  // A pipeline batch's key to the stage it was last seen in.
+  core::IdTable<std::string> gates;
 };
 
 enum class EventKind : std::uint8_t { NeedsYou = 0, Finished = 1, PullReady = 2, ChecksFailed = 3, OwnerGate = 4 };
