@@ -339,6 +339,28 @@ TEST_F(StudioSidebar, WithoutConversationsTheEmptyDashboardsSectionStartsClosedA
   EXPECT_TRUE(shows("studio-conversation.c2"));
 }
 
+TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversation) {
+  open(seed(wall_ms()));
+  ASSERT_TRUE(shows("studio-conversation.c1"));
+  ASSERT_TRUE(w().click("section.studio-today"));
+  settle();
+  EXPECT_TRUE(shows("studio-section-studio-today"));  // the title stays to unfold it
+  EXPECT_FALSE(shows("studio-conversation.c1"));
+  EXPECT_TRUE(shows("studio-conversation.c2"));  // the other days keep their rows
+  EXPECT_TRUE(sidebar().is_key_collapsed("section.studio-today"));
+  ASSERT_TRUE(w().click("section.studio-today"));
+  settle();
+  EXPECT_TRUE(shows("studio-conversation.c1"));
+
+  // The plus opens its menu under the button; the click folds nothing.
+  ASSERT_TRUE(w().click("create-in-studio-yesterday"));
+  settle();
+  auto entry = w().bounds("menu-row-New conversation");
+  ASSERT_TRUE(entry);
+  EXPECT_GT(entry->top(), w().bounds("create-in-studio-yesterday")->bottom());
+  EXPECT_TRUE(shows("studio-conversation.c2"));
+}
+
 TEST(StudioRules, PureChoices) {
   using records::AgentActivity;
   using records::WaitingKind;

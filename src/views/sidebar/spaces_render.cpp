@@ -15,6 +15,7 @@
 #include "views/sidebar/nav_target.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/section_header.hpp"
 
 namespace views {
 
@@ -32,12 +33,6 @@ ui::AnyElement empty_row(const Look& look, std::string_view text) {
       .text_size(look.px(12))
       .text_color(hsla(look.c().fg_faint()))
       .child(ui::text(std::string(text)));
-}
-
-ui::AnyElement column(const Look& look, std::vector<ui::AnyElement> rows) {
-  auto col = ui::div().flex_col().gap(look.px(1));
-  for (auto& r : rows) col = std::move(col).child(std::move(r));
-  return col;
 }
 
 // The accent bar above or below a row a dragged row would land before or after, or the row tinted
@@ -69,67 +64,22 @@ std::string_view space_glyph(const records::SpaceSummary& space) {
 
 ui::AnyElement SidebarRender::section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
                                       std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
   const std::string fold = sidebar::section_fold_key(key);
   const bool open = !s.collapsed_.contains(fold);
-  auto header = ui::div()
-                    .id(fold)
-                    .flex_1()
-                    .min_w(ui::px(0))
-                    .flex_row()
-                    .items_center()
-                    .gap(look.px(4))
-                    .h_full()
-                    .px(ui::rems(0.5f))
-                    .text_size(look.px(12))
-                    .font_weight(500)
-                    .text_color(hsla(c.fg_faint()))
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
-                    .child(blocks::render_truncated_text(title))
-                    .child(blocks::make_caret_icon(cx.app(), open))
-                    .on_click(cx.listener([fold](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                      sb.toggle_collapse_key(fold, scx);
-                    }));
-  const std::string group = "section-header-" + key;
-  auto bounds = std::make_shared<ui::Bounds>();
-  auto create_box = ui::div()
-                        .id("create-in-" + key)
-                        .relative()
-                        .flex_none()
-                        .size(look.px(24))
-                        .flex_row()
-                        .items_center()
-                        .justify_center()
-                        .rounded_full()
-                        .cursor_pointer()
-                        .opacity(0)
-                        .group_hover(group, ui::HoverStyle().opacity(1))
-                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                        .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
-                        .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                        .on_click(cx.listener([bounds, key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
-                          const float z = theme::ui_zoom_factor(scx.app());
-                          open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z},
-                                    DocumentsRender::section_create_entries(sb, key, scx), w, scx);
-                        }));
-  auto create = blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "Create in " + title);
-  auto row = ui::div()
-                 .id("section-row-" + key)
-                 .group(group)
-                 .relative()
-                 .h(look.px(28))
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .pr(ui::rems(0.25f))
-                 .child(std::move(header))
-                 .child(std::move(create));
-  auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
-  if (open) return std::move(out).child(column(look, std::move(rows)));
-  if (!pinned.empty()) return std::move(out).child(column(look, std::move(pinned)));
-  return out;
+  sidebar::SectionHeader header{
+      .key = key,
+      .title = title,
+      .open = open,
+      .create_tooltip = "Create in " + title,
+      .toggle = [fold](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(fold, scx); },
+      .create_entries = [key](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        return DocumentsRender::section_create_entries(sb, key, scx);
+      }};
+  // Folded, the section still shows its pinned rows.
+  std::optional<std::vector<ui::AnyElement>> shown;
+  if (open) shown = std::move(rows);
+  else if (!pinned.empty()) shown = std::move(pinned);
+  return sidebar::render_section(std::move(header), std::move(shown), cx);
 }
 
 std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx) {

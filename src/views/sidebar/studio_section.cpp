@@ -13,6 +13,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/section_header.hpp"
 #include "views/sidebar/spaces_list.hpp"
 #include "views/sidebar/studio.hpp"
 #include "views/tasks/frame.hpp"
@@ -67,78 +68,32 @@ std::int64_t now_ms() {
 ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::string& title,
                               std::vector<ui::AnyElement> rows, std::optional<std::string> open_key,
                               ui::Context<Sidebar>& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
   const std::string fold = sidebar::section_fold_key(key);
   const bool open = open_key ? s.is_folder_open(*open_key) : !s.is_key_collapsed(fold);
-  auto header = ui::div()
-                    .id(fold)
-                    .flex_1()
-                    .min_w(ui::px(0))
-                    .flex_row()
-                    .items_center()
-                    .gap(look.px(4))
-                    .h_full()
-                    .px(ui::rems(0.5f))
-                    .text_size(look.px(12))
-                    .font_weight(500)
-                    .text_color(hsla(c.fg_faint()))
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
-                    .child(blocks::render_truncated_text(title))
-                    .child(blocks::make_caret_icon(cx.app(), open))
-                    .on_click(cx.listener([fold, open_key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
-                                                           ui::Context<Sidebar>& scx) {
-                      if (open_key) sb.toggle_open_folder(*open_key, scx);
-                      else sb.toggle_collapse_key(fold, scx);
-                    }));
-  const std::string group = "section-header-" + key;
-  auto bounds = std::make_shared<ui::Bounds>();
-  auto create_box =
-      ui::div()
-          .id("create-in-" + key)
-          .relative()
-          .flex_none()
-          .size(look.px(24))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded_full()
-          .cursor_pointer()
-          .opacity(0)
-          .group_hover(group, ui::HoverStyle().opacity(1))
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
-          .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-          .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
-            w.stop_propagation();
-            const float z = theme::ui_zoom_factor(scx.app());
-            std::vector<menu::MenuEntry> m;
-            m.push_back(menu::MenuEntry::item("New conversation")
-                            .with_icon(menu::MenuIcon::named("plus"))
-                            .on_select([weak = scx.weak_view()](ui::Window& win, ui::App& app) {
-                              (void)weak.update_in(app, win, [&](Sidebar& s2, ui::Context<Sidebar>& c2) {
-                                s2.start_new_conversation(win, c2);
-                              });
-                            }));
-            SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, std::move(m), w, scx);
-          }));
-  auto row = ui::div()
-                 .id("section-row-" + key)
-                 .group(group)
-                 .relative()
-                 .h(look.px(28))
-                 .flex_row()
-                 .items_center()
-                 .justify_between()
-                 .pr(ui::rems(0.25f))
-                 .child(std::move(header))
-                 .child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, "New conversation"));
-  auto out = ui::div().id("studio-section-" + key).flex_col().mt(ui::rems(1)).child(std::move(row));
-  if (!open) return ui::AnyElement(std::move(out));
-  auto col = ui::div().flex_col().gap(look.px(1));
-  for (auto& r : rows) col = std::move(col).child(std::move(r));
-  return ui::AnyElement(std::move(out).child(std::move(col)));
+  sidebar::SectionHeader header{
+      .key = key,
+      .title = title,
+      .open = open,
+      .create_tooltip = "New conversation",
+      .toggle =
+          [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) {
+            if (open_key) sb.toggle_open_folder(*open_key, scx);
+            else sb.toggle_collapse_key(fold, scx);
+          },
+      .create_entries = [](Sidebar&, ui::Context<Sidebar>& scx) {
+        std::vector<menu::MenuEntry> m;
+        m.push_back(menu::MenuEntry::item("New conversation")
+                        .with_icon(menu::MenuIcon::named("plus"))
+                        .on_select([weak = scx.weak_view()](ui::Window& win, ui::App& app) {
+                          (void)weak.update_in(app, win, [&](Sidebar& s2, ui::Context<Sidebar>& c2) {
+                            s2.start_new_conversation(win, c2);
+                          });
+                        }));
+        return m;
+      }};
+  std::optional<std::vector<ui::AnyElement>> shown;
+  if (open) shown = std::move(rows);
+  return ui::AnyElement(sidebar::render_section(std::move(header), std::move(shown), cx).id("studio-section-" + key));
 }
 
 }  // namespace

@@ -1,0 +1,90 @@
+#include "views/sidebar/section_header.hpp"
+
+#include <memory>
+
+#include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/spaces_list.hpp"
+
+namespace views::sidebar {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = header.key;
+  const std::string fold = section_fold_key(key);
+  auto title = ui::div()
+                   .id(fold)
+                   .flex_1()
+                   .min_w(ui::px(0))
+                   .flex_row()
+                   .items_center()
+                   .gap(look.px(4))
+                   .h_full()
+                   .px(ui::rems(0.5f))
+                   .text_size(look.px(12))
+                   .font_weight(500)
+                   .text_color(hsla(c.fg_faint()))
+                   .cursor_pointer()
+                   .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
+                   .child(blocks::render_truncated_text(header.title))
+                   .child(blocks::make_caret_icon(cx.app(), header.open))
+                   .on_click(cx.listener([toggle = std::move(header.toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                             ui::Context<Sidebar>& scx) {
+                     if (toggle) toggle(sb, scx);
+                   }));
+  const std::string group = "section-header-" + key;
+  // Where the plus button was last drawn: its menu opens under it.
+  auto bounds = std::make_shared<ui::Bounds>();
+  auto create_box =
+      ui::div()
+          .id("create-in-" + key)
+          .relative()
+          .flex_none()
+          .size(look.px(24))
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded_full()
+          .cursor_pointer()
+          .opacity(0)
+          .group_hover(group, ui::HoverStyle().opacity(1))
+          .hover(ui::HoverStyle().bg(hsla(c.hover())))
+          .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
+                     .in_sight_only()
+                     .absolute()
+                     .inset(ui::px(0)))
+          .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+          .on_click(cx.listener([bounds, entries = std::move(header.create_entries)](
+                                    Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
+            w.stop_propagation();
+            if (!entries) return;
+            const float z = theme::ui_zoom_factor(scx.app());
+            SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, entries(sb, scx), w, scx);
+          }));
+  auto row = ui::div()
+                 .id("section-row-" + key)
+                 .group(group)
+                 .relative()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .pr(ui::rems(0.25f))
+                 .child(std::move(title))
+                 .child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
+  auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
+  if (!rows) return out;
+  auto col = ui::div().flex_col().gap(look.px(1));
+  for (auto& r : *rows) col = std::move(col).child(std::move(r));
+  return std::move(out).child(std::move(col));
+}
+
+}  // namespace views::sidebar

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The titled sections of the sidebar (the spaces list, the studio's conversation groups) share one
+// header row: the title with its fold caret, and a plus button that shows while the pointer is on
+// the row and opens the section's create menu.
+namespace views::sidebar {
+
+struct SectionHeader {
+  // Names the row's elements: the fold key's header, "create-in-" + key, "section-row-" + key.
+  std::string key;
+  std::string title;
+  bool open = true;
+  std::string create_tooltip;
+  // A click on the title: folds or unfolds the section.
+  std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle;
+  // The entries of the plus button's menu, built when it is clicked.
+  std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)> create_entries;
+};
+
+// The section: its header row, then `rows` (when given) in a column one pixel apart.
+ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx);
+
+}  // namespace views::sidebar
