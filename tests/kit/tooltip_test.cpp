@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ui/kit/button.hpp"
@@ -123,6 +124,58 @@ TEST(KitTooltip, ButtonsShowTheirTextTooltip) {
   s.w->mouse_move(s.w->bounds("save")->center());
   s.settle(kit::Tooltip::kDelay + 60ms);
   EXPECT_TRUE(s.w->find_text("Save the file"));
+}
+
+// A tooltip sizes to its text, not to the element it points at: a short text stays on one line
+// over a small icon button, a long one wraps at the tooltip's widest, and both stay inside the
+// window wherever the button sits.
+TEST(KitTooltip, SizesToItsTextUpToItsWidestAndStaysInTheWindow) {
+  const std::string long_text =
+      "Runs the checks of every space in this workspace again, one after another, and tells you which of them failed";
+  struct Case {
+    const char* name;
+    std::string text;
+    float left;  // of the 24 px button
+    bool wraps;
+  };
+  const Case cases[] = {
+      {"short, left", "Create in Spaces", 20, false},
+      {"short, at the right edge", "Create in Spaces", 600 - 24 - 4, false},
+      {"long, left", long_text, 20, true},
+      {"long, at the right edge", long_text, 600 - 24 - 4, true},
+  };
+  const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "kit-screens";
+  std::filesystem::create_directories(dir);
+  for (const auto& c : cases) {
+    Screen s([&](Window&, App&) {
+      return AnyElement(div().pt(px(20)).pl(px(c.left)).child(
+          kit::with_tooltip("tip", div().id("icon").size(px(24)).rounded_full().bg(rgb(0x555555)), kit::text_tooltip(c.text))
+              .delay(20ms)));
+    }, {600, 300});
+    s.w->mouse_move(s.w->bounds("icon")->center());
+    s.settle(50ms);
+    auto found = s.w->find_text(c.text);
+    ASSERT_TRUE(found) << c.name;
+    const Bounds b = found->bounds;
+    // One line is under twice the text size high; a wrapped one is no wider than the widest tooltip.
+    const float line = kit::theme(s.w->window().app()).rem(0.8125f);
+    const float widest = kit::theme(s.w->window().app()).rem(22.5f);  // 360 px at the usual size
+    if (c.wraps) {
+      EXPECT_GT(b.size.height, 1.5f * line) << c.name;
+      EXPECT_LE(b.size.width, widest) << c.name;
+      EXPECT_GT(b.size.width, widest * 0.6f) << c.name << ": wraps only at its widest";
+    } else {
+      EXPECT_LT(b.size.height, 2 * line) << c.name << ": " << b.size.height;
+      EXPECT_GT(b.size.width, 24 * 3) << c.name;
+    }
+    EXPECT_GE(b.left(), 0) << c.name;
+    EXPECT_LE(b.right(), 600) << c.name;
+    EXPECT_GE(b.top(), s.w->bounds("icon")->bottom()) << c.name;
+    std::string file = c.name;
+    std::ranges::replace(file, ' ', '-');
+    std::erase(file, ',');
+    ASSERT_TRUE(s.w->save_png(dir / ("tooltip-" + file + ".png")));
+  }
 }
 
 // A hover is a repaint: entering a trigger renders nothing again; the tooltip opening and

@@ -7,6 +7,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/kit/tooltip.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/spaces_list.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -236,6 +237,24 @@ TEST_F(SidebarView, ShowsHeaderSpacesInTheHostsOrderAndFooter) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-spaces-dark.png");
   theme_mode(records::ThemeMode::Kind::Light);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-spaces-light.png");
+}
+
+TEST_F(SidebarView, TheSectionsPlusButtonShowsItsTooltipOnOneLineInsideTheColumn) {
+  const auto plus = w().bounds("create-in-spaces");
+  ASSERT_TRUE(plus);
+  EXPECT_NEAR(plus->size.width, 24, 1);
+  w().mouse_move(plus->center());
+  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  w().draw();
+  const auto tip = w().find_text("Create in Spaces");
+  ASSERT_TRUE(tip);
+  // One line, wider than the button, below it and inside the window.
+  EXPECT_LT(tip->bounds.size.height, 24) << tip->bounds.size.height;
+  EXPECT_GT(tip->bounds.size.width, 3 * plus->size.width);
+  EXPECT_GE(tip->bounds.top(), plus->bottom());
+  EXPECT_GE(tip->bounds.left(), 0);
+  EXPECT_LE(tip->bounds.right(), 264);
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-section-plus-tooltip.png");
 }
 
 TEST_F(SidebarView, FoldsHideRowsKeepTheirCountsAndComeBack) {

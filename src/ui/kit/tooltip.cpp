@@ -1,5 +1,9 @@
 #include "ui/kit/tooltip.hpp"
 
+#include <algorithm>
+
+#include "ui/kit/tooltip_place.hpp"
+
 namespace ui::kit {
 
 namespace {
@@ -9,6 +13,7 @@ struct TextTooltip {
   AnyElement render(Window& w, Context<TextTooltip>&) {
     const Theme& t = theme(w.app());
     auto d = div()
+                 .max_w(px(t.rem(kTooltipMaxWidthRem)))
                  .flex_col()
                  .gap(px(2))
                  .px(px(t.rem(0.5f)))
@@ -114,11 +119,6 @@ AnyElement Tooltip::build(Window& window) {
                        }
                      });
   if (!st->view) return trigger;
-  const Theme& t = theme(window.app());
-  const Bounds b = st->trigger;
-  const float gap = t.rem(0.25f);
-  // Below the element, or above it when it sits in the lower part of the window.
-  const bool above = b.bottom() > window.viewport_size().height * 0.7f;
   auto tip = div().child(AnyElement(*st->view));
   if (hoverable)
     tip = std::move(tip).occlude().on_hover([st, owner](bool h, Window& w, App&) {
@@ -128,12 +128,31 @@ AnyElement Tooltip::build(Window& window) {
         redraw_after(w, kGrace, owner);
       }
     });
+  return std::move(trigger).child(place_tooltip(window, st->trigger, std::move(tip)));
+}
+
+AnyElement place_tooltip(Window& window, Bounds b, AnyElement tip) {
+  const Theme& t = theme(window.app());
+  const float gap = t.rem(0.25f);
+  constexpr float kMargin = 8;
+  const Size viewport = window.viewport_size();
+  // Below the element, or above it when it sits in the lower part of the window.
+  const bool above = b.bottom() > viewport.height * 0.7f;
   auto overlay = anchored()
                      .position(above ? Point{b.left(), b.top() - gap} : Point{b.left(), b.bottom() + gap})
                      .anchor(above ? Corner::BottomLeft : Corner::TopLeft)
-                     .snap_to_window_with_margin(8)
+                     .snap_to_window_with_margin(kMargin)
                      .child(std::move(tip));
-  return std::move(trigger).child(deferred(std::move(overlay)).priority(400));
+  // The overlay is laid out in its parent's box and would wrap its text to the trigger's width (a
+  // small icon button's tooltip one letter a line): an empty box at least as wide as the widest
+  // tooltip, and no wider than the window, gives it room to size to its text.
+  const float room = std::min(std::max(b.size.width, t.rem(kTooltipMaxWidthRem)), viewport.width - 2 * kMargin);
+  return div()
+      .absolute()
+      .top(px(0))
+      .left(px(0))
+      .w(px(std::max(room, 0.0f)))
+      .child(deferred(std::move(overlay)).priority(400));
 }
 
 }  // namespace ui::kit

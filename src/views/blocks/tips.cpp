@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ui/kit/theme.hpp"
+#include "ui/kit/tooltip_place.hpp"
 
 namespace views::blocks {
 namespace {
@@ -134,16 +135,7 @@ ui::AnyElement TipDiv::build(ui::Window& window) {
     });
   }
   if (!st->view) return d;
-  const ui::kit::Theme& t = ui::kit::theme(window.app());
-  const ui::Bounds b = st->trigger;
-  const float gap = t.rem(0.25f);
-  const bool above = b.bottom() > window.viewport_size().height * 0.7f;
-  auto overlay = ui::anchored()
-                     .position(above ? ui::Point{b.left(), b.top() - gap} : ui::Point{b.left(), b.bottom() + gap})
-                     .anchor(above ? ui::Corner::BottomLeft : ui::Corner::TopLeft)
-                     .snap_to_window_with_margin(8)
-                     .child(ui::div().child(ui::AnyElement(*st->view)));
-  return std::move(d).child(ui::deferred(std::move(overlay)).priority(400));
+  return std::move(d).child(ui::kit::place_tooltip(window, st->trigger, ui::div().child(ui::AnyElement(*st->view))));
 }
 
 TipDiv with_text_tooltip(ui::Div div, std::string key, std::string text) {

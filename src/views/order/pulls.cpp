@@ -142,10 +142,6 @@ std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRe
   return ShownPullRequest{std::move(ranked.front()), ranked.size() - 1};
 }
 
-std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing) {
-  return {failing.begin(), failing.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(3, failing.size()))};
-}
-
 }  // namespace views::order::pulls
 
 namespace views::order::chat {

@@ -16,6 +16,7 @@
 #include "records/pipeline.hpp"
 #include "records/pulls.hpp"
 #include "records/spaces.hpp"
+#include "state/pr_card.hpp"
 
 // The orders behind pull requests, their checks and files, and the conversation's messages.
 namespace views::order::pulls {
@@ -96,8 +97,8 @@ struct ShownPullRequest {
 };
 std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked);
 
-// The first three failing checks, for the card that counts the rest.
-std::vector<records::FailingCheck> take_first_failing_checks(std::span<const records::FailingCheck> failing);
+// The first three failing checks, for the card that counts the rest: the hover card's own rule.
+using state::pr_card::take_first_failing_checks;
 
 }  // namespace views::order::pulls
 
