@@ -407,6 +407,41 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-after-drops.png");
 }
 
+TEST_F(SidebarView, ADragReleasedOutsideTheRowsLeavesNoDropTargetLit) {
+  struct Case {
+    const char* name;
+    ui::Point release;  // reached with no move in between: the rows hear no move away
+  };
+  const std::vector<Case> cases = {
+      {"on the empty tail under the list", {132, 520}},
+      {"outside the window", {400, 300}},
+      {"on the header", {132, 20}},
+  };
+  for (const auto& c : cases) {
+    const auto from = w().bounds("row.d");
+    const auto over = w().bounds("row.a");
+    ASSERT_TRUE(from && over) << c.name;
+    const ui::Point start = from->center();
+    const ui::Point lit{over->center().x, over->top() + 4};
+    w().mouse_move(start);
+    w().mouse_down(start);
+    for (int i = 1; i <= 6; ++i) {
+      const float t = static_cast<float>(i) / 6;
+      w().mouse_move({start.x + (lit.x - start.x) * t, start.y + (lit.y - start.y) * t}, ui::MouseButton::Left);
+    }
+    ASSERT_TRUE(sidebar.read(h.app()).drop_hover()) << c.name;
+    EXPECT_EQ(sidebar.read(h.app()).drop_hover()->key, "space:a") << c.name;
+    w().mouse_up(c.release);
+    settle();
+    EXPECT_FALSE(w().window().has_active_drag()) << c.name;
+    EXPECT_FALSE(sidebar.read(h.app()).drop_hover()) << c.name;
+  }
+  // Nothing moved on the host.
+  EXPECT_EQ(stored_w1(h).ungrouped.size(), 1u);
+  EXPECT_EQ(stored_w1(h).groups.at(0).spaces.size(), 2u);
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-drag-released-outside.png");
+}
+
 TEST_F(SidebarView, AFailedRenameKeepsWhatWasTypedAndSaysWhy) {
   struct Case {
     const char* name;

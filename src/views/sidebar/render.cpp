@@ -385,6 +385,9 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
   // While a settings page shows, the sidebar is the settings' own navigation.
   if (sidebar::settings_nav::is_settings_mode(shown_)) return sidebar::settings_nav::render_settings_mode(*this, window, cx);
   refresh_tab_pins(cx);
+  // A drop target is lit only while something is dragged: a drag released outside the rows (or
+  // outside the window) reaches no row's drop, and the window renders again when it ends.
+  if (drop_hover_ && !window.has_active_drag()) drop_hover_.reset();
   const Look look(cx.app());
   // A tab the user hid gives way to the first one still shown.
   list_tab_ = sidebar::resolve_shown_tab(list_tab_, hidden_tabs());
