@@ -7,7 +7,8 @@ build_dir=${1:-build}
 seed=${VASDEL_SAMPLE_SEED:-tests/fixtures/remote/sample-host.json}
 
 out=$(mktemp)
-"$build_dir/vasdel-test-host" --seed "$seed" >"$out" &
+# --recent: the sample's times move to now, so its conversations read as today's.
+"$build_dir/vasdel-test-host" --seed "$seed" --recent >"$out" &
 host_pid=$!
 trap 'kill "$host_pid" 2>/dev/null || true; rm -f "$out"' EXIT
 

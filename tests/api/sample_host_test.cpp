@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <fmt/format.h>
 
 #include "api/client_agents.hpp"
@@ -22,6 +24,9 @@
 #include "records/pulls.hpp"
 #include "records/workspaces.hpp"
 #include "api_test_support.hpp"
+#include "core/fs.hpp"
+#include "json/writer.hpp"
+#include "support/sample_times.hpp"
 
 namespace {
 
@@ -130,6 +135,74 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
   EXPECT_TRUE(must(get_updates(client), "updates").update_available);
   must(get_writing(client), "writing");
   EXPECT_GT(must(get_machine_capacity(client), "capacity").cores, 0u);
+}
+
+// Each conversation names the tab and pane that show it, and is titled by its agent's task: the
+// lists show distinct titles, not "Tab 1 › 2".
+TEST_F(SampleHost, ConversationsNameThePaneThatShowsThemAndHaveTheirOwnTitles) {
+  ASSERT_TRUE(test_support::seed_sample_host(*host)) << test_support::sample_host_path();
+  const auto conversations = must(list_conversations_at(client, "/api/conversations"), "conversations");
+  ASSERT_GE(conversations.size(), 4u);
+  std::set<std::string> titles;
+  for (const auto& c : conversations) {
+    SCOPED_TRACE(c.id);
+    ASSERT_TRUE(c.tab);
+    EXPECT_NE(c.tab->label_source, rec::LabelSource::Number);
+    EXPECT_FALSE(c.title.empty());
+    titles.insert(c.title);
+    const auto tabs = must(list_space_tabs(client, c.space_id), "tabs");
+    const auto tab = std::ranges::find_if(tabs, [&](const rec::TabSummary& t) { return t.id == c.tab->id; });
+    ASSERT_NE(tab, tabs.end());
+    EXPECT_EQ(tab->number, c.tab->number);
+    ASSERT_LT(c.tab->pane, tab->panes.size());
+    EXPECT_EQ(tab->panes[c.tab->pane].conversation_id, std::optional<std::string>(c.id));
+  }
+  EXPECT_EQ(titles.size(), conversations.size()) << "every conversation has a title of its own";
+}
+
+// `make run` moves the sample's times to its own now; the file itself stays as written.
+TEST(SampleTimes, MovesTimesAndLeavesOtherNumbers) {
+  constexpr std::int64_t kDelta = 3 * 86'400'000LL + 1'500;
+  struct Case {
+    const char* name;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"milliseconds under an At key", R"({"createdAt":1765929600000})", R"({"createdAt":1766188801500})"},
+      {"seconds under an At key", R"({"resetsAt":1765929600})", R"({"resetsAt":1766188801})"},
+      {"since and at", R"({"since":1765929600000,"at":1765929600000})", R"({"since":1766188801500,"at":1766188801500})"},
+      {"nested in lists", R"({"runs":[{"jobs":[{"startedAt":1765929600000}]}]})",
+       R"({"runs":[{"jobs":[{"startedAt":1766188801500}]}]})"},
+      {"a small sequence under an At key stays", R"({"lastActivityAt":10})", R"({"lastActivityAt":10})"},
+      {"other keys stay", R"({"count":1765929600000,"port":4790,"atlas":1765929600000})",
+       R"({"count":1765929600000,"port":4790,"atlas":1765929600000})"},
+      {"texts and flags stay", R"({"dueDate":"2027-01-15","updatedAt":null,"startedAt":"soon","seenAt":true})",
+       R"({"dueDate":"2027-01-15","updatedAt":null,"startedAt":"soon","seenAt":true})"},
+  };
+  for (const auto& c : cases) {
+    auto v = json::parse(c.before);
+    ASSERT_TRUE(v) << c.name;
+    test_support::shift_sample_times(*v, kDelta);
+    EXPECT_EQ(json::write_compact(*v), c.after) << c.name;
+  }
+  // Without its moment, or not JSON, the seed is served as written.
+  EXPECT_EQ(test_support::seed_as_of_now(R"({"a":{"createdAt":1765929600000}})", 0), R"({"a":{"createdAt":1765929600000}})");
+  EXPECT_EQ(test_support::seed_as_of_now("not json", 0), "not json");
+}
+
+TEST_F(SampleHost, MovedToNowItsConversationsAreFromTheLastHours) {
+  auto text = core::read_file(test_support::sample_host_path());
+  ASSERT_TRUE(text);
+  // Two years after the sample was written.
+  const std::int64_t now = 1765929600000 + 2 * 365 * 86'400'000LL;
+  ASSERT_TRUE(host->seed(test_support::seed_as_of_now(*text, now)));
+  const auto conversations = must(list_conversations_at(client, "/api/conversations"), "conversations");
+  ASSERT_FALSE(conversations.empty());
+  for (const auto& c : conversations) {
+    EXPECT_LE(c.last_activity_at, now) << c.id;
+    EXPECT_GT(c.last_activity_at, now - 12 * 3'600'000LL) << c.id;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // vasdel-test-host: the fake host as a program, for `make run` and the end-to-end tests. It
 // prints its address on the first line and serves until it is stopped. --seed names a JSON
 // object of record collections (each answers GET "/api/<name>"); --stress adds a host with many
-// records (support/fake_host_stress.hpp).
+// records (support/fake_host_stress.hpp); --recent moves the seed's times from the moment it was
+// written as of to now (support/sample_times.hpp).
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -11,11 +13,13 @@
 #include "core/fs.hpp"
 #include "support/fake_host.hpp"
 #include "support/fake_host_stress.hpp"
+#include "support/sample_times.hpp"
 
 int main(int argc, char** argv) {
   test_support::FakeHostOptions options;
   std::string seed;
   bool stress = false;
+  bool recent = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--port" && i + 1 < argc) {
@@ -30,8 +34,10 @@ int main(int argc, char** argv) {
       seed = argv[++i];
     } else if (arg == "--stress") {
       stress = true;
+    } else if (arg == "--recent") {
+      recent = true;
     } else {
-      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--stress]\n");
+      std::fprintf(stderr, "usage: vasdel-test-host [--port N] [--id ID] [--name NAME] [--token T] [--seed FILE] [--recent] [--stress]\n");
       return 2;
     }
   }
@@ -43,6 +49,12 @@ int main(int argc, char** argv) {
   test_support::FakeHost host(options);
   if (!seed.empty()) {
     auto text = core::read_file(seed);
+    if (text && recent) {
+      const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                           std::chrono::system_clock::now().time_since_epoch())
+                           .count();
+      text = test_support::seed_as_of_now(*text, now);
+    }
     if (!text || !host.seed(*text)) {
       std::fprintf(stderr, "vasdel-test-host: cannot seed from %s\n", seed.c_str());
       return 2;
