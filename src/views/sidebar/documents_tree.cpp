@@ -13,6 +13,7 @@
 #include "views/sidebar/drag_ghost.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/section_header.hpp"
 
 namespace views {
 
@@ -79,30 +80,12 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 
-    auto bounds = std::make_shared<ui::Bounds>();
-    auto create_box =
-        ui::div()
-            .id("create-" + key)
-            .relative()
-            .flex_none()
-            .size(look.px(24))
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .rounded_full()
-            .cursor_pointer()
-            .opacity(0)
-            .group_hover("bar-" + key, ui::HoverStyle().opacity(1))
-            .hover(ui::HoverStyle().bg(hsla(c.hover())))
-            .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
-            .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-            .on_click(cx.listener([bounds, workspace_id](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                         ui::Context<Sidebar>& scx) {
-              w.stop_propagation();
-              const float z = theme::ui_zoom_factor(scx.app());
-              SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z},
-                                       sb.build_new_document_menu(workspace_id, std::nullopt, scx.weak_view()), w, scx);
-            }));
+    auto create_box = sidebar::render_create_button(
+        "create-" + key, "bar-" + key,
+        [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          return sb.build_new_document_menu(workspace_id, std::nullopt, scx.weak_view());
+        },
+        cx);
     auto left = ui::div()
                     .flex_1()
                     .min_w(ui::px(0))

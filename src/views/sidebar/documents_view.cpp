@@ -10,6 +10,7 @@
 #include "views/sidebar/documents_render.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/section_header.hpp"
 
 namespace views {
 
@@ -110,28 +111,9 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
   const auto& c = look.c();
 
   // The create button shows while the pointer is over the back row; its menu opens below it.
-  auto bounds = std::make_shared<ui::Bounds>();
-  auto create_box = ui::div()
-                        .id("brain-create")
-                        .relative()
-                        .flex_none()
-                        .size(look.px(24))
-                        .flex_row()
-                        .items_center()
-                        .justify_center()
-                        .rounded_full()
-                        .opacity(0)
-                        .group_hover("brain-back", ui::HoverStyle().opacity(1))
-                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                        .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).absolute().inset(ui::px(0)))
-                        .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-                        .on_click(cx.listener([bounds](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
-                                                       ui::Context<Sidebar>& scx) {
-                          w.stop_propagation();
-                          const float z = theme::ui_zoom_factor(scx.app());
-                          SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z},
-                                                   create_entries(sb, scx.weak_view()), w, scx);
-                        }));
+  auto create_box = sidebar::render_create_button(
+      "brain-create", "brain-back",
+      [](Sidebar& sb, ui::Context<Sidebar>& scx) { return create_entries(sb, scx.weak_view()); }, cx);
   auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
   auto back = nav_row_base(look, "brain-back")
                   .group("brain-back")

@@ -15,6 +15,36 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
+ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  // Where the button was last drawn: its menu opens under it.
+  auto bounds = std::make_shared<ui::Bounds>();
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_none()
+      .size(look.px(24))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded_full()
+      .cursor_pointer()
+      .opacity(0)
+      .group_hover(std::move(group), ui::HoverStyle().opacity(1))
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
+      .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+      .on_click(cx.listener([bounds, entries = std::move(entries)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                                   ui::Context<Sidebar>& scx) {
+        // The row under the button folds or opens on a click: this one is the button's own.
+        w.stop_propagation();
+        if (!entries) return;
+        const float z = theme::ui_zoom_factor(scx.app());
+        SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, entries(sb, scx), w, scx);
+      }));
+}
+
 ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
@@ -41,34 +71,7 @@ ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyEl
                      if (toggle) toggle(sb, scx);
                    }));
   const std::string group = "section-header-" + key;
-  // Where the plus button was last drawn: its menu opens under it.
-  auto bounds = std::make_shared<ui::Bounds>();
-  auto create_box =
-      ui::div()
-          .id("create-in-" + key)
-          .relative()
-          .flex_none()
-          .size(look.px(24))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded_full()
-          .cursor_pointer()
-          .opacity(0)
-          .group_hover(group, ui::HoverStyle().opacity(1))
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
-                     .in_sight_only()
-                     .absolute()
-                     .inset(ui::px(0)))
-          .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
-          .on_click(cx.listener([bounds, entries = std::move(header.create_entries)](
-                                    Sidebar& sb, const ui::ClickEvent&, ui::Window& w, ui::Context<Sidebar>& scx) {
-            w.stop_propagation();
-            if (!entries) return;
-            const float z = theme::ui_zoom_factor(scx.app());
-            SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, entries(sb, scx), w, scx);
-          }));
+  auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
   auto row = ui::div()
                  .id("section-row-" + key)
                  .group(group)

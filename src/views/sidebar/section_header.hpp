@@ -14,6 +14,13 @@
 // the row and opens the section's create menu.
 namespace views::sidebar {
 
+
+using CreateEntries = std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>;
+
+// The round plus button of a row: it shows while the pointer is over the row of the hover group
+// `group`, and a click opens the menu `entries` builds, under the button.
+ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx);
+
 struct SectionHeader {
   // Names the row's elements: the fold key's header, "create-in-" + key, "section-row-" + key.
   std::string key;
@@ -23,7 +30,7 @@ struct SectionHeader {
   // A click on the title: folds or unfolds the section.
   std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle;
   // The entries of the plus button's menu, built when it is clicked.
-  std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)> create_entries;
+  CreateEntries create_entries;
 };
 
 // The section: its header row, then `rows` (when given) in a column one pixel apart.
