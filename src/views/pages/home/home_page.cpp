@@ -10,6 +10,7 @@
 #include "state/agent_pick.hpp"
 #include "state/agent_status.hpp"
 #include "state/forge.hpp"
+#include "state/labels.hpp"
 #include "state/page_prefs.hpp"
 #include "state/relative_time.hpp"
 #include "views/blocks/chrome.hpp"
@@ -66,21 +67,6 @@ blocks::LiveStatus live_status(records::AgentActivity a) {
     case records::AgentActivity::Blocked: return blocks::kBlocked;
     default: return blocks::kIdle;
   }
-}
-
-std::string conversation_title(const records::ConversationSummary& c) {
-  std::string label = c.title;
-  if (c.tab) {
-    switch (c.tab->label_source) {
-      case records::LabelSource::Name: label = c.tab->label; break;
-      case records::LabelSource::Number:
-        label = "Tab " + std::to_string(c.tab->number);
-        if (c.tab->pane != 0) label += " \u203a " + std::to_string(c.tab->pane + 1);
-        break;
-      default: break;
-    }
-  }
-  return label.empty() ? std::string("New conversation") : label;
 }
 
 void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids) {
@@ -578,7 +564,7 @@ ui::AnyElement HomePage::render_recent_conversation_row(const records::Conversat
   const std::string key = c.id + "-r";
   return list_item(look, "home-conversation-" + key,
                    conversation_status_glyph(cx.app(), "home-glyph-" + key, c, look.zoomed(14)),
-                   conversation_title(c),
+                   state::labels::display_label(c),
                    ui::div().text_color(hsla(look.c().fg_faint())).child(ui::text(recent_conversation_detail(c, now_ms)).truncate()),
                    {})
       .child(place_and_meter(render_space_label(c.space_id, cx), c.context_percent, look, cx.app()))
@@ -654,7 +640,7 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
                            .child(std::to_string(done) + "/" + std::to_string(c.steps.size())));
   }
   return list_item(look, "home-conversation-" + c.id, std::move(icon),
-                   conversation_title(c), std::move(detail), std::move(trailing))
+                   state::labels::display_label(c), std::move(detail), std::move(trailing))
       .on_click(cx.listener([space = c.space_id, tab = c.tab ? std::optional(c.tab->id) : std::nullopt,
                              id = c.id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
         pcx.emit(PageEvent{page_event::OpenSpace{space, tab, id}});
