@@ -283,6 +283,56 @@ TEST(SidebarAllWorkspaces, HeadersCollapseTheirOwnWorkspaceOnly) {
   ASSERT_TRUE(h.run_until([&] { return window.find("row.s1").has_value(); }));
 }
 
+// Each workspace header's plus opens that workspace's create menu under the button; what it
+// starts goes to that workspace, not to the one first listed.
+TEST(SidebarAllWorkspaces, AHeadersPlusCreatesInItsOwnWorkspace) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(R"({
+    "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Side", "spaceCount": 2}],
+    "spaces": {
+      "w1": {"groups": [], "order": [], "ungrouped": [{"id": "s1", "kind": "folder", "name": "api", "path": "/a",
+             "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]},
+      "w2": {"groups": [], "order": [], "ungrouped": [
+             {"id": "s2", "kind": "folder", "name": "web", "path": "/w",
+              "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}},
+             {"id": "b2", "kind": "brain", "name": "notes", "path": "/n",
+              "tabCount": 0, "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}}})"));
+  auto bodies = std::make_shared<std::vector<std::string>>();
+  h.host.route("POST", "/api/draft-spaces", [bodies](const Request& r) {
+    bodies->push_back(r.body);
+    return Response::error(409, "not now");
+  });
+  auto [window, view] = h.open<Sidebar>(
+      [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, true, cx); }, {260, 500});
+  ASSERT_TRUE(h.run_until([&] { return window.find("row.s2").has_value(); }));
+
+  struct Case {
+    const char* workspace;
+    bool conversation;  // only a workspace with a brain space offers one
+  };
+  for (const Case c : {Case{"w1", false}, Case{"w2", true}}) {
+    const std::string create = std::string("create-section.workspace.") + c.workspace;
+    ASSERT_TRUE(window.click(create)) << c.workspace;
+    ASSERT_TRUE(h.run_until([&] { window.draw(); return window.find("menu-row-New space").has_value(); })) << c.workspace;
+    for (const char* entry : {"menu-row-Choose folder\u2026", "menu-row-New group\u2026"})
+      EXPECT_TRUE(window.find(entry)) << c.workspace << " " << entry;
+    EXPECT_EQ(window.find("menu-row-New conversation").has_value(), c.conversation) << c.workspace;
+    // Under the button, by its left edge.
+    const auto button = window.bounds(create);
+    const auto first = window.bounds(c.conversation ? "menu-row-New conversation" : "menu-row-New space");
+    ASSERT_TRUE(button && first);
+    EXPECT_GT(first->top(), button->bottom()) << c.workspace;
+    // The click opened the menu and folded nothing.
+    EXPECT_FALSE(view.read(h.app()).is_collapsed(std::string("section.workspace.") + c.workspace));
+    const auto sent = bodies->size();
+    ASSERT_TRUE(window.click("menu-row-New space"));
+    ASSERT_TRUE(h.run_until([&] { return bodies->size() == sent + 1; })) << c.workspace;
+    EXPECT_NE(bodies->back().find(std::string("\"workspaceId\":\"") + c.workspace + "\""), std::string::npos)
+        << bodies->back();
+  }
+  (void)window.save_png(VASDEL_BINARY_DIR "/views-sidebar-all-workspaces-create.png");
+}
+
 TEST(SidebarListings, BorrowedPairs) {
   std::vector<views::sidebar::WorkspaceListing> others(2);
   others[0].first = "w2", others[1].first = "w3";

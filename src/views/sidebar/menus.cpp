@@ -317,6 +317,40 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
   return m;
 }
 
+std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, const std::string& workspace,
+                                                                   ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  const Weak weak = cx.weak_view();
+  std::vector<MenuEntry> m;
+  // A conversation starts in the workspace's own brain space, when it has one.
+  std::optional<std::string> brain;
+  for (const auto& [id, listing] : s.workspace_listings_)
+    if (id == workspace)
+      for (const auto& space : listing.ungrouped)
+        if (space.kind == records::SpaceKind::Brain && !brain) brain = space.id;
+  if (brain) {
+    m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+        on_sidebar(weak, [brain](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          sb.start_tab_in_space(brain, std::nullopt, std::nullopt, true, w, scx);
+        })));
+    m.push_back(MenuEntry::separator());
+  }
+  m.push_back(MenuEntry::item("New space").with_icon(MenuIcon::named("space")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.start_draft_space(workspace, std::nullopt, w, scx);
+      })));
+  m.push_back(MenuEntry::item("Choose folder\u2026").with_icon(MenuIcon::named("folder")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        prompt_new_space(sb, std::nullopt, workspace, w, scx);
+      })));
+  m.push_back(MenuEntry::item("New group\u2026").with_icon(MenuIcon::named("folder")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        prompt_new_group(sb, workspace, w, scx);
+      })));
+  return m;
+}
+
 std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
   using menu::MenuIcon;

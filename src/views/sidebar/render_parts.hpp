@@ -108,6 +108,10 @@ struct SidebarRender {
                                                  ui::Context<Sidebar>& cx);
   static std::vector<menu::MenuEntry> space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
                                          const std::string& group_name, ui::Context<Sidebar>& cx);
+  // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
+  // space (when it has one), a new space, a space from a folder, a group.
+  static std::vector<menu::MenuEntry> workspace_create_menu(Sidebar& s, const std::string& workspace,
+                                                            ui::Context<Sidebar>& cx);
   // "Choose folder…", "New group…", "New workspace…".
   static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx);
 

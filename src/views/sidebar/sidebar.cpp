@@ -11,6 +11,13 @@
 #include "views/sidebar/drag_ghost.hpp"
 #include "views/sidebar/nav_target.hpp"
 #include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/section_header.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/entity_icon.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 
@@ -101,8 +108,8 @@ void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sideb
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
-  const auto colors = theme::get_or_build_current(cx.app());
-  const float z = theme::ui_zoom_factor(cx.app());
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
   const bool open = !collapsed_.contains(key);
   std::string name = workspace_id;
   for (const auto& w : workspaces_)
@@ -116,45 +123,36 @@ ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id,
                  .items_center()
                  .px(ui::rems(0.5f))
                  .gap(ui::rems(0.5f))
-                 .h(ui::px(28 * z))
-                 .text_size(ui::px(13 * z))
-                 .font_medium()
-                 .text_color(theme::to_ui(colors->fg_muted()))
-                 .hover(ui::HoverStyle().text_color(theme::to_ui(colors->fg())))
+                 .h(look.px(28))
+                 .text_size(look.px(13))
+                 .font_weight(500)
+                 .text_color(blocks::hsla(c.fg_muted()))
+                 .hover(ui::HoverStyle().text_color(blocks::hsla(c.fg())))
                  .cursor_pointer()
                  .on_click(cx.listener([key](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                    s.toggle_collapsed_section(key, scx);
                  }))
-                 .child(ui::div().min_w(ui::px(0)).flex_1().truncate().line_clamp(1).child(ui::text(name)))
-                 .child(ui::text(open ? "\u25BE" : "\u25B8"));
-  auto create = ui::div()
-                    .id("create-" + key)
-                    .flex_none()
-                    .w(ui::px(24 * z))
-                    .h(ui::px(24 * z))
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .rounded_full()
-                    .cursor_pointer()
-                    .opacity(0)
-                    .group_hover("bar-" + key, ui::HoverStyle().opacity(1))
-                    .hover(ui::HoverStyle().bg(theme::to_ui(colors->hover())))
-                    .text_size(ui::px(12 * z))
-                    .text_color(theme::to_ui(colors->fg_subtle()))
-                    .child(ui::text("+"));
+                 .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
+                 .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
+                 .child(blocks::make_caret_icon(cx.app(), open));
+  auto create = sidebar::render_create_button(
+      "create-" + key, "bar-" + key,
+      [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        return SidebarRender::workspace_create_menu(sb, workspace_id, scx);
+      },
+      cx);
   return ui::div()
       .id("row-" + key)
       .group("bar-" + key)
       .flex_row()
       .items_center()
       .justify_between()
-      .h(ui::px(28 * z))
+      .h(look.px(28))
       .pr(ui::rems(0.25f))
-      .rounded(ui::px(8 * z))
-      .hover(ui::HoverStyle().bg(theme::to_ui(colors->hover())))
+      .rounded(look.px(8))
+      .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())))
       .child(std::move(bar))
-      .child(ui::kit::with_tooltip("create-" + key, ui::AnyElement(std::move(create)), ui::kit::text_tooltip("Create in " + name)));
+      .child(blocks::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
 }
 
 bool Sidebar::is_section_open(std::string_view key) { return sections().is_open(key); }
