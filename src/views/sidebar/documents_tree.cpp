@@ -68,7 +68,6 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
     return workspace_documents(s, *s.workspace_, cx);
   }
   const Look look(cx.app());
-  const auto& c = look.c();
   std::map<std::string, std::string, std::less<>> names;
   for (const auto& w : s.workspaces_) names.emplace(w.id, w.name);
   std::vector<ui::AnyElement> out;
@@ -80,42 +79,12 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
     const auto named = names.find(workspace_id);
     const std::string name = named == names.end() ? workspace_id : named->second;
 
-    auto create_box = sidebar::render_create_button(
-        "create-" + key, "bar-" + key,
+    auto header = sidebar::render_workspace_row(
+        key, name, open, [key](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.toggle_collapse_key(key, scx); },
         [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
           return sb.build_new_document_menu(workspace_id, std::nullopt, scx.weak_view());
         },
         cx);
-    auto left = ui::div()
-                    .flex_1()
-                    .min_w(ui::px(0))
-                    .flex_row()
-                    .items_center()
-                    .gap(ui::rems(0.5f))
-                    .px(ui::rems(0.5f))
-                    .text_size(look.px(13))
-                    .font_weight(500)
-                    .text_color(hsla(c.fg_muted()))
-                    .hover(ui::HoverStyle().text_color(hsla(c.fg())))
-                    .cursor_pointer()
-                    .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
-                    .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
-                    .child(blocks::make_caret_icon(cx.app(), open));
-    auto header = ui::div()
-                      .id("row-" + key)
-                      .group("bar-" + key)
-                      .flex_row()
-                      .items_center()
-                      .justify_between()
-                      .h(look.px(28))
-                      .pr(ui::rems(0.25f))
-                      .rounded(look.px(8))
-                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                      .child(std::move(left))
-                      .child(blocks::with_text_tooltip(std::move(create_box), "create-" + key, "Create in " + name))
-                      .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                        sb.toggle_collapse_key(key, scx);
-                      }));
 
     std::vector<ui::AnyElement> rows;
     if (open) {

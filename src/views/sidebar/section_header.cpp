@@ -7,6 +7,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/entity_icon.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/spaces_list.hpp"
 
@@ -43,6 +44,47 @@ ui::Div render_create_button(std::string id, std::string group, CreateEntries en
         const float z = theme::ui_zoom_factor(scx.app());
         SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, entries(sb, scx), w, scx);
       }));
+}
+
+ui::Div render_workspace_row(const std::string& key, const std::string& name, bool open,
+                             std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
+                             ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto bar = ui::div()
+                 .id(key)
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .px(ui::rems(0.5f))
+                 .h(look.px(28))
+                 .text_size(look.px(13))
+                 .font_weight(500)
+                 .text_color(hsla(c.fg_muted()))
+                 .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                 .cursor_pointer()
+                 .on_click(cx.listener([toggle = std::move(toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                    ui::Context<Sidebar>& scx) {
+                   if (toggle) toggle(sb, scx);
+                 }))
+                 .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
+                 .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
+                 .child(blocks::make_caret_icon(cx.app(), open));
+  auto create = render_create_button("create-" + key, "bar-" + key, std::move(entries), cx);
+  return ui::div()
+      .id("row-" + key)
+      .group("bar-" + key)
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .h(look.px(28))
+      .pr(ui::rems(0.25f))
+      .rounded(look.px(8))
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(std::move(bar))
+      .child(blocks::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
 }
 
 ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx) {

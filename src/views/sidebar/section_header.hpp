@@ -33,6 +33,13 @@ struct SectionHeader {
   CreateEntries create_entries;
 };
 
+// A workspace's header row in the lists of every workspace: its icon, its name (cut to fit) and
+// its fold caret, which `toggle` folds on a click, then the plus that opens `entries`. Ids: the
+// bar is `key`, the row "row-" + key (the plus's hover group "bar-" + key), the plus "create-" + key.
+ui::Div render_workspace_row(const std::string& key, const std::string& name, bool open,
+                             std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
+                             ui::Context<Sidebar>& cx);
+
 // The section: its header row, then `rows` (when given) in a column one pixel apart.
 ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx);
 

@@ -13,11 +13,6 @@
 #include "views/sidebar/row_wrapper.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/section_header.hpp"
-#include "views/blocks/icons.hpp"
-#include "views/blocks/look.hpp"
-#include "views/blocks/rows.hpp"
-#include "views/blocks/tips.hpp"
-#include "views/entity_icon.hpp"
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 
@@ -108,51 +103,16 @@ void Sidebar::toggle_collapsed_section(const std::string& key, ui::Context<Sideb
 
 ui::AnyElement Sidebar::render_workspace_header(const std::string& workspace_id, std::string key,
                                                ui::Context<Sidebar>& cx) {
-  const blocks::Look look(cx.app());
-  const auto& c = look.c();
   const bool open = !collapsed_.contains(key);
   std::string name = workspace_id;
   for (const auto& w : workspaces_)
     if (w.id == workspace_id) name = w.name;
-
-  auto bar = ui::div()
-                 .id(key)
-                 .flex_1()
-                 .min_w(ui::px(0))
-                 .flex_row()
-                 .items_center()
-                 .px(ui::rems(0.5f))
-                 .gap(ui::rems(0.5f))
-                 .h(look.px(28))
-                 .text_size(look.px(13))
-                 .font_weight(500)
-                 .text_color(blocks::hsla(c.fg_muted()))
-                 .hover(ui::HoverStyle().text_color(blocks::hsla(c.fg())))
-                 .cursor_pointer()
-                 .on_click(cx.listener([key](Sidebar& s, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-                   s.toggle_collapsed_section(key, scx);
-                 }))
-                 .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
-                 .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
-                 .child(blocks::make_caret_icon(cx.app(), open));
-  auto create = sidebar::render_create_button(
-      "create-" + key, "bar-" + key,
+  return sidebar::render_workspace_row(
+      key, name, open, [key](Sidebar& s, ui::Context<Sidebar>& scx) { s.toggle_collapsed_section(key, scx); },
       [workspace_id](Sidebar& sb, ui::Context<Sidebar>& scx) {
         return SidebarRender::workspace_create_menu(sb, workspace_id, scx);
       },
       cx);
-  return ui::div()
-      .id("row-" + key)
-      .group("bar-" + key)
-      .flex_row()
-      .items_center()
-      .justify_between()
-      .h(look.px(28))
-      .pr(ui::rems(0.25f))
-      .rounded(look.px(8))
-      .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())))
-      .child(std::move(bar))
-      .child(blocks::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
 }
 
 bool Sidebar::is_section_open(std::string_view key) { return sections().is_open(key); }
