@@ -21,6 +21,19 @@ auto on_sidebar(Weak weak, F f) {
   };
 }
 
+// "Choose folder…" and "New group…", for the workspace given (none: the current one).
+void add_folder_and_group_entries(std::vector<menu::MenuEntry>& m, const Weak& weak,
+                                  const std::optional<std::string>& workspace) {
+  m.push_back(menu::MenuEntry::item("Choose folder\u2026").with_icon(menu::MenuIcon::named("folder")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        SidebarRender::prompt_new_space(sb, std::nullopt, workspace, w, scx);
+      })));
+  m.push_back(menu::MenuEntry::item("New group\u2026").with_icon(menu::MenuIcon::named("folder")).on_select(
+      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        SidebarRender::prompt_new_group(sb, workspace, w, scx);
+      })));
+}
+
 // The workspace that holds a group or space: in all-workspaces mode the listing that has it,
 // else the workspace shown.
 std::optional<std::string> workspace_holding(const Sidebar& s, std::string_view id) {
@@ -340,14 +353,7 @@ std::vector<menu::MenuEntry> SidebarRender::workspace_create_menu(Sidebar& s, co
       on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
         sb.start_draft_space(workspace, std::nullopt, w, scx);
       })));
-  m.push_back(MenuEntry::item("Choose folder\u2026").with_icon(MenuIcon::named("folder")).on_select(
-      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        prompt_new_space(sb, std::nullopt, workspace, w, scx);
-      })));
-  m.push_back(MenuEntry::item("New group\u2026").with_icon(MenuIcon::named("folder")).on_select(
-      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        prompt_new_group(sb, workspace, w, scx);
-      })));
+  add_folder_and_group_entries(m, weak, workspace);
   return m;
 }
 
@@ -357,14 +363,7 @@ std::vector<menu::MenuEntry> SidebarRender::new_item_menu(Sidebar& s, ui::Contex
   const Weak weak = cx.weak_view();
   const auto workspace = s.all_workspaces_ ? std::nullopt : s.workspace_;
   std::vector<MenuEntry> m;
-  m.push_back(MenuEntry::item("Choose folder\u2026").with_icon(MenuIcon::named("folder")).on_select(
-      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        prompt_new_space(sb, std::nullopt, workspace, w, scx);
-      })));
-  m.push_back(MenuEntry::item("New group\u2026").with_icon(MenuIcon::named("folder")).on_select(
-      on_sidebar(weak, [workspace](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        prompt_new_group(sb, workspace, w, scx);
-      })));
+  add_folder_and_group_entries(m, weak, workspace);
   m.push_back(MenuEntry::separator());
   m.push_back(MenuEntry::item("New workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       on_sidebar(weak, [](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) { prompt_create_workspace(sb, w, scx); })));
