@@ -487,24 +487,41 @@ LayoutId Text::request_layout(Window& w) {
   if (style_.text && !style_.text->empty()) resolved_.refine(*style_.text, w.rem_size());
   TextSystem* ts = &w.app().text_system();
   measured_count_ = 0;
-  const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
+  static constexpr MeasureUses kUses{.available_width = true, .available_height = false, .natural_when_room = true};
+  // The width on offer, as the text is asked to fit it.
+  static constexpr auto offered = [](const KnownSize& known, const AvailableSize& avail) {
     std::optional<float> width = known.width;
     if (!width) {
       if (avail.width.is_definite()) width = avail.width.value;
       else if (avail.width.kind == AvailableSpace::Kind::MinContent) width = 0.0f;
     }
+    return width;
+  };
+  const bool one_line = resolved_.white_space == WhiteSpace::NoWrap || resolved_.truncate;
+  if (runs_.empty() && one_line && resolved_.line_clamp == 0 && text_.find('\n') == std::string::npos) {
+    // One line in one font: its natural width is all layout needs (cut to the space when it
+    // truncates); the shaped line is made only when painted. Measured here, once, while the
+    // element is at hand: layout's questions are then answered without reading the element.
+    const float natural = ts->line_width(text_, resolved_.font, resolved_.font_size);
+    const float line_height = resolved_.resolved_line_height();
+    const bool cut = resolved_.truncate;
+    const LayoutId id = w.layout_engine().add_measured(
+        style_,
+        [natural, line_height, cut](KnownSize known, AvailableSize avail) {
+          const std::optional<float> width = offered(known, avail);
+          return Size{cut && width ? std::min(natural, *width) : natural, line_height};
+        },
+        kUses);
+    if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
+    return id;
+  }
+  const LayoutId id = w.layout_engine().add_measured(style_, [this, ts](KnownSize known, AvailableSize avail) {
+    const std::optional<float> width = offered(known, avail);
     // Layout asks the same questions several times per frame; answer from the element.
     for (std::size_t i = 0; i < measured_count_; ++i)
       if (measured_[i].first == width) return measured_[i].second;
     Size result;
-    const bool one_line = resolved_.white_space == WhiteSpace::NoWrap || resolved_.truncate;
-    if (runs_.empty() && one_line && resolved_.line_clamp == 0 && text_.find('\n') == std::string::npos) {
-      // One line in one font: its natural width is all layout needs (cut to the space when it
-      // truncates); the shaped line is made only when painted.
-      float natural = ts->line_width(text_, resolved_.font, resolved_.font_size);
-      if (resolved_.truncate && width) natural = std::min(natural, *width);
-      result = Size{natural, resolved_.resolved_line_height()};
-    } else if (resolved_.truncate && !known.width) {
+    if (resolved_.truncate && !known.width) {
       // A truncating text can shrink to nothing; its natural width is the whole line. Given room
       // for the whole line it measures exactly what a natural-size question gets.
       auto full = ts->layout(make_request(std::nullopt));
@@ -514,7 +531,7 @@ LayoutId Text::request_layout(Window& w) {
     }
     if (measured_count_ < measured_.size()) measured_[measured_count_++] = {width, result};
     return result;
-  }, MeasureUses{.available_width = true, .available_height = false, .natural_when_room = true});
+  }, kUses);
   if (ia_ && ia_->focus) w.layout_engine().set_must_visit(id);
   return id;
 }

@@ -42,7 +42,7 @@ std::uint64_t layouts = 0;
 
 struct LayoutEngine::Item {
   LayoutId id = 0;
-  const Style* style = nullptr;
+  const NodeStyle* style = nullptr;
   Edges<float> margin;
   bool auto_main_start = false, auto_main_end = false;
   bool auto_cross_start = false, auto_cross_end = false;
@@ -60,10 +60,46 @@ struct LayoutEngine::Item {
   float violation = 0;
 };
 
-LayoutEngine::Node LayoutEngine::node_for(const Style& style) {
+LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
+  NodeStyle n;
+  n.inset = style.inset;
+  n.width = style.width;
+  n.height = style.height;
+  n.min_width = style.min_width;
+  n.min_height = style.min_height;
+  n.max_width = style.max_width;
+  n.max_height = style.max_height;
+  n.margin = style.margin;
+  n.padding = style.padding;
+  n.border_widths = style.border_widths;
+  n.gap_x = style.gap_x;
+  n.gap_y = style.gap_y;
+  n.flex_basis = style.flex_basis;
+  n.flex_grow = style.flex_grow;
+  n.flex_shrink = style.flex_shrink;
+  n.aspect_ratio = style.aspect_ratio;
+  n.display = style.display;
+  n.position = style.position;
+  n.flex_direction = style.flex_direction;
+  n.flex_wrap = style.flex_wrap;
+  n.align_items = style.align_items;
+  n.align_self = style.align_self;
+  n.align_content = style.align_content;
+  n.justify_content = style.justify_content;
+  n.overflow_x = style.overflow_x;
+  n.overflow_y = style.overflow_y;
+  return n;
+}
+
+LayoutId LayoutEngine::push_node(const Node& n, const NodeStyle& style) {
+  nodes_.push_back(n);
+  styles_.push_back(style);
+  return static_cast<LayoutId>(nodes_.size() - 1);
+}
+
+LayoutEngine::Node LayoutEngine::node_for(const NodeStyle& style) {
   auto fraction = [](const Length& l) { return l.kind == Length::Kind::Fraction; };
   Node n;
-  n.style = &style;
   // Padding on every side takes a fraction of the width.
   n.uses_base_width = fraction(style.width) || fraction(style.min_width) || fraction(style.max_width) ||
                       fraction(style.padding.top) || fraction(style.padding.right) ||
@@ -183,6 +219,7 @@ void LayoutEngine::Answers::drop_from(LayoutId count) {
 
 void LayoutEngine::clear() {
   nodes_.clear();
+  styles_.clear();
   children_.clear();
   measures_.clear();
   foreigns_.clear();
@@ -193,6 +230,7 @@ void LayoutEngine::clear() {
 void LayoutEngine::truncate(std::size_t count) {
   if (count >= nodes_.size()) return;
   nodes_.resize(count);
+  styles_.resize(count);
   std::size_t kids = 0, measures = 0, foreigns = 0;
   for (const Node& n : nodes_) {
     switch (n.kind) {
@@ -213,6 +251,7 @@ void LayoutEngine::trim() {
     if (v.capacity() > v.size() + v.size() / 4 + 16) v.shrink_to_fit();
   };
   fit(nodes_);
+  fit(styles_);
   fit(children_);
   fit(measures_);
   fit(foreigns_);
@@ -221,13 +260,14 @@ void LayoutEngine::trim() {
 }
 
 LayoutId LayoutEngine::add_foreign(LayoutEngine& engine, LayoutId root) {
-  Node n = node_for(*engine.nodes_[root].style);
+  const NodeStyle& style = engine.styles_[root];
+  Node n = node_for(style);
+  n.style = engine.nodes_[root].style;
   n.kind = NodeKind::Foreign;
   n.first_child = static_cast<std::uint32_t>(foreigns_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   foreigns_.push_back({&engine, root});
-  nodes_.push_back(n);
-  return static_cast<LayoutId>(nodes_.size() - 1);
+  return push_node(n, style);
 }
 
 Size LayoutEngine::compute_as_foreign(LayoutId root, KnownSize known, AvailableSize available,
@@ -283,7 +323,7 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
   // Children come before their parents, so one pass in id order sees every child done.
   for (LayoutId id = first; id <= last && id < nodes_.size(); ++id) {
     Node& n = nodes_[id];
-    const Style& s = *n.style;
+    const NodeStyle& s = styles_[id];
     Bounds ink{{0, 0}, n.bounds.size};
     bool visit = n.must_visit;
     if (n.kind == NodeKind::Foreign) {
@@ -300,9 +340,11 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
                                 std::max(ink.right(), b.right()), std::max(ink.bottom(), b.bottom()));
       };
       if (n.kind == NodeKind::Measured) grow(Bounds{{0, 0}, n.content});
-      for (const auto& sh : s.box_shadows) {
-        const float reach = sh.blur + std::abs(sh.spread) + std::max(std::abs(sh.offset.x), std::abs(sh.offset.y));
-        grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
+      if (n.has_shadows) {
+        for (const auto& sh : n.style->box_shadows) {
+          const float reach = sh.blur + std::abs(sh.spread) + std::max(std::abs(sh.offset.x), std::abs(sh.offset.y));
+          grow(Bounds::from_ltrb(-reach, -reach, n.bounds.size.width + reach, n.bounds.size.height + reach));
+        }
       }
       const bool clip_x = s.overflow_x != Overflow::Visible, clip_y = s.overflow_y != Overflow::Visible;
       bool ordered_x = true, ordered_y = true;
@@ -330,18 +372,23 @@ void LayoutEngine::update_ink(LayoutId first, LayoutId last) {
 }
 
 LayoutId LayoutEngine::add(const Style& style, std::span<const LayoutId> children) {
-  Node n = node_for(style);
+  const NodeStyle copy = node_style(style);
+  Node n = node_for(copy);
+  n.style = &style;
+  n.has_shadows = !style.box_shadows.empty();
   n.first_child = static_cast<std::uint32_t>(children_.size());
   n.child_count = static_cast<std::uint32_t>(children.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   for (LayoutId c : children) n.first_desc = std::min(n.first_desc, nodes_[c].first_desc);
   children_.insert(children_.end(), children.begin(), children.end());
-  nodes_.push_back(n);
-  return static_cast<LayoutId>(nodes_.size() - 1);
+  return push_node(n, copy);
 }
 
 LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, std::optional<MeasureUses> uses) {
-  Node n = node_for(style);
+  const NodeStyle copy = node_style(style);
+  Node n = node_for(copy);
+  n.style = &style;
+  n.has_shadows = !style.box_shadows.empty();
   n.unknown_uses = !uses;
   n.reads_width = uses ? uses->available_width : true;
   n.reads_height = uses ? uses->available_height : true;
@@ -350,8 +397,7 @@ LayoutId LayoutEngine::add_measured(const Style& style, MeasureFn measure, std::
   n.first_child = static_cast<std::uint32_t>(measures_.size());
   n.first_desc = static_cast<LayoutId>(nodes_.size());
   measures_.push_back(std::move(measure));
-  nodes_.push_back(n);
-  return static_cast<LayoutId>(nodes_.size() - 1);
+  return push_node(n, copy);
 }
 
 void LayoutEngine::compute(LayoutId root, Size available) {
@@ -682,7 +728,7 @@ Size LayoutEngine::compute_content(LayoutId id, KnownSize known, AvailableSize a
 
 Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize available,
                                 KnownSize parent_inner, bool perform, Uses& uses, bool content_only) {
-  const Style& s = *nodes_[id].style;
+  const NodeStyle& s = styles_[id];
   if (s.display == Display::None) return {0, 0};
   const auto pw = parent_inner.width, ph = parent_inner.height;
 
@@ -825,7 +871,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   const std::uint32_t first = self.first_child, count = self.child_count;
   for (std::uint32_t k = 0; k < count; ++k) {
     const LayoutId c = children_[first + k];
-    const Style& cs = *nodes_[c].style;
+    const NodeStyle& cs = styles_[c];
     if (cs.display == Display::None) {
       if (perform) nodes_[c].bounds = {};
       continue;
@@ -1185,7 +1231,7 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
                  KnownSize{inner_main_final >= 0 && row ? std::optional<float>(inner_main_final) : inner_known.width,
                            !row ? std::optional<float>(inner_main_final) : inner_known.height},
                  true);
-    const Style& cs = *it.style;
+    const NodeStyle& cs = *it.style;
     float x = content_x + (row ? it.main_pos : it.cross_pos);
     float y = content_y + (row ? it.cross_pos : it.main_pos);
     const std::optional<float> iw = result.width - pb_w, ih = result.height - pb_h;
@@ -1206,11 +1252,11 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
 
 void LayoutEngine::place_absolute(LayoutId parent_id, LayoutId child, Size container) {
   // Absolute children are placed against the parent's padding box.
-  const Style& ps = *nodes_[parent_id].style;
+  const NodeStyle& ps = styles_[parent_id];
   const Edges<float>& bor = ps.border_widths;
   const float pbw = std::max(0.0f, container.width - bor.left - bor.right);
   const float pbh = std::max(0.0f, container.height - bor.top - bor.bottom);
-  const Style& cs = *nodes_[child].style;
+  const NodeStyle& cs = styles_[child];
   const std::optional<float> bw = pbw, bh = pbh;
   auto l = resolve(cs.inset.left, bw), r = resolve(cs.inset.right, bw);
   auto t = resolve(cs.inset.top, bh), b = resolve(cs.inset.bottom, bh);

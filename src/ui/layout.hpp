@@ -62,9 +62,9 @@ struct MeasureUses {
 inline constexpr std::size_t kMeasureBudget = 16;
 
 // A flexbox layout engine over a tree of nodes built anew every frame (or kept with a cached
-// view's elements). Styles are borrowed: they
-// must outlive `compute`. Sizes are border-box sizes; bounds are relative to the parent's border
-// box.
+// view's elements). What layout reads of a style is copied when its node is added; the style
+// itself is borrowed for its box shadows and must outlive `compute`. Sizes are border-box sizes;
+// bounds are relative to the parent's border box.
 class LayoutEngine {
  public:
   void clear();
@@ -138,7 +138,36 @@ class LayoutEngine {
   };
   // What a node is: the meaning of `first_child` follows from it.
   enum class NodeKind : std::uint8_t { Container, Measured, Foreign };
+  // The part of a node's style that layout reads, copied into the engine when the node is added:
+  // a container's pass over its children then reads one array in order rather than elements
+  // scattered over the heap (a cache miss per child).
+  struct NodeStyle {
+    Edges<Length> inset;
+    Length width, height;
+    Length min_width, min_height;
+    Length max_width, max_height;
+    Edges<Length> margin;
+    Edges<Length> padding;
+    Edges<float> border_widths;
+    Length gap_x, gap_y;
+    Length flex_basis;
+    float flex_grow = 0;
+    float flex_shrink = 1;
+    std::optional<float> aspect_ratio;
+    Display display = Display::Flex;
+    Position position = Position::Relative;
+    FlexDirection flex_direction = FlexDirection::Row;
+    FlexWrap flex_wrap = FlexWrap::NoWrap;
+    Align align_items = Align::Stretch;
+    Align align_self = Align::Auto;
+    Align align_content = Align::Stretch;
+    Justify justify_content = Justify::Start;
+    Overflow overflow_x = Overflow::Visible, overflow_y = Overflow::Visible;
+  };
+  static NodeStyle node_style(const Style& style);
   struct Node {
+    // The node's own style, borrowed: read only for what layout does not copy (box shadows,
+    // when `has_shadows`).
     const Style* style = nullptr;
     // Container: its children are children_[first_child, first_child + child_count).
     // Measured: its measure function is measures_[first_child]. Foreign: foreigns_[first_child].
@@ -156,6 +185,7 @@ class LayoutEngine {
     bool unknown_uses : 1 = false;  // its measure function did not say what it reads
     bool must_visit : 1 = false;
     bool visit : 1 = false;          // must_visit of any node in the subtree
+    bool has_shadows : 1 = false;
     // Of a container: its children's ink lies in child order along x / y (starts and ends
     // never go back), and none of them must be visited.
     bool ordered_x : 1 = false;
@@ -207,7 +237,9 @@ class LayoutEngine {
   enum KeptAs : std::uint8_t { kForAny = 1, kForAtLeast = 2, kForThis = 4 };
 
   // Fills in a node's flags that follow from its style.
-  static Node node_for(const Style& style);
+  static Node node_for(const NodeStyle& style);
+  // Adds node `n` with its style (copied) and gives its id.
+  LayoutId push_node(const Node& n, const NodeStyle& style);
   Question question(LayoutId id, const KnownSize& known, const AvailableSize& available,
                     const KnownSize& parent_inner, bool content_only) const;
   // How an answer depends on the space on offer along one axis: not at all; only in that there
@@ -269,6 +301,7 @@ class LayoutEngine {
   }
 
   std::vector<Node> nodes_;
+  std::vector<NodeStyle> styles_;  // by node id
   std::vector<LayoutId> children_;
   std::vector<MeasureFn> measures_;
   std::vector<Foreign> foreigns_;

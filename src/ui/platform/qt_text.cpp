@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "core/text.hpp"
+#include "ui/line_width_cache.hpp"
 #include "ui/platform/fonts_data.hpp"
 #include "ui/platform/qt_text.hpp"
 #include "ui/text.hpp"
@@ -93,22 +94,6 @@ struct OffsetMap {
 };
 
 // One measured line: the key is kept whole so that a hash collision can never give a wrong width.
-struct LineWidth {
-  std::string text;
-  std::string family;
-  int weight = 400;
-  FontStyle style = FontStyle::Normal;
-  float size = 0;
-  float width = 0;
-};
-
-std::size_t line_key_hash(std::string_view text, const Font& font, float size) {
-  std::size_t h = std::hash<std::string_view>()(text);
-  h = hash_combine(h, std::hash<std::string_view>()(font.family));
-  h = hash_combine(h, static_cast<std::size_t>(font.weight.value) * 3 + static_cast<std::size_t>(font.style));
-  return hash_combine(h, std::hash<float>()(size));
-}
-
 QTextOption text_option(const std::optional<float>& wrap_width) {
   QTextOption opt;
   opt.setWrapMode(wrap_width ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
@@ -197,8 +182,7 @@ class QtCaretSource final : public CaretSource {
 }  // namespace
 
 struct TextSystem::Impl {
-  std::unordered_map<std::size_t, std::vector<LineWidth>> line_widths;
-  std::size_t line_width_count = 0;
+  LineWidthCache line_widths;
   std::mutex mutex;
   std::unordered_map<std::string, std::string> aliases;
   std::unordered_map<TextLayoutRequest, std::shared_ptr<const TextLayout>, RequestHash> current, previous;
@@ -252,7 +236,6 @@ core::Result<void> TextSystem::add_fonts(std::span<const std::span<const unsigne
   impl_->current.clear();
   impl_->previous.clear();
   impl_->line_widths.clear();
-  impl_->line_width_count = 0;
   return {};
 }
 
@@ -295,12 +278,7 @@ float TextSystem::text_width(std::string_view text, const Font& font, float size
 
 float TextSystem::line_width(std::string_view text, const Font& font, float size) {
   auto& im = *impl_;
-  const std::size_t h = line_key_hash(text, font, size);
-  auto& bucket = im.line_widths[h];
-  for (const LineWidth& e : bucket)
-    if (e.size == size && e.weight == font.weight.value && e.style == font.style && e.text == text &&
-        e.family == font.family)
-      return e.width;
+  if (const std::optional<float> known = im.line_widths.find(text, font, size)) return *known;
   // Shaped as `shape` does, but only for the width: no glyphs or carets are kept.
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QFont qf = im.qfont(font, size);
@@ -322,13 +300,7 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
     width = static_cast<float>(line.naturalTextWidth());
   }
   layout.endLayout();
-  // A bound on memory: texts come and go, and measuring again is cheap next to a frame.
-  if (im.line_width_count >= 100000) {
-    im.line_widths.clear();
-    im.line_width_count = 0;
-  }
-  im.line_widths[h].push_back({std::string(text), font.family, font.weight.value, font.style, size, width});
-  ++im.line_width_count;
+  im.line_widths.insert(text, font, size, width);
   return width;
 }
 
