@@ -738,6 +738,15 @@ void ViewElement::prepaint(Bounds bounds, Window& w) {
   w.pop_element_id();
 }
 
-void ViewElement::paint(Bounds, Window& w) { shown().paint(w); }
+void ViewElement::paint(Bounds, Window& w) {
+  if (!cache_) {
+    child_.paint(w);
+    return;
+  }
+  auto* cache = static_cast<Window::ViewCache*>(cache_);
+  const std::size_t at = w.begin_layer();
+  cache->element.paint(w);
+  w.end_layer(at, *cache);
+}
 
 }  // namespace ui

@@ -20,6 +20,7 @@ class Path {
   struct Verb {
     enum class Kind : std::uint8_t { Move, Line, Quad, Cubic, Close } kind;
     Point p[3];
+    bool operator==(const Verb&) const = default;
   };
   Path& move_to(Point p) { verbs_.push_back({Verb::Kind::Move, {p, {}, {}}}); return *this; }
   Path& line_to(Point p) { verbs_.push_back({Verb::Kind::Line, {p, {}, {}}}); return *this; }
@@ -32,6 +33,7 @@ class Path {
   const std::vector<Verb>& verbs() const { return verbs_; }
   bool empty() const { return verbs_.empty(); }
   Path translated(Point d) const;
+  bool operator==(const Path&) const = default;
 
  private:
   std::vector<Verb> verbs_;
@@ -40,6 +42,7 @@ class Path {
 struct PathStroke {
   float width = 1;
   std::vector<float> dash;  // on, off, ... in px; empty: solid
+  bool operator==(const PathStroke&) const = default;
 };
 
 // Decoded pixels shared between frames; the platform holds the actual image.
@@ -52,6 +55,9 @@ struct RenderImage {
 
 enum class ObjectFit : std::uint8_t { Fill, Contain, Cover };
 
+// The pixels of a run of draw ops, kept by the platform's painter between frames.
+struct PlatformLayer;
+
 namespace draw {
 struct Quad {
   Bounds bounds;
@@ -60,24 +66,29 @@ struct Quad {
   Edges<float> border_widths;
   Hsla border_color;
   BorderStyle border_style = BorderStyle::Solid;
+  bool operator==(const Quad&) const = default;
 };
 struct Shadow {
   Bounds bounds;
   Corners<float> radii;
   BoxShadow shadow;
+  bool operator==(const Shadow&) const = default;
 };
 struct Text {
   Point origin;  // top-left of the first line box
   std::shared_ptr<const TextLayout> layout;
+  bool operator==(const Text&) const = default;
 };
 struct PathFill {
   Path path;
   Fill fill;
+  bool operator==(const PathFill&) const = default;
 };
 struct PathLine {
   Path path;
   PathStroke stroke;
   Hsla color;
+  bool operator==(const PathLine&) const = default;
 };
 struct Image {
   Bounds bounds;
@@ -85,6 +96,7 @@ struct Image {
   ObjectFit fit = ObjectFit::Fill;
   Corners<float> radii;
   bool grayscale = false;
+  bool operator==(const Image&) const = default;
 };
 struct Svg {
   Bounds bounds;
@@ -92,21 +104,38 @@ struct Svg {
   std::uint64_t data_id = 0;                // stable identity for raster caching
   std::optional<Hsla> tint;                 // fill every painted pixel with this colour
   float rotation = 0;                       // radians, about the centre
+  bool operator==(const Svg&) const = default;
 };
 struct PushClip {
   Bounds bounds;
   Corners<float> radii;
+  bool operator==(const PushClip&) const = default;
 };
-struct PopClip {};
+struct PopClip {
+  bool operator==(const PopClip&) const = default;
+};
 struct PushOpacity {
   float opacity = 1;
+  bool operator==(const PushOpacity&) const = default;
 };
-struct PopOpacity {};
+struct PopOpacity {
+  bool operator==(const PopOpacity&) const = default;
+};
+// The `count` ops that follow, as one picture: a view that drew the same ops as in the frame
+// before keeps them rasterised, and the painter draws that raster instead of the ops while they
+// stay the same. Without a raster the painter paints the ops as usual; either way they stay in
+// the scene, for anything that reads it. `area` bounds what can be seen of them.
+struct Layer {
+  Bounds area;
+  std::uint32_t count = 0;
+  std::shared_ptr<PlatformLayer> raster;
+  bool operator==(const Layer&) const = default;
+};
 }  // namespace draw
 
 using DrawOp = std::variant<draw::Quad, draw::Shadow, draw::Text, draw::PathFill, draw::PathLine,
                             draw::Image, draw::Svg, draw::PushClip, draw::PopClip,
-                            draw::PushOpacity, draw::PopOpacity>;
+                            draw::PushOpacity, draw::PopOpacity, draw::Layer>;
 
 // The display list of one frame, in paint order.
 class Scene {
@@ -114,6 +143,7 @@ class Scene {
   void clear() { ops_.clear(); }
   void push(DrawOp op) { ops_.push_back(std::move(op)); }
   const std::vector<DrawOp>& ops() const { return ops_; }
+  std::vector<DrawOp>& ops() { return ops_; }
   std::size_t size() const { return ops_.size(); }
 
  private:

@@ -8,6 +8,7 @@
 #include "core/clock.hpp"
 #include "ui/app.hpp"
 #include "ui/input_handler.hpp"
+#include "ui/platform/qt_paint.hpp"
 
 namespace ui {
 
@@ -284,7 +285,10 @@ void Window::draw() {
   render_stack_.clear();
   layout_.clear();
   layout_.set_rem_size(rem_size_);
+  // The frame before stays for layers to compare with; its storage is reused for this one.
+  std::swap(scene_, last_scene_);
   scene_.clear();
+  layer_depth_ = 0;
   hitboxes_.clear();
   rounded_clips_.clear();
   mouse_listeners_.clear();
@@ -417,6 +421,37 @@ void Window::push_opacity(float o) {
 void Window::pop_opacity() {
   if (opacities_.size() > 1) opacities_.pop_back();
   scene_.push(draw::PopOpacity{});
+}
+
+std::size_t Window::begin_layer() {
+  if (layer_depth_++ > 0) return SIZE_MAX;
+  const std::size_t at = scene_.size();
+  scene_.push(draw::Layer{masks_.back().intersect(Bounds{{0, 0}, viewport_size()}), 0, nullptr});
+  return at;
+}
+
+void Window::end_layer(std::size_t at, ViewCache& cache) {
+  --layer_depth_;
+  if (at == SIZE_MAX) return;
+  auto& ops = scene_.ops();
+  auto& layer = std::get<draw::Layer>(ops[at]);
+  const std::size_t begin = at + 1, count = ops.size() - begin;
+  layer.count = static_cast<std::uint32_t>(count);
+  // The same ops as in the frame just before (a view that did not change, painted where it was):
+  // the raster of the last frame still shows them, or is made now and kept while they stay so.
+  // Any change drops it; a view that changes every frame is painted op by op, as without layers.
+  const auto& last = last_scene_.ops();
+  const bool same = count > 0 && cache.layer_frame + 1 == frame_count_ && cache.layer_count == count &&
+                    cache.layer_area == layer.area && cache.layer_begin + count <= last.size() &&
+                    std::equal(ops.begin() + static_cast<std::ptrdiff_t>(begin), ops.end(),
+                               last.begin() + static_cast<std::ptrdiff_t>(cache.layer_begin));
+  if (!same) cache.layer.reset();
+  else if (!cache.layer) cache.layer = platform::new_layer();
+  layer.raster = cache.layer;
+  cache.layer_frame = frame_count_;
+  cache.layer_begin = begin;
+  cache.layer_count = count;
+  cache.layer_area = layer.area;
 }
 
 HitboxId Window::insert_hitbox(Bounds b, bool occlude) {

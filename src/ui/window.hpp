@@ -274,6 +274,10 @@ class Window {
   void scene_pop_clip() { scene_.push(draw::PopClip{}); }
   void push_opacity(float o);
   void pop_opacity();
+  // Around the paint of a cached view: the ops it paints become one layer, which the painter
+  // keeps rasterised while they stay the same from one frame to the next. Layers do not nest.
+  std::size_t begin_layer();
+  void end_layer(std::size_t at, ViewCache& cache);
 
   HitboxId insert_hitbox(Bounds b, bool occlude);
   bool is_hovered(HitboxId id) const;
@@ -378,6 +382,8 @@ class Window {
   bool invalidate_caches_ = false;       // at the start of the next frame
   std::uint64_t change_epoch_ = 0;       // counts notifies and refreshes, for kept elements
   Scene scene_;
+  Scene last_scene_;        // the frame before, which layers compare their ops with
+  int layer_depth_ = 0;
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;
   // Rounded masks of this frame, and per entry of masks_ the innermost rounded one (-1: none), so
@@ -447,6 +453,11 @@ struct Window::ViewCache {
   std::vector<EntityId> nested;          // cached views inside it, kept while it is reused
   std::vector<StateEntry*> states;       // element state its render used
   std::uint64_t epoch = 0;               // kept elements: the change epoch they were built in
+  // Its ops in the last frame it was painted in, and their raster while they stay the same.
+  std::uint64_t layer_frame = UINT64_MAX;
+  std::size_t layer_begin = 0, layer_count = 0;
+  Bounds layer_area;
+  std::shared_ptr<PlatformLayer> layer;
 };
 
 template <typename S>

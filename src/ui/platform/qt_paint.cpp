@@ -422,13 +422,106 @@ void paint_text(QPainter& p, const draw::Text& t) {
   for (const auto& dec : d.decorations) p.fillRect(dec.rect.translated(o), dec.color);
 }
 
-}  // namespace
+// Where the op can leave ink, in logical px; none for the ops that only set state.
+std::optional<QRectF> ink_of(const DrawOp& op) {
+  return std::visit(
+      [](const auto& o) -> std::optional<QRectF> {
+        using T = std::decay_t<decltype(o)>;
+        if constexpr (std::is_same_v<T, draw::Quad> || std::is_same_v<T, draw::Image>) {
+          return qrect(o.bounds);
+        } else if constexpr (std::is_same_v<T, draw::Svg>) {
+          // Turned about its centre, an icon stays within the circle through its corners.
+          const QRectF r = qrect(o.bounds);
+          if (o.rotation == 0) return r;
+          const qreal half = std::hypot(r.width(), r.height()) / 2;
+          return QRectF(r.center().x() - half, r.center().y() - half, 2 * half, 2 * half);
+        } else if constexpr (std::is_same_v<T, draw::Shadow>) {
+          const BoxShadow& sh = o.shadow;
+          const qreal reach = sh.spread + sh.blur * 1.5 + 1;
+          return qrect(o.bounds).adjusted(-reach, -reach, reach, reach).translated(sh.offset.x, sh.offset.y);
+        } else if constexpr (std::is_same_v<T, draw::Text>) {
+          if (!o.layout) return std::nullopt;
+          // Glyphs may reach a little past the line boxes (accents, italics, tight lines).
+          const Size size = o.layout->size();
+          const qreal m = std::ceil(o.layout->font_size * 0.25f) + 1;
+          return QRectF(o.origin.x - m, o.origin.y - m, size.width + 2 * m, size.height + 2 * m);
+        } else if constexpr (std::is_same_v<T, draw::PathFill> || std::is_same_v<T, draw::PathLine>) {
+          if (o.path.empty()) return std::nullopt;
+          float l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+          for (const auto& v : o.path.verbs())
+            for (const Point& pt : v.p) {
+              l = std::min(l, pt.x), t = std::min(t, pt.y), r = std::max(r, pt.x), b = std::max(b, pt.y);
+            }
+          qreal m = 1;
+          if constexpr (std::is_same_v<T, draw::PathLine>) m += o.stroke.width;
+          return QRectF(l - m, t - m, r - l + 2 * m, b - t + 2 * m);
+        } else {
+          return std::nullopt;
+        }
+      },
+      op);
+}
 
-void paint_scene(QPainter& p, const Scene& scene, float scale) {
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  p.setPen(Qt::NoPen);
-  for (const DrawOp& op : scene.ops()) {
+void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale);
+
+// Paints the layer's ops into its raster when they begin with an opaque box that holds the ink
+// of all the others: the raster covers the box, aligned to the device's pixels, so that every op
+// lands on the pixels it would cover when painted straight, over the same colours.
+void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<DrawOp>& ops, std::size_t begin,
+               std::size_t end, float scale) {
+  layer.scale = scale;
+  layer.kept = false;
+  layer.image = QImage();
+  // Clips may come before the box, and cut it to a smaller box; anything else makes it no box.
+  QRectF area = qrect(l.area);
+  std::size_t first = begin;
+  for (; first < end; ++first) {
+    const auto* clip = std::get_if<draw::PushClip>(&ops[first]);
+    if (!clip) break;
+    if (has_radii(clip->radii)) return;
+    area = area.intersected(qrect(clip->bounds));
+  }
+  const auto* backdrop = first < end ? std::get_if<draw::Quad>(&ops[first]) : nullptr;
+  if (!backdrop || backdrop->background.gradient || backdrop->background.color.a < 1 || has_radii(backdrop->radii))
+    return;
+  const QRectF box = qrect(backdrop->bounds).intersected(area);
+  if (box.isEmpty()) return;
+  for (std::size_t i = first + 1; i < end; ++i) {
+    const auto ink = ink_of(ops[i]);
+    if (ink && !box.contains(ink->intersected(area)) && !ink->intersected(area).isEmpty()) return;
+  }
+  const int x0 = static_cast<int>(std::floor(box.left() * scale)), y0 = static_cast<int>(std::floor(box.top() * scale));
+  const int x1 = static_cast<int>(std::ceil(box.right() * scale)), y1 = static_cast<int>(std::ceil(box.bottom() * scale));
+  if (x1 <= x0 || y1 <= y0) return;
+  QImage image(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  image.setDevicePixelRatio(scale);
+  layer.origin = QPointF(x0 / static_cast<qreal>(scale), y0 / static_cast<qreal>(scale));
+  {
+    QPainter lp(&image);
+    lp.setRenderHint(QPainter::Antialiasing);
+    lp.setRenderHint(QPainter::TextAntialiasing);
+    lp.setPen(Qt::NoPen);
+    lp.translate(-layer.origin);
+    paint_ops(lp, ops, begin, end, scale);
+  }
+  layer.image = std::move(image);
+  layer.kept = true;
+}
+
+void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale) {
+  for (std::size_t i = begin; i < end; ++i) {
+    const DrawOp& op = ops[i];
+    if (const auto* l = std::get_if<draw::Layer>(&op)) {
+      // A raster drawn at part opacity would blend its ops as one picture, not one by one.
+      if (!l->raster || l->count == 0 || p.opacity() < 1) continue;
+      const std::size_t first = i + 1, last = std::min(end, first + l->count);
+      if (l->raster->scale != scale) rasterize(*l->raster, *l, ops, first, last, scale);
+      if (!l->raster->kept) continue;
+      p.drawImage(l->raster->origin, l->raster->image);
+      i = last - 1;
+      continue;
+    }
     std::visit(
         [&](const auto& o) {
           using T = std::decay_t<decltype(o)>;
@@ -474,6 +567,17 @@ void paint_scene(QPainter& p, const Scene& scene, float scale) {
         },
         op);
   }
+}
+
+}  // namespace
+
+std::shared_ptr<PlatformLayer> new_layer() { return std::make_shared<PlatformLayer>(); }
+
+void paint_scene(QPainter& p, const Scene& scene, float scale) {
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  p.setPen(Qt::NoPen);
+  paint_ops(p, scene.ops(), 0, scene.ops().size(), scale);
 }
 
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {

@@ -430,12 +430,15 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                   .child(studio ? std::move(studio->nav) : SidebarRender::tab_bar(*this, cx))
                   .child(std::move(scroll));
 
+  // Its own copy of the window's background: an opaque box under the rows lets the window keep
+  // the unchanged sidebar as one picture instead of painting every row each frame.
   auto root = ui::div()
                   .id("sidebar")
                   .relative()
                   .size_full()
                   .flex_col()
                   .flex_none()
+                  .bg(hsla(look.c().app()).alpha(1))
                   .pt(ui::rems(0.75f))
                   .text_size(look.px(13))
                   .text_color(hsla(look.c().fg()))
