@@ -26,16 +26,6 @@ namespace {
 
 constexpr std::string_view kNoDocuments = "No documents yet.";
 
-ui::AnyElement empty_row(const Look& look) {
-  return ui::div()
-      .id("documents-empty")
-      .px(ui::rems(0.5f))
-      .py(ui::rems(0.25f))
-      .text_size(look.px(12))
-      .text_color(hsla(look.c().fg_faint()))
-      .child(ui::text(std::string(kNoDocuments)));
-}
-
 bool is_selected_document(const std::optional<PageLocation>& shown, std::string_view id) {
   if (!shown) return false;
   const auto* doc = std::get_if<page_location::Document>(&*shown);
@@ -102,7 +92,7 @@ std::vector<ui::AnyElement> DocumentsRender::documents_section(Sidebar& s, ui::C
     if (!rows.empty()) group = std::move(group).child(blocks::wrap_children(cx.app(), std::move(rows)));
     out.push_back(ui::AnyElement(std::move(group)));
   }
-  if (out.empty()) out.push_back(empty_row(look));
+  if (out.empty()) out.push_back(sidebar::render_faint_row(look, std::string(kNoDocuments), "documents-empty"));
   return out;
 }
 
@@ -111,7 +101,7 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
   const auto* list = docs::find_workspace_documents(s.lists_.document_groups, workspace_id);
   if (!list || list->empty()) {
     std::vector<ui::AnyElement> out;
-    out.push_back(empty_row(Look(cx.app())));
+    out.push_back(sidebar::render_faint_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));
     return out;
   }
   const auto rows = tree::order_as_tree(*list);

@@ -43,16 +43,6 @@ ui::Div nav_row_base(const Look& look, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
 }
 
-ui::AnyElement empty_row(const Look& look, std::string id, std::string_view text) {
-  return ui::div()
-      .id(std::move(id))
-      .px(ui::rems(0.5f))
-      .py(ui::rems(0.25f))
-      .text_size(look.px(12))
-      .text_color(hsla(look.c().fg_faint()))
-      .child(ui::text(std::string(text)));
-}
-
 }  // namespace
 
 std::vector<menu::MenuEntry> DocumentsRender::create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
@@ -157,7 +147,8 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
     conversations.push_back(ui::AnyElement(SidebarRender::conversation_row(
         s, *conv, ui::AnyElement(blocks::render_truncated_text(label)), entry.workspace_name, cx)));
   }
-  if (conversations.empty()) conversations.push_back(empty_row(look, "conversations-empty", "No conversations yet."));
+  if (conversations.empty())
+    conversations.push_back(sidebar::render_faint_row(look, "No conversations yet.", "conversations-empty"));
   out.push_back(SidebarRender::section(s, "conversations", "Conversations", std::move(conversations), {}, cx));
   out.push_back(SidebarRender::section(s, "documents", "Documents", documents_section(s, cx), {}, cx));
   return out;

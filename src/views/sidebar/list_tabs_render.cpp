@@ -12,6 +12,7 @@
 #include "views/sidebar/list_tabs.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/section_header.hpp"
 #include "views/sidebar/row_lists.hpp"
 #include "views/sidebar/row_wrapper.hpp"
 
@@ -23,16 +24,6 @@ using blocks::Look;
 namespace {
 
 constexpr std::string_view kNoAgents = "No agents running. Open a conversation to start one.";
-
-ui::AnyElement faint_row(const Look& look, std::string id, std::string_view text) {
-  return ui::div()
-      .id(std::move(id))
-      .px(ui::rems(0.5f))
-      .py(ui::rems(0.25f))
-      .text_size(look.px(12))
-      .text_color(hsla(look.c().fg_faint()))
-      .child(ui::text(std::string(text)));
-}
 
 // The agents of the spaces the sidebar lists: what its agents tab shows and counts.
 std::vector<sidebar::AgentRef> collect_listed_agents(const Sidebar& s) {
@@ -153,7 +144,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
           .child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
               ui::text(std::to_string(agents.size()))))));
   if (agents.empty()) {
-    out.push_back(faint_row(look, "agents-empty", kNoAgents));
+    out.push_back(sidebar::render_faint_row(look, std::string(kNoAgents), "agents-empty"));
     return out;
   }
 

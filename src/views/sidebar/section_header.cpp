@@ -16,6 +16,17 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
+ui::AnyElement render_faint_row(const Look& look, std::string text, std::optional<std::string> id) {
+  auto row = ui::div()
+                 .px(ui::rems(0.5f))
+                 .py(ui::rems(0.25f))
+                 .text_size(look.px(12))
+                 .text_color(hsla(look.c().fg_faint()))
+                 .child(ui::text(std::move(text)));
+  if (id) row = std::move(row).id(std::move(*id));
+  return row;
+}
+
 ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();

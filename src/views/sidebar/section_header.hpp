@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
 #include "views/menu/entries.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -39,6 +40,10 @@ struct SectionHeader {
 ui::Div render_workspace_row(const std::string& key, const std::string& name, bool open,
                              std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
                              ui::Context<Sidebar>& cx);
+
+// The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
+// with the id a test or the driver looks for when given.
+ui::AnyElement render_faint_row(const blocks::Look& look, std::string text, std::optional<std::string> id = std::nullopt);
 
 // The section: its header row, then `rows` (when given) in a column one pixel apart.
 ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx);

@@ -26,15 +26,6 @@ namespace {
 
 constexpr std::string_view kNoSpaces = "No spaces yet. A space is a folder where agents and terminals work.";
 
-ui::AnyElement empty_row(const Look& look, std::string_view text) {
-  return ui::div()
-      .px(ui::rems(0.5f))
-      .py(ui::rems(0.25f))
-      .text_size(look.px(12))
-      .text_color(hsla(look.c().fg_faint()))
-      .child(ui::text(std::string(text)));
-}
-
 // The accent bar above or below a row a dragged row would land before or after, or the row tinted
 // when it would take the dragged one in.
 ui::Div with_drop_indicator(const Look& look, ui::Div row, const std::optional<DropHover>& hover, const std::string& key) {
@@ -117,7 +108,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     if (!section_open) {
       // Nothing: a folded all-workspaces list keeps no rows.
     } else if (s.workspace_listings_.empty()) {
-      if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
+      if (s.error_) rows.push_back(sidebar::render_faint_row(look, "Server unreachable."));
     } else {
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
@@ -125,7 +116,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
         always("workspace-block:" + id, s.render_workspace_header(id, key, cx));
         if (!open) continue;
         if (sidebar::listing_is_empty(listing)) {
-          always("workspace-empty:" + id, empty_row(look, kNoSpaces));
+          always("workspace-empty:" + id, sidebar::render_faint_row(look, std::string(kNoSpaces)));
           continue;
         }
         for (auto& r : group_blocks(s, listing, cx, &lazy)) rows.push_back(std::move(r));
@@ -136,9 +127,9 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.listing_) {
-      if (s.error_) rows.push_back(empty_row(look, "Server unreachable."));
+      if (s.error_) rows.push_back(sidebar::render_faint_row(look, "Server unreachable."));
     } else if (sidebar::listing_is_empty(*s.listing_)) {
-      if (discovered.empty()) rows.push_back(empty_row(look, kNoSpaces));
+      if (discovered.empty()) rows.push_back(sidebar::render_faint_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {
       if (section_open) rows = group_blocks(s, *s.listing_, cx, &lazy);
       else kept_tree(*s.listing_, pinned);

@@ -29,16 +29,6 @@ namespace {
 
 constexpr std::string_view kEmptyDashboardsKey = "section.studio-dashboards.empty";
 
-ui::AnyElement empty_row(const Look& look, std::string id, std::string text) {
-  return ui::AnyElement(ui::div()
-                            .id(std::move(id))
-                            .px(ui::rems(0.5f))
-                            .py(ui::rems(0.25f))
-                            .text_size(look.px(12))
-                            .text_color(hsla(look.c().fg_faint()))
-                            .child(ui::text(std::move(text))));
-}
-
 // Every space the sidebar lists: the current workspace's, or every workspace's in the
 // all-workspaces view.
 std::vector<std::string> listed_space_ids(const Sidebar& s) {
@@ -316,7 +306,8 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
     for (const auto& d : boards.shown) rows.push_back(render_studio_dashboard_row(d, cx));
     std::optional<std::string> open_key;
     if (boards.shown.empty()) {
-      rows.push_back(empty_row(look, "studio-dashboards-empty", "Ask in a conversation for a dashboard and save it here"));
+      rows.push_back(sidebar::render_faint_row(look, "Ask in a conversation for a dashboard and save it here",
+                                               "studio-dashboards-empty"));
       open_key = std::string(kEmptyDashboardsKey);
     }
     out.items.push_back(studio_section(*this, "studio-dashboards", "Dashboards", std::move(rows), open_key, cx));
@@ -334,7 +325,8 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                                        std::move(rows), std::nullopt, cx));
   }
   if (history.pinned.empty() && history.groups.empty() && boards.shown.empty())
-    out.items.push_back(empty_row(look, "studio-empty", query.empty() ? "No conversations yet." : "No conversation matches."));
+    out.items.push_back(sidebar::render_faint_row(
+        look, query.empty() ? "No conversations yet." : "No conversation matches.", "studio-empty"));
   return out;
 }
 
