@@ -8,6 +8,7 @@
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/order/document_tree.hpp"
+#include "views/sidebar/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {
@@ -19,13 +20,6 @@ using Weak = ui::WeakView<Sidebar>;
 namespace {
 
 constexpr std::string_view kChangeNotSaved = "Document change not saved";
-
-template <typename F>
-auto on_sidebar(Weak weak, F f) {
-  return [weak = std::move(weak), f = std::move(f)](ui::Window& w, ui::App& app) {
-    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, w, cx); });
-  };
-}
 
 // Sends the change (none for a plain reload), keeps only its error, then reads the workspace's
 // documents whatever happened.

@@ -8,6 +8,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/documents_render.hpp"
+#include "views/sidebar/menu_actions.hpp"
 #include "views/sidebar/render_parts.hpp"
 #include "views/sidebar/row_wrapper.hpp"
 #include "views/sidebar/section_header.hpp"
@@ -18,13 +19,6 @@ using blocks::hsla;
 using blocks::Look;
 
 namespace {
-
-template <typename F>
-auto on_sidebar(ui::WeakView<Sidebar> weak, F f) {
-  return [weak = std::move(weak), f = std::move(f)](ui::Window& w, ui::App& app) {
-    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, w, cx); });
-  };
-}
 
 // The navigation row's base: 28 high, rounded, weight 500 in fg-subtle, the hover background.
 ui::Div nav_row_base(const Look& look, std::string id) {

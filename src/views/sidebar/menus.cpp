@@ -4,6 +4,7 @@
 #include "remote/connection.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
+#include "views/sidebar/menu_actions.hpp"
 #include "views/sidebar/render_parts.hpp"
 
 namespace views {
@@ -12,14 +13,6 @@ namespace {
 
 using api::client::Client;
 using Weak = ui::WeakView<Sidebar>;
-
-// Runs `f` on the sidebar when it is still there.
-template <typename F>
-auto on_sidebar(Weak weak, F f) {
-  return [weak = std::move(weak), f = std::move(f)](ui::Window& w, ui::App& app) {
-    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { f(s, w, cx); });
-  };
-}
 
 // "Choose folder…" and "New group…", for the workspace given (none: the current one).
 void add_folder_and_group_entries(std::vector<menu::MenuEntry>& m, const Weak& weak,
