@@ -20,23 +20,6 @@ using blocks::Look;
 
 namespace {
 
-// The navigation row's base: 28 high, rounded, weight 500 in fg-subtle, the hover background.
-ui::Div nav_row_base(const Look& look, std::string id) {
-  return ui::div()
-      .id(std::move(id))
-      .relative()
-      .flex_row()
-      .items_center()
-      .gap(ui::rems(0.5f))
-      .h(look.px(28))
-      .rounded(look.px(6))
-      .px(ui::rems(0.5f))
-      .font_weight(500)
-      .text_color(hsla(look.c().fg_subtle()))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
-}
-
 }  // namespace
 
 std::vector<menu::MenuEntry> DocumentsRender::create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak) {
@@ -78,7 +61,7 @@ std::vector<menu::MenuEntry> DocumentsRender::section_create_entries(Sidebar& s,
 ui::AnyElement DocumentsRender::nav_row(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto brain = s.collect_brain_agents();
-  auto row = nav_row_base(look, "brain-view")
+  auto row = sidebar::nav_row_base(look, "brain-view")
                  .child(blocks::make_icon("brain", look.zoomed(14), hsla(look.c().fg_subtle())))
                  .child(ui::div().flex_1().child(ui::text("Documents")));
   if (auto marker = blocks::render_agent_marker(cx.app(), {brain.working, brain.idle, brain.blocked, brain.done}))
@@ -99,7 +82,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
       "brain-create", "brain-back",
       [](Sidebar& sb, ui::Context<Sidebar>& scx) { return create_entries(sb, scx.weak_view()); }, cx);
   auto create = blocks::with_text_tooltip(std::move(create_box), "brain-create", "Create in Documents");
-  auto back = nav_row_base(look, "brain-back")
+  auto back = sidebar::nav_row_base(look, "brain-back")
                   .group("brain-back")
                   .pr(ui::rems(0.25f))
                   .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
@@ -119,7 +102,7 @@ std::vector<ui::AnyElement> DocumentsRender::view(Sidebar& s, ui::Context<Sideba
 
   const PageLocation graph_page = page_location::Graph{};
   const bool graph_selected = s.shown_ == graph_page;
-  auto graph = nav_row_base(look, "graph")
+  auto graph = sidebar::nav_row_base(look, "graph")
                    .child(blocks::make_icon("graph", look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text("Graph")))
                    .on_click(cx.listener([graph_page](Sidebar& sb, const ui::ClickEvent&, ui::Window&,

@@ -5,6 +5,7 @@
 #include "views/host_session.hpp"
 #include "views/sidebar/list_tabs.hpp"
 #include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/section_header.hpp"
 #include "state/alert_prefs.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/icons.hpp"
@@ -268,18 +269,8 @@ ui::AnyElement SidebarRender::nav_list(Sidebar& s, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto nav_row = [&](std::string id, std::string_view icon, std::string label, bool selected, PageLocation location) {
-    auto row = ui::div()
-                   .id(id)
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::rems(0.5f))
-                   .h(look.px(28))
-                   .rounded(look.px(6))
-                   .px(ui::rems(0.5f))
-                   .font_weight(500)
+    auto row = sidebar::nav_row_base(look, id)
                    .text_color(hsla(selected ? c.fg() : c.fg_subtle()))
-                   .cursor_pointer()
-                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
                    .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(label))))
                    .on_click(cx.listener([location](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {

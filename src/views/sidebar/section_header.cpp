@@ -16,6 +16,22 @@ namespace views::sidebar {
 using blocks::hsla;
 using blocks::Look;
 
+ui::Div nav_row_base(const Look& look, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .h(look.px(28))
+      .rounded(look.px(6))
+      .px(ui::rems(0.5f))
+      .font_weight(500)
+      .text_color(hsla(look.c().fg_subtle()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+}
+
 ui::AnyElement render_faint_row(const Look& look, std::string text, std::optional<std::string> id) {
   auto row = ui::div()
                  .px(ui::rems(0.5f))

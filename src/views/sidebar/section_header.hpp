@@ -10,11 +10,11 @@
 #include "views/menu/entries.hpp"
 #include "views/sidebar/sidebar.hpp"
 
-// The titled sections of the sidebar (the spaces list, the studio's conversation groups) share one
-// header row: the title with its fold caret, and a plus button that shows while the pointer is on
-// the row and opens the section's create menu.
+// The rows the sidebar's lists share: a titled section's header (the spaces list, the studio's
+// conversation groups: the title with its fold caret, and a plus button that shows while the
+// pointer is on the row and opens the section's create menu), a workspace's header in the lists
+// of every workspace, the navigation rows, and the row of an empty list.
 namespace views::sidebar {
-
 
 using CreateEntries = std::function<std::vector<menu::MenuEntry>(Sidebar&, ui::Context<Sidebar>&)>;
 
@@ -40,6 +40,10 @@ struct SectionHeader {
 ui::Div render_workspace_row(const std::string& key, const std::string& name, bool open,
                              std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
                              ui::Context<Sidebar>& cx);
+
+// A navigation row of the sidebar's top list ("Home", "Issues", "Documents", "Graph"): 28 high,
+// rounded, weight 500 in fg-subtle, the hover background; the caller adds its icon and label.
+ui::Div nav_row_base(const blocks::Look& look, std::string id);
 
 // The quiet one-line row a list shows in place of rows it does not have ("No documents yet."),
 // with the id a test or the driver looks for when given.
