@@ -40,24 +40,27 @@ std::uint64_t layouts = 0;
 
 }  // namespace
 
+// One in-flow child of the container being laid out. Made for every child of every container
+// each time it is laid out: the members without an initial value are set before they are read
+// (filling a list's thousands of items with zeros first is measurable).
 struct LayoutEngine::Item {
-  LayoutId id = 0;
-  const NodeStyle* style = nullptr;
+  LayoutId id;
+  const NodeStyle* style;
   Edges<float> margin;
-  bool auto_main_start = false, auto_main_end = false;
-  bool auto_cross_start = false, auto_cross_end = false;
-  float margin_main = 0, margin_cross = 0;
-  float pb_main = 0, pb_cross = 0;
+  bool auto_main_start, auto_main_end;
+  bool auto_cross_start, auto_cross_end;
+  float margin_main, margin_cross;
+  float pb_main, pb_cross;
   std::optional<float> min_main, max_main, min_cross, max_cross;
   std::optional<float> cross_style;
-  bool min_main_auto = false;
+  bool min_main_auto;
   bool content_basis = false;
   std::optional<float> auto_min;
-  float base = 0, hyp = 0, target = 0, cross = 0;
-  float main_pos = 0, cross_pos = 0;
-  Align align = Align::Stretch;
-  bool frozen = false;
-  float violation = 0;
+  float base, hyp, target, cross;
+  float main_pos, cross_pos;
+  Align align;
+  bool frozen;
+  float violation;
 };
 
 LayoutEngine::NodeStyle LayoutEngine::node_style(const Style& style) {
@@ -869,8 +872,23 @@ Size LayoutEngine::compute_flex(LayoutId id, KnownSize known, AvailableSize avai
   } depth_guard{++depth};
   items.reserve(self.child_count);
   const std::uint32_t first = self.first_child, count = self.child_count;
+  // The next child is read right after this one is laid out, and a long list's children lie apart
+  // in the arrays, each further on than the cache reads ahead: ask for its node and style early,
+  // and for its whole subtree when that is small (a row's few boxes lie just before it).
+  auto read_ahead = [this](LayoutId child) {
+    auto fetch = [](const void* from, const void* to) {
+      for (auto* b = static_cast<const char*>(from); b < static_cast<const char*>(to); b += 64) __builtin_prefetch(b);
+    };
+    const LayoutId from = nodes_[child].first_desc;
+    const LayoutId start = child - from < 8 ? from : child;
+    fetch(&styles_[start], &styles_[child] + 1);
+    fetch(&nodes_[start], &nodes_[child] + 1);
+  };
   for (std::uint32_t k = 0; k < count; ++k) {
     const LayoutId c = children_[first + k];
+    // The node of the child after next, whose subtree is asked for on the next round.
+    if (k + 2 < count) __builtin_prefetch(&nodes_[children_[first + k + 2]]);
+    if (k + 1 < count) read_ahead(children_[first + k + 1]);
     const NodeStyle& cs = styles_[c];
     if (cs.display == Display::None) {
       if (perform) nodes_[c].bounds = {};
