@@ -276,8 +276,14 @@ LayoutId Div::request_layout(Window& w) {
   if (text) w.push_text_style(*style_.text);
   auto& scratch = id_scratch();
   const std::size_t base = scratch.size();
-  for (auto& c : children_) {
-    const LayoutId id = c.request_layout(w);
+  for (std::size_t i = 0; i < children_.size(); ++i) {
+    // A long list's rows were made one by one all over the heap: ask for the next row's element
+    // while this one is laid out.
+    if (i + 1 < children_.size()) {
+      const char* next = reinterpret_cast<const char*>(children_[i + 1].get());
+      for (int line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
+    }
+    const LayoutId id = children_[i].request_layout(w);
     scratch.push_back(id);
   }
   layout_id_ = w.layout_engine().add(
