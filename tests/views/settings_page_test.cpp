@@ -84,16 +84,8 @@ class SettingsPageTest : public ::testing::Test {
   }
   const std::vector<SettingsPageEvent>& events() { return listener.read(h.app()).events; }
   void save(const std::string& name) {
-    for (bool dark : {true, false}) {
-      theme::ThemeSetting s;
-      s.mode.kind = dark ? records::ThemeMode::Kind::Dark : records::ThemeMode::Kind::Light;
-      theme::install_setting(h.app(), s, false);
-      draw();
-      (void)w().save_png(std::string(VASDEL_BINARY_DIR) + "/views-workspace-settings-" + name + (dark ? "-dark" : "-light") + ".png");
-    }
-    theme::ThemeSetting back;
-    back.mode.kind = records::ThemeMode::Kind::Dark;
-    theme::install_setting(h.app(), back, false);
+    draw();
+    h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-workspace-settings-" + name);
   }
 
   views_test::ViewHarness h;

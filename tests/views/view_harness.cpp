@@ -2,6 +2,7 @@
 
 #include "core/clock.hpp"
 #include "remote/connection.hpp"
+#include "theme/theme.hpp"
 #include "views/blocks/assets.hpp"
 
 namespace views_test {
@@ -25,6 +26,21 @@ std::size_t ViewHarness::requests_to(std::string_view prefix) const {
   std::size_t n = 0;
   for (const auto& r : host.requests()) n += r.starts_with(prefix) ? 1 : 0;
   return n;
+}
+
+void ViewHarness::save_both_themes(ui::harness::TestWindow& window, const std::string& stem) {
+  auto show = [&](records::ThemeMode::Kind kind) {
+    theme::ThemeSetting setting;
+    setting.mode.kind = kind;
+    theme::install_setting(app(), setting, kind == records::ThemeMode::Kind::Dark);
+    window.window().refresh();
+    window.draw();
+  };
+  window.draw();
+  (void)window.save_png(stem + "-dark.png");
+  show(records::ThemeMode::Kind::Light);
+  (void)window.save_png(stem + "-light.png");
+  show(records::ThemeMode::Kind::Dark);
 }
 
 }  // namespace views_test

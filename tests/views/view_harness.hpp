@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "support/fake_host.hpp"
@@ -34,6 +35,9 @@ class ViewHarness {
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
   // How many requests the host received whose "METHOD target" starts with `prefix`.
   std::size_t requests_to(std::string_view prefix) const;
+  // Draws the window and saves it as `stem` + "-dark.png" and, in the light theme,
+  // `stem` + "-light.png"; the dark theme is back afterwards.
+  void save_both_themes(ui::harness::TestWindow& window, const std::string& stem);
 };
 
 }  // namespace views_test

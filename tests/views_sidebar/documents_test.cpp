@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "views_sidebar/sidebar_listener.hpp"
 #include "json/json.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -224,21 +225,7 @@ constexpr const char* kSeed = R"({
      "position": 3, "createdAt": 5, "updatedAt": 5}]}
 })";
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "DocumentsListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          l.events.push_back(e);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::SidebarEvent> events;
-
- private:
-  ui::Subscription sub_;
-};
+using Listener = views_test::SidebarListener;
 
 class SidebarDocumentsView : public ::testing::Test {
  protected:
@@ -282,21 +269,7 @@ class SidebarDocumentsView : public ::testing::Test {
     w().click(found->bounds.center());
     settle();
   }
-  void save_both(const std::string& name) {
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
-    theme::ThemeSetting light;
-    light.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), light, false);
-    w().window().refresh();
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
-    theme::ThemeSetting dark;
-    dark.mode.kind = records::ThemeMode::Kind::Dark;
-    theme::install_setting(h.app(), dark, true);
-    w().window().refresh();
-    w().draw();
-  }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   std::vector<std::string> opened_pages() {
     std::vector<std::string> out;
     for (const auto& e : listener.read(h.app()).events)

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <tuple>
 
+#include "views_sidebar/sidebar_listener.hpp"
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "theme/theme.hpp"
@@ -211,21 +212,7 @@ std::string seed(std::int64_t now) {
 })";
 }
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "FooterListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          l.events.push_back(e);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::SidebarEvent> events;
-
- private:
-  ui::Subscription sub_;
-};
+using Listener = views_test::SidebarListener;
 
 class SidebarFooter : public ::testing::Test {
  protected:
@@ -265,19 +252,7 @@ class SidebarFooter : public ::testing::Test {
     w().draw();
     return w().find_text(text).has_value();
   }
-  void save_both(const std::string& name) {
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
-    theme::ThemeSetting light;
-    light.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), light, false);
-    w().window().refresh();
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
-    theme::ThemeSetting dark;
-    theme::install_setting(h.app(), dark, false);
-    w().window().refresh();
-  }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
 
   views_test::ViewHarness h;
   std::optional<ui::harness::TestWindow> window;

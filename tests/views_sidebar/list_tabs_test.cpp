@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "views_sidebar/sidebar_listener.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/list_tabs.hpp"
@@ -85,21 +86,7 @@ constexpr const char* kSeed = R"({
                 {"id": "ft2", "folder": "/home/dana/scratch", "title": "htop", "tool": "htop"}]
 })";
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "ListTabsListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          l.events.push_back(e);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::SidebarEvent> events;
-
- private:
-  ui::Subscription sub_;
-};
+using Listener = views_test::SidebarListener;
 
 class SidebarListTabsView : public ::testing::Test {
  protected:
@@ -131,21 +118,7 @@ class SidebarListTabsView : public ::testing::Test {
     h.t.run_for(100ms);
     w().draw();
   }
-  void save_both(const std::string& name) {
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
-    theme::ThemeSetting light;
-    light.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), light, false);
-    w().window().refresh();
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
-    theme::ThemeSetting dark;
-    dark.mode.kind = records::ThemeMode::Kind::Dark;
-    theme::install_setting(h.app(), dark, true);
-    w().window().refresh();
-    w().draw();
-  }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
   void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
     auto b = w().bounds(id);
     ASSERT_TRUE(b) << id;

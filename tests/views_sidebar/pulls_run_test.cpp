@@ -131,21 +131,7 @@ class SidebarPullsRun : public ::testing::Test {
         out += e.text;
     return out;
   }
-  void save_both(const std::string& name) {
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-dark.png");
-    theme::ThemeSetting light;
-    light.mode.kind = records::ThemeMode::Kind::Light;
-    theme::install_setting(h.app(), light, false);
-    w().window().refresh();
-    w().draw();
-    (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-" + name + "-light.png");
-    theme::ThemeSetting dark;
-    dark.mode.kind = records::ThemeMode::Kind::Dark;
-    theme::install_setting(h.app(), dark, true);
-    w().window().refresh();
-    w().draw();
-  }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
 
   views_test::ViewHarness h;
   std::filesystem::path prefs;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "views_sidebar/sidebar_listener.hpp"
 #include "records/tabs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/row_wrapper.hpp"
@@ -32,21 +33,7 @@ constexpr const char* kSeed = R"({
      "layout": {"kind": "pane", "paneId": "p2"}, "panes": [{"id": "p2", "number": 1, "label": "zsh"}]}]}
 })";
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "RowMenuListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          l.events.push_back(e);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::SidebarEvent> events;
-
- private:
-  ui::Subscription sub_;
-};
+using Listener = views_test::SidebarListener;
 
 class SidebarRowMenus : public ::testing::Test {
  protected:

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include "views_sidebar/sidebar_listener.hpp"
 #include "api/client_close_tab.hpp"
 #include "json/json.hpp"
 #include "state/changes.hpp"
@@ -382,22 +383,7 @@ TEST_F(SidebarScenario, DraggedSpaceShowsItsGhost) {
 
 namespace {
 
-// Keeps what the sidebar emits.
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "SidebarListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          l.events.push_back(e);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::SidebarEvent> events;
-
- private:
-  ui::Subscription sub_;
-};
+using Listener = views_test::SidebarListener;
 
 TEST_F(SidebarScenario, MiddleButtonOpensTheRowInANewTab) {
   auto listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(opened->view, cx); });

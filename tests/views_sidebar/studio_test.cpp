@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "views_sidebar/sidebar_listener.hpp"
 #include "core/fs.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
@@ -62,21 +63,7 @@ std::string seed(std::int64_t now) {
 })";
 }
 
-class Listener {
- public:
-  static constexpr std::string_view kTypeName = "StudioListener";
-  Listener(ui::View<Sidebar> sidebar, ui::Context<Listener>& cx) {
-    sub_ = cx.template subscribe<views::SidebarEvent>(
-        sidebar, [](Listener& l, ui::View<Sidebar>&, const views::SidebarEvent& e, ui::Context<Listener>&) {
-          l.events.push_back(e);
-        });
-  }
-  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
-  std::vector<views::SidebarEvent> events;
-
- private:
-  ui::Subscription sub_;
-};
+using Listener = views_test::SidebarListener;
 
 class StudioSidebar : public ::testing::Test {
  protected:
