@@ -17,7 +17,7 @@
 #include "ui/platform/qt_paint.hpp"
 #include "ui/testing.hpp"
 #include "views/blocks/assets.hpp"
-#include "views/context/panel.hpp"
+#include "views/context/detail/panel.hpp"
 #include "views/host_session.hpp"
 
 namespace {

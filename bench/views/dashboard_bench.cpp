@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "state/dashboards.hpp"
+#include "views/model/dashboards/dashboards.hpp"
 #include "support/fake_host.hpp"
 #include "theme/theme.hpp"
 #include "ui/platform/qt_paint.hpp"

@@ -14,10 +14,10 @@
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
 #include "ui/testing.hpp"
-#include "views/app.hpp"
+#include "views/root/app.hpp"
 #include "views/host_session.hpp"
-#include "views/notices/rules.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/notices/detail/rules.hpp"
+#include "views/notices/detail/sounds.hpp"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "views/order/agent_order.hpp"
-#include "views/order/agent_tree.hpp"
-#include "views/order/run_tree.hpp"
+#include "views/model/agents/agent_order.hpp"
+#include "views/model/agents/agent_tree.hpp"
+#include "views/model/running/run_tree.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "state/palette_ranking.hpp"
-#include "views/order/canvas.hpp"
-#include "views/order/issues.hpp"
+#include "views/canvas/detail/canvas_order.hpp"
+#include "views/pages/issues/issues_order.hpp"
 
 namespace {
 

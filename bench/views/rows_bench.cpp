@@ -25,8 +25,8 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
-#include "views/code_view.hpp"
-#include "views/sidebar/tree_row.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/tree_row.hpp"
 
 namespace {
 

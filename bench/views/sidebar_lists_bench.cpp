@@ -8,12 +8,12 @@
 
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
-#include "state/pane_keys.hpp"
-#include "state/space_lists.hpp"
-#include "state/text_lists.hpp"
-#include "views/sidebar/nav_target.hpp"
-#include "views/sidebar/scope.hpp"
-#include "views/sidebar/wording.hpp"
+#include "views/model/lists/pane_keys.hpp"
+#include "views/model/spaces/space_lists.hpp"
+#include "views/model/lists/text_lists.hpp"
+#include "views/sidebar/detail/nav_target.hpp"
+#include "views/sidebar/detail/scope.hpp"
+#include "views/model/wording/wording.hpp"
 
 namespace {
 

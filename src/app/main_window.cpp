@@ -3,8 +3,8 @@
 #include "theme/theme.hpp"
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
-#include "views/app.hpp"
-#include "views/blocks/gallery.hpp"
+#include "views/root/app.hpp"
+#include "views/gallery/gallery.hpp"
 
 namespace app {
 

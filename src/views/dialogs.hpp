@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/error.hpp"
-#include "state/confirm_request.hpp"
+#include "views/model/dialogs/confirm_request.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 

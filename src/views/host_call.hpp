@@ -8,7 +8,7 @@
 #include "core/error.hpp"
 #include "ui/ui.hpp"
 #include "views/host_session.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 // How a view calls the host: two jobs. The request job runs on the background executor with its
 // own copies of the arguments and its own reference to the connection, and performs one API

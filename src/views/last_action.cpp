@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "api/client_host.hpp"
-#include "state/last_action.hpp"
+#include "views/model/agents/last_action.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"

@@ -12,7 +12,7 @@
 #include "ui/ui.hpp"
 #include "views/app_keys.hpp"
 #include "views/sidebar/keys.hpp"
-#include "views/terminal_keys.hpp"
+#include "views/terminal/terminal_keys.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@ command -v clang++ >/dev/null || { echo "clang++ not found: no fuzz build"; exit
 mkdir -p "$out"
 clang++ -std=c++2b -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I"$root/src" -include "$root/tests/fuzz/expected_shim.hpp" \
-  "$root/tests/fuzz/agent_command_fuzz.cpp" "$root/src/state/agent_command.cpp" \
-  "$root/src/state/agent_command_words.cpp" "$root/src/core/text.cpp" -lfmt -o "$out/agent_command_fuzz"
+  "$root/tests/fuzz/agent_command_fuzz.cpp" "$root/src/views/model/agents/agent_command.cpp" \
+  "$root/src/views/model/agents/agent_command_words.cpp" "$root/src/core/text.cpp" -lfmt -o "$out/agent_command_fuzz"
 work="$out/agent_command_corpus"
 mkdir -p "$work"
 # -max_len covers a 1 MB command line; -timeout fails any single input slower than 10 s.

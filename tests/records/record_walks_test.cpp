@@ -1,5 +1,5 @@
 #include "records/record_walks.hpp"
-#include "state/pull_request.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <string>
 
-#include "state/agent_status.hpp"
-#include "state/agent_tools.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/agent_tools.hpp"
 
 namespace {
 

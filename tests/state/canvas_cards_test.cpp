@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/canvas_cards.hpp"
+#include "views/canvas/detail/card_tree.hpp"
 
 namespace {
 

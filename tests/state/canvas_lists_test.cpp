@@ -1,5 +1,5 @@
-#include "state/canvas_lists.hpp"
-#include "state/heavy_queue.hpp"
+#include "views/canvas/detail/canvas_lists.hpp"
+#include "views/model/running/heavy_queue.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "state/confirm_request.hpp"
+#include "views/model/dialogs/confirm_request.hpp"
 
 #include <gtest/gtest.h>
 

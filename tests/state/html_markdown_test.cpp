@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "state/html_markdown.hpp"
+#include "views/model/forge/html_markdown.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/blocks.hpp"
+#include "views/editor/blocks.hpp"
 
 namespace {
 

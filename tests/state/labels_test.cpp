@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/labels.hpp"
+#include "views/model/agents/labels.hpp"
 
 namespace {
 using namespace state::labels;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/pull_request.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "state/pull_tree.hpp"
+#include "views/sidebar/detail/pull_tree.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/record_filters.hpp"
+#include "views/model/lists/record_filters.hpp"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <limits>
 
-#include "state/held_messages.hpp"
-#include "state/image_size.hpp"
-#include "state/relative_time.hpp"
-#include "state/slash_menu.hpp"
+#include "views/model/agents/held_messages.hpp"
+#include "views/model/files/image_size.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/editor/slash_menu.hpp"
 
 namespace {
 

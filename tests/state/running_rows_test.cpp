@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/running_rows.hpp"
+#include "views/model/running/running_rows.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Finding a space with the space that holds it.
 #include <gtest/gtest.h>
 
-#include "state/space_place.hpp"
+#include "views/model/spaces/space_place.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/space_tree.hpp"
+#include "views/model/spaces/space_tree.hpp"
 
 namespace {
 

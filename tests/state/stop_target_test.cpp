@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/stop_target.hpp"
+#include "views/model/running/stop_target.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/tab_label.hpp"
+#include "views/app_tabs/tab_label.hpp"
 
 namespace {
 

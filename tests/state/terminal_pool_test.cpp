@@ -1,4 +1,4 @@
-#include "state/terminal_pool.hpp"
+#include "views/terminal/detail/terminal_pool.hpp"
 
 #include <gtest/gtest.h>
 

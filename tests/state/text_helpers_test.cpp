@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "state/capacity_text.hpp"
-#include "state/checks_rows.hpp"
-#include "state/forge.hpp"
-#include "state/heavy_queue.hpp"
+#include "views/model/hosts/capacity_text.hpp"
+#include "views/pages/pull_request/checks_rows.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/running/heavy_queue.hpp"
 
 namespace {
 

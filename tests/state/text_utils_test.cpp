@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/text_utils.hpp"
+#include "views/model/text/text_utils.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "state/writing_texts.hpp"
+#include "views/model/writing/writing_texts.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/app.hpp"
+#include "views/root/app.hpp"
 #include "views/app_keys.hpp"
 
 namespace {

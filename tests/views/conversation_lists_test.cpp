@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "state/conversation_history.hpp"
+#include "views/model/agents/conversation_history.hpp"
 #include "state/fuzzy.hpp"
-#include "views/pages/listing_conversations.hpp"
-#include "views/sidebar/tab_status.hpp"
+#include "views/pages/listing/listing_conversations.hpp"
+#include "views/sidebar/detail/tab_status.hpp"
 
 namespace {
 

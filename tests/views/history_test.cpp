@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/history.hpp"
+#include "views/root/history.hpp"
 
 namespace {
 

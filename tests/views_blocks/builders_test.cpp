@@ -17,10 +17,10 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/theme_cards.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/code_view.hpp"
-#include "views/entity_icon.hpp"
-#include "views/sidebar/agent_row_lines.hpp"
-#include "views/sidebar/tree_row.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/blocks/agent_row_lines.hpp"
+#include "views/blocks/tree_row.hpp"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/unicode_case.hpp"
 #include "probe.hpp"
-#include "views/blocks/gallery.hpp"
+#include "views/gallery/gallery.hpp"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <limits>
 
 #include "json/writer.hpp"
-#include "state/agent_board.hpp"
-#include "state/blocks.hpp"
-#include "state/canvas_provenance.hpp"
-#include "state/codebase_layout.hpp"
-#include "state/last_action.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/agents/agent_board.hpp"
+#include "views/editor/blocks.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
+#include "views/codebase_graph/codebase_layout.hpp"
+#include "views/model/agents/last_action.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/hints.hpp"
@@ -21,10 +21,10 @@
 #include "views/blocks/settings_rows.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/blocks/timeline.hpp"
-#include "views/code_view.hpp"
-#include "views/entity_icon.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/reconnecting.hpp"
-#include "views/sidebar/agent_row_lines.hpp"
+#include "views/blocks/agent_row_lines.hpp"
 #include "views/sidebar/row_helpers.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/chat/agent_switch.hpp"
+#include "views/chat/detail/agent_switch.hpp"
 
 namespace {
 

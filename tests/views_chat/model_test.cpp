@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/chat/model.hpp"
+#include "views/chat/detail/model.hpp"
 
 namespace {
 

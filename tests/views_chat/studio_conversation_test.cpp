@@ -6,7 +6,7 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "views/page_event.hpp"
-#include "views/studio_conversation/studio_conversation_page.hpp"
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

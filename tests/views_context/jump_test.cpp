@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/testing.hpp"
-#include "views/pages/settings/jump.hpp"
+#include "views/model/settings/jump.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "remote/connection.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/context/panel.hpp"
+#include "views/context/detail/panel.hpp"
 #include "views/last_action.hpp"
 #include "../views/view_harness.hpp"
 

@@ -7,7 +7,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/context/panel.hpp"
+#include "views/context/detail/panel.hpp"
 #include "../views/view_harness.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // the library's groups.
 #include <gtest/gtest.h>
 
-#include "views/context/subject.hpp"
+#include "views/context/detail/subject.hpp"
 
 namespace {
 

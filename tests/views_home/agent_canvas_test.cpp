@@ -7,7 +7,7 @@
 #include "state/page_prefs.hpp"
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "state/canvas_layout.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
 #include "theme/theme.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/page_event.hpp"

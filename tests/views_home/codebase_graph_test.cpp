@@ -5,11 +5,11 @@
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
 #include "json/json.hpp"
-#include "state/codebase_layout.hpp"
+#include "views/codebase_graph/codebase_layout.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/codebase_graph/graph_view.hpp"
-#include "views/pages/space_overview/sidebar_space.hpp"
+#include "views/root/sidebar_space.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 
 namespace {

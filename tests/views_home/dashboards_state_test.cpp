@@ -8,7 +8,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
-#include "state/dashboards.hpp"
+#include "views/model/dashboards/dashboards.hpp"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
-#include "views/app.hpp"
+#include "views/root/app.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/notices/detail/sounds.hpp"
 
 namespace {
 

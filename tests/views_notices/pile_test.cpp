@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "views/notices/animation.hpp"
-#include "views/notices/notice_card.hpp"
+#include "views/notices/detail/animation.hpp"
+#include "views/notices/detail/notice_card.hpp"
 #include "views/notices/notice_stack.hpp"
-#include "views/notices/sounds.hpp"
+#include "views/notices/detail/sounds.hpp"
 
 namespace {
 

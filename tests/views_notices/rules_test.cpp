@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "state/page_prefs.hpp"
-#include "views/notices/rules.hpp"
+#include "views/notices/detail/rules.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/agent_board.hpp"
+#include "views/model/agents/board_order.hpp"
 
 namespace {
 

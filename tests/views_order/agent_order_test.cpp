@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/agent_order.hpp"
+#include "views/model/agents/agent_order.hpp"
 
 namespace {
 

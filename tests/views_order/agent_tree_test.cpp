@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/agent_tree.hpp"
+#include "views/model/agents/agent_tree.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/canvas.hpp"
+#include "views/canvas/detail/canvas_order.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/codebase.hpp"
+#include "views/codebase_graph/codebase_order.hpp"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST(PipelineOrders, BatchPagesEachNumberOnce) {
 
 }  // namespace
 
-#include "views/workbench/accounts.hpp"
+#include "views/workbench/detail/accounts.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ui/testing.hpp"
-#include "views/order/discovered_menu.hpp"
+#include "views/sidebar/detail/discovered_menu.hpp"
 
 namespace {
 

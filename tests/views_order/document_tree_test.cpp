@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/document_tree.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/home.hpp"
+#include "views/pages/home/home_order.hpp"
 
 namespace {
 

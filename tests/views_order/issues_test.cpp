@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/issues.hpp"
+#include "views/pages/issues/issues_order.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/lists.hpp"
+#include "views/model/order/lists.hpp"
 
 namespace {
 

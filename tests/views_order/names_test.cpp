@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/names.hpp"
+#include "views/model/order/names.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/pulls.hpp"
+#include "views/model/forge/pulls_order.hpp"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "views/order/listing_rows.hpp"
-#include "views/order/row_motion.hpp"
+#include "views/pages/listing/listing_rows.hpp"
+#include "views/common/row_motion.hpp"
 
 namespace {
 

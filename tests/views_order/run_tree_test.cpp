@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/run_tree.hpp"
+#include "views/model/running/run_tree.hpp"
 
 namespace {
 

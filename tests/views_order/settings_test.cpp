@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/settings.hpp"
+#include "views/model/order/settings.hpp"
 
 namespace {
 

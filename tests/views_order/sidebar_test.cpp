@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/sidebar.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "views/order/startup.hpp"
+#include "views/model/order/startup.hpp"
 
 namespace {
 

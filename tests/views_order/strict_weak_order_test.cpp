@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "views/order/agent_board.hpp"
-#include "views/order/agent_order.hpp"
-#include "views/order/canvas.hpp"
-#include "views/order/codebase.hpp"
-#include "views/order/document_tree.hpp"
-#include "views/order/home.hpp"
-#include "views/order/issues.hpp"
-#include "views/order/lists.hpp"
-#include "views/order/names.hpp"
-#include "views/order/rich.hpp"
-#include "views/order/sidebar.hpp"
-#include "views/order/startup.hpp"
+#include "views/model/agents/board_order.hpp"
+#include "views/model/agents/agent_order.hpp"
+#include "views/canvas/detail/canvas_order.hpp"
+#include "views/codebase_graph/codebase_order.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
+#include "views/pages/home/home_order.hpp"
+#include "views/pages/issues/issues_order.hpp"
+#include "views/model/order/lists.hpp"
+#include "views/model/order/names.hpp"
+#include "views/editor/rich_order.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
+#include "views/model/order/startup.hpp"
 #include "state/palette_ranking.hpp"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "views/order/rich.hpp"
-#include "views/order/workbench.hpp"
+#include "views/editor/rich_order.hpp"
+#include "views/model/workbench/workbench_order.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "state/agent_command.hpp"
+#include "views/model/agents/agent_command.hpp"
 
 namespace {
 

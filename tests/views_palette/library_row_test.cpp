@@ -7,7 +7,7 @@
 
 #include "../views_blocks/probe.hpp"
 #include "views/blocks/look.hpp"
-#include "views/library/item_row.hpp"
+#include "views/blocks/item_row.hpp"
 
 namespace {
 

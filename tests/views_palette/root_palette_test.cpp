@@ -6,7 +6,7 @@
 
 #include "ui/kit/keys.hpp"
 #include "view_harness.hpp"
-#include "views/app.hpp"
+#include "views/root/app.hpp"
 #include "views/app_keys.hpp"
 #include "views/workbench/workbench.hpp"
 

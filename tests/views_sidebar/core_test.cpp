@@ -10,11 +10,11 @@
 #include "support/fake_host.hpp"
 #include "support/fake_host_api.hpp"
 #include "views/host_call.hpp"
-#include "views/sidebar/host_requests.hpp"
-#include "views/sidebar/scope.hpp"
-#include "views/sidebar/sections.hpp"
-#include "views/sidebar/wording.hpp"
-#include "views/import_status.hpp"
+#include "views/sidebar/detail/host_requests.hpp"
+#include "views/sidebar/detail/scope.hpp"
+#include "views/sidebar/detail/sections.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/model/imports/import_status.hpp"
 
 // The closed-entry channel's receiving end is given once per process; the tests of this binary
 // share it.

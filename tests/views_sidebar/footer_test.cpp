@@ -14,9 +14,9 @@
 #include "records/updates.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/heavy_dialog.hpp"
+#include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/update_notice.hpp"
+#include "views/sidebar/detail/update_notice.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

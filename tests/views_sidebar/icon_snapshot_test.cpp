@@ -4,9 +4,9 @@
 
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/icon_images.hpp"
+#include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/status_snapshot.hpp"
+#include "views/sidebar/detail/status_snapshot.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "state/layout.hpp"
 #include "ui/kit/root.hpp"
-#include "views/app.hpp"
+#include "views/root/app.hpp"
 #include "views/pages/home/home_page.hpp"
-#include "views/sidebar/layout_choices.hpp"
+#include "views/sidebar/detail/layout_choices.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

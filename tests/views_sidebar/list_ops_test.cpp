@@ -2,9 +2,9 @@
 
 #include "api/shell_socket.hpp"
 #include "json/json.hpp"
-#include "state/pane_keys.hpp"
-#include "state/space_lists.hpp"
-#include "state/text_lists.hpp"
+#include "views/model/lists/pane_keys.hpp"
+#include "views/model/spaces/space_lists.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "views/pages/home/attachments.hpp"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "views_sidebar/sidebar_listener.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/list_tabs.hpp"
-#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/detail/list_tabs.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

@@ -6,7 +6,7 @@
 #include "support/fake_host_stress.hpp"
 #include "theme/theme.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/spaces_list.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

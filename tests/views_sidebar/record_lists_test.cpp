@@ -5,14 +5,14 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "state/record_lists.hpp"
-#include "views/order/agent_board.hpp"
-#include "views/order/document_tree.hpp"
-#include "views/order/issues.hpp"
-#include "views/order/pulls.hpp"
-#include "views/order/workbench.hpp"
-#include "views/sidebar/row_lists.hpp"
-#include "views/sidebar/row_wrapper.hpp"
+#include "views/model/lists/record_lists.hpp"
+#include "views/model/agents/board_order.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
+#include "views/pages/issues/issues_order.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/model/workbench/workbench_order.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "json/json.hpp"
 #include "state/changes.hpp"
-#include "views/sidebar/refresh_loops.hpp"
+#include "views/sidebar/detail/refresh_loops.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

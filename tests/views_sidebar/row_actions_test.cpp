@@ -4,7 +4,7 @@
 
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/row_actions.hpp"
+#include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

@@ -9,7 +9,7 @@
 #include "views_sidebar/sidebar_listener.hpp"
 #include "records/tabs.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

@@ -5,9 +5,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "state/attention.hpp"
-#include "state/pasted_files.hpp"
-#include "state/rich_marks.hpp"
+#include "views/model/agents/attention.hpp"
+#include "views/pages/home/pasted_files.hpp"
+#include "views/editor/rich_marks.hpp"
 #include "views/diagram/frame_height.hpp"
 
 namespace {
@@ -150,7 +150,7 @@ TEST(DiagramFrame, InlineHeight) {
 
 }  // namespace
 
-#include "state/key_conflicts.hpp"
+#include "views/pages/settings/key_conflicts.hpp"
 
 namespace {
 
@@ -181,7 +181,7 @@ TEST(KeyConflicts, OtherCommandsInAnOverlappingContextWithACollidingKey) {
 
 }  // namespace
 
-#include "state/slash_matches.hpp"
+#include "views/editor/slash_matches.hpp"
 
 namespace {
 
@@ -227,8 +227,8 @@ TEST(SlashMatches, CollectedAndOrderedByRankRecentUseAndPlace) {
 
 }  // namespace
 
-#include "state/geometry_lists.hpp"
-#include "state/word_lists.hpp"
+#include "views/model/lists/geometry_lists.hpp"
+#include "views/model/lists/word_lists.hpp"
 
 namespace {
 
@@ -292,7 +292,7 @@ TEST(GeometryLists, RingCurvesAndTheCodebaseGraphsNumbers) {
 
 }  // namespace
 
-#include "views/sidebar/agent_refs.hpp"
+#include "views/sidebar/detail/agent_refs.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "json/json.hpp"
 #include "state/changes.hpp"
 #include "ui/kit/root.hpp"
-#include "views/sidebar/drag_ghost.hpp"
+#include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 

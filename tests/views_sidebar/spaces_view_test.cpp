@@ -9,7 +9,7 @@
 #include "ui/kit/root.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/spaces_list.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

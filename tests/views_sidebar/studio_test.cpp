@@ -12,7 +12,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/studio.hpp"
+#include "views/sidebar/detail/studio.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

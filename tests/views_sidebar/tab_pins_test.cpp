@@ -1,7 +1,7 @@
 // The tabs a folded container keeps in sight, as a table over one listing.
 #include <gtest/gtest.h>
 
-#include "views/sidebar/tab_pins.hpp"
+#include "views/sidebar/detail/tab_pins.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/sidebar/tab_rows.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
 
 namespace {
 

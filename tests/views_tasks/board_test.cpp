@@ -10,7 +10,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/board.hpp"
+#include "views/pages/agents_kanban/board_tasks.hpp"
 
 namespace {
 

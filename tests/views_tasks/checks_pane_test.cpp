@@ -10,7 +10,7 @@
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/checks_pane.hpp"
+#include "views/pages/pull_request/checks_pane.hpp"
 
 namespace {
 

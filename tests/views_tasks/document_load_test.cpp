@@ -11,7 +11,7 @@
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/document_load.hpp"
+#include "views/pages/document/document_load.hpp"
 
 namespace {
 

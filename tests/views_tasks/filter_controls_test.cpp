@@ -8,7 +8,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "view_harness.hpp"
-#include "views/common/filter_controls.hpp"
+#include "views/pages/listing/filter_controls.hpp"
 
 namespace {
 

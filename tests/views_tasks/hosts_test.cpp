@@ -13,7 +13,7 @@
 #include "remote/registry.hpp"
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/hosts.hpp"
+#include "views/pages/settings/hosts_tasks.hpp"
 
 namespace {
 

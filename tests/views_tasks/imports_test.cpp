@@ -8,7 +8,7 @@
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/imports.hpp"
+#include "views/imports_panel/imports_tasks.hpp"
 
 namespace {
 

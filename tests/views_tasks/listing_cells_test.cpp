@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "views/common/listing_cells.hpp"
+#include "views/model/lists/listing_cells.hpp"
 
 namespace {
 

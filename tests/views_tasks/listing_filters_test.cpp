@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/error.hpp"
-#include "views/tasks/listing_filters.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
 
 namespace {
 

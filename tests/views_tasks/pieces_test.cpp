@@ -9,7 +9,7 @@
 #include "view_harness.hpp"
 #include "views/common/labels.hpp"
 #include "views/common/picker_bar.hpp"
-#include "views/common/tooltips.hpp"
+#include "views/blocks/tooltips.hpp"
 #include "views/blocks/tips.hpp"
 #include "ui/kit/tooltip.hpp"
 

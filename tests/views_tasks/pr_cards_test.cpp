@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "state/page_prefs.hpp"
-#include "state/pr_card.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/forge/pr_card.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"

@@ -8,7 +8,7 @@
 #include "state/changes.hpp"
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/prompt_actions.hpp"
+#include "views/common/prompt_actions.hpp"
 
 namespace {
 

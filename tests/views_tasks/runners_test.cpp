@@ -8,7 +8,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/runners.hpp"
+#include "views/pages/settings/runners_tasks.hpp"
 
 namespace {
 

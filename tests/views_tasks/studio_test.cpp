@@ -8,7 +8,7 @@
 #include "support/fake_host.hpp"
 #include "ui/kit/root.hpp"
 #include "view_harness.hpp"
-#include "views/tasks/studio.hpp"
+#include "views/pages/studio_conversation/studio_tasks.hpp"
 
 namespace {
 

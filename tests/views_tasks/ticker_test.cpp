@@ -3,7 +3,7 @@
 #include <chrono>
 
 #include "view_harness.hpp"
-#include "views/tasks/ticker.hpp"
+#include "views/common/ticker.hpp"
 
 namespace {
 

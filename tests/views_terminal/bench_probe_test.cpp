@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "views/terminal/bench_probe.hpp"
+#include "views/terminal/detail/bench_probe.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "theme/theme.hpp"
-#include "views/free_terminal/free_terminal_page.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "state/changes.hpp"
 #include "views/host_session.hpp"
 #include "views/view_harness.hpp"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "state/terminal_input.hpp"
+#include "views/terminal/detail/terminal_input.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/unicode_case.hpp"
-#include "state/terminal_links.hpp"
+#include "views/terminal/detail/terminal_links.hpp"
 
 namespace {
 

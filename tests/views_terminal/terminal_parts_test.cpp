@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "theme/colors.hpp"
-#include "views/terminal/colours.hpp"
-#include "views/terminal/frame.hpp"
-#include "views/terminal/messages.hpp"
+#include "views/terminal/detail/colours.hpp"
+#include "views/terminal/detail/frame.hpp"
+#include "views/terminal/detail/messages.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "theme/theme.hpp"
 #include "views/host_session.hpp"
 #include "views/terminal/terminal_view.hpp"
-#include "views/terminal_keys.hpp"
+#include "views/terminal/terminal_keys.hpp"
 #include "views/view_harness.hpp"
 
 namespace {

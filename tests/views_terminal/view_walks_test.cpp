@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "views/app_walks.hpp"
-#include "views/code_view.hpp"
+#include "views/root/app_walks.hpp"
+#include "views/blocks/code_view.hpp"
 
 namespace {
 

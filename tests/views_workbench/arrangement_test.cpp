@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/json.hpp"
-#include "views/workbench/arrangement.hpp"
+#include "views/model/workbench/arrangement.hpp"
 
 namespace {
 

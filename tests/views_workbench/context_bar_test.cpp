@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/workbench/context_bar.hpp"
+#include "views/workbench/detail/context_bar.hpp"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "views/workbench/continuation.hpp"
-#include "views/workbench/hints.hpp"
+#include "views/workbench/detail/continuation.hpp"
+#include "views/workbench/detail/hints.hpp"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "views/app_keys.hpp"
 #include "views/chat/pool.hpp"
 #include "views/terminal/pool.hpp"
-#include "views/workbench/page.hpp"
+#include "views/pages/space/space_page.hpp"
 #include "views/workbench/workbench.hpp"
-#include "views/workbench_keys.hpp"
+#include "views/workbench/workbench_keys.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {

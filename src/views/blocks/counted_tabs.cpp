@@ -2,7 +2,7 @@
 
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/common/tooltips.hpp"
+#include "views/blocks/tooltips.hpp"
 
 namespace views::blocks {
 

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "state/forge.hpp"
+#include "views/model/forge/forge.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/logos.hpp"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "state/agent_board.hpp"
+#include "views/model/agents/agent_board.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"

@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "core/unicode_case.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "ui/kit/markdown.hpp"
 #include "views/blocks/look.hpp"
-#include "views/entity_icon.hpp"
+#include "views/blocks/entity_icon.hpp"
 
 namespace views::blocks {
 namespace {

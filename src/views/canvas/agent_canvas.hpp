@@ -15,7 +15,7 @@
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
-#include "state/canvas_layout.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
 #include "ui/ui.hpp"
 #include "views/blocks/canvas_choices.hpp"
 #include "views/menu/popup.hpp"

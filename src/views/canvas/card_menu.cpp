@@ -12,8 +12,8 @@
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
-#include "views/tasks/prompt_actions.hpp"
-#include "views/workbench/arrangement.hpp"
+#include "views/common/prompt_actions.hpp"
+#include "views/model/workbench/arrangement.hpp"
 
 namespace views::canvas {
 

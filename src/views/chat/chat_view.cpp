@@ -10,10 +10,10 @@
 #include "state/changes.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
-#include "views/chat/agent_switch.hpp"
+#include "views/chat/detail/agent_switch.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/dialogs.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::chat {
 

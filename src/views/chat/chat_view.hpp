@@ -19,8 +19,8 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "state/home_prefs.hpp"
-#include "views/chat/model.hpp"
-#include "views/chat/parts.hpp"
+#include "views/chat/detail/model.hpp"
+#include "views/chat/detail/parts.hpp"
 #include "views/menu/popup.hpp"
 
 // The view of one agent conversation that runs as a chat: its transcript (loaded once, then

@@ -7,7 +7,7 @@
 #include "ui/kit/text_input.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
-#include "views/chat/agent_switch.hpp"
+#include "views/chat/detail/agent_switch.hpp"
 #include "views/chat/chat_view.hpp"
 #include "views/common/picker_bar.hpp"
 

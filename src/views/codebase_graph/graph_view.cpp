@@ -10,9 +10,9 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/segments.hpp"
-#include "views/code_view.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/host_call.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::codebase_graph {
 

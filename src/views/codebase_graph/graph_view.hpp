@@ -10,7 +10,7 @@
 #include "core/error.hpp"
 #include "records/codebase.hpp"
 #include "records/pref_docs.hpp"
-#include "state/codebase_layout.hpp"
+#include "views/codebase_graph/codebase_layout.hpp"
 #include "ui/ui.hpp"
 
 // The code of one space as a treemap: every file a tile whose area follows its lines, coloured by

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/text.hpp"
-#include "state/agent_pick.hpp"
-#include "state/word_lists.hpp"
+#include "views/model/agents/agent_pick.hpp"
+#include "views/model/lists/word_lists.hpp"
 #include "views/dialogs.hpp"
 
 namespace views::common {

@@ -6,8 +6,8 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/entity_icon.hpp"
-#include "views/common/tooltips.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/blocks/tooltips.hpp"
 
 namespace views::common {
 

@@ -3,14 +3,14 @@
 #include <memory>
 
 #include "core/text.hpp"
-#include "state/forge.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/last_action.hpp"
-#include "views/sidebar/wording.hpp"
+#include "views/model/wording/wording.hpp"
 
 namespace views::common {
 

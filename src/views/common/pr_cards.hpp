@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "records/spaces.hpp"
-#include "state/pr_card.hpp"
+#include "views/model/forge/pr_card.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "ui/ui.hpp"
 

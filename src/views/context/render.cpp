@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <chrono>
 
-#include "state/agent_command.hpp"
-#include "state/last_action.hpp"
+#include "views/model/agents/agent_command.hpp"
+#include "views/model/agents/last_action.hpp"
 #include "state/page_prefs.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/counted_tabs.hpp"
@@ -17,10 +17,10 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/common/pr_cards.hpp"
-#include "views/context/panel.hpp"
+#include "views/context/detail/panel.hpp"
 #include "views/dialogs.hpp"
 #include "views/last_action.hpp"
-#include "views/library/item_row.hpp"
+#include "views/blocks/item_row.hpp"
 #include "views/menu/popup.hpp"
 
 namespace views::context {

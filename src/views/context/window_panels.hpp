@@ -5,7 +5,7 @@
 
 #include "records/layout_keys.hpp"
 #include "ui/ui.hpp"
-#include "views/context/panel.hpp"
+#include "views/context/detail/panel.hpp"
 
 namespace views {
 class Sidebar;

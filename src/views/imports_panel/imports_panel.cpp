@@ -5,12 +5,12 @@
 #include "api/client_spaces.hpp"
 #include "core/clock.hpp"
 #include "core/text.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "views/blocks/look.hpp"
 #include "views/pages/settings/rows.hpp"
-#include "views/tasks/frame.hpp"
-#include "views/tasks/imports.hpp"
+#include "views/task_frame.hpp"
+#include "views/imports_panel/imports_tasks.hpp"
 
 namespace views::imports_panel {
 

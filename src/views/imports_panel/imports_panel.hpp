@@ -8,8 +8,8 @@
 #include "api/client.hpp"
 #include "records/imports.hpp"
 #include "ui/ui.hpp"
-#include "views/import_status.hpp"
-#include "views/tasks/imports.hpp"
+#include "views/model/imports/import_status.hpp"
+#include "views/imports_panel/imports_tasks.hpp"
 
 // Brings the projects that herdr and paseo already know on the host in as spaces: a row with a
 // tick box per importable project, the choice to reopen their sessions and resume their agents,

@@ -3,7 +3,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
-#include "views/entity_icon.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/menu/popup.hpp"
 

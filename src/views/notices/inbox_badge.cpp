@@ -11,7 +11,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"

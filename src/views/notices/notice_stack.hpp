@@ -11,9 +11,9 @@
 #include "api/client.hpp"
 #include "core/clock.hpp"
 #include "ui/ui.hpp"
-#include "views/notices/animation.hpp"
-#include "views/notices/notice_card.hpp"
-#include "views/notices/rules.hpp"
+#include "views/notices/detail/animation.hpp"
+#include "views/notices/detail/notice_card.hpp"
+#include "views/notices/detail/rules.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 // The pile of agent cards in the window's bottom-right corner. After every refresh of the

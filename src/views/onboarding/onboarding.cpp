@@ -14,7 +14,7 @@
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
 #include "views/onboarding/first_run.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::onboarding {
 

@@ -7,15 +7,15 @@
 #include <cmath>
 #include <filesystem>
 
-#include "state/capacity_text.hpp"
+#include "views/model/hosts/capacity_text.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/theme.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/theme_cards.hpp"
-#include "views/entity_icon.hpp"
-#include "views/onboarding/builders.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/onboarding/detail/builders.hpp"
 #include "views/onboarding/onboarding.hpp"
 #include "views/pages/settings/rows.hpp"
 

@@ -1,6 +1,6 @@
 #include <map>
 
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "views/palette/palette.hpp"
 
 namespace views {

@@ -1,6 +1,6 @@
 // The right-click menu of a conversation row (in a space's tabs and in the agents list), the
 // agent's restart behind it, and the muted-agents copy that decides "Mute" or "Unmute".
-#include "state/confirm_request.hpp"
+#include "views/model/dialogs/confirm_request.hpp"
 #include "views/dialogs.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/sidebar/sidebar.hpp"

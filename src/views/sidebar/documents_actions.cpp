@@ -7,8 +7,8 @@
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/order/document_tree.hpp"
-#include "views/sidebar/menu_actions.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
+#include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
 
 namespace views {

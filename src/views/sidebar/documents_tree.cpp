@@ -7,13 +7,13 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/entity_icon.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/menu/popup.hpp"
-#include "views/sidebar/documents_render.hpp"
-#include "views/sidebar/drag_ghost.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_wrapper.hpp"
-#include "views/sidebar/section_header.hpp"
+#include "views/sidebar/detail/documents_render.hpp"
+#include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/section_header.hpp"
 
 namespace views {
 

@@ -7,11 +7,11 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/popup.hpp"
-#include "views/sidebar/documents_render.hpp"
-#include "views/sidebar/menu_actions.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_wrapper.hpp"
-#include "views/sidebar/section_header.hpp"
+#include "views/sidebar/detail/documents_render.hpp"
+#include "views/sidebar/detail/menu_actions.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/section_header.hpp"
 
 namespace views {
 

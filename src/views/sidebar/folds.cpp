@@ -1,5 +1,5 @@
 #include "views/sidebar/sidebar.hpp"
-#include "views/sidebar/tab_pins.hpp"
+#include "views/sidebar/detail/tab_pins.hpp"
 
 namespace views {
 

@@ -1,15 +1,15 @@
 // The card an agent's row shows after the pointer rests on it: the agent's logo and status, its
 // title, what it is doing or waiting for, and its steps, beside the row, above everything else.
-#include "state/labels.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_lists.hpp"
-#include "views/sidebar/tab_rows.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
 
 namespace views {
 

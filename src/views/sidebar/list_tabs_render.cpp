@@ -8,13 +8,13 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/free_terminal/free_terminal_page.hpp"
-#include "views/sidebar/list_tabs.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/sidebar/detail/list_tabs.hpp"
 #include "views/menu/popup.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/section_header.hpp"
-#include "views/sidebar/row_lists.hpp"
-#include "views/sidebar/row_wrapper.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/section_header.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
 
 namespace views {
 

@@ -4,8 +4,8 @@
 #include "remote/connection.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/sidebar/menu_actions.hpp"
-#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/detail/menu_actions.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
 
 namespace views {
 

@@ -5,9 +5,9 @@
 #include "api/client.hpp"
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
-#include "views/free_terminal/free_terminal_page.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/host_call.hpp"
-#include "views/sidebar/host_requests.hpp"
+#include "views/sidebar/detail/host_requests.hpp"
 
 namespace views {
 

@@ -8,9 +8,9 @@
 #include "state/changes.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
-#include "views/sidebar/host_lists.hpp"
-#include "views/sidebar/refresh_loops.hpp"
-#include "views/sidebar/render_parts.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/detail/refresh_loops.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
 
 namespace views {
 

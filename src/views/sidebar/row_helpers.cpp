@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "views/order/sidebar.hpp"
+#include "views/sidebar/detail/sidebar_order.hpp"
 
 namespace views::sidebar {
 namespace {

@@ -5,20 +5,20 @@
 #include <unordered_map>
 
 #include "api/client_pulls.hpp"
-#include "state/pr_card.hpp"
-#include "state/pull_tree.hpp"
-#include "state/relative_time.hpp"
-#include "state/running_rows.hpp"
+#include "views/model/forge/pr_card.hpp"
+#include "views/sidebar/detail/pull_tree.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/running/running_rows.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/menu/popup.hpp"
-#include "views/sidebar/host_lists.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_lists.hpp"
-#include "views/sidebar/wording.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
+#include "views/model/wording/wording.hpp"
 
 namespace views {
 

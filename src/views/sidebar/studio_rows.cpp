@@ -4,17 +4,17 @@
 #include "api/client_dashboards.hpp"
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
-#include "state/labels.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/dialogs.hpp"
 #include "views/menu/page_link.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_wrapper.hpp"
-#include "views/sidebar/studio.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/studio.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 

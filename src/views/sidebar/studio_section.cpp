@@ -4,19 +4,19 @@
 
 #include "api/client_agents.hpp"
 #include "core/text.hpp"
-#include "state/conversation_history.hpp"
-#include "state/dashboards.hpp"
+#include "views/model/agents/conversation_history.hpp"
+#include "views/model/dashboards/dashboards.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_wrapper.hpp"
-#include "views/sidebar/section_header.hpp"
-#include "views/sidebar/spaces_list.hpp"
-#include "views/sidebar/studio.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/section_header.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
+#include "views/sidebar/detail/studio.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 

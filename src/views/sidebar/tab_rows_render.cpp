@@ -1,7 +1,7 @@
 // The rows under a space: one per tab (a tab with one pane as a pane-style row, a split tab with a
 // caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
-#include "state/labels.hpp"
+#include "views/model/agents/labels.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -9,13 +9,13 @@
 #include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
-#include "views/code_view.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/menu/popup.hpp"
-#include "views/sidebar/drag_ghost.hpp"
-#include "views/sidebar/nav_target.hpp"
-#include "views/sidebar/render_parts.hpp"
-#include "views/sidebar/row_wrapper.hpp"
-#include "views/sidebar/tab_rows.hpp"
+#include "views/sidebar/detail/drag_ghost.hpp"
+#include "views/sidebar/detail/nav_target.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
 #include "views/notices/inbox_badge.hpp"
 
 namespace views {

@@ -8,8 +8,8 @@
 #include "api/client_spaces.hpp"
 #include "api/host_call.hpp"
 #include "state/changes.hpp"
-#include "state/space_lists.hpp"
-#include "state/text_lists.hpp"
+#include "views/model/spaces/space_lists.hpp"
+#include "views/model/lists/text_lists.hpp"
 #include "ui/channel.hpp"
 #include "views/sidebar/sidebar.hpp"
 

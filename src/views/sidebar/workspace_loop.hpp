@@ -13,7 +13,7 @@
 #include "core/error.hpp"
 #include "records/conversations.hpp"
 #include "records/workspaces.hpp"
-#include "views/sidebar/listings.hpp"
+#include "views/sidebar/detail/listings.hpp"
 
 // The sidebar's central loop: the workspaces, which one is current, its spaces (every listed
 // workspace's in all-workspaces mode) and the host's conversations. One pass at a time; a pass

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "api/client_files.hpp"
-#include "state/terminal_links.hpp"
+#include "views/terminal/detail/terminal_links.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace views::terminal {

@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "state/terminal_pool.hpp"
+#include "views/terminal/detail/terminal_pool.hpp"
 #include "ui/ui.hpp"
 #include "views/terminal/terminal_view.hpp"
 

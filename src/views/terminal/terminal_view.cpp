@@ -8,13 +8,13 @@
 #include "core/switch_trace.hpp"
 #include "records/tabs.hpp"
 #include "state/details_prefs.hpp"
-#include "state/terminal_input.hpp"
+#include "views/terminal/detail/terminal_input.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
-#include "views/terminal/colours.hpp"
-#include "views/terminal/messages.hpp"
-#include "views/terminal_keys.hpp"
+#include "views/terminal/detail/colours.hpp"
+#include "views/terminal/detail/messages.hpp"
+#include "views/terminal/terminal_keys.hpp"
 
 namespace views::terminal {
 

@@ -21,8 +21,8 @@
 #include "theme/colors.hpp"
 #include "ui/input_handler.hpp"
 #include "ui/ui.hpp"
-#include "views/terminal/bench_probe.hpp"
-#include "views/terminal/frame.hpp"
+#include "views/terminal/detail/bench_probe.hpp"
+#include "views/terminal/detail/frame.hpp"
 
 // The view of one terminal whose process runs on the host: it attaches to the host's terminal
 // over the terminal socket and resumes the output where the last attachment stopped, feeds the

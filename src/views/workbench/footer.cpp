@@ -10,8 +10,8 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
-#include "views/workbench/context_bar.hpp"
-#include "views/workbench/hints.hpp"
+#include "views/workbench/detail/context_bar.hpp"
+#include "views/workbench/detail/hints.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::workbench {

@@ -6,7 +6,7 @@
 #include "api/client_agents.hpp"
 #include "api/client_chat.hpp"
 #include "api/client_spaces.hpp"
-#include "views/workbench/wake.hpp"
+#include "views/workbench/detail/wake.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::workbench {

@@ -13,12 +13,12 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
-#include "views/code_view.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/terminal/pool.hpp"
-#include "views/workbench/pane_body.hpp"
+#include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/chat/pool.hpp"
-#include "views/workbench_keys.hpp"
+#include "views/workbench/workbench_keys.hpp"
 
 namespace views::workbench {
 

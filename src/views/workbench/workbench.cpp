@@ -2,7 +2,7 @@
 
 #include "api/client_agents.hpp"
 #include "state/page_prefs.hpp"
-#include "views/workbench/continuation.hpp"
+#include "views/workbench/detail/continuation.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -16,8 +16,8 @@
 #include "core/switch_trace.hpp"
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
-#include "views/order/file_drafts.hpp"
-#include "views/workbench/wake.hpp"
+#include "views/workbench/detail/file_drafts.hpp"
+#include "views/workbench/detail/wake.hpp"
 
 namespace views::workbench {
 

@@ -27,9 +27,9 @@
 #include "views/chat/chat_view.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
-#include "views/workbench/accounts.hpp"
-#include "views/workbench/arrangement.hpp"
-#include "views/workbench/wake.hpp"
+#include "views/workbench/detail/accounts.hpp"
+#include "views/model/workbench/arrangement.hpp"
+#include "views/workbench/detail/wake.hpp"
 
 namespace views::workbench {
 

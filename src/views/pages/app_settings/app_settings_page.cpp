@@ -10,7 +10,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/settings/rows.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::pages::app_settings {
 

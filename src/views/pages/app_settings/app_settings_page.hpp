@@ -6,9 +6,9 @@
 
 #include "api/client.hpp"
 #include "ui/ui.hpp"
-#include "views/page_builders.hpp"
+#include "views/page_request.hpp"
 #include "views/page_location.hpp"
-#include "views/tasks/app_settings.hpp"
+#include "views/pages/app_settings/app_settings_tasks.hpp"
 
 // The app settings page for the sections it draws so far: the Providers page, with whether new
 // agents ask which agent to start and the agent CLIs the host can start. Other sections are shown

@@ -6,7 +6,7 @@
 #include "api/client_dashboards.hpp"
 #include "core/clock.hpp"
 #include "state/changes.hpp"
-#include "state/dashboards.hpp"
+#include "views/model/dashboards/dashboards.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
@@ -15,7 +15,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::pages::dashboard {
 

@@ -7,7 +7,7 @@
 #include "core/error.hpp"
 #include "records/dashboards.hpp"
 #include "ui/ui.hpp"
-#include "views/page_builders.hpp"
+#include "views/page_request.hpp"
 #include "views/page_location.hpp"
 
 // One dashboard the host serves: what the client knows of it (title, icon, when it was updated,

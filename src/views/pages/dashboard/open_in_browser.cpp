@@ -2,7 +2,7 @@
 
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
-#include "state/dashboards.hpp"
+#include "views/model/dashboards/dashboards.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_call.hpp"
 

@@ -8,7 +8,7 @@
 #include "api/client.hpp"
 #include "core/error.hpp"
 #include "ui/ui.hpp"
-#include "views/tasks/frame.hpp"
+#include "views/task_frame.hpp"
 
 // Host pages (dashboards, pages a conversation wrote) open in the system browser, never in the
 // window: the HTML is fetched, checked for its own safety policy, wrapped in the client's strict

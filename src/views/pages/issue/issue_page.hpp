@@ -14,7 +14,7 @@
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
-#include "views/page_builders.hpp"
+#include "views/page_request.hpp"
 #include "views/page_event.hpp"
 
 // The page of one issue: its title, and beside it the properties panel whose rows (status,

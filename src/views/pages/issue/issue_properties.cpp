@@ -3,7 +3,7 @@
 #include "api/client.hpp"
 #include "core/clock.hpp"
 #include "state/page_prefs.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "theme/colors.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "state/agent_rows.hpp"
+#include "views/model/agents/agent_rows.hpp"
 #include "state/page_prefs.hpp"
-#include "state/relative_time.hpp"
+#include "views/model/text/relative_time.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"

@@ -12,11 +12,11 @@
 #include "records/conversations.hpp"
 #include "records/running.hpp"
 #include "records/workspaces.hpp"
-#include "state/space_place.hpp"
+#include "views/model/spaces/space_place.hpp"
 #include "ui/ui.hpp"
-#include "views/common/listing_cells.hpp"
-#include "views/order/agent_order.hpp"
-#include "views/order/listing_rows.hpp"
+#include "views/model/lists/listing_cells.hpp"
+#include "views/model/agents/agent_order.hpp"
+#include "views/pages/listing/listing_rows.hpp"
 
 // The agents of a few spaces as one table: the conversations and the agents running in terminal
 // panes, each under the agent that started it, in four status sections (Needs you, Working, Idle,

@@ -9,7 +9,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/look.hpp"
 #include "views/dialogs.hpp"
-#include "views/entity_icon.hpp"
+#include "views/blocks/entity_icon.hpp"
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/settings/rows.hpp"

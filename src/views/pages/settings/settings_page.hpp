@@ -11,7 +11,7 @@
 #include "records/workspaces.hpp"
 #include "ui/ui.hpp"
 #include "views/menu/popup.hpp"
-#include "views/page_builders.hpp"
+#include "views/page_request.hpp"
 #include "views/page_location.hpp"
 
 // The workspace's settings page: how the workspace shows (its icon, its name, how many spaces it

@@ -14,7 +14,7 @@
 #include "ui/ui.hpp"
 #include "views/canvas/agent_canvas.hpp"
 #include "views/codebase_graph/graph_view.hpp"
-#include "views/page_builders.hpp"
+#include "views/page_request.hpp"
 #include "views/pages/listing/listing_page.hpp"
 
 // One space's agents, shown as a list, on the canvas or as the codebase graph. The page holds the

@@ -1,0 +1,129 @@
+#include "views/app_tabs/tab_label.hpp"
+
+#include "state/page_prefs.hpp"
+
+namespace state {
+namespace {
+
+using records::AppMode;
+using records::LabelSource;
+using records::SavedPage;
+
+std::optional<std::string> non_empty(std::optional<std::string> text) {
+  if (text && text->empty()) return std::nullopt;
+  return text;
+}
+
+std::string list_icon(std::string_view kind) {
+  if (kind == "pulls") return "pull-request";
+  if (kind == "agents") return "bot";
+  if (kind == "processes") return "container";
+  if (kind == "documents") return "document";
+  return "list";
+}
+
+TabLabel space_label(const SavedPage::Space& page, const LoadedPages& loaded) {
+  const records::SpaceSummary* space = loaded.find_space ? loaded.find_space(page.space) : nullptr;
+  if (!space) return tab_label::Plain{"space", std::nullopt};
+  if (space->tabs.empty()) return tab_label::Space{space->name, space->id};
+  // The saved tab, or the first one when it was closed.
+  const records::TabSummary* tab = &space->tabs.front();
+  if (page.tab) {
+    for (const auto& t : space->tabs)
+      if (t.id == *page.tab) tab = &t;
+  }
+  const bool by_number = tab->label_source == LabelSource::Number;
+  if (tab->panes.empty()) return tab_label::Space{by_number ? space->name : tab->label, space->id};
+  // The saved pane, or the tab's first one when it was closed.
+  const records::PaneSummary* pane = &tab->panes.front();
+  if (page.pane) {
+    for (const auto& p : tab->panes)
+      if (p.id == *page.pane) pane = &p;
+  }
+  if (pane->conversation_id || pane->tool) {
+    std::string title = tab->label;
+    if (by_number) title = pane->title && !pane->title->empty() ? *pane->title : space->name;
+    return tab_label::SpacePane{std::move(title), space->id, *pane};
+  }
+  return tab_label::Space{by_number ? space->name : tab->label, space->id};
+}
+
+}  // namespace
+
+std::string default_page_title(const SavedPage& page, AppMode mode) {
+  const bool studio = mode == AppMode::Studio;
+  return std::visit(
+      [&](const auto& p) -> std::string {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, SavedPage::Home>) return "Home";
+        else if constexpr (std::is_same_v<P, SavedPage::Graph>) return "Graph";
+        else if constexpr (std::is_same_v<P, SavedPage::Doc>) {
+          const auto slash = p.path.rfind('/');
+          std::string last = slash == std::string::npos ? p.path : p.path.substr(slash + 1);
+          return last.empty() ? "Brain" : last;
+        } else if constexpr (std::is_same_v<P, SavedPage::Document>) return "Document";
+        else if constexpr (std::is_same_v<P, SavedPage::Space>) return "Space";
+        else if constexpr (std::is_same_v<P, SavedPage::Canvas>) return "Canvas";
+        else if constexpr (std::is_same_v<P, SavedPage::List>) {
+          if (p.list == "pulls") return studio ? "Updates to review" : "Pull & merge requests";
+          if (p.list == "agents") return "Agents";
+          if (p.list == "processes") return "Processes";
+          if (p.list == "conversations") return "Conversations";
+          return "Documents";
+        } else if constexpr (std::is_same_v<P, SavedPage::Folder>) return "Document";
+        else if constexpr (std::is_same_v<P, SavedPage::Settings>) return "Workspace settings";
+        else if constexpr (std::is_same_v<P, SavedPage::AppSettings>) return "Settings";
+        else if constexpr (std::is_same_v<P, SavedPage::Issues>) return studio ? "Requests" : "Issues";
+        else if constexpr (std::is_same_v<P, SavedPage::Issue>) return p.id;
+        else if constexpr (std::is_same_v<P, SavedPage::PullRequest>) return "#" + std::to_string(p.number);
+        else if constexpr (std::is_same_v<P, SavedPage::Overview>) return "Overview";
+        else return studio ? "Progress" : "Shipping";
+      },
+      static_cast<const SavedPage::variant&>(page));
+}
+
+std::string default_page_title(const SavedPage& page) { return default_page_title(page, page_prefs::current_app_mode()); }
+
+std::optional<std::string> TabLabel::title() const {
+  return std::visit([](const auto& l) -> std::optional<std::string> { return l.title; },
+                    static_cast<const variant&>(*this));
+}
+
+TabLabel saved_page_tab_label(const SavedPage& page, const LoadedPages& loaded) {
+  auto plain = [&](std::string icon) { return tab_label::Plain{std::move(icon), default_page_title(page, loaded.mode)}; };
+  auto document_title = [&](const std::string& id) {
+    return non_empty(loaded.loaded_document_title ? loaded.loaded_document_title(id) : std::nullopt);
+  };
+  return std::visit(
+      [&](const auto& p) -> TabLabel {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, SavedPage::Home>) return plain("home");
+        else if constexpr (std::is_same_v<P, SavedPage::Graph>) return plain("graph");
+        else if constexpr (std::is_same_v<P, SavedPage::Doc>) return plain("brain");
+        else if constexpr (std::is_same_v<P, SavedPage::Document>) return tab_label::Plain{"document", document_title(p.id)};
+        else if constexpr (std::is_same_v<P, SavedPage::Space>) return space_label(p, loaded);
+        else if constexpr (std::is_same_v<P, SavedPage::Canvas>) return plain("canvas");
+        else if constexpr (std::is_same_v<P, SavedPage::List>) return plain(list_icon(p.list));
+        else if constexpr (std::is_same_v<P, SavedPage::Folder>) return tab_label::Plain{"folder", document_title(p.id)};
+        else if constexpr (std::is_same_v<P, SavedPage::Settings> || std::is_same_v<P, SavedPage::AppSettings>)
+          return plain("settings");
+        else if constexpr (std::is_same_v<P, SavedPage::Issues>) return plain("issues");
+        else if constexpr (std::is_same_v<P, SavedPage::Issue>) {
+          auto issue = loaded.loaded_issue ? loaded.loaded_issue(p.id) : std::nullopt;
+          if (!issue) return tab_label::Plain{"issues", std::nullopt};
+          return tab_label::Plain{"issues", issue->first + " " + issue->second};
+        } else if constexpr (std::is_same_v<P, SavedPage::PullRequest>) {
+          auto title = loaded.loaded_pull_request_title ? loaded.loaded_pull_request_title(p.space, p.number)
+                                                        : std::nullopt;
+          if (!title) return tab_label::Plain{"pull-request", std::nullopt};
+          return tab_label::Plain{"pull-request", "#" + std::to_string(p.number) + " " + *title};
+        } else if constexpr (std::is_same_v<P, SavedPage::Overview>) {
+          const auto* space = loaded.find_space ? loaded.find_space(p.space) : nullptr;
+          if (!space) return tab_label::Plain{"space", std::nullopt};
+          return tab_label::Space{space->name + " · Overview", space->id};
+        } else return plain("pipeline");
+      },
+      static_cast<const SavedPage::variant&>(page));
+}
+
+}  // namespace state

@@ -1,0 +1,162 @@
+#include "views/blocks/agent_row_lines.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "core/unicode_case.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::sidebar {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+// The first line with something on it, its runs of white space as single spaces.
+std::string first_line_collapsed(std::string_view text) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const auto words = core::split_unicode_space(text.substr(start, end - start));
+    if (!words.empty()) {
+      std::string out;
+      for (std::size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += ' ';
+        out += words[i];
+      }
+      return out;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+// At most `n` characters (code points) of a UTF-8 text.
+std::string cut_chars(std::string s, std::size_t n) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xc0) == 0x80) continue;
+    if (count == n) {
+      s.resize(i);
+      return s;
+    }
+    ++count;
+  }
+  return s;
+}
+
+std::int64_t whole_ms(double t) {
+  if (std::isnan(t)) return 0;
+  if (t >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
+  if (t <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(t);
+}
+
+}  // namespace
+
+HeldMessageRow make_held_row(const records::InboxMessage& message, std::size_t index, std::size_t count) {
+  return HeldMessageRow{
+      message.id,
+      message.from.name.value_or("An agent"),
+      cut_chars(first_line_collapsed(message.text), 80),
+      message.created_at,
+      static_cast<std::uint64_t>(index) + 1,
+      index + 1 == count,
+  };
+}
+
+ui::Div render_queue_marker(ui::App& app, std::uint64_t position, bool first, bool last, bool further, float size) {
+  const Look look(app);
+  const ui::Hsla waiting = hsla(look.c().status_waiting());
+  auto connector = [&](bool shown) {
+    auto d = ui::div().w(ui::px(std::max(1.0f, size * 0.5f))).flex_1().min_h(ui::px(0)).rounded_full();
+    return shown ? std::move(d).bg(waiting.scale_alpha(0.35f)) : std::move(d);
+  };
+  return ui::div()
+      .flex_col()
+      .items_center()
+      .flex_none()
+      .w(look.px(16))
+      .child(connector(!first))
+      .child(ui::div()
+                 .size(look.px(16))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .rounded(look.px(4))
+                 .bg(waiting.scale_alpha(0.12f))
+                 .text_size(look.px(10))
+                 .font_weight(600)
+                 .text_color(waiting)
+                 .child(ui::text(std::to_string(position))))
+      .child(connector(!last && further));
+}
+
+ui::AnyElement render_agent_row_line(ui::App& app, const AgentLineContext& context, AgentRowLine line) {
+  const Look look(app);
+  const auto& c = look.c();
+  enum class Tone { Pending, Current, Quiet } tone = Tone::Quiet;
+  ui::AnyElement lead;
+  std::string text;
+  std::optional<std::string> tool;
+  std::optional<std::string> trailing;
+  bool held = false;
+
+  if (auto* step = std::get_if<StepLine>(&line)) {
+    text = context.conversation.steps.at(step->step).text;
+    if (step->current) {
+      lead = blocks::make_agent_status_icon(app, context.status, look.zoomed(12));
+      tone = Tone::Current;
+    } else {
+      lead = blocks::make_icon("issue-todo", look.zoomed(12), hsla(c.status_todo()));
+      tone = Tone::Pending;
+    }
+  } else if (auto* done = std::get_if<DoneStepsLine>(&line)) {
+    lead = blocks::make_icon("issue-done", look.zoomed(12), hsla(c.status_done()));
+    text = std::to_string(done->steps.size()) + " done";
+  } else {
+    auto& m = std::get<HeldMessageRow>(line);
+    held = true;
+    lead = render_queue_marker(app, m.position, m.position == 1, m.last, true, look.zoomed(3))
+               .self_stretch()
+               .mt(look.px(-3))
+               .mb(look.px(-3))
+               .ml(look.px(-2))
+               .mr(look.px(-2));
+    text = m.preview.empty() ? m.sender : m.sender + ": " + m.preview;
+    if (auto it = context.senders.find(m.id); it != context.senders.end()) tool = it->second;
+    trailing = state::relative_time::format_ago(whole_ms(m.time), context.now_ms);
+  }
+
+  auto row = ui::div().flex_row().flex_grow(0).flex_shrink(0).items_start().gap(look.px(6));
+  if (held) {
+    row = std::move(row).child(std::move(lead));
+  } else {
+    row = std::move(row).child(
+        ui::div().w(look.px(12)).h(look.px(16)).flex_none().flex_row().items_center().justify_center().child(std::move(lead)));
+  }
+  if (tool) {
+    row = std::move(row).child(ui::div().h(look.px(16)).flex_none().flex_row().items_center().child(
+        blocks::make_agent_tool_logo(app, *tool, look.zoomed(12))));
+  }
+  auto label = ui::div().min_w(ui::px(0)).child(ui::text(std::move(text)));
+  switch (tone) {
+    case Tone::Pending: label = std::move(label).text_color(hsla(c.fg_muted())); break;
+    case Tone::Current: label = std::move(label).text_color(hsla(c.fg())).font_weight(500); break;
+    case Tone::Quiet: label = std::move(label).text_color(hsla(c.fg_subtle())); break;
+  }
+  row = std::move(row).child(std::move(label));
+  if (trailing) {
+    row = std::move(row).child(
+        ui::div().flex_none().ml_auto().text_color(hsla(c.fg_faint())).child(ui::text(std::move(*trailing))));
+  }
+  return row;
+}
+
+}  // namespace views::sidebar

@@ -1,0 +1,179 @@
+#include "views/blocks/code_view.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "core/text.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::code_view {
+namespace {
+
+struct Kind {
+  std::string_view name, light, dark;
+};
+constexpr std::array<Kind, 23> kKinds{{
+    {"bash", "#199f43", "#5ecc71"},     {"c", "#1a85d4", "#69b1ff"},
+    {"cpp", "#1a85d4", "#69b1ff"},      {"css", "#693acf", "#9d6afb"},
+    {"database", "#a631be", "#d568ea"}, {"default", "#84848a", "#adadb1"},
+    {"font", "#84848a", "#adadb1"},     {"git", "#84848a", "#adadb1"},
+    {"go", "#1ca1c7", "#68cdf2"},       {"html", "#d47628", "#ffa359"},
+    {"image", "#d32a61", "#ff678d"},    {"javascript", "#d5a910", "#ffd452"},
+    {"json", "#d47628", "#ffa359"},     {"markdown", "#199f43", "#5ecc71"},
+    {"mcp", "#17a5af", "#64d1db"},      {"python", "#1a85d4", "#69b1ff"},
+    {"ruby", "#d52c36", "#ff6762"},     {"rust", "#d47628", "#ffa359"},
+    {"swift", "#d47628", "#ffa359"},    {"table", "#17a5af", "#64d1db"},
+    {"text", "#84848a", "#adadb1"},     {"typescript", "#1a85d4", "#69b1ff"},
+    {"zip", "#d47628", "#ffa359"},
+}};
+
+// The icon paths, in the order of kKinds.
+constexpr std::array<std::string_view, 23> kIcons{
+    "icons/file-types/bash.svg",       "icons/file-types/c.svg",         "icons/file-types/cpp.svg",
+    "icons/file-types/css.svg",        "icons/file-types/database.svg",  "icons/file-types/default.svg",
+    "icons/file-types/font.svg",       "icons/file-types/git.svg",       "icons/file-types/go.svg",
+    "icons/file-types/html.svg",       "icons/file-types/image.svg",     "icons/file-types/javascript.svg",
+    "icons/file-types/json.svg",       "icons/file-types/markdown.svg",  "icons/file-types/mcp.svg",
+    "icons/file-types/python.svg",     "icons/file-types/ruby.svg",      "icons/file-types/rust.svg",
+    "icons/file-types/swift.svg",      "icons/file-types/table.svg",     "icons/file-types/text.svg",
+    "icons/file-types/typescript.svg", "icons/file-types/zip.svg",
+};
+
+struct NameKind {
+  std::string_view name, kind;
+};
+constexpr std::array<NameKind, 12> kSpecialNames{{
+    {".bash_profile", "bash"},
+    {".bashrc", "bash"},
+    {".zprofile", "bash"},
+    {".zshenv", "bash"},
+    {".zshrc", "bash"},
+    {".gitattributes", "git"},
+    {".gitignore", "git"},
+    {".gitkeep", "git"},
+    {".gitmodules", "git"},
+    {"gemfile", "ruby"},
+    {"rakefile", "ruby"},
+    {"readme.md", "markdown"},
+}};
+
+constexpr std::array<NameKind, 104> kExtensions{{
+    {"bash", "bash"}, {"csh", "bash"}, {"fish", "bash"}, {"ksh", "bash"}, {"sh", "bash"}, {"zsh", "bash"},
+    {"c", "c"}, {"h", "c"},
+    {"cc", "cpp"}, {"cpp", "cpp"}, {"cxx", "cpp"}, {"hh", "cpp"}, {"hpp", "cpp"}, {"hxx", "cpp"}, {"inl", "cpp"}, {"mm", "cpp"},
+    {"css", "css"}, {"less", "css"}, {"postcss", "css"}, {"sass", "css"}, {"scss", "css"}, {"styl", "css"},
+    {"db", "database"}, {"sql", "database"}, {"sqlite", "database"}, {"sqlite3", "database"},
+    {"eot", "font"}, {"otf", "font"}, {"ttf", "font"}, {"woff", "font"}, {"woff2", "font"},
+    {"go", "go"},
+    {"htm", "html"}, {"html", "html"}, {"xhtml", "html"},
+    {"avif", "image"}, {"bmp", "image"}, {"gif", "image"}, {"icns", "image"}, {"ico", "image"}, {"jpeg", "image"},
+    {"jpg", "image"}, {"png", "image"}, {"tif", "image"}, {"tiff", "image"}, {"webp", "image"},
+    {"cjs", "javascript"}, {"js", "javascript"}, {"jsx", "javascript"}, {"mjs", "javascript"},
+    {"json", "json"}, {"json5", "json"}, {"jsonc", "json"}, {"jsonl", "json"},
+    {"markdown", "markdown"}, {"md", "markdown"}, {"mdx", "markdown"}, {"mdx.tsx", "markdown"},
+    {"mcp", "mcp"},
+    {"py", "python"}, {"pyi", "python"}, {"pyw", "python"}, {"pyx", "python"},
+    {"erb", "ruby"}, {"gemspec", "ruby"}, {"rake", "ruby"}, {"rb", "ruby"},
+    {"rs", "rust"},
+    {"swift", "swift"},
+    {"csv", "table"}, {"ods", "table"}, {"tsv", "table"}, {"xls", "table"}, {"xlsx", "table"},
+    {"AUTHORS", "text"}, {"cfg", "text"}, {"CHANGELOG", "text"}, {"conf", "text"}, {"CONTRIBUTORS", "text"},
+    {"editorconfig", "text"}, {"env", "text"}, {"env.development", "text"}, {"env.local", "text"},
+    {"env.production", "text"}, {"ini", "text"}, {"LICENSE", "text"}, {"log", "text"}, {"rst", "text"},
+    {"rtf", "text"}, {"txt", "text"},
+    {"cts", "typescript"}, {"mts", "typescript"}, {"ts", "typescript"}, {"tsx", "typescript"},
+    {"7z", "zip"}, {"bz2", "zip"}, {"gz", "zip"}, {"jar", "zip"}, {"rar", "zip"}, {"tar", "zip"}, {"tgz", "zip"},
+    {"war", "zip"}, {"xz", "zip"}, {"zip", "zip"},
+}};
+
+FileTypeIcon of_kind(std::string_view kind) {
+  for (std::size_t i = 0; i < kKinds.size(); ++i)
+    if (kKinds[i].name == kind) return {kKinds[i].name, kIcons[i], kKinds[i].light, kKinds[i].dark};
+  return of_kind("default");
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+FileTypeIcon file_icon_for_name(std::string_view path) {
+  std::string_view base = path;
+  if (auto slash = base.find_last_of("/\\"); slash != std::string_view::npos) base.remove_prefix(slash + 1);
+  const std::string lower = ascii_lower(base);
+  for (const auto& s : kSpecialNames)
+    if (s.name == lower) return of_kind(s.kind);
+  // Every suffix that follows a dot, the longest first. The table holds a few upper-case
+  // names ("LICENSE"): they match as written.
+  for (std::size_t dot = base.find('.'); dot != std::string_view::npos; dot = base.find('.', dot + 1)) {
+    const std::string_view suffix = base.substr(dot + 1);
+    const std::string suffix_lower = ascii_lower(suffix);
+    for (const auto& e : kExtensions)
+      if (e.name == suffix || e.name == suffix_lower) return of_kind(e.kind);
+  }
+  return of_kind("default");
+}
+
+std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
+  if (text.size() != 7 || text[0] != '#') return std::nullopt;
+  std::uint32_t value = 0;
+  for (char c : text.substr(1)) {
+    const int d = hex_digit(c);
+    if (d < 0) return std::nullopt;
+    value = (value << 4) | static_cast<std::uint32_t>(d);
+  }
+  return ui::rgb(value);
+}
+
+ui::Svg make_file_type_icon(ui::App& app, std::string_view path, float size) {
+  const blocks::Look look(app);
+  const FileTypeIcon kind = file_icon_for_name(path);
+  const ui::Hsla color =
+      parse_file_type_color(look.c().is_dark ? kind.dark : kind.light).value_or(blocks::hsla(look.c().fg_faint()));
+  return ui::svg().path(std::string(kind.icon)).size(ui::px(size)).flex_none().text_color(color);
+}
+
+std::pair<std::string, std::vector<ColorRun>> join_colored_spans(const std::vector<records::DiffToken>& segments,
+                                                                 std::uint32_t default_rgb) {
+  std::pair<std::string, std::vector<ColorRun>> out;
+  auto& [text, runs] = out;
+  runs.reserve(segments.size());
+  for (const auto& segment : segments) {
+    const std::size_t start = text.size();
+    text += records::expand_tabs(segment.text);
+    if (text.size() == start) continue;
+    std::uint32_t rgb = default_rgb;
+    if (const auto color = records::parse_color_text(segment.color))
+      rgb = (std::uint32_t{color->r} << 16) | (std::uint32_t{color->g} << 8) | color->b;
+    runs.push_back({start, text.size(), rgb});
+  }
+  return out;
+}
+
+void collect_highlighted_lines(const std::vector<std::string>& lines, const std::optional<std::string>& language,
+                               std::uint32_t default_rgb, const LineHighlighter& highlight,
+                               std::vector<HighlightedLine>& out, WidestLine& widest) {
+  out.reserve(out.size() + lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const auto segments = language && highlight ? highlight(lines[i], 4, *language)
+                                                : std::vector<records::DiffToken>{{lines[i], std::string()}};
+    auto [text, runs] = join_colored_spans(segments, default_rgb);
+    const std::size_t chars = core::utf8_char_count(text);
+    if (chars > widest.chars) widest = {i, chars};
+    out.push_back({std::make_shared<const std::string>(std::move(text)), std::move(runs)});
+  }
+}
+
+}  // namespace views::code_view

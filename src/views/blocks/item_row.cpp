@@ -1,0 +1,183 @@
+#include "views/blocks/item_row.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+#include "views/model/forge/forge.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::library {
+
+namespace {
+
+using blocks::hsla;
+using blocks::Look;
+
+std::optional<std::string> digits_after(std::string_view url, std::string_view marker) {
+  const auto at = url.find(marker);
+  if (at == std::string_view::npos) return std::nullopt;
+  std::string_view rest = url.substr(at + marker.size());
+  std::size_t n = 0;
+  while (n < rest.size() && std::isdigit(static_cast<unsigned char>(rest[n]))) ++n;
+  if (n == 0) return std::nullopt;
+  if (n < rest.size() && rest[n] != '/' && rest[n] != '#' && rest[n] != '?') return std::nullopt;
+  return std::string(rest.substr(0, n));
+}
+
+std::string_view leading_icon(std::string_view kind) {
+  if (kind == "commit") return "commit";
+  if (kind == "artifact") return "sparkles";
+  if (kind == "image") return "image";
+  if (kind == "issue") return "issues";
+  if (kind == "link") return "link";
+  return "document";
+}
+
+}  // namespace
+
+std::optional<std::string> request_number_from_url(std::string_view url) {
+  if (url.find("/pull/") != std::string_view::npos) return digits_after(url, "/pull/");
+  return digits_after(url, "/-/merge_requests/");
+}
+
+std::string detail_line(const records::LibraryItem& item, const std::optional<std::string>& place) {
+  std::string first;
+  if (item.kind == "pull-request" && item.detail && item.url) {
+    if (auto number = request_number_from_url(*item.url))
+      first = (state::is_gitlab_url(*item.url) ? "!" : "#") + *number;
+  } else if (item.kind == "branch" && item.pull_request) {
+    first = (state::is_gitlab_url(item.pull_request->url) ? "!" : "#") + std::to_string(item.pull_request->number);
+  } else if (item.kind == "commit" && item.detail) {
+    first = *item.detail;
+  }
+  std::string out = std::move(first);
+  if (place && !place->empty()) {
+    if (!out.empty()) out += " \u00b7 ";
+    out += *place;
+  }
+  return out;
+}
+
+std::string_view short_commit_key(std::string_view key) {
+  // The 8th byte must start a character, so that the cut never splits one.
+  if (key.size() > 7 && (static_cast<unsigned char>(key[7]) & 0xC0) != 0x80) return key.substr(0, 7);
+  return key;
+}
+
+std::int64_t whole_millis(double ms) {
+  if (std::isnan(ms)) return 0;
+  constexpr double kMax = 9223372036854775807.0;  // rounds to 2^63
+  if (ms >= kMax) return std::numeric_limits<std::int64_t>::max();
+  if (ms <= -kMax) return std::numeric_limits<std::int64_t>::min();
+  return static_cast<std::int64_t>(ms);
+}
+
+std::string forge_button_label(std::string_view url) {
+  switch (blocks::forge_of_url(url)) {
+    case blocks::Forge::GitHub: return "Open on GitHub";
+    case blocks::Forge::GitLab: return "Open on GitLab";
+    case blocks::Forge::None: break;
+  }
+  return "Open on the forge";
+}
+
+ui::Div render_item_row(ui::App& app, std::string id, const records::LibraryItem& item,
+                        const std::optional<std::string>& place, std::int64_t now_ms, bool selected,
+                        ui::Hsla backdrop) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string group = id + "-row";
+
+  ui::AnyElement lead;
+  if (item.kind == "branch") {
+    const ui::Hsla color = item.pull_request ? blocks::pull_request_state_color(app, item.pull_request->status)
+                                             : hsla(c.fg_subtle());
+    lead = blocks::make_icon("branch", look.zoomed(14), color);
+  } else if (item.kind == "pull-request" && item.url && item.status) {
+    lead = blocks::render_pull_request_mark(app, id + "-mark", *item.url, *item.status, backdrop,
+                                            blocks::BadgeHover{group, hsla(c.hover())});
+  } else if (item.kind == "pull-request") {
+    lead = ui::div().flex_none().mr(look.px(3)).child(blocks::make_icon("pull-request", look.zoomed(14),
+                                                                        hsla(c.fg_subtle())));
+  } else {
+    lead = blocks::make_icon(leading_icon(item.kind), look.zoomed(14), hsla(c.fg_subtle()));
+  }
+
+  auto row = ui::div()
+                 .id(id)
+                 .group(group)
+                 .relative()
+                 .flex_row()
+                 .items_center()
+                 .w_full()
+                 .h(look.px(28))
+                 .pl(look.px(8))
+                 .pr(ui::rems(0.5f))
+                 .gap(look.px(6))
+                 .rounded(look.px(6))
+                 .text_size(look.px(13))
+                 .text_color(hsla(c.fg_subtle()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+  if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
+  row = std::move(row).child(std::move(lead));
+  if (item.kind == "commit")
+    row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(
+        ui::text(std::string(short_commit_key(item.key)))));
+  row = std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(item.title)));
+  if (auto detail = detail_line(item, place); !detail.empty())
+    row = std::move(row).child(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint()))
+                                   .truncate().child(ui::text(std::move(detail))));
+
+  const bool forge_button = item.kind == "pull-request" && item.url;
+  // An item the host gave no time for (0, or no number) shows none rather than a date in 1970.
+  const std::int64_t last_ms = whole_millis(item.last_at);
+  if (last_ms > 0) {
+    auto time = ui::div()
+                    .ml_auto()
+                    .flex_none()
+                    .pl(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg_faint()))
+                    .child(ui::text(state::relative_time::format_ago(last_ms, now_ms)));
+    // The button takes the time's place while the pointer is over the row.
+    if (forge_button) time = std::move(time).group_hover(group, ui::HoverStyle().opacity(0));
+    row = std::move(row).child(std::move(time));
+  }
+  if (forge_button) {
+    const std::string forge_id = id + "-forge";
+    auto button = ui::div()
+                      .id(forge_id)
+                      .absolute()
+                      .top(look.px(4))
+                      .right(look.px(4))
+                      .size(look.px(20))
+                      .rounded(look.px(6))
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .opacity(0)
+                      .group_hover(group, ui::HoverStyle().opacity(1))
+                      .hover(ui::HoverStyle().bg(hsla(c.control())))
+                      .child(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_subtle())))
+                      .on_mouse_down(ui::MouseButton::Left,
+                                     [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                      .on_click([url = *item.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        w.stop_propagation();
+                        if (auto opener = a.services().opener) (void)opener->open_url(url);
+                      });
+    // The tooltip goes on the button's own box, so that the box stays placed against the row.
+    row = std::move(row).child(blocks::TipDiv(std::move(button), forge_id,
+                                              ui::kit::text_tooltip(forge_button_label(*item.url)),
+                                              blocks::TipRule::Element));
+  }
+  return row;
+}
+
+}  // namespace views::library

@@ -1,0 +1,47 @@
+#include "views/blocks/tooltips.hpp"
+
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::common {
+
+ui::AnyElement PlaceHint::render(ui::Window&, ui::Context<PlaceHint>& cx) {
+  if (blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+  const blocks::Look look(cx.app());
+  return ui::div()
+      .flex_col()
+      .max_w(look.px(520))
+      .flex_none()
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(blocks::hsla(look.c().menu_line()))
+      .bg(blocks::hsla(look.c().menu()))
+      .shadow_lg()
+      .py(look.px(5))
+      .px(ui::rems(0.5f))
+      .text_size(look.px(12))
+      .child(ui::text(title).text_color(blocks::hsla(look.c().fg())).whitespace_nowrap())
+      .child(ui::text(detail).text_color(blocks::hsla(look.c().fg_subtle())).whitespace_nowrap());
+}
+
+ui::kit::TooltipBuilder PlaceHint::build_tooltip(std::string title, std::string detail) {
+  return [title = std::move(title), detail = std::move(detail)](ui::Window&, ui::App& app) {
+    return ui::AnyView(app.new_view<PlaceHint>([&](auto&) { return PlaceHint{title, detail}; }));
+  };
+}
+
+ui::kit::TooltipBuilder build_row_tooltip(std::shared_ptr<const std::string> text) {
+  return [text = std::move(text)](ui::Window& window, ui::App& app) {
+    if (blocks::get_tooltip_hide_flag(app) != 0 || blocks::get_tooltip_suppress_flag(app))
+      return ui::AnyView(app.new_view<NoTooltip>([](auto&) { return NoTooltip{}; }));
+    return ui::kit::text_tooltip(*text)(window, app);
+  };
+}
+
+ui::kit::TooltipBuilder build_text_tooltip(std::shared_ptr<const std::string> text) {
+  return [text = std::move(text)](ui::Window& window, ui::App& app) { return ui::kit::text_tooltip(*text)(window, app); };
+}
+
+ui::kit::TooltipBuilder build_text_tooltip_owned(std::string text) { return ui::kit::text_tooltip(std::move(text)); }
+
+}  // namespace views::common

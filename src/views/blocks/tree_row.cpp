@@ -1,0 +1,119 @@
+#include "views/blocks/tree_row.hpp"
+
+#include <algorithm>
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+
+namespace views::sidebar {
+
+using blocks::hsla;
+using blocks::Look;
+
+TreeRow TreeRow::set_trailing(std::vector<ui::AnyElement> elements) && {
+  trailing = std::move(elements);
+  return std::move(*this);
+}
+
+float tree_row_action_reserve(std::size_t actions) {
+  const std::size_t n = std::min<std::size_t>(actions, 4);
+  return n == 0 ? 0.0f : 24.0f * static_cast<float>(n) + 4.0f;
+}
+
+std::string tree_row_group(std::string_view id) {
+  std::string out = "tree-row.";
+  out += id;
+  return out;
+}
+
+ui::AnyElement render_tree_row_action(ui::App& app, TreeRowAction action, std::size_t index, std::string_view row_id) {
+  const Look look(app);
+  const auto& c = look.c();
+  std::string id(row_id);
+  id += ".action.";
+  id += std::to_string(index);
+  auto button = ui::div()
+                    .id(id)
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .size(look.px(20))
+                    .rounded(look.px(4))
+                    .bg(hsla(c.hover()))
+                    .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                    .cursor_pointer()
+                    .child(blocks::make_icon(action.icon, look.zoomed(12), hsla(action.danger ? c.danger() : c.fg_subtle())));
+  if (action.on_click) {
+    button = std::move(button).on_click([f = action.on_click](const ui::ClickEvent& e, ui::Window& w, ui::App& a) {
+      w.stop_propagation();
+      (*f)(e, w, a);
+    });
+  }
+  return blocks::TipDiv(std::move(button), std::move(id), ui::kit::text_tooltip(std::move(action.label)),
+                        blocks::TipRule::Element);
+}
+
+ui::AnyElement render_tree_row(ui::App& app, TreeRow row) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string group = tree_row_group(row.id);
+  const std::size_t n = std::min<std::size_t>(row.actions.size(), 4);
+  row.actions.resize(n);
+
+  auto labels = ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(ui::rems(0.5f));
+  if (row.dim) labels = std::move(labels).opacity(0.6f);
+  // The icon sits in the group directly (icons do not flex); without one an empty slot keeps the
+  // label where rows with icons have it.
+  if (row.icon) labels = std::move(labels).child(std::move(row.icon));
+  else labels = std::move(labels).child(ui::div().flex_none());
+  labels = std::move(labels).child(blocks::render_truncated_text(std::move(row.label)));
+  if (row.badge) labels = std::move(labels).child(ui::div().flex_none().flex_row().items_center().justify_center().child(std::move(row.badge)));
+  if (row.detail) {
+    labels = std::move(labels).child(ui::text(std::move(*row.detail))
+                                         .ml_auto()
+                                         .min_w(ui::px(0))
+                                         .max_w(ui::relative(0.45f))
+                                         .flex_shrink(3)
+                                         .truncate()
+                                         .text_size(look.px(12))
+                                         .font_weight(400)
+                                         .text_color(hsla(c.fg_faint())));
+  }
+
+  auto el = blocks::build_list_row(app, row.id).group(group);
+  if (row.selected) el = std::move(el).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  el = std::move(el).child(std::move(labels));
+  if (!row.trailing.empty()) {
+    auto trailing = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f));
+    if (row.dim) trailing = std::move(trailing).opacity(0.6f);
+    trailing = std::move(trailing).children(std::move(row.trailing));
+    el = std::move(el).child(std::move(trailing));
+  }
+  if (n > 0) {
+    // Hover changes no layout, so instead of widening the row's right padding the buttons sit on
+    // an opaque strip (the row's hover colour, fading in at its left) as wide as that padding
+    // would be, which hides what they would cover instead of overlapping it.
+    const ui::Hsla under = hsla(c.hover());
+    auto buttons = ui::div().flex_row().items_center().gap(look.px(4)).pl(look.px(4)).h_full().bg(under);
+    for (std::size_t i = 0; i < n; ++i) buttons = std::move(buttons).child(render_tree_row_action(app, std::move(row.actions[i]), i, row.id));
+    auto strip = ui::div()
+                     .absolute()
+                     .top(ui::px(0))
+                     .bottom(ui::px(0))
+                     .right(look.px(4))
+                     .flex_row()
+                     .items_center()
+                     .opacity(0)
+                     .group_hover(group, ui::HoverStyle().opacity(1))
+                     .child(ui::div().w(look.px(12)).h_full().flex_none().bg(ui::linear_gradient(90, under.alpha(0), under)))
+                     .child(std::move(buttons));
+    el = std::move(el).child(std::move(strip));
+  }
+  if (row.tooltip) return blocks::with_text_tooltip(std::move(el), row.id, std::move(*row.tooltip));
+  return el;
+}
+
+}  // namespace views::sidebar

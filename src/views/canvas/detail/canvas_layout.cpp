@@ -1,0 +1,703 @@
+#include "views/canvas/detail/canvas_layout.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+#include "views/model/spaces/tab_title.hpp"
+
+namespace state::canvas {
+
+namespace {
+
+using Title = TabTitle;
+
+Title pane_title(const records::PaneSummary& pane, records::TabNaming naming) {
+  Title t;
+  if (naming != records::TabNaming::Agent) t.number = std::to_string(pane.number);
+  t.name = pane.name ? *pane.name : pane.file ? pane.file->name : pane.label;
+  return t;
+}
+
+std::uint8_t activity_rank(records::AgentActivity a) {
+  switch (a) {
+    case records::AgentActivity::Blocked: return kBlocked;
+    case records::AgentActivity::Working: return kWorking;
+    default: return kIdle;
+  }
+}
+
+std::uint8_t lowest_status(const std::vector<CanvasCard>& cards) {
+  std::uint8_t rank = kNoActivity;
+  bool any = false;
+  for (const auto& c : cards) {
+    rank = any ? std::min(rank, c.status) : c.status;
+    any = true;
+  }
+  return any ? rank : kNoActivity;
+}
+
+std::string counted(std::size_t n, std::string_view noun) {
+  return std::to_string(n) + " " + std::string(noun) + (n == 1 ? "" : "s");
+}
+
+}  // namespace
+
+std::string text_before_colon(const std::string& text) { return text.substr(0, text.find(':')); }
+
+CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary& tab, const records::PaneSummary& pane,
+                          const ConversationsById& conversations, std::string id, std::uint8_t kind) {
+  CanvasCard card;
+  const records::ConversationSummary* conv = nullptr;
+  if (pane.conversation_id && !conversations.empty()) {
+    if (auto found = conversations.find(*pane.conversation_id); found != conversations.end()) conv = found->second;
+  }
+  if (conv) card.status = conv->terminal_open ? activity_rank(conv->activity) : kTerminalClosed;
+  else if (pane.file) card.status = kFilePane;
+  else if (pane.activity) card.status = activity_rank(*pane.activity);
+  else card.status = kNoActivity;
+
+  std::string base;
+  if (kind == kAgentCard) {
+    const auto title = tab_title(tab);
+    card.number_text = title.number;
+    card.name = title.name;
+    base = "Tab " + std::to_string(tab.number);
+  } else {
+    const auto title = pane_title(pane, tab.naming);
+    card.number_text = title.number;
+    card.name = title.name;
+    base = "Tab " + std::to_string(tab.number) + " \u203a " + pane.label;
+  }
+  if (conv) card.line = base + " \u00b7 " + conv->seat;
+  else if (pane.tool) card.line = base + " \u00b7 started by hand";
+  else card.line = base;
+
+  if (conv) {
+    if (conv->summary) card.note = conv->summary;
+    else if (conv->last_action) card.note = conv->last_action;
+    card.note_is_last_action = !conv->summary && conv->last_action;
+    card.tool = text_before_colon(conv->seat);
+    card.activity_time = conv->last_activity_at;
+    if (!conv->steps.empty()) {
+      const auto done = static_cast<std::uint64_t>(std::ranges::count_if(conv->steps, [](const auto& s) { return s.done; }));
+      card.progress = std::pair<std::uint64_t, std::uint64_t>{done, conv->steps.size()};
+    }
+    card.seen = conv->seen;
+    if (conv->terminal_open && conv->activity == records::AgentActivity::Idle && conv->waiting &&
+        conv->waiting->kind != records::WaitingKind::Other)
+      card.waiting = conv->waiting->kind;
+  } else {
+    if (pane.file) card.note = pane.file->path;
+    card.tool = pane.tool;
+  }
+  card.space_id = space_id;
+  card.tab_id = tab.id;
+  card.pane_id = pane.id;
+  card.conversation_id = pane.conversation_id;
+  card.id = std::move(id);
+  card.kind = kind == kAgentCard ? kAgentCard : kPaneCard;
+  return card;
+}
+
+std::vector<CanvasCard> make_tab_cards(const std::vector<records::TabSummary>& tabs, const std::string& space_id,
+                                       const ConversationsById& conversations) {
+  std::vector<CanvasCard> cards;
+  cards.reserve(tabs.size());
+  for (const auto& tab : tabs) {
+    if (tab.panes.size() == 1) {
+      cards.push_back(make_pane_card(space_id, tab, tab.panes.front(), conversations, "tab:" + tab.id, kAgentCard));
+      continue;
+    }
+    CanvasCard card;
+    card.id = "tab:" + tab.id;
+    card.kind = kAgentCard;
+    const auto title = tab_title(tab);
+    card.name = title.name;
+    card.number_text = title.number;
+    card.line = "Tab " + std::to_string(tab.number) + " \u00b7 " + std::to_string(tab.panes.size()) + " panes";
+    card.space_id = space_id;
+    card.tab_id = tab.id;
+    for (const auto& pane : tab.panes)
+      card.children.push_back(make_pane_card(space_id, tab, pane, conversations, "pane:" + pane.id, kPaneCard));
+    card.status = lowest_status(card.children);
+    cards.push_back(std::move(card));
+  }
+  return cards;
+}
+
+std::unordered_map<std::string, std::optional<std::string>> resolve_parent_tabs(const std::vector<records::TabSummary>& tabs) {
+  std::unordered_map<std::string, const records::TabSummary*> by_id;
+  for (const auto& t : tabs) by_id.emplace(t.id, &t);
+  std::unordered_map<std::string, std::optional<std::string>> parents;
+  for (const auto& tab : tabs) {
+    std::optional<std::string> parent;
+    if (tab.parent_tab_id && by_id.contains(*tab.parent_tab_id)) {
+      std::unordered_set<std::string> visited{tab.id};
+      std::string current = *tab.parent_tab_id;
+      bool looped = false;
+      while (true) {
+        if (current == tab.id) {
+          looped = true;
+          break;
+        }
+        if (!visited.insert(current).second) break;
+        const auto it = by_id.find(current);
+        if (it == by_id.end() || !it->second->parent_tab_id) break;
+        current = *it->second->parent_tab_id;
+      }
+      if (!looped) parent = tab.parent_tab_id;
+    }
+    parents[tab.id] = std::move(parent);
+  }
+  return parents;
+}
+
+std::size_t count_tab_cards(const std::vector<CanvasCard>& cards) {
+  std::size_t n = 0;
+  for (const auto& c : cards) n += (c.kind == kAgentCard ? 1 : 0) + count_tab_cards(c.children);
+  return n;
+}
+
+namespace {
+void flatten_one(const CanvasCard& c, std::vector<const CanvasCard*>& out) {
+  const bool holds_panes = std::ranges::any_of(c.children, [](const auto& child) { return child.kind == kPaneCard; });
+  if (!holds_panes) out.push_back(&c);
+  for (const auto& child : c.children) flatten_one(child, out);
+}
+}  // namespace
+
+void flatten_cards(const std::vector<CanvasCard>& cards, std::vector<const CanvasCard*>& out) {
+  for (const auto& c : cards) flatten_one(c, out);
+}
+
+CanvasCard make_group_card(const records::SpaceSummary& space, std::vector<CanvasCard> children) {
+  CanvasCard card;
+  card.id = "space:" + space.id;
+  card.kind = kGroupCard;
+  card.name = space.name;
+  card.space_id = space.id;
+  if (space.git && space.git->branch) card.branch = space.git->branch;
+  card.creator = space.created_by;
+  card.children = std::move(children);
+  std::vector<const CanvasCard*> agents;
+  flatten_cards(card.children, agents);
+  card.note = counted(agents.size(), "agent") + " \u00b7 " + counted(count_tab_cards(card.children), "tab");
+  std::uint8_t rank = kNoActivity;
+  for (std::size_t i = 0; i < agents.size(); ++i) rank = i == 0 ? agents[i]->status : std::min(rank, agents[i]->status);
+  card.status = rank;
+  return card;
+}
+
+CanvasCard build_space_cards(const records::SpaceSummary& space, const std::vector<records::TabSummary>& tabs,
+                             const std::vector<records::ConversationSummary>& conversations) {
+  ConversationsById by_id;
+  for (const auto& c : conversations) by_id[c.id] = &c;  // a later duplicate wins
+  auto cards = make_tab_cards(tabs, space.id, by_id);
+  const auto parents = resolve_parent_tabs(tabs);
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < tabs.size(); ++i) index.emplace(tabs[i].id, i);
+  auto depth_of = [&](std::size_t i) {
+    std::size_t depth = 0;
+    std::string id = tabs[i].id;
+    while (true) {
+      const auto p = parents.find(id);
+      if (p == parents.end() || !p->second) break;
+      id = *p->second;
+      ++depth;
+      if (depth > tabs.size()) break;
+    }
+    return depth;
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> order;  // (depth, index)
+  for (std::size_t i = 0; i < tabs.size(); ++i) order.emplace_back(depth_of(i), i);
+  std::ranges::sort(order, [](const auto& a, const auto& b) { return a.first != b.first ? a.first > b.first : a.second < b.second; });
+  std::vector<std::optional<CanvasCard>> pending(cards.size());
+  for (std::size_t i = 0; i < cards.size(); ++i) pending[i] = std::move(cards[i]);
+  std::map<std::size_t, std::vector<std::pair<std::size_t, CanvasCard>>> left_for;  // parent index -> (position, card)
+  std::vector<std::pair<std::size_t, CanvasCard>> tops;
+  for (const auto& [depth, i] : order) {
+    CanvasCard card = std::move(*pending[i]);
+    pending[i].reset();
+    if (auto kids = left_for.find(i); kids != left_for.end()) {
+      std::ranges::sort(kids->second, [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (auto& [pos, kid] : kids->second) card.children.push_back(std::move(kid));
+      left_for.erase(kids);
+    }
+    const auto& parent = parents.at(tabs[i].id);
+    if (parent) left_for[index.at(*parent)].emplace_back(i, std::move(card));
+    else tops.emplace_back(i, std::move(card));
+  }
+  std::ranges::sort(tops, [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<CanvasCard> children;
+  for (auto& [pos, card] : tops) children.push_back(std::move(card));
+  return make_group_card(space, std::move(children));
+}
+
+std::pair<float, float> measure_card(const CanvasCard& card) {
+  if (card.size) return *card.size;
+  if (card.kind == kGroupCard) return {264, 68};
+  return {264, 108};
+}
+
+ConnectorPath parent_to_child_connector(float px, float pb, float cx, float ct) {
+  ConnectorPath path;
+  path.from = {px, pb};
+  const float bend = pb + 28;
+  if (std::abs(cx - px) < 12) cx = px;
+  if (std::abs(cx - px) < 1) {
+    path.segments.push_back({false, {}, {px, ct}});
+    return path;
+  }
+  const float r = std::min({std::abs(cx - px) / 2, 6.f, 28.f, ct - bend});
+  const float s = cx > px ? 1.f : -1.f;
+  path.segments.push_back({false, {}, {px, bend - r}});
+  path.segments.push_back({true, {px, bend}, {px + s * r, bend}});
+  path.segments.push_back({false, {}, {cx - s * r, bend}});
+  path.segments.push_back({true, {cx, bend}, {cx, bend + r}});
+  path.segments.push_back({false, {}, {cx, ct}});
+  return path;
+}
+
+namespace {
+
+struct ListedDescendant {
+  const CanvasCard* card;
+  std::size_t depth;
+  std::optional<std::size_t> parent;  // entry index; none: the column's head
+};
+
+void list_card_descendants(const CanvasCard& card, std::size_t depth, std::optional<std::size_t> parent,
+                           const std::unordered_set<std::string>& collapsed, std::vector<ListedDescendant>& out) {
+  if (collapsed.contains(card.id)) return;
+  for (const auto& child : card.children) {
+    out.push_back({&child, depth, parent});
+    list_card_descendants(child, depth + 1, out.size() - 1, collapsed, out);
+  }
+}
+
+PlacedCard placed(const CanvasCard& card, float x, float y, std::size_t depth) {
+  PlacedCard p;
+  p.card = card;
+  p.child_count = card.children.size();
+  p.card.children.clear();
+  const auto [w, h] = measure_card(card);
+  p.x = x;
+  p.y = y;
+  p.width = w;
+  p.height = h;
+  p.depth = depth;
+  return p;
+}
+
+void shift(CanvasLayout& layout, float dx, float dy) {
+  for (auto& c : layout.cards) {
+    c.x += dx;
+    c.y += dy;
+  }
+  for (auto& path : layout.connectors) {
+    path.from.x += dx;
+    path.from.y += dy;
+    for (auto& s : path.segments) {
+      s.control.x += dx;
+      s.control.y += dy;
+      s.to.x += dx;
+      s.to.y += dy;
+    }
+  }
+}
+
+}  // namespace
+
+CanvasLayout layout_card_blocks(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed) {
+  CanvasLayout out;
+  float X = 0;
+  for (const auto& root : cards) {
+    const auto [w, h] = measure_card(root);
+    std::vector<const CanvasCard*> heads;
+    if (!collapsed.contains(root.id))
+      for (const auto& child : root.children) heads.push_back(&child);
+    struct Column {
+      const CanvasCard* head;
+      std::vector<ListedDescendant> listed;
+      float width = 0;
+    };
+    std::vector<Column> columns;
+    for (const auto* head : heads) {
+      Column col{head, {}, measure_card(*head).first};
+      list_card_descendants(*head, 1, std::nullopt, collapsed, col.listed);
+      for (const auto& d : col.listed) col.width = std::max(col.width, static_cast<float>(d.depth) * 40 + measure_card(*d.card).first);
+      columns.push_back(std::move(col));
+    }
+    float G = 0;
+    for (const auto& c : columns) G += c.width;
+    if (!columns.empty()) G += 24 * static_cast<float>(columns.size() - 1);
+    const float B = std::max(w, G);
+    const float x0 = X + (B - G) / 2;
+    std::vector<float> column_x;
+    float cx = x0;
+    for (const auto& c : columns) {
+      column_x.push_back(cx);
+      cx += c.width + 24;
+    }
+    float centre = X + B / 2;
+    if (!columns.empty()) {
+      const float first = column_x.front() + measure_card(*columns.front().head).first / 2;
+      const float last = column_x.back() + measure_card(*columns.back().head).first / 2;
+      centre = (first + last) / 2;
+    }
+    const float rx = std::clamp(centre - w / 2, X, X + B - w);
+    out.cards.push_back(placed(root, rx, 0, 0));
+    float bottom = h;
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const auto& col = columns[i];
+      const auto [hw, hh] = measure_card(*col.head);
+      const float hy = h + 56;
+      out.cards.push_back(placed(*col.head, column_x[i], hy, 1));
+      out.connectors.push_back(parent_to_child_connector(rx + w / 2, h, column_x[i] + hw / 2, hy));
+      out.edges.emplace_back(root.id, col.head->id);
+      bottom = std::max(bottom, hy + hh);
+      float y = hy + hh + 16;
+      std::vector<std::pair<float, float>> entry_pos;  // (x, y) of each listed entry
+      std::vector<float> entry_height;
+      for (const auto& d : col.listed) {
+        const auto [dw, dh] = measure_card(*d.card);
+        const float dx = column_x[i] + static_cast<float>(d.depth) * 40;
+        out.cards.push_back(placed(*d.card, dx, y, d.depth + 1));
+        float ax = column_x[i], ay = hy, ah = hh;
+        std::string parent_id = col.head->id;
+        if (d.parent) {
+          ax = entry_pos[*d.parent].first;
+          ay = entry_pos[*d.parent].second;
+          ah = entry_height[*d.parent];
+          parent_id = col.listed[*d.parent].card->id;
+        }
+        ConnectorPath branch;
+        branch.from = {ax + 16, ay + ah};
+        branch.segments.push_back({false, {}, {ax + 16, y + 14}});
+        branch.segments.push_back({true, {ax + 16, y + 20}, {ax + 22, y + 20}});
+        branch.segments.push_back({false, {}, {dx, y + 20}});
+        out.connectors.push_back(std::move(branch));
+        out.edges.emplace_back(parent_id, d.card->id);
+        entry_pos.emplace_back(dx, y);
+        entry_height.push_back(dh);
+        bottom = std::max(bottom, y + dh);
+        y += dh + 16;
+      }
+    }
+    out.height = std::max(out.height, bottom);
+    X += B + 96;
+  }
+  out.width = std::max(0.f, X - 96);
+  return out;
+}
+
+float grid_aspect(std::optional<std::pair<float, float>> viewport) {
+  if (!viewport || viewport->first <= 0 || viewport->second <= 0) return 16.f / 9.f;
+  const float raw = (viewport->first - 96) / std::max(viewport->second - 44 - 96, 1.f);
+  const float rounded = std::round(raw * 10) / 10;
+  return std::clamp(rounded, 0.5f, 4.f);
+}
+
+CanvasLayout layout_grid(const std::vector<CanvasCard>& cards, const std::unordered_set<std::string>& collapsed,
+                         float aspect) {
+  CanvasLayout out;
+  if (cards.empty()) return out;
+  std::vector<CanvasLayout> blocks;
+  blocks.reserve(cards.size());
+  for (const auto& card : cards) blocks.push_back(layout_card_blocks({card}, collapsed));
+
+  // Rows for a width limit: a block joins the row unless it would pass the limit.
+  auto fill = [&](float limit) {
+    std::vector<std::vector<std::size_t>> rows;
+    float row_width = 0;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+      if (!rows.empty() && row_width + 64 + blocks[i].width <= limit + 0.5f) {
+        rows.back().push_back(i);
+        row_width += 64 + blocks[i].width;
+      } else {
+        rows.push_back({i});
+        row_width = blocks[i].width;
+      }
+    }
+    return rows;
+  };
+  std::vector<std::vector<std::size_t>> best;
+  double best_score = -1;
+  float prefix = 0;
+  for (std::size_t k = 0; k < blocks.size(); ++k) {
+    prefix += (k == 0 ? 0 : 64) + blocks[k].width;
+    auto rows = fill(prefix);
+    float W = 0, H = 0;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      float rw = 0, rh = 0;
+      for (std::size_t j = 0; j < rows[r].size(); ++j) {
+        rw += (j == 0 ? 0 : 64) + blocks[rows[r][j]].width;
+        rh = std::max(rh, blocks[rows[r][j]].height);
+      }
+      W = std::max(W, rw);
+      H += rh + (r == 0 ? 0 : 72);
+    }
+    const double score = std::min(static_cast<double>(aspect) / std::max(W, 1.f), 1.0 / std::max(H, 1.f));
+    if (best.empty() || score > best_score + 1e-9) {
+      best = std::move(rows);
+      best_score = score;
+    }
+  }
+
+  float y = 0;
+  for (const auto& row : best) {
+    float x = 0, tallest = 0;
+    LayoutRow lr;
+    lr.top = y;
+    for (std::size_t i : row) {
+      auto block = blocks[i];
+      shift(block, x, y);
+      for (auto& c : block.cards) out.cards.push_back(std::move(c));
+      for (auto& p : block.connectors) out.connectors.push_back(std::move(p));
+      for (auto& e : block.edges) out.edges.push_back(std::move(e));
+      lr.root_ids.push_back(cards[i].id);
+      out.width = std::max(out.width, x + blocks[i].width);
+      x += blocks[i].width + 64;
+      tallest = std::max(tallest, blocks[i].height);
+    }
+    lr.bottom = y + tallest;
+    out.rows.push_back(std::move(lr));
+    out.height = y + tallest;
+    y += tallest + 72;
+  }
+  out.height = std::max(0.f, out.height);
+  return out;
+}
+
+AgentSummary summarize_agents(const std::vector<CanvasCard>& cards) {
+  AgentSummary s;
+  std::vector<const CanvasCard*> agents;
+  for (const auto& group : cards) {
+    if (group.kind == kGroupCard) flatten_cards(group.children, agents);
+    else flatten_one(group, agents);
+  }
+  for (const auto* a : agents) {
+    if (!a->conversation_id && !a->tool) continue;  // a plain terminal or a file is no agent
+    if (a->status <= kIdle) ++s.active;
+    if (a->status == kWorking) ++s.working;
+    if (a->status == kBlocked) s.needs_you.push_back(a);
+  }
+  return s;
+}
+
+}  // namespace state::canvas
+
+namespace state::canvas {
+
+namespace {
+
+struct Measured {
+  float width = 0, height = 0;
+  std::size_t per_row = 1;
+};
+
+std::size_t per_row_for(std::size_t n, float aspect, float mean_h, float mean_w) {
+  if (n <= 1) return 1;
+  const double raw = std::sqrt(static_cast<double>(aspect) * static_cast<double>(n) * (mean_h + 56) / (mean_w + 24));
+  auto k = static_cast<std::size_t>(std::max(0.0, std::round(raw)));
+  k = std::clamp<std::size_t>(k == 0 ? 1 : k, 1, n);
+  const std::size_t rows = (n + k - 1) / k;
+  return (n + rows - 1) / rows;
+}
+
+Measured measure_subtree(const CanvasCard& card, const std::unordered_set<std::string>& collapsed, float aspect,
+                         std::unordered_map<std::string, Measured>& memo) {
+  const auto [w, h] = measure_card(card);
+  Measured m{std::max(w, 0.f), h, 1};
+  const bool open = !collapsed.contains(card.id) && !card.children.empty();
+  if (open) {
+    const std::size_t n = card.children.size();
+    std::vector<Measured> kids;
+    float sum_w = 0, sum_h = 0;
+    for (const auto& child : card.children) {
+      kids.push_back(measure_subtree(child, collapsed, aspect, memo));
+      sum_w += kids.back().width;
+      sum_h += kids.back().height;
+    }
+    const std::size_t k = per_row_for(n, aspect, sum_h / static_cast<float>(n), sum_w / static_cast<float>(n));
+    float widest = 0, height = 0;
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < n; i += k) {
+      float rw = 0, rh = 0;
+      for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+        rw += (j == i ? 0 : 24) + kids[j].width;
+        rh = std::max(rh, kids[j].height);
+      }
+      widest = std::max(widest, rw);
+      height += rh;
+      ++rows;
+    }
+    m.width = std::max(w, widest);
+    m.height = h + 56 + height + 56 * static_cast<float>(rows - 1);
+    m.per_row = k;
+  }
+  memo[card.id] = m;
+  return m;
+}
+
+ConnectorPath later_row_connector(float px, float pb, float left, float cx, float ct) {
+  // Around the left of the subtree, then down to the child: corners rounded by at most 6.
+  const std::vector<CanvasPoint> pts{{px, pb}, {px, pb + 28}, {left - 12, pb + 28}, {left - 12, ct - 28}, {cx, ct - 28}, {cx, ct}};
+  ConnectorPath path;
+  path.from = pts[0];
+  for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+    const CanvasPoint a = pts[i - 1], b = pts[i], c = pts[i + 1];
+    const float in = std::hypot(b.x - a.x, b.y - a.y), out = std::hypot(c.x - b.x, c.y - b.y);
+    const float r = std::min({6.f, in / 2, out / 2});
+    const CanvasPoint before{in > 0 ? b.x + (a.x - b.x) * r / in : b.x, in > 0 ? b.y + (a.y - b.y) * r / in : b.y};
+    const CanvasPoint after{out > 0 ? b.x + (c.x - b.x) * r / out : b.x, out > 0 ? b.y + (c.y - b.y) * r / out : b.y};
+    path.segments.push_back({false, {}, before});
+    path.segments.push_back({true, b, after});
+  }
+  path.segments.push_back({false, {}, pts.back()});
+  return path;
+}
+
+float place_subtree(const CanvasCard& card, float x, float y, std::size_t depth, const std::unordered_set<std::string>& collapsed,
+                    const std::unordered_map<std::string, Measured>& memo, CanvasLayout& out) {
+  const auto [w, h] = measure_card(card);
+  const Measured& m = memo.at(card.id);
+  const bool open = !collapsed.contains(card.id) && !card.children.empty();
+  std::vector<std::pair<float, std::size_t>> centres;  // (child centre x, row)
+  std::vector<float> child_tops;
+  const std::size_t slot = out.cards.size();
+  out.cards.push_back(PlacedCard{});  // the card's own place, filled once its children are placed
+  if (open) {
+    const std::size_t n = card.children.size(), k = m.per_row;
+    float row_y = y + h + 56;
+    for (std::size_t i = 0; i < n; i += k) {
+      float rw = 0, rh = 0;
+      for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+        rw += (j == i ? 0 : 24) + memo.at(card.children[j].id).width;
+        rh = std::max(rh, memo.at(card.children[j].id).height);
+      }
+      float cx = x + (m.width - rw) / 2;
+      for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+        centres.emplace_back(place_subtree(card.children[j], cx, row_y, depth + 1, collapsed, memo, out), i / k);
+        child_tops.push_back(row_y);
+        cx += memo.at(card.children[j].id).width + 24;
+      }
+      row_y += rh + 56;
+    }
+  }
+  float centre = x + m.width / 2;
+  if (!centres.empty()) {
+    float first = centres.front().first, last = first;
+    for (const auto& [c, row] : centres)
+      if (row == 0) last = c;
+    centre = (first + last) / 2;
+  }
+  const float cardx = std::clamp(centre - w / 2, x, x + m.width - w);
+  PlacedCard self = placed(card, cardx, y, depth);
+  out.cards[slot] = std::move(self);
+  for (std::size_t i = 0; i < centres.size(); ++i) {
+    const auto& [cx, row] = centres[i];
+    const float top = child_tops[i];
+    if (row == 0) out.connectors.push_back(parent_to_child_connector(cardx + w / 2, y + h, cx, top));
+    else out.connectors.push_back(later_row_connector(cardx + w / 2, y + h, x, cx, top));
+    out.edges.emplace_back(card.id, card.children[i].id);
+  }
+  return cardx + w / 2;
+}
+
+}  // namespace
+
+CanvasLayout layout_tree(const std::vector<CanvasCard>& roots, const std::unordered_set<std::string>& collapsed, float aspect) {
+  CanvasLayout out;
+  if (roots.empty()) return out;
+  std::unordered_map<std::string, Measured> memo;
+  std::vector<Measured> sizes;
+  float sum_w = 0, sum_h = 0;
+  for (const auto& r : roots) {
+    sizes.push_back(measure_subtree(r, collapsed, aspect, memo));
+    sum_w += sizes.back().width;
+    sum_h += sizes.back().height;
+  }
+  const std::size_t n = roots.size();
+  const std::size_t k = n < 2 ? 1 : per_row_for(n, aspect, sum_h / static_cast<float>(n), sum_w / static_cast<float>(n));
+  float y = 0;
+  for (std::size_t i = 0; i < n; i += k) {
+    float x = 0, tallest = 0;
+    LayoutRow row;
+    row.top = y;
+    for (std::size_t j = i; j < std::min(n, i + k); ++j) {
+      (void)place_subtree(roots[j], x, y, 0, collapsed, memo, out);
+      row.root_ids.push_back(roots[j].id);
+      out.width = std::max(out.width, x + sizes[j].width);
+      x += sizes[j].width + 96;
+      tallest = std::max(tallest, sizes[j].height);
+    }
+    row.bottom = y + tallest;
+    out.rows.push_back(std::move(row));
+    y += tallest + 96;
+  }
+  for (const auto& c : out.cards) out.height = std::max(out.height, c.y + c.height);
+  // Shallow cards first, so deeper ones draw over them.
+  std::ranges::stable_sort(out.cards, [](const PlacedCard& a, const PlacedCard& b) { return a.depth < b.depth; });
+  return out;
+}
+
+CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
+  CanvasLayout out;
+  // The lanes hold agents: a group card stands for its members.
+  std::vector<const CanvasCard*> flat;
+  for (const auto& card : cards) {
+    if (card.kind == kGroupCard) flatten_cards(card.children, flat);
+    else flatten_one(card, flat);
+  }
+  const std::size_t n = flat.size();
+  const auto per_column = std::max<std::size_t>(static_cast<std::size_t>(std::ceil(std::sqrt(1.5 * static_cast<double>(n)))), 4);
+  const float empty_width = flat.empty() ? 264.f : measure_card(*flat.front()).first;
+  struct Lane {
+    const char* key;
+    const char* label;
+    std::uint8_t low, high;
+    bool always;
+  };
+  constexpr Lane kLanes[] = {{"blocked", "Needs you", kBlocked, kBlocked, true},
+                             {"working", "Working", kWorking, kWorking, true},
+                             {"idle", "Idle", kIdle, kIdle, true},
+                             {"other", "Other", kTerminalClosed, 255, false}};
+  float x = 0;
+  bool first_lane = true;
+  for (const auto& lane : kLanes) {
+    std::vector<const CanvasCard*> members;
+    for (const auto* c : flat)
+      if (c->status >= lane.low && c->status <= lane.high) members.push_back(c);
+    if (members.empty() && !lane.always) continue;
+    if (!first_lane) x += 96;
+    first_lane = false;
+    StatusLane record{lane.key, lane.label, members.size(), x, 0, 0};
+    float column_x = x;
+    if (members.empty()) {
+      column_x += empty_width;
+      out.height = std::max(out.height, 28.f);
+    }
+    for (std::size_t i = 0; i < members.size(); i += per_column) {
+      if (i > 0) column_x += 24;
+      float widest = 0, y = 44;
+      for (std::size_t j = i; j < std::min(members.size(), i + per_column); ++j) {
+        const auto [w, h] = measure_card(*members[j]);
+        out.cards.push_back(placed(*members[j], column_x, y, 0));
+        out.height = std::max(out.height, y + h);
+        y += h + 16;
+        widest = std::max(widest, w);
+      }
+      column_x += widest;
+    }
+    record.width = column_x - x;
+    x = column_x;
+    out.lanes.push_back(std::move(record));
+  }
+  out.width = std::max(0.f, x);
+  return out;
+}
+
+}  // namespace state::canvas

@@ -1,0 +1,191 @@
+#include "views/canvas/detail/canvas_lists.hpp"
+
+#include <algorithm>
+
+#include "views/model/spaces/tab_title.hpp"
+
+namespace state::canvas {
+
+AgentReference agent_reference(const CanvasCard& card) {
+  if (card.kind == kGroupCard) return NoAgent{};
+  if (card.conversation_id) return ConversationAgent{*card.conversation_id};
+  return PaneAgent{card.pane_id};
+}
+
+bool same_agent(const AgentReference& a, const AgentReference& b) {
+  if (std::holds_alternative<NoAgent>(a) || std::holds_alternative<NoAgent>(b)) return false;
+  return a == b;
+}
+
+std::vector<std::pair<float, float>> measure_cards(const std::vector<CanvasCard>& cards) {
+  std::vector<std::pair<float, float>> out;
+  out.reserve(cards.size());
+  for (const auto& card : cards) out.push_back(measure_card(card));
+  return out;
+}
+
+std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
+                                        const std::unordered_set<std::string>& collapsed) {
+  std::vector<CanvasLayout> out;
+  out.reserve(cards.size());
+  for (const auto& card : cards) out.push_back(layout_card_blocks({card}, collapsed));
+  return out;
+}
+
+std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>& cards,
+                                            const std::function<bool(const CanvasCard&)>& accept) {
+  std::vector<const CanvasCard*> out;
+  for (const auto* card : cards)
+    if (accept(*card)) out.push_back(card);
+  return out;
+}
+
+namespace {
+
+bool shows_agent(const CanvasCard& card, const AgentReference& agent) {
+  return card.kind != kGroupCard && same_agent(agent_reference(card), agent);
+}
+
+}  // namespace
+
+std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
+                                                      const AgentReference& agent) {
+  std::vector<std::string> out;
+  for (std::size_t i = 1; i < cards.size(); ++i)
+    if (shows_agent(*cards[i], agent)) out.push_back(cards[i]->id);
+  return out;
+}
+
+std::vector<std::string> collect_scope_card_ids_in_set(const std::vector<const CanvasCard*>& cards,
+                                                       const AgentReference& agent, const std::set<std::string>& within) {
+  std::vector<std::string> out;
+  for (const auto* card : cards)
+    if (shows_agent(*card, agent) && within.contains(card->id)) out.push_back(card->id);
+  return out;
+}
+
+std::map<std::string, std::uint64_t> collect_card_values(const std::vector<std::pair<std::string, std::uint64_t>>& laid_out) {
+  return collect_by_id(laid_out);
+}
+
+std::map<std::string, std::pair<float, float>> collect_stored_sizes(
+    const std::unordered_map<std::string, std::pair<float, float>>& sizes) {
+  return {sizes.begin(), sizes.end()};
+}
+
+std::vector<Box> collect_offset_bounds(const std::vector<Box>& boxes, std::size_t begin, std::size_t end, float dx,
+                                       float dy) {
+  std::vector<Box> out;
+  for (std::size_t i = begin; i < end && i < boxes.size(); ++i) {
+    Box b = boxes[i];
+    b.x += dx;
+    b.y += dy;
+    out.push_back(b);
+  }
+  return out;
+}
+
+std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,
+                                        const ConversationsById& conversations) {
+  std::vector<CanvasCard> out;
+  out.reserve(tab.panes.size());
+  for (const auto& pane : tab.panes)
+    out.push_back(make_pane_card(space_id, tab, pane, conversations, "pane:" + pane.id, kPaneCard));
+  return out;
+}
+
+std::string make_tab_label(std::uint32_t number, const std::string& label, records::LabelSource source,
+                           records::TabNaming naming) {
+  records::TabSummary tab;
+  tab.number = number;
+  // A label that is only the number shows as "Tab N".
+  tab.label = source == records::LabelSource::Number ? std::string() : label;
+  tab.label_source = source;
+  tab.naming = naming;
+  if (source == records::LabelSource::Name) tab.name = label;
+  const TabTitle title = tab_title(tab);
+  if (!title.number) return title.name;
+  if (title.name.empty()) return "Tab " + *title.number;
+  return *title.number + " \u00b7 " + title.name;
+}
+
+SpaceGroup make_space_group(const std::string& space_id, const std::vector<records::TabSummary>& tabs) {
+  SpaceGroup group{space_id, {}};
+  for (const auto& tab : tabs)
+    if (tab.created_by) group.creators.emplace(tab.id, *tab.created_by);
+  return group;
+}
+
+std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
+                                                const std::vector<records::ShellAgent>& shell_agents,
+                                                const SpaceGroup& group, records::TabNaming naming) {
+  const auto creator_of = [&](const std::string& tab_id) -> std::optional<records::Creator> {
+    const auto it = group.creators.find(tab_id);
+    return it == group.creators.end() ? std::nullopt : std::optional(it->second);
+  };
+  const auto attention = [](records::AgentActivity a) {
+    return static_cast<std::uint8_t>(2 - static_cast<int>(a));
+  };
+  std::vector<CanvasMember> out;
+  for (const auto& c : conversations) {
+    if (c.space_id != group.space_id || !c.terminal_open) continue;
+    CanvasMember m;
+    m.kind = CanvasMember::Kind::Conversation;
+    m.id = "conversation:" + c.id;
+    m.tool = text_before_colon(c.seat);
+    m.space_id = group.space_id;
+    m.record_id = c.id;
+    if (c.tab) {
+      m.label = make_tab_label(c.tab->number, c.tab->label, c.tab->label_source, naming);
+      m.detail = "Tab " + std::to_string(c.tab->number) + " \u00b7 " + c.seat;
+      m.tab_id = c.tab->id;
+      m.creator = creator_of(c.tab->id);
+      m.tab_number_pane = std::pair(c.tab->number, c.tab->pane);
+    } else {
+      m.label = c.title;
+      m.detail = c.seat;
+    }
+    if (c.summary) {
+      m.note = c.summary;
+    } else if (c.last_action) {
+      m.note = c.last_action;
+      m.note_is_last_action = true;
+    }
+    m.steps = std::pair(!c.steps.empty(), static_cast<std::uint32_t>(std::ranges::count_if(
+                                              c.steps, [](const records::ConversationStep& s) { return s.done; })));
+    m.time = c.last_activity_at;
+    m.seen = c.seen;
+    if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
+      m.waiting = c.waiting->kind;
+    m.attention = attention(c.activity);
+    out.push_back(std::move(m));
+  }
+  for (const auto& a : shell_agents) {
+    if (a.space_id != group.space_id) continue;
+    CanvasMember m;
+    m.kind = CanvasMember::Kind::PaneAgent;
+    m.id = "pane:" + a.pane_id;
+    std::string name;
+    records::LabelSource source = records::LabelSource::Agent;
+    if (a.tab_name) {
+      name = *a.tab_name, source = records::LabelSource::Name;
+    } else if (naming == records::TabNaming::Number || !a.title || a.numbered) {
+      name = std::to_string(a.tab_number), source = records::LabelSource::Number;
+    } else {
+      name = *a.title;
+    }
+    m.label = make_tab_label(a.tab_number, name, source, naming);
+    m.detail = "Tab " + a.location + " \u00b7 started by hand";
+    m.tool = a.tool;
+    m.space_id = group.space_id;
+    m.record_id = a.pane_id;
+    m.tab_id = a.tab_id;
+    m.creator = creator_of(a.tab_id);
+    m.tab_number_pane = std::pair(a.tab_number, a.pane);
+    m.attention = attention(a.activity);
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
+}  // namespace state::canvas

@@ -1,0 +1,135 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "records/tabs.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
+
+// The list steps of the agent canvas: cards laid out and measured one by one, cards picked by a
+// test or by the agent they show, the ordered maps written to "canvas.json", the boxes of a
+// recorded layout moved by an offset, the members of a space's group (its conversations with an
+// open terminal, then its agents started by hand) and the cards of a tab's panes.
+namespace state::canvas {
+
+// The agent a card shows: none (a group card), a conversation, or an agent without one (an agent
+// started by hand in a pane, told apart by that pane when known).
+struct NoAgent {
+  bool operator==(const NoAgent&) const = default;
+};
+struct ConversationAgent {
+  std::string id;
+  bool operator==(const ConversationAgent&) const = default;
+};
+struct PaneAgent {
+  std::optional<std::string> pane;
+  bool operator==(const PaneAgent&) const = default;
+};
+using AgentReference = std::variant<NoAgent, ConversationAgent, PaneAgent>;
+
+AgentReference agent_reference(const CanvasCard& card);
+// Two references to one agent; a reference to none is the same as nothing.
+bool same_agent(const AgentReference& a, const AgentReference& b);
+
+// Each card on its own, in card order: its size, and its layout as a group of one card.
+std::vector<std::pair<float, float>> measure_cards(const std::vector<CanvasCard>& cards);
+std::vector<CanvasLayout> lay_out_cards(const std::vector<CanvasCard>& cards,
+                                        const std::unordered_set<std::string>& collapsed);
+
+// The cards the test accepts, in order (one lane of the status columns).
+std::vector<const CanvasCard*> select_cards(const std::vector<const CanvasCard*>& cards,
+                                            const std::function<bool(const CanvasCard&)>& accept);
+
+// The ids of the cards (tab and pane cards only) that show `agent`: after the first card of the
+// list, or among the ids of `within`.
+std::vector<std::string> collect_later_scope_card_ids(const std::vector<const CanvasCard*>& cards,
+                                                      const AgentReference& agent);
+std::vector<std::string> collect_scope_card_ids_in_set(const std::vector<const CanvasCard*>& cards,
+                                                       const AgentReference& agent, const std::set<std::string>& within);
+
+// The sections of a nested map that hold something, in key order: empty ones are never written.
+template <typename V>
+std::vector<std::pair<std::string, std::map<std::string, V>>> collect_nonempty_maps(
+    const std::map<std::string, std::map<std::string, V>>& nested) {
+  std::vector<std::pair<std::string, std::map<std::string, V>>> out;
+  for (const auto& [key, inner] : nested)
+    if (!inner.empty()) out.emplace_back(key, inner);
+  return out;
+}
+
+// (id, value) pairs as a map ordered by id; of two pairs with one id the later wins.
+template <typename V>
+std::map<std::string, V> collect_by_id(const std::vector<std::pair<std::string, V>>& pairs) {
+  std::map<std::string, V> out;
+  for (const auto& [id, value] : pairs) out.insert_or_assign(id, value);
+  return out;
+}
+// The placement value of each laid-out card by card id.
+std::map<std::string, std::uint64_t> collect_card_values(const std::vector<std::pair<std::string, std::uint64_t>>& laid_out);
+// The stored card sizes by card id, in id order.
+std::map<std::string, std::pair<float, float>> collect_stored_sizes(
+    const std::unordered_map<std::string, std::pair<float, float>>& sizes);
+
+struct Box {
+  float x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Box&) const = default;
+};
+// The boxes of [begin, end) that exist, moved by (dx, dy).
+std::vector<Box> collect_offset_bounds(const std::vector<Box>& boxes, std::size_t begin, std::size_t end, float dx,
+                                       float dy);
+
+// The cards of a tab of several panes, one per pane ("pane:" + id, a pane card), in pane order.
+std::vector<CanvasCard> make_pane_cards(const std::string& space_id, const records::TabSummary& tab,
+                                        const ConversationsById& conversations);
+
+// A tab's label on a card under the user's tab naming.
+std::string make_tab_label(std::uint32_t number, const std::string& label, records::LabelSource source,
+                           records::TabNaming naming);
+
+// What a space's group of the canvas reads: its id and who opened each of its tabs.
+struct SpaceGroup {
+  std::string space_id;
+  std::unordered_map<std::string, records::Creator> creators;  // by tab id
+};
+SpaceGroup make_space_group(const std::string& space_id, const std::vector<records::TabSummary>& tabs);
+
+struct CanvasMember {
+  enum class Kind : std::uint8_t { Conversation, PaneAgent };
+  Kind kind = Kind::Conversation;
+  std::string id;  // "conversation:" + id, or "pane:" + pane id
+  std::string label;
+  std::string detail;
+  std::string tool;
+  std::string space_id;
+  std::string record_id;
+  std::optional<std::string> tab_id;
+  std::optional<std::string> note;
+  bool note_is_last_action = false;
+  std::optional<records::Creator> creator;
+  std::optional<std::pair<bool, std::uint32_t>> steps;  // (has steps, done steps), conversations only
+  std::optional<std::int64_t> time;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> tab_number_pane;
+  bool seen = false;
+  std::optional<records::WaitingKind> waiting;
+  std::uint8_t attention = 2;  // 0 blocked, 1 working, 2 idle
+  bool operator==(const CanvasMember&) const = default;
+};
+// The group's conversations whose terminal is open, then its agents started by hand, each list in
+// its order.
+std::vector<CanvasMember> collect_group_members(const std::vector<records::ConversationSummary>& conversations,
+                                                const std::vector<records::ShellAgent>& shell_agents,
+                                                const SpaceGroup& group, records::TabNaming naming);
+
+}  // namespace state::canvas

@@ -1,0 +1,103 @@
+#include "views/chat/detail/agent_switch.hpp"
+
+#include <fmt/format.h>
+
+#include "views/common/picker_bar.hpp"
+
+namespace views::chat {
+
+state::AgentPick agent_pick_from_context(const records::AgentContext& context) {
+  state::AgentPick pick;
+  pick.tool = context.tool;
+  if (!context.seat.empty() && context.seat != context.tool) pick.seat = context.seat;
+  if (context.model && context.model->id) pick.model = context.model->id;
+  pick.effort = context.effort;
+  pick.mode = "chat";
+  return pick;
+}
+
+SwitchKind agent_switch_kind(const state::AgentPick& current, const state::AgentPick& next, bool free) {
+  if (current.tool == next.tool && current.seat == next.seat && current.model == next.model &&
+      current.effort == next.effort)
+    return SwitchKind::None;
+  if (free) return SwitchKind::InPlace;
+  return current.tool != next.tool ? SwitchKind::NewChat : SwitchKind::Restart;
+}
+
+std::string provider_name(const records::AgentOptionsCatalog& options, const std::string& tool) {
+  for (const auto& p : options.providers)
+    if (p.tool == tool) return p.name;
+  return tool;
+}
+
+namespace {
+
+std::string model_label(const records::AgentOptionsCatalog& options, const state::AgentPick& pick) {
+  records::AgentProviderOption unknown;
+  unknown.tool = pick.tool;
+  const records::AgentProviderOption* provider = &unknown;
+  for (const auto& p : options.providers)
+    if (p.tool == pick.tool) {
+      provider = &p;
+      break;
+    }
+  std::string label = common::describe_model_choice(*provider, pick.model, pick.effort);
+  return label == "Default" ? std::string("the CLI's defaults") : label;
+}
+
+std::string account_label(const records::AgentOptionsCatalog& options, const state::AgentPick& pick) {
+  if (!pick.seat) return "the default account";
+  for (const auto& s : options.seats) {
+    if (s.seat != *pick.seat) continue;
+    if (s.email) return *s.email;
+    if (s.name) return *s.name;
+    return s.seat;
+  }
+  return "the default account";
+}
+
+}  // namespace
+
+std::optional<ConfirmRequest> agent_switch_question(SwitchKind kind, const state::AgentPick& current,
+                                                    const state::AgentPick& next,
+                                                    const records::AgentOptionsCatalog& options) {
+  if (kind == SwitchKind::Restart) {
+    const std::string model = model_label(options, next);
+    if (current.seat == next.seat)
+      return ConfirmRequest{
+          fmt::format("Restart on {}?", model),
+          fmt::format("{} takes its model when it starts: the agent restarts on the same session with the new one, "
+                      "from your next message.",
+                      provider_name(options, next.tool)),
+          "Restart"};
+    const std::string account = account_label(options, next);
+    return ConfirmRequest{
+        fmt::format("Move to {}?", account),
+        fmt::format("The agent restarts on {} with the same session and {}, from your next message.", account, model),
+        "Move"};
+  }
+  if (kind == SwitchKind::NewChat) {
+    const std::string now = provider_name(options, current.tool);
+    const std::string then = provider_name(options, next.tool);
+    return ConfirmRequest{
+        fmt::format("New chat on {}?", then),
+        fmt::format("This chat has messages and stays on {}. A new chat on {} opens beside it, empty: its messages "
+                    "do not go along.",
+                    now, then),
+        "Open new chat"};
+  }
+  return std::nullopt;
+}
+
+json::Value chat_launch_options(const state::AgentPick& pick) {
+  json::Object o;
+  o.insert("seat", switch_seat(pick));
+  if (pick.model) o.insert("model", *pick.model);
+  if (pick.effort) o.insert("effort", *pick.effort);
+  o.insert("mode", "chat");
+  return json::Value(std::move(o));
+}
+
+std::string switch_seat(const state::AgentPick& pick) { return pick.seat.value_or(pick.tool); }
+
+}  // namespace views::chat

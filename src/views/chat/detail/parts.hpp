@@ -1,0 +1,54 @@
+#pragma once
+
+// How one message of the transcript is drawn: its parts (text as markdown, collapsible thinking
+// and tool calls, attachments, the permission and question cards, notices) by role. A message
+// row is a view of its own, drawn again only when its message or its folds and choices change,
+// so that a streaming answer redraws one row and not the transcript.
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/chat.hpp"
+#include "ui/ui.hpp"
+#include "views/chat/detail/model.hpp"
+
+namespace views::chat {
+
+class ChatView;
+
+// What a message row draws from: its message, the folds of its parts that are open and the
+// choices ticked in its question cards.
+struct MessageRow {
+  records::ChatMessage message;
+  std::set<std::string> open_folds;
+  QuestionChoices choices;
+  bool studio = false;
+  bool operator==(const MessageRow&) const = default;
+};
+
+// "<message id>:<part index>": the fold key of a part and the id suffix of its text.
+std::string part_key(const std::string& message_id, std::size_t index);
+// The transcript's small pieces, shared with the composer.
+ui::AnyElement render_attachment_chip(ui::App& app, std::string_view name);
+ui::AnyElement render_code_block(ui::App& app, std::string text);
+ui::AnyElement render_tool_pill(ui::App& app, std::string_view tool);
+ui::AnyElement render_notice_line(ui::App& app, const records::ChatPart& part);
+ui::AnyElement render_key_cap(ui::App& app, std::string_view key);
+
+class MessageView {
+ public:
+  static constexpr std::string_view kTypeName = "ChatMessageView";
+  MessageView(ui::WeakView<ChatView> chat, MessageRow row) : chat_(std::move(chat)), row_(std::move(row)) {}
+  ui::AnyElement render(ui::Window& window, ui::Context<MessageView>& cx);
+  const MessageRow& row() const { return row_; }
+
+ private:
+  ui::WeakView<ChatView> chat_;
+  MessageRow row_;
+};
+
+}  // namespace views::chat

@@ -1,0 +1,201 @@
+#include "views/common/prompt_actions.hpp"
+
+#include <array>
+#include <chrono>
+
+#include "api/client_code.hpp"
+#include "api/client_dashboards.hpp"
+#include "api/client_documents.hpp"
+#include "api/client_issues.hpp"
+#include "api/client_spaces.hpp"
+#include "api/client_tabs.hpp"
+#include "core/text.hpp"
+#include "state/changes.hpp"
+
+namespace views::tasks::prompts {
+
+namespace {
+
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+int read_digits(std::string_view s, std::size_t at, std::size_t count) {
+  int v = 0;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (s[i] < '0' || s[i] > '9') return -1;
+    v = v * 10 + (s[i] - '0');
+  }
+  return v;
+}
+
+core::Result<void> patch_issue(const api::client::Client& api, const std::string& issue_id, const records::IssuePatch& patch) {
+  auto r = api::client::update_issue(api, issue_id, patch);
+  if (!r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+template <typename T>
+core::Result<void> done(core::Result<T> r) {
+  if (!r) return std::unexpected(std::move(r.error()));
+  return {};
+}
+
+}  // namespace
+
+core::Result<std::optional<std::string>> parse_due_date(std::string_view text) {
+  const std::string_view t = core::trim(text);
+  if (t.empty()) return std::optional<std::string>();
+  const auto refuse = [] { return core::Result<std::optional<std::string>>(core::fail("Write the date as YYYY-MM-DD, like 2026-12-01.")); };
+  if (t.size() != 10 || t[4] != '-' || t[7] != '-') return refuse();
+  const int y = read_digits(t, 0, 4), m = read_digits(t, 5, 2), d = read_digits(t, 8, 2);
+  if (y < 0 || m < 0 || d < 0) return refuse();
+  const std::chrono::year_month_day day{std::chrono::year(y), std::chrono::month(static_cast<unsigned>(m)),
+                                        std::chrono::day(static_cast<unsigned>(d))};
+  if (!day.ok()) return refuse();
+  return std::optional<std::string>(std::string(t));
+}
+
+std::optional<std::string> validate_model_name(std::string_view text) {
+  const std::string_view t = core::trim(text);
+  if (t.empty() || t.size() > 80 || !is_ascii_alnum(t.front())) return std::nullopt;
+  for (char c : t)
+    if (!is_ascii_alnum(c) && std::string_view("._:/[]-").find(c) == std::string_view::npos) return std::nullopt;
+  return std::string(t);
+}
+
+std::string_view label_color(std::size_t count) {
+  static constexpr std::array<std::string_view, 8> kColors = {"#eb5757", "#f2994a", "#f2c94c", "#4cb782",
+                                                              "#26b5ce", "#5e6ad2", "#bb87fc", "#95a2b3"};
+  return kColors[count % kColors.size()];
+}
+
+Action link_url(api::client::Client api, std::string issue_id, std::vector<records::IssueLink> links) {
+  return [api = std::move(api), issue_id = std::move(issue_id), links = std::move(links)](const std::string& text) {
+    records::IssuePatch patch;
+    patch.links = links;
+    patch.links->push_back(records::IssueLink(records::issue_link::Url{std::string(core::trim(text)), std::nullopt}));
+    return patch_issue(api, issue_id, patch);
+  };
+}
+
+Action set_due_date(api::client::Client api, std::string issue_id) {
+  return [api = std::move(api), issue_id = std::move(issue_id)](const std::string& text) -> core::Result<void> {
+    auto date = parse_due_date(text);
+    if (!date) return std::unexpected(std::move(date.error()));
+    records::IssuePatch patch;
+    patch.due_date = *date;
+    return patch_issue(api, issue_id, patch);
+  };
+}
+
+Action new_label(api::client::Client api, std::string workspace_id, std::string issue_id, std::vector<std::string> label_ids,
+                 std::string color) {
+  return [api = std::move(api), workspace_id = std::move(workspace_id), issue_id = std::move(issue_id),
+          label_ids = std::move(label_ids), color = std::move(color)](const std::string& text) -> core::Result<void> {
+    const std::string name(core::trim(text));
+    if (name.empty()) return core::fail("Name the label.");
+    auto label = api::client::create_issue_label(api, workspace_id, name, color);
+    if (!label) return std::unexpected(std::move(label.error()));
+    records::IssuePatch patch;
+    patch.label_ids = label_ids;
+    patch.label_ids->push_back(label->id);
+    return patch_issue(api, issue_id, patch);
+  };
+}
+
+Action check_model(std::string) {
+  return [](const std::string& text) -> core::Result<void> {
+    if (!core::trim(text).empty() && !validate_model_name(text)) return core::fail("A model name has no spaces or shell characters.");
+    return {};
+  };
+}
+
+Action rename_tab(api::client::Client api, std::string tab_id) {
+  return [api = std::move(api), tab_id = std::move(tab_id)](const std::string& text) {
+    return done(api::client::rename_tab(api, tab_id, text));
+  };
+}
+
+Action rename_pane(api::client::Client api, std::string tab_id, std::string pane_id) {
+  return [api = std::move(api), tab_id = std::move(tab_id), pane_id = std::move(pane_id)](const std::string& text) {
+    return done(api::client::rename_pane(api, tab_id, pane_id, text));
+  };
+}
+
+Action integrate(api::client::Client api, std::string workspace_id, std::vector<std::string> issue_ids) {
+  return [api = std::move(api), workspace_id = std::move(workspace_id), issue_ids = std::move(issue_ids)](const std::string& text) {
+    return api::client::create_pipeline_batch(api, workspace_id, issue_ids, text);
+  };
+}
+
+Action delete_workspace(api::client::Client api, std::string workspace_id, std::string workspace_name) {
+  return [api = std::move(api), workspace_id = std::move(workspace_id),
+          workspace_name = std::move(workspace_name)](const std::string& text) -> core::Result<void> {
+    if (core::trim(text) != workspace_name) return core::fail("Type the workspace name exactly to confirm.");
+    return api::client::delete_workspace(api, workspace_id);
+  };
+}
+
+bool rename_saved_view(state::issue_view::IssueViews& views, std::string_view view_id, std::string_view text) {
+  auto name = state::issue_view::normalize_view_name(text);
+  if (!name) return false;
+  for (auto& view : views.saved) {
+    if (view.id != view_id) continue;
+    view.name = std::move(*name);
+    return true;
+  }
+  return false;
+}
+
+std::optional<std::string> save_as_new_view(state::issue_view::IssueViews& views, const state::issue_view::IssueViewState& current,
+                                            std::string_view text, std::int64_t now_ms) {
+  auto name = state::issue_view::normalize_view_name(text);
+  if (!name) return std::nullopt;
+  std::string id = "v" + std::to_string(now_ms);
+  views.saved.push_back(state::issue_view::SavedIssueView{id, std::move(*name), current});
+  return id;
+}
+
+Action new_document_folder(api::client::Client api, std::string workspace_id, std::optional<std::string> parent_id) {
+  return [api = std::move(api), workspace_id = std::move(workspace_id), parent_id = std::move(parent_id)](const std::string& text) {
+    return done(api::client::create_document(api, workspace_id, parent_id, true, text, std::nullopt));
+  };
+}
+
+Action rename_document(api::client::Client api, std::string document_id) {
+  return [api = std::move(api), document_id = std::move(document_id)](const std::string& text) {
+    return done(api::client::update_document(api, document_id, text, std::nullopt, std::nullopt));
+  };
+}
+
+Action rename_group(api::client::Client api, std::string group_id) {
+  return [api = std::move(api), group_id = std::move(group_id)](const std::string& text) {
+    return api::client::rename_group(api, group_id, text);
+  };
+}
+
+Action rename_space(api::client::Client api, std::string space_id) {
+  return [api = std::move(api), space_id = std::move(space_id)](const std::string& text) {
+    return api::client::rename_space(api, space_id, text);
+  };
+}
+
+Action create_workspace(api::client::Client api, ResultSlot<std::string> created) {
+  return [api = std::move(api), created](const std::string& text) mutable -> core::Result<void> {
+    auto made = api::client::create_workspace(api, text);
+    if (!made) return std::unexpected(std::move(made.error()));
+    created.put(made->id);
+    return {};
+  };
+}
+
+Action rename_dashboard(api::client::Client api, std::string dashboard_id) {
+  return [api = std::move(api), dashboard_id = std::move(dashboard_id)](const std::string& text) {
+    auto renamed = api::client::rename_dashboard(api, dashboard_id, text);
+    state::changes::bump_topic(state::changes::Topic::dashboards);
+    return done(std::move(renamed));
+  };
+}
+
+void common_sidebar_follow_up() { state::changes::bump_topic(state::changes::Topic::workspaces); }
+
+}  // namespace views::tasks::prompts

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <chrono>
+
+#include "ui/ui.hpp"
+#include "views/task_frame.hpp"
+
+// A view whose times move while it is open (the heavy queue dialog's elapsed times) keeps this
+// task for its lifetime: it asks the view to render again after every `interval`, makes no host
+// call and changes nothing; it ends with the view (dropping the task, or the view gone).
+namespace views::tasks {
+
+template <typename V>
+ui::Task<> start_render_ticker(ui::Context<V>& cx, std::chrono::milliseconds interval = std::chrono::seconds(1)) {
+  return cx.spawn([interval](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      auto sleep = app.background_timer(interval);
+      co_await sleep;
+      if (!apply(app, view, [](V&, ui::Context<V>& vcx) { vcx.notify(); })) co_return;
+    }
+  });
+}
+
+}  // namespace views::tasks

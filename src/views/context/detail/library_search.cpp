@@ -1,0 +1,166 @@
+#include "views/context/detail/library_search.hpp"
+
+#include <algorithm>
+
+#include "state/fuzzy.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/context/detail/panel.hpp"
+#include "views/context/detail/subject.hpp"
+#include "views/blocks/item_row.hpp"
+#include "state/page_prefs.hpp"
+
+namespace views::context {
+
+using blocks::hsla;
+
+LibrarySearch::LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
+                             LibraryOpen open_item, std::string hint, ui::Window& window,
+                             ui::Context<LibrarySearch>& cx)
+    : items_(std::move(items)), agent_labels_(std::move(agent_labels)), open_item_(std::move(open_item)) {
+  input_ = cx.app().new_view<ui::kit::InputState>([&](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState s;
+    s.placeholder(hint);
+    return s;
+  });
+  input_events_ = cx.template subscribe<ui::kit::InputChangeEvent>(
+      input_, [](LibrarySearch& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& ev,
+                 ui::Context<LibrarySearch>& scx) {
+        s.query_ = ev.text;
+        s.index_ = 0;
+        scx.notify();
+      });
+  (void)window;
+}
+
+void LibrarySearch::focus_input(ui::Window& window, ui::App& app) {
+  app.update_in(input_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.focus(window, icx); });
+}
+
+std::vector<const records::LibraryItem*> LibrarySearch::matches() const {
+  std::vector<std::pair<float, const records::LibraryItem*>> scored;
+  for (const auto& item : items_) {
+    if (is_blank(query_)) {
+      scored.emplace_back(0.f, &item);
+      continue;
+    }
+    std::optional<float> best;
+    auto consider = [&](std::string_view text) {
+      if (auto s = state::fuzzy::score_match(query_, text); s && (!best || *s > *best)) best = s;
+    };
+    consider(item.title);
+    if (item.path) consider(*item.path);
+    if (item.url) consider(*item.url);
+    if (item.conversation_id)
+      if (auto it = agent_labels_.find(*item.conversation_id); it != agent_labels_.end()) consider(it->second);
+    if (best) scored.emplace_back(*best, &item);
+  }
+  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<const records::LibraryItem*> out;
+  for (const auto& [score, item] : scored) out.push_back(item);
+  return out;
+}
+
+void LibrarySearch::open_selected(ui::Window& window, ui::Context<LibrarySearch>& cx) {
+  const auto found = matches();
+  if (index_ >= found.size()) return;
+  const records::LibraryItem item = *found[index_];
+  ui::kit::close_dialog(window);
+  if (open_item_) open_item_(item, cx.app());
+}
+
+ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const auto found = matches();
+  // The highlight never points past the last result shown.
+  if (const std::size_t shown = std::min(found.size(), kShownLimit); shown > 0 && index_ >= shown) index_ = shown - 1;
+  auto list = ui::div().id("library-search-results").flex_col().gap(look.px(2)).max_h(look.px(360)).overflow_y_scroll();
+  const std::int64_t now_ms = state::relative_time::now_millis();
+  for (std::size_t i = 0; i < found.size() && i < kShownLimit; ++i) {
+    const auto& item = *found[i];
+    std::optional<std::string> place;
+    if (item.conversation_id && !agent_labels_.empty())
+      if (auto it = agent_labels_.find(*item.conversation_id); it != agent_labels_.end()) place = it->second;
+    auto row = views::library::render_item_row(cx.app(), "library-search-" + std::to_string(i), item, place, now_ms,
+                                               i == index_, hsla(c.menu()))
+                   .on_mouse_move(cx.listener([i](LibrarySearch& s, const ui::MouseMoveEvent&, ui::Window&,
+                                                  ui::Context<LibrarySearch>& scx) {
+                     if (s.index_ == i) return;
+                     s.index_ = i;
+                     scx.notify();
+                   }))
+                   .on_click(cx.listener([i](LibrarySearch& s, const ui::ClickEvent&, ui::Window& w,
+                                             ui::Context<LibrarySearch>& scx) {
+                     s.index_ = i;
+                     s.open_selected(w, scx);
+                   }));
+    list = std::move(list).child(std::move(row));
+  }
+  if (found.empty())
+    list = std::move(list).child(ui::div().id("library-search-none").px(look.px(8)).text_color(hsla(c.fg_subtle())).child(ui::text("No item matches.")));
+  return ui::div()
+      .id("library-search-dialog")
+      .w(look.px(520))
+      .flex_col()
+      .gap(look.px(8))
+      .p(look.px(12))
+      .rounded(look.px(12))
+      .border(1)
+      .border_color(hsla(c.menu_line()))
+      .bg(hsla(c.menu()))
+      .text_size(look.px(13))
+      .shadow_lg()
+      .capture_action<ui::kit::input::Enter>(cx.listener([](LibrarySearch& s, const ui::kit::input::Enter&, ui::Window& w,
+                                                            ui::Context<LibrarySearch>& scx) { s.open_selected(w, scx); }))
+      .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window&,
+                                                           ui::Context<LibrarySearch>& scx) {
+        if (s.index_ + 1 < std::min(s.matches().size(), kShownLimit)) ++s.index_;
+        scx.notify();
+      }))
+      .capture_action<ui::kit::input::Up>(cx.listener([](LibrarySearch& s, const ui::kit::input::Up&, ui::Window&,
+                                                         ui::Context<LibrarySearch>& scx) {
+        if (s.index_ > 0) --s.index_;
+        scx.notify();
+      }))
+      .child(ui::div()
+                 .id("library-search-title")
+                 .text_size(look.px(13))
+                 .font_weight(500)
+                 .text_color(hsla(c.fg()))
+                 .child(ui::text("Search the library")))
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(8))
+                 .child(blocks::make_icon("search", 14 * look.z, hsla(c.fg_subtle())))
+                 .child(ui::div().flex_grow(1).child(ui::kit::text_input(input_).id("library-search-input").appearance(false))))
+      .child(std::move(list));
+}
+
+// ---- opening it from the panel
+
+void ContextPanel::open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx) {
+  if (!subject_) return;
+  std::map<std::string, std::string> labels;
+  for (const auto& item : library_items_)
+    if (item.conversation_id) labels[*item.conversation_id] = agent_label(item.conversation_id);
+  LibraryOpen open = [weak = cx.weak_view()](const records::LibraryItem& item, ui::App& app) {
+    (void)weak.update(app, [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) { p.open_library_item(item, pcx); });
+  };
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  std::string hint = std::string(requests_title(studio)) + ", files, commits\u2026";
+  auto items = library_items_;
+  auto search = cx.app().new_view<LibrarySearch>([&](ui::Context<LibrarySearch>& scx) {
+    return LibrarySearch(std::move(items), std::move(labels), std::move(open), std::move(hint), window, scx);
+  });
+  ui::kit::open_view_dialog(window, ui::AnyView(search));
+  // After the dialog layer took the focus for itself: the field gets it.
+  auto& app = cx.app();
+  app.update_in(search, &window, [&](LibrarySearch& s, ui::Context<LibrarySearch>&) { s.focus_input(window, app); });
+}
+
+}  // namespace views::context

@@ -1,0 +1,341 @@
+// The context panel's state: what the owner hands over, what the user toggles, and the answers
+// of its requests (the command's targets, the space's file listing, the agent's library).
+#include "views/context/detail/panel.hpp"
+
+#include <cctype>
+
+#include "api/client_chat.hpp"
+#include "api/client_code.hpp"
+#include "api/client_issues.hpp"
+#include "api/client_tabs.hpp"
+#include "views/model/agents/agent_command.hpp"
+#include "views/change_counters.hpp"
+#include "views/host_session.hpp"
+#include "views/last_action.hpp"
+
+namespace views::context {
+
+using namespace std::chrono_literals;
+using state::details_prefs::DetailsSection;
+
+namespace {
+const std::vector<change_counters::Topic> kLibraryTopics = {change_counters::Topic::library,
+                                                            change_counters::Topic::conversations};
+
+// The tab or issue that the agent's last command names, if any.
+struct CommandTargets {
+  std::optional<std::string> tab;
+  std::optional<std::string> issue;
+};
+CommandTargets command_targets(const FocusedSubject& s) {
+  namespace vc = state::vasdel_command;
+  CommandTargets t;
+  auto action = vc::describe_agent_command(s.last_action, s.command);
+  if (!action) return t;
+  auto named_tab = [&](const std::string& id) {
+    if (!id.empty() && !vc::variable_reference(id)) t.tab = id;
+  };
+  std::visit(
+      [&](const auto& a) {
+        using A = std::decay_t<decltype(a)>;
+        if constexpr (std::is_same_v<A, vc::Send>) named_tab(a.target);
+        if constexpr (std::is_same_v<A, vc::NewTab>) named_tab(a.origin);
+        if constexpr (std::is_same_v<A, vc::NewAgent>) {
+          if (a.origin) named_tab(*a.origin);
+        }
+        if constexpr (std::is_same_v<A, vc::Issue>) {
+          if (a.key && !vc::variable_reference(*a.key)) t.issue = a.key;
+        }
+      },
+      *action);
+  return t;
+}
+}  // namespace
+
+ContextPanel::ContextPanel(Options options, ui::Context<ContextPanel>& cx)
+    : details_mode_(options.details_mode),
+      open_(options.open),
+      prefs_path_(options.prefs_path ? *options.prefs_path : state::details_prefs::resolve_details_path()),
+      prefs_(state::details_prefs::load_details_prefs(prefs_path_)),
+      remembered_view_(options.remembered == ContextView::None ? ContextView::Library : options.remembered),
+      host_(views::host_api(cx.app())),
+      library_scope_(options.library_scope),
+      requested_scope_(options.library_scope) {
+  // Command blocks anywhere in the app have their code highlighted through the host shown here.
+  last_action::set_highlight_connection(cx.app(), host_);
+}
+
+void ContextPanel::set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx) {
+  if (subject == subject_) return;
+  const auto agent = [](const std::optional<FocusedSubject>& s) {
+    return s ? s->conversation_id : std::optional<std::string>();
+  };
+  const bool agent_changed = agent(subject) != agent(subject_);
+  subject_ = std::move(subject);
+  if (agent_changed) {
+    tab_cache_.clear();
+    issue_cache_.clear();
+    if (!details_mode_) restart_library_loop(cx);
+  }
+  cx.notify();
+}
+
+void ContextPanel::set_open(bool open, ui::Context<ContextPanel>& cx) {
+  if (open == open_) return;
+  open_ = open;
+  if (!details_mode_) restart_library_loop(cx);
+  cx.notify();
+}
+
+void ContextPanel::select_view(ContextView view, ui::Context<ContextPanel>& cx) {
+  if (view == remembered_view_ || view == ContextView::None) return;
+  remembered_view_ = view;
+  if (hooks.view_chosen) hooks.view_chosen(view, cx.app());
+  cx.notify();
+}
+
+void ContextPanel::set_library_scope(std::uint8_t scope, ui::Context<ContextPanel>& cx) {
+  if (scope == requested_scope_) return;
+  requested_scope_ = scope;
+  library_scope_ = scope;
+  restart_library_loop(cx);
+  if (hooks.scope_chosen) hooks.scope_chosen(scope, cx.app());
+  cx.notify();
+}
+
+std::vector<menu::MenuEntry> ContextPanel::build_scope_menu(const ui::WeakView<ContextPanel>& weak) const {
+  std::vector<menu::MenuEntry> entries;
+  for (std::uint8_t n : library_scopes_) {
+    entries.push_back(menu::MenuEntry::item(std::string(scope_label(n)))
+                          .with_check(n == library_scope_)
+                          .on_select([weak, n](ui::Window&, ui::App& app) {
+                            (void)weak.update(app, [n](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+                              p.set_library_scope(n, pcx);
+                            });
+                          }));
+  }
+  return entries;
+}
+
+void ContextPanel::open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx) {
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  menu::open_popup_menu_at(scope_menu_, at, ui::Corner::TopRight, build_scope_menu(cx.weak_view()), window, cx);
+  cx.notify();
+}
+
+void ContextPanel::save_prefs() { (void)state::details_prefs::save_details_prefs(prefs_, prefs_path_); }
+
+void ContextPanel::toggle_section(DetailsSection section, ui::Context<ContextPanel>& cx) {
+  state::details_prefs::toggle_section(prefs_, section);
+  save_prefs();
+  cx.notify();
+}
+
+void ContextPanel::toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx) {
+  state::details_prefs::toggle_library_closed(prefs_, kind);
+  save_prefs();
+  cx.notify();
+}
+
+void ContextPanel::toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx) {
+  if (!subject_) return;
+  auto& open = expanded_folders_[subject_->space_id];
+  if (!open.erase(path)) open.insert(path);
+  cx.notify();
+}
+
+void ContextPanel::toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx) {
+  if (!collapsed_written_folders_.erase(key)) collapsed_written_folders_.insert(key);
+  cx.notify();
+}
+
+void ContextPanel::emit_open_file(std::string space_id, std::optional<std::string> conversation_id, std::string path,
+                                  bool repeated, ui::Context<ContextPanel>& cx) {
+  if (hooks.open_file) hooks.open_file(OpenFileEvent{std::move(space_id), std::move(conversation_id), std::move(path), repeated}, cx.app());
+}
+
+void ContextPanel::open_first_visible_file(ui::Context<ContextPanel>& cx) {
+  if (!subject_ || !listing_.loaded()) return;
+  const auto rows = visible_file_rows(subject_->space_id);
+  for (const auto& row : rows) {
+    if (row.folder) continue;
+    std::string folder = (*listing_.listing)->folder;
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    emit_open_file(subject_->space_id, subject_->conversation_id, folder + "/" + row.path, false, cx);
+    return;
+  }
+}
+
+void ContextPanel::open_library_item(const records::LibraryItem& item, ui::Context<ContextPanel>& cx) {
+  if (!subject_) return;
+  const auto conversation = item.conversation_id ? item.conversation_id : subject_->conversation_id;
+  if (item.kind == "file" && item.path) {
+    std::string path = *item.path;
+    if (!path.starts_with('/') && !subject_->written_root.empty()) path = subject_->written_root + "/" + path;
+    emit_open_file(subject_->space_id, conversation, std::move(path), false, cx);
+    return;
+  }
+  if (hooks.open_item) hooks.open_item(OpenItemEvent{item, subject_->space_id, conversation}, cx.app());
+}
+
+void ContextPanel::store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer,
+                                     ui::Context<ContextPanel>& cx) {
+  Cached<std::string> entry;
+  if (answer) {
+    entry.state = Cached<std::string>::State::Loaded;
+    const auto& tab = answer->tab;
+    entry.value = tab.name && !tab.name->empty() ? *tab.name : tab.label;
+  } else {
+    entry.state = Cached<std::string>::State::Failed;
+  }
+  tab_cache_[id] = std::move(entry);
+  cx.notify();
+}
+
+void ContextPanel::store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
+                                       ui::Context<ContextPanel>& cx) {
+  Cached<std::string> entry;
+  if (answer) {
+    entry.state = Cached<std::string>::State::Loaded;
+    entry.value = answer->issue.title;
+  } else {
+    entry.state = Cached<std::string>::State::Failed;
+  }
+  issue_cache_[id] = std::move(entry);
+  cx.notify();
+}
+
+void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
+  if (!subject_) return;
+  const auto targets = command_targets(*subject_);
+  if (targets.tab && !tab_cache_.contains(*targets.tab)) {
+    tab_cache_[*targets.tab] = {};
+    cx.spawn([api = host_, id = *targets.tab](ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
+        auto answer = co_await app.background([&] { return api::client::get_tab(api, id); });
+        (void)view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+          p.store_fetched_tab(id, std::move(answer), pcx);
+        });
+      }).detach();
+  }
+  if (targets.issue && !issue_cache_.contains(*targets.issue)) {
+    issue_cache_[*targets.issue] = {};
+    cx.spawn([api = host_, id = *targets.issue](ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
+        auto answer = co_await app.background([&] { return api::client::get_issue(api, id); });
+        (void)view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+          p.store_fetched_issue(id, std::move(answer), pcx);
+        });
+      }).detach();
+  }
+}
+
+void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPanel>& cx) {
+  if (files_space_id_ != sid) {
+    files_space_id_ = sid;
+    match_cache_.reset();
+    listing_ = {};
+    last_answer_at_.reset();
+    file_tree_ = {};
+    fetching_ = false;
+  }
+  if (fetching_) return;
+  if (last_answer_at_ && core::now() - *last_answer_at_ < kListingRefresh) return;
+  fetching_ = true;
+  cx.spawn([api = host_, sid](ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
+      auto answer = co_await app.background([&] { return api::client::list_codebase_files(api, sid); });
+      (void)view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+        p.apply_file_listing(sid, std::move(answer), pcx);
+      });
+    }).detach();
+}
+
+void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+                                      ui::Context<ContextPanel>& cx) {
+  if (files_space_id_ != space_id) return;
+  fetching_ = false;
+  last_answer_at_ = core::now();
+  if (answer) {
+    file_tree_ = build_file_tree(answer->files);
+    match_cache_.reset();
+    listing_.listing = std::move(answer);
+  } else if (!listing_.listing) {
+    listing_.listing = std::move(answer);
+  }
+  cx.notify();
+}
+
+std::vector<FileRow> ContextPanel::visible_file_rows(const std::string& space_id) {
+  if (!listing_.loaded() || files_space_id_ != space_id) return {};
+  std::string_view query = filter_text_;
+  while (!query.empty() && std::isspace(static_cast<unsigned char>(query.front()))) query.remove_prefix(1);
+  while (!query.empty() && std::isspace(static_cast<unsigned char>(query.back()))) query.remove_suffix(1);
+  if (!query.empty()) {
+    if (!match_cache_ || match_cache_->first != query)
+      match_cache_.emplace(std::string(query), best_path_matches((*listing_.listing)->files, query, kMatchLimit));
+    const FileTree matched = build_file_tree(match_cache_->second);
+    return tree_rows(matched, [](const std::string&) { return true; });
+  }
+  auto it = expanded_folders_.find(space_id);
+  static const std::set<std::string> kNone;
+  const auto& open = it == expanded_folders_.end() ? kNone : it->second;
+  return tree_rows(file_tree_, [&](const std::string& folder) { return open.contains(folder); });
+}
+
+void ContextPanel::restart_library_loop(ui::Context<ContextPanel>& cx) {
+  const auto agent = subject_ ? subject_->conversation_id : std::nullopt;
+  if (agent != library_agent_) {
+    library_agent_ = agent;
+    library_items_.clear();
+    library_scopes_.clear();
+    library_places_.clear();
+    library_loaded_ = false;
+  }
+  if (!agent || !open_) {
+    library_loop_ = {};
+    return;
+  }
+  library_loop_ = cx.spawn([api = host_, conversation = *agent, scope = requested_scope_](
+                               ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      const std::string word(scope_word(scope));
+      auto answer = co_await app.background([&] { return api::client::get_conversation_library(api, conversation, word); });
+      auto applied = view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+        p.apply_library(conversation, scope, std::move(answer), pcx);
+      });
+      if (!applied) co_return;
+      co_await change_counters::wait_for_change_or_timeout(kLibraryTopics, 30s);
+    }
+  });
+}
+
+void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_t scope,
+                                 core::Result<records::LibraryView> answer, ui::Context<ContextPanel>& cx) {
+  if (library_agent_ != conversation_id || scope != requested_scope_) return;
+  // A failed fetch keeps what is shown; the next pass tries again.
+  if (!answer) return;
+  library_items_ = std::move(answer->items);
+  library_scopes_.clear();
+  for (const auto& word : answer->scopes)
+    if (auto n = scope_number(word)) library_scopes_.push_back(*n);
+  library_places_.clear();
+  for (auto& [k, v] : answer->places) library_places_.emplace(k, v);
+  if (auto n = scope_number(answer->scope)) library_scope_ = *n;
+  library_loaded_ = true;
+  cx.notify();
+}
+
+void ContextPanel::set_agent_names(std::map<std::string, std::string> names, ui::Context<ContextPanel>& cx) {
+  if (names == agent_names_) return;
+  agent_names_ = std::move(names);
+  cx.notify();
+}
+
+std::string ContextPanel::agent_label(const std::optional<std::string>& conversation_id) const {
+  if (!conversation_id) return {};
+  auto it = agent_names_.find(*conversation_id);
+  std::string label = it == agent_names_.end() ? "an agent" : it->second;
+  if (auto place = library_places_.find(*conversation_id); place != library_places_.end())
+    label += " in " + place->second;
+  return label;
+}
+
+}  // namespace views::context

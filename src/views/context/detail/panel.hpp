@@ -1,0 +1,190 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "core/error.hpp"
+#include "records/codebase.hpp"
+#include "records/issues.hpp"
+#include "records/layout_keys.hpp"
+#include "records/library.hpp"
+#include "state/details_prefs.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/context/detail/subject.hpp"
+#include "views/menu/popup.hpp"
+
+// The panel beside the workbench that follows the focused pane. Built in one of two modes: the
+// details mode shows the pane's agent (status, space, branch, requests, progress, summary, last
+// action, plan and written files); the context mode shows the pane's library or its space's file
+// list, chosen with a tab bar or Alt+number.
+namespace views::context {
+
+// Asks the window's owner to open a file of a space (a repeated click says so).
+struct OpenFileEvent {
+  std::string space_id;
+  std::optional<std::string> conversation_id;
+  std::string path;
+  bool repeated = false;
+};
+// The user chose another view (the owner keeps it as "agent_panel_tab").
+struct ViewChosenEvent {
+  ContextView view = ContextView::Library;
+};
+// The user chose another library scope (the owner keeps its word as "library_scope").
+struct ScopeChosenEvent {
+  std::uint8_t scope = 0;
+};
+// Asks the owner to open a library item that is not a file (a page, a request, a link).
+struct OpenItemEvent {
+  records::LibraryItem item;
+  std::string space_id;
+  std::optional<std::string> conversation_id;
+};
+
+template <typename T>
+struct Cached {
+  enum class State : std::uint8_t { Loading, Loaded, Failed } state = State::Loading;
+  std::optional<T> value;
+};
+
+struct FileListingState {
+  // None: not loaded; an error: failed with nothing loaded before.
+  std::optional<core::Result<records::CodebaseListing>> listing;
+  bool loaded() const { return listing && listing->has_value(); }
+};
+
+// What the panel asks of its owner; each may be empty.
+struct PanelHooks {
+  std::function<void(const OpenFileEvent&, ui::App&)> open_file;
+  std::function<void(const OpenItemEvent&, ui::App&)> open_item;
+  std::function<void(ContextView, ui::App&)> view_chosen;
+  std::function<void(std::uint8_t scope, ui::App&)> scope_chosen;
+};
+
+class ContextPanel {
+ public:
+  static constexpr std::string_view kTypeName = "ContextPanel";
+  static constexpr std::size_t kMatchLimit = 200;
+  static constexpr auto kListingRefresh = std::chrono::seconds(10);
+
+  struct Options {
+    bool details_mode = false;
+    ContextView remembered = ContextView::Library;
+    std::uint8_t library_scope = 0;
+    // "details.json"; none: the default path of the data folder.
+    std::optional<std::filesystem::path> prefs_path;
+    // Shown in the window from the start.
+    bool open = false;
+  };
+  ContextPanel(Options options, ui::Context<ContextPanel>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<ContextPanel>& cx);
+
+  // ---- What the owner hands over.
+  // Nothing when it equals the held subject; a change of agent clears the per-agent caches.
+  void set_subject(std::optional<FocusedSubject> subject, ui::Context<ContextPanel>& cx);
+  const std::optional<FocusedSubject>& subject() const { return subject_; }
+  bool details_mode() const { return details_mode_; }
+  // Whether the window shows the panel: a hidden panel fetches nothing, and the library is
+  // fetched again as soon as it shows.
+  void set_open(bool open, ui::Context<ContextPanel>& cx);
+  bool is_open() const { return open_; }
+  PanelHooks hooks;
+
+  // ---- What the user changes.
+  void select_view(ContextView view, ui::Context<ContextPanel>& cx);
+  ContextView remembered_view() const { return remembered_view_; }
+  void set_library_scope(std::uint8_t scope, ui::Context<ContextPanel>& cx);
+  void toggle_section(state::details_prefs::DetailsSection section, ui::Context<ContextPanel>& cx);
+  void toggle_library_group(const std::string& kind, ui::Context<ContextPanel>& cx);
+  void toggle_folder(const std::string& path, ui::Context<ContextPanel>& cx);
+  void toggle_written_folder(const std::string& key, ui::Context<ContextPanel>& cx);
+  void emit_open_file(std::string space_id, std::optional<std::string> conversation_id, std::string path,
+                      bool repeated, ui::Context<ContextPanel>& cx);
+  void open_first_visible_file(ui::Context<ContextPanel>& cx);
+  void open_library_search(ui::Window& window, ui::Context<ContextPanel>& cx);
+  // The scope pill's menu: one entry per offered scope, the current one checked.
+  std::vector<menu::MenuEntry> build_scope_menu(const ui::WeakView<ContextPanel>& weak) const;
+  void open_scope_menu(ui::Point at, ui::Window& window, ui::Context<ContextPanel>& cx);
+  void open_library_item(const records::LibraryItem& item, ui::Context<ContextPanel>& cx);
+  const records::DetailsPrefs& prefs() const { return prefs_; }
+
+  // ---- Answers of the panel's requests.
+  void store_fetched_tab(const std::string& id, core::Result<records::TabTarget> answer, ui::Context<ContextPanel>& cx);
+  void store_fetched_issue(const std::string& id, core::Result<records::IssueDetail> answer,
+                           ui::Context<ContextPanel>& cx);
+  void apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
+                          ui::Context<ContextPanel>& cx);
+  void apply_library(const std::string& conversation_id, std::uint8_t scope, core::Result<records::LibraryView> answer,
+                     ui::Context<ContextPanel>& cx);
+  void set_agent_names(std::map<std::string, std::string> names, ui::Context<ContextPanel>& cx);
+
+  // The rows the Codebase view shows for `space_id`: nothing until its listing is loaded.
+  std::vector<FileRow> visible_file_rows(const std::string& space_id);
+  const std::vector<records::LibraryItem>& library_items() const { return library_items_; }
+  const std::string& filter_text() const { return filter_text_; }
+  bool library_loaded() const { return library_loaded_; }
+  std::uint8_t library_scope() const { return library_scope_; }
+  const std::map<std::string, Cached<std::string>>& tab_cache() const { return tab_cache_; }
+  const std::map<std::string, Cached<std::string>>& issue_cache() const { return issue_cache_; }
+
+ private:
+  friend struct PanelRender;
+  void prefetch_command_targets(ui::Context<ContextPanel>& cx);
+  void ensure_listing(const std::string& space_id, ui::Context<ContextPanel>& cx);
+  void restart_library_loop(ui::Context<ContextPanel>& cx);
+  void save_prefs();
+  std::string agent_label(const std::optional<std::string>& conversation_id) const;
+
+  bool details_mode_ = false;
+  bool open_ = false;
+  std::filesystem::path prefs_path_;
+  records::DetailsPrefs prefs_;
+  std::optional<FocusedSubject> subject_;
+  ContextView remembered_view_ = ContextView::Library;
+  ui::FocusHandle focus_;
+  api::client::Client host_;
+
+  // Command targets named by the agent's last command: tab id -> its label, issue id -> title.
+  std::map<std::string, Cached<std::string>> tab_cache_;
+  std::map<std::string, Cached<std::string>> issue_cache_;
+
+  // The Codebase view: the listing of one space, its tree, the filter and the open folders.
+  std::string filter_text_;
+  std::optional<ui::View<ui::kit::InputState>> filter_input_;
+  ui::Subscription filter_changes_, filter_enters_;
+  std::optional<std::string> files_space_id_;
+  std::optional<std::pair<std::string, std::vector<std::string>>> match_cache_;
+  FileListingState listing_;
+  std::optional<core::Instant> last_answer_at_;
+  FileTree file_tree_;
+  bool fetching_ = false;
+  std::map<std::string, std::set<std::string>> expanded_folders_;
+
+  // The Library view, filled by the refresh loop for the subject's agent.
+  std::vector<records::LibraryItem> library_items_;
+  std::vector<std::uint8_t> library_scopes_;
+  std::map<std::string, std::string> library_places_;
+  bool library_loaded_ = false;
+  std::uint8_t library_scope_ = 0;
+  std::uint8_t requested_scope_ = 0;
+  std::optional<std::string> library_agent_;
+  std::map<std::string, std::string> agent_names_;
+  menu::OpenMenu scope_menu_;
+  ui::Task<> library_loop_;
+
+  // Written-files folders closed by the user, keyed by list prefix and folder.
+  std::set<std::string> collapsed_written_folders_;
+  std::optional<std::string> second_root_;
+};
+
+}  // namespace views::context

@@ -1,0 +1,325 @@
+#include "views/context/detail/subject.hpp"
+
+#include <algorithm>
+#include <set>
+
+#include "views/model/forge/forge.hpp"
+#include "state/fuzzy.hpp"
+
+namespace views::context {
+
+namespace {
+
+std::uint8_t pane_state_of(std::optional<records::AgentActivity> activity) {
+  if (!activity) return kNoPaneState;
+  switch (*activity) {
+    case records::AgentActivity::Idle: return 0;
+    case records::AgentActivity::Working: return 1;
+    case records::AgentActivity::Blocked: return 2;
+  }
+  return kNoPaneState;
+}
+
+std::optional<std::uint8_t> queue_of(const std::optional<records::AgentWaiting>& waiting) {
+  if (!waiting) return std::nullopt;
+  switch (waiting->kind) {
+    case records::WaitingKind::Queued: return kQueued;
+    case records::WaitingKind::Background: return kBackground;
+    case records::WaitingKind::Other: return kNotQueued;
+  }
+  return kNotQueued;
+}
+
+bool is_space(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string normalise_path(std::string path) {
+  std::replace(path.begin(), path.end(), '\\', '/');
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// `path` relative to `root` when it lies under it.
+std::optional<std::string> relative_to(std::string_view path, std::string_view root) {
+  while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
+  if (root.empty() || path.size() <= root.size() + 1) return std::nullopt;
+  if (!path.starts_with(root) || path[root.size()] != '/') return std::nullopt;
+  return std::string(path.substr(root.size() + 1));
+}
+
+}  // namespace
+
+bool is_blank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
+}
+
+FocusedSubject build_focused_subject(const records::SpaceSummary& space, const records::TabSummary& tab,
+                                     const records::PaneSummary& pane,
+                                     const std::vector<records::ConversationSummary>& conversations) {
+  FocusedSubject s;
+  s.space_id = space.id;
+  s.icon_key = space.id;
+  s.space_label = space.name;
+  s.space_kind = space.kind == records::SpaceKind::Worktree ? kWorktree
+                 : space.kind == records::SpaceKind::Folder ? kPlainSpace
+                                                            : kNoSpace;
+  if (space.git) s.branch = space.git->branch;
+  s.written_root = space.path;
+  s.place_name = space.name;
+  // A space with a folder of its own has files to list.
+  s.codebase_flag = !space.path.empty();
+  s.codebase_veto = space.kind == records::SpaceKind::Brain;
+  s.conversation_id = pane.conversation_id;
+  s.pane_state = pane_state_of(pane.activity ? pane.activity : tab.activity);
+  s.queue_state = queue_of(pane.waiting);
+  if (pane.tool && !pane.tool->empty()) s.tool = pane.tool;
+  if (!pane.conversation_id) return s;
+  auto it = std::find_if(conversations.begin(), conversations.end(),
+                         [&](const auto& c) { return c.id == *pane.conversation_id; });
+  if (it == conversations.end()) return s;
+  const auto& c = *it;
+  if (!pane.activity) s.pane_state = pane_state_of(c.activity);
+  s.ended = c.ended.has_value();
+  if (auto q = queue_of(c.waiting)) s.queue_state = q;
+  for (const auto& step : c.steps) s.steps.push_back({step.text, step.done, step.current});
+  s.summary = records::summary_paragraphs(c);
+  s.last_action = c.last_action;
+  s.command = c.last_command;
+  if (!c.seat.empty()) {
+    s.seat = c.seat;
+    if (!s.tool) s.tool = c.seat.substr(0, c.seat.find(':'));
+  }
+  s.files_written = c.written_paths;
+  for (const auto& pr : c.pull_requests) s.pull_requests.push_back({pr.number, pr.url, "open", false});
+  if (s.pull_requests.empty() && space.git && space.git->pull_request) s.pull_requests.push_back(*space.git->pull_request);
+  return s;
+}
+
+std::vector<ContextView> collect_available_views(const std::optional<FocusedSubject>& subject) {
+  std::vector<ContextView> views;
+  if (!subject) return views;
+  if (subject->conversation_id) views.push_back(ContextView::Library);
+  if (subject->codebase_flag && !subject->codebase_veto) views.push_back(ContextView::Codebase);
+  return views;
+}
+
+ContextView shown_view(const std::vector<ContextView>& available, ContextView remembered) {
+  if (std::find(available.begin(), available.end(), remembered) != available.end()) return remembered;
+  return available.empty() ? ContextView::None : available.front();
+}
+
+std::optional<ContextView> view_for_alt_digit(const std::vector<ContextView>& available, std::string_view key,
+                                              bool alt, bool control, bool shift, bool platform) {
+  if (!alt || control || shift || platform || key.size() != 1 || key[0] < '1' || key[0] > '9') return std::nullopt;
+  const std::size_t n = static_cast<std::size_t>(key[0] - '0');
+  if (n > available.size()) return std::nullopt;
+  return available[n - 1];
+}
+
+StepGroups split_steps(const std::vector<AgentStep>& steps, std::uint8_t pane_state) {
+  StepGroups g;
+  std::optional<std::size_t> current;
+  if (pane_state == 1 || pane_state == 2) {
+    for (std::size_t i = 0; i < steps.size(); ++i)
+      if (!steps[i].done && steps[i].in_progress) {
+        current = i;
+        break;
+      }
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].done)
+      g.done.push_back(steps[i]);
+    else if (current && *current == i)
+      g.in_progress = steps[i];
+    else
+      g.todo.push_back(steps[i]);
+  }
+  return g;
+}
+
+std::size_t done_count(const std::vector<AgentStep>& steps) {
+  return static_cast<std::size_t>(std::count_if(steps.begin(), steps.end(), [](const auto& s) { return s.done; }));
+}
+
+std::vector<std::string> visible_summary(const std::vector<std::string>& summary) {
+  std::vector<std::string> out;
+  for (const auto& line : summary)
+    if (!is_blank(line)) out.push_back(line);
+  return out;
+}
+
+std::string status_text(const FocusedSubject& s) {
+  if (s.queue_state && *s.queue_state != kNotQueued && !s.ended)
+    return *s.queue_state == kQueued ? "Queued" : "Running in background";
+  if (s.ended) return "Ended";
+  switch (s.pane_state) {
+    case 1: return "Working";
+    case 2: return "Blocked";
+    default: return "Idle";
+  }
+}
+
+std::string pull_request_label(const std::vector<records::PullRequestBadge>& badges, bool studio) {
+  const bool one = badges.size() == 1;
+  if (studio) return one ? "Update" : "Updates";
+  std::size_t gitlab = 0;
+  for (const auto& b : badges)
+    if (state::is_gitlab_url(b.url)) ++gitlab;
+  if (gitlab == 0) return one ? "PR" : "PRs";
+  if (gitlab == badges.size()) return one ? "MR" : "MRs";
+  return one ? "PR/MR" : "PRs/MRs";
+}
+
+WrittenSplit split_written_files(const std::vector<std::string>& paths, std::string_view root,
+                                 const std::optional<std::string>& second_root) {
+  WrittenSplit out;
+  const std::string base = normalise_path(std::string(root));
+  std::set<std::string> seen;
+  std::map<std::string, std::vector<OutsideFile>> groups;
+  for (const auto& raw : paths) {
+    std::string path = normalise_path(raw);
+    if (path.empty() || !seen.insert(path).second) continue;
+    if (auto rel = relative_to(path, base)) {
+      out.inside.emplace_back(std::move(*rel), path);
+      continue;
+    }
+    const auto slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    groups[folder].push_back({std::move(name), path});
+  }
+  const std::optional<std::string> second = second_root ? std::optional(normalise_path(*second_root)) : std::nullopt;
+  for (auto& [folder, files] : groups) {
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::string display = folder.empty() ? std::string(".") : folder;
+    if (second) {
+      if (auto rel = relative_to(folder, *second)) display = *rel;
+    }
+    out.outside.push_back({folder, std::move(display), std::move(files)});
+  }
+  return out;
+}
+
+FileTree build_file_tree(const std::vector<std::string>& paths) {
+  FileTree root;
+  for (const auto& path : paths) {
+    FileTree* node = &root;
+    std::string_view rest = path;
+    while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
+    for (;;) {
+      const auto slash = rest.find('/');
+      if (slash == std::string_view::npos) {
+        if (!rest.empty()) node->files.emplace_back(rest);
+        break;
+      }
+      if (slash > 0) {
+        auto it = node->folders.find(rest.substr(0, slash));
+        if (it == node->folders.end()) it = node->folders.emplace(std::string(rest.substr(0, slash)), FileTree{}).first;
+        node = &it->second;
+      }
+      rest.remove_prefix(slash + 1);
+    }
+  }
+  // Sorted once, depth first.
+  std::vector<FileTree*> stack{&root};
+  while (!stack.empty()) {
+    FileTree* n = stack.back();
+    stack.pop_back();
+    std::sort(n->files.begin(), n->files.end());
+    n->files.erase(std::unique(n->files.begin(), n->files.end()), n->files.end());
+    for (auto& [name, child] : n->folders) stack.push_back(&child);
+  }
+  return root;
+}
+
+namespace {
+void walk(const FileTree& tree, const std::string& prefix, std::size_t depth,
+          const std::function<bool(const std::string&)>& is_open, std::vector<FileRow>& rows) {
+  for (const auto& [name, child] : tree.folders) {
+    std::string path = prefix.empty() ? name : prefix + "/" + name;
+    const bool open = is_open(path);
+    rows.push_back({true, name, path, depth, open});
+    if (open) walk(child, path, depth + 1, is_open, rows);
+  }
+  for (const auto& name : tree.files) rows.push_back({false, name, prefix.empty() ? name : prefix + "/" + name, depth, false});
+}
+}  // namespace
+
+std::vector<FileRow> tree_rows(const FileTree& tree, const std::function<bool(const std::string&)>& is_open) {
+  std::vector<FileRow> rows;
+  walk(tree, "", 0, is_open, rows);
+  return rows;
+}
+
+std::vector<std::string> best_path_matches(const std::vector<std::string>& paths, std::string_view query,
+                                           std::size_t limit) {
+  struct Hit {
+    float score;
+    const std::string* path;
+  };
+  std::vector<Hit> hits;
+  for (const auto& p : paths)
+    if (auto s = state::fuzzy::score_match(query, p)) hits.push_back({*s, &p});
+  auto better = [](const Hit& a, const Hit& b) {
+    if (a.score != b.score) return a.score > b.score;
+    if (a.path->size() != b.path->size()) return a.path->size() < b.path->size();
+    return *a.path < *b.path;
+  };
+  if (hits.size() > limit) {
+    std::partial_sort(hits.begin(), hits.begin() + static_cast<std::ptrdiff_t>(limit), hits.end(), better);
+    hits.resize(limit);
+  } else {
+    std::sort(hits.begin(), hits.end(), better);
+  }
+  std::vector<std::string> out;
+  out.reserve(hits.size());
+  for (const auto& h : hits) out.push_back(*h.path);
+  return out;
+}
+
+namespace {
+struct KindTitle {
+  std::string_view kind;
+  std::string_view title;
+};
+constexpr KindTitle kKinds[] = {
+    {"pull-request", "Pull requests"}, {"document", "Documents"}, {"issue", "Issues"},
+    {"artifact", "Artifacts and pages"}, {"link", "Links"}, {"image", "Images"},
+    {"file", "Files"}, {"commit", "Commits"}, {"branch", "Branches"},
+};
+constexpr std::string_view kScopeLabels[] = {"This agent", "This worktree", "This space", "This workspace"};
+constexpr std::string_view kScopeWords[] = {"agent", "worktree", "space", "workspace"};
+}  // namespace
+
+std::vector<LibraryGroup> group_library_items(const std::vector<records::LibraryItem>& items, bool studio) {
+  std::vector<LibraryGroup> groups;
+  for (const auto& k : kKinds) {
+    LibraryGroup g{std::string(k.kind), std::string(k.title), {}};
+    for (const auto& item : items)
+      if (item.kind == k.kind) g.items.push_back(&item);
+    if (g.items.empty()) continue;
+    if (k.kind == "pull-request") {
+      if (studio) {
+        g.title = "Updates to review";
+      } else {
+        std::size_t gitlab = 0;
+        for (const auto* item : g.items)
+          if (state::is_gitlab_url(item->url.value_or(""))) ++gitlab;
+        g.title = gitlab == 0 ? "Pull requests" : gitlab == g.items.size() ? "Merge requests" : "Pull & merge requests";
+      }
+    }
+    groups.push_back(std::move(g));
+  }
+  return groups;
+}
+
+std::string_view scope_label(std::uint8_t scope) { return scope < 4 ? kScopeLabels[scope] : kScopeLabels[0]; }
+std::string_view scope_word(std::uint8_t scope) { return scope < 4 ? kScopeWords[scope] : kScopeWords[0]; }
+std::optional<std::uint8_t> scope_number(std::string_view word) {
+  for (std::uint8_t i = 0; i < 4; ++i)
+    if (kScopeWords[i] == word) return i;
+  return std::nullopt;
+}
+
+std::string_view requests_title(bool studio) { return studio ? "Updates to review" : "Pull & merge requests"; }
+
+}  // namespace views::context

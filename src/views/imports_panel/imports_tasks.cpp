@@ -1,0 +1,100 @@
+#include "views/imports_panel/imports_tasks.hpp"
+
+#include <algorithm>
+
+namespace views::tasks::imports {
+
+bool ImportsPanelState::busy() const {
+  return std::any_of(rows.begin(), rows.end(), [](const ImportRow& r) { return r.status == RowStatus::Importing; });
+}
+
+void apply_sources(ImportsPanelState& panel, core::Result<records::SetupImports> answer) {
+  if (!answer) {
+    const core::HostApiError* host = answer.error().host_error();
+    if (host && host->http_status() == 404)
+      panel.load_state = std::string(kOlderHost);
+    else
+      panel.load_state = std::string(kAskFailed) + answer.error().message();
+    return;
+  }
+  records::SetupImports& setup = *answer;
+  panel.added_count = 0;
+  panel.rows.clear();
+  for (auto& project : setup.projects) {
+    if (project.added) {
+      ++panel.added_count;
+      continue;
+    }
+    ImportRow row;
+    row.project = std::move(project);
+    panel.rows.push_back(std::move(row));
+  }
+  panel.tools.clear();
+  if (!panel.rows.empty())
+    for (auto& tool : setup.tools)
+      if (tool.projects != 0) panel.tools.push_back(std::move(tool));
+  panel.sources = std::move(setup.sources);
+  panel.last_result = std::move(setup.last);
+  panel.open_sessions = true;
+  panel.resume_agents = true;
+  panel.load_state = Loaded{};
+}
+
+ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<records::ImportResult> answer) {
+  for (ImportRow& row : panel.rows) {
+    if (row.status != RowStatus::Importing) continue;
+    if (!answer) {
+      row.status = RowStatus::Failed;
+      row.status_text = answer.error().message();
+      continue;
+    }
+    const auto& outcomes = answer->projects;
+    auto it = std::find_if(outcomes.begin(), outcomes.end(),
+                           [&](const records::ImportOutcome& o) { return o.path == row.project.path; });
+    if (it == outcomes.end()) {
+      row.status = RowStatus::Failed;
+      row.status_text = std::string(kNoOutcome);
+    } else if (it->status == "imported") {
+      row.status = RowStatus::Imported;
+      row.status_text = it->space_id.value_or("");
+      row.notes = it->notes;
+      row.tabs = it->tabs;
+      row.agents = it->agents;
+    } else {
+      row.status = RowStatus::Failed;
+      row.status_text = it->error.value_or(std::string(kNotImported));
+    }
+  }
+  if (answer) panel.last_result = std::move(*answer);
+  ImportsPanelEvent event;
+  for (const ImportRow& row : panel.rows) {
+    if (row.status == RowStatus::Imported) {
+      event.imported = std::make_pair(row.project.path, row.status_text);
+      break;
+    }
+  }
+  return event;
+}
+
+void toggle_open_sessions(ImportsPanelState& panel) { panel.open_sessions = !panel.open_sessions; }
+
+void toggle_resume_agents(ImportsPanelState& panel) {
+  if (panel.open_sessions) panel.resume_agents = !panel.resume_agents;
+}
+
+std::optional<ImportRequest> begin_import(ImportsPanelState& panel) {
+  ImportRequest request;
+  for (ImportRow& row : panel.rows) {
+    if (!row.checked || row.status == RowStatus::Imported || row.status == RowStatus::Importing) continue;
+    row.status_text.clear();
+    row.status = RowStatus::Importing;
+    request.paths.push_back(row.project.path);
+  }
+  if (request.paths.empty()) return std::nullopt;
+  request.workspace_id = panel.workspace_id;
+  request.open_sessions = panel.open_sessions;
+  request.resume_agents = panel.resume_agents && panel.open_sessions;
+  return request;
+}
+
+}  // namespace views::tasks::imports

@@ -1,0 +1,62 @@
+#include "views/model/agents/agent_board.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#include "core/error.hpp"
+
+namespace state::agent_board {
+namespace {
+
+std::uint64_t key_of(const BoardCard& card) {
+  if (const auto* s = std::get_if<SingleCard>(&card)) return s->order;
+  const auto& g = std::get<GroupCard>(card);
+  if (g.orders.empty()) return std::numeric_limits<std::uint64_t>::max();
+  return *std::min_element(g.orders.begin(), g.orders.end());
+}
+
+double time_of(const BoardCard& card, std::span<const BoardRow> rows) {
+  if (std::holds_alternative<SingleCard>(card)) return 0.0;
+  const auto& g = std::get<GroupCard>(card);
+  if (g.row >= rows.size()) core::fatal("a board card names a row the board does not have");
+  return rows[g.row].time;
+}
+
+// The float's bits as an integer that orders like the floats' total order.
+std::int64_t total_order_key(double v) {
+  auto bits = std::bit_cast<std::int64_t>(v);
+  if (bits < 0) bits ^= std::numeric_limits<std::int64_t>::max();
+  return bits;
+}
+
+}  // namespace
+
+std::string status_counts_text(std::uint32_t needs_you, std::uint32_t working, std::uint32_t idle,
+                               std::uint32_t done) {
+  std::string out;
+  auto add = [&](std::uint32_t n, const char* word) {
+    if (n == 0) return;
+    if (!out.empty()) out += " \u00b7 ";
+    out += std::to_string(n);
+    out += ' ';
+    out += word;
+  };
+  add(needs_you, needs_you == 1 ? "needs you" : "need you");
+  add(working, "working");
+  add(idle, "idle");
+  add(done, "done");
+  return out;
+}
+
+bool card_sorts_before(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {
+  const std::uint64_t ka = key_of(a), kb = key_of(b);
+  if (ka != kb) return ka < kb;
+  return total_order_key(time_of(a, rows)) < total_order_key(time_of(b, rows));
+}
+
+bool card_sorts_before_twin(const BoardCard& a, const BoardCard& b, std::span<const BoardRow> rows) {
+  return card_sorts_before(a, b, rows);
+}
+
+}  // namespace state::agent_board

@@ -1,0 +1,271 @@
+#include "views/model/agents/agent_order.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::agent_order {
+
+namespace {
+
+using views::pages::listing::CellEmpty;
+using views::pages::listing::CellValue;
+
+// The resolvable parent of entry `i`: present, not its own name, naming a listed entry.
+std::optional<std::size_t> parent_of(std::size_t i, std::span<const AgentOrderEntry> entries,
+                                     const std::unordered_map<std::string_view, std::size_t>& by_name) {
+  const auto& parent = entries[i].parent;
+  if (!parent || *parent == entries[i].name) return std::nullopt;
+  auto it = by_name.find(*parent);
+  if (it == by_name.end()) return std::nullopt;
+  return it->second;
+}
+
+const CellValue& cell_of(const AgentOrderEntry& entry, const ColumnSort& sort) {
+  static const CellValue kEmpty = CellEmpty{};
+  if (!sort.rows) return kEmpty;
+  auto it = sort.rows->find(entry.name);
+  if (it == sort.rows->end() || sort.column >= it->second.size()) return kEmpty;
+  return it->second[sort.column];
+}
+
+}  // namespace
+
+SavedPositions saved_positions(std::span<const AgentOrderSlot> saved) {
+  SavedPositions map;
+  map.reserve(saved.size());
+  for (std::size_t i = 0; i < saved.size(); ++i) map[saved[i].name] = SavedPosition{i, saved[i].rank};
+  return map;
+}
+
+std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
+                              const SavedPositions& saved) {
+  auto it = saved.find(entries[entry].name);
+  if (it == saved.end()) missing_key();
+  return it->second.position;
+}
+
+void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
+                            const SavedPositions& saved) {
+  // The order of KnownByPosition, with each position looked up once rather than at every comparison.
+  std::vector<std::pair<std::size_t, std::size_t>> keyed;
+  keyed.reserve(members.size());
+  for (std::size_t m : members) keyed.emplace_back(position_of_entry(m, entries, saved), m);
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 0; k < keyed.size(); ++k) members[k] = keyed[k].second;
+}
+
+void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
+  std::stable_sort(members.begin(), members.end(), OldestFirst{entries});
+}
+
+void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries) {
+  std::stable_sort(members.begin(), members.end(), NewestFirst{entries});
+}
+
+namespace {
+
+// The sibling order over any lookup of an entry's saved place (null: not saved).
+template <typename SavedOf>
+std::vector<std::size_t> order_siblings_by(std::span<const std::size_t> siblings, std::span<const AgentOrderEntry> entries,
+                                           const SavedOf& saved_of) {
+  std::vector<std::size_t> out;
+  out.reserve(siblings.size());
+  if (siblings.size() == 1) {
+    out.push_back(siblings[0]);
+    return out;
+  }
+  std::vector<std::pair<std::size_t, std::size_t>> known;  // (saved position, entry)
+  std::vector<std::size_t> fresh;
+  for (std::uint8_t g = 0; g <= kRankNotRunning; ++g) {
+    known.clear();
+    fresh.clear();
+    for (std::size_t s : siblings) {
+      if (entries[s].rank != g) continue;
+      const SavedPosition* at = saved_of(s);
+      if (at && at->rank == g)
+        known.emplace_back(at->position, s);
+      else
+        fresh.push_back(s);
+    }
+    std::stable_sort(known.begin(), known.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const auto append_known = [&] {
+      for (const auto& k : known) out.push_back(k.second);
+    };
+    if (g == kRankBlocked) {
+      sort_new_oldest_first(fresh, entries);
+      append_known();
+      out.insert(out.end(), fresh.begin(), fresh.end());
+    } else {
+      sort_new_newest_first(fresh, entries);
+      out.insert(out.end(), fresh.begin(), fresh.end());
+      append_known();
+    }
+  }
+  // Ranks above 3 are not statuses; they keep their place at the end rather than vanish.
+  for (std::size_t s : siblings)
+    if (entries[s].rank > kRankNotRunning) out.push_back(s);
+  return out;
+}
+
+// Depth first with a stack of its own, so that a long chain of agents cannot exhaust the call stack.
+template <typename SavedOf>
+void append_subtree_order_by(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
+                             std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
+                             std::span<const std::optional<std::size_t>> cross_parents, const SavedOf& saved_of) {
+  struct Level {
+    std::vector<std::size_t> ordered;
+    std::size_t next = 0;
+    std::size_t depth = 0;
+  };
+  std::vector<Level> stack;
+  stack.push_back({order_siblings_by(roots, entries, saved_of), 0, depth});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.ordered.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t e = level.ordered[level.next++];
+    const std::size_t d = level.depth;
+    out.push_back(OrderedAgent{d == 0 ? cross_parents[e] : std::nullopt, e, d, entries[e].rank});
+    if (!children[e].empty()) stack.push_back({order_siblings_by(children[e], entries, saved_of), 0, d + 1});
+  }
+}
+
+// Every entry's saved place, looked up once.
+std::vector<const SavedPosition*> saved_of_entries(std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
+  std::vector<const SavedPosition*> out(entries.size(), nullptr);
+  if (saved.empty()) return out;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (auto it = saved.find(entries[i].name); it != saved.end()) out[i] = &it->second;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
+                                        std::span<const AgentOrderEntry> entries, const SavedPositions& saved) {
+  return order_siblings_by(siblings, entries, [&](std::size_t s) -> const SavedPosition* {
+    auto it = saved.find(entries[s].name);
+    return it == saved.end() ? nullptr : &it->second;
+  });
+}
+
+void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
+                          std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
+                          std::span<const std::optional<std::size_t>> cross_parents, const SavedPositions& saved) {
+  const auto saved_at = saved_of_entries(entries, saved);
+  append_subtree_order_by(roots, depth, out, children, entries, cross_parents,
+                          [&](std::size_t e) { return saved_at[e]; });
+}
+
+std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
+                                             std::span<const AgentOrderSlot> saved, bool allow_cross_rank) {
+  const std::size_t n = entries.size();
+  std::unordered_map<std::string_view, std::size_t> by_name;
+  by_name.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) by_name[entries[i].name] = i;
+
+  std::vector<std::optional<std::size_t>> parent(n);
+  for (std::size_t i = 0; i < n; ++i) parent[i] = parent_of(i, entries, by_name);
+
+  std::vector<std::size_t> roots;
+  std::vector<std::vector<std::size_t>> children(n);
+  std::vector<std::optional<std::size_t>> cross_parents(n);
+  // Visit marks of the upward walks: entry i's walk stamps i + 1, so no clearing between walks.
+  std::vector<std::size_t> stamp(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto p = parent[i];
+    if (!p) {
+      roots.push_back(i);
+      continue;
+    }
+    if (!allow_cross_rank && entries[*p].rank != entries[i].rank) {
+      cross_parents[i] = *p;
+      roots.push_back(i);
+      continue;
+    }
+    bool cycle = false;
+    stamp[i] = i + 1;
+    std::size_t cur = *p;
+    while (true) {
+      if (cur == i) {
+        cycle = true;
+        break;
+      }
+      if (stamp[cur] == i + 1) break;
+      stamp[cur] = i + 1;
+      const auto up = parent[cur];
+      if (!up || (!allow_cross_rank && entries[*up].rank != entries[cur].rank)) break;
+      cur = *up;
+    }
+    if (cycle)
+      roots.push_back(i);
+    else
+      children[*p].push_back(i);
+  }
+
+  const SavedPositions positions = saved_positions(saved);
+  std::vector<OrderedAgent> out;
+  out.reserve(n);
+  if (!roots.empty()) append_subtree_order(roots, 0, out, children, entries, cross_parents, positions);
+  return out;
+}
+
+std::vector<AgentOrderSlot> slots_of(std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries) {
+  std::vector<AgentOrderSlot> slots;
+  slots.reserve(rows.size());
+  for (const auto& r : rows) slots.push_back({entries[r.index].name, r.rank});
+  return slots;
+}
+
+bool SiblingsByColumn::operator()(const OrderedAgent& a, const OrderedAgent& b) const {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return views::pages::listing::compare_cell_values(cell_of(entries[a.index], *sort), cell_of(entries[b.index], *sort),
+                                                    sort->ascending) < 0;
+}
+
+void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
+                             const ColumnSort& sort) {
+  std::stable_sort(siblings.begin(), siblings.end(), SiblingsByColumn{entries, &sort});
+}
+
+std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
+                                                std::span<const AgentOrderEntry> entries, const ColumnSort& sort) {
+  // The forest again from the depths: each row under the deepest open row above its depth.
+  std::vector<std::vector<std::size_t>> kids(rows.size());
+  std::vector<std::size_t> roots, path;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    while (!path.empty() && rows[path.back()].depth >= rows[r].depth) path.pop_back();
+    (path.empty() ? roots : kids[path.back()]).push_back(r);
+    path.push_back(r);
+  }
+  const SiblingsByColumn less{entries, &sort};
+  const auto sorted = [&](std::vector<std::size_t> level) {
+    std::stable_sort(level.begin(), level.end(), [&](std::size_t x, std::size_t y) { return less(rows[x], rows[y]); });
+    return level;
+  };
+  struct Level {
+    std::vector<std::size_t> ordered;
+    std::size_t next = 0;
+  };
+  std::vector<OrderedAgent> out;
+  out.reserve(rows.size());
+  std::vector<Level> stack;
+  stack.push_back({sorted(roots), 0});
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.ordered.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const std::size_t r = level.ordered[level.next++];
+    out.push_back(rows[r]);
+    if (!kids[r].empty()) stack.push_back({sorted(kids[r]), 0});
+  }
+  return out;
+}
+
+}  // namespace views::order::agent_order

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "views/model/lists/listing_cells.hpp"
+
+// The agent order: the agents of a view as a forest (each agent under the agent that started it),
+// flattened in display order. Siblings stand in status groups (blocked, working, idle, not running);
+// within a group an agent keeps its place from the previous build, and one new to the group joins
+// it at a fixed end: behind the others when blocked (a queue), in front of them otherwise.
+namespace views::order::agent_order {
+
+// Status ranks: 2 minus the agent's activity, or 3 for a conversation that does not run.
+inline constexpr std::uint8_t kRankBlocked = 0;
+inline constexpr std::uint8_t kRankWorking = 1;
+inline constexpr std::uint8_t kRankIdle = 2;
+inline constexpr std::uint8_t kRankNotRunning = 3;
+
+struct AgentOrderEntry {
+  std::string name;  // the agent's id; parents and saved orders name agents by it
+  std::optional<std::string> parent;
+  std::int64_t time = 0;  // last activity; 0 for a terminal agent
+  std::uint8_t rank = 0;
+  bool operator==(const AgentOrderEntry&) const = default;
+};
+
+// One element of a saved order: the previous build's rows, in row order.
+struct AgentOrderSlot {
+  std::string name;
+  std::uint8_t rank = 0;
+  bool operator==(const AgentOrderSlot&) const = default;
+};
+
+struct OrderedAgent {
+  // On a root only: its parent agent, listed but of another rank while such parents are not allowed.
+  std::optional<std::size_t> cross_parent;
+  std::size_t index = 0;  // into the entries
+  std::size_t depth = 0;
+  std::uint8_t rank = 0;
+  bool operator==(const OrderedAgent&) const = default;
+};
+
+struct SavedPosition {
+  std::size_t position = 0;
+  std::uint8_t rank = 0;
+};
+// Name to its place in the saved order (of equal names the later slot); borrows the slots' names.
+using SavedPositions = std::unordered_map<std::string_view, SavedPosition>;
+SavedPositions saved_positions(std::span<const AgentOrderSlot> saved);
+
+// The saved position of a known entry's name; a name the map lacks is a broken invariant.
+std::size_t position_of_entry(std::size_t entry, std::span<const AgentOrderEntry> entries,
+                              const SavedPositions& saved);
+
+// The three stable sorts inside one status group, and the comparators they use.
+struct KnownByPosition {
+  std::span<const AgentOrderEntry> entries;
+  const SavedPositions* saved;
+  bool operator()(std::size_t a, std::size_t b) const {
+    return position_of_entry(a, entries, *saved) < position_of_entry(b, entries, *saved);
+  }
+};
+struct OldestFirst {
+  std::span<const AgentOrderEntry> entries;
+  bool operator()(std::size_t a, std::size_t b) const { return entries[a].time < entries[b].time; }
+};
+struct NewestFirst {
+  std::span<const AgentOrderEntry> entries;
+  bool operator()(std::size_t a, std::size_t b) const { return entries[a].time > entries[b].time; }
+};
+void sort_known_by_position(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries,
+                            const SavedPositions& saved);
+void sort_new_oldest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
+void sort_new_newest_first(std::vector<std::size_t>& members, std::span<const AgentOrderEntry> entries);
+
+// The sibling order: `siblings` (entry indices in entry order) grouped by rank 0..3; in each group
+// the known members (saved under this rank) by saved position, the new ones by time (oldest first
+// for blocked, newest first otherwise), new ones after the known for blocked, before otherwise.
+std::vector<std::size_t> order_siblings(std::span<const std::size_t> siblings,
+                                        std::span<const AgentOrderEntry> entries, const SavedPositions& saved);
+
+// The forest's rows from `roots` down, depth first, each sibling list in the sibling order.
+void append_subtree_order(std::span<const std::size_t> roots, std::size_t depth, std::vector<OrderedAgent>& out,
+                          std::span<const std::vector<std::size_t>> children, std::span<const AgentOrderEntry> entries,
+                          std::span<const std::optional<std::size_t>> cross_parents, const SavedPositions& saved);
+
+// Builds the forest from the entries' parent links and returns its rows in display order. A parent
+// counts when it names another listed entry (of the same rank unless `allow_cross_rank`) and does
+// not lead back to the entry; every member of a parent cycle is a root.
+std::vector<OrderedAgent> build_parent_order(std::span<const AgentOrderEntry> entries,
+                                             std::span<const AgentOrderSlot> saved, bool allow_cross_rank);
+
+// The saved order a view keeps after a build: every row's (name, rank), in row order.
+std::vector<AgentOrderSlot> slots_of(std::span<const OrderedAgent> rows, std::span<const AgentOrderEntry> entries);
+
+// The listing's column sort over the agent forest: its rows' cells by agent name, the column and
+// the direction. A name without a row, or a row without that cell, sorts as an empty cell.
+struct ColumnSort {
+  const std::unordered_map<std::string, std::vector<views::pages::listing::CellValue>>* rows = nullptr;
+  std::size_t column = 0;
+  bool ascending = true;
+};
+
+// Siblings by rank ascending, then by the sort column's cell in the chosen direction.
+struct SiblingsByColumn {
+  std::span<const AgentOrderEntry> entries;
+  const ColumnSort* sort;
+  bool operator()(const OrderedAgent& a, const OrderedAgent& b) const;
+};
+void sort_siblings_by_column(std::vector<OrderedAgent>& siblings, std::span<const AgentOrderEntry> entries,
+                             const ColumnSort& sort);
+
+// The rows again, each level's siblings sorted by the column; every agent stays under its parent.
+std::vector<OrderedAgent> sort_forest_by_column(std::span<const OrderedAgent> rows,
+                                                std::span<const AgentOrderEntry> entries, const ColumnSort& sort);
+
+}  // namespace views::order::agent_order

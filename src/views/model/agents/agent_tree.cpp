@@ -1,0 +1,194 @@
+#include "views/model/agents/agent_tree.hpp"
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::agent_tree {
+
+const std::string& space_of(const AgentRef& agent) {
+  return std::visit([](const auto* record) -> const std::string& { return record->space_id; }, agent);
+}
+
+std::string member_label(const records::SpaceSummary& space) {
+  if (space.git && space.git->branch) return *space.git->branch;
+  return space.name;
+}
+
+namespace {
+
+void add_members(const records::SpaceSummary& space, SpaceFamily& family) {
+  family.members.emplace_back(space.id, member_label(space));
+  for (const auto& child : space.children) add_members(child, family);
+}
+
+void add_family(const records::SpaceSummary& space, std::vector<SpaceFamily>& out) {
+  SpaceFamily family;
+  family.id = space.id;
+  add_members(space, family);
+  out.push_back(std::move(family));
+}
+
+void collect_indices(const AgentTreeNode& node, std::vector<std::size_t>& out) {
+  if (node.kind == AgentTreeNode::Kind::Agent) out.push_back(node.index);
+  for (const auto& child : node.children) collect_indices(child, out);
+}
+
+}  // namespace
+
+std::vector<SpaceFamily> collect_space_families(std::span<const records::SpaceListing> listings) {
+  std::vector<SpaceFamily> out;
+  for (const auto& listing : listings) {
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces) add_family(space, out);
+    for (const auto& space : listing.ungrouped) add_family(space, out);
+  }
+  return out;
+}
+
+AgentTreeNode AgentTreeNode::agent(std::size_t index, std::optional<std::string> label,
+                                   std::vector<AgentTreeNode> children) {
+  AgentTreeNode n;
+  n.kind = Kind::Agent;
+  n.index = index;
+  n.label = std::move(label);
+  n.children = std::move(children);
+  return n;
+}
+
+AgentTreeNode AgentTreeNode::space(std::string space_id, std::string label, std::vector<AgentTreeNode> children) {
+  AgentTreeNode n;
+  n.kind = Kind::Space;
+  n.space_id = std::move(space_id);
+  n.label = std::move(label);
+  n.children = std::move(children);
+  return n;
+}
+
+std::vector<AgentTreeNode> nest_flat_order(std::span<const OrderedAgent> rows, std::size_t& cursor,
+                                           std::size_t min_depth) {
+  // The open path from the outermost node taken to the latest, each with its row's depth; a node is
+  // complete (and moves into its parent) when a row of its depth or less arrives.
+  std::vector<AgentTreeNode> top;
+  std::vector<std::pair<std::size_t, AgentTreeNode>> open;
+  const auto close_last = [&] {
+    AgentTreeNode node = std::move(open.back().second);
+    open.pop_back();
+    (open.empty() ? top : open.back().second.children).push_back(std::move(node));
+  };
+  while (cursor < rows.size() && rows[cursor].depth >= min_depth) {
+    const OrderedAgent& row = rows[cursor++];
+    while (!open.empty() && open.back().first >= row.depth) close_last();
+    open.emplace_back(row.depth, AgentTreeNode::agent(row.index));
+  }
+  while (!open.empty()) close_last();
+  return top;
+}
+
+bool root_in_space_family(const AgentTreeNode& node, const MemberLabels& members,
+                          const std::unordered_set<std::size_t>& placed, std::span<const AgentRef> agents) {
+  if (node.kind != AgentTreeNode::Kind::Agent) return false;
+  if (!members.contains(space_of(agents[node.index]))) return false;
+  return !placed.contains(node.index);
+}
+
+std::vector<SpaceAgentBlock> group_by_space(std::span<const OrderedAgent> rows, std::span<const SpaceFamily> families,
+                                            std::span<const AgentRef> agents) {
+  std::size_t cursor = 0;
+  std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+
+  // A root goes to the first family that lists its space (later ones find it placed), so one pass
+  // over the families' members and one over the roots deal them out, rather than a scan of every
+  // root per family. Each root is dealt with its space's place among the family's members, so the
+  // records (scattered, and far larger than a node) are read once, and the blocks are built from
+  // the members' places alone, with no string keys.
+  struct Member {
+    std::size_t family;
+    std::size_t member;
+  };
+  std::unordered_map<std::string_view, Member> first_family;
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (std::size_t m = 0; m < families[f].members.size(); ++m)
+      first_family.try_emplace(families[f].members[m].first, Member{f, m});
+  struct Dealt {
+    AgentTreeNode* node;
+    std::size_t member;
+  };
+  std::vector<std::vector<Dealt>> dealt(families.size());
+  std::vector<bool> placed(agents.size());
+  for (auto& node : roots) {
+    if (node.kind != AgentTreeNode::Kind::Agent || placed[node.index]) continue;
+    auto it = first_family.find(space_of(agents[node.index]));
+    if (it == first_family.end()) continue;
+    placed[node.index] = true;
+    dealt[it->second.family].push_back({&node, it->second.member});
+  }
+
+  std::vector<SpaceAgentBlock> blocks;
+  std::vector<std::size_t> count;       // per member of the family at hand: its dealt roots
+  std::vector<std::size_t> space_node;  // per member: its Space node's place in the block, or kNone
+  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const auto& selected = dealt[f];
+    if (selected.empty()) continue;
+    const SpaceFamily& family = families[f];
+    count.assign(family.members.size(), 0);
+    space_node.assign(family.members.size(), kNone);
+    for (const auto& d : selected) ++count[d.member];
+
+    SpaceAgentBlock block{f, {}};
+    block.nodes.reserve(selected.size());
+    // The roots are this call's own, so each moves into its block whole, subtree and all.
+    for (const auto& [node, member] : selected) {
+      const auto& [space, label] = family.members[member];
+      if (space == family.id) {
+        block.nodes.push_back(std::move(*node));
+        continue;
+      }
+      if (count[member] == 1) {
+        node->label = label;
+        block.nodes.push_back(std::move(*node));
+        continue;
+      }
+      if (space_node[member] == kNone) {
+        space_node[member] = block.nodes.size();
+        block.nodes.push_back(AgentTreeNode::space(space, label));
+      }
+      block.nodes[space_node[member]].children.push_back(std::move(*node));
+    }
+    blocks.push_back(std::move(block));
+  }
+  return blocks;
+}
+
+std::vector<std::size_t> collect_agent_indices(std::span<const AgentTreeNode> nodes) {
+  std::vector<std::size_t> out;
+  for (const auto& node : nodes) collect_indices(node, out);
+  return out;
+}
+
+std::size_t count_agent_nodes(std::span<const AgentTreeNode> nodes) {
+  std::size_t n = 0;
+  for (const auto& node : nodes) n += (node.kind == AgentTreeNode::Kind::Agent ? 1 : 0) + count_agent_nodes(node.children);
+  return n;
+}
+
+std::vector<StateGroup> group_roots_by_state(std::span<const OrderedAgent> rows) {
+  std::size_t cursor = 0;
+  std::vector<AgentTreeNode> roots = nest_flat_order(rows, cursor, 0);
+  std::unordered_map<std::size_t, std::uint8_t> rank_of;
+  for (const auto& row : rows)
+    if (row.depth == 0) rank_of.insert_or_assign(row.index, row.rank);
+  const auto state_of = [&](const AgentTreeNode& node) -> std::uint8_t {
+    auto it = rank_of.find(node.index);
+    return it == rank_of.end() ? std::uint8_t{2} : it->second;
+  };
+  std::vector<StateGroup> groups;
+  for (std::uint8_t state = 0; state <= 2; ++state) {
+    StateGroup group{state, {}};
+    for (auto& node : roots)
+      if (node.kind == AgentTreeNode::Kind::Agent && state_of(node) == state) group.nodes.push_back(std::move(node));
+    if (!group.nodes.empty()) groups.push_back(std::move(group));
+  }
+  return groups;
+}
+
+}  // namespace views::order::agent_tree

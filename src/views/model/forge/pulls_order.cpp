@@ -1,0 +1,157 @@
+#include "views/model/forge/pulls_order.hpp"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::pulls {
+
+std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks) {
+  std::vector<std::size_t> order(checks.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return records::check_state_rank(checks[a].state) < records::check_state_rank(checks[b].state);
+  });
+  return order;
+}
+
+std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> steps, std::string_view query) {
+  std::vector<LogMatch> out;
+  const std::string needle = core::to_lower_ascii(core::trim_unicode(query));
+  if (needle.empty()) return out;
+  for (const auto& step : steps)
+    for (std::size_t i = 0; i < step.lines.size(); ++i)
+      if (core::to_lower_ascii(step.lines[i].text).find(needle) != std::string::npos) out.push_back({step.number, i});
+  return out;
+}
+
+bool is_tree_node_before(const TreeName& a, const TreeName& b) {
+  if (a.folder != b.folder) return a.folder;
+  if (strings::is_less_ignoring_case(a.name, b.name)) return true;
+  if (strings::is_less_ignoring_case(b.name, a.name)) return false;
+  return a.name < b.name;
+}
+
+std::vector<const records::PullRequestThread*> list_threads_for_navigation(
+    std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads) {
+  std::unordered_map<std::string_view, std::vector<const records::PullRequestThread*>> by_path;
+  for (const auto& t : threads)
+    if (t.placed) by_path[t.path].push_back(&t);
+  std::vector<const records::PullRequestThread*> out;
+  for (const auto& path : file_paths) {
+    auto it = by_path.find(path);
+    if (it == by_path.end()) continue;
+    auto list = it->second;
+    std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) { return a->line.value_or(0) < b->line.value_or(0); });
+    out.insert(out.end(), list.begin(), list.end());
+  }
+  return out;
+}
+
+std::vector<const records::CommitPerson*> collect_commit_authors(std::span<const records::PullRequestCommitEntry> commits) {
+  std::vector<const records::CommitPerson*> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& commit : commits)
+    for (const auto& person : commit.authors)
+      if (seen.insert(strings::lower_full(person.email)).second) out.push_back(&person);
+  return out;
+}
+
+void sort_groups(std::vector<WrittenGroup>& groups) {
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.label, b.label); });
+  for (auto& g : groups)
+    std::stable_sort(g.files.begin(), g.files.end(),
+                     [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.first, b.first); });
+}
+
+std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary& pull_request) {
+  using records::PullRequestStatus;
+  const auto s = pull_request.status;
+  const auto& r = pull_request.review_decision;
+  const auto& c = pull_request.checks;
+  const bool open = s == PullRequestStatus::Open;
+  const bool open_or_draft = open || s == PullRequestStatus::Draft;
+  std::vector<PullStateCode> out;
+  if (open) out.push_back(PullStateCode::Open);
+  if (s == PullRequestStatus::Draft) out.push_back(PullStateCode::Draft);
+  const bool approved_or_absent = !r || *r == records::ReviewDecision::Approved;
+  const bool passing_or_absent = !c || *c == records::ChecksState::Passing;
+  if (open && approved_or_absent && passing_or_absent && (r || c)) out.push_back(PullStateCode::Ready);
+  if (open_or_draft && r == records::ReviewDecision::ChangesRequested) out.push_back(PullStateCode::ChangesRequested);
+  if (open_or_draft && c == records::ChecksState::Failing) out.push_back(PullStateCode::Failing);
+  if (s == PullRequestStatus::Merged) out.push_back(PullStateCode::Merged);
+  if (s == PullRequestStatus::Closed) out.push_back(PullStateCode::Closed);
+  return out;
+}
+
+std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items) {
+  std::vector<bool> out;
+  for (const auto& item : items)
+    if (item.pull_request) out.push_back(state::is_gitlab_url(item.pull_request->url));
+  return out;
+}
+
+namespace {
+
+std::uint8_t rank_from_card(const PullCardData& card) {
+  using records::PullRequestStatus;
+  using records::ReviewDecision;
+  if (card.state == PullRequestStatus::Merged) return 3;
+  if (card.state == PullRequestStatus::Closed) return 4;
+  const bool changes = card.review == ReviewDecision::ChangesRequested;
+  const bool waiting = card.state == PullRequestStatus::Draft || card.review == ReviewDecision::ReviewRequired;
+  if (card.checks_present) {
+    if (card.counts.failed > 0 || changes) return 0;
+    if (card.counts.pending > 0 || waiting) return 1;
+    return 2;
+  }
+  if (changes) return 0;
+  return waiting ? 1 : 2;
+}
+
+}  // namespace
+
+std::vector<RankedPullRequest> rank_linked_pull_requests(
+    const std::vector<std::pair<std::uint64_t, records::PullRequestBadge>>& entries, const PullCardLookup& lookup) {
+  std::vector<RankedPullRequest> out;
+  out.reserve(entries.size());
+  for (const auto& [position, badge] : entries) {
+    std::optional<PullCardData> card;
+    if (lookup) card = lookup(badge.url);
+    std::uint8_t rank = 1;
+    if (card) rank = rank_from_card(*card);
+    else if (badge.state == "MERGED") rank = 3;
+    else if (badge.state == "CLOSED") rank = 4;
+    out.push_back({position, rank, badge});
+  }
+  return out;
+}
+
+std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked) {
+  if (ranked.empty()) return std::nullopt;
+  std::stable_sort(ranked.begin(), ranked.end(), [](const RankedPullRequest& a, const RankedPullRequest& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    return a.position > b.position;
+  });
+  return ShownPullRequest{std::move(ranked.front()), ranked.size() - 1};
+}
+
+}  // namespace views::order::pulls
+
+namespace views::order::chat {
+
+std::vector<const records::ChatMessage*> messages_in_order(const std::map<std::string, records::ChatMessage>& messages) {
+  std::vector<const records::ChatMessage*> out;
+  out.reserve(messages.size());
+  for (const auto& [id, m] : messages) out.push_back(&m);
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return a->seq < b->seq; });
+  return out;
+}
+
+}  // namespace views::order::chat

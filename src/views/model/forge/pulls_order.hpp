@@ -1,0 +1,110 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "records/chat.hpp"
+#include "records/checks.hpp"
+#include "records/pipeline.hpp"
+#include "records/pulls.hpp"
+#include "records/spaces.hpp"
+#include "views/model/forge/pr_card.hpp"
+
+// The orders behind pull requests, their checks and files, and the conversation's messages.
+namespace views::order::pulls {
+
+// Check positions by the records' state rank (failed, cancelled, running, queued, passed,
+// skipped); a state's checks keep the host's order. Moves positions, not the checks.
+std::vector<std::size_t> order_checks_by_state(std::span<const records::PullRequestCheck> checks);
+
+struct LogMatch {
+  std::uint32_t step = 0;  // the step's number
+  std::size_t line = 0;    // the line's place in that step, from 0
+  bool operator==(const LogMatch&) const = default;
+};
+// The lines holding the query, trimmed and compared with A to Z folded only; steps in order.
+std::vector<LogMatch> find_log_matches(std::span<const records::CheckLogStep> steps, std::string_view query);
+
+// A node of a changed-files tree, as the orders see it.
+struct TreeName {
+  std::string_view name;  // the last path component, or the folder's own name
+  bool folder = false;
+};
+// Folders before files; then names ignoring case, and the exact bytes between case twins.
+bool is_tree_node_before(const TreeName& a, const TreeName& b);
+
+// Placed threads of each file in turn (files as the list shows them), by line (none counting 0).
+std::vector<const records::PullRequestThread*> list_threads_for_navigation(
+    std::span<const std::string> file_paths, std::span<const records::PullRequestThread> threads);
+
+// Each person once, by e-mail ignoring case, in order of first appearance.
+std::vector<const records::CommitPerson*> collect_commit_authors(std::span<const records::PullRequestCommitEntry> commits);
+
+// A group of written files outside the space folder.
+struct WrittenGroup {
+  std::string label;
+  std::string folder;
+  std::vector<std::pair<std::string, std::string>> files;  // (name, path)
+  bool operator==(const WrittenGroup&) const = default;
+};
+// Groups by label and each group's files by name, both ignoring case.
+void sort_groups(std::vector<WrittenGroup>& groups);
+
+// ---- Pull-state filter codes, forges of the pipeline, ranks of linked requests ----
+
+// The listing's pull-state filter values, numbered like its filter words.
+enum class PullStateCode : std::uint8_t { Open, Draft, Ready, ChangesRequested, Failing, Merged, Closed };
+// The codes one request falls under, ascending: a merged or closed request gives exactly one;
+// "ready" needs an approval or passing checks (absent counts as neither) and nothing against it.
+std::vector<PullStateCode> collect_pull_states(const records::PullRequestSummary& pull_request);
+
+// One flag per item that carries a request: whether the request lives on GitLab.
+std::vector<bool> collect_gitlab_flags(std::span<const records::PipelineItem> items);
+
+// What a request's card knows of it (the card words: state 0 "Open", 1 "Draft", 2 "Merged",
+// 3 "Closed"; review 0 "Approved", 1 "Changes requested", 2 "Review required", none).
+struct PullCardData {
+  records::PullRequestStatus state = records::PullRequestStatus::Open;
+  std::optional<records::ReviewDecision> review;
+  bool checks_present = false;
+  records::CheckCounts counts;
+};
+// The card data of a request by its url, when the cache holds it.
+using PullCardLookup = std::function<std::optional<PullCardData>(std::string_view url)>;
+
+// 0 needs attention, 1 waiting, 2 ready, 3 merged, 4 closed.
+struct RankedPullRequest {
+  std::uint64_t position = 0;
+  std::uint8_t rank = 0;
+  records::PullRequestBadge badge;
+  bool operator==(const RankedPullRequest&) const = default;
+};
+// Every linked request ranked from its card, or from the badge's state word without one.
+std::vector<RankedPullRequest> rank_linked_pull_requests(
+    const std::vector<std::pair<std::uint64_t, records::PullRequestBadge>>& entries, const PullCardLookup& lookup);
+// The request a row shows (lowest rank, the later position among equals) and how many others.
+struct ShownPullRequest {
+  RankedPullRequest shown;
+  std::size_t others = 0;
+};
+std::optional<ShownPullRequest> pick_shown_pull_request(std::vector<RankedPullRequest> ranked);
+
+// The first three failing checks, for the card that counts the rest: the hover card's own rule.
+using state::pr_card::take_first_failing_checks;
+
+}  // namespace views::order::pulls
+
+namespace views::order::chat {
+
+// The messages of one conversation by sequence number; equal numbers keep their id order.
+std::vector<const records::ChatMessage*> messages_in_order(const std::map<std::string, records::ChatMessage>& messages);
+
+}  // namespace views::order::chat

@@ -1,0 +1,104 @@
+#include "views/model/lists/geometry_lists.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace state::geometry {
+
+std::vector<Point> compute_ring_points(float fraction, std::uint32_t segments, Point centre, float radius,
+                                       std::uint32_t first, std::uint32_t last) {
+  std::vector<Point> out;
+  if (last < first || segments == 0) return out;
+  out.reserve(last - first + 1);
+  constexpr float kTau = 6.2831855f;
+  for (std::uint64_t i = first; i <= last; ++i) {
+    const float angle = fraction * kTau * static_cast<float>(i) / static_cast<float>(segments);
+    out.push_back({centre.x + radius * std::sin(angle), centre.y - radius * std::cos(angle)});
+  }
+  return out;
+}
+
+std::vector<std::pair<std::array<Point, 4>, float>> compute_curve_progress(std::vector<TimedCurve>& curves,
+                                                                           std::chrono::steady_clock::time_point now) {
+  std::erase_if(curves, [&](const TimedCurve& c) { return now > c.added && now - c.added >= kCurveDrawIn; });
+  std::vector<std::pair<std::array<Point, 4>, float>> out;
+  out.reserve(curves.size());
+  for (const auto& c : curves) {
+    const auto elapsed = now > c.added ? now - c.added : std::chrono::steady_clock::duration::zero();
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(elapsed);
+    const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed - secs);
+    const float seconds = static_cast<float>(nanos.count()) / 1e9f + static_cast<float>(secs.count());
+    out.emplace_back(c.points, std::min(1.0f, seconds * 1000.0f / 1400.0f));
+  }
+  return out;
+}
+
+std::vector<double> estimate_label_widths(const std::vector<std::string>& labels) {
+  std::vector<double> out;
+  out.reserve(labels.size());
+  for (const auto& l : labels) {
+    const auto chars = std::count_if(l.begin(), l.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; });
+    out.push_back(static_cast<double>(chars) * 6.1 + 16);
+  }
+  return out;
+}
+
+std::vector<double> compute_edge_strengths(const std::vector<GraphEdge>& edges,
+                                           const std::vector<std::uint64_t>& group_of_node) {
+  std::vector<double> out;
+  out.reserve(edges.size());
+  for (const auto& e : edges) {
+    const double k = group_of_node.at(e.a) == group_of_node.at(e.b) ? 1.0 : 0.25;
+    out.push_back((std::sqrt(static_cast<double>(e.weight)) * 0.012 + 0.02) * k);
+  }
+  return out;
+}
+
+std::vector<double> scale_values(const std::vector<double>& values, double factor) {
+  std::vector<double> out;
+  out.reserve(values.size());
+  for (double v : values) out.push_back(v * factor);
+  return out;
+}
+
+std::vector<std::uint64_t> count_writers_per_file(const std::map<std::string, std::vector<std::uint64_t>>& written,
+                                                  std::uint64_t first, std::uint64_t last) {
+  std::vector<std::uint64_t> out;
+  for (std::uint64_t i = first; i < last; ++i) {
+    std::uint64_t n = 0;
+    for (const auto& [agent, files] : written)
+      if (std::find(files.begin(), files.end(), i) != files.end()) ++n;
+    out.push_back(n);
+  }
+  return out;
+}
+
+std::uint64_t pick_most_frequent(const std::vector<std::uint64_t>& members, const std::vector<std::string>& text_of_file) {
+  // Texts in order of first appearance, with their first member and count.
+  struct Seen {
+    const std::string* text;
+    std::uint64_t first;
+    std::size_t count;
+  };
+  std::vector<Seen> seen;
+  for (auto m : members) {
+    const std::string& text = text_of_file.at(m);
+    auto it = std::find_if(seen.begin(), seen.end(), [&](const Seen& s) { return *s.text == text; });
+    if (it == seen.end()) seen.push_back({&text, m, 1});
+    else ++it->count;
+  }
+  const Seen* best = nullptr;
+  for (const auto& s : seen)
+    if (!best || s.count > best->count) best = &s;
+  return best ? best->first : 0;
+}
+
+std::vector<std::uint64_t> pick_dominant_members(const std::vector<std::vector<std::uint64_t>>& groups,
+                                                 const std::vector<std::string>& text_of_file) {
+  std::vector<std::uint64_t> out;
+  out.reserve(groups.size());
+  for (const auto& g : groups) out.push_back(pick_most_frequent(g, text_of_file));
+  return out;
+}
+
+}  // namespace state::geometry

@@ -1,0 +1,168 @@
+#include "views/model/lists/listing_cells.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+
+namespace views::pages::listing {
+
+namespace {
+
+constexpr char32_t kCapitalSigma = 0x03A3;
+constexpr char32_t kSmallSigma = 0x03C3;
+constexpr char32_t kFinalSigma = 0x03C2;
+
+std::string utf8_of(char32_t c) {
+  std::string s;
+  core::append_utf8(s, c);
+  return s;
+}
+
+// A letter with case: one that lower- or upper-casing changes, or a lower-case sigma.
+bool is_cased(char32_t c) {
+  if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  if (c == kSmallSigma || c == kFinalSigma) return true;
+  if (core::to_lower_char(c) != c || core::is_upper_char(c)) return true;
+  const std::string s = utf8_of(c);
+  return core::to_upper_unicode(s) != s;
+}
+
+// Full lower-casing: one character at a time, with the two mappings that depend on more than the
+// character: a capital sigma that ends a word becomes the final sigma, and the dotted capital I
+// becomes "i" with a combining dot.
+std::u32string lower_full(std::string_view text) {
+  const std::u32string in = core::utf8_to_u32(text);
+  std::u32string out;
+  out.reserve(in.size());
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const char32_t c = in[i];
+    if (c < 0x80) {
+      out.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
+    } else if (c == 0x0130) {
+      out.push_back(U'i');
+      out.push_back(0x0307);
+    } else if (c == kCapitalSigma) {
+      const bool after_cased = i > 0 && is_cased(in[i - 1]);
+      const bool before_cased = i + 1 < in.size() && is_cased(in[i + 1]);
+      out.push_back(after_cased && !before_cased ? kFinalSigma : kSmallSigma);
+    } else {
+      out.push_back(core::to_lower_char(c));
+    }
+  }
+  return out;
+}
+
+bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+int kind_rank(const CellValue& v) {
+  if (std::holds_alternative<CellNumber>(v)) return 0;
+  if (std::holds_alternative<CellPair>(v)) return 1;
+  return 2;
+}
+
+// Not-a-number sorts after every number: letting it tie with all of them would break the sort's
+// ordering (1 ~ NaN ~ 2 while 1 < 2), which std::sort may answer with a crash.
+std::weak_ordering by_number(double a, double b) {
+  const bool a_nan = std::isnan(a);
+  const bool b_nan = std::isnan(b);
+  if (a_nan || b_nan) return a_nan == b_nan ? std::weak_ordering::equivalent
+                             : a_nan        ? std::weak_ordering::greater
+                                            : std::weak_ordering::less;
+  if (a == b) return std::weak_ordering::equivalent;
+  return a < b ? std::weak_ordering::less : std::weak_ordering::greater;
+}
+
+std::weak_ordering reversed(std::weak_ordering o) {
+  if (o < 0) return std::weak_ordering::greater;
+  if (o > 0) return std::weak_ordering::less;
+  return o;
+}
+
+}  // namespace
+
+CellValue text_cell(std::string text) {
+  if (text.empty()) return CellEmpty{};
+  return CellText{std::move(text)};
+}
+
+std::weak_ordering compare_natural(std::string_view a_text, std::string_view b_text) {
+  const std::u32string a = lower_full(a_text);
+  const std::u32string b = lower_full(b_text);
+  std::size_t i = 0, j = 0;
+  for (;;) {
+    if (j == b.size()) return i == a.size() ? std::weak_ordering::equivalent : std::weak_ordering::greater;
+    if (i == a.size()) return std::weak_ordering::less;
+    if (is_digit(a[i]) && is_digit(b[j])) {
+      std::size_t ai = i, bj = j;
+      while (ai < a.size() && is_digit(a[ai])) ++ai;
+      while (bj < b.size() && is_digit(b[bj])) ++bj;
+      std::size_t as = i, bs = j;
+      while (as < ai && a[as] == U'0') ++as;
+      while (bs < bj && b[bs] == U'0') ++bs;
+      const std::size_t alen = ai - as, blen = bj - bs;
+      if (alen != blen) return alen < blen ? std::weak_ordering::less : std::weak_ordering::greater;
+      for (std::size_t k = 0; k < alen; ++k)
+        if (a[as + k] != b[bs + k]) return a[as + k] < b[bs + k] ? std::weak_ordering::less : std::weak_ordering::greater;
+      i = ai;
+      j = bj;
+      continue;
+    }
+    if (a[i] != b[j]) return a[i] < b[j] ? std::weak_ordering::less : std::weak_ordering::greater;
+    ++i;
+    ++j;
+  }
+}
+
+std::weak_ordering compare_cell_values(const CellValue& a, const CellValue& b, bool ascending) {
+  const bool a_empty = std::holds_alternative<CellEmpty>(a);
+  const bool b_empty = std::holds_alternative<CellEmpty>(b);
+  if (a_empty) return b_empty ? std::weak_ordering::equivalent : std::weak_ordering::greater;
+  if (b_empty) return std::weak_ordering::less;
+  std::weak_ordering o = std::weak_ordering::equivalent;
+  if (const auto* x = std::get_if<CellNumber>(&a); x && std::holds_alternative<CellNumber>(b)) {
+    o = by_number(x->value, std::get<CellNumber>(b).value);
+  } else if (const auto* p = std::get_if<CellPair>(&a); p && std::holds_alternative<CellPair>(b)) {
+    const auto& q = std::get<CellPair>(b);
+    o = by_number(p->first, q.first);
+    if (o == 0) o = by_number(p->second, q.second);
+  } else if (const auto* t = std::get_if<CellText>(&a); t && std::holds_alternative<CellText>(b)) {
+    o = compare_natural(t->text, std::get<CellText>(b).text);
+  } else {
+    o = kind_rank(a) <=> kind_rank(b);
+  }
+  return ascending ? o : reversed(o);
+}
+
+std::vector<std::size_t> sort_rows(const std::vector<CellValue>& values, bool ascending) {
+  std::vector<std::size_t> order(values.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
+    return compare_cell_values(values[x], values[y], ascending) < 0;
+  });
+  return order;
+}
+
+CellValue process_cell_value(const ProcessListRow& row, std::size_t column,
+                             const std::optional<std::string>& started_by, std::int64_t now) {
+  static constexpr double kStatusRank[] = {2, 1, 0, 3, 4};
+  switch (column) {
+    case 0: return CellNumber{row.state < 5 ? kStatusRank[row.state] : static_cast<double>(row.state)};
+    case 1: return text_cell(row.name);
+    case 2: return CellNumber{static_cast<double>(row.kind)};
+    case 3: return text_cell(row.space);
+    case 4: return text_cell(row.branch.value_or(""));
+    case 5: return text_cell(started_by.value_or(""));
+    case 6: return text_cell(row.state_text);
+    case 7: return row.ports.empty() ? CellValue(CellEmpty{}) : CellValue(CellNumber{static_cast<double>(row.ports.front())});
+    case 8: return row.cpu ? CellValue(CellNumber{*row.cpu}) : CellValue(CellEmpty{});
+    case 9: return row.memory ? CellValue(CellNumber{static_cast<double>(*row.memory)}) : CellValue(CellEmpty{});
+    case 10:
+      return row.started_at ? CellValue(CellNumber{static_cast<double>(now - *row.started_at)}) : CellValue(CellEmpty{});
+    default: return CellEmpty{};
+  }
+}
+
+}  // namespace views::pages::listing

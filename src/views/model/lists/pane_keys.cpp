@@ -1,0 +1,59 @@
+#include "views/model/lists/pane_keys.hpp"
+
+#include "core/text.hpp"
+#include "views/model/lists/text_lists.hpp"
+
+namespace state::terminal_pool {
+
+std::vector<std::string> collect_tab_pane_keys(const records::TabSummary* tab) {
+  std::vector<std::string> out;
+  if (!tab) return out;
+  for (const auto& pane : tab->panes) {
+    if (pane.file) continue;
+    if (!pane.conversation_id)
+      out.push_back("shell:" + pane.id);
+    else if (pane.mode == records::ConversationMode::Chat)
+      out.push_back("chat:" + *pane.conversation_id);
+    else
+      out.push_back("agent:" + *pane.conversation_id);
+  }
+  return out;
+}
+
+std::vector<std::string> collect_canvas_pane_keys(const std::vector<records::PaneSummary>& panes) {
+  std::vector<std::string> out;
+  for (const auto& pane : panes) {
+    if (pane.file) continue;
+    out.push_back(pane.conversation_id ? "agent:" + *pane.conversation_id : "shell:" + pane.id);
+  }
+  return out;
+}
+
+}  // namespace state::terminal_pool
+
+namespace state::pull_tree {
+
+std::vector<std::string> collect_count_phrases(const std::vector<std::pair<std::uint64_t, std::string_view>>& pairs) {
+  return strings::format_nonzero_counts(pairs);
+}
+
+std::string summarize_counts(std::uint64_t to_review, std::uint64_t failing, std::uint64_t ready) {
+  const auto phrases = collect_count_phrases({{to_review, "to review"}, {failing, "failing"}, {ready, "ready"}});
+  if (phrases.empty()) return "Nothing needs you";
+  return core::join(phrases, " \xC2\xB7 ");
+}
+
+}  // namespace state::pull_tree
+
+namespace state::discovery {
+
+std::vector<std::string> collect_problem_notes(const std::vector<records::DiscoveryRoot>& roots) {
+  std::vector<std::string> out;
+  for (const auto& root : roots) {
+    if (root.status == "ok" && !root.truncated) continue;
+    out.push_back(root.detail ? *root.detail : root.path + ": the list may be incomplete.");
+  }
+  return out;
+}
+
+}  // namespace state::discovery

@@ -1,0 +1,201 @@
+#include "views/model/lists/record_lists.hpp"
+
+#include <algorithm>
+
+namespace state {
+
+std::vector<std::string> collect_ids(const std::vector<records::PaneSummary>& panes) {
+  std::vector<std::string> out;
+  out.reserve(panes.size());
+  for (const auto& p : panes) out.push_back(p.id);
+  return out;
+}
+
+std::vector<std::optional<std::string>> collect_tools(const std::vector<records::PaneSummary>& panes) {
+  std::vector<std::optional<std::string>> out;
+  out.reserve(panes.size());
+  for (const auto& p : panes) out.push_back(p.tool);
+  return out;
+}
+
+std::vector<std::string> collect_ids(const std::vector<records::SpaceSummary>& spaces) {
+  std::vector<std::string> out;
+  out.reserve(spaces.size());
+  for (const auto& s : spaces) out.push_back(s.id);
+  return out;
+}
+
+std::vector<std::string> collect_titles(const std::vector<records::DocumentEntry>& ancestors) {
+  std::vector<std::string> out;
+  out.reserve(ancestors.size());
+  for (const auto& d : ancestors) out.push_back(d.title);
+  return out;
+}
+
+std::string describe_document_location(const std::vector<records::DocumentEntry>& ancestors) {
+  if (ancestors.empty()) return "Top level";
+  std::string out;
+  for (const auto& title : collect_titles(ancestors)) {
+    if (!out.empty()) out += " / ";
+    out += title;
+  }
+  return out;
+}
+
+std::vector<std::string> collect_names(const std::vector<records::LocalBranch>& branches) {
+  std::vector<std::string> out;
+  out.reserve(branches.size());
+  for (const auto& b : branches) out.push_back(b.name);
+  return out;
+}
+
+std::vector<std::string> collect_labels(const std::vector<records::AgentModelOption>& models) {
+  std::vector<std::string> out;
+  out.reserve(models.size());
+  for (const auto& m : models) out.push_back(m.label);
+  return out;
+}
+
+std::vector<std::string> collect_paths(const std::vector<records::PullRequestFileEntry>& files) {
+  std::vector<std::string> out;
+  out.reserve(files.size());
+  for (const auto& f : files) out.push_back(f.path);
+  return out;
+}
+
+std::vector<std::string> collect_other_unpinned_ids(const std::vector<AppTab>& tabs, std::string_view id) {
+  std::vector<std::string> out;
+  for (const auto& t : tabs)
+    if (t.id != id && !t.pinned) out.push_back(t.id);
+  return out;
+}
+
+std::vector<std::string> collect_remote_hub_host_ids(const std::vector<records::HubHost>& hosts) {
+  std::vector<std::string> out;
+  for (const auto& h : hosts)
+    if (!h.local) out.push_back(h.id);
+  return out;
+}
+
+std::vector<std::string> collect_listed_hub_host_ids(const std::vector<records::HubHost>& hosts,
+                                                     const std::vector<std::string>& ids) {
+  std::vector<std::string> out;
+  for (const auto& h : hosts)
+    if (std::find(ids.begin(), ids.end(), h.id) != ids.end()) out.push_back(h.id);
+  return out;
+}
+
+std::vector<std::string> collect_selected_issue_ids(const std::vector<std::pair<std::string, std::uint8_t>>& attachments,
+                                                    const std::unordered_set<std::string>& selected) {
+  std::vector<std::string> out;
+  for (const auto& [id, kind] : attachments)
+    if (kind == 1 && selected.contains(id)) out.push_back(id);
+  return out;
+}
+
+std::string integrate_title(std::size_t count) {
+  return "Integrate " + std::to_string(count) + (count == 1 ? " issue" : " issues");
+}
+
+std::vector<std::string> collect_hidden_kind_names(const std::set<records::GraphNodeKind>& hidden) {
+  using records::GraphNodeKind;
+  static constexpr std::pair<GraphNodeKind, std::string_view> kStored[] = {{GraphNodeKind::Document, "document"},
+                                                                           {GraphNodeKind::Folder, "folder"},
+                                                                           {GraphNodeKind::Group, "group"},
+                                                                           {GraphNodeKind::Space, "space"}};
+  std::vector<std::string> out;
+  for (const auto& [kind, name] : kStored)
+    if (hidden.contains(kind)) out.emplace_back(name);
+  return out;
+}
+
+std::vector<records::SpaceSummary> clone_all_referenced(const std::vector<const records::SpaceSummary*>& spaces) {
+  std::vector<records::SpaceSummary> out;
+  out.reserve(spaces.size());
+  for (const auto* s : spaces) out.push_back(*s);
+  return out;
+}
+
+std::vector<records::LibraryItem> clone_all_referenced(const std::vector<const records::LibraryItem*>& items) {
+  std::vector<records::LibraryItem> out;
+  out.reserve(items.size());
+  for (const auto* i : items) out.push_back(*i);
+  return out;
+}
+
+std::vector<records::PullRequestBadge> make_list_from_optional(std::optional<records::PullRequestBadge> badge) {
+  std::vector<records::PullRequestBadge> out;
+  if (badge) out.push_back(std::move(*badge));
+  return out;
+}
+
+}  // namespace state
+
+namespace state::strings {
+
+std::vector<std::string> make_list_from_optional(std::optional<std::string> text) {
+  std::vector<std::string> out;
+  if (text) out.push_back(std::move(*text));
+  return out;
+}
+
+std::vector<std::string> make_list_from_optional_copy(const std::optional<std::string>& text) {
+  return text ? std::vector<std::string>{*text} : std::vector<std::string>{};
+}
+
+std::vector<std::string> collect_two_present_strings(std::optional<std::string> first, std::optional<std::string> second) {
+  std::vector<std::string> out;
+  if (first) out.push_back(std::move(*first));
+  if (second) out.push_back(std::move(*second));
+  return out;
+}
+
+std::vector<std::string> collect_three_present(std::array<std::optional<std::string>, 3> slots) {
+  std::vector<std::string> out;
+  for (auto& slot : slots)
+    if (slot) out.push_back(std::move(*slot));
+  return out;
+}
+
+std::vector<std::string> collect_head_and_pair_lines(const std::optional<std::string>& head,
+                                                     const std::vector<std::pair<std::string, std::string>>& pairs) {
+  std::vector<std::string> out;
+  out.reserve(pairs.size() + 1);
+  if (head) out.push_back(*head);
+  for (const auto& [name, value] : pairs) out.push_back(name + ": " + value);
+  return out;
+}
+
+std::vector<std::string> fixed_then_copies(std::vector<std::string> fixed_rest, const std::vector<std::string>& texts) {
+  fixed_rest.insert(fixed_rest.end(), texts.begin(), texts.end());
+  return fixed_rest;
+}
+
+std::vector<std::string> copies_then_owned(const std::vector<std::string>& copied, std::vector<std::string> owned) {
+  std::vector<std::string> out;
+  out.reserve(copied.size() + owned.size());
+  out.insert(out.end(), copied.begin(), copied.end());
+  std::move(owned.begin(), owned.end(), std::back_inserter(out));
+  return out;
+}
+
+std::vector<std::string> owned_then_optional(std::vector<std::string> owned, std::optional<std::string> text) {
+  if (text) owned.push_back(std::move(*text));
+  return owned;
+}
+
+std::vector<std::string> copy_referenced_texts(const std::vector<const std::string*>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (const auto* t : texts) out.push_back(*t);
+  return out;
+}
+
+std::vector<std::string> copy_into_owned_list(const std::vector<std::string_view>& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (auto t : texts) out.emplace_back(t);
+  return out;
+}
+
+}  // namespace state::strings

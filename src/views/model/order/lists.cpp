@@ -1,0 +1,106 @@
+#include "views/model/order/lists.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/unicode_case.hpp"
+#include "state/fuzzy.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::lists {
+
+bool TextHitOrder::operator()(const TextHit& a, const TextHit& b) const {
+  if (!std::isnan(a.score) && !std::isnan(b.score) && a.score != b.score) return a.score > b.score;
+  return texts[a.text] < texts[b.text];
+}
+
+std::vector<std::string> rank_texts(std::span<const std::string> texts, std::string_view query, std::size_t limit) {
+  std::vector<TextHit> hits;
+  for (std::size_t i = 0; i < texts.size(); ++i)
+    if (const auto score = state::fuzzy::score_match(query, texts[i])) hits.push_back({i, *score});
+  std::stable_sort(hits.begin(), hits.end(), TextHitOrder{texts});
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < hits.size() && i < limit; ++i) out.push_back(texts[hits[i].text]);
+  return out;
+}
+
+std::vector<const records::InboxMessage*> sort_oldest_first(std::span<const records::InboxMessage> messages) {
+  std::vector<const records::InboxMessage*> out;
+  out.reserve(messages.size());
+  for (const auto& m : messages) out.push_back(&m);
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return total_order_less(a->created_at, b->created_at); });
+  return out;
+}
+
+std::optional<std::pair<std::size_t, std::size_t>> position_in_entry(std::span<const records::InboxMessage> messages,
+                                                                     std::string_view id) {
+  const auto sorted = sort_oldest_first(messages);
+  for (std::size_t i = 0; i < sorted.size(); ++i)
+    if (sorted[i]->id == id) return std::pair{i + 1, sorted.size()};
+  return std::nullopt;
+}
+
+std::vector<TabRow> collect_tab_rows(std::span<const records::TabSummary> tabs) {
+  std::vector<const records::TabSummary*> sorted;
+  for (const auto& t : tabs) sorted.push_back(&t);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->number < b->number; });
+  std::vector<TabRow> rows;
+  for (const auto* t : sorted) {
+    if (t->panes.empty()) continue;
+    rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
+  }
+  return rows;
+}
+
+std::vector<std::string_view> collect_echo_words(std::span<const std::string_view> words) {
+  std::vector<std::string_view> out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string_view w = words[i];
+    if (i == 0 && w.size() >= 2 && w[0] == '-' &&
+        w.find_first_not_of("neE", 1) == std::string_view::npos)
+      continue;
+    const std::size_t first = w.find_first_not_of("0123456789");
+    if (first != std::string_view::npos && (w[first] == '<' || w[first] == '>')) continue;
+    out.push_back(w);
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_into_slices(std::string_view text) { return core::split_unicode_space(text); }
+
+std::vector<CheckSegment> collect_check_segments(const records::PullRequestChecks& checks) {
+  std::vector<CheckSegment> out;
+  for (CheckSegment s : {CheckSegment{1, checks.failed}, CheckSegment{2, checks.pending}, CheckSegment{0, checks.passed},
+                         CheckSegment{3, checks.skipped}})
+    if (s.count != 0) out.push_back(s);
+  return out;
+}
+
+std::vector<FileWriter> collect_file_writers(std::span<const records::ConversationSummary> conversations,
+                                             const std::unordered_set<std::string>& spaces) {
+  std::vector<FileWriter> out;
+  for (const auto& c : conversations)
+    if (spaces.contains(c.space_id) && !c.written_paths.empty()) out.push_back({c.id, c.title, c.written_paths});
+  return out;
+}
+
+std::unordered_set<std::string> collect_prefixed_paths(const std::unordered_set<std::string>& paths,
+                                                       std::string_view prefix) {
+  std::unordered_set<std::string> out;
+  for (const auto& p : paths)
+    if (std::string_view(p).starts_with(prefix)) out.insert(p.substr(prefix.size()));
+  return out;
+}
+
+std::vector<const records::SpaceSummary*> collect_flagged_spaces(const records::SpaceListing& listing) {
+  std::vector<const records::SpaceSummary*> out;
+  const auto keep = [&](const records::SpaceSummary& s) {
+    if (s.kind != records::SpaceKind::Brain) out.push_back(&s);
+  };
+  for (const auto& g : listing.groups)
+    for (const auto& s : g.spaces) keep(s);
+  for (const auto& s : listing.ungrouped) keep(s);
+  return out;
+}
+
+}  // namespace views::order::lists

@@ -1,0 +1,125 @@
+#include "views/model/order/startup.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::startup {
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The (has no tab, tab, pane) key of an agent.
+std::tuple<bool, std::uint32_t, std::uint32_t> tab_key(const agent_tree::AgentRef& agent) {
+  if (const auto* c = std::get_if<const records::ConversationSummary*>(&agent)) {
+    if (!(*c)->tab) return {true, 0, 0};
+    return {false, (*c)->tab->number, (*c)->tab->pane};
+  }
+  const auto* s = std::get<const records::ShellAgent*>(agent);
+  return {false, s->tab_number, s->pane};
+}
+
+const records::SpaceSummary* find_space(std::span<const records::SpaceSummary> spaces, std::string_view id) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return &s;
+    if (const auto* found = find_space(s.children, id)) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void sort_pairs_by_label_nocase(std::vector<ListingChoice>& choices) {
+  std::stable_sort(choices.begin(), choices.end(),
+                   [](const auto& a, const auto& b) { return strings::is_less_ignoring_case(a.label, b.label); });
+}
+
+std::vector<std::uint64_t> sort_matches(std::vector<SlashMatch> matches) {
+  std::stable_sort(matches.begin(), matches.end(), [](const SlashMatch& a, const SlashMatch& b) {
+    if (a.match_class != b.match_class) return a.match_class < b.match_class;
+    if (a.recent != b.recent) return a.recent < b.recent;
+    return a.index < b.index;
+  });
+  std::vector<std::uint64_t> out;
+  out.reserve(matches.size());
+  for (const auto& m : matches) out.push_back(m.index);
+  return out;
+}
+
+std::uint8_t verdict_rank(records::ReviewVerdict verdict) {
+  switch (verdict) {
+    case records::ReviewVerdict::ChangesRequested: return 0;
+    case records::ReviewVerdict::Approved: return 1;
+    case records::ReviewVerdict::Commented: break;
+  }
+  return 2;
+}
+
+void sort_reviews_by_verdict(std::vector<const records::PullRequestReview*>& reviews) {
+  std::stable_sort(reviews.begin(), reviews.end(),
+                   [](const auto* a, const auto* b) { return verdict_rank(a->verdict) < verdict_rank(b->verdict); });
+}
+
+bool TabPositionOrder::operator()(const agent_tree::AgentRef& a, const agent_tree::AgentRef& b) const {
+  return tab_key(a) < tab_key(b);
+}
+
+void sort_agents_by_tab_position(std::vector<agent_tree::AgentRef>& agents) {
+  std::stable_sort(agents.begin(), agents.end(), TabPositionOrder{});
+}
+
+void sort_run_times(std::vector<double>& times) { std::stable_sort(times.begin(), times.end(), total_order_less); }
+
+void sort_pinned_first(std::vector<state::AppTab>& tabs) {
+  std::stable_partition(tabs.begin(), tabs.end(), [](const state::AppTab& t) { return t.pinned; });
+}
+
+std::vector<state::AppTab> restore_app_tabs(std::vector<state::AppTab> tabs) {
+  std::unordered_set<std::string> seen;
+  std::vector<state::AppTab> kept;
+  for (auto& t : tabs) {
+    if (t.id.empty() || !seen.insert(t.id).second) continue;
+    kept.push_back(std::move(t));
+    if (kept.size() == kRestoredTabs) break;
+  }
+  sort_pinned_first(kept);
+  return kept;
+}
+
+std::vector<std::pair<std::string, std::string>> keep_live_tab_entries(
+    std::span<const std::pair<std::string, std::string>> entries, std::span<const records::SpaceSummary> spaces) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& [space_id, tab_id] : entries) {
+    const auto* space = find_space(spaces, space_id);
+    const bool live = !space || std::any_of(space->tabs.begin(), space->tabs.end(),
+                                            [&](const records::TabSummary& t) { return t.id == tab_id; });
+    if (live) out.emplace_back(space_id, tab_id);
+  }
+  return out;
+}
+
+std::vector<std::string_view> collect_account_labels(const records::SetupStatus& status) {
+  std::vector<std::string_view> out;
+  for (const auto& a : status.accounts)
+    if (a.tool == status.default_tool) out.push_back(a.email ? std::string_view(*a.email) : std::string_view(a.seat));
+  return out;
+}
+
+std::vector<std::string_view> drop_redirections(std::string_view command) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = command.find(' ', start);
+    const std::string_view piece = command.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    const bool three = piece.size() == 3 && piece[0] == '>' && piece[1] == '&' && is_digit(piece[2]);
+    const bool four = piece.size() == 4 && is_digit(piece[0]) && piece[1] == '>' && piece[2] == '&' && is_digit(piece[3]);
+    if (!three && !four) out.push_back(piece);
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+}  // namespace views::order::startup

@@ -1,0 +1,258 @@
+#include "views/model/running/run_tree.hpp"
+
+#include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "views/model/order/names.hpp"
+
+namespace views::order::run_tree {
+
+namespace {
+
+struct ComposeKey {
+  std::string_view space;
+  std::string_view project;
+  bool operator==(const ComposeKey&) const = default;
+};
+struct ComposeKeyHash {
+  std::size_t operator()(const ComposeKey& k) const {
+    const std::size_t a = std::hash<std::string_view>{}(k.space);
+    return a ^ (std::hash<std::string_view>{}(k.project) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  }
+};
+
+const RunLabelFn& no_label() {
+  static const RunLabelFn fn = [](std::size_t) { return std::optional<std::string>(); };
+  return fn;
+}
+
+void collect_leaves(const RunRow& row, std::vector<std::size_t>& out) {
+  if (row.kind == RunRow::Kind::Leaf) {
+    out.push_back(row.item);
+    return;
+  }
+  for (const auto& child : row.children) collect_leaves(child, out);
+}
+
+void add_names(const records::SpaceSummary& space, bool top, std::unordered_map<std::string, std::string>& out) {
+  if (top) out.try_emplace(space.id, space.name);
+  for (const auto& child : space.children) add_names(child, false, out);
+}
+
+}  // namespace
+
+std::vector<RunItem> collect_run_items(std::span<const records::SpaceRunning> spaces) {
+  std::vector<RunItem> items;
+  for (const auto& s : spaces) {
+    for (const auto& p : s.processes) items.push_back({s.space_id, std::nullopt, !p.ports.empty(), RunItemKind::Process});
+    for (const auto& c : s.containers) items.push_back({s.space_id, c.compose_project, false, RunItemKind::Container});
+    for (std::size_t b = 0; b < s.builds.size(); ++b) items.push_back({s.space_id, std::nullopt, false, RunItemKind::Build});
+  }
+  return items;
+}
+
+RunClass class_of(const RunItem& item) {
+  switch (item.kind) {
+    case RunItemKind::Build: return RunClass::Build;
+    case RunItemKind::Container: return RunClass::Container;
+    case RunItemKind::Process: break;
+  }
+  return item.has_ports ? RunClass::WithPorts : RunClass::WithoutPorts;
+}
+
+RunRow RunRow::leaf(std::size_t item, std::optional<std::string> label) {
+  RunRow r;
+  r.kind = Kind::Leaf;
+  r.item = item;
+  r.label = std::move(label);
+  return r;
+}
+
+RunRow RunRow::compose(std::string space_id, std::string project, std::vector<RunRow> children) {
+  RunRow r;
+  r.kind = Kind::Compose;
+  r.space_id = std::move(space_id);
+  r.compose_project = std::move(project);
+  r.children = std::move(children);
+  return r;
+}
+
+RunRow RunRow::child_space(std::string space_id, std::string label, std::vector<RunRow> children) {
+  RunRow r;
+  r.kind = Kind::ChildSpace;
+  r.space_id = std::move(space_id);
+  r.label = std::move(label);
+  r.children = std::move(children);
+  return r;
+}
+
+RunRow RunRow::builds(std::string space_id, std::vector<RunRow> children) {
+  RunRow r;
+  r.kind = Kind::Builds;
+  r.space_id = std::move(space_id);
+  r.children = std::move(children);
+  return r;
+}
+
+std::vector<RunRow> build_rows(std::span<const RunItem> items, std::span<const std::size_t> selection,
+                               const RunLabelFn& label) {
+  std::vector<std::size_t> ordered;
+  ordered.reserve(selection.size());
+  for (std::size_t i : selection)
+    if (items[i].kind == RunItemKind::Process) ordered.push_back(i);
+  for (std::size_t i : selection)
+    if (items[i].kind != RunItemKind::Process) ordered.push_back(i);
+
+  const auto key_of = [&](const RunItem& item) { return ComposeKey{item.space_id, *item.compose_project}; };
+  const auto grouped = [](const RunItem& item) {
+    return item.kind == RunItemKind::Container && item.compose_project.has_value();
+  };
+  std::unordered_map<ComposeKey, std::size_t, ComposeKeyHash> count;
+  for (std::size_t i : ordered)
+    if (grouped(items[i])) ++count[key_of(items[i])];
+
+  std::vector<RunRow> rows;
+  std::unordered_map<ComposeKey, std::size_t, ComposeKeyHash> compose_at;  // key to its row's place
+  for (std::size_t i : ordered) {
+    RunRow leaf = RunRow::leaf(i, label(i));
+    const RunItem& item = items[i];
+    if (grouped(item) && count[key_of(item)] > 1) {
+      auto [at, fresh] = compose_at.try_emplace(key_of(item), rows.size());
+      if (fresh) rows.push_back(RunRow::compose(item.space_id, *item.compose_project));
+      rows[at->second].children.push_back(std::move(leaf));
+    } else {
+      rows.push_back(std::move(leaf));
+    }
+  }
+  return rows;
+}
+
+bool item_in_family(const RunItem& item, const SpaceFamily& family) {
+  for (const auto& [id, label] : family.members)
+    if (id == item.space_id) return true;
+  return false;
+}
+
+std::optional<std::string> child_space_label(const RunItem& item, const SpaceFamily& family) {
+  if (item.space_id == family.id) return std::nullopt;
+  for (const auto& [id, label] : family.members)
+    if (id == item.space_id) return label;
+  missing_key();
+}
+
+std::vector<FamilyRows> build_group_rows(std::span<const RunItem> items, std::span<const SpaceFamily> families) {
+  // Every (family, member) that lists a space, so the items are dealt out in one pass rather than
+  // scanned once per family. A space that two families list runs in both.
+  std::unordered_map<std::string_view, std::vector<std::pair<std::size_t, std::size_t>>> listed_by;
+  for (std::size_t f = 0; f < families.size(); ++f)
+    for (std::size_t m = 0; m < families[f].members.size(); ++m) listed_by[families[f].members[m].first].emplace_back(f, m);
+
+  struct Dealt {
+    std::vector<std::vector<std::size_t>> per_member;  // things other than builds, per member
+    std::vector<std::size_t> builds;
+  };
+  std::vector<Dealt> dealt(families.size());
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto it = listed_by.find(items[i].space_id);
+    if (it == listed_by.end()) continue;
+    std::size_t last_family = families.size();
+    for (const auto& [f, m] : it->second) {
+      Dealt& d = dealt[f];
+      if (items[i].kind == RunItemKind::Build) {
+        if (f != last_family) d.builds.push_back(i);
+      } else {
+        if (d.per_member.empty()) d.per_member.resize(families[f].members.size());
+        d.per_member[m].push_back(i);
+      }
+      last_family = f;
+    }
+  }
+
+  std::vector<FamilyRows> out;
+  for (std::size_t f = 0; f < families.size(); ++f) {
+    const SpaceFamily& family = families[f];
+    const Dealt& d = dealt[f];
+    FamilyRows element{f, {}};
+    for (std::size_t m = 0; m < d.per_member.size(); ++m) {
+      const auto& things = d.per_member[m];
+      if (things.empty()) continue;
+      const auto& [id, label] = family.members[m];
+      std::vector<RunRow> rows;
+      if (id == family.id) {
+        rows = build_rows(items, things, no_label());
+      } else if (things.size() == 1) {
+        rows = build_rows(items, things, [&](std::size_t i) { return child_space_label(items[i], family); });
+      } else {
+        rows.push_back(RunRow::child_space(id, label, build_rows(items, things, no_label())));
+      }
+      for (auto& r : rows) element.rows.push_back(std::move(r));
+    }
+    if (!d.builds.empty()) {
+      RunRow row = RunRow::builds(family.id);
+      for (std::size_t i : d.builds) row.children.push_back(RunRow::leaf(i, child_space_label(items[i], family)));
+      element.rows.push_back(std::move(row));
+    }
+    if (!element.rows.empty()) out.push_back(std::move(element));
+  }
+  return out;
+}
+
+std::vector<ClassRows> build_kind_rows(
+    std::span<const RunItem> items, const std::function<std::optional<std::string>(const std::string&)>& space_label) {
+  std::vector<std::optional<std::string>> labels(items.size());
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    labels[i] = space_label(items[i].space_id);
+    if (labels[i]) kept.push_back(i);
+  }
+  std::vector<ClassRows> out;
+  const RunLabelFn label = [&](std::size_t i) { return labels[i]; };
+  for (RunClass c : {RunClass::WithPorts, RunClass::Build, RunClass::Container, RunClass::WithoutPorts}) {
+    std::vector<std::size_t> of_class;
+    for (std::size_t i : kept)
+      if (class_of(items[i]) == c) of_class.push_back(i);
+    auto rows = build_rows(items, of_class, label);
+    if (!rows.empty()) out.push_back({c, std::move(rows)});
+  }
+  return out;
+}
+
+std::function<std::optional<std::string>(const std::string&)> family_space_labels(
+    std::span<const SpaceFamily> families, std::span<const records::SpaceListing> listings) {
+  std::unordered_map<std::string, std::string> top_names;
+  for (const auto& listing : listings) {
+    for (const auto& group : listing.groups)
+      for (const auto& space : group.spaces) add_names(space, true, top_names);
+    for (const auto& space : listing.ungrouped) add_names(space, true, top_names);
+  }
+  auto labels = std::make_shared<std::unordered_map<std::string, std::string>>();
+  for (const auto& family : families) {
+    for (const auto& [id, label] : family.members) {
+      if (id == family.id) {
+        auto it = top_names.find(id);
+        labels->try_emplace(id, it != top_names.end() ? it->second : label);
+      } else {
+        labels->try_emplace(id, label);
+      }
+    }
+  }
+  return [labels](const std::string& id) -> std::optional<std::string> {
+    auto it = labels->find(id);
+    if (it == labels->end()) return std::nullopt;
+    return it->second;
+  };
+}
+
+}  // namespace views::order::run_tree
+
+namespace views::order::process_rows {
+
+std::vector<std::size_t> collect_leaf_rows(std::span<const run_tree::RunRow> rows) {
+  std::vector<std::size_t> out;
+  for (const auto& row : rows) run_tree::collect_leaves(row, out);
+  return out;
+}
+
+}  // namespace views::order::process_rows

@@ -1,0 +1,171 @@
+#include "views/model/running/running_rows.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.hpp"
+
+namespace state::running_rows {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::vector<std::string_view> words(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    const std::size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    if (i > start) out.push_back(text.substr(start, i - start));
+  }
+  return out;
+}
+
+RunningRow base(std::string id, std::string key, const SpaceRef& space, std::optional<std::string> note,
+                RunningRef stop) {
+  RunningRow r;
+  r.id = std::move(id);
+  r.key = std::move(key);
+  r.space_id = space.id;
+  r.space_name = space.name;
+  r.note = std::move(note);
+  r.stop = std::move(stop);
+  return r;
+}
+
+constexpr std::array<std::string_view, 4> kKindWords = {"servers", "builds", "containers", "other"};
+constexpr std::array<std::string_view, 4> kKindLabels = {"Servers", "Builds", "Containers", "Other"};
+
+}  // namespace
+
+std::string_view kind_word(RunningGroupKind kind) { return kKindWords[static_cast<std::size_t>(kind)]; }
+
+std::string command_text(std::string_view command) {
+  const auto ws = words(command);
+  if (ws.empty()) return {};
+  std::string_view first = ws[0];
+  if (const auto slash = first.rfind('/'); slash != std::string_view::npos) first.remove_prefix(slash + 1);
+  std::string out(first);
+  for (std::size_t i = 1; i < ws.size(); ++i) {
+    out += ' ';
+    out += ws[i];
+  }
+  return out;
+}
+
+RunningRow from_item(const records::RunningProcess& p, std::string key, const SpaceRef& space,
+                     std::optional<std::string> note) {
+  RunningRow r = base("p" + std::to_string(p.pid), std::move(key), space, std::move(note), StopProcess{p.pid});
+  r.since = p.started_at;
+  r.cpu = p.cpu_percent;
+  r.memory = p.memory_bytes;
+  const std::string shown = command_text(p.command);
+  r.title = p.label ? *p.label : !shown.empty() ? shown : p.name;
+  r.detail = core::is_blank(p.command) ? p.name : p.command;
+  r.status = "running";
+  r.ports = p.ports;
+  r.agent = p.agent_id;
+  r.cwd = p.cwd;
+  r.active = true;
+  r.stoppable = p.can_stop && !p.vasdel;
+  r.group = p.ports.empty() ? RunningGroupKind::Other : RunningGroupKind::Servers;
+  return r;
+}
+
+RunningRow from_item(const records::RunningContainer& c, std::string key, const SpaceRef& space,
+                     std::optional<std::string> note) {
+  RunningRow r = base("c" + c.id, std::move(key), space, std::move(note), StopContainer{c.id});
+  r.since = c.started_at;
+  r.title = c.compose_service ? *c.compose_service : c.name;
+  r.detail = c.image;
+  r.group = RunningGroupKind::Containers;
+  const bool live = c.state == "running" || c.state == "paused" || c.state == "restarting";
+  if (!live) {
+    r.status = c.state;
+    r.tone = 4;
+    return r;
+  }
+  r.status = !c.health || *c.health == "healthy" ? c.state : c.state + ", " + *c.health;
+  if (c.health == "starting") r.tone = 1;
+  else if (c.health == "unhealthy") r.tone = 2;
+  else r.tone = c.state == "running" ? 0 : 1;
+  for (const auto& port : c.ports)
+    if (port.protocol == "tcp" && std::find(r.ports.begin(), r.ports.end(), port.host) == r.ports.end())
+      r.ports.push_back(port.host);
+  r.active = true;
+  r.stoppable = true;
+  return r;
+}
+
+RunningRow from_item(const records::RunningBuild& b, std::string key, const SpaceRef& space,
+                     std::optional<std::string> note) {
+  const bool queued = b.is_queued();
+  RunningRow r = base("b" + b.id, std::move(key), space, std::move(note), StopBuild{b.pid, queued});
+  r.since = queued ? b.queued_at : b.started_at;
+  if (!queued) {
+    r.cpu = b.cpu_percent;
+    r.memory = b.memory_bytes;
+  }
+  r.title = b.label ? *b.label : command_text(b.command);
+  r.detail = b.command;
+  r.status = b.status_text();
+  r.agent = b.agent_id;
+  r.cwd = b.cwd;
+  r.active = !queued;
+  r.stoppable = b.can_stop;
+  r.group = RunningGroupKind::Builds;
+  r.tone = queued ? 3 : 0;
+  return r;
+}
+
+std::vector<RunningGroup> group_rows(const std::vector<RunningRow>& rows, bool by_kind) {
+  std::vector<RunningGroup> groups;
+  if (by_kind) {
+    for (std::size_t k = 0; k < kKindWords.size(); ++k) {
+      RunningGroup g{"kind." + std::string(kKindWords[k]), std::string(kKindLabels[k]), static_cast<std::uint8_t>(k), {}, 0};
+      for (const auto& row : rows)
+        if (static_cast<std::size_t>(row.group) == k) g.rows.emplace_back(row);
+      if (!g.rows.empty()) groups.push_back(std::move(g));
+    }
+  } else {
+    for (const auto& row : rows) {
+      const std::string key = "space." + row.space_id;
+      auto it = std::find_if(groups.begin(), groups.end(), [&](const RunningGroup& g) { return g.key == key; });
+      if (it == groups.end()) {
+        groups.push_back({key, row.space_name, kSpaceGroup, {}, 0});
+        it = groups.end() - 1;
+      }
+      it->rows.emplace_back(row);
+    }
+  }
+  for (auto& g : groups)
+    g.running = static_cast<std::size_t>(
+        std::count_if(g.rows.begin(), g.rows.end(), [](const RunningRow& r) { return r.active; }));
+  return groups;
+}
+
+std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vector<RunningRow>& rows,
+                                                                  const ProcessFilter& filter) {
+  const std::string query = core::to_lower_ascii(filter.query);
+  const auto query_words = words(query);
+  std::vector<std::reference_wrapper<const RunningRow>> out;
+  for (const auto& row : rows) {
+    if (filter.kind && *filter.kind != kind_word(row.group)) continue;
+    if (filter.top_id && *filter.top_id != row.space_id) continue;
+    if (filter.only_running && !row.active) continue;
+    if (!query_words.empty()) {
+      std::string text = row.title + "\n" + row.detail + "\n" + row.status + "\n" + row.space_name;
+      if (row.cwd) text += "\n" + *row.cwd;
+      for (const auto port : row.ports) text += "\n" + std::to_string(port);
+      text = core::to_lower_ascii(text);
+      const bool all = std::all_of(query_words.begin(), query_words.end(),
+                                   [&](std::string_view w) { return text.find(w) != std::string::npos; });
+      if (!all) continue;
+    }
+    out.emplace_back(row);
+  }
+  return out;
+}
+
+}  // namespace state::running_rows

@@ -1,0 +1,134 @@
+#include "views/model/spaces/space_lists.hpp"
+
+#include <unordered_set>
+
+namespace state {
+
+std::vector<std::string> default_order(const records::SpaceListing& listing) {
+  std::vector<std::string> out;
+  out.reserve(listing.groups.size() + listing.ungrouped.size());
+  for (const auto& g : listing.groups) out.push_back(g.id);
+  for (const auto& s : listing.ungrouped)
+    if (s.kind != records::SpaceKind::Brain) out.push_back(s.id);
+  return out;
+}
+
+std::vector<std::string> top_level_order(const records::SpaceListing& listing) {
+  return listing.order.empty() ? default_order(listing) : listing.order;
+}
+
+std::vector<records::SpaceSummary> collect_all_spaces(const records::SpaceListing& listing) {
+  std::size_t n = listing.ungrouped.size();
+  for (const auto& g : listing.groups) n += g.spaces.size();
+  std::vector<records::SpaceSummary> out;
+  out.reserve(n);
+  for (const auto& g : listing.groups) out.insert(out.end(), g.spaces.begin(), g.spaces.end());
+  out.insert(out.end(), listing.ungrouped.begin(), listing.ungrouped.end());
+  return out;
+}
+
+std::vector<records::SpaceSummary> collect_non_brain(const std::vector<records::SpaceSummary>& spaces) {
+  std::vector<records::SpaceSummary> out;
+  for (const auto& s : spaces)
+    if (s.kind != records::SpaceKind::Brain) out.push_back(s);
+  return out;
+}
+
+std::vector<records::TabSummary> collect_from_spaces(const std::vector<const records::SpaceSummary*>& spaces) {
+  std::vector<records::TabSummary> out;
+  for (const auto* s : spaces) out.insert(out.end(), s->tabs.begin(), s->tabs.end());
+  return out;
+}
+
+std::vector<records::TabSummary> collect_selected(const std::vector<records::TabSummary>& tabs,
+                                                  const SelectedTabPair& current,
+                                                  const std::vector<SelectedTabPair>& selected) {
+  auto names = [](const SelectedTabPair& p, const records::TabSummary& t) {
+    return p.space && p.tab && *p.space == t.space_id && *p.tab == t.id;
+  };
+  std::vector<records::TabSummary> out;
+  for (const auto& t : tabs) {
+    bool taken = names(current, t);
+    for (std::size_t i = 0; !taken && i < selected.size(); ++i) taken = names(selected[i], t);
+    if (taken) out.push_back(t);
+  }
+  return out;
+}
+
+std::vector<std::string> collect_ids(const std::vector<records::WorkspaceSummary>& workspaces) {
+  std::vector<std::string> out;
+  out.reserve(workspaces.size());
+  for (const auto& w : workspaces) out.push_back(w.id);
+  return out;
+}
+
+std::vector<std::string> collect_other_workspace_ids(const std::vector<std::string>& ids,
+                                                     const std::optional<std::string>& current) {
+  std::vector<std::string> out;
+  for (const auto& id : ids)
+    if (!current || id != *current) out.push_back(id);
+  return out;
+}
+
+std::vector<records::ConversationSummary> collect_for_space(const std::vector<records::ConversationSummary>& all,
+                                                            std::string_view space_id) {
+  std::vector<records::ConversationSummary> out;
+  for (const auto& c : all)
+    if (c.space_id == space_id) out.push_back(c);
+  return out;
+}
+
+std::vector<records::ShellAgent> collect_for_space(const std::vector<records::ShellAgent>& all,
+                                                   std::string_view space_id) {
+  std::vector<records::ShellAgent> out;
+  for (const auto& a : all)
+    if (a.space_id == space_id) out.push_back(a);
+  return out;
+}
+
+std::vector<records::ConversationSummary> collect_by_ids(const std::vector<records::ConversationSummary>& all,
+                                                         const std::vector<std::string>& ids) {
+  // A set, so that a long id list does not make this quadratic; an id listed twice is one member.
+  const std::unordered_set<std::string_view> wanted(ids.begin(), ids.end());
+  std::vector<records::ConversationSummary> out;
+  for (const auto& c : all)
+    if (wanted.contains(c.id)) out.push_back(c);
+  return out;
+}
+
+namespace {
+
+void append_file_paths(const std::vector<records::VaultEntry>& entries, std::vector<std::string>& out) {
+  for (const auto& e : entries) {
+    if (const auto* file = std::get_if<records::VaultEntry::File>(&e))
+      out.push_back(file->path);
+    else
+      append_file_paths(std::get<records::VaultEntry::Folder>(e).children, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> collect_file_paths(const std::vector<records::VaultEntry>& entries) {
+  std::vector<std::string> out;
+  append_file_paths(entries, out);
+  return out;
+}
+
+std::vector<std::string> collect_document_titles(const std::vector<records::DocumentEntry>& documents) {
+  std::vector<std::string> out;
+  for (const auto& d : documents)
+    if (d.kind == records::DocumentKind::Document) out.push_back(d.title);
+  return out;
+}
+
+std::vector<std::string> collect_workspace_document_titles(const std::vector<records::DocumentEntry>& documents,
+                                                           const std::optional<std::string>& workspace) {
+  std::vector<std::string> out;
+  if (!workspace) return out;
+  for (const auto& d : documents)
+    if (d.kind == records::DocumentKind::Document && d.workspace_id == *workspace) out.push_back(d.title);
+  return out;
+}
+
+}  // namespace state

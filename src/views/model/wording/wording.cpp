@@ -1,0 +1,93 @@
+#include "views/model/wording/wording.hpp"
+
+#include "state/page_prefs.hpp"
+#include "views/model/forge/forge.hpp"
+
+namespace views {
+
+namespace {
+
+constexpr RequestWording kPull{"Pull request", "Pull requests", "pull request", "pull requests",
+                               "PR",           "PRs",           "#",            "Has a pull request"};
+constexpr RequestWording kMerge{"Merge request", "Merge requests", "merge request", "merge requests",
+                                "MR",            "MRs",            "!",             "Has a merge request"};
+constexpr RequestWording kBoth{"Pull or merge request", "Pull & merge requests", "pull or merge request",
+                               "pull & merge requests", "PR/MR",                 "PRs/MRs",
+                               "#",                     "Has a pull or merge request"};
+constexpr RequestWording kStudio{"Update to review", "Updates to review", "update to review", "updates to review",
+                                 "Update",           "Updates",           "",                 "Has an update to review"};
+
+bool studio() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+
+RequestWording pick(bool github, bool gitlab) {
+  const RequestWording& column = gitlab && !github ? kMerge : (gitlab && github ? kBoth : kPull);
+  if (!studio()) return column;
+  RequestWording out = kStudio;
+  out.number_sign = column.number_sign;
+  return out;
+}
+
+}  // namespace
+
+namespace sidebar {
+
+RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups) {
+  bool github = false, gitlab = false;
+  if (groups)
+    for (const auto& g : *groups) {
+      github = github || g.forge == records::Forge::Github;
+      gitlab = gitlab || g.forge == records::Forge::Gitlab;
+    }
+  return pick(github, gitlab);
+}
+
+RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues) {
+  bool github = false, gitlab = false;
+  for (const auto& issue : issues)
+    for (const auto& link : issue.links)
+      if (const auto* pr = std::get_if<records::IssueLink::Pr>(&link)) {
+        if (state::is_gitlab_url(pr->url))
+          gitlab = true;
+        else
+          github = true;
+      }
+  return pick(github, gitlab);
+}
+
+}  // namespace sidebar
+
+std::string default_title(const records::SavedPage& page) {
+  namespace sp = records::saved_page;
+  const bool s = studio();
+  struct Visit {
+    bool s;
+    std::string operator()(const sp::Home&) const { return "Home"; }
+    std::string operator()(const sp::Graph&) const { return "Graph"; }
+    std::string operator()(const sp::Doc& d) const {
+      const auto slash = d.path.rfind('/');
+      auto last = slash == std::string::npos ? d.path : d.path.substr(slash + 1);
+      return last.empty() ? "Brain" : last;
+    }
+    std::string operator()(const sp::Document&) const { return "Document"; }
+    std::string operator()(const sp::Space&) const { return "Space"; }
+    std::string operator()(const sp::Canvas&) const { return "Canvas"; }
+    std::string operator()(const sp::List& l) const {
+      if (l.list == "pulls") return s ? "Updates to review" : "Pull & merge requests";
+      if (l.list == "agents") return "Agents";
+      if (l.list == "processes") return "Processes";
+      if (l.list == "conversations") return "Conversations";
+      return "Documents";
+    }
+    std::string operator()(const sp::Folder&) const { return "Document"; }
+    std::string operator()(const sp::Settings&) const { return "Workspace settings"; }
+    std::string operator()(const sp::AppSettings&) const { return "Settings"; }
+    std::string operator()(const sp::Issues&) const { return s ? "Requests" : "Issues"; }
+    std::string operator()(const sp::Issue& i) const { return i.id; }
+    std::string operator()(const sp::PullRequest& p) const { return "#" + std::to_string(p.number); }
+    std::string operator()(const sp::Overview&) const { return "Overview"; }
+    std::string operator()(const sp::Pipeline&) const { return s ? "Progress" : "Shipping"; }
+  };
+  return std::visit(Visit{s}, static_cast<const records::SavedPage::variant&>(page));
+}
+
+}  // namespace views

@@ -1,0 +1,337 @@
+#include "views/model/workbench/arrangement.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace views::workbench {
+
+using records::PaneLayout;
+using records::SplitDirection;
+
+void collect_geometry(const PaneLayout& layout, Rect area, Geometry& out) {
+  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) {
+    out.panes.push_back({pane->pane_id, area});
+    return;
+  }
+  const auto& split = std::get<PaneLayout::Split>(layout);
+  Rect first = area, second = area;
+  if (split.direction == SplitDirection::Right) {
+    first.w = area.w * split.ratio;
+    second.x = area.x + first.w;
+    second.w = area.w - first.w;
+  } else {
+    first.h = area.h * split.ratio;
+    second.y = area.y + first.h;
+    second.h = area.h - first.h;
+  }
+  collect_geometry(*split.first, first, out);
+  collect_geometry(*split.second, second, out);
+  out.splits.push_back({split.id, area, split.ratio, split.direction});
+}
+
+Geometry layout_geometry(const PaneLayout& layout) {
+  Geometry g;
+  collect_geometry(layout, Rect{0, 0, 1, 1}, g);
+  return g;
+}
+
+bool set_split_ratio_in_place(PaneLayout& layout, std::string_view split_id, float ratio) {
+  auto* split = std::get_if<PaneLayout::Split>(&layout);
+  if (!split) return false;
+  bool changed = false;
+  if (split->id == split_id) {
+    split->ratio = ratio;
+    changed = true;
+  }
+  changed |= set_split_ratio_in_place(*split->first, split_id, ratio);
+  changed |= set_split_ratio_in_place(*split->second, split_id, ratio);
+  return changed;
+}
+
+PaneLayout with_split_ratio(const PaneLayout& layout, std::string_view split_id, float ratio) {
+  PaneLayout copy = layout;
+  set_split_ratio_in_place(copy, split_id, ratio);
+  return copy;
+}
+
+namespace {
+
+const std::string& first_pane_of(const PaneLayout& layout) {
+  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) return pane->pane_id;
+  return first_pane_of(*std::get<PaneLayout::Split>(layout).first);
+}
+
+bool holds_directly(const PaneLayout& layout, std::string_view pane_id) {
+  const auto* pane = std::get_if<PaneLayout::Pane>(&layout);
+  return pane && pane->pane_id == pane_id;
+}
+
+bool contains_pane(const PaneLayout& layout, std::string_view pane_id) {
+  if (const auto* pane = std::get_if<PaneLayout::Pane>(&layout)) return pane->pane_id == pane_id;
+  const auto& split = std::get<PaneLayout::Split>(layout);
+  return contains_pane(*split.first, pane_id) || contains_pane(*split.second, pane_id);
+}
+
+}  // namespace
+
+std::optional<std::string> focus_after_close(const PaneLayout& layout, std::string_view pane_id) {
+  const auto* split = std::get_if<PaneLayout::Split>(&layout);
+  if (!split) return std::nullopt;
+  if (holds_directly(*split->first, pane_id)) return first_pane_of(*split->second);
+  if (holds_directly(*split->second, pane_id)) return first_pane_of(*split->first);
+  if (auto found = focus_after_close(*split->first, pane_id)) return found;
+  return focus_after_close(*split->second, pane_id);
+}
+
+EnclosingSplitSearch find_enclosing_split(const PaneLayout& layout, std::string_view pane_id,
+                                          SplitDirection direction) {
+  if (!contains_pane(layout, pane_id)) return {};
+  EnclosingSplitSearch result{true, std::nullopt};
+  const PaneLayout* node = &layout;
+  // Walk down towards the pane; the last split of the direction passed is the innermost.
+  while (const auto* split = std::get_if<PaneLayout::Split>(node)) {
+    if (split->direction == direction) result.split = EnclosingSplit{split->id, split->ratio};
+    node = contains_pane(*split->first, pane_id) ? &*split->first : &*split->second;
+  }
+  return result;
+}
+
+RatioBounds ratio_bounds(std::uint8_t axis, float length) {
+  const float minimum = axis == 0 ? kMinPaneWidth : kMinPaneHeight;
+  const float lower = std::min(minimum / std::max(length, 1.0f), 0.5f);
+  return {lower, 1.0f - lower};
+}
+
+float dragged_ratio(const SplitDrag& drag, float pointer) {
+  const auto bounds = ratio_bounds(drag.axis, drag.length);
+  const float length = std::max(drag.length, 1.0f);
+  return std::clamp((pointer - drag.start) / length, bounds.lower, bounds.upper);
+}
+
+std::optional<float> nudged_ratio(float ratio, std::uint8_t axis, float length, bool larger) {
+  if (!(length > 1.0f)) return std::nullopt;
+  const auto bounds = ratio_bounds(axis, length);
+  const float step = kKeyboardStep / length;
+  const float next = std::clamp(larger ? ratio + step : ratio - step, bounds.lower, bounds.upper);
+  if (std::fabs(next - ratio) < std::numeric_limits<float>::epsilon()) return std::nullopt;
+  return next;
+}
+
+std::string_view drop_edge_name(DropEdge edge) {
+  switch (edge) {
+    case DropEdge::Center: return "center";
+    case DropEdge::Left: return "left";
+    case DropEdge::Right: return "right";
+    case DropEdge::Top: return "top";
+    case DropEdge::Bottom: return "bottom";
+  }
+  return "center";
+}
+
+std::optional<ZonePoint> point_in_zone(float px, float py, Rect zone) {
+  if (!(px >= zone.x && px < zone.x + zone.w && py >= zone.y && py < zone.y + zone.h)) return std::nullopt;
+  return ZonePoint{(px - zone.x) / std::max(zone.w, 1.0f), (py - zone.y) / std::max(zone.h, 1.0f)};
+}
+
+DropEdge pane_drag_edge(ZonePoint p) {
+  const float dl = p.rx, dr = 1 - p.rx, dt = p.ry, db = 1 - p.ry;
+  const float h = std::min(dl, dr);
+  const DropEdge candidate = dt < h ? DropEdge::Top : (dr < dl ? DropEdge::Right : DropEdge::Left);
+  const float m = std::min(dt, h);
+  if (std::min(db, m) < 0.25f) return db < m ? DropEdge::Bottom : candidate;
+  return DropEdge::Center;
+}
+
+DropEdge tab_drag_edge(ZonePoint p) {
+  const float dl = p.rx, dr = 1 - p.rx, dt = p.ry, db = 1 - p.ry;
+  if (db < std::min({dt, dl, dr})) return DropEdge::Bottom;
+  if (dt < std::min(dl, dr)) return DropEdge::Top;
+  if (dr < dl) return DropEdge::Right;
+  return DropEdge::Left;
+}
+
+std::optional<TabDropSlot> tab_drop_slot(const std::vector<TabBox>& boxes, std::size_t dragged, float pointer_x,
+                                         std::optional<float> strip_end) {
+  if (dragged >= boxes.size()) return std::nullopt;
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const auto& b = boxes[i];
+    if (i == dragged || b.preview || boxes[dragged].preview) continue;
+    if (pointer_x < b.left || pointer_x >= b.left + b.width) continue;
+    const float within = (pointer_x - b.left) / std::max(b.width, 1.0f);
+    if (within >= 0.25f && within <= 0.75f) return TabDropSlot{TabDropSlot::Kind::Onto, i};
+  }
+  std::size_t insert = 0;
+  if (strip_end && pointer_x >= *strip_end) {
+    insert = boxes.size();
+  } else {
+    while (insert < boxes.size() && boxes[insert].left + boxes[insert].width / 2 < pointer_x) ++insert;
+  }
+  if (insert == dragged || insert == dragged + 1) return std::nullopt;
+  return TabDropSlot{TabDropSlot::Kind::Between, insert};
+}
+
+std::size_t move_index_for_slot(std::size_t slot_index, std::optional<std::size_t> dragged_index) {
+  if (dragged_index && *dragged_index < slot_index) return slot_index - 1;
+  return slot_index;
+}
+
+void upsert_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) {
+  std::erase_if(tabs, [&](const records::TabSummary& t) { return t.id == tab.id; });
+  tabs.push_back(std::move(tab));
+  std::stable_sort(tabs.begin(), tabs.end(),
+                   [](const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; });
+}
+
+const records::TabSummary* find_tab(const std::vector<records::TabSummary>& tabs, std::string_view id) {
+  for (const auto& t : tabs)
+    if (t.id == id) return &t;
+  return nullptr;
+}
+
+const records::PaneSummary* find_pane(const records::TabSummary& tab, std::string_view id) {
+  for (const auto& p : tab.panes)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void reconcile_focus(Focus& focus, const std::vector<records::TabSummary>& tabs,
+                     const std::function<bool(std::string_view)>& known_conversation) {
+  const auto tab_before = focus.active_tab;
+  const auto pane_before = focus.active_pane;
+  auto finish = [&] {
+    if (focus.active_tab != tab_before || focus.active_pane != pane_before) focus.focus_requested = true;
+  };
+  if (focus.reveal_conversation) {
+    for (const auto& tab : tabs)
+      for (const auto& pane : tab.panes)
+        if (pane.conversation_id == focus.reveal_conversation) {
+          focus.active_tab = tab.id;
+          focus.active_pane = pane.id;
+          focus.reveal_conversation.reset();
+          goto choose_tab;
+        }
+    if (known_conversation && known_conversation(*focus.reveal_conversation)) {
+      finish();
+      return;
+    }
+  }
+choose_tab:
+  if (tabs.empty()) {
+    focus.active_tab.reset();
+    focus.active_pane.reset();
+    finish();
+    return;
+  }
+  const records::TabSummary* tab = focus.active_tab ? find_tab(tabs, *focus.active_tab) : nullptr;
+  if (!tab) tab = &tabs.front();
+  focus.active_tab = tab->id;
+  if (tab->panes.empty()) {
+    focus.active_pane.reset();
+  } else if (!focus.active_pane || !find_pane(*tab, *focus.active_pane)) {
+    focus.active_pane = tab->panes.front().id;
+  }
+  finish();
+}
+
+std::optional<std::string> find_new_pane(const records::TabSummary& tab, const std::vector<std::string>& before) {
+  if (tab.panes.empty()) return std::nullopt;
+  if (before.empty()) return tab.panes.front().id;
+  for (const auto& p : tab.panes)
+    if (std::find(before.begin(), before.end(), p.id) == before.end()) return p.id;
+  return std::nullopt;
+}
+
+std::vector<std::string> pane_ids(const records::TabSummary& tab) {
+  std::vector<std::string> ids;
+  ids.reserve(tab.panes.size());
+  for (const auto& p : tab.panes) ids.push_back(p.id);
+  return ids;
+}
+
+std::string pane_content_key(const records::PaneSummary& pane) {
+  if (!pane.conversation_id) return "shell:" + pane.id;
+  if (pane.mode == records::ConversationMode::Chat) return "chat:" + *pane.conversation_id;
+  return "agent:" + *pane.conversation_id;
+}
+
+std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming) {
+  if (pane.name) return pane.name;
+  if (naming != records::TabNaming::Number && pane.title) return pane.title;
+  if (pane.file) return pane.file->name;
+  return std::nullopt;
+}
+
+bool conversation_finished_unseen(const records::ConversationSummary& c) {
+  if (c.activity != records::AgentActivity::Idle || c.seen || c.steps.empty()) return false;
+  if (c.waiting && c.waiting->kind != records::WaitingKind::Other) return false;
+  return std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; });
+}
+
+namespace {
+bool busy(const std::optional<records::AgentActivity>& a) {
+  return a == records::AgentActivity::Working || a == records::AgentActivity::Blocked;
+}
+std::string_view busy_word(const std::optional<records::AgentActivity>& a) {
+  return a == records::AgentActivity::Blocked ? "blocked" : "working";
+}
+}  // namespace
+
+std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane) {
+  if (!busy(pane.activity)) return std::nullopt;
+  return CloseWarning{"Close pane " + pane.label + "?",
+                      "Its agent is " + std::string(busy_word(pane.activity)) +
+                          ". Closing the pane stops the agent and archives the conversation.",
+                      "Close pane"};
+}
+
+std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab) {
+  if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return busy(p.activity); }))
+    return std::nullopt;
+  return CloseWarning{"Close tab " + tab.label + "?",
+                      "An agent in it is " + std::string(busy_word(tab.activity)) +
+                          ". Closing the tab stops its agents and archives their conversations.",
+                      "Close tab"};
+}
+
+std::optional<CloseWarning> mode_switch_warning(std::optional<records::AgentActivity> activity) {
+  if (!busy(activity)) return std::nullopt;
+  return CloseWarning{"Restart the agent?",
+                      std::string("The agent ") +
+                          (activity == records::AgentActivity::Blocked ? "is waiting for you" : "is working") +
+                          ". Restarting stops what it is doing and drops any pending prompt.",
+                      "Restart"};
+}
+
+CloseWarning unsaved_files_warning(std::string_view noun, std::string_view name) {
+  return CloseWarning{"Close " + std::string(noun) + " " + std::string(name) + "?",
+                      "A file in it has changes that are not saved. Closing the " + std::string(noun) +
+                          " discards them.",
+                      "Discard changes"};
+}
+
+namespace {
+bool find_in(const std::vector<records::SpaceSummary>& spaces, std::string_view id, FoundSpace& out) {
+  for (const auto& s : spaces) {
+    if (s.id == id) {
+      out.space = s;
+      out.space.children.clear();
+      return true;
+    }
+    out.ancestors.emplace_back(s.id, s.name);
+    if (find_in(s.children, id, out)) return true;
+    out.ancestors.pop_back();
+  }
+  return false;
+}
+}  // namespace
+
+std::optional<FoundSpace> find_space_in_listing(const records::SpaceListing& listing, std::string_view id) {
+  FoundSpace found;
+  for (const auto& g : listing.groups)
+    if (find_in(g.spaces, id, found)) return found;
+  if (find_in(listing.ungrouped, id, found)) return found;
+  return std::nullopt;
+}
+
+}  // namespace views::workbench

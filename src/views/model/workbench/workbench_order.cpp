@@ -1,0 +1,126 @@
+#include "views/model/workbench/workbench_order.hpp"
+
+#include <algorithm>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "views/model/forge/pulls_order.hpp"
+
+namespace views::order::workbench {
+
+std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records::PaneSummary> panes) {
+  std::vector<records::WaitingKind> out;
+  for (const auto& pane : panes)
+    if (pane.activity == records::AgentActivity::Idle && pane.waiting && pane.waiting->kind != records::WaitingKind::Other)
+      out.push_back(pane.waiting->kind);
+  return out;
+}
+
+void sort_by_number(std::vector<records::TabSummary>& tabs) {
+  std::ranges::stable_sort(tabs, [](const records::TabSummary& a, const records::TabSummary& b) { return a.number < b.number; });
+}
+
+void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab) {
+  std::erase_if(tabs, [&](const records::TabSummary& t) { return t.id == tab.id; });
+  tabs.push_back(std::move(tab));
+  sort_by_number(tabs);
+}
+
+bool move_tab(std::vector<records::TabSummary>& tabs, std::string_view id, std::size_t position) {
+  sort_by_number(tabs);
+  const auto it = std::ranges::find_if(tabs, [&](const records::TabSummary& t) { return t.id == id; });
+  if (it == tabs.end()) return false;
+  records::TabSummary tab = std::move(*it);
+  tabs.erase(it);
+  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(std::min(position, tabs.size())), std::move(tab));
+  for (std::size_t i = 0; i < tabs.size(); ++i) tabs[i].number = static_cast<std::uint32_t>(i + 1);
+  return true;
+}
+
+std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<const records::PaneSummary> panes) {
+  std::vector<const records::PaneSummary*> out;
+  for (const auto& p : panes)
+    if (p.activity) out.push_back(&p);
+  return out;
+}
+
+std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes) {
+  std::vector<std::string_view> out;
+  for (const auto& p : panes)
+    if (p.conversation_id) out.push_back(*p.conversation_id);
+  return out;
+}
+
+std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSummary> panes) {
+  std::vector<std::string_view> out;
+  for (const auto& p : panes)
+    if (p.file) out.push_back(p.file->path);
+  return out;
+}
+
+std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts) {
+  std::vector<std::string_view> out;
+  for (const auto& p : parts)
+    if (p && !p->empty()) out.push_back(*p);
+  return out;
+}
+
+std::u32string collect_link_chars(std::string_view text) {
+  std::u32string out;
+  for (char32_t c : core::utf8_to_u32(text)) {
+    if (core::is_unicode_space(c) || c == U'"' || c == U'\'' || c == U'<' || c == U'>' || c == U'`' || c == 0x2502) break;
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::string_view search) {
+  std::vector<JobLogMatch> out;
+  for (const auto& job : jobs) {
+    if (!job.steps) continue;
+    for (const auto& m : pulls::find_log_matches(*job.steps, search)) out.push_back({job.key, m.step, m.line});
+  }
+  return out;
+}
+
+std::vector<std::size_t> collect_step_match_lines(std::span<const JobLogMatch> matches, std::uint64_t job,
+                                                  std::uint32_t step) {
+  std::vector<std::size_t> out;
+  for (const auto& m : matches)
+    if (m.job == job && m.step == step) out.push_back(m.line);
+  return out;
+}
+
+std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open, std::uint64_t job, std::uint32_t step) {
+  std::set<std::uint32_t> out;
+  for (auto it = open.lower_bound({job, step, 0}); it != open.end() && std::get<0>(*it) == job && std::get<1>(*it) == step; ++it)
+    out.insert(std::get<2>(*it));
+  return out;
+}
+
+void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more) { lines.insert(more.begin(), more.end()); }
+
+std::vector<imports_panel::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects) {
+  std::vector<imports_panel::ImportRow> out;
+  for (auto& p : projects) {
+    if (p.added) continue;
+    imports_panel::ImportRow row;
+    row.sources = std::move(p.sources);
+    row.path = std::move(p.path);
+    row.kind = std::move(p.kind);
+    row.tabs = p.tabs;
+    row.agents = p.agents;
+    out.push_back(std::move(row));
+  }
+  return out;
+}
+
+std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
+                                                        std::string_view kind) {
+  std::vector<const records::LibraryItem*> out;
+  for (const auto* i : items)
+    if (i->kind == kind) out.push_back(i);
+  return out;
+}
+
+}  // namespace views::order::workbench

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "records/checks.hpp"
+#include "records/imports.hpp"
+#include "records/library.hpp"
+#include "records/tabs.hpp"
+#include "views/model/imports/import_status.hpp"
+
+// What the workbench, the tab strip, the terminal, the checks pane's log, the imports panel and the
+// library search take from the host's records: tabs by number, the panes with agents,
+// conversations or files, the link characters, the log's search matches and open groups.
+namespace views::order::workbench {
+
+// The waiting kinds of a tab's idle panes that wait in the queue or in the background, in pane
+// order (a working pane, or one waiting on something else, gives nothing).
+std::vector<records::WaitingKind> collect_waiting_kinds(std::span<const records::PaneSummary> panes);
+
+// By number; equal numbers keep their order.
+void sort_by_number(std::vector<records::TabSummary>& tabs);
+// The tab from the host replaces the listed one of its id (or joins), then the tabs by number.
+void store_tab(std::vector<records::TabSummary>& tabs, records::TabSummary tab);
+// The tab of `id` put at `position` (the end when past it), the tabs numbered 1.. in order; false
+// when no tab has that id.
+bool move_tab(std::vector<records::TabSummary>& tabs, std::string_view id, std::size_t position);
+
+// The panes where an agent runs (idle counts), in pane order.
+std::vector<const records::PaneSummary*> select_panes_with_agents(std::span<const records::PaneSummary> panes);
+std::vector<std::string_view> collect_conversation_ids(std::span<const records::PaneSummary> panes);
+std::vector<std::string_view> collect_file_paths(std::span<const records::PaneSummary> panes);
+
+// The parts that are present and not empty, in order.
+std::vector<std::string_view> collect_present_parts(std::span<const std::optional<std::string>> parts);
+
+// A link candidate's characters up to the first white space, quote, apostrophe, angle bracket,
+// grave accent or box-drawing bar.
+std::u32string collect_link_chars(std::string_view text);
+
+// ---- The checks pane's log ----
+struct JobLog {
+  std::uint64_t key = 0;
+  const std::vector<records::CheckLogStep>* steps = nullptr;  // none until the log is loaded
+};
+struct JobLogMatch {
+  std::uint64_t job = 0;
+  std::uint32_t step = 0;
+  std::size_t line = 0;
+  bool operator==(const JobLogMatch&) const = default;
+};
+// The lines holding the search text (trimmed, A to Z folded only) of each loaded job in order.
+std::vector<JobLogMatch> collect_log_matches(std::span<const JobLog> jobs, std::string_view search);
+std::vector<std::size_t> collect_step_match_lines(std::span<const JobLogMatch> matches, std::uint64_t job,
+                                                  std::uint32_t step);
+using OpenGroup = std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>;  // (job, step, header line)
+std::set<std::uint32_t> collect_open_group_lines(const std::set<OpenGroup>& open, std::uint64_t job, std::uint32_t step);
+void extend_open_lines(std::set<std::uint32_t>& lines, const std::set<std::uint32_t>& more);
+
+// The projects not imported yet, each a new row of the imports panel, in host order.
+std::vector<imports_panel::ImportRow> collect_projects_to_add(std::vector<records::ImportableProject> projects);
+
+// The items of exactly this kind, in order.
+std::vector<const records::LibraryItem*> select_of_kind(std::span<const records::LibraryItem* const> items,
+                                                        std::string_view kind);
+
+}  // namespace views::order::workbench

@@ -1,0 +1,555 @@
+#include "views/notices/detail/notice_card.hpp"
+
+#include <cmath>
+
+#include "api/client_chat.hpp"
+#include "api/client_tabs.hpp"
+#include "core/text.hpp"
+#include "views/model/agents/labels.hpp"
+#include "views/model/agents/last_action.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/host_call.hpp"
+#include "views/notices/notice_stack.hpp"
+
+namespace views::notices {
+
+using records::ConversationSummary;
+using records::ShellAgent;
+
+CardAgent find_card_agent(const Sidebar& sidebar, const std::string& agent_id) {
+  for (const auto& c : sidebar.conversations())
+    if (c.id == agent_id) return c;
+  for (const auto& a : sidebar.shell_agents())
+    if (a.pane_id == agent_id) return a;
+  return std::monostate{};
+}
+
+std::optional<OpenRequest> last_pending_request(const records::ChatHistory& history) {
+  std::optional<OpenRequest> found;
+  for (const auto& m : history.messages)
+    for (const auto& part : m.parts) {
+      if (const auto* p = std::get_if<records::chat_part::Permission>(&part); p && p->status == "pending") found = *p;
+      else if (const auto* q = std::get_if<records::chat_part::Question>(&part); q && q->status == "pending") found = *q;
+    }
+  return found;
+}
+
+namespace {
+
+const ConversationSummary* as_conversation(const CardAgent& a) { return std::get_if<ConversationSummary>(&a); }
+
+const records::chat_part::Permission* as_permission(const std::optional<OpenRequest>& r) {
+  return r ? std::get_if<records::chat_part::Permission>(&*r) : nullptr;
+}
+const records::chat_part::Question* as_question(const std::optional<OpenRequest>& r) {
+  return r ? std::get_if<records::chat_part::Question>(&*r) : nullptr;
+}
+
+bool blank(std::string_view s) { return core::trim(s).empty(); }
+
+}  // namespace
+
+bool card_answer_mode(bool needs_you, const CardAgent& agent, const std::optional<OpenRequest>& request) {
+  if (!needs_you) return false;
+  if (const auto* c = as_conversation(agent);
+      c && c->mode == records::ConversationMode::Terminal && c->attention == records::AttentionKind::Permission)
+    return true;
+  return as_permission(request) != nullptr;
+}
+
+bool card_reply_visible(bool answer_mode, bool answered, bool needs_you, const CardAgent& agent) {
+  if (answer_mode || answered) return false;
+  const auto* c = as_conversation(agent);
+  return !(c && c->mode == records::ConversationMode::Chat && needs_you);
+}
+
+std::optional<CardCommand> card_command(const CardAgent& agent, const std::optional<OpenRequest>& request) {
+  std::optional<std::string> chosen;
+  if (const auto* p = as_permission(request); p && p->input.is_object()) {
+    if (const json::Value* v = p->input.as_object().find("command"); v && v->is_string() && !blank(v->as_string()))
+      chosen = v->as_string();
+  }
+  if (!chosen) {
+    if (const auto* c = as_conversation(agent); c && c->last_action) {
+      const auto parsed = state::last_action::parse_last_action(*c->last_action);
+      if (parsed.kind == state::last_action::LastActionKind::Command && c->last_command && !c->last_command->empty())
+        chosen = *c->last_command;
+      else chosen = parsed.detail;
+    }
+  }
+  if (!chosen) return std::nullopt;
+  CardCommand out;
+  out.whole = std::string(core::trim(*chosen));
+  std::size_t start = 0;
+  while (start <= chosen->size()) {
+    std::size_t end = chosen->find('\n', start);
+    if (end == std::string::npos) end = chosen->size();
+    const auto line = core::trim(std::string_view(*chosen).substr(start, end - start));
+    if (!line.empty()) {
+      if (!out.one_line.empty()) out.one_line += ' ';
+      out.one_line += line;
+    }
+    start = end + 1;
+  }
+  if (out.one_line.empty()) return std::nullopt;
+  return out;
+}
+
+std::optional<std::string> card_body_text(const CardAgent& agent, const std::optional<OpenRequest>& request) {
+  if (const auto* q = as_question(request)) {
+    std::string text = q->questions.empty() ? "It asks you something." : q->questions.front().question;
+    if (!blank(text)) return text;
+  }
+  if (const auto* c = as_conversation(agent); c && c->summary && !blank(*c->summary)) return *c->summary;
+  return std::nullopt;
+}
+
+std::optional<std::string> card_request_summary(const std::optional<OpenRequest>& request) {
+  if (const auto* p = as_permission(request); p && !p->summary.empty()) return p->summary;
+  return std::nullopt;
+}
+
+float damp_drag(float v) {
+  if (v >= 0) return v;
+  const float damped = v / (std::fabs(v) / 20 + 1.5f);
+  return std::fabs(damped) < std::fabs(v) ? damped : v;
+}
+
+bool is_throw(float distance, double ms) {
+  if (distance <= 0) return false;
+  return distance >= 45 || distance / std::max(1.0, ms) > 0.11;
+}
+
+NoticeCard::NoticeCard(AgentNotice notice, ui::View<Sidebar> sidebar, ui::WeakView<NoticeStack> stack,
+                       api::client::Client client, ui::View<ui::kit::InputState> reply_input,
+                       ui::WindowHandle window, ui::Context<NoticeCard>& cx)
+    : agent_id_(std::move(notice.agent_id)),
+      seq_(notice.seq),
+      needs_you_(notice.needs_you),
+      sidebar_(std::move(sidebar)),
+      stack_(std::move(stack)),
+      client_(std::move(client)),
+      reply_input_(std::move(reply_input)),
+      window_(window) {
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+      reply_input_, [](NoticeCard& card, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&,
+                       ui::Context<NoticeCard>& ccx) {
+        if (auto* w = ccx.app().window(card.window_)) card.send_reply(*w, ccx);
+      }));
+  subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      reply_input_, [](NoticeCard&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+                       ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
+  subscriptions_.push_back(
+      cx.observe(sidebar_, [](NoticeCard&, ui::View<Sidebar>&, ui::Context<NoticeCard>& ccx) { ccx.notify(); }));
+  const CardAgent agent = find_agent(cx.app());
+  if (const auto* c = as_conversation(agent); c && c->mode == records::ConversationMode::Chat && needs_you_)
+    look_up_open_request(cx);
+}
+
+void NoticeCard::look_up_open_request(ui::Context<NoticeCard>& cx) {
+  lookup_ = tasks::start_view_task(
+      cx, [client = client_, id = agent_id_] { return api::client::get_chat_since(client, id, 0); },
+      [](NoticeCard& card, core::Result<records::ChatHistory> answer, ui::Context<NoticeCard>& ccx) {
+        if (!answer) return;
+        card.open_request_ = last_pending_request(*answer);
+        ccx.notify();
+      });
+}
+
+bool NoticeCard::reply_input_focused(const ui::Window& window, const ui::App& app) const {
+  return reply_input_.read(app).focus_handle().is_focused(window);
+}
+
+void NoticeCard::send_reply(ui::Window& window, ui::Context<NoticeCard>& cx) {
+  std::string text(core::trim(reply_input_.read(cx.app()).text()));
+  if (text.empty() || answered_) return;
+  answered_ = true;
+  error_text_.reset();
+  cx.notify();
+  run_host_call(client_, window, cx,
+                [id = agent_id_, text = std::move(text)](const api::client::Client& api) {
+                  return api::client::send_tab_input(api, id, text, true);
+                },
+                [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
+                  card.finish_call(std::move(r), ccx);
+                });
+}
+
+void NoticeCard::answer(bool allow, ui::Window& window, ui::Context<NoticeCard>& cx) {
+  answered_ = true;
+  error_text_.reset();
+  cx.notify();
+  auto done = [](NoticeCard& card, core::Result<void> r, ui::Window&, ui::Context<NoticeCard>& ccx) {
+    card.finish_call(std::move(r), ccx);
+  };
+  if (const auto* p = as_permission(open_request_)) {
+    run_host_call(client_, window, cx,
+                  [id = agent_id_, request = p->id, allow](const api::client::Client& api) {
+                    return api::client::answer_chat_request(api, id, request, allow, std::nullopt);
+                  },
+                  done);
+  } else {
+    run_host_call(client_, window, cx,
+                  [id = agent_id_, allow](const api::client::Client& api) {
+                    return api::client::send_tab_key(api, id, allow ? "1" : "escape");
+                  },
+                  done);
+  }
+}
+
+void NoticeCard::finish_call(core::Result<void> result, ui::Context<NoticeCard>& cx) {
+  if (!result) {
+    answered_ = false;
+    error_text_ = format_failure_text("Not sent", result.error());
+    cx.notify();
+    return;
+  }
+  dismiss(cx.app());
+}
+
+void NoticeCard::dismiss(ui::App& app) {
+  (void)stack_.update(app, [id = agent_id_](NoticeStack& s, ui::Context<NoticeStack>& scx) { s.dismiss(id, scx); });
+}
+
+bool open_card_agent(const CardAgent& agent, const ui::View<Sidebar>& sidebar, ui::App& app) {
+  std::string space_id;
+  std::optional<std::string> tab, pane, conversation;
+  if (const auto* c = as_conversation(agent)) {
+    space_id = c->space_id;
+    if (c->tab) tab = c->tab->id;
+    conversation = c->id;
+  } else if (const auto* a = std::get_if<ShellAgent>(&agent)) {
+    space_id = a->space_id;
+    tab = a->tab_id;
+    pane = a->pane_id;
+  } else {
+    return false;
+  }
+  return sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    auto space = s.find_space(space_id);
+    if (!space) return false;
+    s.click_space_row(*space, tab, pane, conversation, scx);
+    return true;
+  });
+}
+
+void NoticeCard::open_agent(ui::Context<NoticeCard>& cx) {
+  if (moved_ || std::exchange(control_pressed_, false)) return;
+  const CardAgent agent = find_agent(cx.app());
+  if (std::holds_alternative<std::monostate>(agent)) return;
+  dismiss(cx.app());
+  (void)open_card_agent(agent, sidebar_, cx.app());
+}
+
+void NoticeCard::begin_press(ui::Point position, ui::Context<NoticeCard>& cx) {
+  swipe_.pressed_at = core::now();
+  swipe_.offset = {0, 0};
+  swipe_.press_position = position;
+  swipe_.axis = SwipeAxis::Undecided;
+  moved_ = false;
+  control_pressed_ = false;
+  (void)stack_.update(cx.app(), [](NoticeStack& s, ui::Context<NoticeStack>& scx) { s.set_dragging(true, scx); });
+}
+
+void NoticeCard::drag_to(ui::Point position, ui::Context<NoticeCard>& cx) {
+  if (!swipe_.pressed_at || swipe_.thrown) return;
+  const float z = blocks::Look(cx.app()).z;
+  const float dx = (position.x - swipe_.press_position.x) / z, dy = (position.y - swipe_.press_position.y) / z;
+  if (swipe_.axis == SwipeAxis::Undecided) {
+    if (std::fabs(dx) < 4 && std::fabs(dy) < 4) return;
+    swipe_.axis = std::fabs(dy) >= std::fabs(dx) ? SwipeAxis::Vertical : SwipeAxis::Horizontal;
+    moved_ = true;
+  }
+  ui::Point offset{0, 0};
+  if (swipe_.axis == SwipeAxis::Horizontal) offset.x = damp_drag(dx);
+  else offset.y = damp_drag(dy);
+  if (std::fabs(offset.x - swipe_.offset.x) >= 1 || std::fabs(offset.y - swipe_.offset.y) >= 1) {
+    swipe_.offset = offset;
+    cx.notify();
+  }
+}
+
+void NoticeCard::end_press(ui::Context<NoticeCard>& cx) {
+  if (!swipe_.pressed_at) return;
+  const double ms = core::elapsed_ms(*swipe_.pressed_at);
+  swipe_.pressed_at.reset();
+  (void)stack_.update(cx.app(), [](NoticeStack& s, ui::Context<NoticeStack>& scx) { s.set_dragging(false, scx); });
+  if (swipe_.axis == SwipeAxis::Undecided) return;
+  const float distance = swipe_.axis == SwipeAxis::Horizontal ? swipe_.offset.x : swipe_.offset.y;
+  if (is_throw(distance, ms)) {
+    swipe_.thrown = std::pair{swipe_.axis, swipe_.offset};
+    dismiss(cx.app());
+  }
+  cx.notify();
+}
+
+ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& cx) {
+  const CardAgent agent = find_agent(cx.app());
+  if (std::holds_alternative<std::monostate>(agent)) return ui::div();
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const bool focused = reply_input_focused(window, cx.app());
+  const bool expanded = hovered_ || focused;
+  const bool answer_mode = card_answer_mode(needs_you_, agent, open_request_);
+  const bool reply_visible = card_reply_visible(answer_mode, answered_, needs_you_, agent);
+  const auto command = answer_mode ? card_command(agent, open_request_) : std::nullopt;
+  const auto body = card_body_text(agent, open_request_);
+  const auto summary = card_request_summary(open_request_);
+  const bool send_ready = !core::trim(reply_input_.read(cx.app()).text()).empty();
+
+  std::string title, tool, space_id;
+  if (const auto* conv = as_conversation(agent)) {
+    title = state::labels::display_label(*conv);
+    tool = conv->seat.substr(0, conv->seat.find(':'));
+    space_id = conv->space_id;
+  } else {
+    const auto& a = std::get<ShellAgent>(agent);
+    title = a.make_display_name();
+    tool = a.tool;
+    space_id = a.space_id;
+  }
+
+  // A press on a control of the card is the control's: no swipe starts and the click that
+  // follows does not open the agent.
+  auto stop_press = cx.listener([](NoticeCard& card, const ui::MouseDownEvent&, ui::Window& w, ui::Context<NoticeCard>&) {
+    card.control_pressed_ = true;
+    w.stop_propagation();
+  });
+
+  // Header.
+  auto badge = blocks::make_finished_or_status_icon(cx.app(), blocks::kBlocked, !needs_you_, 9);
+  auto mark = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), tool, 14),
+                                           std::move(badge), blocks::hsla(c.menu()), std::nullopt, 1);
+  auto dismiss_button =
+      blocks::render_icon_button(cx.app(), "notice-dismiss", "close", false, true, "Dismiss")
+          .edit([&](ui::Div d) {
+            return std::move(d)
+                .size(look.px(24))
+                .flex_none()
+                .mt(look.px(-4))
+                .mr(look.px(-6))
+                .mb(look.px(-4))
+                .on_mouse_down(ui::MouseButton::Left, stop_press);
+          })
+          .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
+            w.stop_propagation();
+            card.dismiss(ccx.app());
+          }));
+  auto header = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .text_size(look.px(13))
+                    .font_weight(500)
+                    .text_color(blocks::hsla(hovered_ ? c.accent() : c.fg()))
+                    .child(std::move(mark))
+                    .child(ui::div()
+                               .id("notice-state")
+                               .flex_none()
+                               .text_color(blocks::hsla(needs_you_ ? c.warning() : c.fg_muted()))
+                               .child(ui::text(needs_you_ ? "Needs you" : "Finished")))
+                    .child(ui::div()
+                               .id("notice-title")
+                               .flex_grow(1)
+                               .flex_shrink(1)
+                               .min_w(ui::px(0))
+                               .truncate()
+                               .child(ui::text(title)))
+                    .child(std::move(dismiss_button));
+
+  auto card = ui::div()
+                  .id("notice-card")
+                  .group("notice-card")
+                  .w_full()
+                  .flex_col()
+                  .p(look.px(12))
+                  .cursor(ui::Cursor::PointingHand)
+                  .child(std::move(header));
+
+  // Place.
+  if (auto space = sidebar_.read(cx.app()).find_space(space_id)) {
+    const std::string key = "notice-" + agent_id_;
+    auto inner = ui::div()
+                     .id(key + "-place")
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.25f))
+                     .overflow_hidden()
+                     .text_color(blocks::hsla(c.fg_faint()))
+                     .child(common::render_space_label(cx.app(), &*space, std::nullopt, key, 12, false));
+    if (space->git && space->git->branch) {
+      inner = std::move(inner)
+                  .child(ui::div().flex_none().child(ui::text("\u203a")))
+                  .child(ui::div().max_w(look.px(140)).child(common::render_branch_chip(
+                      cx.app(), common::BranchRef{*space->git->branch, space->path}, key, 12, false)));
+    }
+    card = std::move(card).child(ui::div()
+                                     .mt(look.px(2))
+                                     .flex_row()
+                                     .items_center()
+                                     .text_size(look.px(12))
+                                     .text_color(blocks::hsla(c.fg_faint()))
+                                     .child(std::move(inner)));
+  }
+
+  // Command.
+  if (command) {
+    card = std::move(card).child(
+        blocks::with_text_tooltip(ui::div()
+                                      .id("notice-command")
+                                      .mt(ui::rems(0.5f))
+                                      .truncate()
+                                      .font_family("JetBrainsMono Nerd Font")
+                                      .text_size(look.px(12))
+                                      .line_height(look.px(20))
+                                      .text_color(blocks::hsla(c.fg_muted()))
+                                      .child(ui::text(command->one_line)),
+                                  "notice-command-" + agent_id_, command->whole));
+  }
+
+  // What it asks or did.
+  if (!expanded) {
+    if (body) {
+      card = std::move(card).child(ui::div()
+                                       .id("notice-body")
+                                       .mt(ui::rems(0.5f))
+                                       .truncate()
+                                       .text_size(look.px(12))
+                                       .line_height(look.px(20))
+                                       .text_color(blocks::hsla(c.fg_subtle()))
+                                       .child(ui::text(*body)));
+    }
+  } else {
+    auto column = ui::div().flex_col().gap(look.px(10)).mt(ui::rems(0.5f));
+    if (summary)
+      column = std::move(column).child(ui::div()
+                                           .id("notice-summary")
+                                           .text_size(look.px(12))
+                                           .line_height(look.px(20))
+                                           .text_color(blocks::hsla(c.fg_subtle()))
+                                           .child(ui::text(*summary)));
+    if (body)
+      column = std::move(column).child(ui::div()
+                                           .id("notice-what")
+                                           .max_h(look.px(160))
+                                           .overflow_y_scroll()
+                                           .text_size(look.px(12))
+                                           .line_height(look.px(20))
+                                           .text_color(blocks::hsla(c.fg_subtle()))
+                                           .child(ui::div().line_clamp(6).child(ui::text(*body))));
+    if (summary || body) card = std::move(card).child(std::move(column));
+  }
+
+  // Allow / Deny.
+  if (expanded && answer_mode) {
+    auto pill = [&](std::string id, std::string label, bool accent, bool allow) {
+      auto b = ui::div()
+                   .id(std::move(id))
+                   .h(look.px(28))
+                   .px(look.px(10))
+                   .flex_row()
+                   .items_center()
+                   .rounded_full()
+                   .text_size(look.px(12))
+                   .font_weight(500)
+                   .bg(blocks::hsla(accent ? c.accent() : c.control()))
+                   .text_color(blocks::hsla(accent ? c.on_accent() : c.fg()))
+                   .child(ui::text(std::move(label)));
+      if (!answered_) {
+        b = std::move(b).cursor(ui::Cursor::PointingHand).on_click(cx.listener(
+            [allow](NoticeCard& card, const ui::ClickEvent&, ui::Window& w, ui::Context<NoticeCard>& ccx) {
+              w.stop_propagation();
+              card.answer(allow, w, ccx);
+            }));
+      }
+      return b;
+    };
+    card = std::move(card).child(ui::div()
+                                     .id("notice-answer")
+                                     .mt(ui::rems(0.5f))
+                                     .flex_row()
+                                     .items_center()
+                                     .gap(look.px(6))
+                                     .on_mouse_down(ui::MouseButton::Left, stop_press)
+                                     .child(pill("notice-allow", "Allow", true, true))
+                                     .child(pill("notice-deny", "Deny", false, false)));
+  }
+
+  // Reply.
+  if (expanded && reply_visible) {
+    auto send = ui::div()
+                    .id("notice-send")
+                    .size(look.px(24))
+                    .flex_none()
+                    .rounded_full()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .cursor(ui::Cursor::PointingHand)
+                    .child(blocks::make_icon("arrow-up", look.zoomed(12),
+                                             blocks::hsla(send_ready ? c.on_accent() : c.fg_faint())))
+                    .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w,
+                                             ui::Context<NoticeCard>& ccx) {
+                      w.stop_propagation();
+                      card.send_reply(w, ccx);
+                    }));
+    if (send_ready) send = std::move(send).bg(blocks::hsla(c.accent()));
+    card = std::move(card).child(ui::div()
+                                     .id("notice-reply")
+                                     .mt(ui::rems(0.5f))
+                                     .h(look.px(32))
+                                     .rounded_full()
+                                     .border_1()
+                                     .border_color(blocks::hsla(focused ? c.accent() : c.line()))
+                                     .bg(blocks::hsla(c.control()))
+                                     .pl(ui::rems(0.75f))
+                                     .pr(ui::rems(0.25f))
+                                     .flex_row()
+                                     .items_center()
+                                     .on_mouse_down(ui::MouseButton::Left, stop_press)
+                                     .child(ui::div().flex_grow(1).min_w(ui::px(0)).child(
+                                         ui::kit::text_input(reply_input_)
+                                             .id("notice-reply-input")
+                                             .appearance(false)
+                                             .text_size(look.zoomed(12))))
+                                     .child(std::move(send)));
+  }
+
+  // Error.
+  if (expanded && error_text_) {
+    card = std::move(card).child(ui::div()
+                                     .id("notice-error")
+                                     .mt(ui::rems(0.5f))
+                                     .text_size(look.px(12))
+                                     .text_color(blocks::hsla(c.danger()))
+                                     .child(ui::text(*error_text_)));
+  }
+
+  return std::move(card)
+      .on_mouse_down(ui::MouseButton::Left,
+                     cx.listener([](NoticeCard& card, const ui::MouseDownEvent& e, ui::Window&,
+                                    ui::Context<NoticeCard>& ccx) { card.begin_press(e.position, ccx); }))
+      .on_mouse_move(cx.listener([](NoticeCard& card, const ui::MouseMoveEvent& e, ui::Window&,
+                                    ui::Context<NoticeCard>& ccx) { card.drag_to(e.position, ccx); }))
+      .on_mouse_up(ui::MouseButton::Left, cx.listener([](NoticeCard& card, const ui::MouseUpEvent&, ui::Window&,
+                                                         ui::Context<NoticeCard>& ccx) { card.end_press(ccx); }))
+      .on_mouse_up_out(ui::MouseButton::Left,
+                       cx.listener([](NoticeCard& card, const ui::MouseUpEvent&, ui::Window&,
+                                      ui::Context<NoticeCard>& ccx) { card.end_press(ccx); }))
+      .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window&, ui::Context<NoticeCard>& ccx) {
+        card.open_agent(ccx);
+      }))
+      .on_hover(cx.listener([](NoticeCard& card, const bool& over, ui::Window&, ui::Context<NoticeCard>& ccx) {
+        if (card.hovered_ == over) return;
+        card.hovered_ = over;
+        ccx.notify();
+      }));
+}
+
+}  // namespace views::notices

@@ -1,0 +1,93 @@
+#include "views/notices/detail/sounds.hpp"
+
+#include "state/alert_prefs.hpp"
+#include "ui/sound.hpp"
+
+namespace views::sounds {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+records::AlertSetting& setting_of(records::SoundPrefs& prefs, SoundEvent e) {
+  return e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
+}
+
+template <typename F>
+void change(ui::App& app, F&& f) {
+  auto& s = Sounds::ensure_global(app);
+  f(s.prefs);
+  (void)state::alerts::save_sound_prefs(s.prefs, s.prefs_path);
+}
+
+}  // namespace
+
+Sounds& Sounds::ensure_global(ui::App& app) {
+  if (!app.has_global<Sounds>()) {
+    Sounds s;
+    s.prefs_path = state::alerts::sound_prefs_path();
+    s.prefs = state::alerts::load_sound_prefs(s.prefs_path);
+    s.custom_sound_dir = state::alerts::sounds_folder(s.prefs_path);
+    app.set_global(std::move(s));
+  }
+  return app.global<Sounds>();
+}
+
+void Sounds::set_alert_on(ui::App& app, SoundEvent event, bool on) {
+  change(app, [&](records::SoundPrefs& p) { setting_of(p, event).on = on; });
+}
+void Sounds::set_alert_sound(ui::App& app, SoundEvent event, records::AlertSound sound) {
+  change(app, [&](records::SoundPrefs& p) { setting_of(p, event).sound = sound; });
+}
+void Sounds::set_custom_sound(ui::App& app, records::CustomSound sound, SoundEvent event) {
+  change(app, [&](records::SoundPrefs& p) {
+    setting_of(p, event).custom = std::move(sound);
+    setting_of(p, event).sound = records::AlertSound::Custom;
+  });
+}
+void Sounds::set_play_when(ui::App& app, records::NotifyWhen when) {
+  change(app, [&](records::SoundPrefs& p) { p.when = when; });
+}
+void Sounds::set_muted(ui::App& app, bool muted) {
+  change(app, [&](records::SoundPrefs& p) { p.muted = muted; });
+}
+void Sounds::toggle_muted(ui::App& app, bool muted_now) { set_muted(app, !muted_now); }
+void Sounds::set_quiet_hours_on(ui::App& app, bool on) {
+  change(app, [&](records::SoundPrefs& p) { p.quiet.on = on; });
+}
+void Sounds::set_quiet_time(ui::App& app, std::string text, bool start) {
+  change(app, [&](records::SoundPrefs& p) { (start ? p.quiet.start : p.quiet.end) = std::move(text); });
+}
+
+std::optional<SoundEvent> pick_alert(const records::SoundPrefs& prefs, const AlertRequest& r,
+                                     std::optional<core::Instant> last_played, core::Instant now) {
+  if (prefs.muted || r.quiet) return std::nullopt;
+  switch (prefs.when) {
+    case records::NotifyWhen::Always: break;
+    case records::NotifyWhen::Unfocused:
+      if (r.window_active) return std::nullopt;
+      break;
+    case records::NotifyWhen::NotOnScreen:
+      if (r.window_active && !r.off_screen) return std::nullopt;
+      break;
+  }
+  std::optional<SoundEvent> pick;
+  if (r.needs_you && prefs.needs_you.on) pick = SoundEvent::NeedsYou;
+  else if (r.finished && prefs.finished.on) pick = SoundEvent::Finished;
+  if (!pick) return std::nullopt;
+  if (last_played && now - *last_played < 2s) return std::nullopt;
+  return pick;
+}
+
+void request_alert(ui::App& app, const AlertRequest& request) {
+  auto& s = Sounds::ensure_global(app);
+  const core::Instant now = core::now();
+  const auto pick = pick_alert(s.prefs, request, s.last_played, now);
+  if (!pick) return;
+  s.last_played = now;
+  const bool needs_you = *pick == SoundEvent::NeedsYou;
+  auto bytes = state::alerts::alert_sound_bytes(s.prefs, needs_you, s.custom_sound_dir);
+  ui::sound::play(std::move(bytes), needs_you ? s.prefs.needs_you.volume : s.prefs.finished.volume);
+}
+
+}  // namespace views::sounds

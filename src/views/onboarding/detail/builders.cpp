@@ -1,0 +1,217 @@
+#include "views/onboarding/detail/builders.hpp"
+
+#include <cmath>
+
+#include "ui/kit/text_input.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/look.hpp"
+#include "views/pages/settings/rows.hpp"
+
+namespace views::onboarding {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::Div render_section_heading(ui::App& app, std::string title, std::string trailing) {
+  const Look look(app);
+  return ui::div()
+      .flex_row()
+      .items_end()
+      .justify_between()
+      .mt(ui::rems(2))
+      .mb(ui::rems(0.75f))
+      .px(ui::rems(1))
+      .child(ui::div()
+                 .text_size(look.px(13))
+                 .line_height(look.px(16))
+                 .font_medium()
+                 .text_color(hsla(look.c().fg()))
+                 .child(ui::text(std::move(title))))
+      .child(ui::div().text_size(look.px(12)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::move(trailing))));
+}
+
+ui::Div render_text_button(ui::App& app, std::string id, std::string label) {
+  const Look look(app);
+  return ui::div()
+      .id(std::move(id))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg_muted()))
+      .hover(ui::HoverStyle().text_color(hsla(look.c().fg())))
+      .cursor_pointer()
+      .child(ui::text(std::move(label)));
+}
+
+ui::Div render_check_mark(ui::App& app, bool checked) {
+  const Look look(app);
+  auto box = ui::div().flex_none().size(look.px(16)).flex_row().items_center().justify_center();
+  if (!checked) return box;
+  return std::move(box).text_color(hsla(look.c().accent())).child(
+      ui::svg().path("icons/check.svg").size(look.px(14)).flex_none());
+}
+
+ui::Div render_check_badge(ui::App& app, bool missing) {
+  const Look look(app);
+  return pages::settings::render_status_label(app, missing ? "Missing" : "Ready",
+                                              hsla(missing ? look.c().warning() : look.c().done()))
+      .justify_end();
+}
+
+ui::Div render_fix_command(ui::App& app, std::string id, std::string text) {
+  const Look look(app);
+  const auto& c = look.c();
+  const std::string copied = text;
+  return ui::div()
+      .id(id)
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .mt(ui::rems(0.25f))
+      .child(ui::div()
+                 .py(ui::rems(0.25f))
+                 .px(ui::rems(0.5f))
+                 .rounded(look.px(6))
+                 .border_1()
+                 .border_color(hsla(c.line()))
+                 .bg(hsla(c.panel()))
+                 .max_w(look.px(300))
+                 .text_size(look.px(12))
+                 .font_family("monospace")
+                 .text_color(hsla(c.fg()))
+                 .child(ui::text(std::move(text)).truncate()))
+      .child(ui::div()
+                 .id(id + "-copy")
+                 .flex_none()
+                 .cursor_pointer()
+                 .text_color(hsla(c.fg_subtle()))
+                 .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                 .on_click([copied](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                   a.clipboard().write(ui::ClipboardItem::from_text(copied));
+                 })
+                 .child(ui::svg().path("icons/copy.svg").size(look.px(13)).flex_none()));
+}
+
+ui::Div render_input_box(ui::App& app, const ui::View<ui::kit::InputState>& input, std::string id, float width,
+                         bool highlighted) {
+  const Look look(app);
+  const auto& c = look.c();
+  return ui::div()
+      .flex_none()
+      .w(ui::px(width))
+      .h(look.px(32))
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(highlighted ? c.accent() : c.line()))
+      .bg(hsla(c.panel()))
+      .px(ui::rems(0.25f))
+      .flex_row()
+      .items_center()
+      .child(ui::div().flex_1().min_w(ui::px(0)).child(
+          ui::kit::text_input(input).id(std::move(id)).appearance(false).text_size(look.zoomed(13))));
+}
+
+ui::Div render_summary_value(ui::App& app, std::string text) {
+  const Look look(app);
+  return ui::div().text_size(look.px(13)).text_color(hsla(look.c().fg_muted())).child(ui::text(std::move(text)));
+}
+
+ui::AnyElement render_code_cell(ui::App& app, std::string_view character) {
+  return blocks::render_pairing_code_char(app, character);
+}
+
+ui::AnyElement new_qr_canvas(ui::App& app, std::shared_ptr<const QrModules> modules, float side) {
+  const float z = Look(app).z;
+  return ui::canvas([modules, z](ui::Bounds b, ui::Window& w, ui::App&) {
+           if (!modules || modules->width == 0) return;
+           const float m = 168.0f / static_cast<float>(modules->width);
+           for (std::size_t i = 0; i < modules->modules.size(); ++i) {
+             if (!modules->modules[i]) continue;
+             const float col = static_cast<float>(i % modules->width);
+             const float row = static_cast<float>(i / modules->width);
+             ui::draw::Quad q;
+             q.bounds = {{b.origin.x + col * m * z, b.origin.y + row * m * z}, {(m + 0.3f) * z, (m + 0.3f) * z}};
+             q.background = ui::Hsla{0, 0, 0, 1};
+             w.paint_quad(q);
+           }
+         })
+      .w(ui::px(side))
+      .h(ui::px(side))
+      .flex_none();
+}
+
+namespace {
+
+// Points on the mark's rounded square and its face, in a 100 × 100 box.
+const std::vector<ui::Point>& particle_targets() {
+  static const std::vector<ui::Point> points = [] {
+    std::vector<ui::Point> out;
+    const float pi = 3.14159265f;
+    // The outline: four sides and four rounded corners of radius 22 inside 4..96.
+    for (int i = 0; i < 56; ++i) {
+      const float t = static_cast<float>(i) / 56.0f * 4.0f;
+      const int side = static_cast<int>(t);
+      const float f = t - static_cast<float>(side);
+      ui::Point p{};
+      if (f < 0.55f) {
+        const float u = 26 + 48 * (f / 0.55f);
+        if (side == 0) p = {u, 4};
+        if (side == 1) p = {96, u};
+        if (side == 2) p = {100 - u, 96};
+        if (side == 3) p = {4, 100 - u};
+      } else {
+        const float a = (f - 0.55f) / 0.45f * pi / 2;
+        const ui::Point centre[4] = {{74, 26}, {74, 74}, {26, 74}, {26, 26}};
+        const float start = -pi / 2 + static_cast<float>(side) * pi / 2;
+        p = {centre[side].x + 22 * std::cos(start + a), centre[side].y + 22 * std::sin(start + a)};
+      }
+      out.push_back(p);
+    }
+    // The face: two eyes and a mouth.
+    for (int i = 0; i < 6; ++i) {
+      out.push_back({33.5f, 36 + 3.6f * static_cast<float>(i)});
+      out.push_back({66.5f, 36 + 3.6f * static_cast<float>(i)});
+    }
+    for (int i = 0; i < 7; ++i) out.push_back({38 + 4 * static_cast<float>(i), 71});
+    return out;
+  }();
+  return points;
+}
+
+}  // namespace
+
+ui::AnyElement new_particles_canvas(ui::App& app, float gather, float fade) {
+  const Look look(app);
+  const ui::Hsla accent = hsla(look.c().accent());
+  const float z = look.z;
+  return ui::canvas([gather, fade, accent, z](ui::Bounds b, ui::Window& w, ui::App&) {
+           if (fade >= 1) return;
+           const auto& targets = particle_targets();
+           const float scale = b.size.width / 100.0f;
+           for (std::size_t i = 0; i < targets.size(); ++i) {
+             // A fixed scatter around the mark, the same on every frame.
+             const float angle = static_cast<float>(i) * 2.39996f;
+             const float reach = 70 + static_cast<float>((i * 37) % 40);
+             const ui::Point from{50 + reach * std::cos(angle), 50 + reach * std::sin(angle)};
+             const ui::Point to = targets[i];
+             const float x = from.x + (to.x - from.x) * gather;
+             const float y = from.y + (to.y - from.y) * gather;
+             const float size = 3.0f * z;
+             ui::draw::Quad q;
+             q.bounds = {{b.origin.x + x * scale - size / 2, b.origin.y + y * scale - size / 2}, {size, size}};
+             q.radii = ui::Corners<float>::all(size / 2);
+             const ui::Hsla base = i % 3 == 0 ? ui::Hsla{0, 0, 1, 1} : accent;
+             q.background = base.scale_alpha((1 - fade) * (0.35f + 0.65f * gather));
+             w.paint_quad(q);
+           }
+         })
+      .size_full();
+}
+
+ui::AnyElement bounds_probe(std::shared_ptr<std::optional<ui::Bounds>> cell) {
+  return ui::canvas([cell](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+      .absolute()
+      .left(ui::px(0))
+      .top(ui::px(0))
+      .size_full();
+}
+
+}  // namespace views::onboarding

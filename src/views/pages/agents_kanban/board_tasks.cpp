@@ -1,0 +1,15 @@
+#include "views/pages/agents_kanban/board_tasks.hpp"
+
+namespace views::tasks::board {
+
+core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move) {
+  if (move.set_status) {
+    records::IssuePatch patch;
+    patch.status = move.set_status;
+    auto set = api::client::update_issue(api, move.issue_id, patch);
+    if (!set) return std::unexpected(std::move(set.error()));
+  }
+  return api::client::move_issue(api, move.issue_id, move.before_id, move.move_status);
+}
+
+}  // namespace views::tasks::board

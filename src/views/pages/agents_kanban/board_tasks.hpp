@@ -1,0 +1,125 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api/client.hpp"
+#include "api/client_agents.hpp"
+#include "api/client_issues.hpp"
+#include "api/client_preferences.hpp"
+#include "core/clock.hpp"
+#include "records/agents.hpp"
+#include "records/issues.hpp"
+#include "ui/ui.hpp"
+#include "views/host_call.hpp"
+#include "views/common/row_motion.hpp"
+#include "views/task_frame.hpp"
+
+// The agents board's own background work: the host's agent settings read once when the board is
+// built, the clock that ends its card animations after a rebuild, and moving an issue card to
+// another column or place.
+namespace views::tasks::board {
+
+// What the board shows of the host's agent settings; none where the host did not answer.
+struct BoardSettings {
+  std::optional<std::uint32_t> agent_limit;
+  std::optional<records::AgentOptionsCatalog> agent_options;
+};
+
+template <typename V>
+concept HasBoardSettings = requires(V& v) {
+  { v.board_settings() } -> std::same_as<BoardSettings&>;
+};
+
+// Reads the preferences, then the agent options (asked whatever the first answer was); each
+// failure leaves its part empty and shows nothing.
+template <HasBoardSettings V>
+void load_agent_settings(ui::Context<V>& cx, api::client::Client api) {
+  start_view_task(
+      cx,
+      [api = std::move(api)] {
+        auto preferences = api::client::fetch_preferences(api);
+        auto options = api::client::get_agent_options(api);
+        BoardSettings settings;
+        if (preferences) settings.agent_limit = preferences->agent_limit;
+        if (options) settings.agent_options = std::move(*options);
+        return settings;
+      },
+      [](V& view, BoardSettings settings, ui::Context<V>& vcx) {
+        view.board_settings() = std::move(settings);
+        vcx.notify();
+      })
+      .detach();
+}
+
+// ---- the row-motion clock ----
+
+template <typename V>
+concept HasRowMotion = requires(V& v) {
+  { v.row_motion() } -> std::same_as<views::order::row_motion::RowMotion&>;
+};
+
+// How long after a motion's end the clock looks: the expiry runs just after it.
+inline constexpr std::chrono::milliseconds kMotionMargin{16};
+
+// Ends the card motions as their times come, rendering the board when one went; ends by itself
+// when none is left. The board keeps it (a newer rebuild's clock replaces it) and starts one only
+// when its rebuild left a motion pending.
+template <HasRowMotion V>
+ui::Task<> start_motion_clock(ui::Context<V>& cx) {
+  return cx.spawn([](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+    InFlight ticket;
+    for (;;) {
+      std::optional<core::Instant> deadline;
+      auto read = apply(app, view, [&](V& v, ui::Context<V>&) { deadline = views::order::row_motion::next_expiry(v.row_motion()); });
+      if (!read || !deadline) co_return;
+      const auto now = core::now();
+      const auto left = *deadline > now ? std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now) +
+                                              std::chrono::milliseconds(1)
+                                        : std::chrono::milliseconds(0);
+      auto sleep = app.background_timer(left + kMotionMargin);
+      co_await sleep;
+      auto expired = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
+        if (views::order::row_motion::prune_expired(v.row_motion(), core::now())) vcx.notify();
+      });
+      if (!expired) co_return;
+    }
+  });
+}
+
+// ---- moving an issue ----
+
+struct IssueMove {
+  std::string issue_id;
+  std::optional<std::string> before_id;
+  std::optional<records::IssueStatus> set_status;   // set first, on its own
+  std::optional<records::IssueStatus> move_status;  // given with the move
+};
+
+// What the board emits once the host took a move: the issue as the host now has it.
+struct IssueMoved {
+  records::IssueEntry issue;
+};
+
+// Blocks (background only): the status first when one is to be set (a refusal stops there), then
+// the move.
+core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move);
+
+// Sends the move; a failure shows "Issue move not saved: ..." in the board's window and changes no
+// card; a success is emitted as `IssueMoved` for the board's holder to apply. Moves are not kept:
+// several may run at once.
+template <typename V>
+void move_issue(ui::Context<V>& cx, api::client::Client api, IssueMove move) {
+  start_window_task(
+      cx, window_of(cx), [api = std::move(api), move = std::move(move)] { return send_issue_move(api, move); },
+      [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
+        if (!answer) return notify_failure(window, "Issue move not saved", answer.error());
+        vcx.emit(IssueMoved{std::move(*answer)});
+      })
+      .detach();
+}
+
+}  // namespace views::tasks::board

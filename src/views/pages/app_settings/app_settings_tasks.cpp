@@ -1,0 +1,81 @@
+#include "views/pages/app_settings/app_settings_tasks.hpp"
+
+#include "state/tab_naming.hpp"
+
+namespace views::tasks {
+
+void apply_preferences(AppSettingsState& state, records::Preferences preferences) {
+  state.storage_dir_text = preferences.storage_dir;
+  if (preferences.agent_limit) state.agent_limit_text = std::to_string(*preferences.agent_limit);
+  state::set_tab_naming(state::tab_naming_from_text(preferences.tab_naming));
+  state.preferences = std::move(preferences);
+}
+
+namespace detail {
+
+core::Result<Optimizations> fetch_optimizations(const api::client::Client& api) {
+  if (auto all = api::client::get_agent_optimizations(api))
+    return Optimizations{std::move(all->memory), std::pair(std::move(all->rtk), std::move(all->caveman))};
+  auto memory = api::client::get_agent_memory(api);
+  if (!memory) return std::unexpected(std::move(memory.error()));
+  return Optimizations{std::move(*memory), std::nullopt};
+}
+
+void apply_optimizations(AppSettingsState& s, core::Result<Optimizations> answer) {
+  s.optimizations_loading = false;
+  if (answer) {
+    s.memory = std::move(answer->memory);
+    s.rtk_caveman = std::move(answer->rtk_caveman);
+    s.optimizations_unavailable = false;
+  } else {
+    // A failure after a load that answered keeps what that load showed.
+    s.optimizations_unavailable = !s.memory.has_value();
+  }
+}
+
+Providers fetch_providers(const api::client::Client& api) {
+  auto providers = api::client::list_providers(api);
+  auto options = api::client::get_agent_options(api);
+  return Providers{std::move(providers), std::move(options)};
+}
+
+void apply_providers(AppSettingsState& s, Providers answer) {
+  if (answer.providers) {
+    s.providers = std::move(*answer.providers);
+    s.providers_loaded = true;
+    s.provider_error.reset();
+  } else {
+    s.provider_error = answer.providers.error().message();
+  }
+  if (answer.options) s.agent_options = std::move(*answer.options);
+  else s.agent_options.reset();
+}
+
+void copy_tab_naming(AppSettingsState& s, records::Preferences answer) {
+  state::set_tab_naming(state::tab_naming_from_text(answer.tab_naming));
+  if (s.preferences) s.preferences->tab_naming = std::move(answer.tab_naming);
+}
+void copy_agent_memory(AppSettingsState& s, records::Preferences answer) {
+  if (s.preferences) s.preferences->agent_memory = answer.agent_memory;
+}
+void copy_stop_jobs(AppSettingsState& s, records::Preferences answer) {
+  if (s.preferences) s.preferences->agent_stop_jobs = answer.agent_stop_jobs;
+}
+void copy_vasdel_first(AppSettingsState& s, records::Preferences answer) {
+  if (!s.preferences) return;
+  s.preferences->agent_vasdel_first = answer.agent_vasdel_first;
+  s.preferences->vasdel_first_guidance = std::move(answer.vasdel_first_guidance);
+}
+void copy_launcher(AppSettingsState& s, records::Preferences answer) {
+  if (s.preferences) s.preferences->agent_launcher = std::move(answer.agent_launcher);
+}
+void copy_default(AppSettingsState& s, records::Preferences answer) { s.preferences = std::move(answer); }
+void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer) {
+  if (!s.preferences) return;
+  s.preferences->agent_rtk = std::move(answer.agent_rtk);
+  s.preferences->agent_caveman = std::move(answer.agent_caveman);
+}
+
+}  // namespace detail
+
+}  // namespace views::tasks

@@ -1,0 +1,295 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/client.hpp"
+#include "api/client_agents.hpp"
+#include "api/client_host.hpp"
+#include "api/client_preferences.hpp"
+#include "records/agents.hpp"
+#include "records/optimization.hpp"
+#include "records/preferences.hpp"
+#include "records/setup.hpp"
+#include "state/changes.hpp"
+#include "ui/ui.hpp"
+#include "views/page_location.hpp"
+#include "views/task_frame.hpp"
+#include "views/pages/app_settings/updates.hpp"
+
+// The app settings' host-side facts and preferences: what the page loads when it is built, and
+// the writes of its controls. Each preference is written alone (PATCH "/api/preferences" with one
+// member) and the host answers with all of them. Two shapes of write: guarded (agent limit,
+// storage folder: a saving flag, the answer taken whole, a failure shown in the page) and quick
+// (every switch and choice: shown at once, the answer's own fields copied back, a failure shown as
+// a window notification, the settings-written event emitted either way). No task is held by the
+// page, so closing it does not cancel them.
+namespace views::tasks {
+
+struct AppSettingsState {
+  std::optional<records::Preferences> preferences;
+  std::optional<std::string> preferences_error;
+  UpdateState updates;
+  std::optional<records::MachineCapacity> capacity;
+  bool capacity_failed = false;
+  std::optional<records::AgentMemoryStatus> memory;
+  std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> rtk_caveman;
+  bool optimizations_unavailable = false;
+  bool optimizations_loading = false;
+  std::vector<records::ProviderStatus> providers;
+  bool providers_loaded = false;  // the list has come (it may be empty)
+  std::optional<std::string> provider_error;
+  std::optional<records::AgentOptionsCatalog> agent_options;
+  bool saving = false;
+  std::optional<std::string> agent_limit_error;
+  // What the page's text fields show.
+  std::string agent_limit_text;
+  std::string storage_dir_text;
+};
+
+template <typename V>
+concept HoldsAppSettings = requires(V& v) {
+  { v.app_settings() } -> std::same_as<AppSettingsState&>;
+};
+
+// Emitted by the page after every quick write, answered or not.
+struct SettingsWritten {
+  bool operator==(const SettingsWritten&) const = default;
+};
+// Emitted by the page when its holder should open a page (the terminal of a provider sign-in).
+struct OpenPageRequested {
+  PageLocation location;
+};
+
+// Takes a preferences answer into the page: the field texts, the held record, and the
+// process-wide tab naming.
+void apply_preferences(AppSettingsState& state, records::Preferences preferences);
+
+// ---- loads ----
+
+namespace detail {
+template <HoldsAppSettings V, typename Work, typename Apply>
+void load(ui::Context<V>& cx, Work work, Apply apply) {
+  start_view_task(cx, std::move(work), [apply = std::move(apply)](V& page, auto answer, ui::Context<V>& pcx) mutable {
+    apply(page.app_settings(), std::move(answer));
+    pcx.notify();
+  }).detach();
+}
+
+struct Optimizations {
+  records::AgentMemoryStatus memory;
+  std::optional<std::pair<records::RtkStatus, records::CavemanStatus>> rtk_caveman;
+};
+core::Result<Optimizations> fetch_optimizations(const api::client::Client& api);
+
+struct Providers {
+  core::Result<std::vector<records::ProviderStatus>> providers;
+  core::Result<records::AgentOptionsCatalog> options;
+};
+Providers fetch_providers(const api::client::Client& api);
+void apply_providers(AppSettingsState& state, Providers answer);
+void apply_optimizations(AppSettingsState& state, core::Result<Optimizations> answer);
+}  // namespace detail
+
+template <HoldsAppSettings V>
+void load_capacity(ui::Context<V>& cx, api::client::Client api) {
+  detail::load(cx, [api] { return api::client::get_machine_capacity(api); },
+               [](AppSettingsState& s, core::Result<records::MachineCapacity> answer) {
+                 if (answer) s.capacity = std::move(*answer);
+                 else s.capacity_failed = true;
+               });
+}
+
+template <HoldsAppSettings V>
+void load_update_status(ui::Context<V>& cx, api::client::Client api) {
+  detail::load(cx, [api] { return api::client::get_updates(api); },
+               [](AppSettingsState& s, core::Result<records::UpdateStatus> answer) {
+                 if (answer) s.updates.status = std::move(*answer);
+                 else s.updates.status.reset();
+               });
+}
+
+template <HoldsAppSettings V>
+void load_preferences(ui::Context<V>& cx, api::client::Client api) {
+  detail::load(cx, [api] { return api::client::fetch_preferences(api); },
+               [](AppSettingsState& s, core::Result<records::Preferences> answer) {
+                 if (answer) apply_preferences(s, std::move(*answer));
+                 else s.preferences_error = answer.error().message();
+               });
+}
+
+// GET "/api/agent-optimizations", or "/api/agent-memory" from a host without it.
+template <HoldsAppSettings V>
+void load_agent_optimizations(ui::Context<V>& cx, api::client::Client api) {
+  detail::load(cx, [api] { return detail::fetch_optimizations(api); }, detail::apply_optimizations);
+}
+
+// The "Check again" button: nothing while a load runs.
+template <HoldsAppSettings V>
+void check_optimizations_again(V& page, ui::Context<V>& cx, api::client::Client api) {
+  AppSettingsState& s = page.app_settings();
+  if (s.optimizations_loading) return;
+  s.optimizations_loading = true;
+  cx.notify();
+  load_agent_optimizations(cx, std::move(api));
+}
+
+// GET "/api/providers", then GET "/api/agent-options", both always.
+template <HoldsAppSettings V>
+void load_providers(ui::Context<V>& cx, api::client::Client api) {
+  detail::load(cx, [api] { return detail::fetch_providers(api); }, detail::apply_providers);
+}
+
+// What a new page starts, in this order; the providers only for a page that opens on them.
+template <HoldsAppSettings V>
+void start_settings_loads(ui::Context<V>& cx, const api::client::Client& api, bool on_providers_section) {
+  load_capacity(cx, api);
+  load_update_status(cx, api);
+  load_preferences(cx, api);
+  load_agent_optimizations(cx, api);
+  if (on_providers_section) load_providers(cx, api);
+}
+
+// ---- writes ----
+
+namespace detail {
+template <HoldsAppSettings V, typename Call>
+void guarded_write(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> AppSettingsState::*error,
+                   Call call) {
+  AppSettingsState& s = page.app_settings();
+  s.saving = true;
+  (s.*error).reset();
+  cx.notify();
+  start_view_task(
+      cx, [api = std::move(api), call = std::move(call)] { return call(api); },
+      [error](V& p, core::Result<records::Preferences> answer, ui::Context<V>& pcx) {
+        AppSettingsState& st = p.app_settings();
+        st.saving = false;
+        if (answer) apply_preferences(st, std::move(*answer));
+        else st.*error = answer.error().message();
+        pcx.notify();
+      })
+      .detach();
+}
+
+template <HoldsAppSettings V, typename Put, typename Call, typename Copy>
+void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, Call call, Copy copy) {
+  AppSettingsState& s = page.app_settings();
+  if (s.preferences) put(*s.preferences);
+  cx.notify();
+  start_window_task(
+      cx, window_of(cx), [api = std::move(api), call = std::move(call)] { return call(api); },
+      [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w, ui::Context<V>& pcx) {
+        if (answer) copy(p.app_settings(), std::move(*answer));
+        else notify_text(w, answer.error().message());
+        pcx.emit(SettingsWritten{});
+        pcx.notify();
+      })
+      .detach();
+}
+
+// The fields each quick write copies back from the answer into held preferences.
+void copy_tab_naming(AppSettingsState& s, records::Preferences answer);
+void copy_agent_memory(AppSettingsState& s, records::Preferences answer);
+void copy_stop_jobs(AppSettingsState& s, records::Preferences answer);
+void copy_vasdel_first(AppSettingsState& s, records::Preferences answer);
+void copy_launcher(AppSettingsState& s, records::Preferences answer);
+void copy_default(AppSettingsState& s, records::Preferences answer);
+void copy_rtk_and_caveman(AppSettingsState& s, records::Preferences answer);
+}  // namespace detail
+
+// {"agentLimit": n}, or null for the host's default.
+template <HoldsAppSettings V>
+void save_agent_limit(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::uint32_t> limit) {
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::agent_limit_error,
+                        [limit](const api::client::Client& c) { return api::client::set_agent_limit(c, limit); });
+}
+
+// {"storageDir": text}, or null for the default folder.
+template <HoldsAppSettings V>
+void save_storage_dir(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> folder) {
+  detail::guarded_write(page, cx, std::move(api), &AppSettingsState::preferences_error,
+                        [folder = std::move(folder)](const api::client::Client& c) { return api::client::set_storage_dir(c, folder); });
+}
+
+template <HoldsAppSettings V>
+void save_tab_naming(V& page, ui::Context<V>& cx, api::client::Client api, std::string naming) {
+  detail::quick_write(
+      page, cx, std::move(api), [naming](records::Preferences& p) { p.tab_naming = naming; },
+      [naming](const api::client::Client& c) { return api::client::set_tab_naming(c, naming); }, detail::copy_tab_naming);
+}
+
+template <HoldsAppSettings V>
+void save_agent_memory(V& page, ui::Context<V>& cx, api::client::Client api, bool on) {
+  detail::quick_write(
+      page, cx, std::move(api), [on](records::Preferences& p) { p.agent_memory = on; },
+      [on](const api::client::Client& c) { return api::client::set_agent_memory(c, on); }, detail::copy_agent_memory);
+}
+
+template <HoldsAppSettings V>
+void save_agent_stop_jobs(V& page, ui::Context<V>& cx, api::client::Client api, bool on) {
+  detail::quick_write(
+      page, cx, std::move(api), [on](records::Preferences& p) { p.agent_stop_jobs = on; },
+      [on](const api::client::Client& c) { return api::client::set_agent_stop_jobs(c, on); }, detail::copy_stop_jobs);
+}
+
+template <HoldsAppSettings V>
+void save_agent_vasdel_first(V& page, ui::Context<V>& cx, api::client::Client api, bool on) {
+  detail::quick_write(
+      page, cx, std::move(api), [on](records::Preferences& p) { p.agent_vasdel_first = on; },
+      [on](const api::client::Client& c) { return api::client::set_agent_vasdel_first(c, on); }, detail::copy_vasdel_first);
+}
+
+// "seats" or "direct".
+template <HoldsAppSettings V>
+void save_agent_launcher(V& page, ui::Context<V>& cx, api::client::Client api, std::string launcher) {
+  detail::quick_write(
+      page, cx, std::move(api), [launcher](records::Preferences& p) { p.agent_launcher = launcher; },
+      [launcher](const api::client::Client& c) { return api::client::set_agent_launcher(c, launcher); }, detail::copy_launcher);
+}
+
+template <HoldsAppSettings V>
+void save_agent_default(V& page, ui::Context<V>& cx, api::client::Client api, std::string agent) {
+  detail::quick_write(
+      page, cx, std::move(api), [agent](records::Preferences& p) { p.agent_default = agent; },
+      [agent](const api::client::Client& c) { return api::client::set_agent_default(c, agent); }, detail::copy_default);
+}
+
+// A level word, or none (null) for off.
+template <HoldsAppSettings V>
+void save_agent_caveman(V& page, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> level) {
+  detail::quick_write(
+      page, cx, std::move(api), [level](records::Preferences& p) { p.agent_caveman = level; },
+      [level](const api::client::Client& c) { return api::client::set_agent_caveman(c, level); }, detail::copy_rtk_and_caveman);
+}
+
+// {"agentRtk": {"claude": on}}.
+template <HoldsAppSettings V>
+void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool on) {
+  detail::quick_write(
+      page, cx, std::move(api),
+      [on](records::Preferences& p) {
+        if (!p.agent_rtk) p.agent_rtk.emplace();
+        (*p.agent_rtk)["claude"] = on;
+      },
+      [on](const api::client::Client& c) { return api::client::set_agent_rtk(c, "claude", on); }, detail::copy_rtk_and_caveman);
+}
+
+// Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it.
+template <HoldsAppSettings V>
+void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
+  start_window_task(
+      cx, window_of(cx), [api = std::move(api), tool = std::move(tool)] { return api::client::sign_in_provider(api, tool); },
+      [](V&, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
+        if (!answer) return notify_text(w, answer.error().message());
+        state::changes::bump_topic(state::changes::Topic::terminals);
+        pcx.emit(OpenPageRequested{PageLocation{page_location::Terminal{answer->id}}});
+      })
+      .detach();
+}
+
+}  // namespace views::tasks

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api/client.hpp"
+#include "api/client_host.hpp"
+#include "api/host_call.hpp"
+#include "json/json.hpp"
+#include "records/updates.hpp"
+#include "ui/ui.hpp"
+#include "views/task_frame.hpp"
+
+// The host's self-update as a view drives it: check for a newer release, install one, then
+// follow the install until the host runs the new release, reports the install failed, or the
+// watch gives up. A view that shows the update keeps an `UpdateState` and says where it is with
+// `update_state()`; neither task is held by the view, so closing it does not stop them.
+namespace views::tasks {
+
+struct UpdateState {
+  std::optional<records::UpdateStatus> status;  // none until the host answered once
+  bool checking = false;
+};
+
+template <typename V>
+concept ShowsUpdates = requires(V& v) {
+  { v.update_state() } -> std::same_as<UpdateState&>;
+};
+
+// How the install watch polls: once a second, at most 1800 times (about half an hour).
+struct InstallWatch {
+  std::chrono::milliseconds interval{1000};
+  int limit = 1800;
+};
+
+// True when a polled status ends the watch: the host runs `target` (exact text), or its
+// self-update reports the phase "failed" (exact text).
+bool install_watch_ends(const records::UpdateStatus& status, const std::string& target);
+
+// Polls GET "/api/updates" after each `watch.interval` and shows every answer on the view (a
+// failed poll is dropped and counts toward the limit; a view that is gone does not stop the
+// polling). After the last poll without an end, the view re-renders once more, keeping the last
+// status it was shown.
+template <ShowsUpdates V>
+ui::Task<> follow_install(ui::WeakView<V> view, ui::AsyncApp app, api::client::Client api, std::string target,
+                          InstallWatch watch = {}) {
+  InFlight ticket;
+  for (int polls = 0; polls < watch.limit;) {
+    ++polls;
+    auto sleep = app.background_timer(watch.interval);
+    co_await sleep;
+    auto job = app.background([api] { return api::client::get_updates(api); });
+    auto awaiter = std::move(job).operator co_await();
+    core::Result<records::UpdateStatus> answer = co_await awaiter;
+    if (!answer) continue;
+    const bool ends = install_watch_ends(*answer, target);
+    (void)apply(app, view, [&](V& v, ui::Context<V>& cx) {
+      v.update_state().status = std::move(*answer);
+      cx.notify();
+    });
+    if (ends) co_return;
+  }
+  (void)apply(app, view, [](V&, ui::Context<V>& cx) { cx.notify(); });
+}
+
+// The check button: one POST "/api/updates/check" at a time (a click while one runs starts
+// nothing). A failed check keeps the status shown and says nothing.
+template <ShowsUpdates V>
+void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
+  UpdateState& state = v.update_state();
+  if (state.checking) return;
+  state.checking = true;
+  cx.notify();
+  start_view_task(
+      cx,
+      [api = std::move(api)] {
+        return api::client::post_for_update_status(api, "/api/updates/check", json::Value(json::Object{}));
+      },
+      [](V& page, core::Result<records::UpdateStatus> answer, ui::Context<V>& pcx) {
+        UpdateState& s = page.update_state();
+        s.checking = false;
+        if (answer) s.status = std::move(*answer);
+        pcx.notify();
+      })
+      .detach();
+}
+
+// The install (and retry) button: POST "/api/updates/install" with the version; a refusal is
+// shown in the view's window with the host's own text and nothing follows; an accepted install
+// is shown, then followed by `follow_install`.
+template <ShowsUpdates V>
+void install_update(ui::Context<V>& cx, api::client::Client api, std::string version, InstallWatch watch = {}) {
+  auto window = window_of(cx);
+  start_window_task(
+      cx, window,
+      [api, version] { return api::client::install_update(api, version); },
+      [api, version, watch](V& page, core::Result<records::UpdateStatus> answer, ui::Window& w,
+                            ui::Context<V>& pcx) mutable {
+        if (!answer) {
+          notify_text(w, answer.error().message());
+          return;
+        }
+        page.update_state().status = std::move(*answer);
+        pcx.notify();
+        pcx.spawn([api = std::move(api), version = std::move(version), watch](ui::WeakView<V> weak,
+                                                                              ui::AsyncApp app) -> ui::Task<> {
+             auto follow = follow_install<V>(std::move(weak), app, api, version, watch);
+             co_await follow;
+           })
+            .detach();
+      })
+      .detach();
+}
+
+}  // namespace views::tasks

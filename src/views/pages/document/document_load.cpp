@@ -1,0 +1,73 @@
+#include "views/pages/document/document_load.hpp"
+
+#include <array>
+#include <functional>
+
+#include "api/client_spaces.hpp"
+
+namespace views::tasks::document {
+
+namespace {
+
+std::string lower_ascii(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+bool ends_with_any(std::string_view text, std::initializer_list<std::string_view> endings) {
+  for (std::string_view e : endings)
+    if (text.ends_with(e)) return true;
+  return false;
+}
+
+}  // namespace
+
+DocumentTarget split_doc_location(std::string_view location, std::optional<std::string> opened_in) {
+  if (!location.starts_with('@')) return {std::string(location), std::move(opened_in)};
+  const std::string_view rest = location.substr(1);
+  const auto slash = rest.find('/');
+  if (slash == std::string_view::npos) return {"", std::string(rest)};
+  return {std::string(rest.substr(slash + 1)), std::string(rest.substr(0, slash))};
+}
+
+FileKind file_kind(std::string_view path) {
+  const std::string lower = lower_ascii(path);
+  if (ends_with_any(lower, {".md", ".txt", ".json", ".yaml", ".yml", ".csv", ".log"})) return FileKind::Text;
+  if (ends_with_any(lower, {".png", ".jpg", ".jpeg", ".gif", ".webp", ".avif"})) return FileKind::Image;
+  return FileKind::None;
+}
+
+std::string image_format(std::string_view path) {
+  const std::string lower = lower_ascii(path);
+  if (ends_with_any(lower, {".jpg", ".jpeg"})) return "jpeg";
+  if (lower.ends_with(".gif")) return "gif";
+  if (lower.ends_with(".webp")) return "webp";
+  return "png";
+}
+
+DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image) {
+  if (image) {
+    auto raw = api::client::fetch_vault_image(api, target.path, target.workspace_id);
+    if (!raw) return Failed{raw.error().message()};
+    ui::ImageData data;
+    auto bytes = std::make_shared<const std::string>(std::move(raw->bytes));
+    data.id = std::hash<std::string>()(*bytes);
+    data.bytes = std::move(bytes);
+    data.format = image_format(target.path);
+    return Image{std::move(data)};
+  }
+  auto doc = api::client::get_vault_document(api, target.path, target.workspace_id);
+  if (!doc) return Failed{doc.error().message()};
+  if (!*doc) return Missing{};  // the host answered 404
+  return Text{std::move(**doc)};
+}
+
+void apply_load_result(DocumentLoadState& shown, DocumentLoadState result) {
+  const bool showing = std::holds_alternative<Text>(shown) || std::holds_alternative<Image>(shown);
+  if (showing && std::holds_alternative<Failed>(result)) return;
+  shown = std::move(result);
+}
+
+}  // namespace views::tasks::document

@@ -1,0 +1,124 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/channel.hpp"
+#include "records/setup.hpp"
+#include "state/changes.hpp"
+#include "ui/channel.hpp"
+#include "ui/ui.hpp"
+#include "views/change_counters.hpp"
+#include "views/task_frame.hpp"
+
+// How a page that shows one file of the host's vault loads it and keeps it fresh: a text file is
+// fetched again whenever the vault changes on the host (and at least once a minute), a picture
+// once; a failed refresh never blanks a file already shown. The links followed in the shown text
+// arrive on a channel and are applied one at a time, in order.
+namespace views::tasks::document {
+
+struct Loading {
+  bool operator==(const Loading&) const = default;
+};
+struct Missing {
+  bool operator==(const Missing&) const = default;
+};
+struct Text {
+  records::VaultDocument document;
+  bool operator==(const Text&) const = default;
+};
+struct Image {
+  ui::ImageData data;
+  bool operator==(const Image& o) const { return data.bytes == o.data.bytes && data.format == o.data.format; }
+};
+struct Failed {
+  std::string message;
+  bool operator==(const Failed&) const = default;
+};
+using DocumentLoadState = std::variant<Loading, Missing, Text, Image, Failed>;
+
+// What a page location names: "@<workspace>/<vault path>" reads that path in that workspace
+// ("@<workspace>" alone: an empty path); any other text is the path itself, read in the workspace
+// the page was opened with.
+struct DocumentTarget {
+  std::string path;
+  std::optional<std::string> workspace_id;
+  bool operator==(const DocumentTarget&) const = default;
+};
+DocumentTarget split_doc_location(std::string_view location, std::optional<std::string> opened_in);
+
+enum class FileKind : std::uint8_t { None, Text, Image };
+// By the lower-cased path's ending: ".md", ".txt", ".json", ".yaml", ".yml", ".csv", ".log" are
+// text; ".png", ".jpg", ".jpeg", ".gif", ".webp", ".avif" pictures; anything else has no preview.
+FileKind file_kind(std::string_view path);
+// The picture format by the lower-cased path: "jpeg" for ".jpg" and ".jpeg", "gif", "webp", else
+// "png" (".avif" included).
+std::string image_format(std::string_view path);
+
+// Blocks (background only): a text file as `Text` (a 404 is `Missing`), a picture as `Image`
+// (any failure, a 404 too, is `Failed`); other failures are `Failed` with the error's text.
+DocumentLoadState fetch_file(const api::client::Client& api, const DocumentTarget& target, bool image);
+
+// What the page shows after a load: the result, except that a failure keeps a text or picture
+// already shown.
+void apply_load_result(DocumentLoadState& shown, DocumentLoadState result);
+
+// A view that shows a vault file: `document_state()` gives what it shows.
+template <typename V>
+concept ShowsDocument = requires(V& v) {
+  { v.document_state() } -> std::same_as<DocumentLoadState&>;
+};
+
+// The load loop the page holds; it ends at once (no request) for an empty path or a file without
+// a preview, after the first answer for a picture, and when the page is gone.
+template <ShowsDocument V>
+ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, DocumentTarget target,
+                            std::chrono::milliseconds period = std::chrono::seconds(60)) {
+  return cx.spawn([api = std::move(api), target = std::move(target), period](ui::WeakView<V> view,
+                                                                            ui::AsyncApp app) -> ui::Task<> {
+    if (target.path.empty()) co_return;
+    const FileKind kind = file_kind(target.path);
+    if (kind == FileKind::None) co_return;
+    InFlight ticket;
+    const bool image = kind == FileKind::Image;
+    for (;;) {
+      auto job = app.background([api, target, image] { return fetch_file(api, target, image); });
+      auto awaiter = std::move(job).operator co_await();
+      DocumentLoadState result = co_await awaiter;
+      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
+        apply_load_result(v.document_state(), std::move(result));
+        vcx.notify();
+      });
+      if (!applied || image) co_return;
+      // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
+      std::vector<state::changes::Topic> topics;
+      topics.push_back(state::changes::Topic::vault);
+      auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+      co_await wait;
+    }
+  });
+}
+
+// The link listener the page holds: each target, in order, goes to `v.follow_link(target, cx)`.
+// It ends when the channel closes (the page dropped its sender) or the page is gone.
+template <typename V>
+ui::Task<> follow_links(ui::Context<V>& cx, core::Receiver<std::string> links) {
+  return cx.spawn([links = std::move(links)](ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    for (;;) {
+      auto next = ui::recv(links);
+      std::optional<std::string> target = co_await next;
+      if (!target) co_return;
+      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) { v.follow_link(std::move(*target), vcx); });
+      if (!applied) co_return;
+    }
+  });
+}
+
+}  // namespace views::tasks::document

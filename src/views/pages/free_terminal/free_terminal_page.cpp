@@ -1,0 +1,186 @@
+#include "views/pages/free_terminal/free_terminal_page.hpp"
+
+#include <chrono>
+
+#include "api/client_files.hpp"
+#include "api/shell_socket.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/button.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/change_counters.hpp"
+#include "views/sidebar/row_helpers.hpp"
+
+namespace views::free_terminal {
+
+using namespace std::chrono_literals;
+using views::terminal::TerminalView;
+
+namespace {
+// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
+const std::vector<views::change_counters::Topic> kWatched = {views::change_counters::Topic::terminals};
+}  // namespace
+
+std::string folder_name(std::string_view folder) {
+  while (!folder.empty() && folder.back() == '/') folder.remove_suffix(1);
+  if (folder.empty()) return "/";
+  const auto slash = folder.rfind('/');
+  return std::string(slash == std::string_view::npos ? folder : folder.substr(slash + 1));
+}
+
+std::string pane_id_of(std::string_view terminal_id) { return "free:" + std::string(terminal_id); }
+
+FreeTerminalPage::FreeTerminalPage(api::client::Client connection, std::string terminal_id,
+                                   ui::Context<FreeTerminalPage>& cx)
+    : connection_(std::move(connection)), terminal_id_(std::move(terminal_id)) {
+  refresh_task_ = cx.spawn([](ui::WeakView<FreeTerminalPage> page, ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      api::client::Client connection;
+      if (!page.update(app.app(), [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.connection_; }))
+        co_return;
+      // By reference: GCC 12 may destroy a temporary inside a co_await expression twice.
+      auto listed = co_await app.background([&] { return api::client::list_free_terminals(connection); });
+      auto applied = page.update(app.app(), [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
+        p.apply(std::move(listed), pcx);
+      });
+      if (!applied) co_return;
+      co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+    }
+  });
+}
+
+void FreeTerminalPage::apply(core::Result<std::vector<records::FreeTerminal>> listed, ui::Context<FreeTerminalPage>& cx) {
+  if (!listed) return;  // kept as it was; the next change or minute tries again
+  auto& list = *listed;
+  std::erase_if(terminal_views_, [&](const auto& entry) {
+    return std::none_of(list.begin(), list.end(), [&](const auto& t) { return t.id == entry.first; });
+  });
+  const std::string before = terminal_id_;
+  auto shown = std::find_if(list.begin(), list.end(), [&](const auto& t) { return t.id == terminal_id_; });
+  if (shown == list.end() && !list.empty()) shown = list.begin();
+  if (shown != list.end()) terminal_id_ = shown->id;
+  terminals_ = std::move(list);
+  if (terminals_.empty()) {
+    cx.emit(FreeTerminalEvent{FreeTerminalEvent::Showing{std::nullopt}});
+  } else if (terminal_id_ != before) {
+    cx.emit(FreeTerminalEvent{FreeTerminalEvent::Showing{terminal_id_}});
+  }
+  cx.notify();
+}
+
+void FreeTerminalPage::set_terminal(std::string terminal_id, ui::Context<FreeTerminalPage>& cx) {
+  if (terminal_id == terminal_id_) return;
+  terminal_id_ = std::move(terminal_id);
+  focus_pending_ = true;
+  cx.emit(FreeTerminalEvent{FreeTerminalEvent::Showing{terminal_id_}});
+  cx.notify();
+}
+
+void FreeTerminalPage::set_space_paths(std::vector<std::string> paths, ui::Context<FreeTerminalPage>& cx) {
+  if (paths == space_paths_) return;
+  space_paths_ = std::move(paths);
+  cx.notify();
+}
+
+ui::AnyElement FreeTerminalPage::render(ui::Window& window, ui::Context<FreeTerminalPage>& cx) {
+  auto& app = cx.app();
+  const auto colors = theme::get_or_build_current(app);
+  const float z = theme::ui_zoom_factor(app);
+  const auto found = std::find_if(terminals_.begin(), terminals_.end(), [&](const auto& t) { return t.id == terminal_id_; });
+
+  std::vector<views::blocks::Crumb> crumbs{{"Terminals", nullptr}};
+  ui::AnyElement middle = ui::div();
+  ui::AnyElement actions = ui::div();
+  ui::AnyElement body = ui::div();
+  if (found != terminals_.end()) {
+    const records::FreeTerminal record = *found;
+    crumbs.push_back({folder_name(record.folder), nullptr});
+    if (record.branch) {
+      middle = ui::div()
+                   .id("free-terminal-branch")
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::px(4 * z))
+                   .px(ui::px(6 * z))
+                   .py(ui::px(2 * z))
+                   .rounded(ui::px(4 * z))
+                   .bg(theme::to_ui(colors->control()))
+                   .text_color(theme::to_ui(colors->fg_muted()))
+                   .text_size(ui::px(12 * z))
+                   .child(views::blocks::make_icon("git-branch", 12 * z, theme::to_ui(colors->fg_subtle())))
+                   .child(ui::text(*record.branch));
+    }
+    auto weak = cx.weak_view();
+    const std::string id = record.id;
+    actions = ui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.5f))
+                  .child(ui::kit::button("free-terminal-space",
+                                         std::string(views::sidebar::space_action_label(record.folder, space_paths_)))
+                             .icon("icons/space.svg")
+                             .size(ui::kit::ButtonSize::Small)
+                             .on_click([weak, id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                               (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
+                                 pcx.emit(FreeTerminalEvent{FreeTerminalEvent::SpaceAction{id}});
+                               });
+                             }))
+                  .child(ui::kit::button("free-terminal-close", "Close terminal")
+                             .icon("icons/close.svg")
+                             .size(ui::kit::ButtonSize::Small)
+                             .tooltip("Close this terminal; its shell ends")
+                             .on_click([weak, record](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                               (void)weak.update(a, [&](FreeTerminalPage&, ui::Context<FreeTerminalPage>& pcx) {
+                                 pcx.emit(FreeTerminalEvent{FreeTerminalEvent::Close{record}});
+                               });
+                             }));
+
+    auto it = terminal_views_.find(terminal_id_);
+    if (it == terminal_views_.end()) {
+      auto view = cx.new_view<TerminalView>([connection = connection_, pane = pane_id_of(terminal_id_)](
+                                                ui::Context<TerminalView>& tcx) {
+        return TerminalView(
+            [connection, pane](std::uint16_t cols, std::uint16_t rows) {
+              return api::client::pane_shell_attach_path(connection, pane, cols, rows);
+            },
+            tcx);
+      });
+      it = terminal_views_.emplace(terminal_id_, std::move(view)).first;
+    }
+    if (focus_pending_) {
+      focus_pending_ = false;
+      auto handle = app.read(it->second).focus_handle();
+      app.defer([handle, wh = window.handle()](ui::App& a) {
+        (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
+      });
+    }
+    body = ui::cached(it->second);
+  }
+
+  return ui::div()
+      .id("free-terminal-page")
+      .flex_col()
+      .bg(theme::to_ui(colors->panel()))
+      .text_color(theme::to_ui(colors->fg()))
+      .size_full()
+      .min_w(ui::px(0))
+      .min_h(ui::px(0))
+      .child(views::blocks::render_page_header(app, std::move(crumbs), std::move(middle), std::move(actions)))
+      .child(ui::div()
+                 .flex_row()
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .min_h(ui::px(0))
+                 .pt(ui::rems(0.25f))
+                 .child(ui::div()
+                            .id("free-terminal-body")
+                            .flex_1()
+                            .min_w(ui::px(0))
+                            .min_h(ui::px(0))
+                            .py(ui::rems(0.5f))
+                            .px(ui::px(8 * z))
+                            .child(std::move(body))));
+}
+
+}  // namespace views::free_terminal

@@ -1,0 +1,478 @@
+#include "views/pages/issues/issues_order.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <unordered_map>
+
+#include "ui/kit/controls.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::issues {
+
+namespace {
+
+std::weak_ordering by_total_order(double a, double b) {
+  const auto ka = total_order_key(a), kb = total_order_key(b);
+  return ka < kb ? std::weak_ordering::less : kb < ka ? std::weak_ordering::greater : std::weak_ordering::equivalent;
+}
+
+std::weak_ordering natural(std::string_view a, std::string_view b) {
+  if (strings::is_natural_less(a, b)) return std::weak_ordering::less;
+  if (strings::is_natural_less(b, a)) return std::weak_ordering::greater;
+  return std::weak_ordering::equivalent;
+}
+
+std::optional<IssueFilterField> group_property(IssueGrouping grouping) {
+  switch (grouping) {
+    case IssueGrouping::Status: return IssueFilterField::Status;
+    case IssueGrouping::Priority: return IssueFilterField::Priority;
+    case IssueGrouping::Label: return IssueFilterField::Label;
+    case IssueGrouping::Space: return IssueFilterField::Space;
+    default: return std::nullopt;
+  }
+}
+
+const std::vector<std::string>& status_words() {
+  static const std::vector<std::string> k = {"in_review", "in_progress", "todo", "backlog", "done", "canceled"};
+  return k;
+}
+const std::vector<std::string>& priority_words() {
+  static const std::vector<std::string> k = {"urgent", "high", "medium", "low", "none"};
+  return k;
+}
+
+std::string_view status_word(records::IssueStatus s) {
+  static constexpr std::string_view k[] = {"backlog", "todo", "in_progress", "in_review", "done", "canceled"};
+  return k[static_cast<std::size_t>(s)];
+}
+std::string_view priority_word(records::IssuePriority p) {
+  static constexpr std::string_view k[] = {"none", "urgent", "high", "medium", "low"};
+  return k[static_cast<std::size_t>(p)];
+}
+
+// The keys of the empty groups a view may show, before the rules take theirs out.
+std::vector<std::string> empty_group_candidates(IssueGrouping grouping, const IssueGroupContext& context) {
+  std::vector<std::string> out;
+  switch (grouping) {
+    case IssueGrouping::Status: return status_words();
+    case IssueGrouping::Priority: return priority_words();
+    case IssueGrouping::Label:
+      out = context.label_ids;
+      out.emplace_back("none");
+      return out;
+    case IssueGrouping::Space:
+      out = context.space_ids;
+      out.emplace_back("none");
+      return out;
+    case IssueGrouping::Workspace: return context.workspace_ids;
+    case IssueGrouping::None: return {""};
+    case IssueGrouping::Parent: return {};
+  }
+  return out;
+}
+
+}  // namespace
+
+std::uint8_t priority_rank(records::IssuePriority priority) {
+  switch (priority) {
+    case records::IssuePriority::None: return 0;
+    case records::IssuePriority::Low: return 1;
+    case records::IssuePriority::Medium: return 2;
+    case records::IssuePriority::High: return 3;
+    case records::IssuePriority::Urgent: return 4;
+  }
+  return 0;
+}
+
+namespace {
+
+// Every step after the ordering's key.
+std::weak_ordering compare_tie_breaks(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering) {
+  if (ordering != IssueOrdering::Manual && a.updated_at != b.updated_at) return b.updated_at <=> a.updated_at;
+  if (const auto o = by_total_order(a.position, b.position); o != 0) return o;
+  if (a.created_at != b.created_at) return b.created_at <=> a.created_at;
+  return std::weak_order(a.id, b.id);
+}
+
+}  // namespace
+
+std::weak_ordering compare_issues(const IssueEntry& a, const IssueEntry& b, IssueOrdering ordering,
+                                  SortDirection direction) {
+  std::weak_ordering o = std::weak_ordering::equivalent;
+  switch (ordering) {
+    case IssueOrdering::Priority: o = priority_rank(a.priority) <=> priority_rank(b.priority); break;
+    case IssueOrdering::Updated: o = a.updated_at <=> b.updated_at; break;
+    case IssueOrdering::Created: o = a.created_at <=> b.created_at; break;
+    case IssueOrdering::Title: o = natural(a.title, b.title); break;
+    case IssueOrdering::Id: o = a.number <=> b.number; break;
+    case IssueOrdering::Manual: o = by_total_order(a.position, b.position); break;
+  }
+  if (o != 0) return direction == SortDirection::Descending ? 0 <=> o : o;
+  return compare_tie_breaks(a, b, ordering);
+}
+
+void sort_issues(IssueRefs& issues, IssueOrdering ordering, SortDirection direction) {
+  if (ordering != IssueOrdering::Title) {
+    std::ranges::stable_sort(issues, IssueOrder{ordering, direction});
+    return;
+  }
+  // Each title folded once rather than at every comparison.
+  struct Keyed {
+    std::u32string key;
+    const IssueEntry* issue;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(issues.size());
+  for (const IssueEntry* i : issues) keyed.push_back({strings::natural_key(i->title), i});
+  const bool descending = direction == SortDirection::Descending;
+  std::ranges::stable_sort(keyed, [&](const Keyed& a, const Keyed& b) {
+    const auto o = strings::compare_natural_keys(a.key, b.key);
+    if (o != 0) return descending ? o > 0 : o < 0;
+    return compare_tie_breaks(*a.issue, *b.issue, IssueOrdering::Title) < 0;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i) issues[i] = keyed[i].issue;
+}
+
+std::vector<const IssueFilterRule*> select_rules_on_group_property(std::span<const IssueFilterRule> rules,
+                                                                    IssueGrouping grouping) {
+  std::vector<const IssueFilterRule*> out;
+  const auto property = group_property(grouping);
+  if (!property) return out;
+  for (const auto& r : rules)
+    if (r.field == *property && !r.values.empty()) out.push_back(&r);
+  return out;
+}
+
+bool group_sorts_before(std::string_view a, std::string_view b, bool none_last, std::span<const std::string> order_list) {
+  auto rank = [&](std::string_view key) -> std::uint64_t {
+    if (none_last && key == "none") return std::numeric_limits<std::uint64_t>::max();
+    const auto it = std::ranges::find(order_list, key);
+    return static_cast<std::uint64_t>(it - order_list.begin());
+  };
+  return rank(a) < rank(b);
+}
+
+void sort_issue_groups(std::vector<IssueGroup>& groups, std::span<const std::string> order_list, bool none_last) {
+  std::unordered_map<std::string_view, std::uint64_t> place;
+  for (std::size_t i = order_list.size(); i-- > 0;) place.insert_or_assign(order_list[i], i);
+  auto rank = [&](std::string_view key) -> std::uint64_t {
+    if (none_last && key == "none") return std::numeric_limits<std::uint64_t>::max();
+    const auto it = place.find(key);
+    return it == place.end() ? order_list.size() : it->second;
+  };
+  std::ranges::stable_sort(groups, [&](const IssueGroup& a, const IssueGroup& b) { return rank(a.key) < rank(b.key); });
+}
+
+std::vector<std::string> group_order_list(IssueGrouping grouping, const IssueGroupContext& context) {
+  switch (grouping) {
+    case IssueGrouping::Status: return status_words();
+    case IssueGrouping::Priority: return priority_words();
+    case IssueGrouping::Label: return context.label_ids;
+    case IssueGrouping::Space: return context.space_ids;
+    case IssueGrouping::Workspace: return context.workspace_ids;
+    default: return {};
+  }
+}
+
+std::vector<std::string> group_keys(const IssueEntry& issue, IssueGrouping grouping) {
+  std::vector<std::string> keys;
+  auto add_distinct = [&](const std::string& k) {
+    if (std::ranges::find(keys, k) == keys.end()) keys.push_back(k);
+  };
+  switch (grouping) {
+    case IssueGrouping::Status: keys.emplace_back(status_word(issue.status)); break;
+    case IssueGrouping::Priority: keys.emplace_back(priority_word(issue.priority)); break;
+    case IssueGrouping::Label:
+      for (const auto& id : issue.label_ids) add_distinct(id);
+      break;
+    case IssueGrouping::Parent: keys.push_back(issue.parent_id.value_or("none")); break;
+    case IssueGrouping::Space:
+      for (const auto& link : issue.links) {
+        if (const auto* s = std::get_if<records::issue_link::Space>(&link)) add_distinct(s->id);
+        else if (const auto* b = std::get_if<records::issue_link::Branch>(&link)) add_distinct(b->space_id);
+        else if (const auto* p = std::get_if<records::issue_link::Pr>(&link)) add_distinct(p->space_id);
+      }
+      break;
+    case IssueGrouping::Workspace: keys.push_back(issue.workspace_id); break;
+    case IssueGrouping::None: keys.emplace_back(); break;
+  }
+  if (keys.empty()) keys.emplace_back("none");
+  return keys;
+}
+
+std::vector<IssueGroup> build_issue_groups(const IssueRefs& issues, IssueGrouping grouping, bool show_empty_groups,
+                                           std::span<const IssueFilterRule> rules, const IssueGroupContext& context) {
+  std::vector<IssueGroup> groups;
+  std::unordered_map<std::string, std::size_t> slot;
+  for (const IssueEntry* issue : issues)
+    for (auto& key : group_keys(*issue, grouping)) {
+      const auto [it, fresh] = slot.try_emplace(key, groups.size());
+      if (fresh) groups.push_back({std::move(key), {}});
+      groups[it->second].issues.push_back(issue);
+    }
+  if (show_empty_groups) {
+    const auto selected = select_rules_on_group_property(rules, grouping);
+    for (auto& key : empty_group_candidates(grouping, context)) {
+      const bool kept = std::ranges::all_of(selected, [&](const IssueFilterRule* r) {
+        return (std::ranges::find(r->values, key) != r->values.end()) != r->negated;
+      });
+      if (kept && slot.try_emplace(key, groups.size()).second) groups.push_back({std::move(key), {}});
+    }
+  }
+  const auto order_list = group_order_list(grouping, context);
+  const bool none_last = grouping != IssueGrouping::Status && grouping != IssueGrouping::Priority;
+  sort_issue_groups(groups, order_list, none_last);
+  return groups;
+}
+
+std::vector<const records::IssueLabel*> select_plain_labels(
+    const std::map<std::string, std::vector<records::IssueLabel>>& labels_by_workspace) {
+  std::vector<const records::IssueLabel*> out;
+  for (const auto& [workspace, labels] : labels_by_workspace)
+    for (const auto& l : labels)
+      if (!l.is_group) out.push_back(&l);
+  return out;
+}
+
+bool LabelOrder::operator()(const records::IssueLabel* a, const records::IssueLabel* b) const {
+  const auto o = natural(a->name, b->name);
+  if (o != 0) return o < 0;
+  return a->id < b->id;
+}
+
+void sort_labels_by_name(std::vector<const records::IssueLabel*>& labels) { std::ranges::stable_sort(labels, LabelOrder{}); }
+
+std::vector<WorkspaceName> collect_workspace_names(std::map<std::string, std::string> names) {
+  std::vector<WorkspaceName> out;
+  out.reserve(names.size());
+  while (!names.empty()) {
+    auto node = names.extract(names.begin());
+    out.emplace_back(std::move(node.key()), std::move(node.mapped()));
+  }
+  return out;
+}
+
+void sort_workspaces_by_name(std::vector<WorkspaceName>& workspaces) {
+  std::ranges::stable_sort(workspaces, [](const WorkspaceName& a, const WorkspaceName& b) {
+    return strings::is_natural_less(a.second, b.second);
+  });
+}
+
+IssueRefs select_column_issues(std::span<const IssueEntry> issues, std::string_view moved, records::IssueStatus status) {
+  IssueRefs out;
+  for (const auto& i : issues)
+    if (i.status == status && i.id != moved) out.push_back(&i);
+  return out;
+}
+
+void sort_column_by_position(IssueRefs& column) {
+  std::ranges::stable_sort(column, [](const IssueEntry* a, const IssueEntry* b) { return total_order_less(a->position, b->position); });
+}
+
+std::string_view ordering_label(IssueOrdering ordering) {
+  static constexpr std::string_view k[] = {"Priority", "Last updated", "Created", "Title", "ID", "Manual"};
+  return k[static_cast<std::size_t>(ordering)];
+}
+
+std::string_view grouping_label(IssueGrouping grouping) {
+  static constexpr std::string_view k[] = {"Status", "Priority", "Label", "Parent issue", "Space", "Workspace", "No grouping"};
+  return k[static_cast<std::size_t>(grouping)];
+}
+
+std::vector<menu::MenuEntry> build_ordering_menu(std::span<const IssueOrdering> codes, IssueOrdering current,
+                                                 std::function<void(IssueOrdering, ui::Window&, ui::App&)> choose) {
+  std::vector<menu::MenuEntry> out;
+  for (IssueOrdering code : codes)
+    out.push_back(menu::MenuEntry::item(std::string(ordering_label(code)))
+                      .with_check(code == current)
+                      .on_select([choose, code](ui::Window& w, ui::App& app) { choose(code, w, app); }));
+  return out;
+}
+
+std::vector<menu::MenuEntry> build_grouping_menu(std::span<const IssueGrouping> codes, IssueGrouping current,
+                                                 bool all_workspaces,
+                                                 std::function<void(IssueGrouping, ui::Window&, ui::App&)> choose) {
+  std::vector<menu::MenuEntry> out;
+  for (IssueGrouping code : codes) {
+    if (code == IssueGrouping::Workspace && !all_workspaces) continue;
+    out.push_back(menu::MenuEntry::item(std::string(grouping_label(code)))
+                      .with_check(code == current)
+                      .on_select([choose, code](ui::Window& w, ui::App& app) { choose(code, w, app); }));
+  }
+  return out;
+}
+
+std::vector<FilterOption> collect_parent_options(std::span<const IssueEntry> issues,
+                                                 const std::unordered_set<std::string>& parent_ids, FilterOption fixed) {
+  std::vector<FilterOption> out;
+  for (const auto& i : issues)
+    if (parent_ids.contains(i.id)) out.push_back({i.id, i.identifier + " " + i.title, "issues"});
+  out.push_back(std::move(fixed));
+  return out;
+}
+
+IssueRefs select_sub_issues(std::span<const IssueEntry> issues, const IssueEntry& shown) {
+  IssueRefs out;
+  for (const auto& i : issues)
+    if (i.parent_id && *i.parent_id == shown.id) out.push_back(&i);
+  return out;
+}
+
+std::vector<records::saved_page::PullRequest> collect_pull_request_pages(const records::PullRequestSet& set) {
+  std::vector<records::saved_page::PullRequest> out;
+  std::set<std::pair<std::string_view, std::uint32_t>> seen;
+  for (const auto& repo : set.repositories)
+    for (const auto& pr : repo.pull_requests) {
+      if (pr.error) continue;
+      if (seen.emplace(pr.space_id, pr.number).second) out.push_back({pr.space_id, pr.number});
+    }
+  return out;
+}
+
+std::vector<const records::IssueLabel*> resolve_labels(std::span<const std::string> label_ids,
+                                                       std::span<const records::IssueLabel> labels) {
+  std::unordered_map<std::string_view, const records::IssueLabel*> first;
+  for (const auto& l : labels) first.try_emplace(l.id, &l);
+  std::vector<const records::IssueLabel*> out;
+  for (const auto& id : label_ids)
+    if (const auto it = first.find(id); it != first.end()) out.push_back(it->second);
+  return out;
+}
+
+std::unordered_set<std::string> collect_excluded_ids(std::span<const IssueEntry> issues, const IssueEntry& issue) {
+  std::unordered_set<std::string> excluded = {issue.id};
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& i : issues)
+      if (i.parent_id && excluded.contains(*i.parent_id) && excluded.insert(i.id).second) grew = true;
+  }
+  return excluded;
+}
+
+IssueRefs select_parent_candidates(std::span<const IssueEntry> issues, const IssueEntry& issue,
+                                   const std::unordered_set<std::string>& excluded, std::size_t limit) {
+  IssueRefs out;
+  for (const auto& i : issues) {
+    if (out.size() >= limit) break;
+    if (i.workspace_id != issue.workspace_id || excluded.contains(i.id)) continue;
+    if (i.status == records::IssueStatus::Done || i.status == records::IssueStatus::Canceled) continue;
+    out.push_back(&i);
+  }
+  return out;
+}
+
+std::vector<std::string_view> collect_slug_words(std::string_view slug) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start <= slug.size() && out.size() < 6) {
+    std::size_t end = slug.find('-', start);
+    if (end == std::string_view::npos) end = slug.size();
+    if (end > start) out.push_back(slug.substr(start, end - start));
+    start = end + 1;
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> parse_kinds(std::span<const std::string> words) {
+  static constexpr std::string_view kKinds[] = {"agent", "worktree", "space", "workspace"};
+  std::vector<std::uint8_t> out;
+  for (const auto& w : words)
+    for (std::size_t k = 0; k < std::size(kKinds); ++k)
+      if (w == kKinds[k]) out.push_back(static_cast<std::uint8_t>(k));
+  return out;
+}
+
+bool is_group_open(const std::map<std::string, bool>& remembered, std::string_view key) {
+  if (auto it = remembered.find(std::string(key)); it != remembered.end()) return it->second;
+  return !key.ends_with(".ended");
+}
+
+std::string group_open_key(std::string_view view_id, std::string_view group_key) {
+  std::string key = "issues.";
+  key += view_id;
+  key += '.';
+  key += group_key;
+  return key;
+}
+
+IssueRefs collect_open_group_entries(const std::vector<IssueGroup>& groups, bool leave_out_closed,
+                                     const std::map<std::string, bool>& remembered, std::string_view view_id) {
+  IssueRefs out;
+  for (const auto& group : groups) {
+    if (leave_out_closed && !is_group_open(remembered, group_open_key(view_id, group.key))) continue;
+    out.insert(out.end(), group.issues.begin(), group.issues.end());
+  }
+  return out;
+}
+
+menu::MenuEntry make_menu_entry(const records::IssueLabel& label, std::span<const std::string> selected_ids,
+                                std::function<void(const std::string&, ui::Window&, ui::App&)> choose) {
+  const bool selected = std::ranges::find(selected_ids, label.id) != selected_ids.end();
+  auto entry = menu::MenuEntry::item(label.name).with_check(selected);
+  if (auto color = ui::kit::from_hex(label.color)) entry = std::move(entry).with_icon(menu::MenuIcon::dot(*color));
+  return std::move(entry).on_select([id = label.id, choose = std::move(choose)](ui::Window& w, ui::App& app) {
+    if (choose) choose(id, w, app);
+  });
+}
+
+std::vector<menu::MenuEntry> collect_menu_entries(std::span<const records::IssueLabel> labels,
+                                                  std::span<const std::string> selected_ids,
+                                                  const std::function<void(const std::string&, ui::Window&, ui::App&)>& choose) {
+  std::vector<menu::MenuEntry> out;
+  for (const auto& label : labels)
+    if (!label.is_group && !label.group_id) out.push_back(make_menu_entry(label, selected_ids, choose));
+  return out;
+}
+
+void push_issue_rows(const IssueEntry& issue, const std::string& prefix, std::uint32_t depth, const SubIssueMap& subs,
+                     const std::unordered_set<std::string>& expanded, std::vector<NestedIssueRow>& rows) {
+  const auto it = subs.find(issue.id);
+  const auto count = it == subs.end() ? 0u : static_cast<std::uint32_t>(it->second.size());
+  const bool open = count > 0 && expanded.contains(issue.id);
+  std::string key = prefix + "/" + issue.id;
+  rows.push_back({key, &issue, depth, count, open});
+  if (!open) return;
+  for (const auto* sub : it->second) push_issue_rows(*sub, key, depth + 1, subs, expanded, rows);
+}
+
+std::vector<NestedIssueGroup> build_issue_groups(const std::vector<IssueGroup>& groups, IssueGrouping grouping,
+                                                 const SubIssueMap& subs,
+                                                 const std::unordered_set<std::string>& expanded) {
+  std::vector<NestedIssueGroup> out;
+  out.reserve(groups.size());
+  for (const auto& group : groups) {
+    NestedIssueGroup nested;
+    nested.id = std::string(state::issue_view::word_of(grouping)) + ":" + group.key;
+    nested.key = group.key;
+    nested.member_count = group.issues.size();
+    for (const auto* issue : group.issues) push_issue_rows(*issue, nested.id, 0, subs, expanded, nested.rows);
+    out.push_back(std::move(nested));
+  }
+  return out;
+}
+
+std::vector<state::issue_view::IssueProperty> add_property_in_order(
+    std::span<const state::issue_view::IssueProperty> selection, state::issue_view::IssueProperty property) {
+  using state::issue_view::IssueProperty;
+  std::vector<IssueProperty> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    if (p == property || std::ranges::find(selection, p) != selection.end()) out.push_back(p);
+  }
+  return out;
+}
+
+std::vector<state::issue_view::IssueProperty> read_property_list(const json::Array& values) {
+  using state::issue_view::IssueProperty;
+  std::vector<IssueProperty> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    const auto word = state::issue_view::word_of(p);
+    if (std::ranges::any_of(values, [&](const json::Value& v) { return v.is_string() && v.as_string() == word; }))
+      out.push_back(p);
+  }
+  return out;
+}
+
+}  // namespace views::order::issues

@@ -1,0 +1,123 @@
+#include "views/pages/listing/filter_controls.hpp"
+
+#include <memory>
+
+#include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::common {
+
+namespace {
+using blocks::hsla;
+using blocks::Look;
+}  // namespace
+
+std::string filter_select_label(const FilterSelect& select) {
+  return tasks::listing::filter_select_label(select.selected, select.choices, select.all_text);
+}
+
+std::string filter_select_icon(const FilterSelect& select) {
+  if (select.icon_for && select.selected) return select.icon_for(*select.selected);
+  return select.icon;
+}
+
+ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::OpenMenu slot,
+                                    std::function<void(ui::App&)> changed,
+                                    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose) {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto anchor = std::make_shared<ui::Bounds>();
+  const std::string label = filter_select_label(select);
+  const std::string icon = filter_select_icon(select);
+  auto shared = std::make_shared<FilterSelect>(std::move(select));
+  auto button = ui::div()
+                    .id(shared->id)
+                    .relative()
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .gap(look.px(6))
+                    .h(look.px(26))
+                    .px(look.px(8))
+                    .rounded(look.px(6))
+                    .border_1()
+                    .border_color(hsla(c.line()))
+                    .bg(hsla(c.control()))
+                    .cursor_pointer()
+                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg()))
+                    .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; }).absolute().inset(ui::px(0)))
+                    .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::div().whitespace_nowrap().child(ui::text(label)))
+                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())));
+  return ui::AnyElement(std::move(button).on_click(
+      [shared, slot, anchor, changed, on_choose](const ui::ClickEvent& e, ui::Window& w, ui::App& a) mutable {
+        if (slot.is_open()) {
+          slot.close(&w, a);
+          if (changed) changed(a);
+          return;
+        }
+        if (!e.keyboard && menu::consume_recent_dismissal(a, e.up.position)) return;
+        const FilterSelect& s = *shared;
+        auto pick = [on_choose](std::optional<std::string> value) {
+          return [on_choose, value](ui::Window& pw, ui::App& pa) {
+            if (on_choose) on_choose(value, pw, pa);
+          };
+        };
+        std::vector<menu::MenuEntry> entries;
+        entries.push_back(menu::MenuEntry::item(s.all_text)
+                              .with_icon(menu::MenuIcon::named(s.icon))
+                              .with_check(!s.selected)
+                              .on_select(pick(std::nullopt)));
+        for (const auto& choice : s.choices)
+          entries.push_back(menu::MenuEntry::item(choice.label)
+                                .with_icon(menu::MenuIcon::named(s.icon_for ? s.icon_for(choice.value) : s.icon))
+                                .with_check(s.selected == choice.value)
+                                .on_select(pick(choice.value)));
+        std::function<void(ui::App&)> redraw = changed;
+        if (!redraw) redraw = [](ui::App&) {};
+        menu::open_popup_menu_at(slot, {anchor->left(), anchor->bottom() + 4 * theme::ui_zoom_factor(a)},
+                                 ui::Corner::TopLeft, std::nullopt, std::move(entries), w, a, std::move(redraw));
+        if (changed) changed(a);
+      }));
+}
+
+ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string label, std::string icon, bool on,
+                                  std::function<void(bool, ui::Window&, ui::App&)> on_set) {
+  const Look look(app);
+  const auto& c = look.c();
+  const ui::Hsla text = hsla(on ? c.fg() : c.fg_subtle());
+  auto button = ui::div()
+                    .id(std::move(id))
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .gap(ui::rems(0.25f))
+                    .px(ui::rems(0.5f))
+                    .h(look.px(24))
+                    .rounded(look.px(6))
+                    .font_medium()
+                    .cursor_pointer()
+                    .text_color(text)
+                    .child(ui::div().flex_none().child(blocks::make_icon(icon, look.zoomed(12), text)))
+                    .child(ui::div().whitespace_nowrap().child(ui::text(std::move(label))))
+                    .on_click([on, on_set = std::move(on_set)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      if (on_set) on_set(!on, w, a);
+                    });
+  if (on) button = std::move(button).bg(hsla(c.control()));
+  return ui::AnyElement(ui::div()
+                            .flex_none()
+                            .flex_row()
+                            .items_center()
+                            .rounded(look.px(8))
+                            .border_1()
+                            .border_color(hsla(c.line()))
+                            .bg(hsla(c.app()))
+                            .p(look.px(1))
+                            .text_size(look.px(12))
+                            .child(std::move(button)));
+}
+
+}  // namespace views::common

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
+#include "views/pages/listing/listing_filters_tasks.hpp"
+
+// The controls of a listing's filter bar: a select button that opens a menu of choices below it,
+// and a toggle chip that is on or off. The page keeps the menu slot and draws the open menu.
+namespace views::common {
+
+using FilterChoice = tasks::listing::FilterOption;
+
+struct FilterSelect {
+  std::string id;
+  std::string icon;                                          // "icons/<icon>.svg"
+  std::function<std::string(std::string_view value)> icon_for;  // per value, when given
+  std::string all_text;                                      // no filter: "All states", "All spaces"
+  std::optional<std::string> selected;
+  std::vector<FilterChoice> choices;
+};
+
+// The label of the first choice with the selected value, else `all_text`.
+std::string filter_select_label(const FilterSelect& select);
+// The icon shown: the selected value's own when `icon_for` is given, else `icon`.
+std::string filter_select_icon(const FilterSelect& select);
+
+// A button (the select's id) with the icon, the label and a chevron; a click opens, in `slot`
+// below the button, "all" (checked with no selection) and one entry per choice (checked when
+// selected). A pick calls `on_choose` with none for "all", else the choice's value. `changed`
+// re-renders the page when the menu opens or closes.
+ui::AnyElement render_filter_select(ui::App& app, FilterSelect select, menu::OpenMenu slot,
+                                    std::function<void(ui::App&)> changed,
+                                    std::function<void(std::optional<std::string>, ui::Window&, ui::App&)> on_choose);
+
+// A framed chip holding one button (`id`): its icon and label, lit while `on`; a click calls
+// `on_set` with the opposite state.
+ui::AnyElement render_toggle_chip(ui::App& app, std::string id, std::string label, std::string icon, bool on,
+                                  std::function<void(bool, ui::Window&, ui::App&)> on_set);
+// The filter bar's toggle: the chip above.
+inline ui::AnyElement render_filter_toggle(ui::App& app, std::string id, std::string label, std::string icon, bool on,
+                                           std::function<void(bool, ui::Window&, ui::App&)> on_set) {
+  return render_toggle_chip(app, std::move(id), std::move(label), std::move(icon), on, std::move(on_set));
+}
+
+}  // namespace views::common

@@ -1,0 +1,92 @@
+#include "views/pages/listing/listing_filters_tasks.hpp"
+
+#include <utility>
+#include <variant>
+
+namespace views::tasks::listing {
+
+namespace {
+
+template <typename T>
+bool clear(std::optional<T>& field) {
+  return std::exchange(field, std::nullopt).has_value();
+}
+bool clear(bool& field) { return std::exchange(field, false); }
+bool clear(std::string& field) { return !std::exchange(field, std::string()).empty(); }
+
+}  // namespace
+
+bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip) {
+  switch (kind) {
+    case ListingKind::Agents: {
+      auto& f = filters.agents;
+      if (chip == "query") return clear(f.query);
+      if (chip == "state") return clear(f.state);
+      if (chip == "workspace") return clear(f.workspace_id);
+      if (chip == "space") return clear(f.space_id);
+      if (chip == "provider") return clear(f.provider);
+      if (chip == "pr") return clear(f.with_pr);
+      return false;
+    }
+    case ListingKind::Pulls: {
+      auto& f = filters.pulls;
+      if (chip == "query") return clear(f.query);
+      if (chip == "state") return clear(f.state);
+      if (chip == "repo") return clear(f.space_id);
+      if (chip == "author") return clear(f.author);
+      if (chip == "mine") return clear(f.mine);
+      if (chip == "agents") return clear(f.with_agents);
+      return false;
+    }
+    case ListingKind::Processes: {
+      auto& f = filters.processes;
+      if (chip == "query") return clear(f.query);
+      if (chip == "space") return clear(f.top_id);
+      if (chip == "kind") return clear(f.kind);
+      if (chip == "running") return clear(f.only_running);
+      return false;
+    }
+  }
+  return false;
+}
+
+void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
+                   const state::ListingFilters& filters) {
+  if (!path) return;
+  switch (kind) {
+    case ListingKind::Agents: (void)state::listing::save_list_filters(*path, filters.agents); break;
+    case ListingKind::Pulls: (void)state::listing::save_list_filters(*path, filters.pulls); break;
+    case ListingKind::Processes: (void)state::listing::save_list_filters(*path, filters.processes); break;
+  }
+}
+
+std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row) {
+  if (!row.stoppable) return std::nullopt;
+  return RunningEntryAction{row.stop, "stop"};
+}
+
+std::string stop_button_id(const state::running_rows::RunningRow& row) { return "process-stop-" + row.id; }
+
+std::string stop_tooltip(const state::running_rows::RunningRow& row) {
+  using K = state::running_rows::RunningGroupKind;
+  if (std::holds_alternative<state::running_rows::StopContainer>(row.stop)) return "Stop Container";
+  if (std::holds_alternative<state::running_rows::StopBuild>(row.stop)) return "Stop Build";
+  return row.group == K::Servers ? "Stop Server" : "Stop Process";
+}
+
+bool apply_runners_overview(std::optional<records::RunnersOverview>& shown, core::Result<records::RunnersOverview> answer) {
+  if (!answer) return std::exchange(shown, std::nullopt).has_value();
+  if (shown && *shown == *answer) return false;
+  shown = std::move(*answer);
+  return true;
+}
+
+std::string filter_select_label(const std::optional<std::string>& selected, const std::vector<FilterOption>& options,
+                                std::string_view placeholder) {
+  if (selected)
+    for (const auto& o : options)
+      if (o.value == *selected) return o.label;
+  return std::string(placeholder);
+}
+
+}  // namespace views::tasks::listing

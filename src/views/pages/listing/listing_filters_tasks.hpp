@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/error.hpp"
+#include "records/runners.hpp"
+#include "state/listing_filters.hpp"
+#include "views/model/running/running_rows.hpp"
+
+// The listing page's filter bar as its updates change it: each chip of a filter that is set clears
+// that one filter and stores the filters; the refresh loop's runners overview replaces the one shown
+// only when it differs; a process row's stop button asks the page's owner to stop its entry.
+namespace views::tasks::listing {
+
+enum class ListingKind : std::uint8_t { Agents = 0, Processes = 1, Pulls = 2 };
+
+// Clears the filter that the chip `chip` stands for in the listing `kind` ("query" empties that
+// listing's search text); false for a chip the listing does not have or a filter already clear.
+bool clear_filter_chip(state::ListingFilters& filters, ListingKind kind, std::string_view chip);
+
+// Stores the listing's filter in the filters file, the other listings' as the file holds them;
+// nothing without a file. A failed write is not reported: the filters stay in the page.
+void store_filters(const std::optional<std::filesystem::path>& path, ListingKind kind,
+                   const state::ListingFilters& filters);
+
+// What a click on a process row's action button asks the page's owner to do.
+struct RunningEntryAction {
+  state::running_rows::RunningRef target;
+  std::string action;  // "stop", "start" or "restart"
+  bool operator==(const RunningEntryAction&) const = default;
+};
+
+// The stop button's action; none for a row that cannot be stopped.
+std::optional<RunningEntryAction> make_stop_action(const state::running_rows::RunningRow& row);
+// "process-stop-" and the row's id.
+std::string stop_button_id(const state::running_rows::RunningRow& row);
+// "Stop Server", "Stop Build", "Stop Container" or "Stop Process".
+std::string stop_tooltip(const state::running_rows::RunningRow& row);
+
+// The refresh loop's answer: a failure clears the overview shown, an equal one changes nothing.
+// True when what the page shows changed.
+bool apply_runners_overview(std::optional<records::RunnersOverview>& shown, core::Result<records::RunnersOverview> answer);
+
+struct FilterOption {
+  std::string value;
+  std::string label;
+};
+// What a filter select shows: the label of the first option with the selected value, else the
+// placeholder ("All states", "All spaces").
+std::string filter_select_label(const std::optional<std::string>& selected, const std::vector<FilterOption>& options,
+                                std::string_view placeholder);
+
+}  // namespace views::tasks::listing

@@ -1,0 +1,73 @@
+#include "views/pages/listing/listing_rows.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace views::order::listing {
+
+std::string section_key(std::uint8_t rank) {
+  switch (rank) {
+    case 0: return "agents.needs-you";
+    case 1: return "agents.working";
+    case 2: return "agents.idle";
+    default: return "agents.ended";
+  }
+}
+
+std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,
+                                                        std::span<const agent_order::AgentOrderEntry> entries,
+                                                        const std::unordered_set<std::string>& collapsed) {
+  std::unordered_map<std::string, float> tops;
+  float top = 0;
+  for (const auto& section : sections) {
+    top += kSectionHeaderHeight;
+    if (collapsed.contains(section_key(section.rank))) continue;
+    for (std::size_t e : section.rows) {
+      tops.insert_or_assign(entries[e].name, top);
+      top += kAgentRowHeight;
+    }
+  }
+  return tops;
+}
+
+std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
+                                                        const std::unordered_map<std::string, float>& new_tops) {
+  std::vector<row_motion::RowMoveInput> moves;
+  for (const auto& [id, top] : new_tops) {
+    auto it = old_tops.find(id);
+    if (it == old_tops.end()) continue;
+    const float offset = it->second - top;
+    if (std::fabs(offset) > 0.5f) moves.push_back({id, offset});
+  }
+  return moves;
+}
+
+void sort_row_moves_by_id(std::vector<row_motion::RowMoveInput>& moves) {
+  std::stable_sort(moves.begin(), moves.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+}
+
+ListSort toggle_sort_column(ListSort sort, std::size_t clicked) {
+  if (sort.direction == SortDirection::None || sort.column != clicked) return {clicked, SortDirection::Ascending};
+  if (sort.direction == SortDirection::Ascending) return {clicked, SortDirection::Descending};
+  return {clicked, SortDirection::None};
+}
+
+const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column) {
+  static const CellValue kEmpty = views::pages::listing::CellEmpty{};
+  return column < cells.size() ? cells[column] : kEmpty;
+}
+
+std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort) {
+  std::vector<std::size_t> order(rows.size());
+  std::iota(order.begin(), order.end(), 0);
+  if (sort.direction == SortDirection::None) return order;
+  const bool ascending = sort.direction == SortDirection::Ascending;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return views::pages::listing::compare_cell_values(cell_at(rows[a], sort.column), cell_at(rows[b], sort.column),
+                                                      ascending) < 0;
+  });
+  return order;
+}
+
+}  // namespace views::order::listing

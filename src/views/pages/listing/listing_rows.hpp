@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "views/model/lists/listing_cells.hpp"
+#include "views/model/agents/agent_order.hpp"
+#include "views/common/row_motion.hpp"
+
+// The listing page's row places and column sort.
+namespace views::order::listing {
+
+using views::pages::listing::CellValue;
+
+inline constexpr float kSectionHeaderHeight = 36;
+inline constexpr float kAgentRowHeight = 41;
+
+// The section key of a status rank: "agents." and "needs-you", "working", "idle" or "ended".
+std::string section_key(std::uint8_t rank);
+
+struct AgentSection {
+  std::uint8_t rank = 0;
+  std::vector<std::size_t> rows;  // entry indices, in display order
+};
+
+// Every shown agent row's top, by agent name, from the sections alone: each header takes 36 pixels,
+// each row of an open section 41.
+std::unordered_map<std::string, float> collect_row_tops(std::span<const AgentSection> sections,
+                                                        std::span<const agent_order::AgentOrderEntry> entries,
+                                                        const std::unordered_set<std::string>& collapsed);
+
+// The rows of the new layout that were in the old one and moved by more than half a pixel.
+std::vector<row_motion::RowMoveInput> collect_row_moves(const std::unordered_map<std::string, float>& old_tops,
+                                                        const std::unordered_map<std::string, float>& new_tops);
+// By id, bytewise (so the moves come out the same whatever the maps' order).
+void sort_row_moves_by_id(std::vector<row_motion::RowMoveInput>& moves);
+
+enum class SortDirection : std::uint8_t { Descending = 0, Ascending = 1, None = 2 };
+
+struct ListSort {
+  std::size_t column = 0;
+  SortDirection direction = SortDirection::None;
+  bool operator==(const ListSort&) const = default;
+};
+
+// A header click: a new column sorts ascending; the sorted column turns descending, then unsorted.
+ListSort toggle_sort_column(ListSort sort, std::size_t clicked);
+
+// The cell of a row in a column; a row shorter than the column has an empty cell there.
+const CellValue& cell_at(std::span<const CellValue> cells, std::size_t column);
+
+// Row indices 0..n-1 of rows given as their cells, stably sorted by the sort's column (unchanged
+// when unsorted).
+std::vector<std::size_t> sort_row_indices_by_column(std::span<const std::vector<CellValue>> rows, const ListSort& sort);
+
+}  // namespace views::order::listing

@@ -1,0 +1,125 @@
+#include "views/pages/pull_request/pull_request.hpp"
+
+#include <algorithm>
+
+namespace state::pull_request {
+
+FileTreeLevel group_file_paths(const std::vector<records::PullRequestFileEntry>& files) {
+  FileTreeLevel root;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    std::string_view path = files[i].path;
+    FileTreeLevel* level = &root;
+    for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+      if (slash > 0) level = &level->folders[std::string(path.substr(0, slash))];
+      path.remove_prefix(slash + 1);
+    }
+    level->files.emplace_back(std::string(path), i);
+  }
+  return root;
+}
+
+std::vector<FileNode> build_file_nodes(const std::vector<std::pair<std::string, std::size_t>>& entries,
+                                       const std::vector<records::PullRequestFileEntry>& files) {
+  std::vector<FileNode> out;
+  out.reserve(entries.size());
+  for (const auto& [name, index] : entries)
+    out.push_back({name, index < files.size() ? files[index].path : name, index});
+  return out;
+}
+
+namespace {
+
+FolderNode build_level(const FileTreeLevel& level, std::string name, std::string path,
+                       const std::vector<records::PullRequestFileEntry>& files) {
+  FolderNode node{std::move(name), path, {}, {}};
+  node.folders = build_folder_nodes(level, path.empty() ? path : path + "/", files);
+  auto entries = level.files;
+  std::ranges::stable_sort(entries, {}, &std::pair<std::string, std::size_t>::first);
+  node.files = build_file_nodes(entries, files);
+  return node;
+}
+
+}  // namespace
+
+std::vector<FolderNode> build_folder_nodes(const FileTreeLevel& level, std::string_view prefix,
+                                           const std::vector<records::PullRequestFileEntry>& files) {
+  std::vector<FolderNode> out;
+  for (const auto& [folder, sub] : level.folders) {
+    std::string name = folder;
+    const FileTreeLevel* inner = &sub;
+    while (inner->files.empty() && inner->folders.size() == 1) {
+      name += "/" + inner->folders.begin()->first;
+      inner = &inner->folders.begin()->second;
+    }
+    std::string path = std::string(prefix) + name;
+    out.push_back(build_level(*inner, std::move(name), std::move(path), files));
+  }
+  return out;
+}
+
+FolderNode build_file_tree(const std::vector<records::PullRequestFileEntry>& files) {
+  return build_level(group_file_paths(files), "", "", files);
+}
+
+std::uint64_t estimate_diff_rows(const records::PullRequestFileEntry& file, records::DiffLayout layout) {
+  const std::uint64_t n = layout == records::DiffLayout::Unified
+                              ? file.changed_lines()
+                              : std::max<std::uint64_t>(file.additions, file.deletions);
+  const std::uint64_t k = std::max<std::uint64_t>(1, (n + 39) / 40);
+  return n + 7 * k;
+}
+
+DiffBodyPlan plan_file_body(const records::PullRequestFileEntry& file, bool collapsed, const CachedDiff* cached,
+                            records::DiffLayout layout) {
+  if (collapsed) return {};
+  if (file.binary) return {DiffBodyKind::Message, "Binary file not shown.", 0};
+  if (cached) {
+    if (cached->failure) return {DiffBodyKind::Message, *cached->failure, 0};
+    if (cached->has_rows) return {DiffBodyKind::Rows, "", 0};
+    return {DiffBodyKind::Message,
+            file.status == records::FileChangeStatus::Renamed ? "Renamed without changes." : "No changes to show.", 0};
+  }
+  return {DiffBodyKind::Pending, "", estimate_diff_rows(file, layout)};
+}
+
+}  // namespace state::pull_request
+
+namespace state::pull_request {
+
+namespace {
+
+const records::PullRequestSummary* find_by_url(const std::vector<records::PullRequestGroup>& groups,
+                                               std::string_view url) {
+  for (const auto& group : groups)
+    for (const auto& request : group.pull_requests)
+      if (request.url == url) return &request;
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<records::PullRequestBadge> collect_pr_states(const std::vector<records::OpenedPullRequest>& references,
+                                                         const std::vector<records::PullRequestGroup>& groups) {
+  std::vector<records::PullRequestBadge> rows;
+  rows.reserve(references.size());
+  for (const auto& reference : references) {
+    records::PullRequestBadge row{reference.number, reference.url, "OPEN", false};
+    if (const auto* found = find_by_url(groups, reference.url)) {
+      switch (found->status) {
+        case records::PullRequestStatus::Open: break;
+        case records::PullRequestStatus::Draft: row.is_draft = true; break;
+        case records::PullRequestStatus::Merged: row.state = "MERGED"; break;
+        case records::PullRequestStatus::Closed: row.state = "CLOSED"; break;
+      }
+    }
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::vector<records::PullRequestBadge> conversation_pr_rows(const std::vector<records::PullRequestGroup>& groups,
+                                                            const records::ConversationSummary& conversation) {
+  return collect_pr_states(conversation.pull_requests, groups);
+}
+
+}  // namespace state::pull_request

@@ -1,0 +1,126 @@
+#include "views/pages/settings/hosts_tasks.hpp"
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+#include "remote/connection.hpp"
+
+namespace views::tasks::hosts {
+
+namespace {
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+}  // namespace
+
+std::string display_name(const records::Host& host) {
+  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
+  return host.name;
+}
+
+std::string normalize_name(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  bool gap = false;
+  for (char c : text) {
+    if (is_space(c)) {
+      gap = true;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    out += c;
+  }
+  return out;
+}
+
+bool managed_by_server(const records::Host& host) { return host.id == "local" || host.via.has_value(); }
+
+std::optional<std::string> server_key(const records::Host& host, const std::optional<std::string>& local_profile_key) {
+  if (host.id == "local") return local_profile_key;
+  if (host.id.empty()) return std::nullopt;
+  return host.id;
+}
+
+HostRoutes routes_from_registry(const remote::registry::HostRegistry& registry,
+                                std::optional<std::string> local_profile_key) {
+  HostRoutes routes;
+  routes.hosts_file = registry.hosts_file;
+  routes.local_api = remote::connection::build_api_client(registry.hosts_file,
+                                                          records::Host::new_local(registry.local_address));
+  routes.local_profile_key = std::move(local_profile_key);
+  return routes;
+}
+
+namespace {
+std::optional<AppearanceChange> route_change(const records::Host& host, const std::optional<std::string>& local_profile_key) {
+  AppearanceChange change;
+  change.key = host.key();
+  change.by_server = managed_by_server(host);
+  if (change.by_server) {
+    auto key = server_key(host, local_profile_key);
+    if (!key) return std::nullopt;
+    change.server_key = std::move(*key);
+  }
+  return change;
+}
+}  // namespace
+
+std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSettingsState& page, const records::Host& host,
+                                                                       std::string_view typed,
+                                                                       const std::optional<std::string>& local_profile_key) {
+  if (core::trim(typed) == display_name(host)) return {RenameOutcome::Unchanged, std::nullopt};
+  const std::string key = host.key();
+  page.host_errors.erase(key);
+  std::string name = normalize_name(typed);
+  if (core::utf8_char_count(name) > kMaxHostName) {
+    page.host_errors[key] = fmt::format("A host name has at most {} characters.", kMaxHostName);
+    return {RenameOutcome::TooLong, std::nullopt};
+  }
+  auto change = route_change(host, local_profile_key);
+  if (!change) return {RenameOutcome::Dropped, std::nullopt};
+  change->name = std::move(name);
+  return {RenameOutcome::Send, std::move(change)};
+}
+
+std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
+                                                  const std::optional<std::string>& local_profile_key) {
+  auto change = route_change(host, local_profile_key);
+  if (change) change->remove_icon = true;
+  return change;
+}
+
+core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change) {
+  if (change.by_server) {
+    if (change.name) return api::client::rename_host(routes.local_api, change.server_key, *change.name);
+    return api::client::delete_host_icon(routes.local_api, change.server_key);
+  }
+  using records::TextChange;
+  const TextChange name = !change.name         ? TextChange::keep()
+                          : change.name->empty() ? TextChange::clear()
+                                                 : TextChange::set(*change.name);
+  const TextChange icon = change.remove_icon ? TextChange::clear() : TextChange::keep();
+  auto written = remote::registry::update_host_appearance(routes.hosts_file, change.key, name, icon);
+  if (!written) return std::unexpected(std::move(written.error()));
+  return {};
+}
+
+core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host) {
+  if (host.via) return api::client::test_host(local_api, host.id);
+  return remote::connection::build_connection_report(host);
+}
+
+void apply_change_result(HostsSettingsState& page, const std::string& key, const core::Result<void>& result) {
+  if (result)
+    page.host_errors.erase(key);
+  else
+    page.host_errors[key] = result.error().message();
+}
+
+void apply_test_result(HostsSettingsState& page, const std::string& key,
+                       core::Result<records::HostConnectionReport> result) {
+  if (result)
+    page.host_tests[key] = std::move(*result);
+  else
+    page.host_tests[key] = result.error().message();
+}
+
+}  // namespace views::tasks::hosts

@@ -1,0 +1,147 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include "api/client.hpp"
+#include "api/client_host.hpp"
+#include "records/hosts.hpp"
+#include "remote/registry.hpp"
+#include "ui/ui.hpp"
+#include "views/task_frame.hpp"
+
+// What the hosts settings page does to a registered host in the background: rename it, remove its
+// icon, and test how it is reached. A host that the local host's server manages (the local host,
+// or one reached through another host) is changed through that server; every other host is
+// changed in the hosts file. The page shows a failure beside the host and a test's report (or why
+// it could not run) under it.
+namespace views::tasks::hosts {
+
+inline constexpr std::size_t kMaxHostName = 64;
+
+// The custom name when the user gave one, else the host's own name.
+std::string display_name(const records::Host& host);
+// Runs of white space as one space, the ends trimmed; empty means no custom name.
+std::string normalize_name(std::string_view text);
+// The local host and hosts reached through another host are managed by the local host's server.
+bool managed_by_server(const records::Host& host);
+// How the local host's server names `host`: the local host profile's key for the local host,
+// else the host's id; none when there is nothing to name it by.
+std::optional<std::string> server_key(const records::Host& host, const std::optional<std::string>& local_profile_key);
+
+struct TestRunning {
+  bool operator==(const TestRunning&) const = default;
+};
+// A connection test: running, its report, or why it could not run.
+using HostTest = std::variant<TestRunning, records::HostConnectionReport, std::string>;
+
+struct HostsSettingsState {
+  std::map<std::string, std::string> host_errors;  // by host key
+  std::map<std::string, HostTest> host_tests;      // by host key
+};
+
+// Where the page's changes go.
+struct HostRoutes {
+  std::filesystem::path hosts_file;
+  // A connection to the local host's server, whichever host the window shows.
+  api::client::Client local_api;
+  std::optional<std::string> local_profile_key;
+  // Run on the UI thread after the server took a change (the host profile is read again).
+  std::function<void(ui::App&)> after_server_change;
+};
+
+// The routes of this process: the registry's hosts file and a new connection to its local host.
+HostRoutes routes_from_registry(const remote::registry::HostRegistry& registry,
+                                std::optional<std::string> local_profile_key);
+
+// A change of a host's name or icon, decided on the UI thread and done in the background.
+struct AppearanceChange {
+  std::string key;  // the host's key in the page's maps
+  bool by_server = false;
+  std::string server_key;
+  std::optional<std::string> name;  // a rename: the normalised name ("" for none)
+  bool remove_icon = false;
+};
+
+enum class RenameOutcome : std::uint8_t { Unchanged, TooLong, Dropped, Send };
+
+// What a typed name does: nothing when it is the name shown now (after trimming), refused when
+// longer than 64 characters, dropped when the server has no key for the host; else the change.
+// Every outcome but `Unchanged` clears the host's shown error first, and `TooLong` puts its own.
+std::pair<RenameOutcome, std::optional<AppearanceChange>> plan_rename(HostsSettingsState& page, const records::Host& host,
+                                                                       std::string_view typed,
+                                                                       const std::optional<std::string>& local_profile_key);
+// The icon removal; none when the server has no key for the host.
+std::optional<AppearanceChange> plan_icon_removal(const records::Host& host,
+                                                  const std::optional<std::string>& local_profile_key);
+
+// Blocks (background only).
+core::Result<void> send_change(const HostRoutes& routes, const AppearanceChange& change);
+core::Result<records::HostConnectionReport> run_test(const api::client::Client& local_api, const records::Host& host);
+
+// The outcome of a change beside its host: a failure's text, or nothing.
+void apply_change_result(HostsSettingsState& page, const std::string& key, const core::Result<void>& result);
+void apply_test_result(HostsSettingsState& page, const std::string& key,
+                       core::Result<records::HostConnectionReport> result);
+
+// ---- the page's tasks ----
+
+template <typename V>
+concept ShowsHosts = requires(V& v) {
+  { v.hosts_settings() } -> std::same_as<HostsSettingsState&>;
+};
+
+namespace detail {
+template <ShowsHosts V>
+void start_change(ui::Context<V>& cx, const HostRoutes& routes, AppearanceChange change) {
+  start_view_task(
+      cx, [routes, change] { return std::make_pair(send_change(routes, change), change); },
+      [after = routes.after_server_change](V& page, std::pair<core::Result<void>, AppearanceChange> done,
+                                           ui::Context<V>& pcx) {
+        const auto& [result, change] = done;
+        apply_change_result(page.hosts_settings(), change.key, result);
+        if (result && change.by_server && after) after(pcx.app());
+        pcx.notify();
+        pcx.app().refresh_windows();
+      })
+      .detach();
+}
+}  // namespace detail
+
+// The name input confirmed (Enter, or the input lost focus) with `typed`.
+template <ShowsHosts V>
+void rename_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host, std::string_view typed) {
+  auto [outcome, change] = plan_rename(v.hosts_settings(), host, typed, routes.local_profile_key);
+  if (outcome != RenameOutcome::Unchanged) cx.notify();
+  if (outcome == RenameOutcome::Send) detail::start_change(cx, routes, std::move(*change));
+}
+
+template <ShowsHosts V>
+void remove_host_icon(ui::Context<V>& cx, const HostRoutes& routes, const records::Host& host) {
+  if (auto change = plan_icon_removal(host, routes.local_profile_key)) detail::start_change(cx, routes, std::move(*change));
+}
+
+// Runs the connection test of `host`; a later test of the same host replaces what an earlier one
+// shows.
+template <ShowsHosts V>
+void test_host(V& v, ui::Context<V>& cx, const HostRoutes& routes, records::Host host) {
+  std::string key = host.key();
+  v.hosts_settings().host_tests[key] = TestRunning{};
+  cx.notify();
+  start_view_task(
+      cx, [api = routes.local_api, host = std::move(host)] { return run_test(api, host); },
+      [key = std::move(key)](V& page, core::Result<records::HostConnectionReport> result, ui::Context<V>& pcx) {
+        apply_test_result(page.hosts_settings(), key, std::move(result));
+        pcx.notify();
+      })
+      .detach();
+}
+
+}  // namespace views::tasks::hosts

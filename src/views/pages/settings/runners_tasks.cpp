@@ -1,0 +1,70 @@
+#include "views/pages/settings/runners_tasks.hpp"
+
+namespace views::tasks::runners {
+
+std::string runner_key(std::string_view host_id, std::string_view runner_name) {
+  return std::string(host_id) + "/" + std::string(runner_name);
+}
+
+std::string failure_title(const RunnerCall& call) {
+  using Kind = RunnerCall::Kind;
+  switch (call.kind) {
+    case Kind::Forget: return "Could not forget " + call.name;
+    case Kind::Remove: return "Could not remove " + call.name;
+    case Kind::Manager: return "Could not change the runner manager";
+    case Kind::Action: return "Could not " + (call.action == "take-over" ? std::string("take over") : call.action) + " " + call.name;
+  }
+  return "Could not change " + call.name;
+}
+
+void begin_call(RunnersSectionState& section, const RunnerCall& call) {
+  using Kind = RunnerCall::Kind;
+  if (call.kind == Kind::Manager) section.manager_busy = true;
+  else if (call.kind != Kind::Forget) section.busy_runners.insert(call.key);
+}
+
+void finish_call(RunnersSectionState& section, const RunnerCall& call) {
+  using Kind = RunnerCall::Kind;
+  if (call.kind == Kind::Manager) section.manager_busy = false;
+  else if (call.kind != Kind::Forget) section.busy_runners.erase(call.key);
+}
+
+bool apply_add_host_result(RunnersSectionState& section, const core::Result<void>& answer) {
+  section.host_busy = false;
+  if (!answer) {
+    section.host_error = answer.error().message();
+    return false;
+  }
+  return true;
+}
+
+void apply_add_runner_result(RunnersSectionState& section, const std::string& key,
+                             core::Result<records::AddedRunner> answer) {
+  auto form = section.add_forms.find(key);
+  if (!answer) {
+    if (form != section.add_forms.end()) {
+      form->second.saving = false;
+      form->second.error = answer.error().message();
+    }
+    return;
+  }
+  if (answer->warnings.empty()) {
+    if (form != section.add_forms.end()) section.add_forms.erase(form);
+    return;
+  }
+  if (form != section.add_forms.end()) {
+    form->second.saving = false;
+    form->second.warnings = std::move(answer->warnings);
+  }
+}
+
+void apply_overview(RunnersSectionState& section, core::Result<records::RunnersOverview> answer) {
+  if (!answer) {
+    section.load_failed = true;
+    return;
+  }
+  section.overview = std::move(*answer);
+  section.load_failed = false;
+}
+
+}  // namespace views::tasks::runners

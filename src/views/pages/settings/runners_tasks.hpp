@@ -1,0 +1,167 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "api/client.hpp"
+#include "api/client_host.hpp"
+#include "records/runners.hpp"
+#include "state/changes.hpp"
+#include "ui/ui.hpp"
+#include "views/change_counters.hpp"
+#include "views/host_call.hpp"
+#include "views/task_frame.hpp"
+
+// What the runners settings section shows of the host's self-hosted runners while its requests
+// run, and how their answers change it: a runner's own actions and the manager switch say a failure
+// in a notice; adding a host or a runner says it inside the section. Every action counts the
+// "runners" topic as changed, so every loop that shows runners fetches again at once.
+namespace views::tasks::runners {
+
+// The open add-runner form of one runner host.
+struct AddRunnerForm {
+  bool saving = false;
+  std::optional<std::string> error;
+  std::vector<std::string> warnings;
+};
+
+struct RunnersSectionState {
+  std::optional<records::RunnersOverview> overview;
+  bool load_failed = false;
+  std::set<std::string> busy_runners;  // "<host id>/<runner name>"
+  bool manager_busy = false;
+  bool host_busy = false;
+  std::optional<std::string> host_error;
+  std::map<std::string, AddRunnerForm> add_forms;  // by the runner host's key
+};
+
+// "<host id>/<runner name>".
+std::string runner_key(std::string_view host_id, std::string_view runner_name);
+
+// A request that acts on one runner, or on the manager.
+struct RunnerCall {
+  enum class Kind : std::uint8_t { Forget, Remove, Action, Manager };
+  Kind kind = Kind::Action;
+  std::string key;     // the runner's key (not for the manager)
+  std::string name;    // the runner's name, as the notice names it
+  std::string action;  // "stop", "start", "restart" or "take-over" for `Action`
+};
+
+// "Could not forget <name>", "Could not remove <name>", "Could not stop <name>" (start, restart),
+// "Could not take over <name>", "Could not change the runner manager".
+std::string failure_title(const RunnerCall& call);
+
+// Marks the runner busy (or the manager) while its request runs.
+void begin_call(RunnersSectionState& section, const RunnerCall& call);
+// Clears the busy mark; the notice is the caller's (it needs the window).
+void finish_call(RunnersSectionState& section, const RunnerCall& call);
+
+// The add-host answer; true when the form's input is to be emptied.
+bool apply_add_host_result(RunnersSectionState& section, const core::Result<void>& answer);
+// The add-runner answer for the host `key`: a failure or warnings keep the form open with them; a
+// clean success closes it.
+void apply_add_runner_result(RunnersSectionState& section, const std::string& key,
+                             core::Result<records::AddedRunner> answer);
+// The load loop's answer: a failure keeps the overview shown and marks the load failed.
+void apply_overview(RunnersSectionState& section, core::Result<records::RunnersOverview> answer);
+
+inline void bump_runners() { state::changes::bump_topic(state::changes::Topic::runners); }
+
+// ---- the section's tasks ----
+
+template <typename V>
+concept ShowsRunners = requires(V& v) {
+  { v.runners_section() } -> std::same_as<RunnersSectionState&>;
+};
+
+using RunnerWork = std::function<core::Result<void>(const api::client::Client&)>;
+
+// Runs `work` (the request Part of the section builds) for `call`; a failure is a notice in the
+// section's window titled by `failure_title`.
+template <ShowsRunners V>
+void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCall call, RunnerWork work) {
+  begin_call(v.runners_section(), call);
+  cx.notify();
+  start_window_task(
+      cx, window_of(cx), [api = std::move(api), work = std::move(work)] { return work(api); },
+      [call = std::move(call)](V& view, core::Result<void> answer, ui::Window& window, ui::Context<V>& vcx) {
+        finish_call(view.runners_section(), call);
+        if (!answer) notify_failure(window, failure_title(call), answer.error());
+        bump_runners();
+        vcx.notify();
+      })
+      .detach();
+}
+
+// Adds a runner host (over SSH when a destination is given); `on_added(V&, Context<V>&)` empties
+// the form's input.
+template <ShowsRunners V, typename OnAdded>
+void add_runner_host(V& v, ui::Context<V>& cx, api::client::Client api, std::optional<std::string> ssh,
+                     std::optional<std::string> run_as, OnAdded on_added) {
+  RunnersSectionState& section = v.runners_section();
+  if (section.host_busy) return;
+  section.host_busy = true;
+  section.host_error.reset();
+  cx.notify();
+  start_view_task(
+      cx, [api = std::move(api), ssh = std::move(ssh), run_as = std::move(run_as)] {
+        return api::client::add_runner_host(api, ssh, run_as);
+      },
+      [on_added = std::move(on_added)](V& view, core::Result<void> answer, ui::Context<V>& vcx) {
+        if (apply_add_host_result(view.runners_section(), answer)) on_added(view, vcx);
+        bump_runners();
+        vcx.notify();
+      })
+      .detach();
+}
+
+// Adds a runner to the host `key` with the form's request body.
+template <ShowsRunners V>
+void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string key, json::Value body) {
+  AddRunnerForm& form = v.runners_section().add_forms[key];
+  if (form.saving) return;
+  form.saving = true;
+  form.error.reset();
+  cx.notify();
+  start_view_task(
+      cx, [api = std::move(api), body = std::move(body)] { return api::client::add_runner(api, body); },
+      [key = std::move(key)](V& view, core::Result<records::AddedRunner> answer, ui::Context<V>& vcx) {
+        apply_add_runner_result(view.runners_section(), key, std::move(answer));
+        bump_runners();
+        vcx.notify();
+      })
+      .detach();
+}
+
+// The section's load loop: GET "/api/runners", then again when the "runners" topic changes or
+// after `period`. The section keeps it; it ends with the section.
+template <ShowsRunners V>
+ui::Task<> runners_load_loop(ui::Context<V>& cx, api::client::Client api,
+                             std::chrono::milliseconds period = std::chrono::seconds(15)) {
+  return cx.spawn([api = std::move(api), period](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+    InFlight ticket;
+    for (;;) {
+      auto job = app.background([api] { return api::client::get_runners(api); });
+      auto awaiter = std::move(job).operator co_await();
+      core::Result<records::RunnersOverview> answer = co_await awaiter;
+      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
+        apply_overview(v.runners_section(), std::move(answer));
+        vcx.notify();
+      });
+      if (!applied) co_return;
+      // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
+      std::vector<state::changes::Topic> topics;
+      topics.push_back(state::changes::Topic::runners);
+      auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+      co_await wait;
+    }
+  });
+}
+
+}  // namespace views::tasks::runners

@@ -1,0 +1,367 @@
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
+
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "api/client_chat.hpp"
+#include "api/client_dashboards.hpp"
+#include "state/changes.hpp"
+#include "views/model/agents/labels.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/change_counters.hpp"
+#include "views/chat/pool.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/host_session.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/dashboard/open_in_browser.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/task_frame.hpp"
+#include "views/terminal/pool.hpp"
+
+namespace views::studio_conversation {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = StudioConversationPage::Cx;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Outside the coroutine: GCC 12 miscompiles a braced list inside a co_await expression.
+const std::vector<change_counters::Topic> kWatched = {change_counters::Topic::library};
+
+// Dimmed, the arrow cursor and no click while its request is in flight.
+ui::Div unavailable(ui::Div button) {
+  return std::move(button).opacity(0.5f).cursor(ui::Cursor::Arrow).hover(ui::HoverStyle());
+}
+
+}  // namespace
+
+const records::Dashboard* dashboard_of_page(const std::vector<records::Dashboard>& dashboards,
+                                            const std::string& conversation, const std::string& page) {
+  for (const auto& d : dashboards)
+    if (d.conversation_id && *d.conversation_id == conversation && d.source_path && *d.source_path == page) return &d;
+  return nullptr;
+}
+
+StudioConversationPage::StudioConversationPage(api::client::Client host, std::optional<std::string> conversation_id,
+                                               Cx& cx)
+    : conversation_id_(std::move(conversation_id)), host_(std::move(host)) {
+  if (!conversation_id_) return;
+  // The pages a conversation wrote land in the library: fetched again when it changes, or each minute.
+  refresh_task_ = cx.spawn([host = host_, id = *conversation_id_](ui::WeakView<StudioConversationPage> view,
+                                                                  ui::AsyncApp app) -> ui::Task<> {
+    for (;;) {
+      auto fetched = co_await app.background([&] { return api::client::list_conversation_pages(host, id); });
+      auto applied = view.update(app.app(), [&](StudioConversationPage& page, Cx& pcx) {
+        page.apply_pages(std::move(fetched), pcx);
+      });
+      if (!applied) co_return;
+      co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
+    }
+  });
+}
+
+void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {
+  const bool same_mode = summary_ && summary && summary_->mode == summary->mode;
+  if (!same_mode) {
+    // The chat is fetched from the pool again at the next render: the conversation may have just
+    // become a chat, or stopped being one.
+    chat_view_.reset();
+    chat_subscription_ = {};
+  }
+  if (summary) summary_seen_ = true;
+  summary_ = std::move(summary);
+  cx.notify();
+}
+
+void StudioConversationPage::set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx) {
+  if (saved_dashboard_) {
+    const bool listed = std::ranges::any_of(dashboards, [&](const auto& d) { return d.id == saved_dashboard_->id; });
+    if (listed) {
+      saved_dashboard_.reset();
+    } else {
+      dashboards.push_back(*saved_dashboard_);
+    }
+  }
+  if (dashboards == dashboards_) return;
+  dashboards_ = std::move(dashboards);
+  cx.notify();
+}
+
+void StudioConversationPage::apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx) {
+  if (!result || *result == pages_) return;
+  pages_ = std::move(*result);
+  cx.notify();
+}
+
+void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
+  if (!conversation_id_ || pages_.empty() || saving_dashboard_) return;
+  saving_dashboard_ = true;
+  cx.notify();
+  tasks::start_window_task(
+      cx, window.handle(),
+      [host = host_, id = *conversation_id_, path = pages_.front().path] {
+        return api::client::create_dashboard(host, id, path);
+      },
+      [](StudioConversationPage& page, core::Result<records::Dashboard> result, ui::Window& w, Cx& pcx) {
+        page.apply_dashboard_save(std::move(result), w, pcx);
+      })
+      .detach();
+}
+
+void StudioConversationPage::apply_dashboard_save(core::Result<records::Dashboard> result, ui::Window& window,
+                                                  Cx& cx) {
+  saving_dashboard_ = false;
+  if (!result) {
+    notify_failure(window, "Could not save the dashboard", result.error());
+  } else {
+    dashboards_.push_back(*result);
+    saved_dashboard_ = std::move(*result);
+    state::changes::bump_topic(state::changes::Topic::dashboards);
+  }
+  cx.notify();
+}
+
+void StudioConversationPage::open_dashboard(std::string dashboard_id, Cx& cx) {
+  cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Dashboard{std::move(dashboard_id)})}});
+}
+
+void StudioConversationPage::open_page(ui::Window& window, Cx& cx) {
+  if (!summary_ || pages_.empty()) return;
+  const auto& page = pages_.front();
+  pages::dashboard::open_page_in_browser(cx, window, host_,
+                                         pages::dashboard::ConversationPageSource{summary_->id, page.path}, page.name);
+}
+
+void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
+  if (!summary_) return;
+  const auto activity = summary_->activity;
+  if (activity == records::AgentActivity::Idle) return open_as_chat(window, cx);
+  dialogs::confirm(
+      ConfirmRequest::with_detail(
+          "Restart the agent?",
+          fmt::format("The agent {}. Restarting stops what it is doing and drops any pending prompt.",
+                      activity == records::AgentActivity::Working ? "is working" : "is waiting for you"),
+          "Restart"),
+      [weak = cx.weak_view()](ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](StudioConversationPage& page, Cx& pcx) { page.open_as_chat(w, pcx); });
+      },
+      window);
+}
+
+void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
+  if (!summary_) return;
+  tasks::start_window_task(
+      cx, window.handle(),
+      [host = host_, id = summary_->id] { return api::client::set_conversation_mode(host, id, true); },
+      [](StudioConversationPage& page, core::Result<void> result, ui::Window& w, Cx& pcx) {
+        page.apply_open_as_chat(std::move(result), w, pcx);
+      })
+      .detach();
+}
+
+void StudioConversationPage::apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx) {
+  if (!result) {
+    open_error_ = result.error().message();
+  } else {
+    // The terminal and any chat made before belong to the conversation as it was.
+    if (summary_) {
+      auto pool = terminal::pool_for(window, cx.app());
+      pool->remove_terminal("chat:" + summary_->id);
+      pool->remove_terminal("agent:" + summary_->id);
+    }
+    chat_view_.reset();
+    chat_subscription_ = {};
+    open_error_.reset();
+    state::changes::bump_topic(state::changes::Topic::conversations);
+  }
+  cx.notify();
+}
+
+ui::AnyElement StudioConversationPage::render_notice(ui::App& app, std::string title, std::string description,
+                                                     std::optional<ui::AnyElement> action) {
+  const Look look(app);
+  auto notice = ui::div()
+                    .id("studio-notice")
+                    .flex_grow()
+                    .min_h(ui::px(0))
+                    .flex_col()
+                    .items_center()
+                    .justify_center()
+                    .gap(ui::rems(0.5f))
+                    .child(ui::div()
+                               .size(look.px(36))
+                               .rounded_full()
+                               .flex_row()
+                               .items_center()
+                               .justify_center()
+                               .bg(hsla(look.c().control()))
+                               .child(blocks::make_icon("comment", look.zoomed(18), hsla(look.c().fg_subtle()))))
+                    .child(ui::div().text_size(look.px(15)).font_medium().text_color(hsla(look.c().fg())).child(
+                        ui::text(std::move(title))))
+                    .child(ui::div().text_size(look.px(13)).text_color(hsla(look.c().fg_subtle())).child(
+                        ui::text(std::move(description))));
+  if (action) notice = std::move(notice).child(std::move(*action));
+  return notice;
+}
+
+ui::AnyElement StudioConversationPage::render_page_bar(ui::App& app, Cx& cx) {
+  const Look look(app);
+  const auto& page = pages_.front();
+  auto open = blocks::render_button(app, "studio-page-open", "open", "Open", blocks::ButtonStyle::ControlBordered)
+                  .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                    (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.open_page(w, pcx); });
+                  });
+  ui::Div dashboard = ui::div();
+  if (const auto* made = dashboard_of_page(dashboards_, summary_->id, page.path)) {
+    dashboard = blocks::render_button(app, "studio-page-dashboard", "dashboard", "Open dashboard",
+                                      blocks::ButtonStyle::ControlBordered)
+                    .on_click([weak = cx.weak_view(), id = made->id](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                      (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.open_dashboard(id, pcx); });
+                    });
+  } else {
+    dashboard = blocks::render_button(app, "studio-page-save", std::nullopt, "Save as dashboard",
+                                      blocks::ButtonStyle::Accent);
+    if (saving_dashboard_) {
+      dashboard = unavailable(std::move(dashboard));
+    } else {
+      dashboard = std::move(dashboard).on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.save_as_dashboard(w, pcx); });
+      });
+    }
+  }
+  return ui::div()
+      .id("studio-page-bar")
+      .h(look.px(40))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .px(ui::rems(1))
+      .border_b(1)
+      .border_color(hsla(look.c().line()))
+      .bg(hsla(look.c().panel()))
+      .child(blocks::make_icon("dashboard", look.zoomed(14), hsla(look.c().fg_subtle())))
+      .child(ui::div()
+                 .id("studio-page-name")
+                 .flex_grow()
+                 .min_w(ui::px(0))
+                 .text_size(look.px(13))
+                 .font_medium()
+                 .text_color(hsla(look.c().fg()))
+                 .child(ui::text(page.name).truncate()))
+      .child(std::move(open))
+      .child(std::move(dashboard));
+}
+
+ui::AnyElement StudioConversationPage::render_chat(ui::Window& window, Cx& cx) {
+  if (!chat_view_) {
+    const std::string id = summary_->id;
+    std::optional<std::string> tool;
+    if (auto prefix = state::labels::take_seat_prefix(*summary_); !prefix.empty()) tool = std::string(prefix);
+    auto chat = chat::pooled_chat(id, tool, window, cx.app());
+    terminal::pool_for(window, cx.app())->keep_only({"chat:" + id}, cx.app());
+    // Another tool picked in a chat with messages asks for a new chat beside it.
+    chat_subscription_ = cx.template subscribe<chat::NewChatRequest>(
+        chat, [](StudioConversationPage& page, ui::View<chat::ChatView>&, const chat::NewChatRequest& request, Cx& pcx) {
+          std::optional<std::string> space;
+          if (page.summary_ && !page.summary_->space_id.empty()) space = page.summary_->space_id;
+          pcx.emit(PageEvent{page_event::StartTab{space, "", {}, page_event::StartKind::Foreground,
+                                                  request.launch_options}});
+        });
+    chat_view_ = chat;
+  }
+  return ui::div().flex_grow().min_h(ui::px(0)).flex_col().child(ui::cached(*chat_view_));
+}
+
+ui::AnyElement StudioConversationPage::render(ui::Window& window, Cx& cx) {
+  ui::App& app = cx.app();
+  const Look look(app);
+  const std::string title = summary_ ? state::labels::format_label(*summary_) : std::string("Conversation");
+  auto root = ui::div()
+                  .id("studio-conversation")
+                  .size_full()
+                  .flex_col()
+                  .bg(hsla(look.c().app()))
+                  .child(ui::div()
+                             .id("studio-header")
+                             .h(look.px(40))
+                             .flex_none()
+                             .flex_row()
+                             .items_center()
+                             .px(ui::rems(1))
+                             .border_b(1)
+                             .border_color(hsla(look.c().line()))
+                             .child(ui::div()
+                                        .id("studio-title")
+                                        .min_w(ui::px(0))
+                                        .font_medium()
+                                        .text_color(hsla(look.c().fg()))
+                                        .child(ui::text(title).truncate())));
+  if (summary_ && summary_->mode == records::ConversationMode::Chat) {
+    auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col();
+    if (!pages_.empty()) body = std::move(body).child(render_page_bar(app, cx));
+    return std::move(root).child(std::move(body).child(render_chat(window, cx)));
+  }
+  if (summary_) {
+    auto action = blocks::render_button(app, "open-as-chat", std::nullopt, "Open as chat", blocks::ButtonStyle::Accent)
+                      .on_click([weak = cx.weak_view()](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        (void)weak.update(a, [&](StudioConversationPage& p, Cx& pcx) { p.confirm_open_as_chat(w, pcx); });
+                      });
+    auto notice = render_notice(app, "This conversation is not a chat yet",
+                                "It was started another way. Open it as a chat to continue here.",
+                                ui::AnyElement(std::move(action)));
+    if (!open_error_) return std::move(root).child(std::move(notice));
+    return std::move(root).child(ui::div()
+                                     .flex_grow()
+                                     .min_h(ui::px(0))
+                                     .flex_col()
+                                     .child(std::move(notice))
+                                     .child(ui::div()
+                                                .id("open-as-chat-error")
+                                                .text_size(look.px(12))
+                                                .text_color(hsla(look.c().danger()))
+                                                .flex_row()
+                                                .justify_center()
+                                                .pb(ui::rems(1))
+                                                .child(ui::text(*open_error_))));
+  }
+  if (!conversation_id_ || summary_seen_)
+    return std::move(root).child(
+        render_notice(app, "Pick a conversation", "Choose one on the left, or start a new one.", std::nullopt));
+  return std::move(root).child(ui::div().flex_grow());
+}
+
+std::optional<ui::AnyView> build_studio_conversation_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::Conversation>(&request.location);
+  if (!location) return std::nullopt;
+  std::optional<std::string> id;
+  if (!location->id.empty()) id = location->id;
+  return ui::AnyView(
+      app.new_view<StudioConversationPage>([&](Cx& cx) { return StudioConversationPage(host_api(app), id, cx); }));
+}
+
+bool push_sidebar_conversation(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+  auto studio = page.downcast<StudioConversationPage>();
+  if (!studio) return false;
+  const auto& id = studio->read(app).conversation_id();
+  std::optional<records::ConversationSummary> summary;
+  if (id)
+    for (const auto& c : sidebar.conversations())
+      if (c.id == *id) summary = c;
+  std::vector<records::Dashboard> dashboards;
+  if (const auto& listed = sidebar.dashboards()) dashboards = *listed;
+  studio->update(app, [&](StudioConversationPage& p, Cx& pcx) {
+    // The sidebar notifies on every hover: hand over only what changed.
+    if (p.summary() != summary) p.set_summary(std::move(summary), pcx);
+    p.set_dashboards(std::move(dashboards), pcx);
+  });
+  return true;
+}
+
+}  // namespace views::studio_conversation

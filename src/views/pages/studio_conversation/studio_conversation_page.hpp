@@ -1,0 +1,88 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "records/conversations.hpp"
+#include "records/dashboards.hpp"
+#include "records/library.hpp"
+#include "ui/ui.hpp"
+#include "views/chat/chat_view.hpp"
+#include "views/page_request.hpp"
+
+namespace views {
+class Sidebar;
+}
+
+// The studio's page of one conversation: its label, then its chat (the window's pooled chat view,
+// so the transcript survives the page), or a notice that it is not a chat yet with the button
+// that makes it one, or a notice to pick a conversation. When the conversation wrote pages, a bar
+// above the chat opens the newest and saves it as a dashboard (or opens the dashboard made from it).
+namespace views::studio_conversation {
+
+class StudioConversationPage {
+ public:
+  static constexpr std::string_view kTypeName = "StudioConversationPage";
+  using Cx = ui::Context<StudioConversationPage>;
+
+  StudioConversationPage(api::client::Client host, std::optional<std::string> conversation_id, Cx& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
+
+  // What the root view hands over from the sidebar's lists: the conversation's record (none while
+  // unknown or once it is gone) and the workspace's dashboards.
+  void set_summary(std::optional<records::ConversationSummary> summary, Cx& cx);
+  void set_dashboards(std::vector<records::Dashboard> dashboards, Cx& cx);
+
+  void apply_pages(core::Result<std::vector<records::ConversationPage>> result, Cx& cx);
+  void save_as_dashboard(ui::Window& window, Cx& cx);
+  void apply_dashboard_save(core::Result<records::Dashboard> result, ui::Window& window, Cx& cx);
+  void open_dashboard(std::string dashboard_id, Cx& cx);
+  void open_page(ui::Window& window, Cx& cx);
+  void confirm_open_as_chat(ui::Window& window, Cx& cx);
+  void open_as_chat(ui::Window& window, Cx& cx);
+  void apply_open_as_chat(core::Result<void> result, ui::Window& window, Cx& cx);
+
+  const std::optional<std::string>& conversation_id() const { return conversation_id_; }
+  const std::optional<records::ConversationSummary>& summary() const { return summary_; }
+  const std::vector<records::ConversationPage>& pages() const { return pages_; }
+  const std::vector<records::Dashboard>& dashboards() const { return dashboards_; }
+  const std::optional<std::string>& open_error() const { return open_error_; }
+  bool saving_dashboard() const { return saving_dashboard_; }
+  bool summary_seen() const { return summary_seen_; }
+  const std::optional<ui::View<chat::ChatView>>& chat_view() const { return chat_view_; }
+
+ private:
+  ui::AnyElement render_notice(ui::App& app, std::string title, std::string description,
+                               std::optional<ui::AnyElement> action);
+  ui::AnyElement render_page_bar(ui::App& app, Cx& cx);
+  ui::AnyElement render_chat(ui::Window& window, Cx& cx);
+
+  std::optional<records::ConversationSummary> summary_;
+  std::optional<records::Dashboard> saved_dashboard_;
+  std::vector<records::ConversationPage> pages_;
+  std::vector<records::Dashboard> dashboards_;
+  std::optional<std::string> conversation_id_;
+  std::optional<std::string> open_error_;
+  ui::Task<> refresh_task_;
+  api::client::Client host_;
+  std::optional<ui::View<chat::ChatView>> chat_view_;
+  ui::Subscription chat_subscription_;
+  bool summary_seen_ = false;
+  bool saving_dashboard_ = false;
+};
+
+// The first dashboard of `dashboards` made from `page` of `conversation`, if any.
+const records::Dashboard* dashboard_of_page(const std::vector<records::Dashboard>& dashboards,
+                                            const std::string& conversation, const std::string& page);
+
+// The page for a studio conversation location (none for any other).
+std::optional<ui::AnyView> build_studio_conversation_page(const PageRequest& request, ui::App& app);
+
+// When `page` is a studio conversation page, hands it its conversation and the workspace's
+// dashboards as the sidebar lists them and gives true; else false.
+bool push_sidebar_conversation(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
+
+}  // namespace views::studio_conversation

@@ -1,0 +1,50 @@
+#include "views/pages/studio_conversation/studio_tasks.hpp"
+
+#include <algorithm>
+
+namespace views::tasks::studio {
+
+bool apply_pages(StudioPageState& page, core::Result<std::vector<records::ConversationPage>> answer) {
+  if (!answer || *answer == page.pages) return false;
+  page.pages = std::move(*answer);
+  return true;
+}
+
+void apply_saved_dashboard(StudioPageState& page, const core::Result<records::Dashboard>& answer) {
+  page.saving_dashboard = false;
+  if (!answer) return;
+  page.dashboards.push_back(*answer);
+  page.saved_dashboard = *answer;
+  state::changes::bump_topic(state::changes::Topic::dashboards);
+}
+
+bool set_dashboards(StudioPageState& page, std::vector<records::Dashboard> dashboards) {
+  if (page.saved_dashboard) {
+    const std::string& id = page.saved_dashboard->id;
+    if (std::any_of(dashboards.begin(), dashboards.end(), [&](const records::Dashboard& d) { return d.id == id; }))
+      page.saved_dashboard.reset();
+    else
+      dashboards.push_back(*page.saved_dashboard);
+  }
+  if (dashboards == page.dashboards) return false;
+  page.dashboards = std::move(dashboards);
+  return true;
+}
+
+bool set_conversation(StudioPageState& page, std::optional<records::ConversationSummary> conversation) {
+  if (!page.conversation && !conversation) return false;
+  const bool same_mode = page.conversation && conversation && page.conversation->mode == conversation->mode;
+  if (conversation) page.seen_update = true;
+  page.conversation = std::move(conversation);
+  return !same_mode;
+}
+
+std::optional<ConfirmRequest> restart_question(const records::ConversationSummary& conversation) {
+  if (conversation.activity == records::AgentActivity::Idle) return std::nullopt;
+  const char* state = conversation.activity == records::AgentActivity::Working ? "is working" : "is waiting for you";
+  return ConfirmRequest::with_detail(
+      "Restart the agent?",
+      std::string("The agent ") + state + ". Restarting stops what it is doing and drops any pending prompt.", "Restart");
+}
+
+}  // namespace views::tasks::studio

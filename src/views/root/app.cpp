@@ -1,0 +1,213 @@
+#include "views/root/app.hpp"
+#include "views/menu/page_link.hpp"
+
+#include <cstdio>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+
+#include <spdlog/spdlog.h>
+
+#include "core/fs.hpp"
+#include "remote/registry.hpp"
+#include "state/layout.hpp"
+#include "state/paths.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/notices/notifications.hpp"
+#include "views/onboarding/first_run.hpp"
+#include "views/pages/empty/empty_page.hpp"
+
+namespace views {
+
+ui::AnyView VasdelApp::build_root(StartValues start, ui::Window& window, ui::App& app) {
+  const auto& registry = remote::registry::host_registry();
+  // Start-up sets the session before the window opens; a window opened without one reaches the
+  // registry's selected host itself.
+  if (!app.has_global<HostSession>()) set_host_session(app, open_selected_host_session());
+  const HostSession& session = host_session(app);
+  Paths paths;
+  paths.session = remote::registry::host_state_path(registry, session.host);
+  paths.app_state = registry.hosts_file.parent_path() / (registry.app_id + ".json");
+  paths.layout = state::replace_extension(paths.app_state, "layout.json");
+  auto api = session.api;
+  auto view = app.new_view<VasdelApp>([&](ui::Context<VasdelApp>& cx) {
+    return VasdelApp(std::move(api), std::move(start), std::move(paths), window, cx);
+  });
+  return ui::AnyView(ui::kit::make_root(window, app, ui::AnyView(view)));
+}
+
+VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window,
+                     ui::Context<VasdelApp>& cx)
+    : api_(std::move(api)), window_(window.handle()), paths_(std::move(paths)), timing_start_(start.timing_start) {
+  // 1-2. The per-host session, its app tabs put in order (after any write of it still under way).
+  wait_for_session_writes();
+  session_ = state::Session::load(paths_.session);
+  session_.app_tabs.normalise();
+  // The closed entries the session kept (the 50 latest at most).
+  closed_entries_ = session_.closed_tabs;
+  if (closed_entries_.size() > kMaxClosedInMemory)
+    closed_entries_.erase(closed_entries_.begin(), closed_entries_.end() - kMaxClosedInMemory);
+  // 3. The window layout.
+  layout_ = state::layout::load_or_migrate(paths_.layout, paths_.app_state);
+  sidebar_width_ = state::layout::panel_width(layout_.sidebar_width);
+  context_width_ = state::layout::panel_width(layout_.context_width);
+  sidebar_collapsed_ = layout_.sidebar_collapsed;
+  context_open_ = layout_.context_open;
+  // 4. The UI zoom; the theme's sizes follow when it changed.
+  const int zoom = static_cast<int>(state::layout::ui_zoom(layout_.zoom_percent));
+  if (theme::set_ui_zoom_percent(cx.app(), zoom) != zoom) theme::apply_ui_zoom(cx.app());
+
+  // 5. Where to start: KT_WORKSPACE, else the session's workspace ("general": all of them).
+  std::optional<std::string> workspace = start.workspace;
+  bool all_workspaces = false;
+  if (!workspace && session_.workspace) {
+    if (*session_.workspace == "general") all_workspaces = true;
+    else workspace = session_.workspace;
+  }
+  std::optional<records::SavedPage> start_page;
+  if (!start.space) {
+    const std::string key = all_workspaces ? "general" : workspace.value_or("");
+    if (auto it = session_.pages.find(key); !key.empty() && it != session_.pages.end()) start_page = it->second;
+  }
+
+  // 6. The sidebar.
+  sidebar_ = cx.new_view<Sidebar>([&](ui::Context<Sidebar>& scx) {
+    return Sidebar(api_, workspace, all_workspaces, scx);
+  });
+  subscriptions_.push_back(cx.template subscribe<SidebarEvent>(
+      sidebar_, [window = window.handle()](VasdelApp& app, ui::View<Sidebar>&, const SidebarEvent& e,
+                                            ui::Context<VasdelApp>& acx) {
+        // Sidebar events are handled in the window the root view fills.
+        if (ui::Window* w = acx.app().window(window)) app.on_sidebar_event(e, *w, acx);
+      }));
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+    s.ask_which_agent = [api = api_, sidebar = sidebar_.downgrade()](ui::Window& w, ui::App& app) {
+      ask_which_agent(api, sidebar, w, app);
+    };
+  });
+  // The list choices kept in "layout.json": into the sidebar now, back into the file on a change.
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>&) { s.set_list_choices(sidebar::list_choices_of(layout_)); });
+  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>& s, ui::Context<VasdelApp>& acx) {
+    if (sidebar::copy_list_choices(s.read(acx.app()).list_choices(), app.layout_))
+      (void)state::layout::save(app.layout_, app.paths_.layout);
+  }));
+    restore_sidebar_folds(cx);
+  subscriptions_.push_back(cx.observe(sidebar_, [](VasdelApp& app, ui::View<Sidebar>&, ui::Context<VasdelApp>& acx) {
+    app.push_home_lists(acx);
+    acx.notify();
+  }));
+
+  // 9. The notice shown while the host does not answer; any change of it has the sidebar fetch
+  // again, so lists catch up as soon as the host is back.
+  reconnecting_ = cx.new_view<Reconnecting>([&](ui::Context<Reconnecting>& rcx) { return Reconnecting(api_, rcx); });
+  subscriptions_.push_back(cx.observe(reconnecting_, [](VasdelApp& app, ui::View<Reconnecting>&, ui::Context<VasdelApp>& acx) {
+    app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+    acx.notify();
+  }));
+
+  // The agent cards, fed by a notification pass after each sidebar refresh.
+  notices_ = cx.new_view<notices::NoticeStack>(
+      [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_, api_, window, ncx); });
+
+  // The agents the user muted: the session's set becomes the app-wide one the notices read, the
+  // sidebar's menus show theirs from a copy, and a change of the app-wide set comes back here.
+  {
+    auto& shared = notifications::Notifications::ensure_global(cx.app());
+    shared.muted_agents = std::set<std::string>(session_.muted_agents.begin(), session_.muted_agents.end());
+    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_muted_agents(shared.muted_agents, scx); });
+    subscriptions_.push_back(
+        cx.app().observe_global<notifications::Notifications>([weak = cx.weak_view()](ui::App& app) {
+          (void)weak.update(app, [](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.sync_muted_agents(rcx); });
+        }));
+  }
+
+  // 10. The home page is shown first.
+  show_page(PageKind::Home, PageRequest{page_location::Home{}}, "Home", window, cx);
+
+  // 11. Focus.
+  focus_handle_.focus(window);
+  // This root view opens the window's page links in new app tabs (a gone root opens nothing).
+  page_link::register_app(window, [weak = cx.weak_view()](records::SavedPage page, ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      root.open_in_new_tab(std::move(page), std::nullopt, true, rcx);
+      root.show_current_app_tab(w, rcx);
+    });
+  });
+
+  // The onboarding on a first start, or once per process when KT_ONBOARDING asks; the home page
+  // stays underneath.
+  if (onboarding::take_onboarding_due(state::process_env("KT_ONBOARDING"))) show_onboarding(window, cx);
+
+  // 12. The host's events.
+  start_host_events(cx);
+
+  // 14. The start page: a stored space is opened through the sidebar once it lists the space.
+  if (start.space) {
+    cx.defer([space = *start.space, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
+      if (ui::Window* w = acx.app().window(handle))
+        app.open_target(records::saved_page::Space{space, std::nullopt, std::nullopt}, *w, acx);
+    });
+  } else if (start_page) {
+    if (auto location = PageLocation::from_saved_page(*start_page);
+        location && !std::holds_alternative<page_location::Home>(*location)) {
+      cx.defer([location = *location, handle = window.handle()](VasdelApp& app, ui::Context<VasdelApp>& acx) {
+        if (ui::Window* w = acx.app().window(handle)) app.open_page_location(location, *w, acx);
+      });
+    }
+  }
+}
+
+namespace {
+
+// The session files waiting to be written, latest text per file, and whether a writer runs.
+// Navigating saves often; the writer runs on the background executor so the UI thread never
+// waits for the disk, and saves made while it writes fold into one write per file.
+struct SessionWriter {
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::map<std::filesystem::path, std::string> pending;
+  bool running = false;
+};
+SessionWriter& session_writer() {
+  static SessionWriter w;
+  return w;
+}
+
+}  // namespace
+
+void VasdelApp::save_session() {
+  SessionWriter& w = session_writer();
+  {
+    std::lock_guard lock(w.mutex);
+    w.pending.insert_or_assign(paths_.session, session_.to_text());
+    if (w.running) return;
+    w.running = true;
+  }
+  ui::background([&w] {
+    for (;;) {
+      std::pair<std::filesystem::path, std::string> job;
+      {
+        std::lock_guard lock(w.mutex);
+        if (w.pending.empty()) {
+          w.running = false;
+          w.idle.notify_all();
+          return;
+        }
+        auto node = w.pending.extract(w.pending.begin());
+        job = {std::move(node.key()), std::move(node.mapped())};
+      }
+      if (auto saved = core::write_atomic(job.first, job.second); !saved)
+        spdlog::warn("the session was not saved: {}", saved.error().message());
+    }
+  }).detach();
+}
+
+void VasdelApp::wait_for_session_writes() {
+  SessionWriter& w = session_writer();
+  std::unique_lock lock(w.mutex);
+  w.idle.wait(lock, [&] { return !w.running; });
+}
+
+}  // namespace views

@@ -1,0 +1,272 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/channel.hpp"
+#include "core/clock.hpp"
+#include "records/layout_keys.hpp"
+#include "records/saved_page.hpp"
+#include "views/root/history.hpp"
+#include "state/session.hpp"
+#include "ui/ui.hpp"
+#include "views/app_tabs/rename.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/root/page_builders.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/home/home_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
+#include "views/notices/notice_stack.hpp"
+#include "views/onboarding/onboarding.hpp"
+#include "views/page_location.hpp"
+#include "views/palette/palette.hpp"
+#include "views/reconnecting.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The root view of the main window: it owns the sidebar, the page shown and the window's other
+// parts, turns every navigation request into the page shown, and hands the host's events to the
+// parts that watch them.
+namespace views {
+
+// The page view now shown, with its kind and the location it shows.
+struct ActivePage {
+  PageKind kind = PageKind::Home;
+  ui::AnyView view;
+  PageLocation location = page_location::Home{};
+};
+
+// A request for a pull request's checks that waits for its page.
+struct PendingPullRequest {
+  std::optional<std::uint64_t> run;
+  std::optional<std::uint64_t> job;
+  std::string space;
+  std::uint32_t number = 0;
+};
+
+// One end of a message between agents, as a host "message" event names it.
+struct MessageEndpoint {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> pane_id;
+  bool operator==(const MessageEndpoint&) const = default;
+};
+struct HostMessage {
+  MessageEndpoint from;
+  MessageEndpoint to;
+  bool operator==(const HostMessage&) const = default;
+};
+
+// What the host event thread hands to the root view's listeners (one channel each).
+struct HostEventSenders {
+  core::Sender<std::monostate> sidebar_refresh;  // A
+  core::Sender<HostMessage> messages;            // B
+  core::Sender<std::monostate> pull_requests;    // C
+  core::Sender<std::vector<std::string>> codebase;  // D: space ids
+};
+
+namespace app {
+// The product's web site: "vasdel::OpenReleases" opens its download page.
+inline constexpr std::string_view kWebSiteAddress = "https://vasdel.dev";
+
+// One line of the host's event stream, on the event thread: bumps the change counters and sends
+// into the channels; never calls a view, never blocks.
+void handle_host_event(std::string_view line, const HostEventSenders& senders);
+}  // namespace app
+
+class VasdelApp {
+ public:
+  static constexpr std::string_view kTypeName = "VasdelApp";
+  static constexpr std::size_t kMaxClosedInMemory = 50;
+  static constexpr std::size_t kMaxClosedStored = 20;
+
+  struct StartValues {
+    std::optional<std::string> workspace;  // KT_WORKSPACE
+    std::optional<std::string> space;      // KT_SPACE
+    std::optional<core::Instant> timing_start;
+  };
+  struct Paths {
+    std::filesystem::path session;
+    std::filesystem::path layout;
+    std::filesystem::path app_state;
+  };
+
+  // The window's root: the kit's root container around a new root view for the selected host.
+  static ui::AnyView build_root(StartValues start, ui::Window& window, ui::App& app);
+  VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // Navigation.
+  void open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx);
+  void navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void record_page_visit(ui::Context<VasdelApp>& cx);
+  void show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<records::SavedPage> capture_current_page(ui::App& app) const;
+  // Opens a space (and in it a tab, a pane or a conversation) given only its id: at once when the
+  // sidebar lists it, else after the host says which workspace holds it and the sidebar lists it.
+  void open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                        std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Polls the sidebar every 150 ms, 40 times at most, and opens the space once it is listed.
+  void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                              std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The new-issue form for the workspace given, else the sidebar's current one (nothing without
+  // either); a created issue refreshes the lists, and opens when asked.
+  void open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
+                           std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The start-an-agent form for an issue: the git spaces of its workspace, the space it is linked
+  // to first, and the host's accounts; a started agent's tab opens.
+  void open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // A file given to a space: the workbench shown opens it beside its focused pane; else the host
+  // adds it to the space.
+  void add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
+                         ui::Window& window, ui::Context<VasdelApp>& cx);
+  // The studio's third start mode: lists the host's agents and starts the one chosen in the
+  // sidebar's current space.
+  static void ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app);
+  // "vasdel::CloseTab": the current app tab when there are two or more, else the workbench's tab.
+  void close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // What a page asks of the root view.
+  void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
+  // The workspace settings page: a page opened, the workspaces listed again, or its workspace
+  // deleted (the window moves to another workspace's home page).
+  void on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
+  void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // The command palette (at most one, shown above the window's content).
+  void toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
+
+  // The first-start guide, shown over the pages until it ends (replacing one shown before).
+  void show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::optional<ui::View<onboarding::Onboarding>>& onboarding() const { return onboarding_; }
+  // A new agent tab with the host's default agent: in the space once the sidebar lists it (20
+  // tries, 150 ms apart), else in the sidebar's default space.
+  void start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
+  // the session, the latest reopened through the host on request.
+  void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
+  void save_closed_entries();
+  bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
+
+  // The app tabs (views/app_tabs/root_tabs.cpp): the current tab follows the page shown; the
+  // strip above the page shows them with two or more.
+  bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
+  void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
+                       ui::Context<VasdelApp>& cx);
+  void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
+  // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.
+  void begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
+  void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
+  std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
+
+  // The app-wide muted agents (changed by the sidebar's conversation menus) into the session,
+  // saved, and into the sidebar's copy; nothing when they are the same.
+  void sync_muted_agents(ui::Context<VasdelApp>& cx);
+
+  // Session files are written in the background; this waits until none is being written.
+  static void wait_for_session_writes();
+
+  const ActivePage& page() const { return page_; }
+  const ui::View<Sidebar>& sidebar() const { return sidebar_; }
+  const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
+  const ui::View<notices::NoticeStack>& notices() const { return notices_; }
+  const state::Session& session() const { return session_; }
+  const records::ClientLayout& layout() const { return layout_; }
+  float sidebar_width() const { return sidebar_width_; }
+  bool sidebar_collapsed() const { return sidebar_collapsed_; }
+  bool context_open() const { return context_open_; }
+
+ private:
+  void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);
+  // The home page's copies of the host's lists, taken from the sidebar's.
+  void push_home_lists(ui::Context<VasdelApp>& cx);
+  // Shows the page built for a request, or an empty page with its title while its kind has no view.
+  void show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Selects the host (none or "local": this computer) and rebuilds the window's root for it.
+  void switch_host(std::optional<std::string> host, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<std::string> workspace_key(ui::App& app) const;
+  // The sidebar takes the folds the session keeps for the workspace shown.
+  void restore_sidebar_folds(ui::Context<VasdelApp>& cx);
+  void write_back_sidebar_layout();
+  void write_back_context_layout();
+  void save_session();
+  void zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // "tab.reopen-closed": the latest closed app tab or host tab, whichever closed last.
+  void reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_host_events(ui::Context<VasdelApp>& cx);
+
+  api::client::Client api_;
+  // The window the root view fills: events of its parts are handled there.
+  ui::WindowHandle window_;
+  ui::View<Sidebar> sidebar_;
+  ui::View<Reconnecting> reconnecting_;
+  ui::View<notices::NoticeStack> notices_;
+  ActivePage page_;
+  ui::FocusHandle focus_handle_;
+  std::vector<ui::Subscription> subscriptions_;
+  std::optional<ui::Subscription> page_subscription_;
+  state::Session session_;
+  Paths paths_;
+  records::ClientLayout layout_;
+  std::map<std::string, state::history::PageHistory> tab_histories_;
+  std::optional<records::SavedPage> page_before_settings_;
+  std::optional<records::SavedPage> pending_page_;
+  std::optional<PendingPullRequest> pending_pull_request_;
+  // The page last left, kept built so that going back to it shows it at once.
+  struct KeptPage {
+    std::string key;
+    ActivePage page;
+  };
+  std::optional<KeptPage> kept_page_;
+  // The listeners of the host event channels; dropping them stops the event thread.
+  std::vector<ui::Task<>> event_tasks_;
+  std::vector<records::ClosedEntry> closed_entries_;
+  // What was closed, in order, for "reopen": 0 an app tab, 1 a closed entry.
+  std::vector<std::uint8_t> close_order_;
+
+  std::optional<std::string> tab_anchor_;
+  std::optional<std::size_t> tab_drop_index_;
+  ui::ScrollHandle tab_strip_scroll_;
+  std::shared_ptr<ui::Bounds> tab_plus_box_ = std::make_shared<ui::Bounds>();
+  std::optional<app_tabs::TabRename> tab_rename_;
+
+  std::optional<ui::View<palette::Palette>> palette_;
+  ui::Subscription palette_subscription_;
+  ui::Task<> palette_fetch_;
+
+  std::optional<ui::View<onboarding::Onboarding>> onboarding_;
+  ui::Subscription onboarding_subscription_;
+
+  std::optional<core::Instant> timing_start_;
+  float sidebar_width_ = 264;
+  float context_width_ = 264;
+  bool sidebar_collapsed_ = false;
+  bool context_open_ = false;
+  bool window_active_ = true;
+};
+
+}  // namespace views

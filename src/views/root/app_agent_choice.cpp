@@ -1,0 +1,78 @@
+// The studio's "which agent?" question: a new conversation started in the sidebar's third start
+// mode first lists the host's agents, and the one chosen starts in the sidebar's current space.
+#include "api/client_agents.hpp"
+#include "ui/kit/root.hpp"
+#include "views/root/app.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/host_call.hpp"
+
+namespace views {
+
+namespace {
+
+json::Value agent_launch(const records::AgentProviderOption& provider) {
+  json::Object o;
+  o.insert("seat", provider.tool);
+  if (provider.chat) o.insert("mode", "chat");
+  return json::Value(std::move(o));
+}
+
+void show_agent_choice(records::AgentOptionsCatalog catalog, ui::WeakView<Sidebar> sidebar, ui::Window& window) {
+  auto providers = std::make_shared<std::vector<records::AgentProviderOption>>();
+  for (auto& p : catalog.providers)
+    if (p.available) providers->push_back(std::move(p));
+  const auto default_tool = std::make_shared<const std::string>(catalog.default_tool);
+  ui::kit::open_dialog(window, [providers, default_tool, sidebar](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+    const blocks::Look look(a);
+    const auto& c = look.c();
+    d.width = 420 * look.z;
+    d.title = ui::div().text_size(look.px(13)).font_weight(500).text_color(blocks::hsla(c.fg())).child(ui::text("Start with which agent?"));
+    if (providers->empty()) {
+      d.content.push_back(ui::div().id("agent-choice-none").text_size(look.px(12)).text_color(blocks::hsla(c.fg_subtle())).child(
+          ui::text("No agent is installed on this host.").whitespace_normal()));
+      return;
+    }
+    auto list = ui::div().flex_col().gap(look.px(2));
+    for (const auto& p : *providers) {
+      auto row = ui::div()
+                     .id("agent-choice-" + p.tool)
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.5f))
+                     .h(look.px(32))
+                     .px(ui::rems(0.5f))
+                     .rounded(look.px(6))
+                     .cursor_pointer()
+                     .text_size(look.px(13))
+                     .text_color(blocks::hsla(c.fg()))
+                     .hover(ui::HoverStyle().bg(blocks::hsla(c.hover())))
+                     .child(ui::div().flex_grow(1).child(ui::text(p.name.empty() ? p.tool : p.name)))
+                     .on_click([sidebar, launch = agent_launch(p)](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                       ui::kit::close_dialog(w);
+                       (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                         s.start_tab_in_space(std::nullopt, launch, std::nullopt, true, w, scx);
+                       });
+                     });
+      if (p.tool == *default_tool)
+        row = std::move(row).child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(ui::text("Default")));
+      list = std::move(list).child(std::move(row));
+    }
+    d.content.push_back(std::move(list));
+  });
+}
+
+}  // namespace
+
+void VasdelApp::ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app) {
+  app.spawn([api = std::move(api), sidebar = std::move(sidebar), handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
+       auto catalog = co_await a.background([&] { return api::client::get_agent_options(api); });
+       (void)a.update_window(handle, [&](ui::Window& w, ui::App&) {
+         if (!catalog) return notify_failure(w, "Could not list the agents", catalog.error());
+         show_agent_choice(std::move(*catalog), sidebar, w);
+       });
+     })
+      .detach();
+}
+
+}  // namespace views

@@ -1,0 +1,109 @@
+// The window's commands: a registry id (from its key binding) becomes an `AppCommand`, and every
+// command, whether from a key or picked in the palette, runs here.
+#include "state/page_prefs.hpp"
+#include "views/root/app.hpp"
+#include "views/app_tabs/tab_set.hpp"
+
+namespace views {
+
+namespace {
+
+// What the studio has no room for: the graph, and making spaces, groups and free terminals.
+bool hidden_in_studio(std::string_view id) {
+  return id == "nav.graph" || id == "space.new" || id == "group.new" || id == "terminal.new" ||
+         id == "space.from-folder";
+}
+
+}  // namespace
+
+void VasdelApp::run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (id == "app.palette") return toggle_palette(false, window, cx);
+  // While the palette is open its keys are its own; while the onboarding shows only the palette
+  // opens.
+  if (palette_ || onboarding_) return;
+  auto command = command_for_id(id);
+  if (!command) return;
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio && hidden_in_studio(id)) return;
+  run_command(std::move(*command), window, cx);
+}
+
+void VasdelApp::run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  using K = AppCommand::Kind;
+  auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { f(s, scx); }); };
+  const bool studio = state::page_prefs::current_app_mode() == records::AppMode::Studio;
+  switch (command.kind) {
+    case K::NewConversation:
+      if (studio) return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_new_tab_by_mode(window, scx); });
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+        std::optional<std::string> space;
+        if (command.space_id && s.find_space(*command.space_id)) space = command.space_id;
+        s.start_tab_in_space(std::move(space), std::nullopt, std::nullopt, true, window, scx);
+      });
+    case K::GoHome: return open_page_location(page_location::Home{}, window, cx);
+    case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
+    case K::NewSpace:
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.start_draft_space(std::nullopt, std::nullopt, window, scx); });
+    case K::NewSpaceFromFolder:
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.prompt_new_space(s.current_workspace(), window, scx); });
+    case K::NewTerminal:
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.create_free_terminal(window, scx); });
+    case K::NewGroup:
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.prompt_new_group(s.current_workspace(), window, scx); });
+    case K::OpenConversation:
+      // Only a space the sidebar lists: a conversation of another workspace is left alone.
+      if (!command.conversation) return;
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+        const auto& c = *command.conversation;
+        if (auto space = s.find_space(c.space_id)) s.click_space_row(*space, std::nullopt, std::nullopt, c.id, scx);
+      });
+    case K::OpenDocument: return open_page_location(page_location::Document{command.id}, window, cx);
+    case K::NewDocument:
+      return with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+        if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
+      });
+    case K::NewIssue: return open_new_issue_form(std::nullopt, std::nullopt, std::nullopt, window, cx);
+    case K::GoToIssues: return open_page_location(page_location::Issues{"active"}, window, cx);
+    case K::OpenIssue: return open_page_location(page_location::Issue{command.id}, window, cx);
+    case K::OpenSettings:
+      return open_page_location(page_location::AppSettings{SettingsSection::general}, window, cx);
+    case K::ShowShortcuts:
+      return open_page_location(page_location::AppSettings{SettingsSection::shortcuts}, window, cx);
+    case K::Zoom: return zoom(command.zoom, window, cx);
+    case K::ReopenClosedTab: return reopen_closed(window, cx);
+    case K::CloseAppTab:
+      if (session_.app_tabs.tabs.size() < 2) return;
+      return close_app_tab(session_.app_tabs.active, window, cx);
+    case K::NextAppTab:
+    case K::PreviousAppTab:
+      if (!app_tabs::step({session_.app_tabs, tab_anchor_}, command.kind == K::NextAppTab ? 1 : -1)) return;
+      save_session();
+      return show_current_app_tab(window, cx);
+    case K::NewAppTab: return open_palette(true, window, cx);
+    case K::OpenInNewTab:
+      if (!command.page) return;
+      open_in_new_tab(std::move(*command.page), std::nullopt, true, cx);
+      return show_current_app_tab(window, cx);
+  }
+}
+
+void VasdelApp::reopen_closed(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // The latest close decides what comes back: an app tab (0) or a closed entry (1).
+  std::optional<std::uint8_t> last;
+  if (!close_order_.empty()) {
+    last = close_order_.back();
+    close_order_.pop_back();
+  }
+  if (last == 1 || (!last && !closed_entries_.empty())) {
+    (void)reopen_last_closed_entry(window, cx);
+    return;
+  }
+  if (session_.app_tabs.reopen_last_closed()) {
+    save_session();
+    show_current_app_tab(window, cx);
+    cx.notify();
+    return;
+  }
+  (void)reopen_last_closed_entry(window, cx);
+}
+
+}  // namespace views

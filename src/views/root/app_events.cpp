@@ -1,0 +1,181 @@
+// The host's events and the registry commands the root view runs.
+#include "json/json.hpp"
+#include "state/changes.hpp"
+#include "state/layout.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "api/client_close_tab.hpp"
+#include "remote/connection.hpp"
+#include "ui/channel.hpp"
+#include "views/pairing_links.hpp"
+#include "views/root/app.hpp"
+#include "views/workbench/workbench.hpp"
+#include "views/root/sidebar_space.hpp"
+
+namespace views {
+
+namespace app {
+
+namespace {
+MessageEndpoint parse_endpoint(const json::Value* value) {
+  MessageEndpoint end;
+  if (!value) return end;
+  if (const json::Value* c = value->find("conversationId"); c && c->is_string()) end.conversation_id = c->as_string();
+  if (const json::Value* p = value->find("paneId"); p && p->is_string()) end.pane_id = p->as_string();
+  return end;
+}
+}  // namespace
+
+void handle_host_event(std::string_view line, const HostEventSenders& senders) {
+  auto event = json::parse(line);
+  if (!event) return;
+  const json::Value* type = event->find("type");
+  if (!type || !type->is_string()) return;
+  const std::string& kind = type->as_string();
+  if (kind == "pull-requests") {
+    (void)senders.pull_requests.send({});
+    (void)senders.sidebar_refresh.send({});
+  } else if (kind == "message") {
+    (void)senders.messages.send(HostMessage{parse_endpoint(event->find("from")), parse_endpoint(event->find("to"))});
+  } else if (kind == "git" || kind == "conversation-seen") {
+    (void)senders.sidebar_refresh.send({});
+  } else if (kind == "changed") {
+    using state::changes::Topic;
+    const auto topic = state::changes::bump_topic_counter(*event);
+    if (topic == state::changes::kNoTopic) return;
+    switch (static_cast<Topic>(topic)) {
+      case Topic::workspaces:
+      case Topic::spaces:
+      case Topic::tabs:
+      case Topic::conversations:
+      case Topic::shell_agents:
+        (void)senders.sidebar_refresh.send({});
+        break;
+      default:
+        break;
+    }
+  } else if (kind == "codebase") {
+    std::vector<std::string> ids;
+    if (const json::Value* list = event->find("spaceIds"); list && list->is_array()) {
+      for (const auto& item : list->as_array())
+        if (item.is_string()) ids.push_back(item.as_string());
+    }
+    (void)senders.codebase.send(std::move(ids));
+  }
+}
+
+}  // namespace app
+
+void VasdelApp::zoom(int step, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto nearest_ten = [](int p) { return std::max(50, ((p + 5) / 10) * 10); };
+  const int c = nearest_ten(theme::ui_zoom_percent(cx.app()));
+  int n = 100;
+  if (step == 0) n = std::min(c, 140) + 10;
+  if (step == 1) n = std::max(50, std::min(c, 150) - 10);
+  n = std::clamp(nearest_ten(n), 50, 150);
+  if (theme::set_ui_zoom_percent(cx.app(), n) == n) return;
+  layout_.zoom_percent = n == 100 ? std::nullopt : std::optional<std::uint32_t>(static_cast<std::uint32_t>(n));
+  (void)state::layout::save(layout_, paths_.layout);
+  theme::apply_ui_zoom(cx.app());
+  ui::kit::Notification note;
+  note.message = "Zoom " + std::to_string(n) + "%";
+  note.identity = "ui-zoom";
+  ui::kit::push_notification(window, std::move(note));
+}
+
+}  // namespace views
+
+namespace views {
+
+void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
+  auto [a_tx, a_rx] = core::channel<std::monostate>();
+  auto [b_tx, b_rx] = core::channel<HostMessage>();
+  auto [c_tx, c_rx] = core::channel<std::monostate>();
+  auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
+  HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
+  // The thread ends once nobody listens: the root view's listeners below are gone.
+  remote::connection::start_event_stream(
+      api_, [senders](std::string_view data) { app::handle_host_event(data, senders); },
+      [a = a_tx, b = b_tx] { return remote::connection::event_stream_outlets_closed(a, b); })
+      .detach();
+
+  // A: the sidebar fetches again, once for a burst of wake-ups.
+  event_tasks_.push_back(cx.spawn([rx = std::move(a_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (co_await ui::recv(rx)) {
+      while (rx.try_recv()) {
+      }
+      auto woke = view.update(app.app(), [](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+      });
+      if (!woke) co_return;
+    }
+  }));
+  // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
+  event_tasks_.push_back(cx.spawn([rx = std::move(c_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (co_await ui::recv(rx)) {
+      while (rx.try_recv()) {
+      }
+      auto woke = view.update(app.app(), [](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
+      });
+      if (!woke) co_return;
+    }
+  }));
+  // B: two agents messaged each other; the canvas shown draws a curve between their cards.
+  auto messages = [](auto rx) {
+    return [rx = std::move(rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+      while (auto message = co_await ui::recv(rx)) {
+        auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+          const canvas::LinkEnd from{message->from.conversation_id, message->from.pane_id};
+          const canvas::LinkEnd to{message->to.conversation_id, message->to.pane_id};
+          if (pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app())) return;
+          // A workbench showing its space's canvas instead of the tab's panes.
+          if (auto wb = root.page_.kind == PageKind::Workbench ? root.page_.view.downcast<workbench::Workbench>() : std::nullopt)
+            if (const auto& canvas = wb->read(rcx.app()).canvas())
+              canvas->update(rcx.app(), [&](canvas::AgentCanvas& c, ui::Context<canvas::AgentCanvas>& ccx) {
+                c.start_link_curve(from, to, ccx);
+              });
+        });
+        if (!kept) co_return;
+      }
+    };
+  };
+  // Host tabs and terminals closed anywhere in the program, kept for reopening.
+  event_tasks_.push_back(cx.spawn([rx = api::client::take_closed_entry_receiver()](
+                                      ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (auto entry = co_await ui::recv(rx)) {
+      auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        root.record_closed_entry(std::move(*entry), rcx);
+      });
+      if (!kept) co_return;
+    }
+  }));
+  event_tasks_.push_back(cx.spawn(messages(std::move(b_rx))));
+  // Pairing links given to the program: the sidebar's "Add host" prompt opens with each one.
+  if (auto links = pairing_links::receiver()) {
+    event_tasks_.push_back(cx.spawn([links, handle = window_](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+      while (auto link = co_await ui::recv(*links)) {
+        bool alive = false;
+        (void)app.app().update_window(handle, [&](ui::Window& w, ui::App& a) {
+          alive = static_cast<bool>(view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+            rcx.app().update_in(root.sidebar_, &w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+              sb.open_add_host_prompt(std::move(*link), w, scx);
+            });
+          }));
+        });
+        if (!alive) co_return;
+      }
+    }));
+  }
+  // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
+  event_tasks_.push_back(cx.spawn([rx = std::move(d_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    while (auto spaces = co_await ui::recv(rx)) {
+      auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
+      });
+      if (!kept) co_return;
+    }
+  }));
+}
+
+}  // namespace views

@@ -1,0 +1,114 @@
+// The root view's openers of the issue forms and its hand-over of files given to a space.
+#include "api/client_agents.hpp"
+#include "api/client_spaces.hpp"
+#include "state/changes.hpp"
+#include "views/root/app.hpp"
+#include "views/host_call.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/model/workbench/arrangement.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views {
+
+void VasdelApp::open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
+                                    std::optional<std::string> parent, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const Sidebar& s = sidebar_.read(cx.app());
+  if (!workspace) workspace = s.current_workspace();
+  if (!workspace) return;
+  issues::NewIssueRequest request;
+  request.workspace_id = *workspace;
+  for (const auto& w : s.workspaces()) request.workspaces.push_back({w.id, w.name});
+  request.parent_id = std::move(parent);
+  request.status = status;
+  auto on_created = [weak = cx.weak_view()](const records::IssueEntry& issue, bool open_after, ui::Window& w, ui::App& app) {
+    // Every list of issues fetches again, the sidebar's first.
+    state::changes::bump_topic(state::changes::Topic::issues);
+    (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      root.sidebar_.update(rcx.app(), [](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.refresh(scx); });
+      if (open_after) root.open_page_location(page_location::Issue{issue.id}, w, rcx);
+    });
+  };
+  (void)issues::open_new_issue_form(api_, std::move(request), std::move(on_created), window);
+}
+
+void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const Sidebar& s = sidebar_.read(cx.app());
+  issues::StartRequest request;
+  // The space the issue's branch lives in, else the space it links to.
+  std::optional<std::string> branch_space, linked_space;
+  for (const auto& link : issue.links) {
+    if (const auto* b = std::get_if<records::issue_link::Branch>(&link); b && !branch_space) branch_space = b->space_id;
+    if (const auto* sp = std::get_if<records::issue_link::Space>(&link); sp && !linked_space) linked_space = sp->id;
+  }
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    if (space.git) request.spaces.push_back({space.id, space.name});
+    return true;
+  });
+  request.preselected_space = branch_space ? branch_space : linked_space;
+  request.branch = issues::proposed_branch(issue);
+  request.issue = std::move(issue);
+  request.on_started = [weak = cx.weak_view()](const records::StartedIssue& started, ui::Window& w, ui::App& app) {
+    state::changes::bump_topic(state::changes::Topic::issues);
+    state::changes::bump_topic(state::changes::Topic::tabs);
+    (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      root.open_space_by_id(started.space_id, started.tab_id, std::nullopt, started.conversation_id, w, rcx);
+    });
+  };
+  // The accounts come from the host; without an answer the form offers none.
+  cx.spawn([api = api_, request = std::move(request), handle = window.handle()](ui::WeakView<VasdelApp> view,
+                                                                                 ui::AsyncApp a) mutable -> ui::Task<> {
+      auto seats = co_await a.background([&] { return api::client::list_seats(api); });
+      if (seats && !seats->empty()) {
+        request.seats.push_back(std::nullopt);
+        for (const auto& seat : *seats)
+          if (std::find(request.seats.begin(), request.seats.end(), std::optional(seat.seat)) == request.seats.end())
+            request.seats.push_back(seat.seat);
+      }
+      (void)a.update_window(handle, [&](ui::Window& w, ui::App&) {
+        if (!view.upgrade()) return;
+        (void)issues::open_start_form(api, std::move(request), w);
+      });
+    }).detach();
+}
+
+void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
+                                  ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+    const auto& w = wb->read(cx.app());
+    const auto pane = w.subject_pane() ? w.subject_pane() : w.active_pane();
+    if (w.space().id == space && pane) {
+      cx.app().update_in(*wb, &window, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+        bench.open_file(*pane, path, conversation, window, wcx);
+      });
+      return;
+    }
+  }
+  cx.spawn([api = api_, space = std::move(space), conversation = std::move(conversation), path = std::move(path),
+            handle = window.handle()](ui::WeakView<VasdelApp>, ui::AsyncApp a) -> ui::Task<> {
+      auto answer = co_await a.background([&] { return api::client::add_space_file(api, space, path, conversation); });
+      if (answer) {
+        state::changes::bump_topic(state::changes::Topic::tabs);
+        co_return;
+      }
+      (void)a.update_window(handle, [&](ui::Window& w, ui::App&) { notify_failure(w, "Could not add the file", answer.error()); });
+    }).detach();
+}
+
+void VasdelApp::close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (session_.app_tabs.tabs.size() >= 2) return close_app_tab(session_.app_tabs.active, window, cx);
+  auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt;
+  if (!wb) return;
+  const auto& bench = wb->read(cx.app());
+  const auto& active = bench.active_tab();
+  if (!active) return;
+  for (const auto& tab : bench.tabs()) {
+    if (tab.id != *active) continue;
+    const records::TabSummary copy = tab;
+    cx.app().update_in(*wb, &window, [&](workbench::Workbench& b, workbench::WorkbenchContext& wcx) {
+      b.close_tab_with_confirm(copy, window, wcx);
+    });
+    return;
+  }
+}
+
+}  // namespace views

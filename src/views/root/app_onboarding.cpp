@@ -1,0 +1,80 @@
+// The root view's side of the first-start guide: showing it over the pages, and acting on the
+// way it ends.
+#include <chrono>
+
+#include "state/changes.hpp"
+#include "views/root/app.hpp"
+
+namespace views {
+
+using namespace std::chrono_literals;
+
+void VasdelApp::show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const std::optional<std::string> workspace = sidebar_.read(cx.app()).current_workspace();
+  onboarding_subscription_.reset();
+  auto view = cx.new_view<onboarding::Onboarding>([&](ui::Context<onboarding::Onboarding>& ocx) {
+    return onboarding::Onboarding(api_, workspace, window, ocx);
+  });
+  onboarding_subscription_ = cx.subscribe<onboarding::OnboardingEvent>(
+      view, [handle = window.handle()](VasdelApp& a, ui::View<onboarding::Onboarding>&,
+                                       const onboarding::OnboardingEvent& e, ui::Context<VasdelApp>& acx) {
+        if (ui::Window* w = acx.app().window(handle)) a.on_onboarding_event(e, *w, acx);
+      });
+  onboarding_ = view;
+  cx.notify();
+}
+
+void VasdelApp::on_onboarding_event(const onboarding::OnboardingEvent& event, ui::Window& window,
+                                    ui::Context<VasdelApp>& cx) {
+  using K = onboarding::OnboardingEvent::Kind;
+  // Pairing another host leaves the onboarding shown behind the prompt.
+  if (event.kind == K::AddRemoteHost) {
+    sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
+    return;
+  }
+  onboarding_subscription_.reset();
+  onboarding_.reset();
+  // What the onboarding made (a renamed workspace, a first project) shows at once.
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  sidebar_.update(cx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+  focus_handle_.focus(window);
+  cx.notify();
+  switch (event.kind) {
+    case K::AddRemoteHost:
+    case K::Close: return;
+    case K::OpenGraph: return open_page_location(page_location::Graph{}, window, cx);
+    case K::OpenPalette: return toggle_palette(false, window, cx);
+    case K::StartAgent: return start_agent_in_space(event.space_id, window, cx);
+  }
+}
+
+void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto start_in = [](VasdelApp& a, std::optional<std::string> id, ui::Window& w, ui::Context<VasdelApp>& acx) {
+    a.sidebar_.update(acx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      s.start_tab_in_space(std::move(id), std::nullopt, std::nullopt, true, w, scx);
+    });
+  };
+  if (!space) return start_in(*this, std::nullopt, window, cx);
+  // A project made a moment ago appears in the sidebar with its next listing.
+  cx.spawn([space = *space, handle = window.handle(), start_in](ui::WeakView<VasdelApp> view,
+                                                                 ui::AsyncApp app) -> ui::Task<> {
+      for (int attempt = 0; attempt < 20; ++attempt) {
+        bool done = false;
+        auto alive = app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+          (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+            if (!root.sidebar_.read(a).find_space(space)) return;
+            start_in(root, space, w, rcx);
+            done = true;
+          });
+        });
+        if (!alive || done || view.is_released()) co_return;
+        co_await app.timer(150ms);
+      }
+      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { start_in(root, std::nullopt, w, rcx); });
+      });
+    })
+      .detach();
+}
+
+}  // namespace views

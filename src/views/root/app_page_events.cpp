@@ -1,0 +1,207 @@
+// What pages ask of the root view (their one event type), and the roads that bring the user to a
+// space or an agent that is not on screen yet.
+#include "core/overloaded.hpp"
+#include "api/client_agents.hpp"
+#include "api/client_spaces.hpp"
+#include "state/changes.hpp"
+#include "views/root/app.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/host_call.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views {
+
+namespace {
+
+constexpr auto kListedPollInterval = std::chrono::milliseconds(150);
+constexpr int kListedTries = 40;
+
+}  // namespace
+
+void VasdelApp::on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  namespace pe = page_event;
+  auto with_sidebar = [&](auto f) { sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { f(s, scx); }); };
+  std::visit(
+      core::Overloaded{
+          [&](const pe::Open& e) { open_page_location(e.location, window, cx); },
+          [&](const pe::StartTab& e) {
+            std::optional<sidebar::TabStartPrompt> prompt;
+            if (!e.prompt.empty() || !e.files.empty()) prompt = sidebar::TabStartPrompt{e.prompt, e.files};
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              s.start_tab_in_space(e.space, e.launch_options, std::move(prompt), e.kind == pe::StartKind::Foreground,
+                                   window, scx);
+            });
+          },
+          [&](const pe::TabsChanged&) {
+            state::changes::bump_topic(state::changes::Topic::tabs);
+            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+          },
+          [&](const pe::SwitchWorkspace& e) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(e.workspace, scx); });
+            open_page_location(page_location::Home{}, window, cx);
+          },
+          [&](const pe::NewDocument&) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              if (auto ws = s.current_workspace()) s.create_document_folder(*ws, std::nullopt, false, window, scx);
+            });
+          },
+          [&](const pe::DocumentChanged& e) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_document_entry(e.entry, scx); });
+          },
+          [&](const pe::OpenSpace& e) { open_space_by_id(e.space, e.tab, std::nullopt, e.conversation, window, cx); },
+          [&](const pe::IssueChanged& e) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.update_issue_entry(e.entry, scx); });
+          },
+          [&](const pe::IssueViewsChanged& e) {
+            if (session_.issue_views_of(e.key) == e.views) return;
+            session_.set_issue_views(e.key, e.views);
+            save_session();
+          },
+          [&](const pe::OpenConversation& e) {
+            for (const auto& c : sidebar_.read(cx.app()).conversations()) {
+              if (c.id != e.conversation) continue;
+              return open_space_by_id(c.space_id, std::nullopt, std::nullopt, c.id, window, cx);
+            }
+          },
+          [&](const pe::ResumeAgent& e) { resume_agent(e.agent, window, cx); },
+          [&](const pe::PullRequestsChanged&) {
+            with_sidebar([](Sidebar& s, ui::Context<Sidebar>& scx) {
+              s.refresh(scx);
+              s.refresh_pull_requests(scx);
+            });
+          },
+          [&](const pe::StopRunning& e) {
+            if (const auto* heavy = std::get_if<records::HeavyCommand>(&e.item))
+              with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.confirm_heavy_command_stop(*heavy, window, scx); });
+          },
+          [&](const pe::ShowOnboarding&) { show_onboarding(window, cx); },
+          [&](const pe::AddHost&) {
+            with_sidebar([&](Sidebar& s, ui::Context<Sidebar>& scx) { s.open_add_host_prompt(std::nullopt, window, scx); });
+          },
+          [&](const pe::NewIssue& e) {
+            std::optional<records::IssueStatus> status;
+            if (e.status < std::size(issues::kStatuses)) status = issues::kStatuses[e.status];
+            open_new_issue_form(e.workspace, status, e.parent, window, cx);
+          },
+          [&](const pe::StartAgent& e) { open_start_form(e.issue, window, cx); },
+          [&](const pe::AddFile& e) { add_file_to_space(e.space, std::nullopt, e.path, window, cx); },
+      },
+      event.event);
+}
+
+void VasdelApp::on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
+                                       ui::Context<VasdelApp>& cx) {
+  using E = free_terminal::FreeTerminalEvent;
+  std::visit(core::Overloaded{
+                 [&](const E::Showing& e) {
+                   if (!e.terminal_id) return open_page_location(page_location::Home{}, window, cx);
+                   page_.location = page_location::Terminal{*e.terminal_id};
+                   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                     s.set_shown_location(page_.location, scx);
+                   });
+                 },
+                 [&](const E::SpaceAction& e) {
+                   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                     s.give_free_terminal_space(e.terminal_id, window, scx);
+                   });
+                 },
+                 [&](const E::Close& e) {
+                   sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                     s.close_free_terminal(e.terminal, window, scx);
+                   });
+                 },
+             },
+             event.event);
+}
+
+void VasdelApp::open_space_by_id(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
+                                 std::optional<std::string> conversation, ui::Window& window,
+                                 ui::Context<VasdelApp>& cx) {
+  const Sidebar& s = sidebar_.read(cx.app());
+  if (auto found = s.find_space(space)) {
+    sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      sb.click_space_row(*found, std::move(tab), std::move(pane), std::move(conversation), scx);
+    });
+    return;
+  }
+  const auto remembered = s.current_workspace();
+  const bool all = s.all_workspaces();
+  // No pending-page token on this road: a late answer still moves to the space's workspace.
+  cx.spawn([api = api_, space, tab, pane, conversation, remembered, all,
+            handle = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+      auto located = co_await app.background([&]() -> std::optional<std::string> {
+        auto answer = api::client::locate_item(api, "space", space);
+        if (!answer || !*answer) return std::nullopt;
+        return (*answer)->workspace_id;
+      });
+      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+          if (located && !all && located != remembered)
+            root.open_page_in_workspace(*located, records::saved_page::Space{space, tab, pane}, rcx);
+          root.open_space_when_listed(space, tab, pane, conversation, w, rcx);
+        });
+      });
+    }).detach();
+}
+
+void VasdelApp::open_space_when_listed(std::string space, std::optional<std::string> tab,
+                                       std::optional<std::string> pane, std::optional<std::string> conversation,
+                                       ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto wake = [](VasdelApp& root, ui::App& app) {
+    state::changes::bump_topic(state::changes::Topic::workspaces);
+    root.sidebar_.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+  };
+  wake(*this, cx.app());
+  cx.spawn([space = std::move(space), tab = std::move(tab), pane = std::move(pane), conversation = std::move(conversation),
+            wake, handle = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+      for (int attempt = 1; attempt <= kListedTries; ++attempt) {
+        co_await app.timer(kListedPollInterval);
+        bool opened = false;
+        bool alive = false;
+        (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
+          alive = static_cast<bool>(view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+            if (attempt % 10 == 0) wake(root, rcx.app());
+            auto found = root.sidebar_.read(rcx.app()).find_space(space);
+            if (!found) return;
+            opened = true;
+            root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+              s.click_space_row(*found, tab, pane, conversation, scx);
+            });
+          }));
+        });
+        if (!alive || opened) co_return;
+      }
+    }).detach();
+}
+
+void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  run_host_call(api_, window, cx,
+                [agent = std::move(agent)](const api::client::Client& api) { return api::client::resume_agent(api, agent); },
+                [](VasdelApp& root, core::Result<records::AgentResumed> resumed, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+                  if (!resumed) return notify_failure(w, "Could not resume this agent", resumed.error());
+                  state::changes::bump_all_topics();
+                  root.open_space_when_listed(resumed->space_id, resumed->tab_id, std::nullopt,
+                                              resumed->conversation_id, w, rcx);
+                });
+}
+
+void VasdelApp::on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
+                                       ui::Context<VasdelApp>& cx) {
+  if (event.open) return open_page_location(*event.open, window, cx);
+  if (!event.workspaces_changed && !event.deleted_workspace) return;
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  std::optional<std::string> next;
+  if (event.deleted_workspace)
+    for (const auto& w : sidebar_.read(cx.app()).workspaces())
+      if (w.id != *event.deleted_workspace) {
+        next = w.id;
+        break;
+      }
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    if (next) s.switch_workspace(*next, scx);
+    s.refresh(scx);
+  });
+  if (event.deleted_workspace) open_page_location(page_location::Home{}, window, cx);
+}
+
+}  // namespace views

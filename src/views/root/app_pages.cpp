@@ -1,0 +1,421 @@
+// The root view's navigation: the page factory, opening locations and stored pages (looking their
+// workspace up on the host when the sidebar cannot tell), the page shown and its saved form, and
+// the page history.
+#include "remote/registry.hpp"
+#include "core/switch_trace.hpp"
+#include "core/overloaded.hpp"
+#include "api/client_spaces.hpp"
+#include "json/json.hpp"
+#include "views/root/app.hpp"
+#include "views/host_session.hpp"
+#include "views/root/page_builders.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+#include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/empty/empty_page.hpp"
+#include "views/pages/home/home_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
+#include "views/root/sidebar_space.hpp"
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/sidebar/workspace_loop.hpp"
+#include "ui/kit/root.hpp"
+
+namespace views {
+
+namespace pl = page_location;
+namespace sp = records::saved_page;
+
+namespace {
+
+std::string settings_title(SettingsSection section) {
+  static constexpr std::array<std::string_view, 14> kTitles = {
+      "General", "Agents",    "Providers",     "vasdel",  "Optimization", "Writing", "Appearance",
+      "Themes",  "Shortcuts", "Notifications", "Updates", "Hosts",        "Runners", "Import"};
+  return std::string(kTitles[static_cast<std::size_t>(section)]);
+}
+
+std::string listing_title(ListingKind kind) {
+  static constexpr std::array<std::string_view, 5> kTitles = {"Agents", "Conversations", "Pull requests", "Documents",
+                                                              "Processes"};
+  return std::string(kTitles[static_cast<std::size_t>(kind)]);
+}
+
+// The kind a location's page has, and its title while the page is an empty one.
+std::pair<PageKind, std::string> page_for(const PageLocation& location) {
+  using R = std::pair<PageKind, std::string>;
+  return std::visit(core::Overloaded{
+                        [](const pl::Home&) -> R { return {PageKind::Home, "Home"}; },
+                        [](const pl::Graph&) -> R { return {PageKind::Graph, "Graph"}; },
+                        [](const pl::Doc& d) -> R { return {PageKind::Document, d.path}; },
+                        [](const pl::Space&) -> R { return {PageKind::Workbench, "Space"}; },
+                        [](const pl::Settings&) -> R { return {PageKind::Settings, "Workspace settings"}; },
+                        [](const pl::AppSettings& s) -> R { return {PageKind::AppSettings, settings_title(s.section)}; },
+                        [](const pl::Document&) -> R { return {PageKind::Editor, "Document"}; },
+                        [](const pl::Canvas&) -> R { return {PageKind::Listing, "Agents"}; },
+                        [](const pl::List& l) -> R { return {PageKind::Listing, listing_title(l.kind)}; },
+                        [](const pl::Folder&) -> R { return {PageKind::Listing, "Documents"}; },
+                        [](const pl::Issues&) -> R { return {PageKind::Issues, "Issues"}; },
+                        [](const pl::Issue&) -> R { return {PageKind::Issue, "Issue"}; },
+                        [](const pl::Pipeline&) -> R { return {PageKind::Pipeline, "Pipeline"}; },
+                        [](const pl::PullRequest& p) -> R {
+                          return {PageKind::PullRequest, "Pull request #" + std::to_string(p.number)};
+                        },
+                        [](const pl::Overview&) -> R { return {PageKind::SpaceOverview, "Overview"}; },
+                        [](const pl::Terminal&) -> R { return {PageKind::FreeTerminal, "Terminal"}; },
+                        [](const pl::Conversation&) -> R { return {PageKind::StudioConversation, "Conversation"}; },
+                        [](const pl::Dashboard&) -> R { return {PageKind::Dashboard, "Dashboard"}; },
+                    },
+                    static_cast<const PageLocation::variant&>(location));
+}
+
+// What the host is asked to locate for a location that may live in another workspace.
+struct Lookup {
+  std::string kind;
+  std::string id;
+};
+std::optional<Lookup> lookup_for(const PageLocation& location) {
+  if (auto* s = std::get_if<pl::Space>(&location)) return Lookup{"space", s->space};
+  if (auto* p = std::get_if<pl::PullRequest>(&location)) return Lookup{"space", p->space};
+  if (auto* o = std::get_if<pl::Overview>(&location)) return Lookup{"space", o->space};
+  if (auto* d = std::get_if<pl::Document>(&location)) return Lookup{"document", d->id};
+  if (auto* f = std::get_if<pl::Folder>(&location)) return Lookup{"document", f->id};
+  if (auto* i = std::get_if<pl::Issue>(&location)) return Lookup{"issue", i->id};
+  return std::nullopt;
+}
+
+bool is_settings(PageKind k) { return k == PageKind::Settings || k == PageKind::AppSettings; }
+
+}  // namespace
+
+std::optional<std::string> VasdelApp::workspace_key(ui::App& app) const {
+  const Sidebar& s = sidebar_.read(app);
+  if (s.all_workspaces()) return std::string("general");
+  return s.current_workspace();
+}
+
+namespace {
+// Which kept page a location may reuse: its stored form, or its kind and payload for the pages
+// that are never stored.
+std::string kept_key(const PageLocation& location) {
+  if (auto saved = location.to_saved_page()) return json::write_compact(*saved);
+  return std::to_string(location.index()) + ":" + std::visit([](const auto& l) -> std::string {
+           if constexpr (requires { l.id; }) return l.id;
+           else return "";
+         }, static_cast<const PageLocation::variant&>(location));
+}
+}  // namespace
+
+void VasdelApp::show_page(PageKind kind, PageRequest request, std::string title, ui::Window& window,
+                          ui::Context<VasdelApp>& cx) {
+  const std::string key = kept_key(request.location);
+  if (kept_page_ && kept_page_->key == key) {
+    auto kept = std::exchange(kept_page_, std::nullopt);
+    return set_current_page(std::move(kept->page), cx);
+  }
+  if (auto built = build_page(kind, request, window, cx.app()))
+    return set_current_page(ActivePage{kind, std::move(*built), std::move(request.location)}, cx);
+  auto view = cx.new_view<pages::EmptyPage>([&](ui::Context<pages::EmptyPage>&) {
+    return pages::EmptyPage(request.location, std::move(title));
+  });
+  set_current_page(ActivePage{kind, ui::AnyView(view), std::move(request.location)}, cx);
+}
+
+void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
+  pending_page_.reset();
+  // The page left is kept once, so going straight back shows it as it was.
+  if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
+  page_ = std::move(page);
+  page_subscription_.reset();
+  // A page's events reach the root view outside any window: they act in the window it fills.
+  if (auto terminal = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
+    page_subscription_ = cx.template subscribe<free_terminal::FreeTerminalEvent>(
+        *terminal, [](VasdelApp& root, auto&, const free_terminal::FreeTerminalEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_free_terminal_event(e, *w, rcx);
+        });
+  } else if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+    page_subscription_ = cx.template subscribe<pages::dashboard::DashboardPageEvent>(
+        *dash, [](VasdelApp& root, ui::View<pages::dashboard::DashboardPage>&,
+                  const pages::dashboard::DashboardPageEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (!e.open) return root.push_home_lists(rcx);
+          if (ui::Window* w = rcx.app().window(root.window_)) root.open_page_location(*e.open, *w, rcx);
+        });
+  } else if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
+    page_subscription_ = cx.template subscribe<pages::settings::SettingsPageEvent>(
+        *settings, [](VasdelApp& root, ui::View<pages::settings::SettingsPage>&,
+                      const pages::settings::SettingsPageEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_settings_page_event(e, *w, rcx);
+        });
+  } else {
+    page_subscription_ = cx.template subscribe_any<PageEvent>(
+        page_.view, [](VasdelApp& root, const PageEvent& e, ui::Context<VasdelApp>& rcx) {
+          if (ui::Window* w = rcx.app().window(root.window_)) root.on_page_event(e, *w, rcx);
+        });
+  }
+  push_home_lists(cx);
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(page_.location, scx); });
+  cx.notify();
+}
+
+void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
+  // The dashboard page offers its conversation only while the sidebar lists it unarchived.
+  if (auto dash = page_.view.downcast<pages::dashboard::DashboardPage>()) {
+    const auto& shown = dash->read(cx.app()).dashboard();
+    const bool live = shown && pages::dashboard::conversation_is_live(shown->conversation_id,
+                                                                      sidebar_.read(cx.app()).conversations());
+    dash->update(cx.app(), [&](pages::dashboard::DashboardPage& p, auto& pcx) { p.set_conversation_live(live, pcx); });
+    return;
+  }
+  if (auto settings = page_.view.downcast<pages::settings::SettingsPage>()) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    const auto& id = settings->read(cx.app()).workspace_id();
+    auto picture = s.icon_images().find("workspace:" + id);
+    std::shared_ptr<const ui::RenderImage> image = picture == s.icon_images().end() ? nullptr : picture->second;
+    // The sidebar lists the workspaces once its first pass has answered.
+    if (s.workspaces().empty()) return;
+    settings->update(cx.app(), [&](pages::settings::SettingsPage& p, auto& pcx) { p.set_workspaces(s.workspaces(), image, pcx); });
+    return;
+  }
+  if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  auto home = page_.view.downcast<pages::home::HomePage>();
+  if (!home) return;
+  const Sidebar& s = sidebar_.read(cx.app());
+  const sidebar::HostLists& host = s.host_lists();
+  const auto* pulls = host.pull_request_groups.value();
+  // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
+  const auto stamp = pages::home::ListsStamp::of(s.listing() ? &*s.listing() : nullptr, s.conversations(),
+                                                 s.shell_agents(), pulls, host.document_groups, s.has_listing());
+  if (home->read(cx.app()).lists_stamp() == stamp) return;
+  pages::home::HomeLists lists;
+  if (const auto& listing = s.listing()) {
+    for (const auto& group : listing->groups) lists.spaces.insert(lists.spaces.end(), group.spaces.begin(), group.spaces.end());
+    lists.spaces.insert(lists.spaces.end(), listing->ungrouped.begin(), listing->ungrouped.end());
+    // The target picker offers the spaces by group, nested ones under their parent.
+    auto rows_of = [](const std::vector<records::SpaceSummary>& spaces) {
+      std::vector<pages::home::SpacePickerRow> rows;
+      auto add = [&rows](auto& self, const records::SpaceSummary& space, std::uint32_t depth) -> void {
+        rows.push_back({space.id, space.name, depth, space.kind});
+        for (const auto& child : space.children) self(self, child, depth + 1);
+      };
+      for (const auto& space : spaces) add(add, space, 0);
+      return rows;
+    };
+    for (const auto& group : listing->groups)
+      if (!group.spaces.empty()) lists.space_groups.push_back({group.name, rows_of(group.spaces)});
+    if (!listing->ungrouped.empty()) lists.space_groups.push_back({"Spaces", rows_of(listing->ungrouped)});
+  }
+  lists.conversations = s.conversations();
+  lists.shell_agents = s.shell_agents();
+  if (pulls) lists.pull_request_groups = *pulls;
+  for (const auto& [workspace, documents] : host.document_groups)
+    lists.documents.insert(lists.documents.end(), documents.begin(), documents.end());
+  const bool loaded = s.has_listing();
+  home->update(cx.app(), [&](pages::home::HomePage& page, ui::Context<pages::home::HomePage>& pcx) {
+    page.set_lists_stamp(stamp);
+    if (page.lists_loaded() == loaded && page.lists() == lists) return;
+    page.set_lists(std::move(lists), loaded, pcx);
+  });
+}
+
+std::optional<records::SavedPage> VasdelApp::capture_current_page([[maybe_unused]] ui::App& app) const {
+  if (!page_.view) return std::nullopt;
+  // The agents canvas is kept as the agents list: it is a view of that listing.
+  if (std::holds_alternative<pl::Canvas>(page_.location)) return sp::List{"agents"};
+  return page_.location.to_saved_page();
+}
+
+void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto pending_pull_request = std::exchange(pending_pull_request_, std::nullopt);
+  const auto [kind, title] = page_for(location);
+
+  // Settings remember the page to go back to; moving between settings pages keeps it.
+  if (is_settings(kind)) {
+    if (!is_settings(page_.kind)) page_before_settings_ = capture_current_page(cx.app());
+  } else {
+    page_before_settings_.reset();
+  }
+
+  if (auto* space = std::get_if<pl::Space>(&location)) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (auto found = s.find_space(space->space)) {
+      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.click_space_row(*found, std::nullopt, std::nullopt, std::nullopt, scx);
+      });
+    }
+    return;
+  }
+  // Three kinds re-point the page already shown instead of building another.
+  const bool repoint = page_.kind == kind && (kind == PageKind::AppSettings || kind == PageKind::Issues ||
+                                              kind == PageKind::FreeTerminal);
+  if (repoint) {
+    const auto* app_settings = std::get_if<page_location::AppSettings>(&location);
+    auto empty = page_.view.downcast<pages::EmptyPage>();
+    if (empty && !(app_settings && pages::app_settings::draws_section(app_settings->section))) {
+      empty->update(cx.app(), [&](pages::EmptyPage& p, ui::Context<pages::EmptyPage>& pcx) { p.show(location, title, pcx); });
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      if (kind == PageKind::Issues) record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+  }
+  (void)pending_pull_request;
+  show_page(kind, PageRequest{std::move(location)}, std::move(title), window, cx);
+  record_page_visit(cx);
+}
+
+void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const Sidebar& s = sidebar_.read(cx.app());
+  const auto lookup = lookup_for(location);
+  if (!lookup || s.all_workspaces()) return build_page_view(std::move(location), window, cx);
+  if (lookup->kind == "space" && s.find_space(lookup->id)) return build_page_view(std::move(location), window, cx);
+
+  const auto saved = location.to_saved_page();
+  const auto remembered = s.current_workspace();
+  pending_page_ = saved;
+  cx.spawn([api = api_, lookup = *lookup, location = std::move(location), saved, remembered,
+            window = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+      auto located = co_await app.background([&]() -> std::optional<std::string> {
+        auto answer = api::client::locate_item(api, lookup.kind, lookup.id);
+        if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
+        return (*answer)->workspace_id;
+      });
+      (void)app.update_window(window, [&](ui::Window& w, ui::App& a) {
+        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+          if (!root.pending_page_ || root.pending_page_ != saved) return;  // superseded
+          root.pending_page_.reset();
+          if (!located || located == remembered) root.build_page_view(location, w, rcx);
+          else if (saved) root.open_page_in_workspace(*located, *saved, rcx);
+        });
+      });
+    }).detach();
+}
+
+void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  if (auto* space = std::get_if<sp::Space>(&page)) {
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (auto found = s.find_space(space->space)) {
+      sidebar_.update(cx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+        sb.click_space_row(*found, space->tab, space->pane, std::nullopt, scx);
+      });
+    }
+    return;
+  }
+  auto location = PageLocation::from_saved_page(page);
+  open_page_location(location ? std::move(*location) : PageLocation(pl::Home{}), window, cx);
+}
+
+void VasdelApp::open_page_in_workspace(std::string workspace, records::SavedPage page, ui::Context<VasdelApp>& cx) {
+  pending_page_ = page;
+  (void)session_.set_workspace_page(workspace, std::move(page));
+  save_session();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.switch_workspace(workspace, scx); });
+}
+
+void VasdelApp::show_workspace_page(std::string workspace, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  records::SavedPage page = sp::Home{};
+  if (auto it = session_.pages.find(workspace); it != session_.pages.end()) page = it->second;
+  pending_page_.reset();
+  if (std::holds_alternative<sp::Space>(page)) open_page_location(pl::Home{}, window, cx);
+  open_target(std::move(page), window, cx);
+}
+
+void VasdelApp::on_sidebar_event(const SidebarEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  std::visit(core::Overloaded{
+                 [&](const sidebar_event::OpenPage& e) { open_page_location(e.location, window, cx); },
+                 [&](const sidebar_event::OpenSpace& e) {
+                   switch_trace::mark_switch(switch_trace::open_label(e.space, e.tab, e.conversation));
+                   const Sidebar& s = sidebar_.read(cx.app());
+                   const auto space = s.find_space(e.space);
+                   show_page(PageKind::Workbench,
+                             PageRequest{pl::Space{e.space}, e.tab, e.pane, e.conversation, e.new_tab},
+                             space ? space->name : "Space", window, cx);
+                   record_page_visit(cx);
+                 },
+                 [&](const sidebar_event::WorkspaceChanged& e) {
+                   session_.workspace = e.workspace.value_or("general");
+                   save_session();
+                   restore_sidebar_folds(cx);
+                   show_workspace_page(e.workspace.value_or("general"), window, cx);
+                 },
+                 // The workbench fetches again on this once it is built; nothing else shows host lists.
+                 [&](const sidebar_event::Changed&) {},
+                 // Each workspace keeps its own folds ("general" for all of them).
+                 [&](const sidebar_event::FoldsChanged&) {
+                   session_.folds[session_.workspace.value_or("general")] = sidebar_.read(cx.app()).folds();
+                   save_session();
+                 },
+                 [&](const sidebar_event::TogglePalette&) { toggle_palette(false, window, cx); },
+                 [&](const sidebar_event::SwitchHost& e) { switch_host(e.host, window, cx); },
+                 [&](const sidebar_event::DraftSpaceClosed& e) {
+                   ui::kit::Notification note;
+                   note.message = sidebar::draft_closed_text(e.path);
+                   ui::kit::push_notification(window, std::move(note));
+                 },
+                 // The sidebar's way back from the settings: as the key that leaves them.
+                 [&](const sidebar_event::LeaveSettings&) {
+                   if (page_.kind != PageKind::Settings && page_.kind != PageKind::AppSettings) return;
+                   auto back = std::exchange(page_before_settings_, std::nullopt);
+                   open_target(back ? std::move(*back) : records::SavedPage(records::saved_page::Home{}), window, cx);
+                 },
+             },
+             event.event);
+}
+
+void VasdelApp::switch_host(std::optional<std::string> host, ui::Window& window, ui::Context<VasdelApp>&) {
+  const auto& registry = remote::registry::host_registry();
+  // Not recorded (the hosts file could not be written): the window still shows what the
+  // registry now reports.
+  std::optional<std::string_view> key;
+  if (host && *host != "local") key = *host;
+  (void)remote::registry::set_selected_host(registry, key);
+  // This root view is the one handling the event: the new one replaces it once the update is over.
+  window.app().defer([handle = window.handle()](ui::App& app) {
+    ui::Window* w = app.window(handle);
+    if (!w) return;
+    set_host_session(app, open_selected_host_session());
+    w->set_root(VasdelApp::build_root({}, *w, app));
+  });
+}
+
+void VasdelApp::restore_sidebar_folds(ui::Context<VasdelApp>& cx) {
+  std::optional<records::Folds> folds;
+  if (auto it = session_.folds.find(session_.workspace.value_or("general")); it != session_.folds.end())
+    folds = it->second;
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.apply_folds(std::move(folds), scx); });
+}
+
+void VasdelApp::record_page_visit(ui::Context<VasdelApp>& cx) {
+  if (pending_page_) return;
+  const auto key = workspace_key(cx.app());
+  if (!key) return;
+  auto page = capture_current_page(cx.app());
+  if (!page) return;
+  // The current app tab follows the page shown (the first visit makes the first tab).
+  const bool tab_changed = sync_app_tab(*key, *page, cx.app());
+  const std::string tab = session_.app_tabs.active;
+  std::erase_if(tab_histories_, [&](const auto& entry) {
+    if (entry.first == tab) return false;
+    for (const auto& t : session_.app_tabs.tabs)
+      if (t.id == entry.first) return false;
+    return true;
+  });
+  state::history::record_visit(tab_histories_[tab], state::history::HistoryEntry{*key, *page}, core::now());
+  if (session_.set_workspace_page(*key, std::move(*page)) || tab_changed) save_session();
+}
+
+void VasdelApp::navigate_history(bool back, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto it = tab_histories_.find(session_.app_tabs.active);
+  if (it == tab_histories_.end()) return;
+  auto target = state::history::navigate(it->second, back, core::now());
+  if (!target) return;
+  if (workspace_key(cx.app()) == target->workspace) return open_target(target->page, window, cx);
+  (void)session_.set_workspace_page(target->workspace, target->page);
+  save_session();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    if (target->workspace == "general") s.show_all_workspaces(scx);
+    else s.switch_workspace(target->workspace, scx);
+  });
+}
+
+}  // namespace views

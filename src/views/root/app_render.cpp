@@ -1,0 +1,355 @@
+// The main window's layout: the sidebar column, the page card with its two toggles, the context
+// column, the resize handles and what follows the columns; and the window-level actions.
+#include <cstdio>
+
+#include "state/layout.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/root/app.hpp"
+#include "views/app_keys.hpp"
+#include "views/context/window_panels.hpp"
+#include "views/workbench/workbench.hpp"
+
+namespace views {
+
+namespace {
+
+using namespace views::app;
+
+struct SidebarResizeDrag {};
+struct ContextResizeDrag {};
+// Nothing follows the pointer while a column is resized.
+struct NoGhost {
+  ui::AnyElement render(ui::Window&, ui::Context<NoGhost>&) { return ui::div(); }
+};
+
+constexpr float kMinPanel = 264, kMaxPanel = 560, kCollapseBelow = 200;
+
+bool frame_timing_on() {
+  static const bool on = [] {
+    const char* v = std::getenv("KT_FRAMES");
+    return v && std::string_view(v) == "1";
+  }();
+  return on;
+}
+
+// When the current frame's render began, and the time pages spent building in it.
+struct FrameTiming {
+  std::optional<core::Instant> started;
+  double page_ms = 0;
+};
+FrameTiming& frame_timing() {
+  static thread_local FrameTiming t;
+  return t;
+}
+
+}  // namespace
+
+void VasdelApp::write_back_sidebar_layout() {
+  const auto width = state::layout::stored_panel_width(sidebar_width_);
+  if (layout_.sidebar_width == width && layout_.sidebar_collapsed == sidebar_collapsed_) return;
+  layout_.sidebar_width = width;
+  layout_.sidebar_collapsed = sidebar_collapsed_;
+  (void)state::layout::save(layout_, paths_.layout);
+}
+
+void VasdelApp::write_back_context_layout() {
+  const auto width = state::layout::stored_panel_width(context_width_);
+  if (layout_.context_width == width && layout_.context_open == context_open_) return;
+  layout_.context_width = width;
+  layout_.context_open = context_open_;
+  (void)state::layout::save(layout_, paths_.layout);
+}
+
+ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const bool frames = frame_timing_on();
+  if (frames) frame_timing() = FrameTiming{core::now(), 0};
+  auto& panels = context::panels_for(
+      window, cx.app(), layout_,
+      {[weak = cx.weak_view()](context::ContextView v, ui::App& app) {
+         (void)weak.update(app, [v](VasdelApp& a, ui::Context<VasdelApp>&) {
+           a.layout_.agent_panel_tab = v == context::ContextView::Codebase ? "codebase" : "library";
+           (void)state::layout::save(a.layout_, a.paths_.layout);
+         });
+       },
+       [weak = cx.weak_view()](std::uint8_t scope, ui::App& app) {
+         (void)weak.update(app, [scope](VasdelApp& a, ui::Context<VasdelApp>&) {
+           a.layout_.library_scope = std::string(context::scope_word(scope));
+           (void)state::layout::save(a.layout_, a.paths_.layout);
+         });
+       }});
+  context::sync_panels(panels,
+                       page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
+                       sidebar_, cx.app());
+  // The sidebar highlights the tab and pane the workbench shows (none on other pages).
+  {
+    std::optional<std::string> tab, pane;
+    if (auto wb = page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt) {
+      const auto& w = wb->read(cx.app());
+      tab = w.active_tab();
+      pane = w.active_pane();
+    }
+    const Sidebar& s = sidebar_.read(cx.app());
+    if (s.current_tab_id() != tab || s.current_pane_id() != pane)
+      cx.defer([tab, pane](VasdelApp& a, ui::Context<VasdelApp>& acx) {
+        a.sidebar_.update(acx.app(), [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.set_current_tab(tab, pane, scx); });
+      });
+  }
+  const bool context_has_content = true;
+  const bool context_toggle_visible =
+      context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || context_open_);
+  const bool context_shown = context_has_content && context_open_;
+  context::set_panels_open(panels, context_shown, cx.app());
+  blocks::header_needs_right_room(cx.app()) = context_toggle_visible;
+  const bool sidebar_shown = !sidebar_collapsed_;
+  window_active_ = window.is_active();
+
+  const auto colors = theme::get_or_build_current(cx.app());
+  const float z = theme::ui_zoom_factor(cx.app());
+
+  auto toggle = [&](std::string id, bool right, bool active, std::string tip, auto on_click) {
+    auto place = ui::div().absolute().top(ui::px(8 * z));
+    place = right ? std::move(place).right(ui::px(8 * z)) : std::move(place).left(ui::px(8 * z));
+    return std::move(place).child(
+        blocks::render_icon_button(cx.app(), id, right ? "sidebar-right" : "sidebar", active, true, std::move(tip))
+            .on_click(std::move(on_click)));
+  };
+
+  auto card = ui::div()
+                  .id("page-card")
+                  .relative()
+                  .flex_grow(1)
+                  .flex_shrink(1)
+                  .flex_basis(ui::relative(0))
+                  .min_w(ui::px(0))
+                  .min_h(ui::px(0))
+                  .flex_col()
+                  .overflow_hidden()
+                  .m(ui::rems(0.5f))
+                  .rounded(ui::px(12 * z))
+                  .border(1)
+                  .border_color(theme::to_ui(colors->panel_line()))
+                  .bg(theme::to_ui(colors->panel()))
+                  .shadow({ui::BoxShadow{{0, 1}, 3, 0, ui::black().alpha(0.1f)}, ui::BoxShadow{{0, 1}, 2, -1, ui::black().alpha(0.1f)}})
+                  .child(page_.view)
+                  .child(toggle("sidebar-toggle", false, sidebar_shown, sidebar_shown ? "Hide sidebar" : "Show sidebar",
+                                cx.listener([shown = sidebar_shown](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
+                                                                    ui::Context<VasdelApp>& acx) {
+                                  a.sidebar_collapsed_ = shown;
+                                  a.write_back_sidebar_layout();
+                                  acx.notify();
+                                })));
+  if (sidebar_shown) card = std::move(card).ml(ui::px(0));
+  if (context_shown) card = std::move(card).mr(ui::px(0));
+  if (context_toggle_visible) {
+    card = std::move(card).child(toggle("context-toggle", true, context_open_, context_open_ ? "Hide context" : "Show context",
+                                        cx.listener([](VasdelApp& a, const ui::ClickEvent&, ui::Window&,
+                                                       ui::Context<VasdelApp>& acx) {
+                                          a.context_open_ = !a.context_open_;
+                                          a.write_back_context_layout();
+                                          acx.notify();
+                                        })));
+  }
+
+  auto resize_handle = [&](std::string id, bool sidebar) {
+    auto handle = ui::div()
+                      .id(id)
+                      .absolute()
+                      .top(ui::px(0))
+                      .bottom(ui::px(0))
+                      .w(ui::px(8 * z))
+                      .cursor(ui::Cursor::ResizeLeftRight)
+                      .on_click(cx.listener([sidebar](VasdelApp& a, const ui::ClickEvent& e, ui::Window&,
+                                                      ui::Context<VasdelApp>& acx) {
+                        if (e.click_count() != 2) return;
+                        if (sidebar) {
+                          a.sidebar_width_ = kMinPanel;
+                          a.write_back_sidebar_layout();
+                        } else {
+                          a.context_width_ = kMinPanel;
+                          a.write_back_context_layout();
+                        }
+                        acx.notify();
+                      }));
+    auto ghost = [](const auto&, ui::Point, ui::Window&, ui::App& app) -> ui::AnyView {
+      return ui::AnyView(app.new_view<NoGhost>([](ui::Context<NoGhost>&) { return NoGhost{}; }));
+    };
+    if (sidebar) return std::move(handle).right(ui::px(-6)).on_drag(SidebarResizeDrag{}, std::function<ui::AnyView(const SidebarResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
+    return std::move(handle).left(ui::px(-6)).on_drag(ContextResizeDrag{}, std::function<ui::AnyView(const ContextResizeDrag&, ui::Point, ui::Window&, ui::App&)>(ghost));
+  };
+
+  auto root = ui::div()
+                  .id("root")
+                  .key_context("VasdelWindow")
+                  .track_focus(focus_handle_)
+                  .relative()
+                  .size_full()
+                  .flex_row()
+                  .bg(theme::to_ui(colors->app()).alpha(1))
+                  .font_family("Inter")
+                  .text_size(ui::px(13 * z))
+                  .text_color(theme::to_ui(colors->fg()));
+  root = std::move(root)
+             .on_drag_move<SidebarResizeDrag>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<SidebarResizeDrag>& e,
+                                                             ui::Window&, ui::Context<VasdelApp>& acx) {
+               const float w = e.position.x / theme::ui_zoom_factor(acx.app());
+               const bool collapsed = w < kCollapseBelow;
+               const float width = collapsed ? a.sidebar_width_ : std::clamp(w, kMinPanel, kMaxPanel);
+               if (collapsed == a.sidebar_collapsed_ && width == a.sidebar_width_) return;
+               a.sidebar_collapsed_ = collapsed;
+               a.sidebar_width_ = width;
+               acx.notify();
+             }))
+             .on_drag_move<ContextResizeDrag>(cx.listener([](VasdelApp& a, const ui::DragMoveEvent<ContextResizeDrag>& e,
+                                                             ui::Window&, ui::Context<VasdelApp>& acx) {
+               const float w = (e.bounds.size.width - e.position.x) / theme::ui_zoom_factor(acx.app());
+               const bool open = w >= kCollapseBelow;
+               const float width = open ? std::clamp(w, kMinPanel, kMaxPanel) : a.context_width_;
+               if (open == a.context_open_ && width == a.context_width_) return;
+               a.context_open_ = open;
+               a.context_width_ = width;
+               acx.notify();
+             }))
+             .on_drop<SidebarResizeDrag>(cx.listener([](VasdelApp& a, const SidebarResizeDrag&, ui::Window&,
+                                                        ui::Context<VasdelApp>&) { a.write_back_sidebar_layout(); }))
+             .on_drop<ContextResizeDrag>(cx.listener([](VasdelApp& a, const ContextResizeDrag&, ui::Window&,
+                                                        ui::Context<VasdelApp>&) { a.write_back_context_layout(); }))
+             .capture_mouse_down(ui::MouseButton::Back,
+                                 cx.listener([](VasdelApp& a, const ui::MouseDownEvent&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+                                   w.stop_propagation();
+                                   a.navigate_history(true, w, acx);
+                                 }))
+             .capture_mouse_down(ui::MouseButton::Forward,
+                                 cx.listener([](VasdelApp& a, const ui::MouseDownEvent&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+                                   w.stop_propagation();
+                                   a.navigate_history(false, w, acx);
+                                 }))
+             .capture_key_down([](const ui::KeyDownEvent& e, ui::Window& w, ui::App&) {
+               if (e.keystroke.key != "escape" || !w.has_active_drag()) return;
+               w.cancel_drag();
+               w.refresh();
+               w.stop_propagation();
+             });
+  root = std::move(root)
+             .on_action<ToggleSidebar>(cx.listener([](VasdelApp& a, const ToggleSidebar&, ui::Window&, ui::Context<VasdelApp>& acx) {
+               a.sidebar_collapsed_ = !a.sidebar_collapsed_;
+               a.write_back_sidebar_layout();
+               acx.notify();
+             }))
+             .on_action<ToggleContextPanel>(cx.listener([](VasdelApp& a, const ToggleContextPanel&, ui::Window&,
+                                                           ui::Context<VasdelApp>& acx) {
+               a.context_open_ = !a.context_open_;
+               a.write_back_context_layout();
+               acx.notify();
+             }))
+             .on_action<RunCommand>(cx.listener([](VasdelApp& a, const RunCommand& c, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               a.run_command_id(c.id, w, acx);
+             }))
+             .on_action<NewIssue>(cx.listener([](VasdelApp& a, const NewIssue&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               a.run_command_id("issue.new", w, acx);
+             }))
+             .on_action<OpenAppSettings>(cx.listener([](VasdelApp& a, const OpenAppSettings&, ui::Window& w,
+                                                        ui::Context<VasdelApp>& acx) {
+               a.open_page_location(page_location::AppSettings{SettingsSection::general}, w, acx);
+             }))
+             .on_action<About>(cx.listener([](VasdelApp& a, const About&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               a.open_page_location(page_location::AppSettings{SettingsSection::general}, w, acx);
+             }))
+             .on_action<OpenPullRequest>(cx.listener([](VasdelApp& a, const OpenPullRequest& o, ui::Window& w,
+                                                        ui::Context<VasdelApp>& acx) {
+               a.open_page_location(page_location::PullRequest{o.space, o.number}, w, acx);
+             }))
+             .on_action<OpenChecks>(cx.listener([](VasdelApp& a, const OpenChecks& o, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               PendingPullRequest pending{std::nullopt, std::nullopt, o.space, o.number};
+               if (o.check) {
+                 pending.run = o.check->run;
+                 pending.job = o.check->job;
+               }
+               a.pending_pull_request_ = std::move(pending);
+               a.open_page_location(page_location::PullRequest{o.space, o.number}, w, acx);
+             }))
+             .on_action<LeaveSettings>(cx.listener([](VasdelApp& a, const LeaveSettings&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               if (a.page_.kind != PageKind::Settings && a.page_.kind != PageKind::AppSettings) {
+                 w.propagate();
+                 return;
+               }
+               auto back = std::exchange(a.page_before_settings_, std::nullopt);
+               a.open_target(back ? std::move(*back) : records::SavedPage(records::saved_page::Home{}), w, acx);
+             }))
+             // Only a workbench opens terminals and closes its tabs; elsewhere these do nothing.
+             .on_action<NewTerminal>(cx.listener([](VasdelApp& a, const NewTerminal&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               auto wb = a.page_.kind == PageKind::Workbench ? a.page_.view.downcast<workbench::Workbench>() : std::nullopt;
+               if (!wb) return;
+               acx.app().update_in(*wb, &w, [&](workbench::Workbench& bench, workbench::WorkbenchContext& wcx) {
+                 bench.start_agent_maybe_asking(api::client::PaneLaunch::Shell, w, wcx);
+               });
+             }))
+             .on_action<CloseTab>(cx.listener([](VasdelApp& a, const CloseTab&, ui::Window& w, ui::Context<VasdelApp>& acx) {
+               a.close_current_tab(w, acx);
+             }))
+             .on_action<ToggleFullScreen>([](const ToggleFullScreen&, ui::Window& w, ui::App&) { w.toggle_fullscreen(); })
+             .on_action<Minimize>([](const Minimize&, ui::Window& w, ui::App&) { w.minimize(); })
+             .on_action<Zoom>([](const Zoom&, ui::Window& w, ui::App&) { w.zoom(); })
+             // This platform cannot hide applications: the requests are taken and do nothing.
+             .on_action<Hide>([](const Hide&, ui::Window&, ui::App&) {})
+             .on_action<HideOthers>([](const HideOthers&, ui::Window&, ui::App&) {})
+             .on_action<ShowAll>([](const ShowAll&, ui::Window&, ui::App&) {})
+             .on_action<OpenReleases>([](const OpenReleases&, ui::Window&, ui::App& app) {
+               (void)app.services().opener->open_url(std::string(app::kWebSiteAddress) + "/download");
+             });
+
+  if (sidebar_shown) {
+    root = std::move(root).child(ui::div()
+                                     .id("sidebar-column")
+                                     .relative()
+                                     .w(ui::px(sidebar_width_ * z))
+                                     .h_full()
+                                     .flex_none()
+                                     // Cached: hovers, terminal output and page changes repaint without
+                                     // rendering the sidebar's rows again; it renders when it changes.
+                                     .child(ui::cached(sidebar_))
+                                     .child(resize_handle("sidebar-resize", true)));
+  }
+  root = std::move(root).child(ui::div()
+                                   .id("main-column")
+                                   .flex_grow(1)
+                                   .flex_shrink(1)
+                                   .flex_basis(ui::relative(0))
+                                   .min_w(ui::px(0))
+                                   .min_h(ui::px(0))
+                                   .flex_col()
+                                   .child(render_tab_strip(window, cx).value_or(ui::AnyElement()))
+                                   .child(std::move(card)));
+  if (context_shown)
+    root = std::move(root).child(
+        context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), window,
+                                      cx.app()));
+  root = std::move(root).child(ui::AnyView(reconnecting_));
+  root = std::move(root).child(ui::AnyView(notices_));
+  if (palette_) root = std::move(root).child(ui::AnyView(*palette_));
+  if (onboarding_) root = std::move(root).child(ui::AnyView(*onboarding_));
+  if (timing_start_) {
+    const bool data = sidebar_.read(cx.app()).has_listing();
+    root = std::move(root).child(ui::canvas([start = *timing_start_, data, weak = cx.weak_view()](ui::Bounds, ui::Window& w, ui::App& app) {
+      // Timed once the frame is on the screen.
+      w.on_frame_presented([start, data](ui::Window&, ui::App&) {
+        std::fprintf(stderr, "TIMING %s_ms=%.1f\n", data ? "data_frame" : "first_frame", core::elapsed_ms(start));
+        std::fflush(stderr);
+      });
+      if (data) (void)weak.update(app, [](VasdelApp& a, ui::Context<VasdelApp>&) { a.timing_start_.reset(); });
+    }));
+  }
+  if (frames) {
+    root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window&, ui::App&) {
+      auto& t = frame_timing();
+      if (!t.started) return;
+      std::fprintf(stderr, "FRAME %.2f page=%.2f\n", core::elapsed_ms(*t.started), t.page_ms);
+      std::fflush(stderr);
+      t.started.reset();
+    }));
+  }
+  return root;
+}
+
+}  // namespace views

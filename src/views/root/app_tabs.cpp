@@ -1,0 +1,248 @@
+// The root view's app tab operations: keeping the current tab on the page shown, opening pages
+// in new tabs, closing, switching and reordering, and the strip above the page.
+
+#include <algorithm>
+
+#include "state/page_prefs.hpp"
+#include "views/app_tabs/tab_label.hpp"
+#include "views/root/app.hpp"
+#include "views/app_tabs/strip.hpp"
+#include "views/app_tabs/tab_set.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views {
+
+namespace {
+
+// What a tab shows for its page: the title the sidebar's lists give it, else its stored title,
+// else the page's default title (a name the user gave wins); and the page's icon.
+struct Shown {
+  std::string title;
+  std::string icon;
+};
+
+Shown tab_shown(const Sidebar& sidebar, const state::AppTab& tab) {
+  std::optional<records::SpaceSummary> found;
+  state::LoadedPages loaded;
+  loaded.find_space = [&](std::string_view id) -> const records::SpaceSummary* {
+    found = sidebar.find_space(id);
+    return found ? &*found : nullptr;
+  };
+  loaded.mode = state::page_prefs::current_app_mode();
+  const state::TabLabel label = state::saved_page_tab_label(tab.location.page, loaded);
+  Shown shown;
+  const auto* plain = std::get_if<state::tab_label::Plain>(&label);
+  shown.icon = plain && !plain->icon.empty() ? plain->icon : "space";
+  if (tab.name) {
+    shown.title = *tab.name;
+  } else if (auto title = label.title(); title && !title->empty()) {
+    shown.title = *title;
+  } else {
+    shown.title = tab.title.empty() ? state::default_page_title(tab.location.page) : tab.title;
+  }
+  return shown;
+}
+
+std::string tab_title(const Sidebar& sidebar, const state::AppTab& tab) { return tab_shown(sidebar, tab).title; }
+
+}  // namespace
+
+bool VasdelApp::sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app) {
+  state::AppTab probe{{}, {workspace, page}, {}, false, std::nullopt};
+  const std::string title = tab_title(sidebar_.read(app), probe);
+  return app_tabs::sync_current({session_.app_tabs, tab_anchor_}, {workspace, page}, title);
+}
+
+void VasdelApp::open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
+                                ui::Context<VasdelApp>& cx) {
+  const auto scope = workspace_key(cx.app());
+  if (!scope) return;
+  if (!app_tabs::index_of(session_.app_tabs, session_.app_tabs.active))
+    if (auto shown = capture_current_page(cx.app())) (void)sync_app_tab(*scope, *shown, cx.app());
+  state::AppTab probe{{}, {*scope, page}, {}, false, std::nullopt};
+  std::string title = tab_title(sidebar_.read(cx.app()), probe);
+  (void)app_tabs::open_new_tab({session_.app_tabs, tab_anchor_}, {*scope, std::move(page)}, std::move(title), index,
+                               make_current);
+  save_session();
+  cx.notify();
+}
+
+void VasdelApp::show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto at = app_tabs::index_of(session_.app_tabs, session_.app_tabs.active);
+  if (!at) return;
+  const state::AppTab tab = session_.app_tabs.tabs[*at];
+  tab_strip_scroll_.scroll_to_item(*at);
+  if (workspace_key(cx.app()) == tab.location.workspace) {
+    open_target(tab.location.page, window, cx);
+    cx.notify();
+    return;
+  }
+  (void)session_.set_workspace_page(tab.location.workspace, tab.location.page);
+  save_session();
+  sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    if (tab.location.workspace == "general") s.show_all_workspaces(scx);
+    else s.switch_workspace(tab.location.workspace, scx);
+  });
+  cx.notify();
+}
+
+void VasdelApp::close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  const bool was_current = session_.app_tabs.active == id;
+  if (!app_tabs::close({session_.app_tabs, tab_anchor_}, id)) return;
+  close_order_.push_back(0);
+  std::erase_if(tab_histories_, [&](const auto& entry) { return !app_tabs::index_of(session_.app_tabs, entry.first); });
+  save_session();
+  if (was_current) show_current_app_tab(window, cx);
+  cx.notify();
+}
+
+void VasdelApp::begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  // The menu that asked is still closing: the input takes the focus once it has gone.
+  cx.app().defer([weak = cx.weak_view(), wh = window.handle(), id](ui::App& app) {
+    (void)app.update_window(wh, [&](ui::Window& w, ui::App& a) {
+      (void)weak.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { root.start_app_tab_rename(id, w, rcx); });
+    });
+  });
+}
+
+void VasdelApp::start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx) {
+  auto at = app_tabs::index_of(session_.app_tabs, id);
+  if (!at) return;
+  const state::AppTab& tab = session_.app_tabs.tabs[*at];
+  std::string starting = tab.name ? *tab.name : tab_title(sidebar_.read(cx.app()), tab);
+  tab_rename_ = app_tabs::start_tab_rename(id, std::move(starting), window, cx,
+                                           [](VasdelApp& root, const std::string& tab_id, std::optional<std::string> text,
+                                              ui::Context<VasdelApp>& rcx) {
+                                             root.finish_app_tab_rename(tab_id, std::move(text), rcx);
+                                           });
+  cx.notify();
+}
+
+void VasdelApp::finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx) {
+  if (!tab_rename_ || tab_rename_->tab_id != id) return;
+  tab_rename_.reset();
+  if (text && app_tabs::rename_tab(session_.app_tabs.tabs, id, *text)) save_session();
+  cx.notify();
+}
+
+void VasdelApp::reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx) {
+  if (!app_tabs::rename_tab(session_.app_tabs.tabs, id, "")) return;
+  save_session();
+  cx.notify();
+}
+
+std::optional<ui::AnyElement> VasdelApp::render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx) {
+  (void)window;
+  const Sidebar& sidebar = sidebar_.read(cx.app());
+  app_tabs::StripInputs in;
+  for (const auto& tab : session_.app_tabs.tabs) {
+    auto shown = tab_shown(sidebar, tab);
+    in.tabs.push_back({tab.id, std::move(shown.title), std::move(shown.icon), tab.pinned,
+                       tab.id == session_.app_tabs.active, tab.name.has_value()});
+  }
+  if (in.tabs.size() < 2) {
+    tab_drop_index_.reset();
+    return std::nullopt;
+  }
+  in.drop_index = window.has_active_drag() ? tab_drop_index_ : std::nullopt;
+  in.can_reopen = !session_.app_tabs.closed.empty();
+  if (tab_rename_) {
+    in.renaming = tab_rename_->tab_id;
+    in.rename_input = tab_rename_->input;
+  }
+  in.scroll = tab_strip_scroll_;
+  in.plus_box = tab_plus_box_;
+  auto weak = cx.weak_view();
+  auto with_app = [weak](auto f) {
+    return [weak, f](auto&&... args) {
+      ui::Window* w = nullptr;
+      ui::App* a = nullptr;
+      auto pick = [&](auto& arg) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(arg)>, ui::Window>) w = &arg;
+        if constexpr (std::is_same_v<std::decay_t<decltype(arg)>, ui::App>) a = &arg;
+      };
+      (pick(args), ...);
+      if (!w || !a) return;
+      (void)weak.update(*a, [&](VasdelApp& app, ui::Context<VasdelApp>& acx) { f(app, args..., acx); });
+    };
+  };
+  in.on_select = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    if (app_tabs::select({a.session_.app_tabs, a.tab_anchor_}, id)) {
+      a.save_session();
+      a.show_current_app_tab(w, acx);
+    }
+    acx.notify();
+  });
+  in.on_close = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.close_app_tab(id, w, acx);
+  });
+  in.on_toggle_pin = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    auto at = app_tabs::index_of(a.session_.app_tabs, id);
+    if (at && a.session_.app_tabs.toggle_pin(id, a.session_.app_tabs.tabs[*at].pinned)) a.save_session();
+    acx.notify();
+  });
+  in.on_close_others = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    const bool was_current = a.session_.app_tabs.active == id;
+    if (!app_tabs::index_of(a.session_.app_tabs, id)) return;
+    (void)app_tabs::select({a.session_.app_tabs, a.tab_anchor_}, id);
+    std::vector<std::string> others;
+    for (const auto& t : a.session_.app_tabs.tabs)
+      if (t.id != id && !t.pinned) others.push_back(t.id);
+    for (const auto& other : others)
+      if (app_tabs::close({a.session_.app_tabs, a.tab_anchor_}, other)) a.close_order_.push_back(0);
+    a.save_session();
+    if (!was_current) a.show_current_app_tab(w, acx);
+    acx.notify();
+  });
+  in.on_start_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.start_app_tab_rename(id, w, acx);
+  });
+  in.on_begin_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.begin_tab_rename(id, w, acx);
+  });
+  in.on_cancel_rename = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.finish_app_tab_rename(id, std::nullopt, acx);
+  });
+  in.on_reset_name = with_app([](VasdelApp& a, const std::string& id, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    a.reset_tab_name(id, acx);
+  });
+  in.on_new = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    if (!a.palette_) a.open_palette(true, w, acx);
+  });
+  in.on_reopen = with_app([](VasdelApp& a, ui::Window& w, ui::App&, ui::Context<VasdelApp>& acx) {
+    if (!a.session_.app_tabs.reopen_last_closed()) return;
+    if (auto it = std::find(a.close_order_.rbegin(), a.close_order_.rend(), 0); it != a.close_order_.rend())
+      a.close_order_.erase(std::next(it).base());
+    a.tab_anchor_.reset();
+    a.save_session();
+    a.show_current_app_tab(w, acx);
+  });
+  in.on_drag_move = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Point p, ui::Window&, ui::App&,
+                                ui::Context<VasdelApp>& acx) {
+    std::optional<std::size_t> slot;
+    auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
+    const ui::Bounds strip = a.tab_strip_scroll_.bounds();
+    if (from && p.y >= strip.top() - 8 && p.y <= strip.bottom() + 8) {
+      std::vector<bool> pinned;
+      std::vector<ui::Bounds> boxes;
+      for (std::size_t i = 0; i < a.session_.app_tabs.tabs.size(); ++i) {
+        pinned.push_back(a.session_.app_tabs.tabs[i].pinned);
+        if (auto b = a.tab_strip_scroll_.bounds_for_item(i)) boxes.push_back(*b);
+      }
+      slot = app_tabs::tab_drop_index(pinned, *from, boxes, *a.tab_plus_box_, p.x);
+    }
+    if (slot == a.tab_drop_index_) return;
+    a.tab_drop_index_ = slot;
+    acx.notify();
+  });
+  in.on_drop = with_app([](VasdelApp& a, const app_tabs::AppTabDrag& drag, ui::Window&, ui::App&, ui::Context<VasdelApp>& acx) {
+    auto from = app_tabs::index_of(a.session_.app_tabs, drag.id);
+    auto drop = std::exchange(a.tab_drop_index_, std::nullopt);
+    if (from && drop && app_tabs::move_app_tab(a.session_.app_tabs, drag.id, app_tabs::move_target(*from, *drop)))
+      a.save_session();
+    acx.notify();
+  });
+  return app_tabs::render_tab_strip(cx.app(), std::move(in));
+}
+
+}  // namespace views

@@ -1,0 +1,42 @@
+// One line per page kind whose view exists; the root view shows every other kind as an empty page.
+#include "views/root/page_builders.hpp"
+
+#include "state/home_prefs.hpp"
+#include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+#include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/home/home_page.hpp"
+#include "views/pages/issue/issue_page.hpp"
+#include "views/pages/settings/settings_page.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
+#include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/pages/space/space_page.hpp"
+
+namespace views {
+
+std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app) {
+  (void)window;
+  switch (kind) {
+    case PageKind::Home:
+      return app.new_view<pages::home::HomePage>([&](auto& cx) {
+        return pages::home::HomePage(host_api(app), state::HomePrefs::resolve_file_path(), cx);
+      });
+    case PageKind::FreeTerminal:
+      if (const auto* t = std::get_if<page_location::Terminal>(&request.location))
+        return ui::AnyView(app.new_view<free_terminal::FreeTerminalPage>(
+            [&](auto& cx) { return free_terminal::FreeTerminalPage(host_api(app), t->id, cx); }));
+      return std::nullopt;
+    case PageKind::Workbench: return workbench::build_workbench_page(request, app);
+    case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
+    case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
+    case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
+    case PageKind::Issue: return pages::issue::build_issue_page(request, app);
+    case PageKind::Settings: return pages::settings::build_settings_page(request, app);
+    case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
+    default:
+      return std::nullopt;
+  }
+}
+
+}  // namespace views

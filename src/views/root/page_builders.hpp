@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+
+#include "ui/ui.hpp"
+#include "views/page_request.hpp"
+
+// The page factory's one seam: each page view that exists is built here from what the root view
+// asks for. A kind with no view yet answers none, and the root view shows an empty page with the
+// page's title instead.
+namespace views {
+
+std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app);
+
+}  // namespace views

@@ -1,0 +1,9 @@
+#include "views/root/space_wait.hpp"
+
+namespace views::tasks {
+
+std::string gone_notice_text(std::string_view label) {
+  return "\u201C" + std::string(label) + "\u201D is gone; reopening the one before it";
+}
+
+}  // namespace views::tasks

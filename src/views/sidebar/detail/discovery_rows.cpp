@@ -1,0 +1,232 @@
+// The repositories the host discovered, as rows of the spaces section: a repository row (a click
+// makes it a space), its worktree rows in mode "all", the notes about roots that were not scanned
+// whole and the toggle that shows the hidden ones.
+#include "views/sidebar/detail/discovery_rows.hpp"
+
+#include "api/client_spaces.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "state/changes.hpp"
+#include "views/host_call.hpp"
+#include "views/menu/popup.hpp"
+#include "views/sidebar/detail/discovered_menu.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
+
+namespace views {
+
+namespace sidebar {
+
+std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
+    const std::vector<records::DiscoveredRepository>& repositories, bool show_hidden, records::DiscoveryMode mode) {
+  std::vector<const records::DiscoveredRepository*> out;
+  if (mode == records::DiscoveryMode::Curated) return out;
+  for (const auto& r : repositories) {
+    if (r.hidden && !show_hidden) continue;
+    if (mode == records::DiscoveryMode::Both && r.space_id) continue;
+    out.push_back(&r);
+  }
+  return out;
+}
+
+std::vector<std::string> describe_problem_roots(const std::vector<records::DiscoveryRoot>& roots) {
+  std::vector<std::string> out;
+  for (const auto& r : roots) {
+    if (r.status == "ok" && !r.truncated) continue;
+    out.push_back(r.detail && !r.detail->empty() ? *r.detail : r.path + ": the list may be incomplete.");
+  }
+  return out;
+}
+
+std::string discovered_row_id(std::string_view path) {
+  std::string id = "discovered.";
+  for (char c : path) {
+    if (c == '/') id += "%2F";
+    else id += c;
+  }
+  return id;
+}
+
+std::string hidden_toggle_text(std::size_t hidden, bool showing) {
+  return showing ? "Hide the hidden" : "Show " + std::to_string(hidden) + " hidden";
+}
+
+}  // namespace sidebar
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+using Answer = std::pair<std::string, std::optional<std::pair<std::string, records::DiscoveryListing>>>;
+
+// After a change the listing is scanned afresh; a failed scan leaves the old one to the loop.
+std::optional<std::pair<std::string, records::DiscoveryListing>> fresh_listing(const api::client::Client& api,
+                                                                                const std::string& workspace) {
+  auto listing = api::client::fetch_discovery(api, workspace, true);
+  if (!listing) return std::nullopt;
+  return std::pair{workspace, std::move(*listing)};
+}
+
+std::vector<menu::MenuEntry> worktree_menu(ui::WeakView<Sidebar> weak, std::string path) {
+  std::vector<menu::MenuEntry> m;
+  m.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("folder")).on_select(
+      [weak, path](ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
+      }));
+  m.push_back(menu::MenuEntry::item("Copy path").with_icon(menu::MenuIcon::named("copy")).on_select(
+      [path](ui::Window&, ui::App& app) { app.clipboard().write_text(path); }));
+  return m;
+}
+
+order::sidebar::DiscoveredActions discovered_actions(ui::WeakView<Sidebar> weak) {
+  return {[weak](std::string path, ui::Window& w, ui::App& app) {
+            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_discovered_folder(path, w, cx); });
+          },
+          [weak](std::string path, bool hidden, ui::Window& w, ui::App& app) {
+            (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.set_discovered_hidden(path, hidden, w, cx); });
+          }};
+}
+
+}  // namespace
+
+void Sidebar::open_discovered_folder(std::string path, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!workspace_) return;
+  run_host_call(
+      api_, window, cx,
+      [path = std::move(path), workspace = *workspace_](const api::client::Client& api) -> core::Result<Answer> {
+        auto created = api::client::post_for_created(api, "/api/discovery/open?workspace=" + core::percent_encode(workspace),
+                                                     api::client::body({{"path", path}}));
+        if (!created) return std::unexpected(std::move(created.error()));
+        return Answer{created->id, fresh_listing(api, workspace)};
+      },
+      [](Sidebar& s, core::Result<Answer> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!outcome) return notify_failure(w, "Could not open the repository", outcome.error());
+        if (outcome->second) s.lists_.discovery_listing = std::move(outcome->second);
+        state::changes::bump_topic(state::changes::Topic::workspaces);
+        s.open_space_or_defer(outcome->first, std::nullopt, std::nullopt, scx);
+        s.refresh(scx);
+        scx.notify();
+      });
+}
+
+void Sidebar::set_discovered_hidden(std::string path, bool hidden, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!workspace_) return;
+  run_host_call(
+      api_, window, cx,
+      [path = std::move(path), hidden, workspace = *workspace_](const api::client::Client& api) -> core::Result<Answer> {
+        auto sent = api::client::send_unread(api, "POST", "/api/discovery/hide?workspace=" + core::percent_encode(workspace),
+                                             api::client::body({{"path", path}, {"hidden", hidden}}));
+        if (!sent) return std::unexpected(std::move(sent.error()));
+        return Answer{{}, fresh_listing(api, workspace)};
+      },
+      [](Sidebar& s, core::Result<Answer> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!outcome) return notify_failure(w, "Could not hide the repository", outcome.error());
+        if (outcome->second) s.lists_.discovery_listing = std::move(outcome->second);
+        scx.notify();
+      });
+}
+
+ui::AnyElement SidebarRender::discovered_worktree_row(const records::DiscoveredWorktree& worktree, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const std::string id = sidebar::discovered_row_id(worktree.path);
+  auto row = blocks::build_list_row(cx.app(), id)
+                 .child(blocks::make_icon("branch", look.zoomed(14), hsla(look.c().fg_subtle())))
+                 .child(blocks::render_truncated_text(sidebar::discovered_worktree_label(worktree.path, worktree.branch)))
+                 .on_click(cx.listener([path = worktree.path](Sidebar& s, const ui::ClickEvent&, ui::Window& w,
+                                                              ui::Context<Sidebar>& scx) {
+                   s.open_discovered_folder(path, w, scx);
+                 }));
+  row = std::move(row).on_mouse_down(
+      ui::MouseButton::Right, cx.listener([path = worktree.path](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                                 ui::Context<Sidebar>& scx) {
+        open_menu(sb, e.position, worktree_menu(scx.weak_view(), path), w, scx);
+        w.stop_propagation();
+      }));
+  return row;
+}
+
+std::vector<ui::AnyElement> SidebarRender::discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx) {
+  std::vector<ui::AnyElement> rows;
+  const auto& held = s.lists_.discovery_listing;
+  if (!held || !s.workspace_ || held->first != *s.workspace_ || s.all_workspaces_) return rows;
+  const auto& listing = held->second;
+  const auto mode = listing.config.mode;
+  if (mode == records::DiscoveryMode::Curated) return rows;
+  const Look look(cx.app());
+  const auto& c = look.c();
+
+  for (const auto& note : sidebar::describe_problem_roots(listing.roots))
+    rows.push_back(ui::div()
+                       .px(ui::rems(0.5f))
+                       .py(ui::rems(0.25f))
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_faint()))
+                       .child(ui::text(note)));
+  const auto shown = sidebar::select_discovered_repositories(listing.repositories, s.show_hidden_discovered_, mode);
+  for (const auto* repo : shown) {
+    const std::string id = sidebar::discovered_row_id(repo->path);
+    auto row = blocks::build_list_row(cx.app(), id)
+                   .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(repo->name)));
+    if (repo->hidden) row = std::move(row).text_color(hsla(c.fg_faint()));
+    if (repo->branch)
+      row = std::move(row).child(ui::div()
+                                     .flex_none()
+                                     .max_w(look.px(96))
+                                     .text_size(look.px(12))
+                                     .font_weight(400)
+                                     .text_color(hsla(c.fg_faint()))
+                                     .child(blocks::render_truncated_text(*repo->branch)));
+    row = std::move(row).on_click(cx.listener([path = repo->path](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                                  ui::Context<Sidebar>& scx) {
+      sb.open_discovered_folder(path, w, scx);
+    }));
+    row = std::move(row).on_mouse_down(
+        ui::MouseButton::Right, cx.listener([repo = *repo](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                                           ui::Context<Sidebar>& scx) {
+          auto m = order::sidebar::build_discovered_menu(repo, discovered_actions(scx.weak_view()));
+          open_menu(sb, e.position, std::move(m), w, scx);
+          w.stop_propagation();
+        }));
+    ui::AnyElement with_menu(std::move(row));
+    if (mode != records::DiscoveryMode::All || repo->worktrees.empty()) {
+      rows.push_back(std::move(with_menu));
+      continue;
+    }
+    std::vector<ui::AnyElement> worktrees;
+    for (const auto& wt : repo->worktrees) worktrees.push_back(discovered_worktree_row(wt, cx));
+    rows.push_back(ui::div().flex_col().gap(look.px(1)).child(std::move(with_menu)).child(
+        blocks::wrap_children(cx.app(), std::move(worktrees))));
+  }
+  if (shown.empty() && rows.empty())
+    rows.push_back(ui::div()
+                       .px(ui::rems(0.5f))
+                       .py(ui::rems(0.25f))
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_faint()))
+                       .child(ui::text("No repository found under the folders yet.")));
+  std::size_t hidden = 0;
+  for (const auto& r : listing.repositories) hidden += r.hidden ? 1 : 0;
+  if (hidden > 0)
+    rows.push_back(ui::div()
+                       .id("discovered-hidden-toggle")
+                       .flex_row()
+                       .items_center()
+                       .h(look.px(24))
+                       .px(ui::rems(0.5f))
+                       .rounded(look.px(6))
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_faint()))
+                       .cursor_pointer()
+                       .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                       .child(ui::text(sidebar::hidden_toggle_text(hidden, s.show_hidden_discovered_)))
+                       .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                         sb.show_hidden_discovered_ = !sb.show_hidden_discovered_;
+                         scx.notify();
+                       })));
+  return rows;
+}
+
+}  // namespace views

@@ -1,0 +1,178 @@
+#include "views/sidebar/detail/documents.hpp"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "views/sidebar/detail/document_tree.hpp"
+
+namespace views::sidebar::documents {
+
+namespace {
+
+using SpaceScope = std::map<std::string, std::optional<std::string>, std::less<>>;
+
+SpaceScope brain_scope(const BrainScope& scope) {
+  SpaceScope out;
+  if (scope.all_workspaces) {
+    std::map<std::string_view, std::string_view> names;
+    for (const auto& w : scope.workspaces) names.emplace(w.id, w.name);
+    for (const auto& [workspace_id, listing] : scope.workspace_listings) {
+      const auto name = names.find(workspace_id);
+      for (const auto& space : listing.ungrouped)
+        if (space.kind == records::SpaceKind::Brain)
+          out.emplace(space.id, name == names.end() ? std::nullopt : std::optional<std::string>(name->second));
+    }
+    return out;
+  }
+  if (!scope.current_listing) return out;
+  for (const auto& space : scope.current_listing->ungrouped)
+    if (space.kind == records::SpaceKind::Brain) {
+      out.emplace(space.id, std::nullopt);
+      break;
+    }
+  return out;
+}
+
+bool conversation_is_done(const records::ConversationSummary& c) {
+  if (c.activity != records::AgentActivity::Idle) return false;
+  if (c.waiting && c.waiting->kind != records::WaitingKind::Other) return false;
+  if (c.steps.empty()) return false;
+  return std::ranges::all_of(c.steps, [](const records::ConversationStep& s) { return s.done; });
+}
+
+void count_activity(BrainAgents& out, records::AgentActivity activity) {
+  switch (activity) {
+    case records::AgentActivity::Working: ++out.working; break;
+    case records::AgentActivity::Blocked: ++out.blocked; break;
+    case records::AgentActivity::Idle: ++out.idle; break;
+  }
+}
+
+void collect_space(const records::SpaceSummary& space, LinkTargets& out) {
+  if (space.kind == records::SpaceKind::Brain) return;
+  out.spaces.emplace_back(space.id, space.name);
+  for (const auto& child : space.children) collect_space(child, out);
+}
+
+}  // namespace
+
+BrainAgents collect_brain_agents(const BrainScope& scope, std::span<const records::ConversationSummary> conversations,
+                                 std::span<const records::ShellAgent> shell_agents) {
+  BrainAgents out;
+  const SpaceScope spaces = brain_scope(scope);
+  if (spaces.empty()) return out;
+  using Key = std::tuple<int, std::int64_t, std::int64_t>;
+  struct Picked {
+    Key key;
+    BrainAgentEntry entry;
+  };
+  std::vector<Picked> picked;
+  for (const auto& c : conversations) {
+    const auto in = spaces.find(c.space_id);
+    if (in == spaces.end()) continue;
+    const Key key = c.tab ? Key{0, c.tab->number, c.tab->pane} : Key{1, -1, -1};
+    picked.push_back({key, {in->second, c}});
+  }
+  for (const auto& a : shell_agents) {
+    const auto in = spaces.find(a.space_id);
+    if (in == spaces.end()) continue;
+    picked.push_back({Key{0, a.tab_number, a.pane}, {in->second, a}});
+  }
+  std::ranges::stable_sort(picked, std::less<>{}, &Picked::key);
+  out.entries.reserve(picked.size());
+  for (auto& p : picked) {
+    if (const auto* c = std::get_if<records::ConversationSummary>(&p.entry.agent)) {
+      if (conversation_is_done(*c)) (c->seen ? out.idle : out.done) += 1;
+      else count_activity(out, c->activity);
+    } else {
+      count_activity(out, std::get<records::ShellAgent>(p.entry.agent).activity);
+    }
+    out.entries.push_back(std::move(p.entry));
+  }
+  return out;
+}
+
+std::size_t count_items_inside(std::span<const records::DocumentEntry> documents, std::string_view folder_id) {
+  std::size_t count = 0;
+  for (const auto& d : documents) {
+    const auto ancestors = order::document_tree::collect_ancestors(documents, d.id);
+    if (std::ranges::any_of(ancestors, [&](const records::DocumentEntry& a) { return a.id == folder_id; })) ++count;
+  }
+  return count;
+}
+
+ConfirmRequest describe_document_delete(const records::DocumentEntry& entry, std::size_t items_inside) {
+  const bool folder = entry.kind == records::DocumentKind::Folder;
+  std::string title = folder ? fmt::format("Delete the folder \u201c{}\u201d?", entry.title)
+                             : fmt::format("Delete \u201c{}\u201d?", entry.title);
+  std::string count;
+  if (folder && items_inside == 1) count = "The 1 item inside it goes too. ";
+  else if (folder && items_inside > 1) count = fmt::format("The {} items inside it go too. ", items_inside);
+  return ConfirmRequest::create(std::move(title), count + "This cannot be undone.", "Delete");
+}
+
+std::string describe_link_count(std::size_t links) {
+  const std::string_view plural = links == 1 ? "" : "s";
+  return fmt::format("Linked to {} group{}/space{}", links, plural, plural);
+}
+
+std::string display_title(std::string_view title) { return title.empty() ? std::string("Untitled") : std::string(title); }
+
+LinkTargets link_targets_of_listing(const records::SpaceListing* listing) {
+  LinkTargets out;
+  if (!listing) return out;
+  for (const auto& g : listing->groups) out.groups.emplace_back(g.id, g.name);
+  for (const auto& g : listing->groups)
+    for (const auto& space : g.spaces) collect_space(space, out);
+  for (const auto& space : listing->ungrouped) collect_space(space, out);
+  return out;
+}
+
+std::vector<records::DocumentLink> toggle_link(std::vector<records::DocumentLink> links,
+                                               const records::DocumentLink& link) {
+  if (auto it = std::ranges::find(links, link); it != links.end()) links.erase(it);
+  else links.push_back(link);
+  return links;
+}
+
+std::optional<RowDrop> drop_position_on_row(const DraggedDocument* dragged, std::string_view row_id,
+                                            std::string_view row_workspace, bool row_is_folder, bool pointer_inside,
+                                            float pointer_y, float row_top, float row_height) {
+  if (!pointer_inside || !dragged || dragged->id == row_id || dragged->workspace != row_workspace) return std::nullopt;
+  if (pointer_y < row_top + row_height * 0.5f) return RowDrop::Before;
+  return row_is_folder ? RowDrop::Inside : RowDrop::After;
+}
+
+std::vector<records::DocumentEntry>* find_workspace_documents(std::vector<WorkspaceDocuments>& groups,
+                                                              std::string_view workspace_id) {
+  for (auto& [id, list] : groups)
+    if (id == workspace_id) return &list;
+  return nullptr;
+}
+
+const std::vector<records::DocumentEntry>* find_workspace_documents(const std::vector<WorkspaceDocuments>& groups,
+                                                                    std::string_view workspace_id) {
+  for (const auto& [id, list] : groups)
+    if (id == workspace_id) return &list;
+  return nullptr;
+}
+
+WorkspaceDocuments* find_group_holding(std::vector<WorkspaceDocuments>& groups, std::string_view document_id) {
+  for (auto& group : groups)
+    if (std::ranges::any_of(group.second, [&](const records::DocumentEntry& d) { return d.id == document_id; }))
+      return &group;
+  return nullptr;
+}
+
+bool apply_change_read(std::vector<WorkspaceDocuments>& groups, const DocumentChangeOutcome& outcome) {
+  if (!outcome.documents) return false;
+  auto* list = find_workspace_documents(groups, outcome.workspace_id);
+  if (!list || *list == *outcome.documents) return false;
+  *list = *outcome.documents;
+  return true;
+}
+
+}  // namespace views::sidebar::documents

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/documents.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+#include "views/sidebar/detail/document_tree.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The sidebar's documents view: the row that opens it, its header (back, create, graph), its
+// conversations and documents sections, and the documents tree with its rows.
+namespace views {
+
+struct DocumentsRender {
+  // "brain-view" in the navigation list: the brain's agents marker; a click opens the view.
+  static ui::AnyElement nav_row(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The spaces tab's content while the documents view is open.
+  static std::vector<ui::AnyElement> view(Sidebar& s, ui::Context<Sidebar>& cx);
+
+  // The documents section's rows: the current workspace's tree, or in the all-workspaces mode one
+  // foldable group per workspace with documents; "No documents yet." when there is nothing.
+  static std::vector<ui::AnyElement> documents_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> workspace_documents(Sidebar& s, const std::string& workspace_id,
+                                                         ui::Context<Sidebar>& cx);
+  // The rows of one level from `cursor` on, each with its shown children; consumes the level.
+  static std::vector<ui::AnyElement> document_subtree(Sidebar& s,
+                                                      const std::vector<order::document_tree::DocumentTreeRow>& rows,
+                                                      std::size_t& cursor, std::size_t depth, ui::Context<Sidebar>& cx);
+  static ui::AnyElement document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
+                                     ui::Context<Sidebar>& cx);
+
+  // What a section header's "+" offers, by the section's key.
+  static std::vector<menu::MenuEntry> section_create_entries(Sidebar& s, std::string_view key, ui::Context<Sidebar>& cx);
+  // The general create entries: "New conversation", "New terminal", then the documents' own.
+  static std::vector<menu::MenuEntry> create_entries(const Sidebar& s, ui::WeakView<Sidebar> weak);
+};
+
+}  // namespace views

@@ -1,0 +1,108 @@
+#include "views/sidebar/detail/footer_notices.hpp"
+
+#include <chrono>
+#include <numbers>
+
+#include "remote/connection.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/sidebar/detail/heavy_dialog.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/detail/update_notice.hpp"
+
+namespace views::sidebar {
+
+using blocks::hsla;
+using blocks::Look;
+
+std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  const auto& lists = s.host_lists();
+
+  if (lists.update_status) {
+    const auto& api = s.connection();
+    const bool local = !api || remote::connection::is_local_host(*api);
+    if (auto notice = UpdateNotice::choose(*lists.update_status, kClientVersion, local)) {
+      const std::string label = lists.update_restarting ? std::string("Restarting\u2026") : notice->label();
+      auto box = ui::div()
+                     .id("update-notice")
+                     .min_w(ui::px(0))
+                     .px(ui::rems(0.5f))
+                     .py(look.px(4))
+                     .rounded(look.px(6))
+                     .text_size(look.px(12))
+                     .text_color(hsla(c.accent()))
+                     .truncate()
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                     .child(ui::text(label));
+      out.emplace_back(blocks::with_text_tooltip(std::move(box), "update-notice", notice->detail())
+                           .on_click(cx.listener([notice = *notice](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                                    ui::Context<Sidebar>& scx) {
+                             sb.act_on_update_notice(notice, w, scx);
+                           })));
+    }
+  }
+
+  if (lists.heavy_queue && !lists.heavy_queue->commands.empty()) {
+    if (auto split = state::heavy_queue::split_by_state(lists.heavy_queue->commands)) {
+      std::vector<SpaceFolder> folders;
+      s.visit_spaces([&](const records::SpaceSummary& space) {
+        folders.push_back({space.name, space.path});
+        return true;
+      });
+      const auto now = std::max<std::int64_t>(
+          0, std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+                 .count());
+      std::string tip;
+      for (const auto& line : heavy_queue_lines(*split, folders, now)) tip += (tip.empty() ? "" : "\n") + line;
+      // The arc turns a twelfth per pulse frame, and stays still while the system asks for less motion.
+      const float turn = cx.app().reduced_motion()
+                             ? 0.0f
+                             : static_cast<float>(lists.heavy_pulse_frame % 12) * std::numbers::pi_v<float> / 6.0f;
+      auto arc_box = ui::div()
+                         .id("heavy-queue-arc")
+                         .relative()
+                         .size(look.px(28))
+                         .flex_row()
+                         .items_center()
+                         .justify_center()
+                         .rounded_full()
+                         .border_1()
+                         .border_color(hsla(c.line()))
+                         .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                         .child(ui::div()
+                                    .absolute()
+                                    .top(look.px(-1))
+                                    .left(look.px(-1))
+                                    .size(look.px(28))
+                                    .child(blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle())).rotate(turn)))
+                         .child(blocks::make_icon("build", look.zoomed(14), hsla(c.fg_subtle())));
+      auto indicator = ui::div()
+                           .id("heavy-queue")
+                           .ml_auto()
+                           .flex_none()
+                           .flex_row()
+                           .items_center()
+                           .gap(look.px(6))
+                           .cursor_pointer();
+      if (!split->waiting.empty())
+        indicator = std::move(indicator).child(ui::div()
+                                                   .id("heavy-queue-waiting")
+                                                   .text_size(look.px(11))
+                                                   .font_weight(500)
+                                                   .text_color(hsla(c.fg_subtle()))
+                                                   .child(ui::text(std::to_string(split->waiting.size()))));
+      indicator = std::move(indicator).child(std::move(arc_box));
+      out.emplace_back(blocks::with_text_tooltip(std::move(indicator), "heavy-queue", tip)
+                           .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                    ui::Context<Sidebar>& scx) { sb.open_heavy_queue_dialog(w, scx); })));
+    }
+  }
+  return out;
+}
+
+}  // namespace views::sidebar

@@ -1,0 +1,417 @@
+// The heavy queue dialog and its rows, and the footer indicator's tooltip lines.
+#include "views/sidebar/detail/heavy_dialog.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "views/model/hosts/capacity_text.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/model/agents/labels.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/common/ticker.hpp"
+
+namespace views {
+
+namespace sidebar {
+
+namespace {
+
+constexpr std::string_view kCommandFont = "JetBrainsMono Nerd Font";
+
+std::int64_t now_ms() {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  return std::max<std::int64_t>(ms, 0);
+}
+
+// Where a command's elapsed time counts from: its start while it runs, else its queueing.
+std::int64_t since(const records::HeavyCommand& c) {
+  return c.is_running() && c.started_at ? *c.started_at : c.queued_at;
+}
+
+std::string_view last_segment(std::string_view path) {
+  while (!path.empty() && (path.back() == '/' || path.back() == '\\')) path.remove_suffix(1);
+  const auto cut = path.find_last_of("/\\");
+  return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+bool folder_holds(std::string_view folder, std::string_view path) {
+  std::string f(folder), p(path);
+  std::replace(f.begin(), f.end(), '\\', '/');
+  std::replace(p.begin(), p.end(), '\\', '/');
+  while (!f.empty() && f.back() == '/') f.pop_back();
+  while (!p.empty() && p.back() == '/') p.pop_back();
+  if (f.empty()) return false;
+  return p == f || (p.size() > f.size() && p.starts_with(f) && p[f.size()] == '/');
+}
+
+}  // namespace
+
+HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
+                                        const std::vector<records::ConversationSummary>& conversations,
+                                        const FindSpace& find_space, std::optional<std::string_view> home) {
+  HeavyCommandRow row;
+  row.entry = command;
+  row.waiting = waiting;
+  row.place = place;
+  row.folder = state::paths::display_relative(command.cwd, std::nullopt, home).value_or(command.cwd);
+  std::optional<std::string> space_folder;
+  const records::ConversationSummary* found = nullptr;
+  if (command.conversation_id) {
+    const auto it = std::find_if(conversations.begin(), conversations.end(),
+                                 [&](const auto& c) { return c.id == *command.conversation_id; });
+    if (it != conversations.end()) found = &*it;
+  }
+  if (!command.conversation_id) {
+    row.label = "Started by hand";
+  } else if (!found) {
+    row.label = "Unknown agent";
+  } else {
+    row.label = found->tab ? found->tab->label : found->title;
+    row.label_from_conversation = true;
+    row.tool = std::string(state::labels::take_seat_prefix(*found));
+    if (found->tab) row.open_conversation = found->id;
+    if (auto space = find_space(found->space_id)) {
+      row.space_name = space->name;
+      space_folder = space->path;
+    }
+  }
+  row.location = state::paths::display_relative(command.cwd, space_folder, home);
+  return row;
+}
+
+std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
+                                                       const std::vector<records::ConversationSummary>& conversations,
+                                                       const FindSpace& find_space,
+                                                       std::optional<std::string_view> home) {
+  if (!queue) return std::nullopt;
+  auto split = state::heavy_queue::split_by_state(queue->commands);
+  if (!split) return std::nullopt;
+  HeavyDialogRows rows;
+  for (const auto& r : state::heavy_queue::make_running_rows(split->running))
+    rows.running.push_back(build_heavy_command_row(*r.command, false, 0, conversations, find_space, home));
+  for (const auto& r : state::heavy_queue::make_waiting_rows(split->waiting, 0))
+    rows.waiting.push_back(
+        build_heavy_command_row(*r.command, true, r.position.value_or(0), conversations, find_space, home));
+  return rows;
+}
+
+std::string running_count_text(std::size_t running, std::uint32_t slots) {
+  return std::to_string(running) + " of " + std::to_string(slots) + " slot" + (slots == 1 ? "" : "s");
+}
+
+std::string local_clock_time(std::int64_t ms) {
+  const std::int64_t seconds = ms >= 0 ? ms / 1000 : (ms - 999) / 1000;
+  const auto t = static_cast<std::time_t>(seconds);
+  if (static_cast<std::int64_t>(t) != seconds) return "\u2014";
+  std::tm tm{};
+  if (!localtime_r(&t, &tm)) return "\u2014";
+  char out[16];
+  if (std::strftime(out, sizeof out, "%H:%M:%S", &tm) == 0) return "\u2014";
+  return out;
+}
+
+std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
+                                           const std::vector<SpaceFolder>& spaces, std::int64_t now) {
+  std::vector<std::string> lines;
+  for (const auto& c : split.running) {
+    std::string place;
+    for (const auto& s : spaces)
+      if (folder_holds(s.path, c.cwd)) {
+        place = s.name;
+        break;
+      }
+    if (place.empty()) place = std::string(last_segment(c.cwd));
+    const auto line = state::heavy_queue::shorten_command(state::heavy_queue::collapse_white_space(c.command), 60);
+    lines.push_back(line + " \u00b7 " + place + " \u00b7 " + state::duration_text::format_elapsed(now - since(c)));
+  }
+  if (split.running.empty()) lines.emplace_back("Nothing running yet");
+  lines.push_back(split.waiting.empty() ? std::string("Nothing waiting")
+                                        : std::to_string(split.waiting.size()) + " waiting");
+  return lines;
+}
+
+}  // namespace sidebar
+
+using blocks::hsla;
+using blocks::Look;
+
+HeavyQueueDialog::HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx)
+    : clock_(tasks::start_render_ticker(cx)), sidebar_(std::move(sidebar)) {}
+
+void HeavyQueueDialog::toggle_expanded(const std::string& id, ui::Context<HeavyQueueDialog>& cx) {
+  if (!expanded_.erase(id)) expanded_.insert(id);
+  cx.notify();
+}
+
+ui::AnyElement HeavyQueueDialog::render(ui::Window&, ui::Context<HeavyQueueDialog>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::uint32_t slots = 1;
+  std::optional<sidebar::HeavyDialogRows> rows;
+  if (auto view = sidebar_.upgrade()) {
+    const Sidebar& s = view->read(cx.app());
+    const auto& queue = s.host_lists().heavy_queue;
+    if (queue) slots = queue->slots;
+    const auto& home = s.host_lists().home_dir;
+    rows = sidebar::build_heavy_dialog_rows(
+        queue, s.conversations(), [&](std::string_view id) { return s.find_space(id); },
+        home ? std::optional<std::string_view>(*home) : std::nullopt);
+  }
+  const std::int64_t now = sidebar::now_ms();
+
+  auto intro = ui::div()
+                   .text_size(look.px(12))
+                   .text_color(hsla(c.fg_subtle()))
+                   .child(ui::text("Builds run through vasdel heavy, " + std::to_string(slots) +
+                                   " at a time at low priority; the rest wait their turn."));
+  auto content = ui::div().flex_col().gap(ui::rems(0.75f)).child(std::move(intro));
+  if (!rows) {
+    auto empty =
+        ui::div()
+            .id("heavy-queue-empty")
+            .flex_col()
+            .items_center()
+            .gap(ui::rems(0.5f))
+            .pt(ui::rems(1.5f))
+            .px(ui::rems(1.5f))
+            .pb(ui::rems(2.0f))
+            .child(ui::div()
+                       .size(look.px(36))
+                       .flex_row()
+                       .items_center()
+                       .justify_center()
+                       .rounded_full()
+                       .border_1()
+                       .border_color(hsla(c.line()))
+                       .child(blocks::make_icon("build", look.zoomed(14), hsla(c.fg_faint()))))
+            .child(ui::div()
+                       .text_size(look.px(13))
+                       .font_weight(500)
+                       .text_color(hsla(c.fg_muted()))
+                       .child(ui::text("Nothing running or waiting")))
+            .child(ui::div()
+                       .max_w(look.px(300))
+                       .text_size(look.px(12))
+                       .text_color(hsla(c.fg_faint()))
+                       .whitespace_normal()
+                       .child(ui::text("When an agent runs a build through vasdel heavy, it shows here while it "
+                                       "runs or waits its turn.")));
+    return ui::AnyElement(std::move(content).child(std::move(empty)));
+  }
+
+  auto header = [&](std::string title, std::string count) {
+    return ui::div()
+        .flex_row()
+        .items_baseline()
+        .gap(ui::rems(0.5f))
+        .px(ui::rems(0.5f))
+        .text_size(look.px(12))
+        .child(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(ui::text(std::move(title))))
+        .child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text(std::move(count))));
+  };
+  auto running = ui::div()
+                     .id("heavy-running")
+                     .flex_col()
+                     .gap(ui::rems(0.25f))
+                     .child(header("Running", sidebar::running_count_text(rows->running.size(), slots)));
+  for (const auto& row : rows->running) running = std::move(running).child(render_command_row(row, now, cx));
+  if (rows->running.empty())
+    running = std::move(running).child(ui::div()
+                                           .py(look.px(6))
+                                           .px(ui::rems(0.5f))
+                                           .text_size(look.px(12))
+                                           .text_color(hsla(c.fg_faint()))
+                                           .child(ui::text("Nothing yet: the first waiting command starts in a moment.")));
+  auto list = ui::div()
+                  .id("heavy-queue-list")
+                  .flex_col()
+                  .gap(ui::rems(1.0f))
+                  .max_h(look.px(520))
+                  .overflow_y_scroll()
+                  .mx(look.px(-8))
+                  .child(std::move(running));
+  if (!rows->waiting.empty()) {
+    auto waiting = ui::div()
+                       .id("heavy-waiting")
+                       .flex_col()
+                       .gap(ui::rems(0.25f))
+                       .child(header("Waiting", std::to_string(rows->waiting.size())));
+    for (const auto& row : rows->waiting) waiting = std::move(waiting).child(render_command_row(row, now, cx));
+    list = std::move(list).child(std::move(waiting));
+  }
+  return ui::AnyElement(std::move(content).child(std::move(list)));
+}
+
+ui::AnyElement HeavyQueueDialog::render_command_row(const sidebar::HeavyCommandRow& row, std::int64_t now,
+                                                    ui::Context<HeavyQueueDialog>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& e = row.entry;
+  const bool running = e.is_running();
+  const bool open = expanded_.contains(e.id);
+  const std::int64_t from = sidebar::since(e);
+
+  ui::AnyElement marker = row.waiting ? ui::AnyElement(ui::text(std::to_string(row.place)))
+                                      : ui::AnyElement(ui::div().size(look.px(6)).rounded_full().bg(hsla(c.fg_subtle())));
+  auto marker_cell = ui::div()
+                         .w(look.px(12))
+                         .flex_none()
+                         .flex_row()
+                         .items_center()
+                         .justify_center()
+                         .text_size(look.px(11))
+                         .text_color(hsla(c.fg_faint()))
+                         .child(std::move(marker));
+  ui::AnyElement glyph = row.tool ? blocks::make_agent_tool_logo(cx.app(), *row.tool, look.zoomed(14))
+                                  : ui::AnyElement(blocks::make_icon("terminal", look.zoomed(14), hsla(c.fg_subtle())));
+  auto icon_cell =
+      ui::div().size(look.px(16)).flex_none().flex_row().items_center().justify_center().child(std::move(glyph));
+
+  auto first = ui::div()
+                   .flex_row()
+                   .items_baseline()
+                   .gap(look.px(6))
+                   .min_w(ui::px(0))
+                   .child(ui::div()
+                              .min_w(ui::px(0))
+                              .text_size(look.px(13))
+                              .font_weight(500)
+                              .text_color(hsla(row.label_from_conversation ? c.fg() : c.fg_muted()))
+                              .truncate()
+                              .child(ui::text(row.label)));
+  if (row.space_name)
+    first = std::move(first).child(
+        ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(*row.space_name)));
+  auto second = ui::div()
+                    .flex_row()
+                    .items_baseline()
+                    .gap(ui::rems(0.5f))
+                    .min_w(ui::px(0))
+                    .child(ui::div()
+                               .min_w(ui::px(0))
+                               .font_family(std::string(sidebar::kCommandFont))
+                               .text_size(look.px(11.5f))
+                               .text_color(hsla(c.fg_muted()))
+                               .truncate()
+                               .child(ui::text(state::heavy_queue::split_command_chain(e.command))));
+  if (row.location)
+    second = std::move(second).child(ui::div()
+                                         .flex_none()
+                                         .max_w(look.px(180))
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.fg_faint()))
+                                         .truncate()
+                                         .child(ui::text(*row.location)));
+  auto texts = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(2)).child(std::move(first)).child(std::move(second));
+  auto elapsed = ui::div()
+                     .flex_none()
+                     .text_size(look.px(12))
+                     .text_color(hsla(running ? c.fg_muted() : c.fg_faint()))
+                     .child(ui::text(state::duration_text::format_elapsed(now - from)));
+
+  auto main_line = ui::div()
+                       .id("heavy-toggle-" + e.id)
+                       .flex_1()
+                       .min_w(ui::px(0))
+                       .flex_row()
+                       .items_center()
+                       .gap(look.px(10))
+                       .pt(ui::rems(0.5f))
+                       .pb(ui::rems(0.5f))
+                       .pl(ui::rems(0.5f))
+                       .cursor_pointer()
+                       .child(std::move(marker_cell))
+                       .child(std::move(icon_cell))
+                       .child(std::move(texts))
+                       .child(std::move(elapsed))
+                       .child(blocks::make_caret_icon(cx.app(), open));
+  auto toggle = blocks::with_text_tooltip(std::move(main_line), "heavy-toggle-" + e.id, e.command)
+                    .on_click(cx.listener([id = e.id](HeavyQueueDialog& d, const ui::ClickEvent&, ui::Window&,
+                                                      ui::Context<HeavyQueueDialog>& dcx) { d.toggle_expanded(id, dcx); }));
+
+  auto head = ui::div()
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.25f))
+                  .pr(ui::rems(0.25f))
+                  .rounded(ui::rems(0.5f))
+                  .child(std::move(toggle));
+  if (!open) head = std::move(head).hover(ui::HoverStyle().bg(hsla(c.hover())));
+  if (row.open_conversation) {
+    auto button = blocks::make_icon_box(cx.app(), "heavy-open-" + e.id, "open", look.zoomed(28)).rounded_full();
+    head = std::move(head).child(
+        blocks::with_text_tooltip(std::move(button), "heavy-open-" + e.id, "Open its tab")
+            .on_click([sidebar = sidebar_, conversation = *row.open_conversation](const ui::ClickEvent&, ui::Window& w,
+                                                                                   ui::App& app) {
+              ui::kit::close_dialog(w);
+              (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                for (const auto& conv : s.conversations())
+                  if (conv.id == conversation) return s.open_space_of_record(conv, scx);
+              });
+            }));
+  }
+  auto stop = blocks::make_icon_box(cx.app(), "heavy-stop-" + e.id, "stop", look.zoomed(28)).rounded_full();
+  head = std::move(head).child(blocks::with_text_tooltip(std::move(stop), "heavy-stop-" + e.id,
+                                                         running ? "Stop" : "Remove from queue")
+                                   .on_click([sidebar = sidebar_, entry = e](const ui::ClickEvent&, ui::Window& w,
+                                                                             ui::App& app) {
+                                     (void)sidebar.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                                       s.confirm_heavy_command_stop(entry, w, scx);
+                                     });
+                                   }));
+
+  auto out = ui::div().flex_col().rounded(ui::rems(0.5f)).child(std::move(head));
+  if (!open) return ui::AnyElement(std::move(out));
+  auto details = ui::div()
+                     .id("heavy-details-" + e.id)
+                     .flex_col()
+                     .gap(ui::rems(0.5f))
+                     .pt(look.px(2))
+                     .pb(look.px(10))
+                     .px(ui::rems(0.5f))
+                     .text_size(look.px(12))
+                     .child(ui::div()
+                                .font_family(std::string(sidebar::kCommandFont))
+                                .text_size(look.px(11.5f))
+                                .text_color(hsla(c.fg_muted()))
+                                .bg(hsla(c.panel()))
+                                .border_1()
+                                .border_color(hsla(c.line()))
+                                .rounded(ui::rems(0.375f))
+                                .py(look.px(6))
+                                .px(ui::rems(0.5f))
+                                .whitespace_normal()
+                                .child(ui::text(e.command)));
+  auto lines = ui::div().flex_col().gap(ui::rems(0.25f)).child(blocks::render_heavy_detail_row(cx.app(), "Folder", row.folder));
+  lines = std::move(lines).child(
+      blocks::render_heavy_detail_row(cx.app(), running ? "Started" : "Queued", sidebar::local_clock_time(from)));
+  if (running)
+    lines = std::move(lines).child(blocks::render_heavy_detail_row(cx.app(), "Priority", e.priority.value_or("\u2014")));
+  lines = std::move(lines).child(blocks::render_heavy_detail_row(cx.app(), "PID", std::to_string(e.pid)));
+  return ui::AnyElement(std::move(out).bg(hsla(c.control())).child(std::move(details).child(std::move(lines))));
+}
+
+void Sidebar::open_heavy_queue_dialog(ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto dialog = cx.app().new_view<HeavyQueueDialog>(
+      [weak = cx.weak_view()](ui::Context<HeavyQueueDialog>& dcx) { return HeavyQueueDialog(weak, dcx); });
+  ui::kit::open_dialog(window, [dialog](ui::kit::Dialog& d, ui::Window&, ui::App& app) {
+    const Look look(app);
+    d.width = look.zoomed(600);
+    d.title = ui::AnyElement(ui::div()
+                                 .text_size(look.px(13))
+                                 .font_weight(500)
+                                 .text_color(hsla(look.c().fg()))
+                                 .child(ui::text("Heavy commands")));
+    d.content.push_back(ui::AnyElement(dialog));
+  });
+}
+
+}  // namespace views

@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/running.hpp"
+#include "records/workspaces.hpp"
+#include "views/model/running/heavy_queue.hpp"
+#include "ui/ui.hpp"
+
+// The heavy queue dialog: the commands agents run through the host's heavy queue, running and
+// waiting, one row per command; a row opens to the whole command and its details, opens the
+// agent's tab, and stops the command or takes it out of the queue. The dialog keeps no copy of
+// the queue: each render reads the sidebar's.
+namespace views {
+
+class Sidebar;
+
+namespace sidebar {
+
+// What one row of the dialog shows of a heavy command.
+struct HeavyCommandRow {
+  records::HeavyCommand entry;
+  bool waiting = false;
+  std::uint32_t place = 0;  // 1-based place in line, for a waiting row
+  // "Started by hand", "Unknown agent", or the agent's tab label (its title without a tab).
+  std::string label;
+  bool label_from_conversation = false;
+  std::string folder;  // cwd with "/" separators and "~" for the home folder
+  std::optional<std::string> space_name;
+  std::optional<std::string> tool;
+  // cwd relative to the agent's space folder (none when it is that folder), else as `folder`.
+  std::optional<std::string> location;
+  // The agent's conversation, when it is listed and has a tab to open.
+  std::optional<std::string> open_conversation;
+  bool operator==(const HeavyCommandRow&) const = default;
+};
+
+using FindSpace = std::function<std::optional<records::SpaceSummary>(std::string_view id)>;
+
+HeavyCommandRow build_heavy_command_row(const records::HeavyCommand& command, bool waiting, std::uint32_t place,
+                                        const std::vector<records::ConversationSummary>& conversations,
+                                        const FindSpace& find_space, std::optional<std::string_view> home);
+
+// The running rows, then the waiting rows numbered from 1, each in queue order; none for an
+// absent or empty queue.
+struct HeavyDialogRows {
+  std::vector<HeavyCommandRow> running;
+  std::vector<HeavyCommandRow> waiting;
+};
+std::optional<HeavyDialogRows> build_heavy_dialog_rows(const std::optional<records::HeavyQueue>& queue,
+                                                       const std::vector<records::ConversationSummary>& conversations,
+                                                       const FindSpace& find_space,
+                                                       std::optional<std::string_view> home);
+
+// "1 of 1 slot", "0 of 2 slots".
+std::string running_count_text(std::size_t running, std::uint32_t slots);
+// A moment as local "%H:%M:%S", or "—" outside the representable dates.
+std::string local_clock_time(std::int64_t ms);
+// The footer indicator's tooltip lines: per running command its line cut to 60 characters, where
+// it runs (the listed space whose folder holds it, else its folder's last segment) and for how
+// long ("Nothing running yet" when none runs); then "<n> waiting" or "Nothing waiting".
+struct SpaceFolder {
+  std::string name;
+  std::string path;
+};
+std::vector<std::string> heavy_queue_lines(const state::heavy_queue::QueueSplit& split,
+                                           const std::vector<SpaceFolder>& spaces, std::int64_t now_ms);
+
+}  // namespace sidebar
+
+class HeavyQueueDialog {
+ public:
+  static constexpr std::string_view kTypeName = "HeavyQueueDialog";
+
+  HeavyQueueDialog(ui::WeakView<Sidebar> sidebar, ui::Context<HeavyQueueDialog>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<HeavyQueueDialog>& cx);
+
+  // Opens a closed row or closes an open one (by command id).
+  void toggle_expanded(const std::string& id, ui::Context<HeavyQueueDialog>& cx);
+  const std::set<std::string>& expanded() const { return expanded_; }
+
+ private:
+  ui::AnyElement render_command_row(const sidebar::HeavyCommandRow& row, std::int64_t now_ms,
+                                    ui::Context<HeavyQueueDialog>& cx);
+
+  ui::Task<> clock_;
+  ui::WeakView<Sidebar> sidebar_;
+  std::set<std::string> expanded_;
+};
+
+}  // namespace views

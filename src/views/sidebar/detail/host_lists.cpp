@@ -1,0 +1,318 @@
+#include "views/sidebar/detail/host_lists.hpp"
+
+#include <algorithm>
+
+#include "api/client_code.hpp"
+#include "api/client_dashboards.hpp"
+#include "api/client_documents.hpp"
+#include "api/client_files.hpp"
+#include "api/client_host.hpp"
+#include "api/client_issues.hpp"
+#include "api/client_preferences.hpp"
+#include "api/client_pulls.hpp"
+#include "api/client_spaces.hpp"
+#include "views/model/running/heavy_queue.hpp"
+#include "state/page_prefs.hpp"
+#include "views/model/forge/pr_card.hpp"
+#include "views/model/wording/wording.hpp"
+
+namespace views::sidebar {
+
+namespace {
+
+template <typename T>
+std::optional<T> ok_or_none(core::Result<T> r) {
+  if (!r) return std::nullopt;
+  return std::move(*r);
+}
+
+bool contains(const std::vector<std::string>& ids, const std::string& id) {
+  return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
+
+// The answer's groups first, then the held groups of workspaces still retained that the answer
+// has no group for, in their previous order.
+template <typename Group>
+std::vector<Group> merge_retained(std::vector<Group> answer, std::vector<Group> held,
+                                  const std::vector<std::string>& retained) {
+  std::vector<Group> out = std::move(answer);
+  const std::size_t fresh = out.size();
+  for (auto& group : held) {
+    if (!contains(retained, group.first)) continue;
+    const bool answered = std::any_of(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(fresh),
+                                      [&](const Group& g) { return g.first == group.first; });
+    if (!answered) out.push_back(std::move(group));
+  }
+  return out;
+}
+
+// Every workspace's answer in order; the first failure ends it.
+template <typename T, typename Call>
+core::Result<std::vector<std::pair<std::string, T>>> all_or_first_failure(const std::vector<std::string>& ids, Call call) {
+  std::vector<std::pair<std::string, T>> out;
+  out.reserve(ids.size());
+  for (const auto& id : ids) {
+    auto answer = call(id);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    out.emplace_back(id, std::move(*answer));
+  }
+  return out;
+}
+
+}  // namespace
+
+void HostLists::forget_workspace_lists(bool discovery) {
+  vault_tree.clear();
+  pull_request_groups.reset();
+  running_listing.reset();
+  if (discovery) discovery_listing.reset();
+}
+
+std::vector<std::string> SidebarShown::shown_ids() const {
+  std::vector<std::string> ids;
+  if (all_workspaces) {
+    if (workspaces)
+      for (const auto& w : *workspaces) ids.push_back(w.id);
+  } else if (current_workspace) {
+    ids.push_back(*current_workspace);
+  }
+  return ids;
+}
+
+// ---- Document tree ----
+
+records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry) {
+  const std::string prefix = "@" + workspace_id + "/";
+  std::visit([&](auto& node) { node.path = prefix + node.path; }, entry);
+  if (auto* folder = std::get_if<records::VaultEntry::Folder>(&entry))
+    for (auto& child : folder->children) child = root_in_workspace(workspace_id, std::move(child));
+  return entry;
+}
+
+records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
+                                        std::vector<records::VaultEntry> entries) {
+  records::VaultEntry::Folder folder;
+  folder.path = "@" + workspace_id;
+  folder.name = std::move(name);
+  folder.children.reserve(entries.size());
+  for (auto& e : entries) folder.children.push_back(root_in_workspace(workspace_id, std::move(e)));
+  return folder;
+}
+
+std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api) {
+  if (!scope.workspaces) return ok_or_none(api::client::list_vault(api, scope.current_workspace_id));
+  std::vector<records::VaultEntry> folders;
+  for (auto& [id, name] : *scope.workspaces) {
+    auto tree = api::client::list_vault(api, id);
+    if (tree) folders.push_back(wrap_workspace_tree(id, std::move(name), std::move(*tree)));
+  }
+  return folders;
+}
+
+bool apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer) {
+  return answer && replace_if_changed(lists.vault_tree, std::move(*answer));
+}
+
+// ---- Free terminals, integration batches, home directory ----
+
+std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api) {
+  return ok_or_none(api::client::list_free_terminals(api));
+}
+
+bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer) {
+  return answer && replace_if_changed(lists.free_terminals, std::move(*answer));
+}
+
+std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
+                                                                               const Client& api) {
+  std::vector<records::IntegrationBatch> batches;
+  bool failed = false;
+  for (const auto& id : scope.fetch_ids()) {
+    auto pipeline = api::client::get_pipeline(api, id);
+    if (!pipeline) {
+      failed = true;
+      continue;
+    }
+    for (auto& b : pipeline->batches) batches.push_back(std::move(b));
+  }
+  if (failed) return std::nullopt;
+  return batches;
+}
+
+bool apply_integration_batches(HostLists& lists, const SidebarShown&,
+                               std::optional<std::vector<records::IntegrationBatch>> answer) {
+  if (answer) return replace_if_changed(lists.integration_batches, std::move(answer));
+  if (lists.integration_batches) return false;
+  lists.integration_batches.emplace();
+  return true;
+}
+
+std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api) {
+  auto prefs = api::client::fetch_preferences(api);
+  if (!prefs) return std::nullopt;
+  return std::move(prefs->home_dir);
+}
+
+bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer) {
+  return answer && replace_if_changed(lists.home_dir, std::move(answer));
+}
+
+// ---- Heavy queue, update status, discovery ----
+
+std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api) {
+  return ok_or_none(api::client::read<records::HeavyQueue>(api, "/api/heavy"));
+}
+
+bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer) {
+  return replace_if_changed(lists.heavy_queue, std::move(answer));
+}
+
+std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api) {
+  return ok_or_none(api::client::get_updates(api));
+}
+
+bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer) {
+  if (lists.update_action_running) return false;
+  return replace_if_changed(lists.update_status, std::move(answer));
+}
+
+DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api) {
+  if (scope.workspaces || !scope.current_workspace_id) return std::nullopt;
+  auto listing = api::client::fetch_discovery(api, *scope.current_workspace_id, false);
+  if (!listing) return std::nullopt;
+  return std::pair{std::move(*scope.current_workspace_id), std::move(*listing)};
+}
+
+bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer) {
+  // An equal answer leaves the held value untouched.
+  return answer && replace_if_changed(lists.discovery_listing, std::move(answer));
+}
+
+// ---- Pull requests ----
+
+core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
+                                                                               const Client& api) {
+  if (!scope.workspaces) return api::client::list_pull_request_groups(api, scope.current_workspace_id);
+  std::vector<records::PullRequestGroup> groups;
+  bool any_ok = scope.workspaces->empty();
+  for (const auto& [id, name] : *scope.workspaces) {
+    auto listed = api::client::list_pull_request_groups(api, id);
+    if (!listed) continue;
+    any_ok = true;
+    for (auto& g : *listed) groups.push_back(std::move(g));
+  }
+  if (!any_ok)
+    return core::fail("Could not load " + std::string(choose_request_wording(nullptr).noun_plural) + ".");
+  return groups;
+}
+
+bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
+                               core::Result<std::vector<records::PullRequestGroup>> answer) {
+  if (answer) state::pr_card::cache_group_cards(*answer);  // the badges' hover cards read them
+  if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
+  return lists.pull_request_groups.apply(std::move(answer));
+}
+
+// ---- Documents and issues ----
+
+core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api) {
+  return all_or_first_failure<std::vector<records::DocumentEntry>>(
+      scope.fetch_ids(), [&](const std::string& id) { return api::client::list_documents(api, id); });
+}
+
+bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer) {
+  const bool first = !std::exchange(lists.documents_loaded, true);
+  if (!answer || lists.document_changes_in_flight > 0) return first;
+  return replace_if_changed(lists.document_groups, std::move(*answer)) || first;
+}
+
+IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
+  const auto started = core::now();
+  return IssuesAnswer{started, all_or_first_failure<std::vector<records::IssueEntry>>(
+                                   scope.fetch_ids(), [&](const std::string& id) { return api::client::list_issues(api, id); })};
+}
+
+bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer) {
+  if (!answer.groups) return false;
+  // An issue changed here after this fetch began: the answer may not have it yet.
+  if (!(answer.started > lists.issues_changed_at)) return false;
+  if (lists.issue_groups && *lists.issue_groups == *answer.groups) return false;
+  lists.issue_groups = std::move(*answer.groups);
+  return true;
+}
+
+// ---- Other workspaces ----
+
+OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api) {
+  OtherWorkspacesAnswer out;
+  for (const auto& id : scope.other_workspace_ids)
+    if (auto listing = api::client::list_spaces(api, id)) out.spaces.emplace_back(id, std::move(*listing));
+  for (const auto& id : scope.other_workspace_ids)
+    if (auto docs = api::client::list_documents(api, id)) out.documents.emplace_back(id, std::move(*docs));
+  return out;
+}
+
+bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer) {
+  auto retained = shown.shown_ids();
+  retained.insert(retained.end(), shown.other_workspace_ids.begin(), shown.other_workspace_ids.end());
+  auto spaces = merge_retained(std::move(answer.spaces), lists.other_workspace_spaces, retained);
+  auto documents = merge_retained(std::move(answer.documents), lists.other_workspace_documents, retained);
+  const bool spaces_changed = replace_if_changed(lists.other_workspace_spaces, std::move(spaces));
+  return replace_if_changed(lists.other_workspace_documents, std::move(documents)) || spaces_changed;
+}
+
+// ---- Running ----
+
+core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope, const Client& api) {
+  if (!scope.workspaces) return api::client::get_running(api, scope.current_workspace_id);
+  std::vector<core::Result<records::RunningListing>> answers;
+  answers.reserve(scope.workspaces->size());
+  for (const auto& [id, name] : *scope.workspaces) answers.push_back(api::client::get_running(api, id));
+  return records::join_running_listings(std::move(answers));
+}
+
+bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer) {
+  if (shown.all_workspaces && (!shown.workspaces || shown.workspaces->empty())) return false;
+  return lists.running_listing.apply(std::move(answer));
+}
+
+// ---- Dashboards and shell agents ----
+
+DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api) {
+  using Out = std::optional<std::vector<records::Dashboard>>;
+  if (state::page_prefs::current_app_mode() != records::AppMode::Studio) return Out{};
+  std::vector<records::Dashboard> all;
+  for (const auto& id : scope.fetch_ids()) {
+    auto listed = api::client::list_dashboards(api, id);
+    if (!listed) return std::unexpected(std::move(listed.error()));
+    all.insert(all.end(), std::make_move_iterator(listed->begin()), std::make_move_iterator(listed->end()));
+  }
+  return Out{std::move(all)};
+}
+
+bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer) {
+  if (!answer || !*answer) return false;
+  const auto ids = shown.shown_ids();
+  std::vector<records::Dashboard> kept;
+  for (auto& d : **answer)
+    if (contains(ids, d.workspace_id)) kept.push_back(std::move(d));
+  return replace_if_changed(lists.dashboards, std::optional{std::move(kept)});
+}
+
+std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api) {
+  return ok_or_none(api::client::read<std::vector<records::ShellAgent>>(api, "/api/shell-agents"));
+}
+
+bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer) {
+  const bool first = !std::exchange(lists.shell_agents_loaded, true);
+  return (answer && replace_if_changed(lists.shell_agents, std::move(*answer))) || first;
+}
+
+bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {
+  if (!lists.heavy_queue || !state::heavy_queue::split_by_state(lists.heavy_queue->commands)) return false;
+  if (reduced_motion) return false;
+  ++lists.heavy_pulse_frame;
+  return true;
+}
+
+}  // namespace views::sidebar

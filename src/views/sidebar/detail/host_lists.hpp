@@ -1,0 +1,188 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "core/error.hpp"
+#include "records/dashboards.hpp"
+#include "records/discovery.hpp"
+#include "records/documents.hpp"
+#include "records/issues.hpp"
+#include "records/pipeline.hpp"
+#include "records/pulls.hpp"
+#include "records/running.hpp"
+#include "records/tabs.hpp"
+#include "records/updates.hpp"
+#include "records/vault.hpp"
+#include "records/workspaces.hpp"
+#include "views/sidebar/detail/scope.hpp"
+
+// The sidebar's copies of the host's lists that its refresh loops keep, with each list's fetch
+// (background executor: a scope snapshot and a client handle in, an answer out, failures kept in
+// the answer or dropped, never shown) and its apply rule (UI thread, only while the scope the
+// fetch started under is still the sidebar's). Everything here is plain data and functions, so the
+// rules read and test without a window; `refresh_loops.hpp` puts them on the clock.
+namespace views::sidebar {
+
+using WorkspaceDocuments = std::pair<std::string, std::vector<records::DocumentEntry>>;
+using WorkspaceIssues = std::pair<std::string, std::vector<records::IssueEntry>>;
+using WorkspaceSpaces = std::pair<std::string, records::SpaceListing>;
+
+// A list that shows its first failure until a list arrives, then never gives way to a failure.
+template <typename T>
+struct LoadState {
+  std::variant<std::monostate, core::AppError, T> state;
+
+  bool loaded() const { return std::holds_alternative<T>(state); }
+  const T* value() const { return std::get_if<T>(&state); }
+  const core::AppError* error() const { return std::get_if<core::AppError>(&state); }
+  void reset() { state = std::monostate{}; }
+  // A list replaces anything; an error replaces nothing loaded. True when the state changed.
+  bool apply(core::Result<T> answer) {
+    if (answer) {
+      if (const T* held = value(); held && *held == *answer) return false;
+      state = std::move(*answer);
+      return true;
+    }
+    if (loaded()) return false;
+    // The same failure again shows nothing new.
+    if (const core::AppError* held = error(); held && held->chain() == answer.error().chain()) return false;
+    state = std::move(answer.error());
+    return true;
+  }
+};
+
+struct HostLists {
+  std::vector<records::VaultEntry> vault_tree;
+  std::vector<records::FreeTerminal> free_terminals;
+  std::optional<std::vector<records::IntegrationBatch>> integration_batches;
+  std::optional<std::string> home_dir;
+  std::optional<records::HeavyQueue> heavy_queue;
+  std::optional<records::UpdateStatus> update_status;
+  // Set while an update started from the sidebar runs: the loop's answers wait for its own.
+  bool update_action_running = false;
+  // A restart of the host asked from the footer runs: its notice reads "Restarting…".
+  bool update_restarting = false;
+  std::optional<std::pair<std::string, records::DiscoveryListing>> discovery_listing;
+  LoadState<std::vector<records::PullRequestGroup>> pull_request_groups;
+  std::vector<WorkspaceDocuments> document_groups;
+  bool documents_loaded = false;
+  // Document changes sent and not yet answered: fetched documents wait until they are.
+  std::uint32_t document_changes_in_flight = 0;
+  std::optional<std::vector<WorkspaceIssues>> issue_groups;
+  // The last local issue change: fetches that began before it are not applied.
+  core::Instant issues_changed_at = core::now();
+  std::vector<WorkspaceSpaces> other_workspace_spaces;
+  std::vector<WorkspaceDocuments> other_workspace_documents;
+  LoadState<records::RunningListing> running_listing;
+  std::optional<std::vector<records::Dashboard>> dashboards;
+  std::vector<records::ShellAgent> shell_agents;
+  bool shell_agents_loaded = false;
+  // The heavy-queue arc's frame; the render turns frame mod 12 twelfths of a turn.
+  std::uint8_t heavy_pulse_frame = 0;
+
+  // What a change of the workspace shown forgets: lists that belong to the workspace left.
+  void forget_workspace_lists(bool discovery);
+};
+
+// What an apply step reads of the sidebar besides the list it writes.
+struct SidebarShown {
+  bool all_workspaces = false;
+  const std::vector<records::WorkspaceSummary>* workspaces = nullptr;
+  std::optional<std::string> current_workspace;
+  // The workspaces shown besides the current one.
+  std::vector<std::string> other_workspace_ids;
+  // The ids of the workspaces in view: every listed one in all-workspaces mode, else the current.
+  std::vector<std::string> shown_ids() const;
+};
+
+using api::client::Client;
+
+// ---- Fetches and apply rules, one pair per list ----
+// Each apply rule answers whether what the sidebar shows changed, so that an idle host that
+// answers the same lists again costs no frame.
+
+// Replaces `slot` with `value` unless they are equal; true when it did.
+template <typename T>
+bool replace_if_changed(T& slot, T value) {
+  if (slot == value) return false;
+  slot = std::move(value);
+  return true;
+}
+
+// The document tree: in all-workspaces mode one folder per workspace ("@" + id) holding that
+// workspace's tree with its paths rooted the same way, failed workspaces left out; else the
+// host's tree (none on failure).
+std::optional<std::vector<records::VaultEntry>> fetch_vault_tree(SidebarWorkspaceScope scope, const Client& api);
+records::VaultEntry root_in_workspace(const std::string& workspace_id, records::VaultEntry entry);
+records::VaultEntry wrap_workspace_tree(const std::string& workspace_id, std::string name,
+                                        std::vector<records::VaultEntry> entries);
+bool apply_vault_tree(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::VaultEntry>> answer);
+
+std::optional<std::vector<records::FreeTerminal>> fetch_free_terminals(SidebarWorkspaceScope, const Client& api);
+bool apply_free_terminals(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::FreeTerminal>> answer);
+
+// Every workspace is asked even after a failure; any failure fails the whole answer.
+std::optional<std::vector<records::IntegrationBatch>> fetch_integration_batches(SidebarWorkspaceScope scope,
+                                                                               const Client& api);
+bool apply_integration_batches(HostLists& lists, const SidebarShown&,
+                               std::optional<std::vector<records::IntegrationBatch>> answer);
+
+std::optional<std::string> fetch_home_dir(SidebarWorkspaceScope, const Client& api);
+bool apply_home_dir(HostLists& lists, const SidebarShown&, std::optional<std::string> answer);
+
+std::optional<records::HeavyQueue> fetch_heavy_queue(SidebarWorkspaceScope, const Client& api);
+bool apply_heavy_queue(HostLists& lists, const SidebarShown&, std::optional<records::HeavyQueue> answer);
+
+std::optional<records::UpdateStatus> fetch_update_status(SidebarWorkspaceScope, const Client& api);
+bool apply_update_status(HostLists& lists, const SidebarShown&, std::optional<records::UpdateStatus> answer);
+
+using DiscoveryAnswer = std::optional<std::pair<std::string, records::DiscoveryListing>>;
+DiscoveryAnswer fetch_discovery(SidebarWorkspaceScope scope, const Client& api);
+bool apply_discovery(HostLists& lists, const SidebarShown&, DiscoveryAnswer answer);
+
+core::Result<std::vector<records::PullRequestGroup>> fetch_pull_request_groups(SidebarWorkspaceScope scope,
+                                                                               const Client& api);
+bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
+                               core::Result<std::vector<records::PullRequestGroup>> answer);
+
+// All or nothing: the first failing workspace ends the fetch with its error.
+core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api);
+bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer);
+
+struct IssuesAnswer {
+  core::Instant started;
+  core::Result<std::vector<WorkspaceIssues>> groups;
+};
+IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api);
+bool apply_issues(HostLists& lists, const SidebarShown&, IssuesAnswer answer);
+
+// Per workspace and per list: a failure keeps that workspace's previous group.
+struct OtherWorkspacesAnswer {
+  std::vector<WorkspaceSpaces> spaces;
+  std::vector<WorkspaceDocuments> documents;
+};
+OtherWorkspacesAnswer fetch_other_workspaces(SidebarWorkspaceScope scope, const Client& api);
+bool apply_other_workspaces(HostLists& lists, const SidebarShown& shown, OtherWorkspacesAnswer answer);
+
+core::Result<records::RunningListing> fetch_running(SidebarWorkspaceScope scope, const Client& api);
+bool apply_running(HostLists& lists, const SidebarShown& shown, core::Result<records::RunningListing> answer);
+
+// Nothing outside studio mode (no request); else every workspace's, stopping at the first failure.
+using DashboardsAnswer = core::Result<std::optional<std::vector<records::Dashboard>>>;
+DashboardsAnswer fetch_dashboards(SidebarWorkspaceScope scope, const Client& api);
+bool apply_dashboards(HostLists& lists, const SidebarShown& shown, DashboardsAnswer answer);
+
+std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorkspaceScope, const Client& api);
+bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer);
+
+// The heavy-queue arc: one frame further when the queue has entries and motion is allowed.
+bool advance_heavy_pulse(HostLists& lists, bool reduced_motion);
+
+}  // namespace views::sidebar

@@ -1,0 +1,160 @@
+// The host switcher's menu, the "Add host" prompt and host removal.
+#include "views/sidebar/detail/hosts.hpp"
+
+#include <mutex>
+
+#include "remote/connection.hpp"
+#include "remote/pair.hpp"
+#include "remote/registry.hpp"
+#include "theme/theme.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/host_session.hpp"
+#include "views/menu/entries.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar {
+
+std::string host_display_name(const records::Host& host) {
+  if (host.custom_name && !host.custom_name->empty()) return *host.custom_name;
+  return host.name;
+}
+
+std::vector<HostRow> build_host_rows(const std::vector<records::Host>& hosts, const std::string& current_key) {
+  std::vector<HostRow> rows;
+  rows.reserve(hosts.size());
+  for (const auto& h : hosts) {
+    HostRow row;
+    row.key = h.key();
+    row.label = host_display_name(h);
+    if (h.id == "local") row.detail = "this computer";
+    else if (!h.token && !h.via) row.detail = "not paired";
+    row.checked = row.key == current_key;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+}  // namespace views::sidebar
+
+namespace views {
+
+namespace {
+
+// The pairing's answer waits here for the step after the prompt's submission.
+struct PairedSlot {
+  std::mutex lock;
+  std::optional<std::string> host;
+};
+
+}  // namespace
+
+void Sidebar::toggle_host_menu(ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  if (host_menu_open_) {
+    SidebarRender::close_menu(*this, window);
+    host_menu_open_ = false;
+    cx.notify();
+    return;
+  }
+  auto weak = cx.weak_view();
+  const auto& registry = remote::registry::host_registry();
+  const auto hosts = remote::registry::load_all_hosts(registry);
+  const std::string current = host_session(cx.app()).host.key();
+  std::vector<MenuEntry> m;
+  m.push_back(MenuEntry::item("Settings").with_icon(MenuIcon::named("settings")).on_select([weak](ui::Window&, ui::App& app) {
+    (void)weak.update(app, [](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      const PageLocation hosts_section = page_location::AppSettings{SettingsSection::hosts};
+      sb.shown_ = hosts_section;
+      scx.emit(SidebarEvent{sidebar_event::OpenPage{hosts_section}});
+      scx.notify();
+    });
+  }));
+  m.push_back(MenuEntry::separator());
+  for (auto& row : sidebar::build_host_rows(hosts, current)) {
+    auto entry = MenuEntry::item(row.label).with_icon(MenuIcon::initial(row.label)).with_check(row.checked);
+    if (row.detail) entry = std::move(entry).with_detail(*row.detail);
+    m.push_back(std::move(entry).on_select([weak, key = row.key](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(key, scx); });
+    }));
+  }
+  m.push_back(MenuEntry::separator());
+  m.push_back(MenuEntry::item("Add host\u2026").with_icon(MenuIcon::named("plus")).on_select([weak](ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_add_host_prompt(std::nullopt, w, scx); });
+  }));
+  std::vector<MenuEntry> removable;
+  for (const auto& h : hosts) {
+    if (h.id == "local") continue;
+    const std::string name = sidebar::host_display_name(h);
+    removable.push_back(MenuEntry::item(name).with_icon(MenuIcon::named("trash")).on_select(
+        [weak, key = h.key(), name, hub = h.via.has_value()](ui::Window& w, ui::App& app) {
+          (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.confirm_remove_host(key, name, hub, w, scx); });
+        }));
+  }
+  if (!removable.empty())
+    m.push_back(MenuEntry::item("Remove host").with_icon(MenuIcon::named("trash")).with_children(std::move(removable)));
+  host_menu_open_ = true;
+  SidebarRender::open_menu(*this, at, std::move(m), window, cx, [](Sidebar& sb) { sb.host_menu_open_ = false; },
+                           theme::ui_zoom_factor(cx.app()) * 250);
+}
+
+void Sidebar::emit_switch_host(std::optional<std::string> key, ui::Context<Sidebar>& cx) {
+  cx.emit(SidebarEvent{sidebar_event::SwitchHost{std::move(key)}});
+}
+
+void Sidebar::open_add_host_prompt(std::optional<std::string> link, ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto slot = std::make_shared<PairedSlot>();
+  dialogs::PromptRequest request;
+  request.title = "Add host";
+  request.hint = "Paste the vasdel:// link from the other computer (vasdel pair), or one of its URLs followed by the "
+                 "code it shows.";
+  request.placeholder = "vasdel://pair?\u2026  or  http://192.168.1.20:4780 ABCDE-FGHJK";
+  request.text = link.value_or("");
+  request.submit_label = "Pair";
+  request.select_all = true;
+  // Pairing talks to the other computer: its own messages say what went wrong, as they stand.
+  request.on_submit = std::make_shared<const dialogs::PromptSubmit>([slot](std::string text) -> core::Result<void> {
+    auto paired = remote::pair::post_pair_request(remote::registry::host_registry(), text);
+    if (!paired) return std::unexpected(std::move(paired.error()));
+    std::lock_guard guard(slot->lock);
+    slot->host = std::move(*paired);
+    return {};
+  });
+  request = std::move(request).then([weak = cx.weak_view(), slot](ui::Window&, ui::App& app) {
+    std::optional<std::string> host;
+    {
+      std::lock_guard guard(slot->lock);
+      host = std::exchange(slot->host, std::nullopt);
+    }
+    if (!host) return;
+    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.emit_switch_host(std::move(host), scx); });
+  });
+  dialogs::open_prompt(std::move(request), window);
+}
+
+void Sidebar::confirm_remove_host(std::string key, std::string name, bool hub, ui::Window& window,
+                                  ui::Context<Sidebar>& cx) {
+  std::string detail = hub ? "This computer's server forgets its token, for the web panel and the CLI too; pair "
+                             "again to reach it."
+                           : "This computer forgets its token; pair again to reach it.";
+  dialogs::confirm(
+      {"Remove " + name + "?", std::move(detail), "Remove host"},
+      [weak = cx.weak_view(), key](ui::Window& w, ui::App& app) {
+        const bool current = host_session(app).host.key() == key;
+        (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          run_host_call(
+              sb.api_, w, scx,
+              [key](const api::client::Client&) { return remote::registry::forget_host(remote::registry::host_registry(), key); },
+              [current](Sidebar& s, core::Result<void> removed, ui::Window& win, ui::Context<Sidebar>& c) {
+                if (!removed) return notify_failure(win, "Not removed", removed.error());
+                // The window cannot stay on a host it no longer knows: it goes back to this computer.
+                if (current) s.emit_switch_host(std::nullopt, c);
+              });
+        });
+      },
+      window);
+}
+
+}  // namespace views

@@ -1,0 +1,144 @@
+#include "views/sidebar/detail/icon_images.hpp"
+
+#include <functional>
+#include <set>
+
+#include "ui/image.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar {
+
+std::optional<std::string> pick_icon_image_ref(const std::optional<std::string>& icon,
+                                               const std::optional<records::IconAppearance>& appearance) {
+  if (icon && !icon->empty()) return icon;
+  if (appearance)
+    if (const auto* image = std::get_if<records::icon_shape::Image>(&appearance->draw))
+      if (!image->url.empty()) return image->url;
+  return std::nullopt;
+}
+
+namespace {
+
+void collect_spaces(const std::vector<records::SpaceSummary>& spaces, std::vector<IconImageJob>& out) {
+  for (const auto& s : spaces) {
+    if (auto url = pick_icon_image_ref(s.icon, s.appearance)) out.push_back({s.id, std::move(*url)});
+    collect_spaces(s.children, out);
+  }
+}
+
+bool find_path(const std::vector<records::SpaceSummary>& spaces, std::string_view id, std::vector<std::string>& path) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return true;
+    path.push_back(s.id);
+    if (find_path(s.children, id, path)) return true;
+    path.pop_back();
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<IconImageJob> collect_icon_jobs(const std::vector<records::WorkspaceSummary>& workspaces,
+                                            const std::vector<const records::SpaceListing*>& listings) {
+  std::vector<IconImageJob> out;
+  for (const auto& w : workspaces)
+    if (auto url = pick_icon_image_ref(w.icon, w.appearance)) out.push_back({"workspace:" + w.id, std::move(*url)});
+  for (const auto* listing : listings) {
+    for (const auto& g : listing->groups) {
+      if (auto url = pick_icon_image_ref(std::nullopt, g.appearance)) out.push_back({"group:" + g.id, std::move(*url)});
+      collect_spaces(g.spaces, out);
+    }
+    collect_spaces(listing->ungrouped, out);
+  }
+  return out;
+}
+
+void prune_icon_images(IconImages& images, const std::vector<IconImageJob>& jobs) {
+  std::set<std::string_view> wanted;
+  for (const auto& j : jobs) wanted.insert(j.key);
+  std::erase_if(images, [&](const auto& entry) { return !wanted.contains(entry.first); });
+}
+
+std::vector<IconImageJob> missing_icon_jobs(const std::vector<IconImageJob>& jobs, const IconImages& images) {
+  std::vector<IconImageJob> out;
+  std::set<std::string_view> seen;
+  for (const auto& j : jobs)
+    if (!images.contains(j.key) && seen.insert(j.key).second) out.push_back(j);
+  return out;
+}
+
+IconImage find_space_icon_image(const IconImages& images, std::string_view space_id,
+                                const std::vector<std::string>& ancestors) {
+  if (images.empty()) return nullptr;
+  if (auto it = images.find(std::string(space_id)); it != images.end()) return it->second;
+  for (auto a = ancestors.rbegin(); a != ancestors.rend(); ++a)
+    if (auto it = images.find(*a); it != images.end()) return it->second;
+  return nullptr;
+}
+
+std::vector<std::string> space_ancestors(const std::vector<const records::SpaceListing*>& listings,
+                                         std::string_view space_id) {
+  for (const auto* listing : listings) {
+    std::vector<std::string> path;
+    for (const auto& g : listing->groups)
+      if (find_path(g.spaces, space_id, path)) return path;
+    if (find_path(listing->ungrouped, space_id, path)) return path;
+  }
+  return {};
+}
+
+core::Result<IconImage> fetch_icon_image(const api::client::Client& api, const std::string& url) {
+  if (url.starts_with("/")) {
+    auto picture = api::client::fetch_image(api, url);
+    if (!picture) return std::unexpected(std::move(picture.error()));
+    const std::string format = picture->content_type.starts_with("image/svg")
+                                   ? "svg"
+                                   : views::common::remote_image_format(picture->content_type).value_or("");
+    auto image = ui::decode_image(picture->bytes, format);
+    if (!image) return std::unexpected(std::move(image.error()));
+    return IconImage(std::move(*image));
+  }
+  // Another server never sees the host's credentials.
+  if (auto image = views::common::fetch_remote_image(url)) return IconImage(std::move(*image));
+  return core::fail("the picture at " + url + " could not be had");
+}
+
+}  // namespace views::sidebar
+
+namespace views {
+
+namespace {
+std::vector<const records::SpaceListing*> shown_listings(const std::optional<records::SpaceListing>& listing,
+                                                         const std::vector<sidebar::WorkspaceListing>& all, bool all_mode) {
+  std::vector<const records::SpaceListing*> out;
+  if (all_mode) {
+    for (const auto& [id, l] : all) out.push_back(&l);
+  } else if (listing) {
+    out.push_back(&*listing);
+  }
+  return out;
+}
+}  // namespace
+
+sidebar::IconImage Sidebar::find_space_icon_image(std::string_view space_id) const {
+  if (icon_images_.empty()) return nullptr;
+  return sidebar::find_space_icon_image(
+      icon_images_, space_id,
+      sidebar::space_ancestors(shown_listings(listing_, workspace_listings_, all_workspaces_), space_id));
+}
+
+std::vector<sidebar::IconImageJob> Sidebar::take_icon_jobs() {
+  const auto jobs =
+      sidebar::collect_icon_jobs(workspaces_, shown_listings(listing_, workspace_listings_, all_workspaces_));
+  // While the spaces fail, pictures of spaces not seen this pass are kept.
+  if (!error_) sidebar::prune_icon_images(icon_images_, jobs);
+  return sidebar::missing_icon_jobs(jobs, icon_images_);
+}
+
+void Sidebar::store_icon_image(const sidebar::IconImageJob& job, sidebar::IconImage image, ui::Context<Sidebar>& cx) {
+  icon_images_.insert_or_assign(job.key, std::move(image));
+  cx.notify();
+}
+
+}  // namespace views

@@ -1,0 +1,75 @@
+// Which of the sidebar's list tabs show, and a free terminal's folder as a space.
+#include <algorithm>
+
+#include "state/details_prefs.hpp"
+#include "views/sidebar/detail/list_tabs.hpp"
+#include "views/sidebar/detail/row_wrapper.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views {
+
+namespace sidebar {
+
+std::vector<std::uint8_t> list_visible_tabs(const std::vector<std::string>& hidden) {
+  std::vector<std::uint8_t> out;
+  for (std::uint8_t i = 0; i < 4; ++i)
+    if (std::find(hidden.begin(), hidden.end(), kListTabKeys[i]) == hidden.end()) out.push_back(i);
+  return out;
+}
+
+std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::string>& hidden) {
+  if (current > 3) current = 0;
+  if (std::find(hidden.begin(), hidden.end(), kListTabKeys[current]) == hidden.end()) return current;
+  const auto visible = list_visible_tabs(hidden);
+  return visible.empty() ? 0 : visible.front();
+}
+
+std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents) {
+  std::array<AgentStatusGroup, 3> groups{AgentStatusGroup{"Needs you", "status-blocked", {}},
+                                         AgentStatusGroup{"Working", "status-working", {}},
+                                         AgentStatusGroup{"Idle", "status-idle", {}}};
+  for (const auto& agent : agents) {
+    const auto activity = std::visit([](const auto* record) { return record->activity; }, agent);
+    const std::size_t at = activity == records::AgentActivity::Blocked   ? 0
+                           : activity == records::AgentActivity::Working ? 1
+                                                                         : 2;
+    groups[at].agents.push_back(agent);
+  }
+  return groups;
+}
+
+}  // namespace sidebar
+
+namespace {
+std::string trimmed_folder(std::string_view p) {
+  while (p.ends_with('/')) p.remove_suffix(1);
+  return std::string(p);
+}
+}  // namespace
+
+const std::vector<std::string>& Sidebar::hidden_tabs() const {
+  if (!hidden_tabs_) hidden_tabs_ = state::SidebarPrefs::load(prefs_path_ ? *prefs_path_ : state::SidebarPrefs::resolve_path());
+  return *hidden_tabs_;
+}
+
+void Sidebar::toggle_hidden_tab(std::string_view key, ui::Context<Sidebar>& cx) {
+  (void)hidden_tabs();
+  if (!state::SidebarPrefs::toggle_hidden_tab(*hidden_tabs_, key)) return;
+  // A failed save keeps the choice for this run; the next change writes the file again.
+  (void)state::SidebarPrefs::save(*hidden_tabs_, prefs_path_ ? *prefs_path_ : state::SidebarPrefs::resolve_path());
+  cx.notify();
+}
+
+void Sidebar::open_folder_as_space(std::string folder, ui::Window& window, ui::Context<Sidebar>& cx) {
+  const std::string wanted = trimmed_folder(folder);
+  std::optional<records::SpaceSummary> listed;
+  visit_spaces([&](const records::SpaceSummary& space) {
+    if (trimmed_folder(space.path) != wanted) return true;
+    listed = space;
+    return false;
+  });
+  if (listed) return click_space_row(*listed, std::nullopt, std::nullopt, std::nullopt, cx);
+  create_space_from_folder(std::move(folder), std::nullopt, std::nullopt, window, cx);
+}
+
+}  // namespace views

@@ -1,0 +1,34 @@
+#include "views/sidebar/detail/listings.hpp"
+
+namespace views::sidebar {
+
+std::vector<const records::SpaceListing*> collect_space_listings(const std::vector<WorkspaceListing>& entries) {
+  std::vector<const records::SpaceListing*> out;
+  out.reserve(entries.size());
+  for (const auto& [id, listing] : entries) out.push_back(&listing);
+  return out;
+}
+
+std::vector<std::pair<std::string, const records::SpaceListing*>> pair_workspace_listings(
+    const std::vector<WorkspaceListing>& entries) {
+  std::vector<std::pair<std::string, const records::SpaceListing*>> out;
+  out.reserve(entries.size());
+  for (const auto& [id, listing] : entries) out.emplace_back(id, &listing);
+  return out;
+}
+
+std::vector<std::pair<std::string_view, const records::SpaceListing*>> borrow_workspace_listings(
+    const std::optional<std::string>& current_id, const std::optional<records::SpaceListing>& current,
+    const std::vector<WorkspaceListing>& others) {
+  std::vector<std::pair<std::string_view, const records::SpaceListing*>> out;
+  out.reserve(others.size() + 1);
+  if (current_id && current) out.emplace_back(*current_id, &*current);
+  for (const auto& [id, listing] : others) out.emplace_back(id, &listing);
+  return out;
+}
+
+std::string workspace_collapse_key(std::string_view workspace_id) {
+  return "section.workspace." + std::string(workspace_id);
+}
+
+}  // namespace views::sidebar

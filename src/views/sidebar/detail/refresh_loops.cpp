@@ -1,0 +1,85 @@
+#include "views/sidebar/detail/refresh_loops.hpp"
+
+namespace views::sidebar {
+
+using namespace std::chrono_literals;
+
+std::uint64_t topic_sum(const std::vector<Topic>& topics) {
+  std::uint64_t total = 0;
+  for (Topic t : topics) total += state::changes::counter(t);
+  return total;
+}
+
+SidebarShown shown_of(const Sidebar& sidebar) {
+  SidebarShown shown;
+  shown.all_workspaces = sidebar.all_workspaces();
+  shown.workspaces = &sidebar.workspaces();
+  shown.current_workspace = sidebar.current_workspace();
+  shown.other_workspace_ids = sidebar.collect_workspace_scope().other_workspace_ids;
+  return shown;
+}
+
+const std::vector<RefreshLoopDef>& refresh_loop_table() {
+  static const std::vector<RefreshLoopDef> table = {
+      make_refresh_loop("vault tree", {Topic::vault}, 60s, &fetch_vault_tree, &apply_vault_tree),
+      make_refresh_loop("free terminals", {Topic::terminals}, 60s, &fetch_free_terminals, &apply_free_terminals),
+      make_refresh_loop("integration batches", {}, 60s, &fetch_integration_batches, &apply_integration_batches),
+      make_refresh_loop("home directory", {}, 60s, &fetch_home_dir, &apply_home_dir),
+      make_refresh_loop("heavy queue", {Topic::heavy}, 60s, &fetch_heavy_queue, &apply_heavy_queue),
+      make_refresh_loop("update status", {}, 60s, &fetch_update_status, &apply_update_status),
+      make_refresh_loop("discovery", {Topic::spaces}, 60s, &fetch_discovery, &apply_discovery),
+      make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
+      make_refresh_loop("documents", {Topic::documents}, 60s, &fetch_documents, &apply_documents),
+      make_refresh_loop("issues", {Topic::issues}, 60s, &fetch_issues, &apply_issues),
+      make_refresh_loop("other workspaces",
+                        {Topic::spaces, Topic::tabs, Topic::conversations, Topic::shell_agents, Topic::documents}, 60s,
+                        &fetch_other_workspaces, &apply_other_workspaces),
+      make_refresh_loop("running", {}, 5s, &fetch_running, &apply_running),
+      make_refresh_loop("dashboards", {Topic::dashboards}, 60s, &fetch_dashboards, &apply_dashboards),
+      make_refresh_loop("shell agents", {Topic::shell_agents}, 60s, &fetch_shell_agents, &apply_shell_agents),
+  };
+  return table;
+}
+
+ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+  std::chrono::milliseconds wait = 1s;
+  for (;;) {
+    co_await app.background_timer(wait);
+    auto ticked = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      const bool advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());
+      if (advanced) cx.notify();
+      return advanced;
+    });
+    if (!ticked) co_return;
+    wait = *ticked ? 83ms : 1s;
+  }
+}
+
+// Rows say how long ago things happened ("3 min ago", a process's age). The sidebar is a cached
+// view, rendered again only when its data changes, so a quiet host would leave those words
+// frozen: render it again every half minute, without telling observers.
+ui::Task<> run_clock(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+  for (;;) {
+    co_await app.background_timer(30s);
+    if (!view.update(app.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.refresh(); })) co_return;
+  }
+}
+
+}  // namespace views::sidebar
+
+namespace views {
+
+void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
+  for (const auto& def : sidebar::refresh_loop_table())
+    refresh_tasks_.push_back(cx.spawn([&def](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+      return def.run(std::move(view), std::move(app), def.topics, def.period);
+    }));
+  refresh_tasks_.push_back(cx.spawn([](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+    return sidebar::run_heavy_pulse(std::move(view), std::move(app));
+  }));
+  refresh_tasks_.push_back(cx.spawn([](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+    return sidebar::run_clock(std::move(view), std::move(app));
+  }));
+}
+
+}  // namespace views

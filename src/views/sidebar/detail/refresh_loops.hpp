@@ -1,0 +1,109 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "state/changes.hpp"
+#include "ui/ui.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
+// wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer
+// only while the sidebar's scope key is the one the fetch started under (else fetches again at
+// once) and repaints only when it changed, then every 250 ms checks its topics' counter sum, its
+// period (counted from the applied answer) and the scope key. A failed fetch is a finished cycle: the next try comes with the
+// period, a watched change or a scope change, so a host that is down gets one request per period.
+namespace views::sidebar {
+
+using state::changes::Topic;
+
+// The wrapping sum of the topics' counters; no topics give 0.
+std::uint64_t topic_sum(const std::vector<Topic>& topics);
+
+// What an apply step reads of the sidebar besides its list.
+SidebarShown shown_of(const Sidebar& sidebar);
+
+inline constexpr std::chrono::milliseconds kScopeCheck{250};
+
+template <typename Answer>
+using LoopFetch = Answer (*)(SidebarWorkspaceScope, const Client&);
+template <typename Answer>
+using LoopApply = bool (*)(HostLists&, const SidebarShown&, Answer);
+
+template <typename Answer>
+ui::Task<> run_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> topics,
+                            std::chrono::milliseconds period, LoopFetch<Answer> fetch, LoopApply<Answer> apply) {
+  for (;;) {
+    // 1. Fetch with a fresh scope and its own connection handle.
+    SidebarWorkspaceScope scope;
+    Client api;
+    auto snapshot = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+      api = s.connection();
+      scope = s.collect_workspace_scope();
+    });
+    if (!snapshot) co_return;
+    const SidebarScopeKey fetch_key = SidebarScopeKey::from_scope(scope);
+    auto job = [fetch, scope = std::move(scope), api = std::move(api)]() mutable { return fetch(std::move(scope), api); };
+    Answer answer = co_await app.background(std::move(job));
+
+    // 2. Apply only under the same scope.
+    bool same = false;
+    auto applied = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      same = s.current_scope_key() == fetch_key;
+      if (!same) return;
+      const SidebarShown shown = shown_of(s);
+      if (apply(s.host_lists(), shown, std::move(answer))) cx.notify();
+      (void)s.refresh_status_snapshot();
+    });
+    if (!applied) co_return;
+    if (!same) continue;  // 3. the scope moved during the fetch
+
+    const core::Instant last_fetch_at = core::now();
+    const std::uint64_t baseline = topic_sum(topics);
+    // 4 and 5. Wait for the period, a watched change or a scope change.
+    for (;;) {
+      const auto since = core::now() - last_fetch_at;
+      if (since >= period || topic_sum(topics) != baseline) break;
+      co_await app.background_timer(kScopeCheck);
+      bool unchanged = false;
+      auto checked = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+        unchanged = s.current_scope_key() == fetch_key;
+      });
+      if (!checked) co_return;
+      if (!unchanged) break;
+    }
+  }
+}
+
+// One row of the loop table.
+struct RefreshLoopDef {
+  std::string_view name;
+  std::vector<Topic> topics;
+  std::chrono::milliseconds period;
+  // Runs the loop with these topics and period (tests shorten the period).
+  std::function<ui::Task<>(ui::WeakView<Sidebar>, ui::AsyncApp, std::vector<Topic>, std::chrono::milliseconds)> run;
+};
+
+template <typename Answer>
+RefreshLoopDef make_refresh_loop(std::string_view name, std::vector<Topic> topics, std::chrono::milliseconds period,
+                                 LoopFetch<Answer> fetch, LoopApply<Answer> apply) {
+  return RefreshLoopDef{name, std::move(topics), period,
+                        [fetch, apply](ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> t,
+                                       std::chrono::milliseconds p) {
+                          return run_refresh_loop<Answer>(std::move(view), std::move(app), std::move(t), p, fetch, apply);
+                        }};
+}
+
+// The fourteen lists the sidebar keeps, in the order they start.
+const std::vector<RefreshLoopDef>& refresh_loop_table();
+
+// The heavy-queue arc's clock: a tick a second while the queue is empty (or motion is reduced),
+// twelve a second while it has entries.
+ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app);
+// Renders the sidebar again every half minute, so "ago" words and ages stay true on a quiet host.
+ui::Task<> run_clock(ui::WeakView<Sidebar> view, ui::AsyncApp app);
+
+}  // namespace views::sidebar

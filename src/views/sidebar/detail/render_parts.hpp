@@ -1,0 +1,150 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/workspaces.hpp"
+#include "views/menu/popup.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/dialogs.hpp"
+#include "views/sidebar/detail/tab_rows.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
+
+// The pieces the sidebar's render puts together, each a function of the sidebar's state; they
+// live beside the view so that its header stays small.
+namespace views {
+
+// The list a row sits in: its group (none for the top level) and the ids it lists in order.
+struct SpaceListContext {
+  std::optional<std::string> group_id;
+  std::string group_name;
+  std::vector<std::string> ids;
+};
+
+struct SidebarRender {
+  // Opens `builder`'s menu at `at` (window point); closing it clears the sidebar's menu and
+  // runs `on_close`.
+  static void open_menu(Sidebar& s, ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                        ui::Context<Sidebar>& cx, std::function<void(Sidebar&)> on_close = {},
+                        std::optional<float> width = std::nullopt);
+  static void close_menu(Sidebar& s, ui::Window& window);
+
+  static ui::AnyElement header(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
+  static ui::AnyElement nav_list(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> spaces_sections(Sidebar& s, ui::Context<Sidebar>& cx);
+  static ui::AnyElement spaces_tail(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The listing's blocks in the host's order (a group with its spaces, or a top-level space);
+  // with `lazy`, those far out of sight stand in as empty boxes.
+  static std::vector<ui::AnyElement> group_blocks(Sidebar& s, const records::SpaceListing& listing,
+                                                  ui::Context<Sidebar>& cx, sidebar::LazyPass* lazy = nullptr);
+  static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const std::vector<std::string>& order,
+                                    ui::Context<Sidebar>& cx);
+  static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
+                                  const SpaceListContext& list, const std::optional<sidebar::KeptRows>& kept,
+                                  ui::Context<Sidebar>& cx);
+  // ---- The rows under a space (sidebar/tab_rows_render.cpp) ----
+  // One row per tab with panes, by number; with a filter only the tabs it names.
+  static std::vector<ui::AnyElement> space_tab_rows(Sidebar& s, const std::vector<records::TabSummary>& tabs,
+                                                    const std::optional<std::vector<records::TabSummary>>& filter,
+                                                    ui::Context<Sidebar>& cx);
+  // A split tab: its row ("tab." + id) and, unfolded or selected, its pane rows.
+  static ui::AnyElement split_tab_row(Sidebar& s, const records::TabSummary& tab,
+                                      const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // A tab with one pane: the conversation's row when the sidebar knows it, else a pane-style row.
+  static ui::AnyElement single_pane_tab_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+                                            const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  static ui::AnyElement pane_row(Sidebar& s, const records::TabSummary& tab, const records::PaneSummary& pane,
+                                 ui::Context<Sidebar>& cx);
+  // One row per pane of the tab, in the tab's order.
+  static std::vector<ui::AnyElement> render_pane_rows(Sidebar& s, const records::TabSummary& tab, ui::Context<Sidebar>& cx);
+  // The row as a tab drag source and a drop target for the tabs of its space, with its indicator.
+  static ui::Div add_tab_drag_and_drop(Sidebar& s, ui::Div row, const records::TabSummary& tab,
+                                       const std::vector<std::string>& ordered_ids, ui::Context<Sidebar>& cx);
+  // What runs in a pane: the agent's logo with its status, the file's icon, or a terminal.
+  static ui::AnyElement pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
+                                   std::optional<blocks::BadgeHover> hover, ui::Context<Sidebar>& cx);
+  static std::optional<ui::AnyElement> step_progress(Sidebar& s, const records::PaneSummary& pane,
+                                                     ui::Context<Sidebar>& cx);
+  static ui::AnyElement status_badge(sidebar::RowStatus status, ui::Context<Sidebar>& cx);
+  static ui::AnyElement title_cell(const sidebar::TitleParts& parts, ui::Context<Sidebar>& cx);
+  // A conversation's row ("conversation." + id): logo and status, the caller's label, its context
+  // meter and its step count (or the side text); a click opens its space at its tab.
+  static ui::Div conversation_row(Sidebar& s, const records::ConversationSummary& conversation, ui::AnyElement label,
+                                  std::optional<std::string> side_text, ui::Context<Sidebar>& cx);
+  static ui::AnyElement context_meter(double percent, ui::Context<Sidebar>& cx);
+  // The row with the agent card that shows beside it once the pointer rests on it (the hover
+  // preview's timing); a press on the row closes it.
+  static ui::Div attach_row_hover_card(Sidebar& s, ui::Div row, const records::ConversationSummary& conversation,
+                                       const std::string& key, std::optional<std::string> footer,
+                                       ui::Context<Sidebar>& cx);
+  static ui::AnyElement hover_card(Sidebar& s, const records::ConversationSummary& conversation,
+                                   const std::optional<std::string>& footer, ui::Context<Sidebar>& cx);
+
+  // ---- The list tabs (sidebar/list_tabs_render.cpp) ----
+  // The tab bar ("sidebar-tabs") over the visible list tabs; its right-click menu picks which show.
+  static ui::AnyElement tab_bar(Sidebar& s, ui::Context<Sidebar>& cx);
+  static void set_current_tab(Sidebar& s, std::uint8_t tab, ui::Context<Sidebar>& cx);
+  // One row per free terminal ("free-terminal-" + id), with its own right-click menu.
+  static std::vector<ui::AnyElement> free_terminal_rows(Sidebar& s, ui::Context<Sidebar>& cx);
+  // The agents tab: its "Agents" row with the count, then the agents by status, or the empty row.
+  static std::vector<ui::AnyElement> pulls_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> running_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  static std::vector<ui::AnyElement> agents_view(Sidebar& s, ui::Context<Sidebar>& cx);
+
+  // ---- Discovered repositories (sidebar/discovery_rows.cpp) ----
+  // The rows the spaces section adds for the workspace shown (none in mode "curated").
+  static std::vector<ui::AnyElement> discovered_rows(Sidebar& s, ui::Context<Sidebar>& cx);
+  static ui::AnyElement discovered_worktree_row(const records::DiscoveredWorktree& worktree, ui::Context<Sidebar>& cx);
+  static ui::AnyElement section(Sidebar& s, std::string key, std::string title, std::vector<ui::AnyElement> rows,
+                                std::vector<ui::AnyElement> pinned, ui::Context<Sidebar>& cx);
+  static std::optional<ui::AnyElement> connection_banner(Sidebar& s, ui::Context<Sidebar>& cx);
+  static ui::AnyElement footer(Sidebar& s, ui::Context<Sidebar>& cx);
+
+  // ---- Menus and the dialogs their entries open (sidebar/menus.cpp) ----
+  static std::vector<menu::MenuEntry> group_menu(Sidebar& s, const records::GroupListing& group,
+                                                 ui::Context<Sidebar>& cx);
+  static std::vector<menu::MenuEntry> space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
+                                         const std::string& group_name, ui::Context<Sidebar>& cx);
+  // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
+  // space (when it has one), a new space, a space from a folder, a group.
+  static std::vector<menu::MenuEntry> workspace_create_menu(Sidebar& s, const std::string& workspace,
+                                                            ui::Context<Sidebar>& cx);
+  // "Choose folder…", "New group…", "New workspace…".
+  static std::vector<menu::MenuEntry> new_item_menu(Sidebar& s, ui::Context<Sidebar>& cx);
+
+  // A prompt whose text goes to the host through `call` (on the background executor; its answer,
+  // an id or a text, goes to `after` on the sidebar), then the shared completion.
+  using PromptCall = std::function<core::Result<std::optional<std::string>>(const api::client::Client&, const std::string&)>;
+  using PromptAfter =
+      std::function<void(Sidebar&, const std::optional<std::string>&, ui::Window&, ui::Context<Sidebar>&)>;
+  // A failure shows in the prompt worded with `failure_title`.
+  static void show_prompt(ui::WeakView<Sidebar> weak, dialogs::PromptRequest request, PromptCall call, PromptAfter after,
+                          ui::Window& window, std::string failure_title = "Not saved");
+  static void prompt_rename_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
+                                  ui::Context<Sidebar>& cx);
+  static void prompt_rename_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
+                                  ui::Context<Sidebar>& cx);
+  static void prompt_move_to_group(Sidebar& s, const records::SpaceSummary& space, std::string group_name,
+                                   ui::Window& window, ui::Context<Sidebar>& cx);
+  static void prompt_new_group(Sidebar& s, std::optional<std::string> workspace, ui::Window& window,
+                               ui::Context<Sidebar>& cx);
+  // `group`: its id and name.
+  static void prompt_new_space(Sidebar& s, std::optional<std::pair<std::string, std::string>> group,
+                               std::optional<std::string> workspace, ui::Window& window, ui::Context<Sidebar>& cx);
+  static void prompt_create_workspace(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
+  static void confirm_delete_group(Sidebar& s, std::string group_id, std::string name, ui::Window& window,
+                                   ui::Context<Sidebar>& cx);
+  static void confirm_remove_space(Sidebar& s, const records::SpaceSummary& space, ui::Window& window,
+                                   ui::Context<Sidebar>& cx);
+  // The trimmed name, when not empty, on every shown group, space or workspace with that id.
+  static void apply_rename(Sidebar& s, const std::string& id, const std::string& name);
+
+  // The selection as the fold rules read it.
+  static sidebar::Selection selection(const Sidebar& s);
+  static void open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& window, ui::Context<Sidebar>& cx);
+};
+
+}  // namespace views

@@ -1,0 +1,504 @@
+#include "views/sidebar/detail/row_actions.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include <fmt/format.h>
+
+#include "api/client_chat.hpp"
+#include "api/client_code.hpp"
+#include "api/client_preferences.hpp"
+#include "api/client_spaces.hpp"
+#include "api/client_tabs.hpp"
+#include "state/changes.hpp"
+#include "views/model/running/heavy_queue.hpp"
+#include "views/model/agents/labels.hpp"
+#include "views/dialogs.hpp"
+#include "views/model/workbench/workbench_order.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/model/workbench/arrangement.hpp"
+
+namespace views::sidebar {
+
+namespace {
+
+std::string trim(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
+std::string after_last_slash(const std::string& path) {
+  const auto at = path.rfind('/');
+  return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+}  // namespace
+
+std::string generated_prompt_text(std::size_t images) {
+  return images == 1 ? "Look at the attached image." : "Look at the attached images.";
+}
+
+bool launches_chat(const std::optional<json::Value>& launch) {
+  if (!launch || !launch->is_object()) return false;
+  const json::Value* mode = launch->find("mode");
+  return mode && mode->is_string() && mode->as_string() == "chat";
+}
+
+core::Result<records::TabSummary> post_tab_with_prompt(const api::client::Client& api, const std::string& space_id,
+                                                       const std::optional<json::Value>& launch, bool chat,
+                                                       const std::optional<TabStartPrompt>& prompt,
+                                                       const std::function<void()>& pause) {
+  auto tab = api::client::create_tab_with_agent_options(api, space_id, launch);
+  if (!tab || !prompt) return tab;
+  std::optional<std::string> conversation;
+  if (!tab->panes.empty()) conversation = tab->panes.front().conversation_id;
+
+  std::string text = trim(prompt->text);
+  if (text.empty() && !prompt->images.empty()) text = generated_prompt_text(prompt->images.size());
+
+  if (chat && conversation) {
+    std::vector<api::client::AttachedFile> files;
+    for (const auto& path : prompt->images) files.push_back({path, after_last_slash(path)});
+    if (text.empty() && files.empty()) return tab;
+    if (auto sent = api::client::send_chat_message(api, *conversation, text, files); !sent)
+      return std::unexpected(std::move(sent.error()));
+    return tab;
+  }
+  for (const auto& path : prompt->images) {
+    if (auto typed = api::client::send_tab_input(api, tab->id, path, false); !typed)
+      return std::unexpected(std::move(typed.error()));
+    pause();
+  }
+  if (text.empty()) return tab;
+  if (auto submitted = api::client::send_tab_input(api, tab->id, text, true); !submitted)
+    return std::unexpected(std::move(submitted.error()));
+  return tab;
+}
+
+std::string space_display_name(std::string_view folder) {
+  std::string_view rest = folder;
+  // A drive ("C:") or UNC ("\\server\share") prefix is no name of its own.
+  if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0]))) rest.remove_prefix(2);
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= rest.size(); ++i) {
+    if (i == rest.size() || rest[i] == '/' || rest[i] == '\\') {
+      auto part = rest.substr(start, i - start);
+      if (!part.empty() && part != ".") parts.push_back(part);
+      start = i + 1;
+    }
+  }
+  const bool unc = folder.starts_with("\\\\") || folder.starts_with("//");
+  if (parts.empty() || parts.back() == ".." || (unc && parts.size() <= 2)) return std::string(folder);
+  return std::string(parts.back());
+}
+
+core::Result<records::Created> create_space_in_group(const api::client::Client& api, const std::string& folder,
+                                                     const std::optional<std::string>& workspace,
+                                                     const std::optional<std::string>& group) {
+  auto created = api::client::add_space(api, folder, workspace, false);
+  if (!created || !group) return created;
+  const api::client::SpaceGroupTarget target{api::client::SpaceGroupTarget::Group{group}};
+  if (auto moved = api::client::move_space_to_group(api, created->id, target); !moved)
+    return std::unexpected(std::move(moved.error()));
+  return created;
+}
+
+HeavyStopQuestion heavy_stop_question(const records::HeavyCommand& command) {
+  const std::string shown = state::heavy_queue::split_command_chain(command.command);
+  if (command.state == "running")
+    return {"Stop this heavy command?",
+            fmt::format("This sends SIGTERM to {} and every process it started; the agent sees it fail. Start it "
+                        "again from its terminal.",
+                        shown),
+            "Stop command", HeavyStopKind::Stop};
+  return {"Take it out of the queue?",
+          fmt::format("{} never runs; the agent sees it fail. Queue it again from its terminal.", shown),
+          "Remove from queue", HeavyStopKind::Remove};
+}
+
+std::string_view heavy_stop_failure_title(HeavyStopKind kind) {
+  return kind == HeavyStopKind::Stop ? "Could not stop the command" : "Could not take it out of the queue";
+}
+
+void drop_stopped_command(std::optional<records::HeavyQueue>& queue, std::uint32_t pid) {
+  if (!queue) return;
+  std::erase_if(queue->commands, [&](const records::HeavyCommand& c) { return c.pid == pid; });
+}
+
+std::optional<HeavyCommandOwner> describe_heavy_command_owner(
+    const records::HeavyCommand& command, const std::vector<records::ConversationSummary>& conversations,
+    const std::function<std::optional<std::string>(std::string_view space_id)>& space_name) {
+  if (!command.conversation_id) return std::nullopt;
+  const auto it = std::find_if(conversations.begin(), conversations.end(),
+                               [&](const auto& c) { return c.id == *command.conversation_id; });
+  if (it == conversations.end()) return std::nullopt;
+  return HeavyCommandOwner{it->tab ? it->tab->label : it->title, space_name(it->space_id)};
+}
+
+std::uint64_t tab_drop_index(std::vector<std::string> tab_ids, const std::string& dragged, const std::string& target,
+                             std::uint8_t side) {
+  std::erase(tab_ids, dragged);
+  const auto at = std::find(tab_ids.begin(), tab_ids.end(), target);
+  if (at == tab_ids.end()) return tab_ids.size();
+  return static_cast<std::uint64_t>(at - tab_ids.begin()) + (side == 1 ? 1 : 0);
+}
+
+void move_tab_to(records::SpaceSummary& space, const std::string& tab_id, std::uint64_t index) {
+  auto& tabs = space.tabs;
+  views::order::workbench::sort_by_number(tabs);
+  const auto it = std::find_if(tabs.begin(), tabs.end(), [&](const auto& t) { return t.id == tab_id; });
+  if (it == tabs.end()) return;
+  auto tab = std::move(*it);
+  tabs.erase(it);
+  tabs.insert(tabs.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(index, tabs.size())), std::move(tab));
+  for (std::size_t i = 0; i < tabs.size(); ++i) {
+    const auto number = static_cast<std::uint32_t>(i + 1);
+    if (tabs[i].number == number) continue;
+    tabs[i].number = number;
+    if (tabs[i].label_source == records::LabelSource::Number) tabs[i].label = std::to_string(number);
+  }
+}
+
+// ---- Hover preview ----
+
+std::optional<std::string> HoverPreview::shown() const {
+  if (phase_ == Phase::Open || phase_ == Phase::Closing) return key_;
+  return std::nullopt;
+}
+
+HoverPreview::Step HoverPreview::finish(const std::optional<std::string>& before) const {
+  const auto now = shown();
+  Step step;
+  if (!before && !now) return step;
+  if (before && !now) {
+    step.clear_content = true;
+    step.redraw = true;
+  } else if (!before || *before != *now) {
+    step.redraw = true;
+  }
+  return step;
+}
+
+HoverPreview::Step HoverPreview::enter(const std::string& key, std::uint64_t now_ms) {
+  const auto before = shown();
+  std::optional<bool> delay;
+  if (phase_ == Phase::Open && key_ == key) {
+  } else if (phase_ == Phase::Open || phase_ == Phase::Closing) {
+    phase_ = Phase::Open, key_ = key;
+  } else if (phase_ == Phase::Opening && key_ == key) {
+  } else {
+    const bool recent = last_close_ && (now_ms >= *last_close_ ? now_ms - *last_close_ : 0) <
+                                           static_cast<std::uint64_t>(kQuickReopen.count());
+    key_ = key;
+    if (recent) {
+      phase_ = Phase::Open;
+    } else {
+      phase_ = Phase::Opening;
+      delay = false;
+    }
+  }
+  Step step = finish(before);
+  step.start_delay = delay;
+  return step;
+}
+
+HoverPreview::Step HoverPreview::leave(const std::string& key) {
+  const auto before = shown();
+  std::optional<bool> delay;
+  if (phase_ == Phase::Open && key_ == key) {
+    phase_ = Phase::Closing;
+    delay = true;
+  } else if (phase_ == Phase::Opening && key_ == key) {
+    phase_ = Phase::Idle;
+  }
+  Step step = finish(before);
+  step.start_delay = delay;
+  return step;
+}
+
+HoverPreview::Step HoverPreview::settle(const std::string& key, bool closing, std::uint64_t now_ms) {
+  const auto before = shown();
+  if (closing && phase_ == Phase::Closing && key_ == key) {
+    phase_ = Phase::Idle;
+    last_close_ = now_ms;
+  } else if (!closing && phase_ == Phase::Opening && key_ == key) {
+    phase_ = Phase::Open;
+  }
+  return finish(before);
+}
+
+}  // namespace views::sidebar
+
+// ---- The sidebar's row operations ----
+
+namespace views {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Runs `call` (-> core::Result<T>) in the background with a copy of the connection, then `done`
+// on the sidebar in the window that shows it; a sidebar or window gone by then drops the outcome.
+template <typename Call, typename Done>
+void run_action(const api::client::Client& api, ui::Window& window, ui::Context<Sidebar>& cx, Call call, Done done) {
+  run_host_call(api, window, cx, std::move(call), std::move(done));
+}
+
+std::uint64_t unix_millis_now() {
+  const auto ms = core::unix_millis(core::wall_now());
+  return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
+}
+
+}  // namespace
+
+void Sidebar::start_tab_in_space(std::optional<std::string> space_id, std::optional<json::Value> launch,
+                                 std::optional<sidebar::TabStartPrompt> prompt, bool open, ui::Window& window,
+                                 ui::Context<Sidebar>& cx) {
+  std::optional<records::SpaceSummary> space;
+  if (space_id) {
+    space = find_space(*space_id);
+  } else if (listing_) {
+    for (const auto& s : listing_->ungrouped)
+      if (s.kind == records::SpaceKind::Brain) {
+        space = s;
+        break;
+      }
+  }
+  if (!space) return;
+  const bool chat = sidebar::launches_chat(launch);
+  auto call = [id = space->id, launch = std::move(launch), chat, prompt = std::move(prompt)](const api::client::Client& api) {
+    return sidebar::post_tab_with_prompt(api, id, launch, chat, prompt, [] { std::this_thread::sleep_for(400ms); });
+  };
+  run_action(api_, window, cx, std::move(call),
+             [space = std::move(*space), open](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
+                                               ui::Context<Sidebar>& scx) {
+               s.finish_tab_in_space(std::move(outcome), space, open, w, scx);
+             });
+}
+
+void Sidebar::finish_tab_in_space(core::Result<records::TabSummary> outcome, const records::SpaceSummary& space,
+                                  bool open, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!outcome) {
+    dialogs::alert(outcome.error().message(), window);
+    return;
+  }
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  refresh(cx);
+  if (!open) return;
+  std::optional<std::string> conversation;
+  if (!outcome->panes.empty()) conversation = outcome->panes.front().conversation_id;
+  click_space_row(space, outcome->id, std::nullopt, std::move(conversation), cx);
+}
+
+void Sidebar::create_space_from_folder(std::string folder, std::optional<std::string> workspace,
+                                       std::optional<std::string> group, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!workspace) workspace = workspace_;
+  auto call = [folder = std::move(folder), workspace = std::move(workspace), group = std::move(group)](
+                  const api::client::Client& api) { return sidebar::create_space_in_group(api, folder, workspace, group); };
+  run_action(api_, window, cx, std::move(call),
+             [](Sidebar& s, core::Result<records::Created> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+               if (!outcome) {
+                 dialogs::alert(outcome.error().message(), w);
+                 return;
+               }
+               state::changes::bump_topic(state::changes::Topic::workspaces);
+               s.refresh(scx);
+               scx.emit(SidebarEvent{sidebar_event::Changed{}});
+             });
+}
+
+void Sidebar::copy_resume_command(records::ConversationSummary conversation, ui::Window& window,
+                                  ui::Context<Sidebar>& cx) {
+  auto fetch = [](const api::client::Client& api) { return api::client::fetch_preferences(api); };
+  run_host_call(api_, window, cx, std::move(fetch),
+                [conversation = std::move(conversation)](Sidebar&, core::Result<records::Preferences> prefs,
+                                                         ui::Window&, ui::Context<Sidebar>& scx) {
+                  // Without the host's answer the command takes the seats form.
+                  const bool direct = prefs && prefs->agent_launcher == "direct";
+                  scx.app().clipboard().write_text(state::labels::resume_command(conversation, direct));
+                });
+}
+
+void Sidebar::confirm_heavy_command_stop(records::HeavyCommand command, ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto question = sidebar::heavy_stop_question(command);
+  const auto kind = question.kind;
+  dialogs::confirm({question.title, question.detail, question.confirm_label},
+                       [weak = cx.weak_view(), id = command.id, pid = command.pid, kind](ui::Window& w, ui::App& app) {
+                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                           s.stop_heavy_command(id, pid, kind, w, scx);
+                         });
+                       }, window);
+}
+
+void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
+                                 ui::Context<Sidebar>& cx) {
+  auto call = [id = std::move(id)](const api::client::Client& api) { return api::client::stop_heavy_command(api, id); };
+  run_host_call(api_, window, cx, std::move(call),
+                [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+                  if (!outcome)
+                    dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), w);
+                  else
+                    sidebar::drop_stopped_command(s.lists_.heavy_queue, pid);
+                  scx.notify();
+                });
+}
+
+std::optional<sidebar::HeavyCommandOwner> Sidebar::describe_heavy_command_owner(const records::HeavyCommand& command) const {
+  return sidebar::describe_heavy_command_owner(command, conversations_, [this](std::string_view space_id) {
+    auto space = find_space(space_id);
+    return space ? std::optional(space->name) : std::nullopt;
+  });
+}
+
+void Sidebar::drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const std::string& target_tab,
+                                  const std::string& space_id, const std::string& dragged, std::uint8_t side,
+                                  ui::Window& window, ui::Context<Sidebar>& cx) {
+  const auto index = sidebar::tab_drop_index(tab_ids, dragged, target_tab, side);
+  auto move_in = [&](records::SpaceListing& listing) {
+    std::function<bool(std::vector<records::SpaceSummary>&)> walk = [&](std::vector<records::SpaceSummary>& spaces) {
+      for (auto& s : spaces) {
+        if (s.id == space_id) {
+          sidebar::move_tab_to(s, dragged, index);
+          return true;
+        }
+        if (walk(s.children)) return true;
+      }
+      return false;
+    };
+    for (auto& g : listing.groups)
+      if (walk(g.spaces)) return;
+    walk(listing.ungrouped);
+  };
+  if (listing_) move_in(*listing_);
+  for (auto& [id, listing] : workspace_listings_) move_in(listing);
+  cx.notify();
+  move_tab(dragged, index, window, cx);
+}
+
+void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<Sidebar>& cx) {
+  spawn_host_call([tab_id = std::move(tab_id)](const api::client::Client& api) { return sidebar::send_keep_tab_open(api, tab_id); },
+                  window, cx);
+}
+
+void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto warning = workbench::close_tab_warning(tab);
+  if (!warning) {
+    close_tab(tab.id, tab.label, window, cx);
+    return;
+  }
+  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
+                       [weak = cx.weak_view(), id = tab.id, label = tab.label](ui::Window& w, ui::App& app) {
+                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_tab(id, label, w, scx); });
+                       }, window);
+}
+
+void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,
+                                      ui::Context<Sidebar>& cx) {
+  auto warning = workbench::close_pane_warning(pane);
+  if (!warning) {
+    close_pane(tab_id, pane.id, window, cx);
+    return;
+  }
+  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
+                       [weak = cx.weak_view(), tab_id, pane_id = pane.id](ui::Window& w, ui::App& app) {
+                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_pane(tab_id, pane_id, w, scx); });
+                       }, window);
+}
+
+void Sidebar::open_space_of_record(const records::ConversationSummary& conversation, ui::Context<Sidebar>& cx) {
+  auto space = find_space(conversation.space_id);
+  if (!space) return;
+  std::optional<std::string> tab;
+  if (conversation.tab) tab = conversation.tab->id;
+  click_space_row(*space, std::move(tab), std::nullopt, conversation.id, cx);
+}
+
+void Sidebar::track_drop_hover(const std::string& key, std::optional<DropPosition> position, ui::Context<Sidebar>& cx) {
+  if (position) {
+    DropHover next{key, *position};
+    if (drop_hover_ == next) return;
+    drop_hover_ = std::move(next);
+  } else {
+    if (!drop_hover_ || drop_hover_->key != key) return;
+    drop_hover_.reset();
+  }
+  cx.notify();
+}
+
+void Sidebar::open_space_by_id(const records::TabSummary& tab, const records::PaneSummary* pane, ui::Context<Sidebar>& cx) {
+  std::optional<records::SpaceSummary> space = find_space(tab.space_id);
+  if (!space) {
+    for (const auto& [id, listing] : workspace_listings_) {
+      std::function<const records::SpaceSummary*(const std::vector<records::SpaceSummary>&)> walk =
+          [&](const std::vector<records::SpaceSummary>& spaces) -> const records::SpaceSummary* {
+        for (const auto& s : spaces) {
+          if (s.id == tab.space_id) return &s;
+          if (const auto* c = walk(s.children)) return c;
+        }
+        return nullptr;
+      };
+      const records::SpaceSummary* found = nullptr;
+      for (const auto& g : listing.groups)
+        if (!found) found = walk(g.spaces);
+      if (!found) found = walk(listing.ungrouped);
+      if (found) {
+        space = *found;
+        break;
+      }
+    }
+  }
+  if (!space) return;
+  click_space_row(*space, tab.id, pane ? std::optional(pane->id) : std::nullopt,
+                  pane ? pane->conversation_id : std::nullopt, cx);
+}
+
+std::vector<menu::MenuEntry> Sidebar::build_tab_row_menu(const records::TabSummary& tab, ui::WeakView<Sidebar> weak) {
+  std::vector<menu::MenuEntry> entries;
+  entries.push_back(menu::MenuEntry::item("Open").with_icon(menu::MenuIcon::named("open")).on_select(
+      [weak, tab](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_space_by_id(tab, nullptr, cx); });
+      }));
+  entries.push_back(menu::MenuEntry::item("Copy ID").with_icon(menu::MenuIcon::named("copy")).on_select(
+      [id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(menu::MenuEntry::separator());
+  entries.push_back(menu::MenuEntry::item("Close tab").with_icon(menu::MenuIcon::named("close")).on_select(
+      [weak, tab](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
+      }));
+  return entries;
+}
+
+std::vector<menu::MenuEntry> Sidebar::add_close_pane_entry(std::vector<menu::MenuEntry> entries,
+                                                           const records::TabSummary& tab,
+                                                           const records::PaneSummary& pane, ui::WeakView<Sidebar> weak) {
+  if (tab.panes.size() <= 1) return entries;
+  entries.push_back(menu::MenuEntry::separator());
+  entries.push_back(menu::MenuEntry::item("Close pane").with_icon(menu::MenuIcon::named("close")).on_select(
+      [weak, tab_id = tab.id, pane](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_pane_with_confirm(tab_id, pane, w, cx); });
+      }));
+  return entries;
+}
+
+void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx) {
+  apply_hover_step(key, entered ? hover_.enter(key, unix_millis_now()) : hover_.leave(key), cx);
+}
+
+void Sidebar::apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
+  if (step.start_delay) {
+    const bool closing = *step.start_delay;
+    hover_delay_ = cx.spawn([key, closing](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
+      co_await app.background_timer(closing ? sidebar::HoverPreview::kCloseDelay : sidebar::HoverPreview::kOpenDelay);
+      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+        s.apply_hover_step(key, s.hover_.settle(key, closing, unix_millis_now()), scx);
+      });
+    });
+  }
+  if (step.redraw) cx.notify();
+}
+
+}  // namespace views

@@ -1,0 +1,142 @@
+#include "views/sidebar/detail/row_wrapper.hpp"
+
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/row_helpers.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar {
+
+namespace {
+
+void open_in_new_tab(const ui::WeakView<Sidebar>& sidebar, const NavTarget& target, ui::App& app) {
+  // A sidebar that is gone opens nothing.
+  (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.emit_open_event_for_target(target, cx); });
+}
+
+}  // namespace
+
+ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
+  if (!target) return row;
+  return std::move(row).on_mouse_down(
+      ui::MouseButton::Middle,
+      [weak = cx.weak_view(), target = std::move(*target)](const ui::MouseDownEvent&, ui::Window&, ui::App& app) {
+        open_in_new_tab(weak, target, app);
+      });
+}
+
+std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar) {
+  std::vector<menu::MenuEntry> out;
+  out.push_back(menu::MenuEntry::item("Open in new tab")
+                    .with_icon(menu::MenuIcon::named("open"))
+                    .on_select([sidebar = std::move(sidebar), target = std::move(target)](ui::Window&, ui::App& app) {
+                      open_in_new_tab(sidebar, target, app);
+                    }));
+  out.push_back(menu::MenuEntry::separator());
+  return out;
+}
+
+std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries) {
+  std::erase_if(entries, [](const menu::MenuEntry& e) { return !e.is_separator() && e.label == "Open in new tab"; });
+  return entries;
+}
+
+std::vector<menu::MenuEntry> add_open_in_new_tab_entry(NavTarget target, ui::WeakView<Sidebar> sidebar,
+                                                       std::vector<menu::MenuEntry> rest) {
+  auto out = build_open_in_new_tab_menu(std::move(target), std::move(sidebar));
+  for (auto& e : remove_open_in_new_tab_entries(std::move(rest))) out.push_back(std::move(e));
+  return out;
+}
+
+ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx) {
+  if (!target) return ui::AnyElement(std::move(row));
+  // The gestures and the menu each keep their own copy of the target.
+  NavTarget for_menu = *target;
+  row = attach_row_target_gestures(std::move(row), std::move(target), cx);
+  return ui::AnyElement(std::move(row).on_mouse_down(
+      ui::MouseButton::Right, cx.listener([for_menu = std::move(for_menu)](Sidebar& sb, const ui::MouseDownEvent& e,
+                                                                          ui::Window& w, ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        SidebarRender::open_menu(sb, e.position, build_open_in_new_tab_menu(for_menu, scx.weak_view()), w, scx);
+      })));
+}
+
+std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,
+                                                      const ui::WeakView<Sidebar>& sidebar, ui::App& app) {
+  std::vector<menu::MenuEntry> out;
+  auto view = sidebar.upgrade();
+  if (!view) return out;
+  std::vector<std::string> paths;
+  view->read(app).visit_spaces([&](const records::SpaceSummary& space) {
+    paths.push_back(space.path);
+    return true;
+  });
+  out.push_back(menu::MenuEntry::item(std::string(space_action_label(terminal.folder, paths)))
+                    .with_icon(menu::MenuIcon::named("space"))
+                    .on_select([sidebar, folder = terminal.folder](ui::Window& w, ui::App& a) {
+                      (void)sidebar.update_in(a, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+                        s.open_folder_as_space(folder, w, cx);
+                      });
+                    }));
+  out.push_back(menu::MenuEntry::separator());
+  out.push_back(menu::MenuEntry::item("Close terminal")
+                    .with_icon(menu::MenuIcon::named("close"))
+                    .on_select([sidebar, terminal](ui::Window& w, ui::App& a) {
+                      (void)sidebar.update_in(a, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+                        s.close_free_terminal(terminal, w, cx);
+                      });
+                    }));
+  return out;
+}
+
+ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
+  return ui::AnyElement(attach_free_terminal_menu(std::move(row), std::move(terminal), cx));
+}
+
+ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx) {
+  return std::move(row).on_mouse_down(
+      ui::MouseButton::Right, cx.listener([terminal = std::move(terminal)](Sidebar& sb, const ui::MouseDownEvent& e,
+                                                                          ui::Window& w, ui::Context<Sidebar>& scx) {
+        w.stop_propagation();
+        SidebarRender::open_menu(sb, e.position, build_free_terminal_menu(terminal, scx.weak_view(), scx.app()), w,
+                                 scx);
+      }));
+}
+
+std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording) {
+  struct Tab {
+    std::string_view title;
+    std::string_view icon;
+  };
+  const Tab tabs[4] = {{"Spaces", "space"},
+                       {"Agents", "bot"},
+                       {wording.title_plural, "pull-request"},
+                       {"Processes and containers", "container"}};
+  std::vector<menu::MenuEntry> out;
+  out.push_back(menu::MenuEntry::heading("Tabs"));
+  for (std::size_t i = 0; i < 4; ++i) {
+    const std::string key(kListTabKeys[i]);
+    out.push_back(menu::MenuEntry::item(std::string(tabs[i].title))
+                      .with_icon(menu::MenuIcon::named(std::string(tabs[i].icon)))
+                      .with_check(true)
+                      .with_state([sidebar, key](ui::Window& w) {
+                        menu::EntryState state;
+                        auto view = sidebar.upgrade();
+                        if (!view) return state;
+                        const auto& hidden = view->read(w.app()).hidden_tabs();
+                        const auto is_hidden = [&](std::string_view k) {
+                          return std::find(hidden.begin(), hidden.end(), k) != hidden.end();
+                        };
+                        std::size_t shown = 0;
+                        for (auto k : kListTabKeys) shown += is_hidden(k) ? 0 : 1;
+                        state.checked = !is_hidden(key);
+                        state.disabled = state.checked && shown < 3;
+                        return state;
+                      })
+                      .on_toggle([sidebar, key](ui::Window&, ui::App& app) {
+                        (void)sidebar.update(app, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.toggle_hidden_tab(key, cx); });
+                      }));
+  }
+  return out;
+}
+
+}  // namespace views::sidebar

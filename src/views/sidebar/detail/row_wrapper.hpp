@@ -1,0 +1,54 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "records/tabs.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+#include "views/page_location.hpp"
+#include "views/model/wording/wording.hpp"
+
+// What every sidebar row with a target shares: a middle-button press opens the target in a new
+// tab, and its right-click menu offers "Open in new tab". A row without a target gets none of
+// this; its own left click stays its builder's. Free-terminal rows have a menu of their own, and
+// the sidebar's tab strip the menu that picks the list tabs it shows.
+namespace views {
+
+class Sidebar;
+
+namespace sidebar {
+
+// The row with the middle-button press added (unchanged without a target).
+ui::Div attach_row_target_gestures(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
+
+// The row with its target's gestures and its right-click menu; without a target, the row as it is.
+ui::AnyElement wrap_row_with_target(ui::Div row, std::optional<NavTarget> target, ui::Context<Sidebar>& cx);
+
+// "Open in new tab" and a separator; the entry opens the target through the sidebar, while it lives.
+std::vector<menu::MenuEntry> build_open_in_new_tab_menu(NavTarget target, ui::WeakView<Sidebar> sidebar);
+// The entries without those labelled exactly "Open in new tab" (separators kept), in order.
+std::vector<menu::MenuEntry> remove_open_in_new_tab_entries(std::vector<menu::MenuEntry> entries);
+// "Open in new tab" and a separator first, then `rest` without another "Open in new tab": a menu
+// never shows the entry twice.
+std::vector<menu::MenuEntry> add_open_in_new_tab_entry(NavTarget target, ui::WeakView<Sidebar> sidebar,
+                                                       std::vector<menu::MenuEntry> rest);
+
+// The right-click menu of a free terminal's row: open its folder's space (or make the folder a
+// space), a separator, and "Close terminal". Empty once the sidebar is gone.
+std::vector<menu::MenuEntry> build_free_terminal_menu(const records::FreeTerminal& terminal,
+                                                      const ui::WeakView<Sidebar>& sidebar, ui::App& app);
+ui::AnyElement wrap_row_with_context_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
+// The same right-click menu on a row that is still to be styled or wrapped further.
+ui::Div attach_free_terminal_menu(ui::Div row, records::FreeTerminal terminal, ui::Context<Sidebar>& cx);
+
+// The list tabs a sidebar can show, by the key its hidden-tab list keeps.
+inline constexpr std::string_view kListTabKeys[4] = {"spaces", "agents", "pulls", "running"};
+
+// The tab strip's menu: a "Tabs" heading, then one tickable entry per list tab. A shown tab is
+// locked while fewer than three are shown, so at least two always stay.
+std::vector<menu::MenuEntry> build_tabs_menu(ui::WeakView<Sidebar> sidebar, const RequestWording& wording);
+
+}  // namespace sidebar
+}  // namespace views

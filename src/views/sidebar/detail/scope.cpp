@@ -1,0 +1,43 @@
+#include "views/sidebar/detail/scope.hpp"
+
+#include "views/model/spaces/space_lists.hpp"
+#include "views/model/lists/text_lists.hpp"
+
+namespace views {
+
+std::vector<std::string> SidebarWorkspaceScope::fetch_ids() const {
+  if (workspaces) return collect_pair_ids(*workspaces);
+  if (current_workspace_id) return {*current_workspace_id};
+  return {};
+}
+
+SidebarScopeKey SidebarScopeKey::from_scope(const SidebarWorkspaceScope& scope) {
+  SidebarScopeKey key;
+  key.current_workspace_id = scope.current_workspace_id;
+  if (scope.workspaces) key.workspace_ids = state::strings::collect_leading_texts(*scope.workspaces);
+  key.other_workspace_ids = scope.other_workspace_ids;
+  return key;
+}
+
+SidebarWorkspaceScope collect_workspace_scope(bool all_workspaces,
+                                              const std::vector<records::WorkspaceSummary>& workspaces,
+                                              const std::vector<std::string>& workspace_ids,
+                                              const std::optional<std::string>& current) {
+  SidebarWorkspaceScope scope;
+  scope.current_workspace_id = current;
+  if (all_workspaces) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    pairs.reserve(workspaces.size());
+    for (const auto& w : workspaces) pairs.emplace_back(w.id, w.name);
+    scope.workspaces = std::move(pairs);
+  } else {
+    scope.other_workspace_ids = state::collect_other_workspace_ids(workspace_ids, current);
+  }
+  return scope;
+}
+
+std::vector<std::string> collect_pair_ids(const std::vector<std::pair<std::string, std::string>>& pairs) {
+  return state::strings::collect_leading_texts(pairs);
+}
+
+}  // namespace views

@@ -1,0 +1,162 @@
+#include "views/sidebar/detail/section_header.hpp"
+
+#include <memory>
+
+#include "theme/theme.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/spaces_list.hpp"
+
+namespace views::sidebar {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::Div nav_row_base(const Look& look, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .h(look.px(28))
+      .rounded(look.px(6))
+      .px(ui::rems(0.5f))
+      .font_weight(500)
+      .text_color(hsla(look.c().fg_subtle()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+}
+
+ui::AnyElement render_faint_row(const Look& look, std::string text, std::optional<std::string> id) {
+  auto row = ui::div()
+                 .px(ui::rems(0.5f))
+                 .py(ui::rems(0.25f))
+                 .text_size(look.px(12))
+                 .text_color(hsla(look.c().fg_faint()))
+                 .child(ui::text(std::move(text)));
+  if (id) row = std::move(row).id(std::move(*id));
+  return row;
+}
+
+ui::Div render_create_button(std::string id, std::string group, CreateEntries entries, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  // Where the button was last drawn: its menu opens under it.
+  auto bounds = std::make_shared<ui::Bounds>();
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_none()
+      .size(look.px(24))
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .rounded_full()
+      .cursor_pointer()
+      .opacity(0)
+      .group_hover(std::move(group), ui::HoverStyle().opacity(1))
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; }).in_sight_only().absolute().inset(ui::px(0)))
+      .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+      .on_click(cx.listener([bounds, entries = std::move(entries)](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                                   ui::Context<Sidebar>& scx) {
+        // The row under the button folds or opens on a click: this one is the button's own.
+        w.stop_propagation();
+        if (!entries) return;
+        const float z = theme::ui_zoom_factor(scx.app());
+        SidebarRender::open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, entries(sb, scx), w, scx);
+      }));
+}
+
+ui::Div render_workspace_row(const std::string& key, const std::string& name, bool open,
+                             std::function<void(Sidebar&, ui::Context<Sidebar>&)> toggle, CreateEntries entries,
+                             ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto bar = ui::div()
+                 .id(key)
+                 .flex_1()
+                 .min_w(ui::px(0))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .px(ui::rems(0.5f))
+                 .h(look.px(28))
+                 .text_size(look.px(13))
+                 .font_weight(500)
+                 .text_color(hsla(c.fg_muted()))
+                 .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                 .cursor_pointer()
+                 .on_click(cx.listener([toggle = std::move(toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                    ui::Context<Sidebar>& scx) {
+                   if (toggle) toggle(sb, scx);
+                 }))
+                 .child(entity_icon::render_icon_or_initial(cx.app(), name, std::nullopt, look.zoomed(18), look.zoomed(11)))
+                 .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(name)))
+                 .child(blocks::make_caret_icon(cx.app(), open));
+  auto create = render_create_button("create-" + key, "bar-" + key, std::move(entries), cx);
+  return ui::div()
+      .id("row-" + key)
+      .group("bar-" + key)
+      .flex_row()
+      .items_center()
+      .justify_between()
+      .h(look.px(28))
+      .pr(ui::rems(0.25f))
+      .rounded(look.px(8))
+      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+      .child(std::move(bar))
+      .child(blocks::with_text_tooltip(std::move(create), "create-" + key, "Create in " + name));
+}
+
+ui::Div render_section(SectionHeader header, std::optional<std::vector<ui::AnyElement>> rows, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = header.key;
+  const std::string fold = section_fold_key(key);
+  auto title = ui::div()
+                   .id(fold)
+                   .flex_1()
+                   .min_w(ui::px(0))
+                   .flex_row()
+                   .items_center()
+                   .gap(look.px(4))
+                   .h_full()
+                   .px(ui::rems(0.5f))
+                   .text_size(look.px(12))
+                   .font_weight(500)
+                   .text_color(hsla(c.fg_faint()))
+                   .cursor_pointer()
+                   .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
+                   .child(blocks::render_truncated_text(header.title))
+                   .child(blocks::make_caret_icon(cx.app(), header.open))
+                   .on_click(cx.listener([toggle = std::move(header.toggle)](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                             ui::Context<Sidebar>& scx) {
+                     if (toggle) toggle(sb, scx);
+                   }));
+  const std::string group = "section-header-" + key;
+  auto create_box = render_create_button("create-in-" + key, group, std::move(header.create_entries), cx);
+  auto row = ui::div()
+                 .id("section-row-" + key)
+                 .group(group)
+                 .relative()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .justify_between()
+                 .pr(ui::rems(0.25f))
+                 .child(std::move(title))
+                 .child(blocks::with_text_tooltip(std::move(create_box), "create-in-" + key, std::move(header.create_tooltip)));
+  auto out = ui::div().flex_col().mt(ui::rems(1)).child(std::move(row));
+  if (!rows) return out;
+  auto col = ui::div().flex_col().gap(look.px(1));
+  for (auto& r : *rows) col = std::move(col).child(std::move(r));
+  return std::move(out).child(std::move(col));
+}
+
+}  // namespace views::sidebar

@@ -1,0 +1,72 @@
+#include "views/sidebar/detail/sections.hpp"
+
+#include <fstream>
+#include <system_error>
+
+#include "core/fs.hpp"
+#include "core/text.hpp"
+#include "json/json.hpp"
+#include "state/paths.hpp"
+
+namespace views {
+
+bool SectionsState::is_open(std::string_view key) const {
+  if (auto it = open.find(std::string(key)); it != open.end()) return it->second;
+  return !key.ends_with(".ended");
+}
+
+namespace shared {
+
+SectionsState load_json_map_file(const std::filesystem::path& path) {
+  SectionsState state{path, {}};
+  auto text = core::read_file(path, std::size_t(1) << 20);
+  if (!text || !core::is_valid_utf8(*text)) return state;
+  auto value = json::parse(*text);
+  if (!value || !value->is_object()) return state;
+  std::map<std::string, bool> open;
+  for (const auto& member : value->as_object()) {
+    if (!member.value.is_bool()) return state;
+    open[member.key] = member.value.as_bool();
+  }
+  state.open = std::move(open);
+  return state;
+}
+
+}  // namespace shared
+
+namespace sidebar {
+
+std::filesystem::path resolve_sections_path() { return state::app_state_file("sections.json"); }
+
+std::string write_sections_text(const std::map<std::string, bool>& open) {
+  if (open.empty()) return "{}";
+  std::string out = "{\n";
+  std::size_t i = 0;
+  for (const auto& [key, flag] : open) {
+    out += "  ";
+    out += json::write_compact(json::Value(key));
+    out += flag ? ": true" : ": false";
+    out += ++i < open.size() ? ",\n" : "\n";
+  }
+  out += "}";
+  return out;
+}
+
+void save_section_open_state(SectionsState& state, const std::string& key, bool open) {
+  state.open[key] = open;
+  if (!state.path) return;
+  const auto text = write_sections_text(state.open);
+  std::error_code ec;
+  if (state.path->has_parent_path()) std::filesystem::create_directories(state.path->parent_path(), ec);
+  // Straight to the file: a torn write only loses open/closed flags, which read back as defaults.
+  std::ofstream file(*state.path, std::ios::binary | std::ios::trunc);
+  if (file) file.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+void toggle_section(SectionsState& state, const std::string& key) {
+  save_section_open_state(state, key, !state.is_open(key));
+}
+
+}  // namespace sidebar
+
+}  // namespace views

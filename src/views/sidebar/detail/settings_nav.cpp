@@ -1,0 +1,344 @@
+// The sidebar's settings mode: back to the app, the search field, and the settings pages by
+// group or the hits of the search.
+#include "views/sidebar/detail/settings_nav.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "core/text.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/entity_icon.hpp"
+#include "views/model/settings/jump.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar::settings_nav {
+
+using blocks::hsla;
+using blocks::Look;
+
+namespace {
+
+// The app settings sections a settings id opens; the themes section has no id of its own here.
+constexpr std::array<std::pair<std::string_view, SettingsSection>, 13> kSections = {{
+    {"general", SettingsSection::general},
+    {"agents", SettingsSection::agents},
+    {"providers", SettingsSection::providers},
+    {"vasdel", SettingsSection::vasdel},
+    {"optimization", SettingsSection::optimization},
+    {"writing", SettingsSection::writing},
+    {"appearance", SettingsSection::appearance},
+    {"shortcuts", SettingsSection::shortcuts},
+    {"notifications", SettingsSection::notifications},
+    {"updates", SettingsSection::updates},
+    {"hosts", SettingsSection::hosts},
+    {"runners", SettingsSection::runners},
+    {"import", SettingsSection::import},
+}};
+
+std::optional<SettingsSection> section_of(std::string_view id) {
+  for (const auto& [key, section] : kSections)
+    if (key == id) return section;
+  return std::nullopt;
+}
+
+// The workspace the settings address: the settings page's own, else the one shown; only while listed.
+std::optional<std::pair<std::string, std::string>> settings_workspace(const Sidebar& s) {
+  std::optional<std::string> id;
+  if (const auto& shown = s.shown_location())
+    if (const auto* settings = std::get_if<page_location::Settings>(&*shown)) id = settings->workspace;
+  if (!id && !s.all_workspaces()) id = s.current_workspace();
+  if (!id) return std::nullopt;
+  for (const auto& w : s.workspaces())
+    if (w.id == *id) return std::pair{w.id, w.name};
+  return std::nullopt;
+}
+
+std::string filter_text(const SettingsSearch& search, ui::App& app) {
+  return std::string(core::trim(search.input.read(app).text()));
+}
+
+std::vector<SettingsResult> current_hits(const Sidebar& s, const std::string& filter) {
+  const auto workspace = settings_workspace(s);
+  return keep_openable_hits(order::settings::search(state::settings_nav::get_nav(), filter),
+                            workspace ? std::optional(workspace->first) : std::nullopt);
+}
+
+void open_item(Sidebar& s, const state::settings_nav::Page& page, const state::settings_nav::Entry* entry,
+               ui::Context<Sidebar>& cx) {
+  const auto workspace = settings_workspace(s);
+  auto location = page_for_settings_id(page.id, workspace ? std::optional(workspace->first) : std::nullopt);
+  if (!location) return;
+  pages::settings::set_jump_target(cx.app(), entry ? std::optional(entry->id) : std::nullopt);
+  s.set_shown_location(*location, cx);
+  cx.emit(SidebarEvent{sidebar_event::OpenPage{*location}});
+  cx.notify();
+}
+
+// The settings search, made once: the field, and the highlight back at the top on each change.
+SettingsSearch& ensure_search(Sidebar& s, ui::Context<Sidebar>& cx) {
+  auto& slot = s.settings_search_state();
+  if (slot) return *slot;
+  auto search = std::make_shared<SettingsSearch>();
+  search->input = cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
+    ui::kit::InputState state;
+    state.placeholder("Search settings");
+    return state;
+  });
+  search->input_events = cx.template subscribe<ui::kit::InputChangeEvent>(
+      search->input, [](Sidebar& sb, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&,
+                        ui::Context<Sidebar>& scx) {
+        if (auto& st = sb.settings_search_state()) st->highlight = 0;
+        scx.notify();
+      });
+  slot = std::move(search);
+  return *slot;
+}
+
+// Up and down move the highlight, enter opens it, escape empties the field or leaves the settings.
+bool handle_filter_key(Sidebar& s, std::string_view key, ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto& search = *s.settings_search_state();
+  const std::string filter = filter_text(search, cx.app());
+  if (key == "up" || key == "down") {
+    const auto hits = filter.empty() ? std::vector<SettingsResult>{} : current_hits(s, filter);
+    search.highlight = move_highlight(search.highlight, hits.size(), key == "down");
+  } else if (key == "enter") {
+    if (filter.empty()) return true;
+    const auto hits = current_hits(s, filter);
+    if (search.highlight < hits.size()) open_item(s, *hits[search.highlight].page, hits[search.highlight].entry, cx);
+  } else if (key == "escape") {
+    if (!search.input.read(cx.app()).text().empty()) {
+      cx.app().update_in(search.input, &window, [](ui::kit::InputState& st, ui::Context<ui::kit::InputState>& icx) {
+        st.set_text("", icx);
+      });
+    } else {
+      cx.emit(SidebarEvent{sidebar_event::LeaveSettings{}});
+    }
+  } else {
+    return false;
+  }
+  cx.notify();
+  return true;
+}
+
+ui::Div nav_row(const Look& look, std::string id, bool fixed_height = true) {
+  auto row = ui::div().id(std::move(id));
+  row = fixed_height ? std::move(row).h(look.px(28)) : std::move(row).min_h(look.px(28)).py(ui::rems(0.25f));
+  return std::move(row)
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .rounded(look.px(6))
+      .px(ui::rems(0.5f))
+      .text_color(hsla(look.c().fg_subtle()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(look.c().hover())).text_color(hsla(look.c().fg_muted())));
+}
+
+ui::AnyElement truncated(std::string text) {
+  return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(text))));
+}
+
+std::vector<ui::AnyElement> group_list(Sidebar& s, const std::optional<PageLocation>& current, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto workspace = settings_workspace(s);
+  std::vector<ui::AnyElement> out;
+  for (const auto& g : order::settings::group_pages_for_client(state::settings_nav::get_nav(), order::settings::kDesktopClient)) {
+    std::string label = g.group->label;
+    std::optional<ui::AnyElement> icon;
+    if (g.group->id == "workspace") {
+      if (!workspace) continue;
+      label = workspace->second;
+      icon = entity_icon::render_icon_or_initial(cx.app(), label, std::nullopt, look.zoomed(14), look.zoomed(10));
+    }
+    const std::string key = "settings." + g.group->id;
+    const bool open = s.is_section_open(key);
+    auto header = ui::div()
+                      .id("settings-group-" + g.group->id)
+                      .flex_1()
+                      .min_w(ui::px(0))
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::rems(0.25f))
+                      .h(look.px(24))
+                      .px(ui::rems(0.5f))
+                      .rounded(look.px(6))
+                      .text_size(look.px(12))
+                      .font_weight(500)
+                      .text_color(hsla(c.fg_subtle()))
+                      .cursor_pointer()
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
+                      .on_click(cx.listener([key](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                  ui::Context<Sidebar>& scx) { sb.toggle_section(key, scx); }));
+    if (icon) header = std::move(header).child(std::move(*icon));
+    header = std::move(header).child(truncated(label)).child(blocks::make_caret_icon(cx.app(), open));
+    auto block = ui::div()
+                     .flex_col()
+                     .gap(ui::px(1))
+                     .child(ui::div().flex_row().items_center().h(look.px(28)).pr(ui::rems(0.25f)).child(std::move(header)));
+    if (!out.empty()) block = std::move(block).mt(ui::rems(1.0f));
+    if (open) {
+      for (const auto* page : g.pages) {
+        const auto location = page_for_settings_id(page->id, workspace ? std::optional(workspace->first) : std::nullopt);
+        if (!location) continue;
+        const bool selected = current == location;
+        auto row = nav_row(look, "settings-page-" + page->id)
+                       .child(blocks::make_icon(page->icon, look.zoomed(14), hsla(c.fg_subtle())))
+                       .child(truncated(page->label))
+                       .on_click(cx.listener([id = page->id](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                             ui::Context<Sidebar>& scx) {
+                         if (const auto* p = state::settings_nav::get_nav().find_page(id)) open_item(sb, *p, nullptr, scx);
+                       }));
+        if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+        block = std::move(block).child(std::move(row));
+      }
+    }
+    out.emplace_back(std::move(block));
+  }
+  return out;
+}
+
+std::vector<ui::AnyElement> result_rows(Sidebar& s, const std::vector<SettingsResult>& hits, std::size_t highlight,
+                                        ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto workspace = settings_workspace(s);
+  std::vector<ui::AnyElement> out;
+  for (std::size_t i = 0; i < hits.size(); ++i) {
+    const auto& hit = hits[i];
+    auto texts = hit_texts(hit, workspace ? std::optional(workspace->second) : std::nullopt);
+    auto row = nav_row(look, "settings-found-" + texts.key, false)
+                   .child(blocks::make_icon(hit.page->icon, look.zoomed(14), hsla(c.fg_subtle())))
+                   .child(ui::div()
+                              .flex_1()
+                              .min_w(ui::px(0))
+                              .flex_col()
+                              .child(blocks::render_truncated_text(texts.title))
+                              .child(ui::div()
+                                         .text_size(look.px(11))
+                                         .line_height(look.px(14))
+                                         .text_color(hsla(c.fg_faint()))
+                                         .child(blocks::render_truncated_text(texts.detail))))
+                   .on_click(cx.listener([page = hit.page, entry = hit.entry](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
+                                                                              ui::Context<Sidebar>& scx) {
+                     open_item(sb, *page, entry, scx);
+                   }));
+    if (i == highlight) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg_muted()));
+    out.emplace_back(std::move(row));
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_settings_mode(const std::optional<PageLocation>& shown) {
+  return shown && (std::holds_alternative<page_location::Settings>(*shown) ||
+                   std::holds_alternative<page_location::AppSettings>(*shown));
+}
+
+std::optional<PageLocation> page_for_settings_id(std::string_view id, const std::optional<std::string>& target) {
+  if (auto section = section_of(id)) return PageLocation{page_location::AppSettings{*section}};
+  if (target) return PageLocation{page_location::Settings{*target}};
+  return std::nullopt;
+}
+
+std::optional<PageLocation> highlighted_location(const std::optional<PageLocation>& shown) {
+  if (!shown) return std::nullopt;
+  if (const auto* app = std::get_if<page_location::AppSettings>(&*shown))
+    if (app->section == SettingsSection::appearance_themes) return PageLocation{page_location::AppSettings{SettingsSection::appearance}};
+  return shown;
+}
+
+std::vector<SettingsResult> keep_openable_hits(std::vector<SettingsResult> hits,
+                                               const std::optional<std::string>& workspace_id) {
+  std::erase_if(hits, [&](const SettingsResult& h) { return !page_for_settings_id(h.page->id, workspace_id); });
+  return hits;
+}
+
+HitTexts hit_texts(const SettingsResult& hit, const std::optional<std::string>& workspace_name) {
+  const std::string group = hit.group->id == "workspace" && workspace_name ? *workspace_name : hit.group->label;
+  if (hit.entry) return {hit.entry->label, group + " \u203a " + hit.page->label, "setting:" + hit.entry->id};
+  return {hit.page->label, group, "page:" + hit.page->id};
+}
+
+std::size_t move_highlight(std::size_t index, std::size_t count, bool down) {
+  if (count == 0) return index;
+  return down ? (index + 1) % count : (index + count - 1) % count;
+}
+
+ui::AnyElement render_settings_mode(Sidebar& s, ui::Window&, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto& search = ensure_search(s, cx);
+  const std::string filter = filter_text(search, cx.app());
+  const auto current = highlighted_location(s.shown_location());
+
+  auto list = ui::div()
+                  .id("settings-nav-scroll")
+                  .mt(ui::rems(1.0f))
+                  .flex_1()
+                  .min_h(ui::px(0))
+                  .flex_col()
+                  .overflow_y_scroll()
+                  .pl(ui::rems(0.75f))
+                  .pr(ui::rems(0.5f))
+                  .pb(ui::rems(0.75f));
+  if (!filter.empty()) {
+    const auto hits = current_hits(s, filter);
+    if (search.highlight >= hits.size()) search.highlight = 0;
+    if (hits.empty())
+      list = std::move(list).child(ui::div()
+                                       .id("settings-no-match")
+                                       .px(ui::rems(0.5f))
+                                       .py(ui::rems(0.25f))
+                                       .text_size(look.px(13))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .child(ui::text("No setting matches \u201c" + filter + "\u201d.")));
+    for (auto& row : result_rows(s, hits, search.highlight, cx)) list = std::move(list).child(std::move(row));
+  } else {
+    for (auto& group : group_list(s, current, cx)) list = std::move(list).child(std::move(group));
+  }
+
+  auto back = nav_row(look, "settings-back")
+                  .flex_1()
+                  .child(blocks::make_icon("chevron-left", look.zoomed(14), hsla(c.fg_subtle())))
+                  .child(truncated("Back to app"))
+                  .on_click(cx.listener([](Sidebar&, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    scx.emit(SidebarEvent{sidebar_event::LeaveSettings{}});
+                  }));
+  auto field = ui::div()
+                   .id("settings-search")
+                   .w_full()
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .px(ui::rems(0.5f))
+                   .h(look.px(32))
+                   .rounded(look.px(6))
+                   .border_1()
+                   .border_color(hsla(c.line()))
+                   .bg(hsla(c.panel()))
+                   .capture_key_down(cx.listener([](Sidebar& sb, const ui::KeyDownEvent& e, ui::Window& w,
+                                                    ui::Context<Sidebar>& scx) {
+                     if (handle_filter_key(sb, e.keystroke.key, w, scx)) w.stop_propagation();
+                   }))
+                   .child(blocks::make_icon("search", look.zoomed(14), hsla(c.fg_faint())))
+                   .child(ui::div()
+                              .flex_1()
+                              .min_w(ui::px(0))
+                              .text_size(look.px(13))
+                              .child(ui::kit::text_input(search.input).id("settings-search-input").appearance(false)));
+  return ui::div()
+      .size_full()
+      .flex_col()
+      .pt(ui::rems(0.75f))
+      .text_size(look.px(13))
+      .text_color(hsla(c.fg()))
+      .child(ui::div().h(look.px(32)).flex_none().flex_row().items_center().px(ui::rems(0.75f)).child(std::move(back)))
+      .child(ui::div().mt(ui::rems(0.75f)).px(ui::rems(0.75f)).flex_none().child(std::move(field)))
+      .child(std::move(list));
+}
+
+}  // namespace views::sidebar::settings_nav

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/model/order/settings.hpp"
+#include "views/page_location.hpp"
+
+// The sidebar's settings mode: while a settings page is shown the sidebar lists the settings
+// pages by group (each group a fold kept in "sections.json"), or the pages and settings that match
+// the search field, with a way back to the app.
+namespace views {
+
+class Sidebar;
+
+namespace sidebar::settings_nav {
+
+using order::settings::SettingsResult;
+
+// The search field and its highlighted hit, made on the mode's first render and kept.
+struct SettingsSearch {
+  ui::View<ui::kit::InputState> input;
+  ui::Subscription input_events;
+  std::size_t highlight = 0;
+};
+
+// A settings page or an app settings section shows the settings mode.
+bool is_settings_mode(const std::optional<PageLocation>& shown);
+// The page a settings id opens: an app settings section, else the target's settings (none without
+// a target).
+std::optional<PageLocation> page_for_settings_id(std::string_view id, const std::optional<std::string>& target);
+// The location the navigation highlights for the page shown (the themes section lights its
+// appearance page).
+std::optional<PageLocation> highlighted_location(const std::optional<PageLocation>& shown);
+// The hits whose page opens: app settings sections always, other pages only with a workspace.
+std::vector<SettingsResult> keep_openable_hits(std::vector<SettingsResult> hits,
+                                               const std::optional<std::string>& workspace_id);
+
+struct HitTexts {
+  std::string title;
+  std::string detail;
+  std::string key;  // "setting:" + entry id, or "page:" + page id
+  bool operator==(const HitTexts&) const = default;
+};
+// A setting over "<group> › <page>", a page over its group; the workspace group is named after
+// the workspace when there is one.
+HitTexts hit_texts(const SettingsResult& hit, const std::optional<std::string>& workspace_name);
+
+// The highlight after "up" or "down" over `count` hits, wrapping; unchanged without hits.
+std::size_t move_highlight(std::size_t index, std::size_t count, bool down);
+
+// The whole settings mode, in place of the sidebar's usual regions.
+ui::AnyElement render_settings_mode(Sidebar& s, ui::Window& window, ui::Context<Sidebar>& cx);
+
+}  // namespace sidebar::settings_nav
+}  // namespace views

@@ -1,0 +1,208 @@
+#include "views/sidebar/detail/sidebar_order.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "core/unicode_case.hpp"
+#include "views/model/order/names.hpp"
+
+namespace views::order::sidebar {
+
+std::string_view section_name(SidebarSection section) {
+  switch (section) {
+    case SidebarSection::Spaces: return "spaces";
+    case SidebarSection::Agents: return "agents";
+    case SidebarSection::Pulls: return "pulls";
+    case SidebarSection::Running: break;
+  }
+  return "running";
+}
+
+std::vector<SidebarSection> select_visible_sections(std::span<const std::string> hidden) {
+  std::vector<SidebarSection> out;
+  for (auto s : {SidebarSection::Spaces, SidebarSection::Agents, SidebarSection::Pulls, SidebarSection::Running})
+    if (std::find(hidden.begin(), hidden.end(), section_name(s)) == hidden.end()) out.push_back(s);
+  return out;
+}
+
+std::set<std::string> collect_collapsed_keys_in_order(std::span<const std::string> collapsed) {
+  return std::set<std::string>(collapsed.begin(), collapsed.end());
+}
+
+std::vector<const records::ConversationSummary*> select_scope_conversations(
+    std::span<const records::ConversationSummary> conversations, const std::unordered_set<std::string>& scope) {
+  std::vector<const records::ConversationSummary*> out;
+  for (const auto& c : conversations)
+    if (scope.contains(c.space_id)) out.push_back(&c);
+  return out;
+}
+
+bool TabOrder::operator()(const records::ConversationSummary* a, const records::ConversationSummary* b) const {
+  if (!a->tab || !b->tab) return a->tab.has_value() && !b->tab.has_value();
+  if (a->tab->number != b->tab->number) return a->tab->number < b->tab->number;
+  return a->tab->pane < b->tab->pane;
+}
+
+void sort_conversations_by_tab(std::vector<const records::ConversationSummary*>& conversations) {
+  std::stable_sort(conversations.begin(), conversations.end(), TabOrder{});
+}
+
+std::vector<const HeldMessageRow*> order_held_messages(std::span<const HeldMessageRow> rows) {
+  std::vector<const HeldMessageRow*> out;
+  for (const auto& r : rows) out.push_back(&r);
+  std::stable_sort(out.begin(), out.end(), [](const auto* a, const auto* b) { return total_order_less(a->created_at, b->created_at); });
+  return out;
+}
+
+std::vector<BlockedAgentRow> collect_blocked_agent_rows(std::span<const records::ConversationSummary> conversations,
+                                                        std::span<const records::ShellAgent> shell_agents) {
+  std::vector<BlockedAgentRow> rows;
+  for (const auto& c : conversations)
+    if (c.activity == records::AgentActivity::Blocked)
+      rows.push_back({"conversation:" + c.id, c.title, c.summary.value_or("")});
+  for (const auto& a : shell_agents)
+    if (a.activity == records::AgentActivity::Blocked)
+      rows.push_back({"pane:" + a.pane_id, a.tab_name.value_or(a.tool), "In a terminal, tab " + a.location});
+  return rows;
+}
+
+std::unordered_set<std::string> collect_blocked_keys(std::span<const BlockedAgentRow> rows) {
+  std::unordered_set<std::string> keys;
+  for (const auto& r : rows) keys.insert(r.key);
+  return keys;
+}
+
+std::vector<const records::DiscoveredRepository*> select_discovered_repositories(
+    std::span<const records::DiscoveredRepository> repositories, records::DiscoveryMode mode, bool show_hidden) {
+  std::vector<const records::DiscoveredRepository*> out;
+  const bool all = mode == records::DiscoveryMode::All;
+  for (const auto& r : repositories) {
+    const bool listable = all || !r.space_id;
+    if (show_hidden ? listable : (!r.hidden && listable)) out.push_back(&r);
+  }
+  return out;
+}
+
+std::vector<MarkerDot> collect_marker_dots(const records::AgentCounts& counts) {
+  std::vector<MarkerDot> dots;
+  const auto add = [&](std::uint32_t n, std::uint8_t status, bool done) {
+    for (std::uint32_t i = 0; i < n && dots.size() < kMarkerDots; ++i) dots.push_back({status, done});
+  };
+  add(counts.blocked, 2, false);
+  add(counts.working, 1, false);
+  add(counts.idle, 0, false);
+  add(counts.done, 0, true);
+  return dots;
+}
+
+std::vector<std::string_view> collect_trimmed_lines(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    const bool last = end == std::string_view::npos;
+    if (last) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    line = core::trim_unicode(line);
+    if (!line.empty()) out.push_back(line);
+    if (last) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+bool BadgeOrder::operator()(const BadgeCandidate& a, const BadgeCandidate& b) const {
+  if (a.rank != b.rank) return a.rank < b.rank;
+  return a.position > b.position;
+}
+
+void sort_pull_badge_candidates(std::vector<BadgeCandidate>& candidates) {
+  std::stable_sort(candidates.begin(), candidates.end(), BadgeOrder{});
+}
+
+std::vector<BadgeCandidate> collect_badge_candidates(std::span<const std::pair<std::string, std::uint8_t>> keyed_ranks) {
+  std::vector<BadgeCandidate> out;
+  for (std::size_t i = 0; i < keyed_ranks.size(); ++i) {
+    std::erase_if(out, [&](const BadgeCandidate& c) { return c.key == keyed_ranks[i].first; });
+    out.push_back({keyed_ranks[i].first, i, keyed_ranks[i].second});
+  }
+  return out;
+}
+
+std::vector<std::string_view> collect_reviewer_names(std::span<const records::PullRequestReview> reviews,
+                                                     bool decision_shown) {
+  std::vector<std::string_view> out;
+  for (const auto& r : reviews)
+    if (!decision_shown || r.verdict != records::ReviewVerdict::Commented) out.push_back(r.author);
+  return out;
+}
+
+std::vector<std::string> collect_pull_status_texts(const records::PullRequestSummary& pull) {
+  std::vector<std::string> out;
+  if (pull.status == records::PullRequestStatus::Merged || pull.status == records::PullRequestStatus::Closed) return out;
+  if (pull.checks) {
+    switch (*pull.checks) {
+      case records::ChecksState::Passing: out.emplace_back("Checks passing"); break;
+      case records::ChecksState::Failing: out.emplace_back("Checks failing"); break;
+      case records::ChecksState::Pending: out.emplace_back("Checks running"); break;
+    }
+  }
+  if (pull.review_decision) {
+    switch (*pull.review_decision) {
+      case records::ReviewDecision::Approved: out.emplace_back("Approved"); break;
+      case records::ReviewDecision::ChangesRequested: out.emplace_back("Changes requested"); break;
+      case records::ReviewDecision::ReviewRequired: out.emplace_back("Review required"); break;
+    }
+  }
+  return out;
+}
+
+namespace {
+void add_tree(const records::SpaceSummary& space, std::vector<const records::SpaceSummary*>& out) {
+  out.push_back(&space);
+  for (const auto& child : space.children) add_tree(child, out);
+}
+}  // namespace
+
+std::vector<const records::SpaceSummary*> collect_tree_refs(std::span<const records::SpaceSummary> spaces) {
+  std::vector<const records::SpaceSummary*> out;
+  for (const auto& s : spaces) add_tree(s, out);
+  return out;
+}
+
+std::vector<std::pair<std::string, std::string>> select_repository_roots(std::span<const records::SpaceSummary* const> spaces) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto* s : spaces)
+    if (s->kind != records::SpaceKind::Brain && s->git && s->git->is_root && !s->git->linked_worktree)
+      out.emplace_back(s->id, s->name);
+  return out;
+}
+
+std::vector<RunningThing> collect_running_things(std::span<const records::SpaceRunning> running, bool show_own) {
+  std::vector<RunningThing> out;
+  for (const auto& r : running) {
+    for (const auto& p : r.processes)
+      if (show_own || !p.vasdel) out.push_back({0, &p, &r.space_id});
+    for (const auto& c : r.containers) out.push_back({1, &c, &r.space_id});
+    for (const auto& b : r.builds) out.push_back({2, &b, &r.space_id});
+  }
+  return out;
+}
+
+GroupMember group_member_of(const records::ConversationSummary& conversation) {
+  constexpr auto kLast = std::numeric_limits<std::uint32_t>::max();
+  if (!conversation.tab) return {kLast, kLast, &conversation};
+  return {conversation.tab->number, conversation.tab->pane, &conversation};
+}
+
+GroupMember group_member_of(const records::ShellAgent& agent) { return {agent.tab_number, agent.pane, &agent}; }
+
+void sort_group_members(std::vector<GroupMember>& members) {
+  std::stable_sort(members.begin(), members.end(), [](const GroupMember& a, const GroupMember& b) {
+    return a.tab != b.tab ? a.tab < b.tab : a.pane < b.pane;
+  });
+}
+
+}  // namespace views::order::sidebar

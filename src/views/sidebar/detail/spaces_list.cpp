@@ -1,0 +1,108 @@
+#include "views/sidebar/detail/spaces_list.hpp"
+
+#include <algorithm>
+
+namespace views::sidebar {
+
+std::string group_fold_key(std::string_view group_id) { return "group." + std::string(group_id); }
+std::string space_fold_key(std::string_view space_id) { return "space." + std::string(space_id); }
+std::string section_fold_key(std::string_view section_key) { return "section." + std::string(section_key); }
+
+std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupListing& group) {
+  std::vector<const records::SpaceSummary*> out;
+  out.reserve(group.spaces.size());
+  for (const auto& s : group.spaces)
+    if (s.kind != records::SpaceKind::Brain) out.push_back(&s);
+  return out;
+}
+
+std::vector<std::string> top_level_order(const records::SpaceListing& listing) {
+  if (!listing.order.empty()) return listing.order;
+  std::vector<std::string> out;
+  out.reserve(listing.groups.size() + listing.ungrouped.size());
+  for (const auto& g : listing.groups) out.push_back(g.id);
+  for (const auto& s : listing.ungrouped)
+    if (s.kind != records::SpaceKind::Brain) out.push_back(s.id);
+  return out;
+}
+
+bool listing_is_empty(const records::SpaceListing& listing) {
+  if (!listing.groups.empty()) return false;
+  return std::all_of(listing.ungrouped.begin(), listing.ungrouped.end(),
+                     [](const auto& s) { return s.kind == records::SpaceKind::Brain; });
+}
+
+SpaceRowKind classify_space_row(const records::SpaceSummary& space) {
+  SpaceRowKind k;
+  const bool worktree = space.kind == records::SpaceKind::Worktree;
+  const bool has_children = !space.children.empty();
+  if (worktree && !has_children && space.tabs.size() == 1 && space.tabs.front().panes.size() == 1) {
+    const auto& pane = space.tabs.front().panes.front();
+    k.single_agent = pane.conversation_id.has_value() || pane.tool.has_value();
+  }
+  const bool on_branch = !worktree && space.git && space.git->branch;
+  k.branch_with_children = on_branch && has_children;
+  k.branch_leaf = on_branch && !has_children;
+  k.expandable = !k.single_agent && (k.branch_with_children || !space.tabs.empty() || has_children);
+  return k;
+}
+
+std::optional<KeptRows> collect_kept_rows(const records::SpaceSummary& space, const Selection& selection,
+                                          const std::vector<records::Pin>& pins) {
+  KeptRows kept{space, {}, {}, false};
+  const bool selected = selection.space == space.id;
+  bool pinned_here = false;
+  if (!classify_space_row(space).single_agent) {
+    for (const auto& tab : space.tabs) {
+      const bool active = selected && selection.tab == tab.id;
+      const bool pinned = std::any_of(pins.begin(), pins.end(),
+                                      [&](const auto& p) { return p.space_id == space.id && p.tab_id == tab.id; });
+      pinned_here = pinned_here || pinned;
+      if (active || pinned) kept.tabs.push_back(tab);
+    }
+  }
+  for (const auto& child : space.children)
+    if (auto c = collect_kept_rows(child, selection, pins)) kept.children.push_back(std::move(*c));
+  kept.keep_branch_row = (selected || pinned_here) && space.kind != records::SpaceKind::Worktree && space.git &&
+                         space.git->branch && !space.children.empty();
+  if (!selected && kept.tabs.empty() && kept.children.empty()) return std::nullopt;
+  return kept;
+}
+
+namespace {
+void add_counts(records::AgentCounts& to, const records::AgentCounts& from) {
+  to.working += from.working;
+  to.idle += from.idle;
+  to.blocked += from.blocked;
+  to.done += from.done;
+}
+}  // namespace
+
+records::AgentCounts total_agents(const records::SpaceSummary& space) {
+  records::AgentCounts out = space.agents;
+  for (const auto& child : space.children) add_counts(out, total_agents(child));
+  return out;
+}
+
+records::AgentCounts shown_agents(const KeptRows& kept) {
+  records::AgentCounts out;
+  for (const auto& tab : kept.tabs)
+    for (const auto& pane : tab.panes) {
+      if (!pane.activity) continue;
+      switch (*pane.activity) {
+        case records::AgentActivity::Working: ++out.working; break;
+        case records::AgentActivity::Idle: ++out.idle; break;
+        default: ++out.blocked; break;
+      }
+    }
+  for (const auto& child : kept.children) add_counts(out, shown_agents(child));
+  return out;
+}
+
+records::AgentCounts subtract_counts(const records::AgentCounts& all, const records::AgentCounts& shown) {
+  auto minus = [](std::uint32_t a, std::uint32_t b) { return a > b ? a - b : 0u; };
+  return {minus(all.working, shown.working), minus(all.idle, shown.idle), minus(all.blocked, shown.blocked),
+          minus(all.done, shown.done)};
+}
+
+}  // namespace views::sidebar

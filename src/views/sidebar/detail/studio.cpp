@@ -1,0 +1,118 @@
+#include "views/sidebar/detail/studio.hpp"
+
+#include <algorithm>
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/host_call.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar::studio {
+
+using blocks::hsla;
+
+StudioState StudioState::load(std::filesystem::path dashboard_pins, std::filesystem::path conversation_pins) {
+  StudioState out;
+  out.dashboard_pins = state::page_prefs::ConversationPins::load(dashboard_pins);
+  out.conversation_pins = state::page_prefs::ConversationPins::load(conversation_pins);
+  out.dashboard_pins_path = std::move(dashboard_pins);
+  out.conversation_pins_path = std::move(conversation_pins);
+  return out;
+}
+
+NavRow active_nav_row(const std::optional<PageLocation>& shown) {
+  namespace pl = page_location;
+  if (!shown) return NavRow::Conversations;
+  return std::visit(
+      [](const auto& p) {
+        using P = std::decay_t<decltype(p)>;
+        if constexpr (std::is_same_v<P, pl::Home>) return NavRow::Home;
+        if constexpr (std::is_same_v<P, pl::Issues> || std::is_same_v<P, pl::Issue>) return NavRow::Requests;
+        if constexpr (std::is_same_v<P, pl::Pipeline>) return NavRow::Progress;
+        if constexpr (std::is_same_v<P, pl::Graph> || std::is_same_v<P, pl::Doc> || std::is_same_v<P, pl::Document> ||
+                      std::is_same_v<P, pl::Folder>)
+          return NavRow::Documents;
+        if constexpr (std::is_same_v<P, pl::List>)
+          return p.kind == ListingKind::documents ? NavRow::Documents : NavRow::Conversations;
+        return NavRow::Conversations;
+      },
+      static_cast<const PageLocation::variant&>(*shown));
+}
+
+std::string host_key_of(const records::Host& host) {
+  if (!host.id.empty()) return host.id;
+  if (!host.urls.empty()) return host.urls.front();
+  return {};
+}
+
+std::vector<records::ConversationSummary> listed_chat_conversations(
+    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
+  std::vector<records::ConversationSummary> out;
+  for (const auto& c : conversations)
+    if (c.mode == records::ConversationMode::Chat && !c.archived &&
+        std::ranges::find(listed_spaces, c.space_id) != listed_spaces.end())
+      out.push_back(c);
+  return out;
+}
+
+std::optional<records::ConversationSummary> latest_conversation(
+    const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces) {
+  std::optional<records::ConversationSummary> best;
+  for (auto& c : listed_chat_conversations(conversations, listed_spaces))
+    if (!best || c.last_activity_at >= best->last_activity_at) best = std::move(c);
+  return best;
+}
+
+ConversationMark conversation_mark(const records::ConversationSummary& c) {
+  using records::AgentActivity;
+  ConversationMark out;
+  if (c.activity == AgentActivity::Idle && c.waiting &&
+      (c.waiting->kind == records::WaitingKind::Queued || c.waiting->kind == records::WaitingKind::Background)) {
+    out.waiting = c.waiting->kind;
+    return out;
+  }
+  out.status = c.activity == AgentActivity::Working ? 1 : c.activity == AgentActivity::Blocked ? 2 : 0;
+  out.finished = c.activity == AgentActivity::Idle && !c.steps.empty() &&
+                 std::ranges::all_of(c.steps, [](const auto& s) { return s.done; }) && !c.seen;
+  return out;
+}
+
+std::string delete_dashboard_title(std::string_view title) {
+  return "Delete \u201c" + std::string(title) + "\u201d?";
+}
+
+ui::Div render_nav_row(const theme::ThemeColors& c, float zoom, std::string_view id, std::string_view icon,
+                       std::string label, bool active) {
+  (void)label;  // shown as the row's tooltip by the caller
+  auto row = ui::div()
+                 .id("studio-" + std::string(id))
+                 .relative()
+                 .flex_1()
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .h(ui::px(28 * zoom))
+                 .rounded(ui::px(6 * zoom))
+                 .px(ui::px(6 * zoom))
+                 .text_color(hsla(active ? c.fg() : c.fg_subtle()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .child(blocks::make_icon(icon, 14 * zoom, hsla(active ? c.fg() : c.fg_subtle())));
+  if (active) row = std::move(row).bg(hsla(c.control_active()));
+  return row;
+}
+
+core::Result<void> send_delete_dashboard(const api::client::Client& api, const std::string& dashboard_id) {
+  auto sent = api::client::send_json(api, "DELETE", api::client::path("/api/dashboards/{}", dashboard_id));
+  if (!sent) return std::unexpected(std::move(sent.error()));
+  return {};
+}
+
+void finish_delete_dashboard(std::string_view failure_title, const core::Result<void>& outcome, ui::Window& window,
+                             ui::Context<Sidebar>& cx) {
+  if (!outcome) notify_failure(window, failure_title, outcome.error());
+  cx.notify();
+}
+
+}  // namespace views::sidebar::studio

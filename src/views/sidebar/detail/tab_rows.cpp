@@ -1,0 +1,127 @@
+#include "views/sidebar/detail/tab_rows.hpp"
+
+#include <algorithm>
+
+#include "views/model/spaces/tab_title.hpp"
+#include "views/model/agents/labels.hpp"
+
+namespace views::sidebar {
+
+using records::AgentActivity;
+using records::WaitingKind;
+
+TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
+                          const std::optional<std::vector<records::TabSummary>>& filter) {
+  std::vector<const records::TabSummary*> sorted;
+  sorted.reserve(tabs.size());
+  for (const auto& t : tabs) sorted.push_back(&t);
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) { return a->number < b->number; });
+  TabRowList out;
+  for (const auto* t : sorted) {
+    if (t->panes.empty()) continue;
+    out.ordered_ids.push_back(t->id);
+    if (filter && std::none_of(filter->begin(), filter->end(), [&](const auto& f) { return f.id == t->id; })) continue;
+    out.rows.push_back({t, t->panes.size() == 1 ? &t->panes.front() : nullptr});
+  }
+  return out;
+}
+
+TitleParts tab_title_parts(const records::TabSummary& tab) {
+  auto title = state::tab_title(tab);
+  TitleParts parts;
+  parts.number = std::move(title.number);
+  parts.name = std::move(title.name);
+  return parts;
+}
+
+TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming naming) {
+  TitleParts parts;
+  if (naming != records::TabNaming::Agent) parts.number = std::to_string(pane.number);
+  parts.name = pane.name ? *pane.name : pane.file ? pane.file->name : pane.label;
+  if (pane.title && *pane.title != parts.name) parts.trailing = *pane.title;
+  return parts;
+}
+
+std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                 std::string_view space_path) {
+  if (pane.file) return pane.file->path;
+  if (!pane.conversation_id && !pane.tool)
+    return tab.label_source == records::LabelSource::Number ? std::string(space_path) : tab.label;
+  if (pane.tool) return pane.title.value_or(*pane.tool) + " \u00B7 started in terminal " + tab.label;
+  return std::nullopt;
+}
+
+std::string tab_row_key(std::string_view tab_id) { return "tab." + std::string(tab_id); }
+
+const records::ConversationSummary* find_conversation(const std::vector<records::ConversationSummary>& conversations,
+                                                      std::string_view id) {
+  for (const auto& c : conversations)
+    if (c.id == id) return &c;
+  return nullptr;
+}
+
+RowStatus pane_activity_status(AgentActivity activity) {
+  switch (activity) {
+    case AgentActivity::Blocked: return RowStatus::Blocked;
+    case AgentActivity::Working: return RowStatus::Working;
+    default: return RowStatus::Idle;
+  }
+}
+
+RowStatus conversation_row_status(const records::ConversationSummary& c) {
+  if (c.activity == AgentActivity::Idle && c.waiting) {
+    if (c.waiting->kind == WaitingKind::Queued) return RowStatus::Queued;
+    if (c.waiting->kind == WaitingKind::Background) return RowStatus::Background;
+  }
+  if (is_done_unseen(c)) return RowStatus::DoneUnseen;
+  return pane_activity_status(c.activity);
+}
+
+PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
+                              const std::vector<records::ConversationSummary>& conversations) {
+  PaneGlyph g;
+  if (pane.conversation_id)
+    if (const auto* c = find_conversation(conversations, *pane.conversation_id)) {
+      g.kind = PaneGlyph::Kind::Conversation;
+      g.tool = pane.tool ? *pane.tool : std::string(state::labels::take_seat_prefix(*c));
+      g.badge = conversation_row_status(*c);
+      return g;
+    }
+  if (pane.tool) {
+    g.kind = PaneGlyph::Kind::Agent;
+    g.tool = *pane.tool;
+    if (pane.activity) g.badge = pane_activity_status(*pane.activity);
+    return g;
+  }
+  g.kind = pane.file ? PaneGlyph::Kind::File : PaneGlyph::Kind::Terminal;
+  return g;
+}
+
+std::optional<std::string> step_progress_text(const records::PaneSummary& pane,
+                                              const std::vector<records::ConversationSummary>& conversations) {
+  if (!pane.conversation_id) return std::nullopt;
+  const auto* c = find_conversation(conversations, *pane.conversation_id);
+  if (!c || c->steps.empty()) return std::nullopt;
+  const auto done = std::count_if(c->steps.begin(), c->steps.end(), [](const auto& s) { return s.done; });
+  return std::to_string(done) + "/" + std::to_string(c->steps.size());
+}
+
+std::string_view describe_row_status(RowStatus status) {
+  switch (status) {
+    case RowStatus::Blocked: return "Needs you";
+    case RowStatus::Working: return "Working";
+    case RowStatus::Queued: return "Queued";
+    case RowStatus::Background: return "Running in the background";
+    case RowStatus::DoneUnseen: return "Done, not seen yet";
+    case RowStatus::Idle: return "Idle";
+  }
+  return "Idle";
+}
+
+std::string discovered_worktree_label(std::string_view path, const std::optional<std::string>& branch) {
+  if (branch) return *branch;
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace views::sidebar

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "records/conversations.hpp"
+#include "records/tabs.hpp"
+#include "views/sidebar/detail/tab_status.hpp"
+
+// What the rows under a space show for its tabs and panes, as plain data: which tabs get a row and
+// in what order, the title each row shows, its tooltip text, the glyph of a pane and its step
+// counter. The sidebar's render turns these into elements.
+namespace views::sidebar {
+
+// One row of a space's tab list: a tab with its single pane (the pane-style row), or a split tab
+// (`pane` none) whose panes unfold under it.
+struct TabRowPair {
+  const records::TabSummary* tab = nullptr;
+  const records::PaneSummary* pane = nullptr;
+};
+
+struct TabRowList {
+  std::vector<TabRowPair> rows;
+  // The ids of every tab with a row, in row order, before any filter: what a tab drop reorders.
+  std::vector<std::string> ordered_ids;
+};
+
+// The tabs by number (stable: equal numbers keep the host's order), tabs without panes dropped;
+// with a filter only the tabs whose id it holds (an empty filter shows none).
+TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
+                          const std::optional<std::vector<records::TabSummary>>& filter = std::nullopt);
+
+// A row's title: the number chip (numbered naming), the name, and a quieter trailing text.
+struct TitleParts {
+  std::optional<std::string> number;
+  std::string name;
+  std::optional<std::string> trailing;
+  bool operator==(const TitleParts&) const = default;
+};
+TitleParts tab_title_parts(const records::TabSummary& tab);
+TitleParts pane_title_parts(const records::PaneSummary& pane, records::TabNaming naming);
+
+// The tooltip of a single-pane tab row: the file's path; for a plain terminal the tab's label (the
+// space's folder when the tab is labelled by number); for an agent started in a terminal "{title
+// or tool} · started in terminal {label}"; none for a conversation the sidebar does not know.
+std::optional<std::string> describe_tab_row_hint(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                 std::string_view space_path);
+
+// The key of a split tab row in the sidebar's set of unfolded rows, and its element id.
+std::string tab_row_key(std::string_view tab_id);
+
+// The first conversation with that id.
+const records::ConversationSummary* find_conversation(const std::vector<records::ConversationSummary>& conversations,
+                                                      std::string_view id);
+
+// What a pane's glyph shows, by the first case that applies.
+struct PaneGlyph {
+  enum class Kind : std::uint8_t { Conversation, Agent, File, Terminal } kind = Kind::Terminal;
+  std::string tool;                // the logo's tool (conversation and agent panes)
+  std::optional<RowStatus> badge;  // the status badge, when any
+  bool operator==(const PaneGlyph&) const = default;
+};
+PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
+                              const std::vector<records::ConversationSummary>& conversations);
+
+// The status a conversation's logo shows: a queued or background wait while idle, done and not
+// seen, or its activity.
+RowStatus conversation_row_status(const records::ConversationSummary& conversation);
+RowStatus pane_activity_status(records::AgentActivity activity);
+
+// "2/5": the done steps over all steps of the pane's conversation; none without a known
+// conversation or without steps.
+std::optional<std::string> step_progress_text(const records::PaneSummary& pane,
+                                              const std::vector<records::ConversationSummary>& conversations);
+
+// A status as one short phrase, for the glyph's tooltip.
+std::string_view describe_row_status(RowStatus status);
+
+// The label of a discovered worktree: its branch, else its folder's last "/" segment.
+std::string discovered_worktree_label(std::string_view path, const std::optional<std::string>& branch);
+
+}  // namespace views::sidebar

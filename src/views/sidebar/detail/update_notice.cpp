@@ -1,0 +1,215 @@
+// The footer's update notice: which one the host's status calls for, its texts, and what a click
+// on it starts (an install followed until the host runs the new version, the release page, the
+// installer's command copied, a restart of the host followed until it is back, or a restart of
+// this app).
+#include "views/sidebar/detail/update_notice.hpp"
+
+#include <chrono>
+
+#include "api/client_host.hpp"
+#include "state/changes.hpp"
+#include "ui/kit/root.hpp"
+#include "views/common/restart.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::sidebar {
+
+std::optional<UpdateNotice> UpdateNotice::choose(const records::UpdateStatus& status, std::string_view client_version,
+                                                 bool local_host) {
+  if (!status.enabled) return std::nullopt;
+  if (status.self_update && status.self_update->progress && status.self_update->progress->phase != "failed") {
+    const auto& p = *status.self_update->progress;
+    return UpdateNotice{Progress{p.version, p.phase == "waiting"}};
+  }
+  if (status.restart_required) return UpdateNotice{RestartHost{status.installed}};
+  if (local_host && !status.current.empty() && status.current != client_version)
+    return UpdateNotice{RestartApp{status.current}};
+  if (status.latest && status.update_available)
+    return UpdateNotice{Available{status.latest->version, status.latest->url,
+                                  status.self_update && status.self_update->available}};
+  return std::nullopt;
+}
+
+std::string UpdateNotice::label() const {
+  struct Visit {
+    std::string operator()(const Available& a) const {
+      return a.can_install ? "Update to " + a.version : "vasdel " + a.version + " is available";
+    }
+    std::string operator()(const Progress& p) const {
+      return "Updating to " + p.version + (p.waiting ? ": needs you" : "\u2026");
+    }
+    std::string operator()(const RestartHost&) const { return "Restart to update"; }
+    std::string operator()(const RestartApp&) const { return "Restart the app"; }
+  };
+  return std::visit(Visit{}, kind);
+}
+
+std::string UpdateNotice::detail() const {
+  struct Visit {
+    std::string operator()(const Available& a) const {
+      return a.can_install ? "Download, check and install " + a.version +
+                                 ", then restart into it (terminals and agents keep running)"
+                           : "Open the release page to download it";
+    }
+    std::string operator()(const Progress& p) const {
+      return p.waiting ? "Copy the command to run in a terminal; the update goes on once it has run"
+                       : "Follow it in Settings \u203a Updates";
+    }
+    std::string operator()(const RestartHost& r) const {
+      return r.version + " is installed: restart the server to run it (terminals and agents keep running)";
+    }
+    std::string operator()(const RestartApp& r) const {
+      return "The server runs " + r.version + ": reopen the app to update it too";
+    }
+  };
+  return std::visit(Visit{}, kind);
+}
+
+std::optional<std::string> waiting_update_command(const std::optional<records::UpdateStatus>& status) {
+  if (!status || !status->self_update || !status->self_update->progress) return std::nullopt;
+  return status->self_update->progress->command;
+}
+
+std::string copied_update_command_text(std::string_view command) {
+  return "Copied. Run it in a terminal on the host; the update goes on once it has run:\n\n" + std::string(command);
+}
+
+bool install_follow_ends(const records::UpdateStatus& answer, std::string_view version) {
+  if (answer.current == version) return true;
+  return answer.self_update && answer.self_update->progress && answer.self_update->progress->phase == "failed";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int kInstallPolls = 1800;
+constexpr int kRestartPolls = 30;
+
+// Stores an answer of the flows (the status loop's own answers wait while a flow runs).
+void store_status(Sidebar& s, std::optional<records::UpdateStatus> answer, ui::Context<Sidebar>& cx) {
+  if (answer) s.host_lists().update_status = std::move(*answer);
+  cx.notify();
+}
+
+// The end of both flows: the lists fetched again from the host.
+void finish_flow(Sidebar& s, std::optional<records::UpdateStatus> last, ui::Context<Sidebar>& cx) {
+  s.host_lists().update_action_running = false;
+  store_status(s, std::move(last), cx);
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  s.refresh(cx);
+}
+
+ui::Task<> install_and_follow(ui::WeakView<Sidebar> view, ui::AsyncApp app, api::client::Client api,
+                              std::optional<ui::WindowHandle> window, std::string version) {
+  tasks::InFlight ticket;
+  auto job = app.background([api, version] { return api::client::install_update(api, version); });
+  auto awaiter = std::move(job).operator co_await();
+  core::Result<records::UpdateStatus> started = co_await awaiter;
+  if (!started) {
+    (void)tasks::apply_in_window(app, view, window, [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+      s.host_lists().update_action_running = false;
+      tasks::notify_text(w, started.error().message());
+      cx.notify();
+    });
+    co_return;
+  }
+  (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *started, cx); });
+  std::optional<records::UpdateStatus> last;
+  for (int polls = 0; polls < kInstallPolls; ++polls) {
+    auto sleep = app.background_timer(1s);
+    co_await sleep;
+    auto poll = app.background([api] { return api::client::get_updates(api); });
+    auto poll_awaiter = std::move(poll).operator co_await();
+    core::Result<records::UpdateStatus> answer = co_await poll_awaiter;
+    if (!answer) continue;
+    if (answer->current == version) {
+      last = std::move(*answer);
+      break;
+    }
+    const bool ends = install_follow_ends(*answer, version);
+    if (ends) last = *answer;
+    (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *answer, cx); });
+    if (ends) break;
+  }
+  (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) { finish_flow(s, std::move(last), cx); });
+}
+
+ui::Task<> restart_and_follow(ui::WeakView<Sidebar> view, ui::AsyncApp app, api::client::Client api,
+                              std::optional<ui::WindowHandle> window) {
+  tasks::InFlight ticket;
+  auto job = app.background([api] { return api::client::restart_server(api); });
+  auto awaiter = std::move(job).operator co_await();
+  core::Result<void> sent = co_await awaiter;
+  if (!sent) {
+    (void)tasks::apply_in_window(app, view, window, [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+      s.host_lists().update_restarting = false;
+      s.host_lists().update_action_running = false;
+      tasks::notify_text(w, sent.error().message());
+      cx.notify();
+    });
+    co_return;
+  }
+  std::optional<records::UpdateStatus> last;
+  for (int polls = 0; polls < kRestartPolls; ++polls) {
+    auto sleep = app.background_timer(1s);
+    co_await sleep;
+    auto poll = app.background([api] { return api::client::get_updates(api); });
+    auto poll_awaiter = std::move(poll).operator co_await();
+    core::Result<records::UpdateStatus> answer = co_await poll_awaiter;
+    // A host still down, or one that still waits for its restart, costs one attempt.
+    if (!answer || answer->restart_required) continue;
+    last = std::move(*answer);
+    break;
+  }
+  (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.host_lists().update_restarting = false;
+    finish_flow(s, std::move(last), cx);
+  });
+}
+
+}  // namespace
+
+}  // namespace views::sidebar
+
+namespace views {
+
+void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Window& window, ui::Context<Sidebar>& cx) {
+  using N = sidebar::UpdateNotice;
+  if (const auto* a = std::get_if<N::Available>(&notice.kind)) {
+    if (!a->can_install) {
+      if (auto opener = cx.app().services().opener) (void)opener->open_url(a->url);
+      return;
+    }
+    lists_.update_action_running = true;
+    cx.spawn([api = api_, window = window.handle(), version = a->version](ui::WeakView<Sidebar> view,
+                                                                          ui::AsyncApp app) {
+        return sidebar::install_and_follow(std::move(view), std::move(app), api, window, version);
+      }).detach();
+    return;
+  }
+  if (const auto* p = std::get_if<N::Progress>(&notice.kind)) {
+    if (!p->waiting) return;
+    const auto command = sidebar::waiting_update_command(lists_.update_status);
+    if (!command) return;
+    cx.app().clipboard().write_text(*command);
+    ui::kit::Notification copied;
+    copied.message = sidebar::copied_update_command_text(*command);
+    ui::kit::push_notification(window, std::move(copied));
+    return;
+  }
+  if (std::holds_alternative<N::RestartHost>(notice.kind)) {
+    if (lists_.update_restarting) return;
+    lists_.update_restarting = true;
+    lists_.update_action_running = true;
+    cx.notify();
+    cx.spawn([api = api_, window = window.handle()](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+        return sidebar::restart_and_follow(std::move(view), std::move(app), api, window);
+      }).detach();
+    return;
+  }
+  views::app::restart_app(window, cx.app());
+}
+
+}  // namespace views

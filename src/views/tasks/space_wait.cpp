@@ -1,9 +1,0 @@
-#include "views/tasks/space_wait.hpp"
-
-namespace views::tasks {
-
-std::string gone_notice_text(std::string_view label) {
-  return "\u201C" + std::string(label) + "\u201D is gone; reopening the one before it";
-}
-
-}  // namespace views::tasks

@@ -1,0 +1,152 @@
+#include "views/terminal/detail/bench_probe.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "core/error.hpp"
+#include "views/terminal/detail/frame.hpp"
+#include "views/terminal/detail/messages.hpp"
+
+namespace views::terminal {
+
+namespace {
+
+constexpr std::string_view kDefaultCommand = "seq 1 200000";
+
+double ms_between(BenchState::Clock::time_point from, BenchState::Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+}  // namespace
+
+std::optional<BenchState> BenchState::from_env() {
+  static std::atomic<bool> taken{false};
+  const char* bench = std::getenv("KT_BENCH");
+  if (!bench || std::string_view(bench) != "1") return std::nullopt;
+  const bool first = !taken.exchange(true);
+  return from_values(bench, std::getenv("KT_BENCH_CMD"), std::getenv("KT_BENCH_EXIT"), first);
+}
+
+std::optional<BenchState> BenchState::from_values(const char* bench, const char* command, const char* exit_flag,
+                                                  bool first) {
+  if (!bench || std::string_view(bench) != "1" || !first) return std::nullopt;
+  BenchState s;
+  s.command_ = command ? std::string(command) : std::string(kDefaultCommand);
+  s.exit_after_ = exit_flag && std::string_view(exit_flag) == "1";
+  return s;
+}
+
+std::string BenchState::typed_line(std::string_view command) {
+  // The shell prints the marker after the command's output; the echo of this line holds only
+  // the printf format, never the marker itself.
+  return fmt::format("{}; printf '__%s__\\n' DONE\r", command);
+}
+
+std::string BenchState::echo_report(std::vector<double> samples) {
+  if (samples.empty()) return "BENCH echo_ms median=0.00 min=0.00 max=0.00";
+  std::sort(samples.begin(), samples.end());
+  return fmt::format("BENCH echo_ms median={:.2f} min={:.2f} max={:.2f}", samples[samples.size() / 2], samples.front(),
+                     samples.back());
+}
+
+void BenchState::type(std::string_view text) {
+  if (connection_) send_input_text(*connection_, text);
+}
+
+void BenchState::on_output(std::string_view bytes) {
+  switch (phase_) {
+    case Phase::Armed: {
+      if (!connection_) return;
+      phase_ = Phase::Running;
+      const std::string line = typed_line(command_);
+      try {
+        std::thread([line, connection = *connection_, sent_at = sent_at_, delay = type_delay_] {
+          std::this_thread::sleep_for(delay);
+          {
+            std::lock_guard lock(sent_at->mutex);
+            sent_at->at = Clock::now();
+          }
+          send_input_text(connection, line);
+        }).detach();
+      } catch (const std::system_error&) {
+        core::fatal("failed to spawn thread");
+      }
+      return;
+    }
+    case Phase::Running: {
+      total_bytes_ += bytes.size();
+      tail_.append(bytes);
+      if (tail_.find(kMarker) != std::string::npos) phase_ = Phase::Done;
+      if (tail_.size() > kMarker.size()) tail_.erase(0, tail_.size() - kMarker.size());
+      return;
+    }
+    case Phase::Echo:
+      echo_seen_ = true;
+      return;
+    case Phase::Done:
+    case Phase::Finished:
+      return;
+  }
+}
+
+void BenchState::report_throughput(Clock::time_point now) {
+  double elapsed = 0;
+  {
+    std::lock_guard lock(sent_at_->mutex);
+    if (sent_at_->at) elapsed = ms_between(*sent_at_->at, now);
+  }
+  const LayoutStats stats = layout_stats();
+  const double total_ms = static_cast<double>(stats.nanos) / 1e6;
+  const double avg = total_ms / static_cast<double>(stats.count ? stats.count : 1);
+  const std::string line = fmt::format("BENCH throughput_ms={:.1f} bytes={} frames={} avg_layout_ms={:.3f}", elapsed,
+                                       total_bytes_, stats.count, avg);
+  if (outlets_.write) {
+    outlets_.write(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+}
+
+void BenchState::on_paint() {
+  const auto now = Clock::now();
+  if (phase_ == Phase::Done) {
+    report_throughput(now);
+    phase_ = Phase::Echo;
+    echo_start_ = now;
+    echo_seen_ = false;
+    type("a");
+    return;
+  }
+  if (phase_ != Phase::Echo || !echo_seen_) return;
+  samples_.push_back(ms_between(echo_start_, now));
+  if (samples_.size() < kSamples) {
+    echo_start_ = now;
+    echo_seen_ = false;
+    type("a");
+    return;
+  }
+  type("\x15");
+  const std::string line = echo_report(samples_);
+  phase_ = Phase::Finished;
+  if (outlets_.write) {
+    outlets_.write(line);
+  } else {
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+  if (exit_after_) {
+    if (outlets_.exit) {
+      outlets_.exit();
+    } else {
+      std::fflush(nullptr);
+      std::_Exit(0);
+    }
+  }
+}
+
+}  // namespace views::terminal

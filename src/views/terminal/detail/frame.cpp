@@ -1,0 +1,284 @@
+#include "views/terminal/detail/frame.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "core/text.hpp"
+#include "views/terminal/detail/colours.hpp"
+
+namespace views::terminal {
+
+namespace {
+
+ui::Font terminal_font(bool bold, bool italic) {
+  ui::Font f;
+  f.family = std::string(kFontFamily);
+  f.weight.value = bold ? ui::FontWeight::kBold : ui::FontWeight::kNormal;
+  f.style = italic ? ui::FontStyle::Italic : ui::FontStyle::Normal;
+  return f;
+}
+
+using core::append_utf8;
+
+struct RunStyle {
+  ui::Rgba colour;
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+  bool strike = false;
+  bool operator==(const RunStyle&) const = default;
+};
+
+ui::TextRun make_run(const RunStyle& s, std::size_t len, float zoom) {
+  ui::TextRun run;
+  run.len = len;
+  run.font = terminal_font(s.bold, s.italic);
+  run.color = ui::to_hsla(s.colour);
+  if (s.underline) run.underline = ui::Decoration{zoom, run.color, false};
+  if (s.strike) run.strikethrough = ui::Decoration{zoom, run.color, false};
+  return run;
+}
+
+}  // namespace
+
+GridFit fit_grid(float width, float height, float measured, float line_height) {
+  GridFit fit;
+  fit.cell_width = measured;
+  if (measured > 0 && std::isfinite(width) && width >= 0) {
+    const double c = std::floor(static_cast<double>(width) / measured);
+    fit.cols = static_cast<std::uint16_t>(std::clamp(c, 2.0, 65535.0));
+  }
+  if (line_height > 0 && std::isfinite(height) && height >= 0) {
+    const double r = std::floor(static_cast<double>(height) / line_height);
+    fit.rows = static_cast<std::uint16_t>(std::clamp(r, 1.0, 65535.0));
+  }
+  if (std::isfinite(width) && measured > 0) fit.cell_width = std::max(measured, width / fit.cols);
+  return fit;
+}
+
+CellMetrics measure_cells(ui::TextSystem& text, float font_px, float zoom) {
+  const ui::Font font = terminal_font(false, false);
+  const ui::FontMetrics m = text.metrics(font, font_px);
+  CellMetrics out;
+  out.cell_width = m.em_advance > 0 ? m.em_advance : 8 * zoom;
+  out.line_height = std::round(m.ascent + std::abs(m.descent));
+  return out;
+}
+
+LayoutStats& layout_stats() {
+  thread_local LayoutStats stats;
+  return stats;
+}
+
+TerminalFrame layout_frame(const term::Term& term, const FrameInputs& in, ui::TextSystem& text,
+                           const theme::ThemeColors& theme) {
+  const auto started = std::chrono::steady_clock::now();
+  const CellMetrics metrics = measure_cells(text, in.font_px, in.zoom);
+  const GridFit fit = fit_grid(in.size.width, in.size.height, metrics.cell_width, metrics.line_height);
+
+  TerminalFrame frame;
+  frame.cell_width = fit.cell_width;
+  frame.line_height = metrics.line_height;
+  frame.cols = fit.cols;
+  frame.rows = fit.rows;
+
+  const std::size_t lines = term.screen_lines();
+  const std::size_t cols = term.columns();
+  const int offset = static_cast<int>(term.display_offset());
+  const auto& palette = term.colors();
+  const ui::Rgba term_bg = theme_rgba(theme.terminal_background());
+  const ui::Rgba sel_fg = theme_rgba(theme.terminal_selection_foreground());
+  const ui::Rgba sel_bg = theme_rgba(theme.terminal_selection_background());
+  const auto selection = term.selection_range();
+  const term::RenderableCursor cursor = term.renderable_cursor();
+  const int cursor_row = cursor.point.line + offset;
+
+  std::optional<RunStyle> cursor_style;
+  char32_t cursor_char = 0;
+  std::string row_text;
+  std::vector<ui::TextRun> runs;
+  frame.lines.reserve(lines);
+
+  // Colour conversions repeat from cell to cell: keep the last one.
+  term::Color last_fg_value = term::kDefaultForeground;
+  ui::Rgba last_fg = cell_colour(last_fg_value, palette, theme);
+  term::Color last_bg_value = term::kDefaultBackground;
+  ui::Rgba last_bg = cell_colour(last_bg_value, palette, theme);
+  ui::Rgba last_rect_rgba{};
+  ui::Hsla last_rect_hsla{};
+
+  for (std::size_t screen_row = 0; screen_row < lines; ++screen_row) {
+    row_text.clear();
+    runs.clear();
+    std::optional<RunStyle> run_style;
+    std::size_t run_start = 0;
+    const term::Row& row = term.visible_row(screen_row);
+    const int grid_line = static_cast<int>(screen_row) - offset;
+    for (std::size_t col = 0; col < cols; ++col) {
+      const term::Cell& cell = row.cells[col];
+      const std::uint16_t fl = cell.flags;
+      if (cell.fg != last_fg_value) {
+        last_fg_value = cell.fg;
+        last_fg = cell_colour(cell.fg, palette, theme);
+      }
+      if (cell.bg != last_bg_value) {
+        last_bg_value = cell.bg;
+        last_bg = cell_colour(cell.bg, palette, theme);
+      }
+      ui::Rgba fg = last_fg;
+      ui::Rgba bg = last_bg;
+      if (fl & term::flags::kInverse) std::swap(fg, bg);
+      if (fl & term::flags::kDim) fg = dim_colour(fg, theme);
+      if (selection && selection->contains(term::Point{grid_line, col})) {
+        fg = sel_fg;
+        bg = sel_bg;
+      }
+      if (bg != term_bg) {
+        if (!frame.backgrounds.empty() && frame.backgrounds.back().row == screen_row &&
+            frame.backgrounds.back().end == col && last_rect_rgba == bg) {
+          frame.backgrounds.back().end = col + 1;
+        } else {
+          if (bg != last_rect_rgba || frame.backgrounds.empty()) {
+            last_rect_rgba = bg;
+            last_rect_hsla = ui::to_hsla(bg);
+          }
+          frame.backgrounds.push_back({screen_row, col, col + 1, last_rect_hsla});
+        }
+      }
+      const std::size_t before = row_text.size();
+      const bool blank = (fl & (term::flags::kWideCharSpacer | term::flags::kLeadingWideCharSpacer |
+                                term::flags::kHidden)) != 0 ||
+                         cell.ch == 0;
+      if (blank) {
+        row_text += ' ';
+      } else {
+        append_utf8(row_text, cell.ch);
+        if (fl & term::flags::kHasExtra) {
+          if (const term::CellExtra* extra = row.extra(col))
+            for (char32_t z : extra->zerowidth) append_utf8(row_text, z);
+        }
+      }
+      RunStyle style{fg, (fl & term::flags::kBold) != 0, (fl & term::flags::kItalic) != 0,
+                     (fl & term::flags::kUnderlineMask) != 0, (fl & term::flags::kStrikeout) != 0};
+      if (!style.underline && in.hover && in.hover->row == screen_row && col >= in.hover->start &&
+          col < in.hover->end)
+        style.underline = true;
+      if (static_cast<int>(screen_row) == cursor_row && col == cursor.point.column) {
+        cursor_style = style;
+        cursor_char = blank ? U' ' : cell.ch;
+      }
+      if (!run_style || !(*run_style == style)) {
+        if (run_style) runs.push_back(make_run(*run_style, before - run_start, in.zoom));
+        run_style = style;
+        run_start = before;
+      }
+    }
+    if (run_style) runs.push_back(make_run(*run_style, row_text.size() - run_start, in.zoom));
+    ui::TextLayoutRequest req;
+    req.text = row_text;
+    req.runs = runs;
+    req.font_size = in.font_px;
+    req.line_height = frame.line_height;
+    req.cell_width = frame.cell_width;
+    frame.lines.push_back(text.layout(req));
+  }
+
+  if (cursor.shape != term::CursorShape::Hidden && cursor_row >= 0 && static_cast<std::size_t>(cursor_row) < lines &&
+      cursor.point.column < cols) {
+    CursorMark mark{static_cast<std::size_t>(cursor_row), cursor.point.column, cursor.shape, nullptr};
+    if (cursor_style && cursor_char != U' ' && cursor_char != 0) {
+      RunStyle s = *cursor_style;
+      s.colour = theme_rgba(theme.terminal_cursor_accent());
+      ui::TextLayoutRequest req;
+      append_utf8(req.text, cursor_char);
+      req.runs.push_back(make_run(s, req.text.size(), in.zoom));
+      req.font_size = in.font_px;
+      req.line_height = frame.line_height;
+      req.cell_width = frame.cell_width;
+      mark.glyph = text.layout(req);
+    }
+    frame.cursor = std::move(mark);
+  }
+
+  auto& stats = layout_stats();
+  ++stats.count;
+  stats.nanos += static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - started).count());
+  return frame;
+}
+
+void paint_frame(ui::Window& window, ui::Bounds bounds, const TerminalFrame& frame, bool focused, float zoom,
+                 const theme::ThemeColors& theme) {
+  const float ox = bounds.origin.x;
+  const float oy = bounds.origin.y;
+  const float cw = frame.cell_width;
+  const float lh = frame.line_height;
+  for (const auto& r : frame.backgrounds) {
+    ui::draw::Quad q;
+    q.bounds = {{ox + static_cast<float>(r.first) * cw, oy + static_cast<float>(r.row) * lh},
+                {static_cast<float>(r.end - r.first) * cw, lh}};
+    q.background = r.colour;
+    window.paint_quad(q);
+  }
+  if (frame.cursor) {
+    const auto& c = *frame.cursor;
+    const ui::Hsla colour = ui::to_hsla(theme_rgba(theme.terminal_cursor()));
+    const float x = ox + static_cast<float>(c.column) * cw;
+    const float y = oy + static_cast<float>(c.row) * lh;
+    ui::draw::Quad q;
+    using S = term::CursorShape;
+    if (focused && c.shape == S::Block) {
+      q.bounds = {{x, y}, {cw, lh}};
+      q.background = colour;
+    } else if (focused && c.shape == S::Underline) {
+      q.bounds = {{x, y + lh - 2 * zoom}, {cw, 2 * zoom}};
+      q.background = colour;
+    } else if (focused && c.shape == S::Beam) {
+      q.bounds = {{x, y}, {2 * zoom, lh}};
+      q.background = colour;
+    } else {
+      q.bounds = {{x, y}, {cw, lh}};
+      q.border_widths = {1, 1, 1, 1};
+      q.border_color = colour;
+    }
+    window.paint_quad(q);
+  }
+  for (std::size_t i = 0; i < frame.lines.size(); ++i)
+    window.paint_text({ox, oy + static_cast<float>(i) * lh}, frame.lines[i]);
+  if (focused && frame.cursor && frame.cursor->shape == term::CursorShape::Block && frame.cursor->glyph) {
+    window.paint_text({ox + static_cast<float>(frame.cursor->column) * cw, oy + static_cast<float>(frame.cursor->row) * lh},
+                      frame.cursor->glyph);
+  }
+}
+
+void paint_marked_text(ui::Window& window, ui::TextSystem& text_system, std::string_view text, float x, float y, float font_px, float line_height,
+                       float zoom, const theme::ThemeColors& theme) {
+  if (text.empty()) return;
+  RunStyle style{theme_rgba(theme.terminal_foreground()), false, false, true, false};
+  ui::TextLayoutRequest req;
+  req.text = std::string(text);
+  req.runs.push_back(make_run(style, req.text.size(), zoom));
+  req.font_size = font_px;
+  req.line_height = line_height;
+  auto layout = text_system.layout(req);
+  ui::draw::Quad box;
+  box.bounds = {{x, y}, {layout->width, line_height}};
+  box.background = ui::to_hsla(theme_rgba(theme.terminal_background()));
+  window.paint_quad(box);
+  window.paint_text({x, y}, layout);
+}
+
+std::uint64_t count_printed_cells(const term::Term& term) {
+  std::uint64_t n = 0;
+  for (std::size_t r = 0; r < term.screen_lines(); ++r) {
+    const term::Row& row = term.visible_row(r);
+    for (std::size_t c = 0; c < term.columns(); ++c) {
+      const char32_t ch = row.cells[c].ch;
+      if (ch != 0 && ch != U' ') ++n;
+    }
+  }
+  return n;
+}
+
+}  // namespace views::terminal

@@ -1,0 +1,68 @@
+#include "views/workbench/detail/accounts.hpp"
+
+#include <algorithm>
+
+#include "views/workbench/detail/seats.hpp"
+
+namespace views::workbench {
+
+std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats, const std::string& current,
+                                           const std::string& tool) {
+  std::vector<SeatGroup> groups;
+  for (const auto& s : seats) {
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const SeatGroup& g) { return g.tool == s.tool; });
+    if (it == groups.end()) it = groups.insert(groups.end(), SeatGroup{s.tool, {}});
+    SeatEntry e;
+    e.seat = s.seat;
+    e.label = s.email && !s.email->empty() ? *s.email : s.name && !s.name->empty() ? *s.name : s.seat;
+    e.current = s.seat == current;
+    e.selectable = s.tool == tool && !e.current;
+    it->seats.push_back(std::move(e));
+  }
+  order::seats::sort_seat_groups_current_first(groups, tool);
+  return groups;
+}
+
+namespace {
+bool busy(std::optional<records::AgentActivity> a) {
+  return a == records::AgentActivity::Working || a == records::AgentActivity::Blocked;
+}
+std::string state_words(std::optional<records::AgentActivity> a) {
+  return a == records::AgentActivity::Blocked ? "is waiting for you" : "is working";
+}
+}  // namespace
+
+std::optional<CloseWarning> seat_switch_after_turn_warning(std::optional<records::AgentActivity> activity,
+                                                           const std::string& seat) {
+  if (!busy(activity)) return std::nullopt;
+  return CloseWarning{"Switch to " + seat + "?",
+                      "The agent " + state_words(activity) +
+                          ". It moves to that account once its turn ends, with its latest context and memory, and "
+                          "is told it moved. Until then you can switch at once or cancel from its account in the "
+                          "footer.",
+                      "Switch after this turn"};
+}
+
+std::optional<CloseWarning> seat_switch_now_warning(std::optional<records::AgentActivity> activity,
+                                                    const std::string& seat) {
+  if (!busy(activity)) return std::nullopt;
+  return CloseWarning{"Switch to " + seat + " now?",
+                      "The agent " + state_words(activity) +
+                          ". Switching now interrupts it: what it is doing stops, and it resumes on that account at "
+                          "once, with its latest context and memory, and is told it moved.",
+                      "Switch now"};
+}
+
+PlannedSwitch plan_account_choice(const AccountChoice& choice, std::optional<records::AgentActivity> activity) {
+  PlannedSwitch out;
+  if (const auto* s = std::get_if<account_choice::Switch>(&choice)) {
+    out.ask = seat_switch_after_turn_warning(activity, s->seat);
+    out.request = {s->seat, out.ask.has_value()};
+  } else if (const auto* now = std::get_if<account_choice::SwitchNow>(&choice)) {
+    out.ask = seat_switch_now_warning(activity, now->seat);
+    out.request = {now->seat, false};
+  }
+  return out;
+}
+
+}  // namespace views::workbench

@@ -1,0 +1,66 @@
+#pragma once
+
+// Moving an agent to another account (seat) of its tool: the seats grouped for the account menu,
+// the questions asked before moving a busy agent, and what a menu choice asks for.
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "records/agents.hpp"
+#include "records/conversations.hpp"
+#include "views/model/workbench/arrangement.hpp"
+
+namespace views::workbench {
+
+struct SeatEntry {
+  std::string seat;
+  std::string label;        // the email, else the name, else the seat
+  bool current = false;     // the conversation runs on it
+  bool selectable = false;  // a seat of the conversation's tool other than the current one
+  bool operator==(const SeatEntry&) const = default;
+};
+struct SeatGroup {
+  std::string tool;
+  std::vector<SeatEntry> seats;
+  bool operator==(const SeatGroup&) const = default;
+};
+
+// The host's seats by tool, in the host's order, the conversation's own tool first.
+std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccount>& seats, const std::string& current,
+                                           const std::string& tool);
+
+namespace account_choice {
+struct Switch {
+  std::string seat;
+};
+struct SwitchNow {
+  std::string seat;
+};
+struct Cancel {};
+}  // namespace account_choice
+using AccountChoice = std::variant<account_choice::Switch, account_choice::SwitchNow, account_choice::Cancel>;
+
+// What is sent: the seat (none cancels the switch waiting for the end of the turn) and whether the
+// move waits for the end of the agent's turn.
+struct SeatSwitchRequest {
+  std::optional<std::string> seat;
+  bool after_turn = false;
+  bool operator==(const SeatSwitchRequest&) const = default;
+};
+
+// The questions before moving a working or waiting agent; none for an idle one.
+std::optional<CloseWarning> seat_switch_after_turn_warning(std::optional<records::AgentActivity> activity,
+                                                           const std::string& seat);
+std::optional<CloseWarning> seat_switch_now_warning(std::optional<records::AgentActivity> activity,
+                                                    const std::string& seat);
+
+// The request a choice makes for an agent in `activity`, and the question to ask first, if any.
+struct PlannedSwitch {
+  SeatSwitchRequest request;
+  std::optional<CloseWarning> ask;
+};
+PlannedSwitch plan_account_choice(const AccountChoice& choice, std::optional<records::AgentActivity> activity);
+
+}  // namespace views::workbench

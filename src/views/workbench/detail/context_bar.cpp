@@ -1,0 +1,133 @@
+#include "views/workbench/detail/context_bar.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+namespace views::workbench {
+
+namespace {
+
+float clamp_percent(double p) {
+  if (std::isnan(p)) return 0;
+  return static_cast<float>(std::clamp(p, 0.0, 100.0));
+}
+
+std::string percent_text(double p) { return fmt::format("{}%", static_cast<int>(std::lround(clamp_percent(p)))); }
+
+std::size_t scalar_count(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+float estimated_width(const ContextChip& c) {
+  float chars = static_cast<float>(scalar_count(c.text));
+  if (c.label) chars += static_cast<float>(scalar_count(*c.label) + 1);
+  float w = 6.4f * chars + 12;
+  if (c.meter) w += 22;
+  if (c.kind == ContextChip::Kind::Account) w += 68;
+  return w;
+}
+
+}  // namespace
+
+std::optional<double> context_percentage(const records::AgentContext& context) {
+  if (!context.context) return std::nullopt;
+  const auto& u = *context.context;
+  std::optional<double> p;
+  if (u.used_percent) {
+    p = u.used_percent;
+  } else if (u.used_tokens && u.window_size && *u.window_size > 0) {
+    p = *u.used_tokens / *u.window_size * 100.0;
+  }
+  if (p && std::isnan(*p)) return std::nullopt;
+  return p;
+}
+
+Compaction compaction_mode(std::optional<double> percent, float width) {
+  if (!percent || clamp_percent(*percent) < 75.0f) return Compaction::None;
+  if (width <= 0) return Compaction::Wide;
+  if (width < 320) return Compaction::None;
+  if (width < 520) return Compaction::Narrow;
+  return Compaction::Wide;
+}
+
+float compaction_reserve(Compaction mode) {
+  switch (mode) {
+    case Compaction::Wide: return 172;
+    case Compaction::Narrow: return 64;
+    case Compaction::None: break;
+  }
+  return 0;
+}
+
+std::string format_cost(double usd) {
+  if (usd > 0 && usd < 0.01) return "<$0.01";
+  return fmt::format("${:.2f}", std::max(usd, 0.0));
+}
+
+std::vector<ContextChip> build_chips(const records::AgentContext& ctx) {
+  using K = ContextChip::Kind;
+  std::vector<ContextChip> chips;
+  std::optional<std::string> model;
+  if (ctx.model) {
+    if (ctx.model->name && !ctx.model->name->empty()) {
+      model = ctx.model->name;
+    } else if (ctx.model->id && !ctx.model->id->empty()) {
+      model = ctx.model->id;
+    }
+  }
+  if (model) chips.push_back({K::Model, ctx.effort ? *model + " (" + *ctx.effort + ")" : *model, {}, false, 0});
+  if (auto p = context_percentage(ctx)) chips.push_back({K::Context, percent_text(*p), "ctx", true, clamp_percent(*p)});
+  if (ctx.limits.five_hour)
+    chips.push_back({K::FiveHour, percent_text(ctx.limits.five_hour->used_percent), "5h", true,
+                     clamp_percent(ctx.limits.five_hour->used_percent)});
+  if (ctx.limits.weekly)
+    chips.push_back({K::Weekly, percent_text(ctx.limits.weekly->used_percent), "7d", true,
+                     clamp_percent(ctx.limits.weekly->used_percent)});
+  if (ctx.effort && !model) chips.push_back({K::Effort, *ctx.effort, {}, false, 0});
+  if (ctx.cost_usd) chips.push_back({K::Cost, format_cost(*ctx.cost_usd), {}, false, 0});
+  if (!ctx.seat.empty()) {
+    std::string account = ctx.seat;
+    if (ctx.account && ctx.account->email && !ctx.account->email->empty()) {
+      account = *ctx.account->email;
+    } else if (ctx.account && ctx.account->name && !ctx.account->name->empty()) {
+      account = *ctx.account->name;
+    }
+    chips.push_back({K::Account, std::move(account), {}, false, 0});
+  }
+  return chips;
+}
+
+std::vector<ContextChip> fit_to_width(const std::vector<ContextChip>& chips, float width) {
+  if (width <= 0) return chips;
+  using K = ContextChip::Kind;
+  constexpr std::array<K, 7> kPriority{K::Account, K::Context, K::FiveHour, K::Model, K::Weekly, K::Cost, K::Effort};
+  float budget = width - 27;
+  std::vector<bool> kept(chips.size(), false);
+  bool stopped = false;
+  for (K kind : kPriority) {
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+      if (chips[i].kind != kind) continue;
+      const float w = estimated_width(chips[i]);
+      if (kind == K::Account) {
+        kept[i] = true;
+        budget -= w;
+      } else if (!stopped && w <= budget) {
+        kept[i] = true;
+        budget -= w;
+      } else {
+        stopped = true;
+      }
+    }
+  }
+  std::vector<ContextChip> out;
+  for (std::size_t i = 0; i < chips.size(); ++i)
+    if (kept[i]) out.push_back(chips[i]);
+  return out;
+}
+
+}  // namespace views::workbench

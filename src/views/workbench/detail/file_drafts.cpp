@@ -1,0 +1,83 @@
+#include "views/workbench/detail/file_drafts.hpp"
+
+namespace views::order {
+
+FileDrafts* FileDrafts::existing(ui::App& app) { return app.has_global<FileDrafts>() ? &app.global<FileDrafts>() : nullptr; }
+
+void FileDrafts::put_draft(ui::App& app, std::string_view pane_id, std::optional<FileDraft> draft) {
+  app.update_global<FileDrafts>([&](FileDrafts& store, ui::App&) {
+    if (draft) {
+      store.drafts_.insert_or_assign(std::string(pane_id), std::move(*draft));
+    } else if (auto it = store.drafts_.find(pane_id); it != store.drafts_.end()) {
+      store.drafts_.erase(it);
+    }
+  });
+}
+
+std::optional<FileDraft> FileDrafts::find_draft(ui::App& app, std::string_view pane_id, std::string_view path) {
+  FileDrafts* store = existing(app);
+  if (!store) return std::nullopt;
+  auto it = store->drafts_.find(pane_id);
+  if (it == store->drafts_.end() || it->second.path != path) return std::nullopt;
+  return it->second;
+}
+
+void FileDrafts::set_dirty(ui::App& app, std::string_view pane_id, bool dirty) {
+  FileDrafts* store = existing(app);
+  if (!store) return;
+  auto it = store->drafts_.find(pane_id);
+  if (it == store->drafts_.end() || it->second.dirty == dirty) return;
+  app.update_global<FileDrafts>([&](FileDrafts& s, ui::App&) { s.drafts_.find(pane_id)->second.dirty = dirty; });
+}
+
+bool FileDrafts::is_dirty(ui::App& app, std::string_view pane_id) {
+  FileDrafts* store = existing(app);
+  if (!store) return false;
+  auto it = store->drafts_.find(pane_id);
+  return it != store->drafts_.end() && it->second.dirty;
+}
+
+bool FileDrafts::any_dirty(ui::App& app, std::span<const std::string> pane_ids) {
+  for (const auto& id : pane_ids)
+    if (is_dirty(app, id)) return true;
+  return false;
+}
+
+bool FileDrafts::any_pane_dirty(ui::App& app, std::span<const records::PaneSummary> panes) {
+  for (const auto& pane : panes)
+    if (is_dirty(app, pane.id)) return true;
+  return false;
+}
+
+void FileDrafts::clear_pane(ui::App& app, std::string_view pane_id) {
+  FileDrafts* store = existing(app);
+  if (!store || !store->drafts_.contains(pane_id)) return;
+  app.update_global<FileDrafts>([&](FileDrafts& s, ui::App&) { s.drafts_.erase(s.drafts_.find(pane_id)); });
+}
+
+void FileDrafts::clear_panes(ui::App& app, std::span<const std::string> pane_ids) {
+  FileDrafts* store = existing(app);
+  if (!store) return;
+  bool any = false;
+  for (const auto& id : pane_ids) any = any || store->drafts_.contains(id);
+  if (!any) return;
+  app.update_global<FileDrafts>([&](FileDrafts& s, ui::App&) {
+    for (const auto& id : pane_ids)
+      if (auto it = s.drafts_.find(id); it != s.drafts_.end()) s.drafts_.erase(it);
+  });
+}
+
+void FileDrafts::mark_pane(ui::App& app, std::string_view pane_id) {
+  app.update_global<FileDrafts>([&](FileDrafts& s, ui::App&) { s.marked_panes_.insert(std::string(pane_id)); });
+}
+
+bool FileDrafts::take_pane_mark(ui::App& app, std::string_view pane_id) {
+  FileDrafts* store = existing(app);
+  if (!store) return false;
+  auto it = store->marked_panes_.find(pane_id);
+  if (it == store->marked_panes_.end()) return false;
+  app.update_global<FileDrafts>([&](FileDrafts& s, ui::App&) { s.marked_panes_.erase(s.marked_panes_.find(pane_id)); });
+  return true;
+}
+
+}  // namespace views::order

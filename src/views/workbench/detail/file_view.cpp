@@ -1,0 +1,168 @@
+#include "views/workbench/detail/file_view.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <memory>
+#include <span>
+
+#include <fmt/format.h>
+
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+
+namespace views::tasks::file_view {
+
+namespace {
+
+std::uint8_t channel(float v) {
+  const float scaled = std::round(v * 255.0f);
+  if (!(scaled > 0.0f)) return 0;  // NaN too
+  return scaled >= 255.0f ? 255 : static_cast<std::uint8_t>(scaled);
+}
+
+std::string_view format_word(records::ImageFormat f) {
+  switch (f) {
+    case records::ImageFormat::Png: return "png";
+    case records::ImageFormat::Jpeg: return "jpeg";
+    case records::ImageFormat::WebP: return "webp";
+    case records::ImageFormat::Gif: return "gif";
+    case records::ImageFormat::Bmp: return "bmp";
+    case records::ImageFormat::Svg: return "svg";
+  }
+  return "png";
+}
+
+// Each picture gets an id of its own for the decode cache; high bits keep clear of the ids the
+// framework gives the pictures it loads itself.
+std::uint64_t fresh_image_id() {
+  static std::atomic<std::uint64_t> next{0};
+  return (std::uint64_t{1} << 62) | next.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+std::string hex_of(ui::Hsla color) {
+  const ui::Rgba rgb = ui::to_rgba(color);
+  return fmt::format("#{:02x}{:02x}{:02x}", channel(rgb.r), channel(rgb.g), channel(rgb.b));
+}
+
+bool same_prepared_file(const records::FilePreview& shown, const records::FilePreview& fresh) {
+  return fresh.keeps_image_of(shown) && shown.lines.size() == fresh.lines.size();
+}
+
+core::Result<Prepared> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
+                                    const std::optional<Prepared>& shown) {
+  auto preview = api::client::get_pane_file(api, pane_id, scheme);
+  if (!preview) return std::unexpected(std::move(preview.error()));
+  Prepared out{std::move(*preview), std::monostate{}};
+  if (shown && out.preview.keeps_image_of(shown->preview)) {
+    out.image = shown->image;
+    return out;
+  }
+  if (out.preview.kind != records::FilePreviewKind::Image) return out;
+  auto raw = api::client::fetch_pane_file_raw(api, pane_id);
+  if (!raw) {
+    out.image = raw.error().message();
+    return out;
+  }
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(raw->bytes.data());
+  const auto format = records::image_format_for(out.preview.media_type, raw->content_type,
+                                                std::span<const std::uint8_t>(bytes, raw->bytes.size()));
+  if (!format) {
+    out.image = std::string(kNoImageFormat);
+    return out;
+  }
+  out.image = ui::ImageData{std::make_shared<const std::string>(std::move(raw->bytes)), std::string(format_word(*format)),
+                            fresh_image_id()};
+  return out;
+}
+
+void fill_editor(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, std::string_view text, bool read_only) {
+  editor.set_text(text, cx);
+  set_editor_read_only(editor, cx, read_only);
+}
+
+void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, bool read_only) {
+  if (editor.disabled() == read_only) return;
+  editor.set_disabled(read_only);
+  cx.notify();
+}
+
+void apply_source(FileViewState& state, core::Result<records::FileSource> result, ui::Window& window, ui::App& app) {
+  state.source_loading = false;
+  if (!result) {
+    state.source_error = result.error().message();
+    return;
+  }
+  if (!result->text || !result->editable) {
+    state.source_error = result->reason.value_or(std::string(kNotEditable));
+    order::FileDrafts::put_draft(app, state.pane_id, std::nullopt);
+    return;
+  }
+  state.source_error.reset();
+  state.noted_stamp.reset();
+  auto draft = order::FileDrafts::find_draft(app, state.pane_id, state.path);
+  ui::View<ui::kit::CodeEditor> editor;
+  if (draft) {
+    editor = draft->editor;
+  } else {
+    const auto colors = theme::get_or_build_current(app);
+    const bool marks = state.code_prefs.whitespace;
+    const bool wrap = state.code_prefs.wrap;
+    const bool numbers = state.code_prefs.line_numbers;
+    const std::optional<ui::Hsla> mark_color = marks ? std::optional<ui::Hsla>(theme::to_ui(colors->fg_faint())) : std::nullopt;
+    editor = app.new_view<ui::kit::CodeEditor>([&](auto&) {
+      ui::kit::CodeEditor e;
+      e.soft_wrap(wrap).whitespace(mark_color).line_numbers(numbers);
+      return e;
+    });
+  }
+  const bool locked = state.disk_conflict.has_value();
+  editor.update(app, [&](ui::kit::CodeEditor& e, ui::Context<ui::kit::CodeEditor>& ecx) { fill_editor(e, ecx, *result->text, locked); });
+  order::FileDraft fresh;
+  fresh.path = state.path;
+  fresh.editor = editor;
+  fresh.base_text = *result->text;
+  fresh.base_mtime_ms = result->mtime_ms;
+  fresh.dirty = false;
+  order::FileDrafts::put_draft(app, state.pane_id, std::move(fresh));
+  state.editor_subscription.reset();
+  window.focus(editor.read(app).focus_handle());
+}
+
+bool apply_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
+                       const std::string& sent_text, ui::App& app) {
+  state.saving = false;
+  if (!result) return false;
+  if (auto draft = order::FileDrafts::find_draft(app, state.pane_id, state.path)) {
+    const bool dirty = draft->editor.read(app).text() != sent_text;
+    draft->base_text = sent_text;
+    draft->base_mtime_ms = result->mtime_ms;
+    draft->dirty = dirty;
+    order::FileDrafts::put_draft(app, state.pane_id, std::move(*draft));
+  }
+  state.noted_stamp.reset();
+  return true;
+}
+
+bool apply_prepared(FileViewState& state, core::Result<Prepared> result, ui::App& app) {
+  state.preparing = false;
+  if (!result) {
+    if (!state.prepared) state.prepare_error = result.error().message();
+  } else {
+    state.prepare_error.reset();
+    if (!state.prepared || !same_prepared_file(state.prepared->preview, result->preview)) {
+      state.whitespace_color.reset();
+      if (state.code_prefs.whitespace) state.whitespace_color = hex_of(theme::to_ui(theme::get_or_build_current(app)->fg_faint()));
+      state.list_lines = result->preview.lines.size();
+      ++state.list_resets;
+      state.prepared = std::move(*result);
+    }
+  }
+  return std::exchange(state.reprepare_requested, false);
+}
+
+void clear_path_copied(FileViewState& state) { state.path_copied = false; }
+
+}  // namespace views::tasks::file_view

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "api/client.hpp"
+#include "api/client_files.hpp"
+#include "records/codebase.hpp"
+#include "records/diffs.hpp"
+#include "views/model/dialogs/confirm_request.hpp"
+#include "state/details_prefs.hpp"
+#include "ui/kit/code_editor.hpp"
+#include "ui/ui.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/workbench/detail/file_drafts.hpp"
+#include "views/task_frame.hpp"
+
+// The background work of a file pane: the host prepares the file for the theme (highlighted, or
+// the picture's bytes), loads its editable source into an editor, and saves the edited text. Unsaved
+// edits live in the app-wide drafts (one per pane, for one path) so they outlive the view; a save
+// that finds the file changed on disk asks before it overwrites. A view that shows a file keeps a
+// `FileViewState` and gives it with `file_view()`.
+namespace views::tasks::file_view {
+
+// What a prepare hands back beside the preview: nothing (not a picture), why the picture cannot be
+// shown, or the picture.
+using ImageSlot = std::variant<std::monostate, std::string, ui::ImageData>;
+
+struct Prepared {
+  records::FilePreview preview;
+  ImageSlot image;
+};
+
+// A disk change met while the draft had unsaved edits: the editor is locked until the user chooses.
+struct DiskConflict {
+  double mtime_ms = 0;
+};
+
+struct FileViewState {
+  std::string pane_id;
+  std::string path;
+  api::client::Client api;
+  std::string scheme = "dark";  // the theme the host prepares for: "light" or "dark"
+  state::CodeViewPrefs code_prefs;
+
+  bool source_loading = false;
+  bool saving = false;
+  bool preparing = false;
+  bool reprepare_requested = false;
+  bool path_copied = false;
+  std::optional<std::string> source_error;
+  std::optional<Prepared> prepared;
+  std::optional<std::string> prepare_error;
+  std::optional<DiskConflict> disk_conflict;
+  std::optional<double> noted_stamp;
+  std::optional<ui::Subscription> editor_subscription;
+  // The prepared lines' list: how many lines it holds, and how often it went back to its top.
+  std::size_t list_lines = 0;
+  std::uint64_t list_resets = 0;
+  // The colour of white-space marks handed to the line builder ("#rrggbb"), when they show.
+  std::optional<std::string> whitespace_color;
+};
+
+template <typename V>
+concept ShowsFile = requires(V& v) {
+  { v.file_view() } -> std::same_as<FileViewState&>;
+};
+
+inline constexpr std::string_view kNotEditable = "This file cannot be edited.";
+inline constexpr std::string_view kNoImageFormat = "This image format cannot be shown.";
+inline constexpr std::chrono::milliseconds kPathCopiedFor{1200};
+
+// "#rrggbb" of a colour: each channel times 255, rounded, held to 0..255.
+std::string hex_of(ui::Hsla color);
+
+// Whether a new preview shows the same file as the shown one: same path, kind, modification time,
+// size (a NaN never matches) and number of lines.
+bool same_prepared_file(const records::FilePreview& shown, const records::FilePreview& fresh);
+
+// Blocks (background only): the preview for `scheme`, and for a picture its bytes, unless the
+// shown preview is of the same file, whose picture is kept. A failed download is the picture's
+// failure text, not the prepare's.
+core::Result<Prepared> prepare_file(const api::client::Client& api, const std::string& pane_id, const std::string& scheme,
+                                    const std::optional<Prepared>& shown);
+
+// ---- the update steps ----
+
+// The editable source arrived (or did not): the editor gets the text and becomes the pane's draft.
+void apply_source(FileViewState& state, core::Result<records::FileSource> result, ui::Window& window, ui::App& app);
+// What a save did to the draft: on success its base is the sent text; dirty while the editor holds
+// more than that. False when the save failed (the caller shows why).
+bool apply_save_result(FileViewState& state, const core::Result<records::FileSaveResult>& result,
+                       const std::string& sent_text, ui::App& app);
+// The prepared file arrived; true when a prepare asked for meanwhile is to start now.
+bool apply_prepared(FileViewState& state, core::Result<Prepared> result, ui::App& app);
+void clear_path_copied(FileViewState& state);
+// Puts `text` in the editor and locks it while a disk conflict waits.
+void fill_editor(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, std::string_view text, bool read_only);
+void set_editor_read_only(ui::kit::CodeEditor& editor, ui::Context<ui::kit::CodeEditor>& cx, bool read_only);
+
+// ---- the view's tasks ----
+
+// Asks the host to prepare the file for the theme; while one runs, asks for one more afterwards.
+template <ShowsFile V>
+void start_background_load(V& v, ui::Context<V>& cx) {
+  FileViewState& s = v.file_view();
+  if (s.preparing) {
+    s.reprepare_requested = true;
+    return;
+  }
+  s.preparing = true;
+  cx.notify();
+  start_view_task(
+      cx, [api = s.api, pane = s.pane_id, scheme = s.scheme, shown = s.prepared] { return prepare_file(api, pane, scheme, shown); },
+      [](V& view, core::Result<Prepared> result, ui::Context<V>& vcx) {
+        const bool again = apply_prepared(view.file_view(), std::move(result), vcx.app());
+        vcx.notify();
+        if (again) start_background_load(view, vcx);
+      })
+      .detach();
+}
+
+// Loads the editable source into the pane's editor (when no draft holds one already).
+template <ShowsFile V>
+void load_source(V& v, ui::Context<V>& cx) {
+  FileViewState& s = v.file_view();
+  if (s.source_loading) return;
+  s.source_loading = true;
+  cx.notify();
+  start_window_task(
+      cx, window_of(cx), [api = s.api, pane = s.pane_id] { return api::client::get_pane_file_source(api, pane); },
+      [](V& view, core::Result<records::FileSource> result, ui::Window& window, ui::Context<V>& vcx) {
+        FileViewState& state = view.file_view();
+        apply_source(state, std::move(result), window, vcx.app());
+        if (!state.source_error) {
+          // Edits mark the draft dirty while they differ from the text last loaded or saved.
+          if (auto draft = order::FileDrafts::find_draft(vcx.app(), state.pane_id, state.path)) {
+            state.editor_subscription = vcx.observe(
+                draft->editor, [](V& owner, const ui::View<ui::kit::CodeEditor>& editor, ui::Context<V>& ocx) {
+                  const FileViewState& fs = owner.file_view();
+                  auto d = order::FileDrafts::find_draft(ocx.app(), fs.pane_id, fs.path);
+                  if (!d) return;
+                  order::FileDrafts::set_dirty(ocx.app(), fs.pane_id, editor.read(ocx.app()).text() != d->base_text);
+                });
+          }
+        }
+        vcx.notify();
+      })
+      .detach();
+}
+
+// Saves the draft's text; refused while a save runs, while a disk conflict waits, or without a
+// draft. A save the host refuses because the file changed on disk asks whether to overwrite.
+template <ShowsFile V>
+void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
+  FileViewState& s = v.file_view();
+  if (s.saving || s.disk_conflict) return;
+  auto draft = order::FileDrafts::find_draft(cx.app(), s.pane_id, s.path);
+  if (!draft) return;
+  s.saving = true;
+  std::string text = draft->editor.read(cx.app()).text();
+  cx.notify();
+  start_window_task(
+      cx, window.handle(),
+      [api = s.api, pane = s.pane_id, path = s.path, text, base = draft->base_mtime_ms, force] {
+        return api::client::save_pane_file(api, pane, text, path, base, force);
+      },
+      [text](V& view, core::Result<records::FileSaveResult> result, ui::Window& w, ui::Context<V>& vcx) {
+        FileViewState& state = view.file_view();
+        if (!apply_save_result(state, result, text, vcx.app())) {
+          const auto* host = result.error().host_error();
+          if (host && host->http_status() == 409) {
+            auto weak = vcx.weak_view();
+            views::dialogs::confirm(ConfirmRequest::from_texts("Overwrite the file?",
+                                                      "It changed on disk since you opened it (an agent may have "
+                                                      "written it). Saving replaces those changes with yours.",
+                                                      "Overwrite"),
+                           [weak](ui::Window& cw, ui::App& app) {
+                             (void)weak.update_in(app, cw, [&](V& again, ui::Context<V>& acx) { save(again, true, cw, acx); });
+                           },
+                           w);
+          } else {
+            views::notify_failure(w, "File not saved", result.error());
+          }
+          vcx.notify();
+          return;
+        }
+        start_background_load(view, vcx);
+        vcx.notify();
+      })
+      .detach();
+}
+
+// The path button: the path goes to the clipboard and the button says so for 1.2 s.
+template <ShowsFile V>
+void copy_path(V& v, ui::Context<V>& cx) {
+  FileViewState& s = v.file_view();
+  cx.app().clipboard().write_text(s.path);
+  s.path_copied = true;
+  cx.notify();
+  cx.spawn([](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+      auto sleep = app.background_timer(kPathCopiedFor);
+      co_await sleep;
+      (void)apply(app, view, [](V& page, ui::Context<V>& pcx) {
+        clear_path_copied(page.file_view());
+        pcx.notify();
+      });
+    })
+      .detach();
+}
+
+}  // namespace views::tasks::file_view

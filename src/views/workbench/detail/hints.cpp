@@ -1,0 +1,289 @@
+#include "views/workbench/detail/hints.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "views/model/agents/held_messages.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/workbench/detail/context_bar.hpp"
+
+namespace views::workbench {
+
+using views::blocks::hsla;
+using views::blocks::Look;
+
+namespace {
+
+double clamped(double percent) { return std::isnan(percent) ? 0.0 : std::clamp(percent, 0.0, 100.0); }
+
+bool filled(const std::optional<std::string>& s) { return s && !s->empty(); }
+
+std::string one_decimal(double value, std::string_view suffix) {
+  std::string text = fmt::format("{:.1f}", value);
+  if (text.ends_with(".0")) text.resize(text.size() - 2);
+  return text + std::string(suffix);
+}
+
+}  // namespace
+
+std::string compact_count(double count) {
+  if (std::isnan(count) || count < 0) count = 0;
+  if (count < 1000) return fmt::format("{}", static_cast<long long>(std::llround(count)));
+  if (count < 1'000'000) return one_decimal(count / 1000, "k");
+  return one_decimal(count / 1'000'000, "M");
+}
+
+LaunchHint build_launch_hint(const records::AgentContext& ctx) {
+  LaunchHint hint;
+  if (ctx.optimizations) {
+    if (!*ctx.optimizations) {
+      // The host said the agent was launched without the launch options it knows of.
+      for (std::string_view label : {"Memory", "RTK", "Caveman", "Prefer vasdel"})
+        hint.launched_with.push_back({label, "\u2014"});
+    } else {
+      const auto& o = **ctx.optimizations;
+      hint.launched_with.push_back({"Memory", o.memory ? "On" : "Off"});
+      hint.launched_with.push_back({"RTK", o.rtk ? "On \u00b7 " + *o.rtk : std::string("Off")});
+      const std::string caveman = o.caveman.value_or("");
+      hint.launched_with.push_back(
+          {"Caveman", caveman == "caveman" ? "Caveman" : caveman == "ultracave" ? "Ultracave" : "Off"});
+      hint.launched_with.push_back(
+          {"Prefer vasdel", o.vasdel_first ? (*o.vasdel_first ? "On" : "Off") : std::string("\u2014")});
+    }
+  }
+  if (ctx.tokens) {
+    hint.tokens.push_back({"Input", compact_count(ctx.tokens->input)});
+    hint.tokens.push_back({"Output", compact_count(ctx.tokens->output)});
+    hint.tokens.push_back({"Cache read", compact_count(ctx.tokens->cache_read)});
+  }
+  const std::optional<records::Account>& account = ctx.account;
+  std::string display = ctx.seat;
+  if (account && filled(account->email)) {
+    display = *account->email;
+  } else if (account && filled(account->name)) {
+    display = *account->name;
+  }
+  if (ctx.seat.find(':') != std::string::npos && ctx.seat != display) hint.account.push_back({"Seat", ctx.seat});
+  if (account && filled(account->email) && filled(account->name)) hint.account.push_back({"Name", *account->name});
+  if (account && filled(account->organization)) hint.account.push_back({"Organization", *account->organization});
+  if (ctx.history_seat) hint.account.push_back({"History on", *ctx.history_seat});
+  return hint;
+}
+
+ContextHint build_context_hint(const records::AgentContext& ctx, double now_s) {
+  ContextHint hint;
+  hint.tool = ctx.tool;
+  if (auto percent = context_percentage(ctx)) {
+    UsageMeter meter{"Context", clamped(*percent), std::nullopt};
+    if (ctx.context && ctx.context->used_tokens) {
+      const double used = *ctx.context->used_tokens;
+      const auto window = ctx.context->window_size;
+      meter.detail = window && *window > 0
+                         ? fmt::format("{} / {} tokens", compact_count(used), compact_count(*window))
+                         : compact_count(used) + " tokens";
+    }
+    hint.meters.push_back(std::move(meter));
+  }
+  for (auto [label, window] : {std::pair<std::string_view, const std::optional<records::LimitWindow>*>{
+                                   "5-hour", &ctx.limits.five_hour},
+                               {"Weekly", &ctx.limits.weekly}}) {
+    if (!*window) continue;
+    UsageMeter meter{label, clamped((*window)->used_percent), std::nullopt};
+    if ((*window)->resets_at) meter.detail = state::held_messages::format_reset_countdown(*(*window)->resets_at, now_s);
+    hint.meters.push_back(std::move(meter));
+  }
+  if (ctx.model) {
+    if (ctx.model->name) {
+      if (!ctx.model->name->empty()) hint.model = ctx.model->name;
+    } else if (filled(ctx.model->id)) {
+      hint.model = ctx.model->id;
+    }
+  }
+  if (filled(ctx.effort)) hint.effort = ctx.effort;
+  if (ctx.cost_usd) hint.cost = format_cost(*ctx.cost_usd);
+  if (!ctx.seat.empty()) hint.seat = ctx.seat;
+  if (ctx.account) {
+    if (ctx.account->email) {
+      if (!ctx.account->email->empty()) hint.account = ctx.account->email;
+    } else if (filled(ctx.account->name)) {
+      hint.account = ctx.account->name;
+    }
+  }
+  if (filled(ctx.plan)) hint.plan = ctx.plan;
+  return hint;
+}
+
+namespace {
+
+ui::Div card(const Look& look, float width, float gap) {
+  // A tooltip lays its card out inside the small element it explains: the card keeps its width.
+  return ui::div()
+      .flex_col()
+      .flex_none()
+      .w(look.px(width))
+      .gap(look.px(gap))
+      .rounded(look.px(8))
+      .border_1()
+      .border_color(hsla(look.c().menu_line()))
+      .bg(hsla(look.c().menu()))
+      .shadow_lg()
+      .py(look.px(6))
+      .px(ui::rems(0.5f))
+      .text_size(look.px(12))
+      .text_color(hsla(look.c().fg()));
+}
+
+// The fixed amber of a meter from 75 %, the same in every theme.
+ui::Hsla meter_color(const Look& look, double percent, bool text) {
+  if (percent >= 90) return hsla(look.c().danger());
+  if (percent >= 75) return ui::rgb(0xf0bf00);
+  return hsla(text ? look.c().fg() : look.c().fg_subtle());
+}
+
+ui::Div tag(const Look& look, const std::string& text) {
+  return ui::div()
+      .flex_row()
+      .items_center()
+      .flex_none()
+      .h(look.px(16))
+      .px(look.px(6))
+      .gap(look.px(4))
+      .rounded(look.px(4))
+      .bg(hsla(look.c().control()))
+      .text_size(look.px(11))
+      .text_color(hsla(look.c().fg_subtle()))
+      .child(ui::text(text));
+}
+
+class LaunchHintView {
+ public:
+  static constexpr std::string_view kTypeName = "LaunchHint";
+  explicit LaunchHintView(LaunchHint hint) : hint_(std::move(hint)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<LaunchHintView>& cx) {
+    if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+    const Look look(cx.app());
+    auto out = card(look, 240, 8).id("launch-hint");
+    for (auto [heading, rows] : {std::pair<std::string_view, const std::vector<HintRow>*>{"Launched with",
+                                                                                           &hint_.launched_with},
+                                 {"Tokens so far", &hint_.tokens},
+                                 {"Account", &hint_.account}}) {
+      if (rows->empty()) continue;
+      auto section = ui::div().flex_col().gap(look.px(4)).child(
+          ui::div().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::string(heading))));
+      for (const auto& row : *rows)
+        section = std::move(section).child(
+            ui::div()
+                .flex_row()
+                .items_baseline()
+                .justify_between()
+                .gap(look.px(12))
+                .child(ui::div().flex_none().text_color(hsla(look.c().fg_subtle())).child(ui::text(std::string(row.label))))
+                .child(ui::div().min_w(ui::px(0)).truncate().text_color(hsla(look.c().fg())).child(ui::text(row.value))));
+      out = std::move(out).child(std::move(section));
+    }
+    return out;
+  }
+
+ private:
+  LaunchHint hint_;
+};
+
+class ContextHintView {
+ public:
+  static constexpr std::string_view kTypeName = "ContextHint";
+  explicit ContextHintView(ContextHint hint) : hint_(std::move(hint)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<ContextHintView>& cx) {
+    if (views::blocks::get_tooltip_hide_flag(cx.app()) != 0) return ui::div();
+    const Look look(cx.app());
+    const auto& c = look.c();
+    std::vector<ui::AnyElement> sections;
+    if (hint_.model || hint_.effort || hint_.cost) {
+      auto header = ui::div().flex_row().items_center().gap(look.px(6)).child(
+          views::blocks::make_agent_tool_logo(cx.app(), hint_.tool, look.zoomed(14)));
+      if (hint_.model)
+        header = std::move(header).child(ui::div().min_w(ui::px(0)).truncate().font_semibold().text_color(hsla(c.fg())).child(
+            ui::text(*hint_.model)));
+      if (hint_.effort)
+        header = std::move(header).child(
+            ui::div().flex_none().text_color(hsla(c.fg_subtle())).child(ui::text("(" + *hint_.effort + ")")));
+      if (hint_.cost)
+        header = std::move(header).child(ui::div()
+                                             .ml_auto()
+                                             .flex_none()
+                                             .text_size(look.px(11))
+                                             .text_color(hsla(c.fg_faint()))
+                                             .child(ui::text(*hint_.cost)));
+      sections.push_back(std::move(header));
+    }
+    if (!hint_.meters.empty()) {
+      auto meters = ui::div().flex_col().gap(look.px(6)).p(look.px(4));
+      for (const auto& m : hint_.meters) {
+        auto line = ui::div()
+                        .flex_row()
+                        .items_baseline()
+                        .gap(look.px(6))
+                        .child(ui::div().w(look.px(52)).flex_none().text_color(hsla(c.fg_subtle())).child(
+                            ui::text(std::string(m.label))))
+                        .child(ui::div().font_medium().text_color(meter_color(look, m.percent, true)).child(
+                            ui::text(fmt::format("{}%", static_cast<int>(std::lround(clamped(m.percent)))))));
+        if (m.detail)
+          line = std::move(line).child(ui::div()
+                                           .ml_auto()
+                                           .text_size(look.px(11))
+                                           .text_color(hsla(c.fg_faint()))
+                                           .child(ui::text(*m.detail)));
+        meters = std::move(meters).child(
+            ui::div()
+                .flex_col()
+                .gap(look.px(3))
+                .child(std::move(line))
+                .child(ui::div()
+                           .h(look.px(4))
+                           .w_full()
+                           .rounded_full()
+                           .bg(hsla(c.line()))
+                           .overflow_hidden()
+                           .child(ui::div()
+                                      .h_full()
+                                      .w(ui::relative(static_cast<float>(clamped(m.percent) / 100.0)))
+                                      .rounded_full()
+                                      .bg(meter_color(look, m.percent, false)))));
+      }
+      sections.push_back(std::move(meters));
+    }
+    if (hint_.seat || hint_.account || hint_.plan) {
+      auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(11));
+      if (hint_.seat) row = std::move(row).child(tag(look, *hint_.seat));
+      if (hint_.account)
+        row = std::move(row).child(
+            ui::div().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_faint())).child(ui::text(*hint_.account)));
+      if (hint_.plan) row = std::move(row).child(tag(look, *hint_.plan).ml_auto());
+      sections.push_back(std::move(row));
+    }
+    auto out = card(look, 260, 6).id("context-hint");
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+      if (i > 0) out = std::move(out).child(ui::div().h(ui::px(1)).mx(look.px(-8)).bg(hsla(c.menu_line())));
+      out = std::move(out).child(std::move(sections[i]));
+    }
+    return out;
+  }
+
+ private:
+  ContextHint hint_;
+};
+
+}  // namespace
+
+ui::AnyView make_launch_hint_view(LaunchHint hint, ui::App& app) {
+  return ui::AnyView(app.new_view<LaunchHintView>([&](auto&) { return LaunchHintView(std::move(hint)); }));
+}
+
+ui::AnyView make_context_hint_view(ContextHint hint, ui::App& app) {
+  return ui::AnyView(app.new_view<ContextHintView>([&](auto&) { return ContextHintView(std::move(hint)); }));
+}
+
+}  // namespace views::workbench
