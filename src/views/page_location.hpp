@@ -65,64 +65,35 @@ enum class PageKind : std::uint8_t {
   Dashboard,
 };
 
+// The kinds a page location shares with its stored form are the stored form's own alternatives
+// (`records::saved_page`), declared once; the location declares only the kinds whose payload it
+// holds differently (a space without its tab and pane, a section or listing kind as a number) and
+// the kinds that are never stored.
 namespace page_location {
-struct Home {
-  bool operator==(const Home&) const = default;
-};
-struct Graph {
-  bool operator==(const Graph&) const = default;
-};
-struct Doc {
-  std::string path;
-  bool operator==(const Doc&) const = default;
-};
+using Home = records::saved_page::Home;
+using Graph = records::saved_page::Graph;
+using Doc = records::saved_page::Doc;
 struct Space {
   std::string space;
   bool operator==(const Space&) const = default;
 };
-struct Settings {
-  std::string workspace;
-  bool operator==(const Settings&) const = default;
-};
+using Settings = records::saved_page::Settings;
 struct AppSettings {
   SettingsSection section = SettingsSection::general;
   bool operator==(const AppSettings&) const = default;
 };
-struct Document {
-  std::string id;
-  bool operator==(const Document&) const = default;
-};
-struct Canvas {
-  bool operator==(const Canvas&) const = default;
-};
+using Document = records::saved_page::Document;
+using Canvas = records::saved_page::Canvas;
 struct List {
   ListingKind kind = ListingKind::agents;
   bool operator==(const List&) const = default;
 };
-struct Folder {
-  std::string id;
-  bool operator==(const Folder&) const = default;
-};
-struct Issues {
-  std::string view;
-  bool operator==(const Issues&) const = default;
-};
-struct Issue {
-  std::string id;
-  bool operator==(const Issue&) const = default;
-};
-struct Pipeline {
-  bool operator==(const Pipeline&) const = default;
-};
-struct PullRequest {
-  std::string space;
-  std::uint32_t number = 0;
-  bool operator==(const PullRequest&) const = default;
-};
-struct Overview {
-  std::string space;
-  bool operator==(const Overview&) const = default;
-};
+using Folder = records::saved_page::Folder;
+using Issues = records::saved_page::Issues;
+using Issue = records::saved_page::Issue;
+using Pipeline = records::saved_page::Pipeline;
+using PullRequest = records::saved_page::PullRequest;
+using Overview = records::saved_page::Overview;
 struct Terminal {
   std::string id;
   bool operator==(const Terminal&) const = default;
