@@ -5,7 +5,7 @@
 #include "state/commands.hpp"
 #include "state/embedded.hpp"
 #include "state/icon_catalog.hpp"
-#include "views/root/saved_page_check.hpp"
+#include "views/root/navigation/saved_page_check.hpp"
 #include "state/settings_nav.hpp"
 #include "state/theme_file.hpp"
 #include "state_test_support.hpp"

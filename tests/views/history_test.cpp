@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/root/history.hpp"
+#include "views/root/navigation/history.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "ui/kit/root.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "views/host_session.hpp"
-#include "views/root/page_builders.hpp"
+#include "views/root/navigation/page_builders.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 

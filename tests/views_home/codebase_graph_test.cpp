@@ -9,7 +9,7 @@
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
 #include "views/codebase_graph/graph_view.hpp"
-#include "views/root/sidebar_space.hpp"
+#include "views/root/navigation/sidebar_space.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "view_harness.hpp"
-#include "views/root/space_wait.hpp"
+#include "views/root/navigation/space_wait.hpp"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "views/root/app_walks.hpp"
+#include "views/root/navigation/app_walks.hpp"
 #include "views/blocks/code_view.hpp"
 
 namespace {

@@ -13,12 +13,12 @@
 #include "core/clock.hpp"
 #include "records/layout_keys.hpp"
 #include "records/saved_page.hpp"
-#include "views/root/history.hpp"
+#include "views/root/navigation/history.hpp"
 #include "state/session.hpp"
 #include "ui/ui.hpp"
 #include "views/app_tabs/rename.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
-#include "views/root/page_builders.hpp"
+#include "views/root/navigation/page_builders.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
@@ -95,13 +95,32 @@ class VasdelApp {
     std::filesystem::path app_state;
   };
 
+  // ---- State and construction (root/app.cpp), the host's events (root/app_events.cpp) ----
+
   // The window's root: the kit's root container around a new root view for the selected host.
   static ui::AnyView build_root(StartValues start, ui::Window& window, ui::App& app);
   VasdelApp(api::client::Client api, StartValues start, Paths paths, ui::Window& window, ui::Context<VasdelApp>& cx);
 
-  ui::AnyElement render(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Session files are written in the background; this waits until none is being written.
+  static void wait_for_session_writes();
 
-  // Navigation.
+  const ActivePage& page() const { return page_; }
+  const ui::View<Sidebar>& sidebar() const { return sidebar_; }
+  const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
+  const ui::View<notices::NoticeStack>& notices() const { return notices_; }
+  const state::Session& session() const { return session_; }
+  const records::ClientLayout& layout() const { return layout_; }
+  float sidebar_width() const { return sidebar_width_; }
+  bool sidebar_collapsed() const { return sidebar_collapsed_; }
+  bool context_open() const { return context_open_; }
+
+  // The app-wide muted agents (changed by the sidebar's conversation menus) into the session,
+  // saved, and into the sidebar's copy; nothing when they are the same.
+  void sync_muted_agents(ui::Context<VasdelApp>& cx);
+
+  // ---- Navigation and the page factory (root/navigation/): locations and stored pages opened,
+  // the page shown and its saved form, the page history, page events, closed entries, app tabs ----
+
   void open_page_location(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
   void open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx);
   void build_page_view(PageLocation location, ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -118,6 +137,49 @@ class VasdelApp {
   void open_space_when_listed(std::string space, std::optional<std::string> tab, std::optional<std::string> pane,
                               std::optional<std::string> conversation, ui::Window& window, ui::Context<VasdelApp>& cx);
   void resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx);
+  // What a page asks of the root view.
+  void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
+  // The workspace settings page: a page opened, the workspaces listed again, or its workspace
+  // deleted (the window moves to another workspace's home page).
+  void on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
+                              ui::Context<VasdelApp>& cx);
+  // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
+  // the session, the latest reopened through the host on request.
+  void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
+  void save_closed_entries();
+  bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
+
+  // The app tabs (root/navigation/app_tabs.cpp): the current tab follows the page shown; the
+  // strip above the page shows them with two or more.
+  bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
+  void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
+                       ui::Context<VasdelApp>& cx);
+  void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
+  void close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
+  // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
+  // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.
+  void begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
+  void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
+  std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
+
+  // ---- The command table (root/commands/): command ids and commands, the palette, the key map,
+  // and the forms and choices commands open ----
+
+  void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
+
+  // The command palette (at most one, shown above the window's content).
+  void toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
+  void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
+  const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
+
   // The new-issue form for the workspace given, else the sidebar's current one (nothing without
   // either); a created issue refreshes the lists, and opens when asked.
   void open_new_issue_form(std::optional<std::string> workspace, std::optional<records::IssueStatus> status,
@@ -134,22 +196,10 @@ class VasdelApp {
   static void ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app);
   // "vasdel::CloseTab": the current app tab when there are two or more, else the workbench's tab.
   void close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
-  // What a page asks of the root view.
-  void on_page_event(const PageEvent& event, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void on_free_terminal_event(const free_terminal::FreeTerminalEvent& event, ui::Window& window,
-                              ui::Context<VasdelApp>& cx);
-  // The workspace settings page: a page opened, the workspaces listed again, or its workspace
-  // deleted (the window moves to another workspace's home page).
-  void on_settings_page_event(const pages::settings::SettingsPageEvent& event, ui::Window& window,
-                              ui::Context<VasdelApp>& cx);
-  void run_command_id(std::string_view id, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void run_command(AppCommand command, ui::Window& window, ui::Context<VasdelApp>& cx);
 
-  // The command palette (at most one, shown above the window's content).
-  void toggle_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void open_palette(bool new_tab, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void close_palette(ui::Window& window, ui::Context<VasdelApp>& cx);
-  const std::optional<ui::View<palette::Palette>>& palette() const { return palette_; }
+  // ---- The panels (root/panels/): the window's layout around the page, the onboarding ----
+
+  ui::AnyElement render(ui::Window& window, ui::Context<VasdelApp>& cx);
 
   // The first-start guide, shown over the pages until it ends (replacing one shown before).
   void show_onboarding(ui::Window& window, ui::Context<VasdelApp>& cx);
@@ -158,46 +208,6 @@ class VasdelApp {
   // A new agent tab with the host's default agent: in the space once the sidebar lists it (20
   // tries, 150 ms apart), else in the sidebar's default space.
   void start_agent_in_space(std::optional<std::string> space, ui::Window& window, ui::Context<VasdelApp>& cx);
-
-  // Closed host tabs and terminals, oldest first: recorded as they close, the 20 latest kept in
-  // the session, the latest reopened through the host on request.
-  void record_closed_entry(records::ClosedEntry entry, ui::Context<VasdelApp>& cx);
-  void save_closed_entries();
-  bool reopen_last_closed_entry(ui::Window& window, ui::Context<VasdelApp>& cx);
-  const std::vector<records::ClosedEntry>& closed_entries() const { return closed_entries_; }
-
-  // The app tabs (views/app_tabs/root_tabs.cpp): the current tab follows the page shown; the
-  // strip above the page shows them with two or more.
-  bool sync_app_tab(const std::string& workspace, const records::SavedPage& page, ui::App& app);
-  void open_in_new_tab(records::SavedPage page, std::optional<std::size_t> index, bool make_current,
-                       ui::Context<VasdelApp>& cx);
-  void show_current_app_tab(ui::Window& window, ui::Context<VasdelApp>& cx);
-  void close_app_tab(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
-  std::optional<ui::AnyElement> render_tab_strip(ui::Window& window, ui::Context<VasdelApp>& cx);
-  // Naming an app tab in place: `begin_tab_rename` waits for the current update (the tab's menu)
-  // to end; `finish_app_tab_rename` stores a given text (empty clears the name) and saves.
-  void begin_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void start_app_tab_rename(const std::string& id, ui::Window& window, ui::Context<VasdelApp>& cx);
-  void finish_app_tab_rename(const std::string& id, std::optional<std::string> text, ui::Context<VasdelApp>& cx);
-  void reset_tab_name(const std::string& id, ui::Context<VasdelApp>& cx);
-  std::optional<std::string> renaming_tab() const { return tab_rename_ ? std::optional(tab_rename_->tab_id) : std::nullopt; }
-
-  // The app-wide muted agents (changed by the sidebar's conversation menus) into the session,
-  // saved, and into the sidebar's copy; nothing when they are the same.
-  void sync_muted_agents(ui::Context<VasdelApp>& cx);
-
-  // Session files are written in the background; this waits until none is being written.
-  static void wait_for_session_writes();
-
-  const ActivePage& page() const { return page_; }
-  const ui::View<Sidebar>& sidebar() const { return sidebar_; }
-  const ui::View<Reconnecting>& reconnecting() const { return reconnecting_; }
-  const ui::View<notices::NoticeStack>& notices() const { return notices_; }
-  const state::Session& session() const { return session_; }
-  const records::ClientLayout& layout() const { return layout_; }
-  float sidebar_width() const { return sidebar_width_; }
-  bool sidebar_collapsed() const { return sidebar_collapsed_; }
-  bool context_open() const { return context_open_; }
 
  private:
   void set_current_page(ActivePage page, ui::Context<VasdelApp>& cx);

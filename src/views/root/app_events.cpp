@@ -10,7 +10,7 @@
 #include "views/pairing_links.hpp"
 #include "views/root/app.hpp"
 #include "views/workbench/workbench.hpp"
-#include "views/root/sidebar_space.hpp"
+#include "views/root/navigation/sidebar_space.hpp"
 
 namespace views {
 

@@ -5,7 +5,7 @@
 #include "views/root/app.hpp"
 #include "views/host_call.hpp"
 #include "views/task_frame.hpp"
-#include "views/root/space_wait.hpp"
+#include "views/root/navigation/space_wait.hpp"
 
 namespace views {
 

@@ -1,4 +1,4 @@
-#include "views/root/app_walks.hpp"
+#include "views/root/navigation/app_walks.hpp"
 
 #include "views/pages/pull_request/pull_request.hpp"
 

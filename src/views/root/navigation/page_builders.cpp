@@ -1,5 +1,5 @@
 // One line per page kind whose view exists; the root view shows every other kind as an empty page.
-#include "views/root/page_builders.hpp"
+#include "views/root/navigation/page_builders.hpp"
 
 #include "state/home_prefs.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"

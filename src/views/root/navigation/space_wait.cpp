@@ -1,4 +1,4 @@
-#include "views/root/space_wait.hpp"
+#include "views/root/navigation/space_wait.hpp"
 
 namespace views::tasks {
 

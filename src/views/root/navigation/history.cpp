@@ -1,4 +1,4 @@
-#include "views/root/history.hpp"
+#include "views/root/navigation/history.hpp"
 
 namespace state::history {
 namespace {

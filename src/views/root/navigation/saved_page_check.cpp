@@ -1,4 +1,4 @@
-#include "views/root/saved_page_check.hpp"
+#include "views/root/navigation/saved_page_check.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "views/root/sidebar_space.hpp"
+#include "views/root/navigation/sidebar_space.hpp"
 
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/sidebar/sidebar.hpp"
