@@ -26,7 +26,7 @@ void notify_failure(ui::Window& window, std::string_view title, const core::AppE
 
 // `request(api)` -> core::Result<R>, on the background executor with `api`;
 // `answer(view, result, window, cx)` on the view afterwards, in `window`. Detached: closing the
-// view does not cancel the request, its answer is dropped (see `views/tasks/frame.hpp`).
+// view does not cancel the request, its answer is dropped (see `views/task_frame.hpp`).
 template <typename V, typename Request, typename Answer>
 void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& cx, Request request,
                    Answer answer) {
