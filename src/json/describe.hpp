@@ -102,25 +102,61 @@ constexpr FlatField<C, M> flatten(M C::*member) {
   return {member};
 }
 
+namespace detail {
+template <std::size_t I, typename F>
+struct FieldSlot {
+  F field;
+};
+template <typename Indices, typename... F>
+struct FieldListOf;
+template <std::size_t... I, typename... F>
+struct FieldListOf<std::index_sequence<I...>, F...> : FieldSlot<I, F>... {
+  constexpr explicit FieldListOf(F... fields) : FieldSlot<I, F>{fields}... {}
+};
+}  // namespace detail
+
+// A record's member descriptions in declaration order. Every record has a list of its own
+// types, and a header declares hundreds of records: a plain struct with a fold over its members
+// costs the compiler a fraction of what std::tuple's checked constructors do in every unit.
+template <typename... F>
+struct FieldList : detail::FieldListOf<std::index_sequence_for<F...>, F...> {
+  static constexpr std::size_t size = sizeof...(F);
+  constexpr explicit FieldList(F... fields)
+      : detail::FieldListOf<std::index_sequence_for<F...>, F...>(fields...) {}
+
+  // Calls `fn(fields...)` with the descriptions in declaration order.
+  template <typename Fn>
+  constexpr decltype(auto) apply(Fn&& fn) const {
+    return apply_(std::forward<Fn>(fn), std::index_sequence_for<F...>{});
+  }
+
+ private:
+  template <typename Fn, std::size_t... I>
+  constexpr decltype(auto) apply_(Fn&& fn, std::index_sequence<I...>) const {
+    return std::forward<Fn>(fn)(static_cast<const detail::FieldSlot<I, F>&>(*this).field...);
+  }
+};
+
 template <typename C, typename... F>
 struct RecordDescription : detail::RecordTag {
   using Type = C;
   std::string_view name;
-  std::tuple<F...> fields;
+  FieldList<F...> fields;
 };
 
 // A plain record: its name (for "struct <Name>") and its members in declaration order.
 template <typename C, typename... F>
 constexpr auto record(std::string_view name, F... fields) {
-  return RecordDescription<C, F...>{{}, name, {fields...}};
+  return RecordDescription<C, F...>{{}, name, FieldList<F...>(fields...)};
 }
 template <typename C, typename M, typename... F>
 constexpr auto record(std::string_view name, Field<C, M> first, F... fields) {
-  return RecordDescription<C, Field<C, M>, F...>{{}, name, {first, fields...}};
+  return RecordDescription<C, Field<C, M>, F...>{{}, name, FieldList<Field<C, M>, F...>(first, fields...)};
 }
 template <typename C, typename M, typename... F>
 constexpr auto record(std::string_view name, FlatField<C, M> first, F... fields) {
-  return RecordDescription<C, FlatField<C, M>, F...>{{}, name, {first, fields...}};
+  return RecordDescription<C, FlatField<C, M>, F...>{
+      {}, name, FieldList<FlatField<C, M>, F...>(first, fields...)};
 }
 
 template <typename V, std::size_t N>
@@ -268,7 +304,7 @@ template <typename T>
 const RecordInfo* record_info() {
   static const RecordInfo info = [] {
     constexpr auto& d = description<T>;
-    constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(d.fields)>>;
+    constexpr std::size_t n = std::remove_cvref_t<decltype(d.fields)>::size;
     static_assert(n <= 256, "a record holds at most 256 members");
     static std::array<FieldEntry, (n == 0 ? 1 : n)> entries{};
     const T probe{};
@@ -292,7 +328,7 @@ const RecordInfo* record_info() {
       }
       ++i;
     };
-    std::apply([&](const auto&... f) { (add(f), ...); }, d.fields);
+    d.fields.apply([&](const auto&... f) { (add(f), ...); });
     std::uint32_t required = 0;
     for (std::size_t k = 0; k < n; ++k) required += entries[k].presence == Presence::Required;
     return RecordInfo{d.name, entries.data(), static_cast<std::uint32_t>(n), flat, required};

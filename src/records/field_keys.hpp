@@ -7,7 +7,6 @@
 #include <array>
 #include <cstddef>
 #include <string_view>
-#include <tuple>
 
 #include "json/describe.hpp"
 
@@ -17,7 +16,7 @@ namespace records {
 template <typename T>
 constexpr auto field_keys() {
   constexpr auto& description = json::description<T>;
-  return std::apply(
+  return description.fields.apply(
       [](const auto&... field) {
         return std::array<std::string_view, sizeof...(field)>{[&] {
           if constexpr (requires { field.key; }) {
@@ -26,8 +25,7 @@ constexpr auto field_keys() {
             return std::string_view();
           }
         }()...};
-      },
-      description.fields);
+      });
 }
 
 template <typename T>
