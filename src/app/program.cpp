@@ -104,7 +104,8 @@ void start_application(ui::App& app, const StartOptions& options, bool tray,
 }  // namespace
 
 int program_main(std::span<const std::string> args) {
-  const core::Instant start = core::now();
+  // Start-up is timed from the process's start: loading the libraries comes before main.
+  const core::Instant start = core::process_started();
   core::init_logger();
   const state::EnvLookup env = [](const char* name) { return state::process_env(name); };
   const StartOptions options = read_start_options(env, start);

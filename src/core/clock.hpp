@@ -12,6 +12,9 @@ using WallClock = std::chrono::system_clock;
 using WallTime = WallClock::time_point;
 
 inline Instant now() { return MonoClock::now(); }
+// When the process started (was executed), on the monotonic clock: start-up timings count the
+// loading and linking that happen before main. `now()` when the system does not say.
+Instant process_started();
 inline WallTime wall_now() { return WallClock::now(); }
 
 inline std::int64_t unix_seconds(WallTime t) {
