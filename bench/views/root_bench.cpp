@@ -1,15 +1,18 @@
 // The root view against a fake host: navigating between two pages (event to painted frame) beside
 // repainting the page shown unchanged, the cost of a host "changed" event up to the moment a
-// watching refresh loop sees it, and how many frames an idle window paints.
+// watching refresh loop sees it, and how many frames an idle window paints, with a quiet host and
+// with a busy one.
 #include <benchmark/benchmark.h>
-
-#include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <thread>
-
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
 
 #include "remote/connection.hpp"
 #include "state/changes.hpp"
@@ -110,11 +113,11 @@ void BM_ChangedEventToLoopWake(benchmark::State& state) {
 }
 BENCHMARK(BM_ChangedEventToLoopWake)->Unit(benchmark::kMicrosecond);
 
-// The client itself, idle against a host that changes nothing: frames painted (its "FRAME" lines)
-// and the CPU time the process spends over five seconds, after three to settle.
-void BM_IdleClient(benchmark::State& state) {
+// The client itself, idle: frames painted (its "FRAME" lines) and the CPU time the process spends
+// over `seconds`, after three to settle.
+void run_idle_client(benchmark::State& state, const std::string& seed, int seconds) {
   test_support::FakeHost host;
-  host.seed(kHost);
+  host.seed(seed);
   const fs::path dir = fs::temp_directory_path() / ("vasdel-idle-bench-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
@@ -132,7 +135,10 @@ void BM_IdleClient(benchmark::State& state) {
       ::setenv("KT_FRAMES", "1", 1);
       ::setenv("VASDEL_URL", host.url().c_str(), 1);
       std::freopen(log.c_str(), "w", stderr);
-      ::execl(VASDEL_CLIENT, VASDEL_CLIENT, static_cast<char*>(nullptr));
+      // Another build of the client (the one before a change) is measured the same way.
+      const char* other = std::getenv("VASDEL_BENCH_CLIENT");
+      const char* client = other && *other ? other : VASDEL_CLIENT;
+      ::execl(client, client, static_cast<char*>(nullptr));
       ::_exit(127);
     }
     auto cpu_ms = [pid] {
@@ -154,15 +160,29 @@ void BM_IdleClient(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::seconds(3));
     const double cpu0 = cpu_ms();
     const int frames0 = frames();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    state.counters["frames_in_5s"] = frames() - frames0;
-    state.counters["cpu_ms_in_5s"] = cpu_ms() - cpu0;
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    state.counters["frames"] = frames() - frames0;
+    state.counters["cpu_ms"] = cpu_ms() - cpu0;
+    // Of one core, over the time measured.
+    state.counters["cpu_percent"] = (cpu_ms() - cpu0) / (10.0 * seconds);
     ::kill(pid, SIGTERM);
     ::waitpid(pid, nullptr, 0);
   }
   fs::remove_all(dir);
 }
+
+// Against a host that changes nothing and runs nothing, over five seconds.
+void BM_IdleClient(benchmark::State& state) { run_idle_client(state, kHost, 5); }
 BENCHMARK(BM_IdleClient)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Against the sample host, whose heavy queue holds commands and whose agents are at work: the
+// footer's arc turns all the time, and nothing else changes. Over thirty seconds.
+void BM_IdleClientBusyHost(benchmark::State& state) {
+  std::ifstream in(VASDEL_FIXTURES_DIR "/remote/sample-host.json");
+  const std::string seed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  run_idle_client(state, seed, 30);
+}
+BENCHMARK(BM_IdleClientBusyHost)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

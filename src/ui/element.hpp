@@ -522,6 +522,11 @@ class Svg : public Element, public Styled<Svg>, public InteractiveMixin<Svg> {
   Svg&& path(std::string asset_path) { path_ = std::move(asset_path); return std::move(*this); }
   Svg&& data(std::shared_ptr<const std::string> bytes) { data_ = std::move(bytes); return std::move(*this); }
   Svg&& rotate(float radians) { rotation_ = radians; return std::move(*this); }
+  // Turned by whatever the turn holds when painted: stepping it repaints the icon alone.
+  Svg&& rotate(std::shared_ptr<LiveTurn> turn) {
+    live_ = std::move(turn);
+    return std::move(*this);
+  }
   // Paints the document's own colours instead of tinting.
   Svg&& full_color() { tint_ = false; return std::move(*this); }
   LayoutId request_layout(Window& window) override;
@@ -534,6 +539,7 @@ class Svg : public Element, public Styled<Svg>, public InteractiveMixin<Svg> {
   std::string path_;
   std::shared_ptr<const std::string> data_;
   float rotation_ = 0;
+  std::shared_ptr<LiveTurn> live_;
   bool tint_ = true;
   Hsla color_;
   std::uint32_t hitbox_ = 0;

@@ -571,8 +571,9 @@ LayoutId Svg::request_layout(Window& w) {
   // A turned icon reaches past its box, unless it is a square turned by quarter turns (a
   // disclosure caret), which covers its own box exactly.
   const float quarters = rotation_ / (std::numbers::pi_v<float> / 2);
-  const bool stays_inside = rotation_ == 0 || (std::abs(quarters - std::round(quarters)) < 1e-4f &&
-                                               !style_.width.is_auto() && style_.width == style_.height);
+  const bool stays_inside =
+      (rotation_ == 0 && !live_) || (!live_ && std::abs(quarters - std::round(quarters)) < 1e-4f &&
+                                     !style_.width.is_auto() && style_.width == style_.height);
   if (!stays_inside || (ia_ && ia_->focus)) w.layout_engine().set_must_visit(id);
   return id;
 }
@@ -602,7 +603,7 @@ void Svg::paint(Bounds bounds, Window& w) {
   if (tint_) tint = style_.text.or_default().color.value_or(w.text_style().color);
   const bool opacity = style_.opacity && *style_.opacity < 1;
   if (opacity) w.push_opacity(*style_.opacity);
-  w.paint_svg(bounds, bytes, data_id, tint, rotation_);
+  w.paint_svg(bounds, bytes, data_id, tint, rotation_, live_);
   if (opacity) w.pop_opacity();
 }
 

@@ -41,6 +41,9 @@ class PlatformWindow {
   virtual Point mouse_position() const = 0;
   // Asks for a frame soon; several requests before it is drawn make one frame.
   virtual void request_frame() = 0;
+  // Asks for the pixels of `area` (logical px) to be painted again soon from the last frame's
+  // display list, without a new frame; requests before it is painted add up.
+  virtual void request_area(Bounds area) = 0;
   virtual void set_cursor(Cursor cursor) = 0;
   virtual void resize(Size content) = 0;
   virtual void set_title(const std::string& title) = 0;

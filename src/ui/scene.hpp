@@ -58,6 +58,8 @@ enum class ObjectFit : std::uint8_t { Fill, Contain, Cover };
 // The pixels of a run of draw ops, kept by the platform's painter between frames.
 struct PlatformLayer;
 
+class LiveTurn;
+
 namespace draw {
 struct Quad {
   Bounds bounds;
@@ -104,6 +106,7 @@ struct Svg {
   std::uint64_t data_id = 0;                // stable identity for raster caching
   std::optional<Hsla> tint;                 // fill every painted pixel with this colour
   float rotation = 0;                       // radians, about the centre
+  std::shared_ptr<LiveTurn> live;           // read when painted instead of `rotation`
   bool operator==(const Svg&) const = default;
 };
 struct PushClip {

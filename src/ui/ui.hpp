@@ -10,6 +10,7 @@
 #include "ui/input.hpp"
 #include "ui/layout.hpp"
 #include "ui/list.hpp"
+#include "ui/live_turn.hpp"
 #include "ui/style.hpp"
 #include "ui/task.hpp"
 #include "ui/text.hpp"

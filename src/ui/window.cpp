@@ -1,13 +1,14 @@
 #include "ui/window.hpp"
 
-#include "core/log.hpp"
-#include "ui/keymap.hpp"
-
 #include <algorithm>
+#include <cmath>
 
 #include "core/clock.hpp"
+#include "core/log.hpp"
 #include "ui/app.hpp"
 #include "ui/input_handler.hpp"
+#include "ui/keymap.hpp"
+#include "ui/live_turn.hpp"
 #include "ui/platform/qt_paint.hpp"
 
 namespace ui {
@@ -79,6 +80,17 @@ void Window::request_animation_frame() {
   uncacheable();
   if (drawing_) animation_frame_requested_ = true;
   else repaint();
+}
+
+bool Window::repaint_turn(const LiveTurn& turn) {
+  bool shown = false;
+  for (const LiveSquare& s : live_turns_) {
+    if (s.turn != &turn) continue;
+    shown = true;
+    // Also with a frame on its way: one that draws what the window shows is not painted.
+    if (platform_) platform_->request_area(s.area);
+  }
+  return shown;
 }
 
 void Window::uncacheable() {
@@ -288,6 +300,7 @@ void Window::draw() {
   // The frame before stays for layers to compare with; its storage is reused for this one.
   std::swap(scene_, last_scene_);
   scene_.clear();
+  live_turns_.clear();
   layer_depth_ = 0;
   hitboxes_.clear();
   rounded_clips_.clear();
@@ -618,10 +631,23 @@ void Window::paint_path(Path p, Fill fill) { scene_.push(draw::PathFill{std::mov
 void Window::paint_stroke(Path p, PathStroke stroke, Hsla color) {
   scene_.push(draw::PathLine{std::move(p), std::move(stroke), color});
 }
+namespace {
+// Turned about its centre, an icon stays within the square around the circle through its corners.
+Bounds turned_square(Bounds b) {
+  const float half = std::hypot(b.size.width, b.size.height) / 2;
+  const Point c{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2};
+  return Bounds{{c.x - half, c.y - half}, {2 * half, 2 * half}};
+}
+}  // namespace
+
 void Window::paint_svg(Bounds b, std::shared_ptr<const std::string> data, std::uint64_t data_id,
-                       std::optional<Hsla> tint, float rotation) {
+                       std::optional<Hsla> tint, float rotation, std::shared_ptr<LiveTurn> live) {
   if (!b.intersects(masks_.back())) return;
-  scene_.push(draw::Svg{b, std::move(data), data_id, tint, rotation});
+  if (live) {
+    live->note_window(handle_);
+    live_turns_.push_back({live.get(), turned_square(b)});
+  }
+  scene_.push(draw::Svg{b, std::move(data), data_id, tint, rotation, std::move(live)});
 }
 void Window::paint_image(Bounds b, std::shared_ptr<const RenderImage> image, ObjectFit fit,
                          Corners<float> radii, bool grayscale) {

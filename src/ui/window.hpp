@@ -137,7 +137,12 @@ class Window {
   void notify_view(EntityId id);
   // Asks for one more frame after this one (animations).
   void request_animation_frame();
+  // A live turn changed: repaints the squares of the icons it turns in the last frame, and no
+  // other pixel, without a new frame. False when the last frame painted none.
+  bool repaint_turn(const LiveTurn& turn);
   bool is_dirty() const { return dirty_; }
+  // The last frame drew exactly the ops of the frame before it: the window shows it already.
+  bool same_as_last_frame() const { return frame_count_ > 1 && scene_.ops() == last_scene_.ops(); }
   // Runs `fn` after the next frame has been drawn.
   void on_next_frame(std::function<void(Window&, App&)> fn);
   // Runs `fn` once the frame being drawn (or the next one) has been presented: painted and
@@ -318,7 +323,7 @@ class Window {
   void paint_path(Path p, Fill fill);
   void paint_stroke(Path p, PathStroke stroke, Hsla color);
   void paint_svg(Bounds b, std::shared_ptr<const std::string> data, std::uint64_t data_id,
-                 std::optional<Hsla> tint, float rotation);
+                 std::optional<Hsla> tint, float rotation, std::shared_ptr<LiveTurn> live = nullptr);
   void paint_image(Bounds b, std::shared_ptr<const RenderImage> image, ObjectFit fit,
                    Corners<float> radii, bool grayscale);
 
@@ -383,6 +388,12 @@ class Window {
   std::uint64_t change_epoch_ = 0;       // counts notifies and refreshes, for kept elements
   Scene scene_;
   Scene last_scene_;        // the frame before, which layers compare their ops with
+  // The icons of this frame turned by a live turn, and the squares they may paint.
+  struct LiveSquare {
+    const LiveTurn* turn;
+    Bounds area;
+  };
+  std::vector<LiveSquare> live_turns_;
   int layer_depth_ = 0;
   std::vector<TextStyle> text_styles_;
   std::vector<Bounds> masks_;

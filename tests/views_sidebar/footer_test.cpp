@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <ctime>
 #include <tuple>
+#include <vector>
 
 #include "views_sidebar/sidebar_listener.hpp"
 #include "json/json.hpp"
 #include "records/updates.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
+#include "ui/platform/headless.hpp"
 #include "views/sidebar/detail/heavy_dialog.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/sidebar/detail/update_notice.hpp"
@@ -259,6 +261,29 @@ class SidebarFooter : public ::testing::Test {
   ui::View<Sidebar> view;
   std::optional<ui::View<ui::kit::Root>> root;
 };
+
+// Each pulse frame turns the arc by repainting its own square: the sidebar does not render again.
+TEST_F(SidebarFooter, TheHeavyQueueArcTurnsByRepaintingItsOwnSquare) {
+  open();
+  w().draw();
+  auto& headless = static_cast<ui::platform::HeadlessWindow&>(w().window().platform_window());
+  (void)headless.take_area_requests();
+  const auto arc = w().bounds("heavy-queue-arc");
+  ASSERT_TRUE(arc);
+  const auto first = sidebar().host_lists().heavy_pulse_frame;
+  std::vector<ui::Bounds> areas;
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& a : headless.take_area_requests()) areas.push_back(a);
+    return areas.size() >= 3;
+  }));
+  EXPECT_NE(sidebar().host_lists().heavy_pulse_frame, first);
+  EXPECT_FLOAT_EQ(sidebar().heavy_turn()->radians(),
+                  views::sidebar::heavy_pulse_turn(sidebar().host_lists()));
+  for (const auto& a : areas) {
+    EXPECT_TRUE(a.intersects(*arc));
+    EXPECT_LE(a.size.width, arc->size.width * 1.5f);
+  }
+}
 
 TEST_F(SidebarFooter, HeavyQueueIndicatorOpensTheDialog) {
   open();

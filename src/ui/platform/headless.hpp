@@ -1,6 +1,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/platform.hpp"
 
@@ -17,6 +19,8 @@ class HeadlessWindow final : public PlatformWindow {
   WindowAppearance appearance() const override { return appearance_; }
   Point mouse_position() const override { return mouse_; }
   void request_frame() override { frame_requested_ = true; }
+  // Nothing is painted without a frame here; the areas asked for are kept for tests to read.
+  void request_area(Bounds area) override { areas_.push_back(area); }
   void set_cursor(Cursor cursor) override { cursor_ = cursor; }
   void resize(Size content) override { size_ = content; frame_requested_ = true; }
   void set_title(const std::string& title) override { title_ = title; }
@@ -31,6 +35,7 @@ class HeadlessWindow final : public PlatformWindow {
   void set_appearance(WindowAppearance a) { appearance_ = a; }
   bool take_frame_request() { return std::exchange(frame_requested_, false); }
   bool frame_requested() const { return frame_requested_; }
+  std::vector<Bounds> take_area_requests() { return std::exchange(areas_, {}); }
   Cursor cursor() const { return cursor_; }
   const std::string& title() const { return title_; }
   bool minimized() const { return minimized_; }
@@ -44,6 +49,7 @@ class HeadlessWindow final : public PlatformWindow {
   WindowAppearance appearance_ = WindowAppearance::Dark;
   Point mouse_;
   bool frame_requested_ = true;
+  std::vector<Bounds> areas_;
   Cursor cursor_ = Cursor::Arrow;
   std::string title_;
   bool minimized_ = false, zoomed_ = false, fullscreen_ = false;

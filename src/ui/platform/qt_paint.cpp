@@ -8,6 +8,7 @@
 #include <list>
 #include <unordered_map>
 
+#include "ui/live_turn.hpp"
 #include "ui/platform/qt_image.hpp"
 #include "ui/platform/qt_text.hpp"
 
@@ -371,11 +372,12 @@ void paint_svg(QPainter& p, const draw::Svg& s, float scale) {
     raster.setDevicePixelRatio(scale);
     img = &svg_cache().put(key, std::move(raster));
   }
-  if (s.rotation != 0) {
+  const float rotation = s.live ? s.live->radians() : s.rotation;
+  if (rotation != 0) {
     p.save();
     const QPointF c = qrect(s.bounds).center();
     p.translate(c);
-    p.rotate(s.rotation * 180.0 / M_PI);
+    p.rotate(rotation * 180.0 / M_PI);
     p.drawImage(QRectF(-s.bounds.size.width / 2, -s.bounds.size.height / 2, s.bounds.size.width,
                        s.bounds.size.height),
                 *img);
@@ -432,7 +434,7 @@ std::optional<QRectF> ink_of(const DrawOp& op) {
         } else if constexpr (std::is_same_v<T, draw::Svg>) {
           // Turned about its centre, an icon stays within the circle through its corners.
           const QRectF r = qrect(o.bounds);
-          if (o.rotation == 0) return r;
+          if (o.rotation == 0 && !o.live) return r;
           const qreal half = std::hypot(r.width(), r.height()) / 2;
           return QRectF(r.center().x() - half, r.center().y() - half, 2 * half, 2 * half);
         } else if constexpr (std::is_same_v<T, draw::Shadow>) {
@@ -462,7 +464,32 @@ std::optional<QRectF> ink_of(const DrawOp& op) {
       op);
 }
 
-void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale);
+void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale,
+               const QRegion* only = nullptr);
+
+// A rectangle grown to whole device pixels.
+QRectF on_pixel_grid(const QRectF& r, float scale) {
+  const qreal l = std::floor(r.left() * scale), t = std::floor(r.top() * scale);
+  const qreal w = std::ceil(r.right() * scale) - l, h = std::ceil(r.bottom() * scale) - t;
+  return QRectF(l / scale, t / scale, w / scale, h / scale);
+}
+
+// The layer's icons under a live turn, painted again over its raster: inside each one's square,
+// every op of the layer that reaches into it, in order, as if the layer were painted op by op.
+void paint_live_over(QPainter& p, const PlatformLayer& layer, const std::vector<DrawOp>& ops,
+                     std::size_t first, std::size_t last, float scale, const QRegion* only) {
+  for (std::uint32_t k : layer.live) {
+    const auto ink = ink_of(ops[first + k]);
+    if (!ink) continue;
+    const QRectF square = on_pixel_grid(*ink, scale);
+    const QRegion area(square.toAlignedRect());
+    if (only && !only->intersects(area)) continue;
+    p.save();
+    p.setClipRect(square, Qt::IntersectClip);
+    paint_ops(p, ops, first, last, scale, &area);
+    p.restore();
+  }
+}
 
 // Paints the layer's ops into its raster when they begin with an opaque box that holds the ink
 // of all the others: the raster covers the box, aligned to the device's pixels, so that every op
@@ -472,6 +499,7 @@ void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<Dra
   layer.scale = scale;
   layer.kept = false;
   layer.image = QImage();
+  layer.live.clear();
   // Clips may come before the box, and cut it to a smaller box; anything else makes it no box.
   QRectF area = qrect(l.area);
   std::size_t first = begin;
@@ -507,20 +535,34 @@ void rasterize(PlatformLayer& layer, const draw::Layer& l, const std::vector<Dra
   }
   layer.image = std::move(image);
   layer.kept = true;
+  for (std::size_t i = begin; i < end; ++i)
+    if (const auto* svg = std::get_if<draw::Svg>(&ops[i]); svg && svg->live)
+      layer.live.push_back(static_cast<std::uint32_t>(i - begin));
 }
 
-void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale) {
+void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, std::size_t end, float scale,
+               const QRegion* only) {
   for (std::size_t i = begin; i < end; ++i) {
     const DrawOp& op = ops[i];
     if (const auto* l = std::get_if<draw::Layer>(&op)) {
+      const std::size_t first = i + 1, last = std::min(end, first + l->count);
+      if (only && l->count > 0 && !only->intersects(on_pixel_grid(qrect(l->area), scale).toAlignedRect())) {
+        i = last - 1;
+        continue;
+      }
       // A raster drawn at part opacity would blend its ops as one picture, not one by one.
       if (!l->raster || l->count == 0 || p.opacity() < 1) continue;
-      const std::size_t first = i + 1, last = std::min(end, first + l->count);
       if (l->raster->scale != scale) rasterize(*l->raster, *l, ops, first, last, scale);
       if (!l->raster->kept) continue;
       p.drawImage(l->raster->origin, l->raster->image);
+      paint_live_over(p, *l->raster, ops, first, last, scale, only);
       i = last - 1;
       continue;
+    }
+    if (only) {
+      // Ops that only set state (clips, opacity) run whatever their place.
+      const auto ink = ink_of(op);
+      if (ink && !only->intersects(on_pixel_grid(*ink, scale).toAlignedRect())) continue;
     }
     std::visit(
         [&](const auto& o) {
@@ -573,11 +615,11 @@ void paint_ops(QPainter& p, const std::vector<DrawOp>& ops, std::size_t begin, s
 
 std::shared_ptr<PlatformLayer> new_layer() { return std::make_shared<PlatformLayer>(); }
 
-void paint_scene(QPainter& p, const Scene& scene, float scale) {
+void paint_scene(QPainter& p, const Scene& scene, float scale, const QRegion* only) {
   p.setRenderHint(QPainter::Antialiasing);
   p.setRenderHint(QPainter::TextAntialiasing);
   p.setPen(Qt::NoPen);
-  paint_ops(p, scene.ops(), 0, scene.ops().size(), scale);
+  paint_ops(p, scene.ops(), 0, scene.ops().size(), scale, only);
 }
 
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear) {

@@ -2,8 +2,10 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
-
+#include <QtGui/QRegion>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ui/scene.hpp"
 
@@ -18,6 +20,9 @@ struct PlatformLayer {
   QPointF origin;
   float scale = 0;      // 0 until first painted
   bool kept = false;    // drawn from `image`; otherwise op by op
+  // Where the kept ops hold icons turned by a live turn (offsets from the first op): the raster
+  // holds them as they were when it was made, so they are painted again over it.
+  std::vector<std::uint32_t> live;
 };
 
 }  // namespace ui
@@ -26,8 +31,9 @@ namespace ui::platform {
 
 std::shared_ptr<PlatformLayer> new_layer();
 
-// Paints a display list with QPainter in logical coordinates.
-void paint_scene(QPainter& painter, const Scene& scene, float scale);
+// Paints a display list with QPainter in logical coordinates; with `only` (a region in logical
+// px), the ops that reach into it and no others.
+void paint_scene(QPainter& painter, const Scene& scene, float scale, const QRegion* only = nullptr);
 // Paints a display list into a new image of `size` logical px at `scale`.
 QImage render_scene(const Scene& scene, Size size, float scale, QColor clear = Qt::transparent);
 

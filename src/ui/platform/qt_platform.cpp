@@ -53,13 +53,20 @@ class QtRasterWindow final : public QRasterWindow {
   Point last_mouse;
 
  protected:
-  void paintEvent(QPaintEvent*) override {
+  void paintEvent(QPaintEvent* e) override {
     if (!owner_) return;
     if (owner_->is_dirty() || owner_->frame_count() == 0) owner_->draw();
+    const QRegion region = e->region();
+    if (region.isEmpty()) return;
+    // Only part of the window (a spinner's square): the ops that reach into it, clipped to it.
+    const bool whole = QRegion(0, 0, width(), height()).subtracted(region).isEmpty();
     QPainter p(this);
-    p.fillRect(QRect(0, 0, width(), height()), Qt::black);
-    platform::paint_scene(p, owner_->scene(), static_cast<float>(devicePixelRatio()));
+    if (!whole) p.setClipRegion(region);
+    for (const QRect& r : region) p.fillRect(r, Qt::black);
+    platform::paint_scene(p, owner_->scene(), static_cast<float>(devicePixelRatio()),
+                          whole ? nullptr : &region);
     painted_ = true;
+    ever_painted_ = true;
   }
   void resizeEvent(QResizeEvent* e) override {
     QRasterWindow::resizeEvent(e);
@@ -68,6 +75,17 @@ class QtRasterWindow final : public QRasterWindow {
   bool event(QEvent* e) override {
     // The base class paints for these and flushes what it painted to the screen before it
     // returns: then the frame has been presented.
+    if (e->type() == QEvent::UpdateRequest && owner_ && (owner_->is_dirty() || owner_->frame_count() == 0)) {
+      // The frame is drawn before anything is painted: one that draws exactly what the window
+      // shows already is neither painted nor handed to the display.
+      // Squares asked for alone (a spinner's) are still painted below.
+      owner_->draw();
+      if (!owner_) return true;
+      if (ever_painted_ && owner_->same_as_last_frame())
+        owner_->frame_presented();
+      else
+        update();
+    }
     if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::Expose || e->type() == QEvent::Paint) {
       const bool handled = QRasterWindow::event(e);
       if (painted_ && owner_) {
@@ -144,6 +162,7 @@ class QtRasterWindow final : public QRasterWindow {
   ui::Window* owner_;
   platform::QtInputTranslator translator_;
   bool painted_ = false;  // a frame was painted and is not yet reported presented
+  bool ever_painted_ = false;
 };
 
 class QtPlatformWindow final : public PlatformWindow {
@@ -175,8 +194,14 @@ class QtPlatformWindow final : public PlatformWindow {
                                                                                   : WindowAppearance::Light;
   }
   Point mouse_position() const override { return window_ ? window_->last_mouse : Point{}; }
+  // The frame is drawn when the window's update request comes, and painted only if it changed.
   void request_frame() override {
-    if (window_) window_->update();
+    if (window_) window_->requestUpdate();
+  }
+  void request_area(Bounds a) override {
+    if (!window_) return;
+    const QRectF r(a.origin.x, a.origin.y, a.size.width, a.size.height);
+    window_->update(r.toAlignedRect());
   }
   void set_cursor(Cursor c) override {
     if (!window_) return;

@@ -172,6 +172,8 @@ class Sidebar {
   // ---- Lists kept by their own refresh loops (refresh_loops.hpp) ----
   const sidebar::HostLists& host_lists() const { return lists_; }
   sidebar::HostLists& host_lists() { return lists_; }
+  // The heavy-queue arc's turn: each pulse frame repaints the arc alone, not the sidebar.
+  const std::shared_ptr<ui::LiveTurn>& heavy_turn() const { return heavy_turn_; }
   // The sidebar's handle of the host connection; background work takes its own copy.
   const api::client::Client& connection() const { return api_; }
   // The dashboards of the workspaces shown (studio mode only); none until the first answer.
@@ -501,6 +503,7 @@ class Sidebar {
   std::vector<sidebar::WorkspaceListing> workspace_listings_;
   std::set<std::string> collapsed_;
   sidebar::HostLists lists_;
+  std::shared_ptr<ui::LiveTurn> heavy_turn_ = std::make_shared<ui::LiveTurn>();
   std::vector<records::ConversationSummary> conversations_;
   std::map<std::string, std::string> draft_space_paths_;
   std::set<std::string> known_space_ids_;

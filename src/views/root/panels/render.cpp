@@ -341,12 +341,17 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
     }));
   }
   if (frames) {
-    root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window&, ui::App&) {
+    root = std::move(root).child(ui::canvas([](ui::Bounds, ui::Window& w, ui::App&) {
       auto& t = frame_timing();
       if (!t.started) return;
-      std::fprintf(stderr, "FRAME %.2f page=%.2f\n", core::elapsed_ms(*t.started), t.page_ms);
-      std::fflush(stderr);
+      const double ms = core::elapsed_ms(*t.started), page_ms = t.page_ms;
       t.started.reset();
+      // A frame that draws what the window shows already is not painted: only painted frames count.
+      w.on_frame_presented([ms, page_ms](ui::Window& shown, ui::App&) {
+        if (shown.same_as_last_frame()) return;
+        std::fprintf(stderr, "FRAME %.2f page=%.2f\n", ms, page_ms);
+        std::fflush(stderr);
+      });
     }));
   }
   return root;

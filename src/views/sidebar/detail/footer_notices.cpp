@@ -1,7 +1,6 @@
 #include "views/sidebar/detail/footer_notices.hpp"
 
 #include <chrono>
-#include <numbers>
 
 #include "remote/connection.hpp"
 #include "views/blocks/icons.hpp"
@@ -59,10 +58,12 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                  .count());
       std::string tip;
       for (const auto& line : heavy_queue_lines(*split, folders, now)) tip += (tip.empty() ? "" : "\n") + line;
-      // The arc turns a twelfth per pulse frame, and stays still while the system asks for less motion.
-      const float turn = cx.app().reduced_motion()
-                             ? 0.0f
-                             : static_cast<float>(lists.heavy_pulse_frame % 12) * std::numbers::pi_v<float> / 6.0f;
+      // The arc turns a twelfth per pulse frame (the pulse steps the turn and repaints the arc
+      // alone), and stays still while the system asks for less motion.
+      const auto arc_icon = [&] {
+        return blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle()));
+      };
+      ui::Svg arc = cx.app().reduced_motion() ? arc_icon() : arc_icon().rotate(s.heavy_turn());
       auto arc_box = ui::div()
                          .id("heavy-queue-arc")
                          .relative()
@@ -79,7 +80,7 @@ std::vector<ui::AnyElement> render_footer_notices(Sidebar& s, ui::Context<Sideba
                                     .top(look.px(-1))
                                     .left(look.px(-1))
                                     .size(look.px(28))
-                                    .child(blocks::make_icon("heavy-arc", look.zoomed(28), hsla(c.fg_subtle())).rotate(turn)))
+                                    .child(std::move(arc)))
                          .child(blocks::make_icon("build", look.zoomed(14), hsla(c.fg_subtle())));
       auto indicator = ui::div()
                            .id("heavy-queue")

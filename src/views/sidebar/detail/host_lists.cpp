@@ -1,6 +1,7 @@
 #include "views/sidebar/detail/host_lists.hpp"
 
 #include <algorithm>
+#include <numbers>
 
 #include "api/client_code.hpp"
 #include "api/client_dashboards.hpp"
@@ -306,6 +307,10 @@ std::optional<std::vector<records::ShellAgent>> fetch_shell_agents(SidebarWorksp
 bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std::vector<records::ShellAgent>> answer) {
   const bool first = !std::exchange(lists.shell_agents_loaded, true);
   return (answer && replace_if_changed(lists.shell_agents, std::move(*answer))) || first;
+}
+
+float heavy_pulse_turn(const HostLists& lists) {
+  return static_cast<float>(lists.heavy_pulse_frame % 12) * std::numbers::pi_v<float> / 6.0f;
 }
 
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion) {

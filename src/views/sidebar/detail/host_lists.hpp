@@ -184,5 +184,7 @@ bool apply_shell_agents(HostLists& lists, const SidebarShown&, std::optional<std
 
 // The heavy-queue arc: one frame further when the queue has entries and motion is allowed.
 bool advance_heavy_pulse(HostLists& lists, bool reduced_motion);
+// The arc's turn at the current pulse frame: a twelfth of a turn per frame.
+float heavy_pulse_turn(const HostLists& lists);
 
 }  // namespace views::sidebar

@@ -47,7 +47,9 @@ ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
     co_await app.background_timer(wait);
     auto ticked = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
       const bool advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());
-      if (advanced) cx.notify();
+      // The step redraws the arc alone: the sidebar's elements, layout and the rest of the
+      // window stay as they are.
+      if (advanced) s.heavy_turn()->set(heavy_pulse_turn(s.host_lists()), cx.app());
       return advanced;
     });
     if (!ticked) co_return;
