@@ -21,6 +21,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -67,6 +68,8 @@ class Child {
   }
 
   pid_t pid() const { return pid_; }
+  // The line `wait_for_line` found.
+  const std::string& last_line() const { return last_line_; }
 
   // Milliseconds from the spawn to the first line that begins with `prefix`; none when the
   // program ends or stays silent for `limit`.
@@ -76,7 +79,10 @@ class Child {
       for (auto nl = buffer_.find('\n'); nl != std::string::npos; nl = buffer_.find('\n')) {
         const std::string line = buffer_.substr(0, nl);
         buffer_.erase(0, nl + 1);
-        if (line.starts_with(prefix)) return std::chrono::duration<double, std::milli>(seen_ - started_).count();
+        if (line.starts_with(prefix)) {
+          last_line_ = line;
+          return std::chrono::duration<double, std::milli>(seen_ - started_).count();
+        }
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
       if (left <= 0 || pid_ <= 0) return std::nullopt;
@@ -98,6 +104,7 @@ class Child {
   int read_fd_ = -1;
   Clock::time_point started_, seen_;
   std::string buffer_;
+  std::string last_line_;
 };
 
 // A data folder of its own, so the client starts as on a fresh machine every time: one per
@@ -119,10 +126,20 @@ struct Scratch {
 
 constexpr auto kLimit = std::chrono::milliseconds(20000);
 
-std::optional<double> client_first_frame() {
+// Milliseconds from the spawn to the client's first-frame line, and what the client's own clock
+// read on that line.
+struct ClientFrame {
+  double ms = 0;
+  double own_ms = 0;
+};
+
+std::optional<ClientFrame> client_first_frame() {
   const Scratch scratch;
   Child c(VASDEL_CLIENT, scratch.client_env());
-  return c.wait_for_line("TIMING first_frame_ms=", kLimit);
+  constexpr std::string_view prefix = "TIMING first_frame_ms=";
+  const auto ms = c.wait_for_line(prefix, kLimit);
+  if (!ms) return std::nullopt;
+  return ClientFrame{*ms, std::atof(c.last_line().c_str() + prefix.size())};
 }
 
 std::optional<double> empty_window_first_frame() {
@@ -144,7 +161,7 @@ void BM_EmptyQtWindowFirstFrame(benchmark::State& state) {
 // Each repetition starts the client and the baseline back to back, so the ratio compares two
 // starts under the same load.
 void BM_ClientFirstFrame(benchmark::State& state) {
-  double client_total = 0, baseline_total = 0;
+  double client_total = 0, baseline_total = 0, own_short = 0;
   for (auto _ : state) {
     const auto client = client_first_frame();
     const auto baseline = empty_window_first_frame();
@@ -152,11 +169,15 @@ void BM_ClientFirstFrame(benchmark::State& state) {
       state.SkipWithError("no first frame");
       return;
     }
-    client_total += *client;
+    client_total += client->ms;
     baseline_total += *baseline;
-    state.SetIterationTime(*client / 1000.0);
+    own_short += client->ms - client->own_ms;
+    state.SetIterationTime(client->ms / 1000.0);
   }
   state.counters["vs_empty_qt"] = client_total / baseline_total;
+  // How much less the client's own clock says than the time from exec (reading the line and the
+  // clock's tick of 10 ms aside, it starts with the process).
+  state.counters["own_clock_short_ms"] = own_short / static_cast<double>(state.iterations());
   state.counters["goal_ms"] = 250;
 }
 
