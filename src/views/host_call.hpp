@@ -10,10 +10,10 @@
 #include "views/host_session.hpp"
 #include "views/task_frame.hpp"
 
-// How a view calls the host: two jobs. The request job runs on the background executor with its
-// own copies of the arguments and its own reference to the connection, and performs one API
-// client operation; the answer step runs afterwards on the UI thread, on the view, in the window
-// that shows it. A view (or window) that is gone by then never sees the result.
+// How a view calls the host: a one-shot task of the view (`tasks::start_view_task`) whose
+// background job performs one API client operation with its own copies of the arguments and its
+// own reference to the connection, and whose answer step runs on the view in the window that
+// shows it. A view (or window) that is gone by then never sees the result.
 namespace views {
 
 // The notice text of a failed change: "<title>: <host's message>" for a host status below 500
@@ -30,7 +30,7 @@ void notify_failure(ui::Window& window, std::string_view title, const core::AppE
 template <typename V, typename Request, typename Answer>
 void run_host_call(api::client::Client api, ui::Window& window, ui::Context<V>& cx, Request request,
                    Answer answer) {
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(),
       [api = std::move(api), request = std::move(request)]() mutable { return request(api); },
       [answer = std::move(answer)](V& v, auto result, ui::Window& w, ui::Context<V>& vcx) mutable {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "views/blocks/look.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -10,12 +11,11 @@ using namespace std::chrono_literals;
 
 Reconnecting::Reconnecting(api::client::Client connection, ui::Context<Reconnecting>& cx)
     : connection_(std::move(connection)), shown_(remote::connection::health(*connection_)) {
-  watcher_ = cx.spawn([](ui::WeakView<Reconnecting> view, ui::AsyncApp app) -> ui::Task<> {
+  watcher_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<Reconnecting> task) -> ui::Task<> {
     for (;;) {
-      co_await app.background_timer(1s);
-      const bool alive = view.update(app.app(), [](Reconnecting& r, ui::Context<Reconnecting>& vcx) {
-        r.refresh_health(vcx);
-      }).has_value();
+      co_await task.app().background_timer(1s);
+      const bool alive =
+          task.update([](Reconnecting& r, ui::Context<Reconnecting>& vcx) { r.refresh_health(vcx); });
       if (!alive) co_return;  // the view is gone
     }
   });

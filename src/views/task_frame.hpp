@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <coroutine>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,16 +13,35 @@
 #include "core/error.hpp"
 #include "ui/ui.hpp"
 
-// How every view waits for something slow. A handler copies what the work needs and starts a UI
-// task that holds its view only through a weak handle; the slow part runs on the background
-// executor; the answer is applied on the UI thread through the handle (in the view's window
-// where the update needs one). A view that is gone, a view without a window and a closed window
-// end the task quietly: the apply step fails with the framework's error and nothing is shown.
+// The one way a view works in the background: a task the view owns (`spawn_view_task`) holds
+// the view only through its weak handle, awaits the slow part on the background executor
+// (`ViewTask::background`), and applies what came back on the UI thread through the handle
+// (`ViewTask::update`, or `update_in_window` where the step needs the view's window). A view that
+// is gone, a view without a window and a closed window end the task quietly: the step does not
+// run and answers false. Dropping the task's handle cancels it where it waits (the background work
+// finishes unobserved); keeping it in the view makes it go with the view, and assigning a new run
+// to the same member cancels the older one.
 //
-//   auto task = views::tasks::start_view_task(cx,
+// A one-shot (one background job, then one step) is `start_view_task`:
+//
+//   tasks::start_view_task(cx,
 //       [api] { return api::client::fetch_preferences(api); },
-//       [](Page& page, core::Result<Preferences> answer, ui::Context<Page>& cx) { ... });
-//   task.detach();              // or keep it: page.load_ = std::move(task) cancels the older run
+//       [](Page& page, core::Result<Preferences> answer, ui::Context<Page>& cx) { ... })
+//       .detach();              // or keep it: page.load_ = start_view_task(...)
+//
+// A refresh loop is the same task going round:
+//
+//   page.refresh_ = tasks::spawn_view_task(cx, [api](tasks::ViewTask<Page> task) -> ui::Task<> {
+//     for (;;) {
+//       auto job = task.background([api] { return api::client::list_spaces(api); });
+//       auto answer = co_await job;
+//       auto apply = [&](Page& p, ui::Context<Page>& pcx) { p.apply(std::move(answer), pcx); };
+//       if (!task.update(apply)) co_return;  // the view is gone
+//       co_await wait_for_change_or_timeout(topics, 60s);
+//     }
+//   });
+//
+// Name a job before awaiting it: GCC 12 can destroy a temporary inside a co_await twice.
 namespace views::tasks {
 
 // ---- measure ----
@@ -95,51 +115,132 @@ core::Result<void> apply_in_window(ui::AsyncApp app, const ui::WeakView<V>& view
   return inner;
 }
 
-// ---- one-shot tasks ----
-
-// Starts `work()` on the background executor, then `answer(V&, R, Context<V>&)` on the view.
-// The caller detaches the returned handle or keeps it in the view (dropping it cancels the task:
-// its answer is never applied, the background work finishes unobserved).
-template <typename V, typename Work, typename Answer>
-ui::Task<> start_view_task(ui::Context<V>& cx, Work work, Answer answer) {
-  UiStep step;
-  InFlight ticket;
-  return cx.spawn([ticket = std::move(ticket), work = std::move(work), answer = std::move(answer)](
-                      ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
-    // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await
-    // twice, which freed the work's captures twice.
-    auto job = app.background(std::move(work));
-    auto awaiter = std::move(job).operator co_await();
-    auto result = co_await awaiter;
-    (void)apply(app, view, [&](V& v, ui::Context<V>& vcx) { answer(v, std::move(result), vcx); });
-    ticket.end();
-  });
-}
-
-// As `start_view_task`, applied in `window` (the window that shows the view):
-// `answer(V&, R, Window&, Context<V>&)`.
-template <typename V, typename Work, typename Answer>
-ui::Task<> start_window_task(ui::Context<V>& cx, std::optional<ui::WindowHandle> window, Work work,
-                             Answer answer) {
-  UiStep step;
-  InFlight ticket;
-  return cx.spawn([ticket = std::move(ticket), window, work = std::move(work), answer = std::move(answer)](
-                      ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
-    auto job = app.background(std::move(work));
-    auto awaiter = std::move(job).operator co_await();
-    auto result = co_await awaiter;
-    (void)apply_in_window(app, view, window, [&](V& v, ui::Window& w, ui::Context<V>& vcx) {
-      answer(v, std::move(result), w, vcx);
-    });
-    ticket.end();
-  });
-}
+// ---- the task ----
 
 // The window the context renders or updates the view in, if any.
 template <typename V>
 std::optional<ui::WindowHandle> window_of(ui::Context<V>& cx) {
   if (ui::Window* w = cx.window()) return w->handle();
   return std::nullopt;
+}
+
+// A job started on the background executor, awaited as a named value (`co_await job`): the awaiter
+// lives in the job, not in a temporary of the co_await, since GCC 12 can destroy a temporary
+// inside a co_await twice, which freed the work's captures twice. Dropping it before the answer
+// came cancels the wait; the work then finishes unobserved.
+template <typename R>
+class [[nodiscard]] Job {
+  using Awaiter = typename ui::BackgroundTask<R>::Awaiter;
+
+ public:
+  explicit Job(ui::BackgroundTask<R> task)
+      : task_(std::move(task)), awaiter_(std::move(task_).operator co_await()) {}
+
+  struct Ref {
+    Awaiter* awaiter;
+    bool await_ready() { return awaiter->await_ready(); }
+    bool await_suspend(std::coroutine_handle<> h) { return awaiter->await_suspend(h); }
+    R await_resume() { return awaiter->await_resume(); }
+  };
+  Ref operator co_await() & { return Ref{&awaiter_}; }
+
+ private:
+  ui::BackgroundTask<R> task_;
+  Awaiter awaiter_;
+};
+
+// What a view's task holds while it runs: the view's weak handle, the app, and the window that
+// showed the view when the task started.
+template <typename V>
+class ViewTask {
+ public:
+  ViewTask(ui::WeakView<V> view, ui::AsyncApp app, std::optional<ui::WindowHandle> window)
+      : view_(std::move(view)), app_(app), window_(window) {}
+
+  const ui::WeakView<V>& view() const { return view_; }
+  ui::AsyncApp app() const { return app_; }
+  std::optional<ui::WindowHandle> window() const { return window_; }
+
+  // Starts `work()` on the background executor; `co_await job` resumes the task on the UI thread
+  // with what `work` returned. Give the work its own copies: it may outlive the task.
+  template <typename Work>
+  Job<std::invoke_result_t<Work&>> background(Work work) const {
+    return Job<std::invoke_result_t<Work&>>(ui::background(std::move(work)));
+  }
+
+  // Waits on the UI thread's timers.
+  ui::Timer timer(std::chrono::milliseconds delay) const { return app_.timer(delay); }
+
+  // `f(V&, Context<V>&)` on the view; false (and `f` does not run) when the view is gone.
+  template <typename F>
+  bool update(F&& f) const {
+    return apply(app_, view_, std::forward<F>(f)).has_value();
+  }
+  // `f(V&, Window&, Context<V>&)` on the view in its window; false when the view, its window at
+  // the start, or that window is gone.
+  template <typename F>
+  bool update_in_window(F&& f) const {
+    return apply_in_window(app_, view_, window_, std::forward<F>(f)).has_value();
+  }
+  // `f(Window&, App&)` in the view's window while the view lives, without entering the view: for
+  // a step that only shows something in the window (a notice, a dialog); false when either is gone.
+  template <typename F>
+  bool in_window(F&& f) const {
+    UiStep step;
+    if (view_.is_released() || !window_) return false;
+    return app_.update_window(*window_, std::forward<F>(f)).has_value();
+  }
+
+ private:
+  ui::WeakView<V> view_;
+  ui::AsyncApp app_;
+  std::optional<ui::WindowHandle> window_;
+};
+
+// Starts `body(ViewTask<V>) -> ui::Task<>` as a task of the view, in `window` (the window that
+// shows the view; by default the one the context has). It starts on a later turn of the event
+// loop. The caller detaches the handle or keeps it in the view.
+template <typename V, typename Body>
+ui::Task<> spawn_view_task(ui::Context<V>& cx, std::optional<ui::WindowHandle> window, Body body) {
+  UiStep step;
+  // The body's captures live in this closure, which the framework keeps as long as the task.
+  return cx.spawn([window, body = std::move(body)](ui::WeakView<V> view, ui::AsyncApp app) mutable {
+    return body(ViewTask<V>(std::move(view), app, window));
+  });
+}
+template <typename V, typename Body>
+ui::Task<> spawn_view_task(ui::Context<V>& cx, Body body) {
+  return spawn_view_task(cx, window_of(cx), std::move(body));
+}
+
+// ---- one-shot tasks ----
+
+// One background job, then one step on the view: `work()` on the background executor, then
+// `answer(V&, R, Context<V>&)`, or, for an answer that takes the window,
+// `answer(V&, R, Window&, Context<V>&)` in `window`. Counted in the measure from start to end.
+template <typename V, typename Work, typename Answer>
+ui::Task<> start_view_task(ui::Context<V>& cx, std::optional<ui::WindowHandle> window, Work work,
+                           Answer answer) {
+  InFlight ticket;
+  return spawn_view_task(
+      cx, window,
+      [ticket = std::move(ticket), work = std::move(work),
+       answer = std::move(answer)](ViewTask<V> task) mutable -> ui::Task<> {
+        auto job = task.background(std::move(work));
+        auto result = co_await job;
+        using R = decltype(result);
+        if constexpr (std::is_invocable_v<Answer&, V&, R, ui::Window&, ui::Context<V>&>) {
+          (void)task.update_in_window(
+              [&](V& v, ui::Window& w, ui::Context<V>& vcx) { answer(v, std::move(result), w, vcx); });
+        } else {
+          (void)task.update([&](V& v, ui::Context<V>& vcx) { answer(v, std::move(result), vcx); });
+        }
+        ticket.end();
+      });
+}
+template <typename V, typename Work, typename Answer>
+ui::Task<> start_view_task(ui::Context<V>& cx, Work work, Answer answer) {
+  return start_view_task(cx, window_of(cx), std::move(work), std::move(answer));
 }
 
 // ---- kept tasks ----

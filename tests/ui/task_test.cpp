@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
+#include "core/channel.hpp"
+#include "ui/long_job.hpp"
 #include "ui/testing.hpp"
 #include "ui/ui.hpp"
 
@@ -62,6 +66,49 @@ TEST(Tasks, DroppingATaskCancelsIt) {
   release = true;
   t.run_until_idle();
   EXPECT_TRUE(page.read(app).log.empty());
+}
+
+// Runs the loop until `done` holds (false after ten seconds without it).
+bool run_until(harness::TestApp& t, const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    t.run_until_idle(10ms);
+  }
+  return true;
+}
+
+TEST(Tasks, LongJobsHoldNoWorkerOfThePool) {
+  harness::TestApp t;
+  App& app = t.app();
+  auto page = app.new_model<Page>([](Context<Page>&) { return Page{}; });
+  // More blocked long jobs than the pool has workers: pool jobs must still run meanwhile.
+  const std::size_t blocked = std::max(2u, std::thread::hardware_concurrency()) + 2;
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  auto [tx, rx] = core::channel<int>();
+  for (std::size_t i = 0; i < blocked; ++i)
+    ui::start_long_job([release, tx] {
+      (void)tx.send(1);
+      while (!*release) std::this_thread::sleep_for(1ms);
+    });
+  tx = {};
+  std::size_t started = 0;
+  ASSERT_TRUE(run_until(t, [&] {
+    while (rx.try_recv()) ++started;
+    return started == blocked;
+  }));
+  page.update(app, [&](Page& p, Context<Page>& cx) {
+    p.slot = cx.spawn([](WeakView<Page> weak, AsyncApp async) -> Task<> {
+      auto job = async.background([] { return 7; });
+      auto awaiter = std::move(job).operator co_await();
+      const int v = co_await awaiter;
+      (void)weak.update(async.app(), [&](Page& p, Context<Page>&) { p.log.push_back(std::to_string(v)); });
+    });
+  });
+  const bool answered = run_until(t, [&] { return !page.read(app).log.empty(); });
+  *release = true;
+  ASSERT_TRUE(answered);
+  EXPECT_EQ(page.read(app).log, std::vector<std::string>{"7"});
 }
 
 TEST(Tasks, TimersOnBothExecutors) {

@@ -5,6 +5,7 @@
 #include "theme/theme.hpp"
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
+#include "views/task_frame.hpp"
 
 namespace views_test {
 
@@ -22,17 +23,19 @@ SpaceList::SpaceList(std::string workspace_id, ui::Context<SpaceList>& cx) : wor
 
 void SpaceList::reload(ui::Context<SpaceList>& cx) {
   // The loop holds its own copies: the connection and the workspace id outlive any one pass.
-  refresh_ = cx.spawn([api = views::host_api(cx.app()), workspace = workspace_id_](
-                          ui::WeakView<SpaceList> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      auto listing = co_await app.background([&] { return api::client::list_spaces(api, workspace); });
-      auto applied = view.update(app.app(), [&](SpaceList& list, ui::Context<SpaceList>& vcx) {
-        list.apply(std::move(listing), vcx);
+  refresh_ = views::tasks::spawn_view_task(
+      cx,
+      [api = views::host_api(cx.app()),
+       workspace = workspace_id_](views::tasks::ViewTask<SpaceList> task) -> ui::Task<> {
+        for (;;) {
+          auto job = task.background([api, workspace] { return api::client::list_spaces(api, workspace); });
+          auto listing = co_await job;
+          const bool applied = task.update(
+              [&](SpaceList& list, ui::Context<SpaceList>& vcx) { list.apply(std::move(listing), vcx); });
+          if (!applied) co_return;  // the view is gone
+          co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
+        }
       });
-      if (!applied) co_return;  // the view is gone
-      co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
-    }
-  });
 }
 
 void SpaceList::apply(core::Result<records::SpaceListing> listing, ui::Context<SpaceList>& cx) {

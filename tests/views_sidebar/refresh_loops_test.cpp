@@ -501,7 +501,9 @@ TEST_F(SidebarLoops, AHostThatIsDownGetsOneRequestPerPeriodAndNoNotice) {
   const auto def = *std::find_if(table.begin(), table.end(), [](const auto& d) { return d.name == "heavy queue"; });
   std::vector<ui::Task<>> loop;
   act([&](Sidebar&, ui::Context<Sidebar>& cx) {
-    loop.push_back(cx.spawn([&def](ui::WeakView<Sidebar> v, ui::AsyncApp app) { return def.run(std::move(v), std::move(app), def.topics, 400ms); }));
+    loop.push_back(views::tasks::spawn_view_task(cx, [&def](views::tasks::ViewTask<Sidebar> task) {
+      return def.run(std::move(task), def.topics, 400ms);
+    }));
   });
   idle(1900ms);
   loop.clear();

@@ -107,8 +107,12 @@ TEST(TaskFrame, AViewDroppedBeforeTheAnswerLeavesNoTrace) {
   {
     auto page = h.app().new_view<Probe>([](auto&) { return Probe{}; });
     page.update(h.app(), [&](Probe&, ui::Context<Probe>& cx) {
-      tasks::start_window_task(
-          cx, window.handle(), [gate] { gate->wait(); return core::Result<int>(core::fail("refused")); },
+      tasks::start_view_task(
+          cx, window.handle(),
+          [gate] {
+            gate->wait();
+            return core::Result<int>(core::fail("refused"));
+          },
           [applied](Probe&, core::Result<int>, ui::Window& w, auto&) {
             ++*applied;
             tasks::notify_text(w, "should not show");
@@ -162,6 +166,31 @@ TEST(TaskFrame, AViewDroppedWithAThousandTasksInFlightFreesThemAll) {
   h.t.run_for(std::chrono::milliseconds(20));
   EXPECT_EQ(tasks::measure().in_flight, before.in_flight);
   gate->open();
+}
+
+// A loop goes round while its view lives and ends by itself once the view is gone.
+TEST(TaskFrame, ALoopGoesRoundUntilItsViewIsGone) {
+  views_test::ViewHarness h;
+  auto [window, root_view] = h.open<Probe>([](auto&) { return Probe{}; });
+  auto runs = std::make_shared<std::atomic<int>>(0);
+  auto page = h.app().new_view<Probe>([](auto&) { return Probe{}; });
+  ui::Task<> loop;
+  page.update(h.app(), [&](Probe&, ui::Context<Probe>& cx) {
+    loop = tasks::spawn_view_task(cx, [runs](tasks::ViewTask<Probe> task) -> ui::Task<> {
+      for (;;) {
+        auto job = task.background([runs] { return ++*runs; });
+        const int n = co_await job;
+        if (!task.update([&](Probe& p, auto&) { p.answers.push_back(std::to_string(n)); })) co_return;
+        co_await task.timer(std::chrono::milliseconds(1));
+      }
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] { return page.read(h.app()).answers.size() >= 3; }));
+  const auto answers = page.read(h.app()).answers;
+  EXPECT_EQ((std::vector<std::string>(answers.begin(), answers.begin() + 3)),
+            (std::vector<std::string>{"1", "2", "3"}));
+  page = {};
+  ASSERT_TRUE(h.run_until([&] { return loop.is_ready(); }));
 }
 
 struct HostFixture {

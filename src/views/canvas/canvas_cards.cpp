@@ -151,12 +151,9 @@ void AgentCanvas::mark_card_seen(const std::string& card_id, Cx& cx) {
   mark(mark, cards_);
   // The host keeps the mark for the other windows; when it cannot, the next list it sends shows the
   // agent unseen again, which is all that is lost.
-  cx.spawn([api = views::host_api(cx.app()), id = *conversation_id](ui::WeakView<AgentCanvas>, ui::AsyncApp app) -> ui::Task<> {
-      auto job = app.background([api, id] { return api::client::mark_conversation_seen(api, id); });
-      auto awaiter = std::move(job).operator co_await();
-      (void)co_await awaiter;
-    })
-      .detach();
+  ui::background([api = views::host_api(cx.app()), id = *conversation_id] {
+    (void)api::client::mark_conversation_seen(api, id);
+  }).detach();
   cx.notify();
 }
 

@@ -1,7 +1,6 @@
 #include "views/chat/chat_view.hpp"
 
 #include <chrono>
-#include <thread>
 
 #include "api/client_attachments.hpp"
 #include "api/client_chat.hpp"
@@ -11,6 +10,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/chat/detail/agent_switch.hpp"
+#include "ui/long_job.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/dialogs.hpp"
 #include "views/task_frame.hpp"
@@ -39,7 +39,7 @@ std::vector<api::client::AttachedFile> to_attached(const std::vector<PendingAtta
 template <typename Request>
 void run_request(ChatView& view, const api::client::Client& host, ui::Window& window, Cx& cx, Request request) {
   (void)view;
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(), [host, request = std::move(request)]() mutable { return request(host); },
       [](ChatView&, core::Result<void> result, ui::Window& w, Cx&) {
         if (!result) notify_text(w, result.error().message());
@@ -64,7 +64,8 @@ ChatView::ChatView(api::client::Client host, std::string conversation_id, std::o
       input_, [](ChatView&, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& vcx) { vcx.notify(); }));
   load_chat(cx);
   load_context(cx);
-  events_task_ = cx.spawn([](ui::WeakView<ChatView> view, ui::AsyncApp app) { return run_live_events(view, app); });
+  events_task_ =
+      tasks::spawn_view_task(cx, [](tasks::ViewTask<ChatView> task) { return run_live_events(task); });
   cx.on_release([closed = closed_](ChatView&, ui::App&) { closed->store(true); });
 }
 
@@ -214,8 +215,9 @@ void ChatView::attach_files(ui::Window& window, Cx& cx) {
 }
 
 void ChatView::attach_paths(std::vector<std::filesystem::path> paths, ui::Window& window, Cx& cx) {
-  tasks::start_window_task(
-      cx, window.handle(), [host = host_, paths = std::move(paths)] { return upload_attachments(paths, host); },
+  tasks::start_view_task(
+      cx, window.handle(),
+      [host = host_, paths = std::move(paths)] { return upload_attachments(paths, host); },
       [](ChatView& view, core::Result<std::vector<PendingAttachment>> result, ui::Window& w, Cx& vcx) {
         view.add_uploaded_attachments(std::move(result), w, vcx);
       })
@@ -321,11 +323,10 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
   if (kind == SwitchKind::InPlace) {
     switching_agent_ = true;
     cx.notify();
-    tasks::start_window_task(
+    tasks::start_view_task(
         cx, window.handle(),
-        [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model, effort = pick.effort] {
-          return api::client::set_chat_agent(host, id, seat, model, effort);
-        },
+        [host = host_, id = conversation_id_, seat = switch_seat(pick), model = pick.model,
+         effort = pick.effort] { return api::client::set_chat_agent(host, id, seat, model, effort); },
         [tool = pick.tool](ChatView& view, core::Result<void> result, ui::Window& w, Cx& vcx) {
           view.apply_agent_switch(result ? std::nullopt : std::optional<core::AppError>(result.error()), tool, w, vcx);
         })
@@ -340,10 +341,12 @@ void ChatView::switch_agent(state::AgentPick pick, ui::Window& window, Cx& cx) {
         std::move(*question),
         [weak = cx.weak_view(), pick](ui::Window& w, ui::App& app) {
           (void)weak.update(app, [&](ChatView& view, Cx& vcx) {
-            tasks::start_window_task(
+            tasks::start_view_task(
                 vcx, w.handle(),
                 [host = view.host_, id = view.conversation_id_, seat = switch_seat(pick), model = pick.model,
-                 effort = pick.effort] { return api::client::apply_owner_seat_change(host, id, seat, model, effort); },
+                 effort = pick.effort] {
+                  return api::client::apply_owner_seat_change(host, id, seat, model, effort);
+                },
                 [](ChatView& v, core::Result<void> result, ui::Window& rw, Cx& rcx) {
                   if (!result) return notify_text(rw, result.error().message());
                   // The pickers show the new choice as the host's context now says it.
@@ -390,16 +393,24 @@ core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vecto
   return out;
 }
 
-ui::Task<> run_live_events(ui::WeakView<ChatView> view, ui::AsyncApp app) {
+core::Result<void> stream_live_events(api::client::Client host, std::string conversation_id,
+                                      std::uint64_t after, std::shared_ptr<std::atomic<bool>> closed,
+                                      core::Sender<records::ChatLiveEvent> tx) {
+  auto streamed = api::client::stream_chat_events(
+      host, conversation_id, after, [&closed] { return closed->load(); },
+      [&tx](records::ChatLiveEvent event) { (void)tx.send(std::move(event)); });
+  tx = {};
+  return streamed;
+}
+
+ui::Task<> run_live_events(tasks::ViewTask<ChatView> task) {
   std::uint32_t attempts = 0;
   for (;;) {
     api::client::Client host;
     std::string id;
     std::uint64_t after = 0;
     std::shared_ptr<std::atomic<bool>> closed;
-    bool alive = false;
-    (void)view.update(app.app(), [&](ChatView& v, Cx&) {
-      alive = true;
+    const bool alive = task.update([&](ChatView& v, Cx&) {
       host = v.host_for_stream();
       id = v.conversation_id();
       after = live_resume_seq(v.messages());
@@ -408,24 +419,18 @@ ui::Task<> run_live_events(ui::WeakView<ChatView> view, ui::AsyncApp app) {
     if (!alive || closed->load()) co_return;
 
     auto [tx, rx] = core::channel<records::ChatLiveEvent>();
-    // The stream holds its thread for as long as it is open, so it gets one of its own rather
-    // than a worker of the shared pool; it ends when the host ends the stream or the view closes.
-    std::thread([host, id, after, closed, tx = std::move(tx)]() mutable {
-      (void)api::client::stream_chat_events(
-          host, id, after, [&closed] { return closed->load(); },
-          [&tx](records::ChatLiveEvent event) { (void)tx.send(std::move(event)); });
-      tx = {};
-    }).detach();
+    // The stream holds its job for as long as it is open, so it runs as a long job with a thread
+    // of its own rather than on a worker of the shared pool. The channel ends with the job.
+    ui::start_long_job([host, id, after, closed, tx = std::move(tx)]() mutable {
+      (void)stream_live_events(std::move(host), std::move(id), after, std::move(closed), std::move(tx));
+    });
 
     for (;;) {
       auto event = co_await ui::recv(rx);
       if (!event) break;
       attempts = 0;
-      bool applied = false;
-      (void)view.update(app.app(), [&](ChatView& v, Cx& vcx) {
-        applied = true;
-        v.apply_live_item(std::move(*event), vcx);
-      });
+      const bool applied =
+          task.update([&](ChatView& v, Cx& vcx) { v.apply_live_item(std::move(*event), vcx); });
       if (!applied) {
         closed->store(true);
         co_return;
@@ -436,7 +441,7 @@ ui::Task<> run_live_events(ui::WeakView<ChatView> view, ui::AsyncApp app) {
                            std::chrono::system_clock::now().time_since_epoch())
                            .count();
     const double jitter = nanos < 0 ? 0.0 : static_cast<double>((nanos % 1'000'000'000) % 1000) / 1000.0;
-    co_await app.timer(reconnect_delay(attempts, jitter));
+    co_await task.timer(reconnect_delay(attempts, jitter));
     if (attempts != UINT32_MAX) ++attempts;
   }
 }

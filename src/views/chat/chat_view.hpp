@@ -22,6 +22,7 @@
 #include "views/chat/detail/model.hpp"
 #include "views/chat/detail/parts.hpp"
 #include "views/menu/popup.hpp"
+#include "views/task_frame.hpp"
 
 // The view of one agent conversation that runs as a chat: its transcript (loaded once, then
 // followed through the host's live chat events, which resume where the transcript stands after
@@ -153,8 +154,15 @@ class ChatView {
 core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
                                                                 const api::client::Client& host);
 
+// The background half of the live events: reads the conversation's chat stream from `after`
+// until the host ends it or `closed` is set, sending every event into `tx`, then drops `tx`
+// (its only sender), which ends the channel.
+core::Result<void> stream_live_events(api::client::Client host, std::string conversation_id,
+                                      std::uint64_t after, std::shared_ptr<std::atomic<bool>> closed,
+                                      core::Sender<records::ChatLiveEvent> tx);
+
 // The live-event task: follows the conversation's chat stream for as long as the view lives,
 // reconnecting after a growing wait when the stream ends.
-ui::Task<> run_live_events(ui::WeakView<ChatView> view, ui::AsyncApp app);
+ui::Task<> run_live_events(tasks::ViewTask<ChatView> task);
 
 }  // namespace views::chat

@@ -12,11 +12,11 @@ namespace views::tasks {
 
 template <typename V>
 ui::Task<> start_render_ticker(ui::Context<V>& cx, std::chrono::milliseconds interval = std::chrono::seconds(1)) {
-  return cx.spawn([interval](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+  return spawn_view_task(cx, [interval](ViewTask<V> task) -> ui::Task<> {
     for (;;) {
-      auto sleep = app.background_timer(interval);
+      auto sleep = task.app().background_timer(interval);
       co_await sleep;
-      if (!apply(app, view, [](V&, ui::Context<V>& vcx) { vcx.notify(); })) co_return;
+      if (!task.update([](V&, ui::Context<V>& vcx) { vcx.notify(); })) co_return;
     }
   });
 }

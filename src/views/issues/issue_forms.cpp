@@ -9,6 +9,7 @@
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/host_call.hpp"
 
 namespace views::issues {
 
@@ -196,15 +197,14 @@ void NewIssueState::submit(bool open_after, ui::Window& window, ui::Context<NewI
   submitting_ = true;
   error_.reset();
   cx.notify();
-  cx.spawn([api = api_, body = std::move(*body), more, open_after, handle = window.handle()](
-               ui::WeakView<NewIssueState> view, ui::AsyncApp a) -> ui::Task<> {
-      auto answer = co_await a.background([&] { return api::client::create_issue(api, body); });
-      (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
-        (void)view.update_in(ap, w, [&](NewIssueState& s, ui::Context<NewIssueState>& scx) {
-          s.finish(std::move(answer), more, open_after, w, scx);
-        });
+  run_host_call(
+      api_, window, cx,
+      [body = std::move(*body)](const api::client::Client& api) {
+        return api::client::create_issue(api, body);
+      },
+      [more, open_after](NewIssueState& s, auto answer, ui::Window& w, ui::Context<NewIssueState>& scx) {
+        s.finish(std::move(answer), more, open_after, w, scx);
       });
-    }).detach();
 }
 
 void NewIssueState::finish(core::Result<records::IssueEntry> answer, bool more, bool open_after, ui::Window& window,
@@ -457,23 +457,23 @@ void StartState::submit(ui::Window& window, ui::Context<StartState>& cx) {
   starting_ = true;
   error_.reset();
   cx.notify();
-  cx.spawn([api = api_, issue = request_.issue.id, space = *space_id_, branch, agent = std::move(agent),
-            handle = window.handle()](ui::WeakView<StartState> view, ui::AsyncApp a) -> ui::Task<> {
-      auto answer = co_await a.background([&] { return api::client::start_issue(api, issue, space, branch, agent); });
-      (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
-        (void)view.update_in(ap, w, [&](StartState& s, ui::Context<StartState>& scx) {
-          if (!answer) {
-            s.starting_ = false;
-            s.error_ = answer.error().message();
-            scx.notify();
-            return;
-          }
-          auto on_started = s.request_.on_started;
-          ui::kit::close_dialog(w);
-          if (on_started) on_started(*answer, w, ap);
-        });
+  run_host_call(
+      api_, window, cx,
+      [issue = request_.issue.id, space = *space_id_, branch,
+       agent = std::move(agent)](const api::client::Client& api) {
+        return api::client::start_issue(api, issue, space, branch, agent);
+      },
+      [](StartState& s, auto answer, ui::Window& w, ui::Context<StartState>& scx) {
+        if (!answer) {
+          s.starting_ = false;
+          s.error_ = answer.error().message();
+          scx.notify();
+          return;
+        }
+        auto on_started = s.request_.on_started;
+        ui::kit::close_dialog(w);
+        if (on_started) on_started(*answer, w, scx.app());
       });
-    }).detach();
 }
 
 ui::AnyElement StartState::render(ui::Window&, ui::Context<StartState>& cx) {

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 #include "api/client_agents.hpp"
 #include "api/client_tabs.hpp"
@@ -131,7 +130,8 @@ template <typename F>
 void spawn_inbox_call(F call) {
   auto& s = inbox_state();
   if (!s.connection) return;
-  std::thread([connection = *s.connection, wake = s.wake, call = std::move(call)]() mutable {
+  // Nothing waits for the answer: the inbox loop shows what the host now holds.
+  ui::background([connection = *s.connection, wake = s.wake, call = std::move(call)]() mutable {
     (void)call(connection);
     if (wake) (void)wake->send({});
     // The inbox changed on the host: every watcher of the topic fetches again.

@@ -59,8 +59,8 @@ core::Result<FetchResult> fetch_inbox(const api::client::Client& connection);
 ui::Task<> run_inbox_refresh(ui::AsyncApp app, api::client::Client connection, core::Receiver<std::monostate> wake,
                              std::function<bool(ui::App&, bool)> on_pass);
 
-// Host requests on a thread of their own; the loop is woken when they end. Nothing without a
-// connection; failures are dropped (the refetch shows the host's real state).
+// Host requests on the background executor, each on its own; the loop is woken when they end. Nothing without
+// a connection; failures are dropped (the refetch shows the host's real state).
 void spawn_deliver(std::string entry_id);
 void spawn_discard_entry(std::string entry_id);
 void spawn_discard_message(std::string entry_id, std::string message_id);

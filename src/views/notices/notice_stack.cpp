@@ -12,6 +12,7 @@
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/detail/sounds.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::notices {
 
@@ -27,18 +28,17 @@ constexpr auto kPrune = 200ms;
 
 // The inbox loop of this window's host. The copy is read by badges all over the window (sidebar
 // rows among them, which are cached), so a change renders every view again, not only the stack.
-ui::Task<> keep_inbox(ui::WeakView<NoticeStack> view, ui::AsyncApp app, api::client::Client client,
+ui::Task<> keep_inbox(tasks::ViewTask<NoticeStack> task, api::client::Client client,
                       core::Receiver<std::monostate> wake) {
-  std::function<bool(ui::App&, bool)> on_pass = [view](ui::App& a, bool changed) {
-    return view
-        .update(a, [changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
-          if (!changed) return;
-          scx.notify();
-          scx.app().refresh_windows();
-        })
-        .has_value();
+  std::function<bool(ui::App&, bool)> on_pass = [task](ui::App&, bool changed) {
+    return task.update([changed](NoticeStack&, ui::Context<NoticeStack>& scx) {
+      if (!changed) return;
+      scx.notify();
+      scx.app().refresh_windows();
+    });
   };
-  auto loop = inbox_badge::run_inbox_refresh(app, std::move(client), std::move(wake), std::move(on_pass));
+  auto loop =
+      inbox_badge::run_inbox_refresh(task.app(), std::move(client), std::move(wake), std::move(on_pass));
   co_await std::move(loop);
 }
 
@@ -92,10 +92,10 @@ NoticeStack::NoticeStack(ui::View<Sidebar> sidebar, api::client::Client client, 
   n.connection = client_;
   auto [wake_tx, wake_rx] = core::channel<std::monostate>();
   inbox_badge::install_inbox_state(client_, std::move(wake_tx));
-  inbox_refresh_ = cx.spawn([client = client_, rx = std::move(wake_rx)](ui::WeakView<NoticeStack> view,
-                                                                         ui::AsyncApp app) mutable {
-    return keep_inbox(view, app, client, std::move(rx));
-  });
+  inbox_refresh_ = tasks::spawn_view_task(
+      cx, [client = client_, rx = std::move(wake_rx)](tasks::ViewTask<NoticeStack> task) mutable {
+        return keep_inbox(task, client, std::move(rx));
+      });
   // A click on a system notification brings this window forward and opens the agent it names.
   notifications::install_activation_handler(
       cx.app(), [handle = window.handle(), sidebar = sidebar_](ui::App& app) {
@@ -276,14 +276,15 @@ void NoticeStack::push_card(AgentNotice notice, ui::Window&, ui::Context<NoticeS
   entries_.insert(entries_.begin(), std::move(entry));
   if (!ticker_running_) {
     ticker_running_ = true;
-    ticker_ = cx.spawn([](ui::WeakView<NoticeStack> view, ui::AsyncApp app) -> ui::Task<> {
+    ticker_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<NoticeStack> task) -> ui::Task<> {
       for (;;) {
-        co_await app.timer(100ms);
-        auto more = view.update(app.app(), [](NoticeStack& s, ui::Context<NoticeStack>& scx) {
+        co_await task.timer(100ms);
+        bool more = false;
+        const bool alive = task.update([&](NoticeStack& s, ui::Context<NoticeStack>& scx) {
           ui::Window* w = scx.app().window(s.window_);
-          return w ? s.tick(*w, scx) : false;
+          more = w ? s.tick(*w, scx) : false;
         });
-        if (!more || !*more) co_return;
+        if (!alive || !more) co_return;
       }
     });
   }

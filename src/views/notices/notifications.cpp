@@ -1,7 +1,6 @@
 #include "views/notices/notifications.hpp"
 
 #include <cstdio>
-#include <thread>
 
 #include "api/client_chat.hpp"
 
@@ -33,9 +32,10 @@ bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
   const bool found = it != n.pending.end();
   if (action && found && it->second.conversation_id && it->second.request_id && n.connection &&
       (*action == "allow" || *action == "deny")) {
-    std::thread(answer_agent_request, *it->second.conversation_id, *it->second.request_id, *n.connection,
-                *action == "allow")
-        .detach();
+    ui::background([conversation = *it->second.conversation_id, request = *it->second.request_id,
+                    connection = *n.connection, allow = *action == "allow"] {
+      answer_agent_request(conversation, request, connection, allow);
+    }).detach();
     return true;
   }
   if (found) n.activated_tag = tag;

@@ -37,7 +37,7 @@ struct Notifications {
   static bool respond_to_activation(ui::App& app, const std::string& tag, const std::optional<std::string>& action);
 };
 
-// Runs on a short-lived thread of its own; a failure is one line on standard error.
+// Runs as a job of the background executor; a failure is one line on standard error.
 void answer_agent_request(std::string conversation_id, std::string request_id, api::client::Client connection,
                           bool allow);
 

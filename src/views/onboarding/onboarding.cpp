@@ -199,32 +199,32 @@ void Onboarding::play_reveal(ui::Context<Onboarding>& cx) {
   reveal_tick_ = 0;
   cx.notify();
   // Detached: a restart does not stop an earlier reveal, which keeps counting.
-  cx.spawn([](ui::WeakView<Onboarding> view, ui::AsyncApp app) -> ui::Task<> {
-      for (int i = 0; i < 3; ++i) {
-        co_await app.timer(380ms);
-        auto r = view.update(app.app(), [](Onboarding& o, ui::Context<Onboarding>& ocx) {
-          if (o.reveal_tick_ < 255) ++o.reveal_tick_;
-          ocx.notify();
-        });
-        if (!r) co_return;
-      }
-    })
-      .detach();
+  tasks::spawn_view_task(cx, [](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
+    for (int i = 0; i < 3; ++i) {
+      co_await task.timer(380ms);
+      auto r = task.update([](Onboarding& o, ui::Context<Onboarding>& ocx) {
+        if (o.reveal_tick_ < 255) ++o.reveal_tick_;
+        ocx.notify();
+      });
+      if (!r) co_return;
+    }
+  }).detach();
 }
 
 void Onboarding::start_welcome_transition(std::uint8_t direction, ui::Context<Onboarding>& cx) {
   transition_id_ = step_changes_;
   transition_direction_ = direction;
   cx.notify();
-  cx.spawn([id = transition_id_, direction](ui::WeakView<Onboarding> view, ui::AsyncApp app) -> ui::Task<> {
-      co_await app.timer(650ms);
-      (void)view.update(app.app(), [&](Onboarding& o, ui::Context<Onboarding>& ocx) {
-        // A newer flight is left alone.
-        if (o.transition_id_ != id || o.transition_direction_ != direction) return;
-        o.transition_direction_ = 2;
-        ocx.notify();
-      });
-    })
+  tasks::spawn_view_task(cx,
+                         [id = transition_id_, direction](tasks::ViewTask<Onboarding> task) -> ui::Task<> {
+                           co_await task.timer(650ms);
+                           (void)task.update([&](Onboarding& o, ui::Context<Onboarding>& ocx) {
+                             // A newer flight is left alone.
+                             if (o.transition_id_ != id || o.transition_direction_ != direction) return;
+                             o.transition_direction_ = 2;
+                             ocx.notify();
+                           });
+                         })
       .detach();
 }
 

@@ -11,6 +11,7 @@
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -104,19 +105,18 @@ void Sidebar::create_document_folder(std::string workspace, std::optional<std::s
 void Sidebar::refresh_pull_requests(ui::Context<Sidebar>& cx) {
   auto scope = collect_workspace_scope();
   const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
-  cx.spawn([scope = std::move(scope), key, api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) mutable -> ui::Task<> {
-      // Named before the co_await: GCC 12 destroys temporaries inside one twice.
-      auto job = [scope = std::move(scope), api = std::move(api)]() mutable {
+  tasks::start_view_task(
+      cx,
+      [scope = std::move(scope), api = api_]() mutable {
         return sidebar::fetch_pull_request_groups(std::move(scope), api);
-      };
-      auto answer = co_await app.background(std::move(job));
-      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      },
+      [key](Sidebar& s, auto answer, ui::Context<Sidebar>& scx) {
         // An answer for a scope the sidebar has left is dropped; its own loop fetches the new one.
         if (s.current_scope_key() != key) return;
         sidebar::apply_pull_request_groups(s.host_lists(), sidebar::shown_of(s), std::move(answer));
         scx.notify();
-      });
-    }).detach();
+      })
+      .detach();
 }
 
 }  // namespace views

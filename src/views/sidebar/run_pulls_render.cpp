@@ -19,6 +19,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/model/wording/wording.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -584,10 +585,10 @@ void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
   cx.notify();
   auto scope = collect_workspace_scope();
   const SidebarScopeKey key = SidebarScopeKey::from_scope(scope);
-  cx.spawn([scope = std::move(scope), key, api = api_](ui::WeakView<Sidebar> view, ui::AsyncApp app) mutable -> ui::Task<> {
-      // Named before the co_await: GCC 12 destroys temporaries inside one twice.
-      auto job = [scope = std::move(scope), api = std::move(api)]() mutable
-          -> core::Result<std::vector<records::PullRequestGroup>> {
+  tasks::start_view_task(
+      cx,
+      [scope = std::move(scope),
+       api = api_]() mutable -> core::Result<std::vector<records::PullRequestGroup>> {
         std::vector<std::optional<std::string>> ids;
         if (scope.workspaces)
           for (const auto& [id, name] : *scope.workspaces) ids.emplace_back(id);
@@ -606,9 +607,9 @@ void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
         }
         if (first_failure) return std::unexpected(std::move(*first_failure));
         return groups;
-      };
-      auto answer = co_await app.background(std::move(job));
-      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      },
+      [key](Sidebar& s, core::Result<std::vector<records::PullRequestGroup>> answer,
+            ui::Context<Sidebar>& scx) {
         s.pulls_refreshing_ = false;
         if (s.current_scope_key() == key) {
           if (answer) {
@@ -620,6 +621,6 @@ void views::Sidebar::force_pull_refresh(ui::Context<Sidebar>& cx) {
           }
         }
         scx.notify();
-      });
-    }).detach();
+      })
+      .detach();
 }

@@ -158,7 +158,7 @@ void Sidebar::confirm_delete_dashboard(const records::Dashboard& dashboard, ui::
 }
 
 void Sidebar::delete_dashboard(std::string failure_title, std::string id, ui::Window& window, ui::Context<Sidebar>& cx) {
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(),
       [api = api_, id = std::move(id)] {
         auto outcome = sidebar::studio::send_delete_dashboard(api, id);

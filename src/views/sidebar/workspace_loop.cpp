@@ -12,6 +12,7 @@
 #include "views/model/lists/text_lists.hpp"
 #include "ui/channel.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::sidebar {
 
@@ -117,24 +118,25 @@ std::string draft_closed_text(std::string_view path) {
   return "Draft space closed (" + std::string(name) + ")";
 }
 
-ui::Task<> run_workspace_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app,
-                                      core::Receiver<std::monostate> signals) {
+ui::Task<> run_workspace_refresh_loop(tasks::ViewTask<Sidebar> task, core::Receiver<std::monostate> signals) {
   using namespace std::chrono_literals;
   WorkspacePassClock clock;
   for (;;) {
     WorkspaceFetchInput input;
-    auto snapshot = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
       input.current = s.current_workspace();
       input.pairs = s.collect_workspace_scope().workspaces;
       input.api = s.connection();
     });
     if (!snapshot) co_return;
     const bool check = clock.check_workspaces();
-    auto job = [input = std::move(input), check]() mutable { return fetch_workspace_state(std::move(input), check); };
-    WorkspaceFetchResult result = co_await app.background(std::move(job));
+    auto job = task.background([input = std::move(input), check]() mutable {
+      return fetch_workspace_state(std::move(input), check);
+    });
+    WorkspaceFetchResult result = co_await job;
     std::vector<IconImageJob> icon_jobs;
     Client icon_api;
-    auto applied = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
       s.apply_workspace_state(std::move(result), cx);
       (void)s.refresh_status_snapshot();
       icon_jobs = s.take_icon_jobs();
@@ -143,17 +145,16 @@ ui::Task<> run_workspace_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp a
     if (!applied) co_return;
     // The pictures not cached yet, one after the other; a failed one comes back next pass.
     for (auto& icon : icon_jobs) {
-      auto fetch = [api = icon_api, url = icon.url] { return fetch_icon_image(api, url); };
-      core::Result<IconImage> image = co_await app.background(std::move(fetch));
+      auto fetch = task.background([api = icon_api, url = icon.url] { return fetch_icon_image(api, url); });
+      core::Result<IconImage> image = co_await fetch;
       if (!image) continue;
-      auto stored = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-        s.store_icon_image(icon, std::move(*image), cx);
-      });
+      const bool stored = task.update(
+          [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.store_icon_image(icon, std::move(*image), cx); });
       if (!stored) co_return;
     }
     clock.after_pass(state::changes::counter(state::changes::Topic::workspaces));
 
-    auto timer = ui::as_task(app.background_timer(60s));
+    auto timer = ui::as_task(task.app().background_timer(60s));
     auto signal = ui::as_task(ui::recv(signals));
     auto woke = co_await ui::race(std::move(timer), std::move(signal));
     while (signals.try_recv()) {
@@ -169,8 +170,8 @@ namespace views {
 void Sidebar::start_workspace_loop(ui::Context<Sidebar>& cx) {
   auto [tx, rx] = core::channel<std::monostate>();
   refresh_signal_ = std::move(tx);
-  refresh_ = cx.spawn([rx = std::move(rx)](ui::WeakView<Sidebar> view, ui::AsyncApp app) mutable {
-    return sidebar::run_workspace_refresh_loop(std::move(view), std::move(app), std::move(rx));
+  refresh_ = tasks::spawn_view_task(cx, [rx = std::move(rx)](tasks::ViewTask<Sidebar> task) mutable {
+    return sidebar::run_workspace_refresh_loop(std::move(task), std::move(rx));
   });
 }
 

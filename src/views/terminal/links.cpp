@@ -6,6 +6,7 @@
 
 #include "api/client_files.hpp"
 #include "views/terminal/detail/terminal_links.hpp"
+#include "views/task_frame.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace views::terminal {
@@ -82,16 +83,14 @@ void TerminalView::scan_visible_links(ui::Point pointer, bool ctrl_hover, ui::Co
     ask.erase(std::unique(ask.begin(), ask.end()), ask.end());
     if (!ask.empty() && path_context_) {
       pending_paths_.insert(ask.begin(), ask.end());
-      cx.spawn([api = path_context_->api, pane = path_context_->pane_id, ask](
-                   ui::WeakView<TerminalView> view, ui::AsyncApp app) mutable -> ui::Task<> {
-          // Named job and awaiter: GCC 12 can destroy a temporary inside a co_await twice.
-          auto job = app.background([api, pane, ask] { return api::client::find_pane_paths(api, pane, ask); });
-          auto awaiter = std::move(job).operator co_await();
-          auto answer = co_await awaiter;
-          (void)view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>& vcx) {
+      tasks::start_view_task(
+          cx,
+          [api = path_context_->api, pane = path_context_->pane_id, ask] {
+            return api::client::find_pane_paths(api, pane, ask);
+          },
+          [ask](TerminalView& v, auto answer, ui::Context<TerminalView>& vcx) mutable {
             v.apply_path_check(std::move(ask), std::move(answer), vcx);
-          });
-        })
+          })
           .detach();
     }
     for (const auto& c : candidates) {

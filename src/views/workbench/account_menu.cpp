@@ -17,25 +17,6 @@ using views::menu::MenuIcon;
 
 namespace {
 
-// Runs `call` in the background, then `answer` on the workbench in its window; nothing when the
-// workbench or its window is gone.
-template <typename R>
-void spawn_call(std::function<core::Result<R>(const api::client::Client&)> call,
-                std::function<void(Workbench&, core::Result<R>, ui::Window&, WorkbenchContext&)> answer,
-                api::client::Client api, ui::Window& window, WorkbenchContext& cx) {
-  cx.spawn([api = std::move(api), call = std::move(call), answer = std::move(answer), handle = window.handle()](
-               ui::WeakView<Workbench> view, ui::AsyncApp app) mutable -> ui::Task<> {
-      // Named job and awaiter: GCC 12 can destroy a temporary inside a co_await twice.
-      auto job = app.background([api = std::move(api), call = std::move(call)]() mutable { return call(api); });
-      auto awaiter = std::move(job).operator co_await();
-      auto result = co_await awaiter;
-      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-        (void)view.update_in(a, w, [&](Workbench& wb, WorkbenchContext& vcx) { answer(wb, std::move(result), w, vcx); });
-      });
-    })
-      .detach();
-}
-
 std::function<void(ui::Window&, ui::App&)> choose(ui::WeakView<Workbench> weak, std::string conversation,
                                                   AccountChoice choice) {
   return [weak = std::move(weak), conversation = std::move(conversation), choice = std::move(choice)](ui::Window& w,
@@ -53,11 +34,12 @@ void Workbench::list_seats(const std::string& pane_id, const std::string& conver
   if (auto it = seat_chip_bounds_->find(pane_id); it != seat_chip_bounds_->end())
     anchor = {it->second.right(), it->second.top() - 4};
   if (views::menu::consume_recent_dismissal(cx.app(), anchor)) return;
-  spawn_call<std::vector<records::SeatAccount>>(
-      [](const api::client::Client& api) { return api::client::list_seats(api); },
-      [conversation, anchor](Workbench& wb, core::Result<std::vector<records::SeatAccount>> seats, ui::Window& w,
-                             WorkbenchContext& vcx) { wb.show_account_menu(conversation, std::move(seats), anchor, w, vcx); },
-      api_, window, cx);
+  run_host_call(
+      api_, window, cx, [](const api::client::Client& api) { return api::client::list_seats(api); },
+      [conversation, anchor](Workbench& wb, core::Result<std::vector<records::SeatAccount>> seats,
+                             ui::Window& w, WorkbenchContext& vcx) {
+        wb.show_account_menu(conversation, std::move(seats), anchor, w, vcx);
+      });
 }
 
 void Workbench::show_account_menu(const std::string& conversation,
@@ -122,7 +104,8 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
   pending_account_switch_ = conversation;
   cx.notify();
   const std::string title = request.seat ? "Account not switched" : "Could not cancel the switch";
-  spawn_call<std::monostate>(
+  run_host_call(
+      api_, window, cx,
       [conversation, request](const api::client::Client& api) -> core::Result<std::monostate> {
         auto done = request.seat ? api::client::change_conversation_seat(api, conversation, *request.seat, request.after_turn)
                                  : api::client::cancel_pending_seat_change(api, conversation);
@@ -134,8 +117,7 @@ void Workbench::switch_account(const std::string& conversation, SeatSwitchReques
         if (!done) notify_failure(w, title, done.error());
         wb.wake_contexts();
         vcx.notify();
-      },
-      api_, window, cx);
+      });
 }
 
 }  // namespace views::workbench

@@ -7,6 +7,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_spaces.hpp"
 #include "views/workbench/detail/wake.hpp"
+#include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::workbench {
@@ -29,30 +30,29 @@ std::vector<std::string> Workbench::shown_conversations() const {
 }
 
 void Workbench::start_context_loop(WorkbenchContext& cx) {
-  context_loop_ = cx.spawn([api = api_, wake = context_wake_](ui::WeakView<Workbench> view,
-                                                              ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      const std::uint64_t seen = wake->load();
-      std::vector<std::string> ids;
-      auto read = view.update(app.app(), [&](Workbench& w, WorkbenchContext&) { ids = w.shown_conversations(); });
-      if (!read) co_return;
-      if (!ids.empty()) {
-        // One after another, in pane order; a failure does not stop the others.
-        auto job = app.background([api, ids] {
-          Workbench::ContextAnswers out;
-          for (const auto& id : ids) out.emplace_back(id, api::client::get_conversation_context(api, id));
-          return out;
-        });
-        auto awaiter = std::move(job).operator co_await();
-        auto answers = co_await awaiter;
-        auto applied = view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
-          w.apply_conversation_contexts(std::move(answers), vcx);
-        });
-        if (!applied) co_return;
-      }
-      co_await wait_for_change_or_wake(kContextTopics, wake, seen, 60s);
-    }
-  });
+  context_loop_ = tasks::spawn_view_task(
+      cx, [api = api_, wake = context_wake_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
+        for (;;) {
+          const std::uint64_t seen = wake->load();
+          std::vector<std::string> ids;
+          if (!task.update([&](Workbench& w, WorkbenchContext&) { ids = w.shown_conversations(); }))
+            co_return;
+          if (!ids.empty()) {
+            // One after another, in pane order; a failure does not stop the others.
+            auto job = task.background([api, ids] {
+              Workbench::ContextAnswers out;
+              for (const auto& id : ids) out.emplace_back(id, api::client::get_conversation_context(api, id));
+              return out;
+            });
+            auto answers = co_await job;
+            const bool applied = task.update([&](Workbench& w, WorkbenchContext& vcx) {
+              w.apply_conversation_contexts(std::move(answers), vcx);
+            });
+            if (!applied) co_return;
+          }
+          co_await wait_for_change_or_wake(kContextTopics, wake, seen, 60s);
+        }
+      });
 }
 
 void Workbench::apply_conversation_contexts(ContextAnswers answers, WorkbenchContext& cx) {
@@ -72,44 +72,39 @@ void Workbench::apply_conversation_contexts(ContextAnswers answers, WorkbenchCon
 }
 
 void Workbench::load_agent_options(WorkbenchContext& cx) {
-  cx.spawn([api = api_](ui::WeakView<Workbench> view, ui::AsyncApp app) -> ui::Task<> {
-      auto job = app.background([api] { return api::client::get_agent_options(api); });
-      auto awaiter = std::move(job).operator co_await();
-      auto catalog = co_await awaiter;
-      if (!catalog) co_return;  // the offers stay off
-      (void)view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::get_agent_options(api); },
+      [](Workbench& w, core::Result<records::AgentOptionsCatalog> catalog, WorkbenchContext& vcx) {
+        if (!catalog) return;  // the offers stay off
         for (const auto& p : catalog->providers) {
           if (!p.chat) continue;
           if (p.tool == catalog->default_tool) w.default_tool_chat_ = true;
           if (p.available) w.any_chat_ = true;
         }
         vcx.notify();
-      });
-    })
+      })
       .detach();
 }
 
 void Workbench::load_space_record(WorkbenchContext& cx) {
-  cx.spawn([api = api_, id = space_.id](ui::WeakView<Workbench> view, ui::AsyncApp app) -> ui::Task<> {
-      auto job = app.background([api, id]() -> std::optional<FoundSpace> {
+  tasks::start_view_task(
+      cx,
+      [api = api_, id = space_.id]() -> std::optional<FoundSpace> {
         auto located = api::client::locate_item(api, "space", id);
         if (!located || !*located) return std::nullopt;
         auto listing = api::client::list_spaces(api, (*located)->workspace_id);
         if (!listing) return std::nullopt;
         return find_space_in_listing(*listing, id);
-      });
-      auto awaiter = std::move(job).operator co_await();
-      auto found = co_await awaiter;
-      if (!found) co_return;  // the space's id stands in for its name
-      (void)view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
+      },
+      [](Workbench& w, std::optional<FoundSpace> found, WorkbenchContext& vcx) {
+        if (!found) return;                  // the space's id stands in for its name
         if (!w.space_.name.empty()) return;  // handed over meanwhile
         auto tabs = std::move(w.space_.tabs);
         w.space_ = std::move(found->space);
         w.space_.tabs = std::move(tabs);
         w.ancestors_ = std::move(found->ancestors);
         vcx.notify();
-      });
-    })
+      })
       .detach();
 }
 

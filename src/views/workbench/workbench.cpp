@@ -128,21 +128,22 @@ void Workbench::reconcile_focus() {
 }
 
 void Workbench::start_tab_loop(WorkbenchContext& cx) {
-  tab_loop_ = cx.spawn([api = api_, space = space_.id, wake = tab_wake_, changes = tab_changes_](
-                           ui::WeakView<Workbench> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      const std::uint64_t seen = wake->load();
-      const std::uint64_t fetched_at = changes->load();
-      auto job = app.background([api, space] { return api::client::list_space_tabs(api, space); });
-      auto awaiter = std::move(job).operator co_await();
-      auto answer = co_await awaiter;
-      auto applied = view.update(app.app(), [&](Workbench& w, WorkbenchContext& vcx) {
-        w.apply_tab_list(std::move(answer), fetched_at, vcx);
+  tab_loop_ = tasks::spawn_view_task(
+      cx,
+      [api = api_, space = space_.id, wake = tab_wake_,
+       changes = tab_changes_](tasks::ViewTask<Workbench> task) -> ui::Task<> {
+        for (;;) {
+          const std::uint64_t seen = wake->load();
+          const std::uint64_t fetched_at = changes->load();
+          auto job = task.background([api, space] { return api::client::list_space_tabs(api, space); });
+          auto answer = co_await job;
+          const bool applied = task.update([&](Workbench& w, WorkbenchContext& vcx) {
+            w.apply_tab_list(std::move(answer), fetched_at, vcx);
+          });
+          if (!applied) co_return;  // the workbench is gone
+          co_await wait_for_change_or_wake(kTabTopics, wake, seen, 60s);
+        }
       });
-      if (!applied) co_return;  // the workbench is gone
-      co_await wait_for_change_or_wake(kTabTopics, wake, seen, 60s);
-    }
-  });
 }
 
 void Workbench::apply_tab_list(core::Result<std::vector<TabSummary>> answer, std::uint64_t fetched_at,
@@ -264,27 +265,18 @@ template <typename R>
 void Workbench::spawn_host_call(std::function<core::Result<R>(const api::client::Client&)> call,
                                 std::function<void(Workbench&, R, ui::Window&, WorkbenchContext&)> apply,
                                 ui::Window& window, WorkbenchContext& cx, std::string_view failure_title) {
-  cx.spawn([api = api_, call = std::move(call), apply = std::move(apply), handle = window.handle(),
-            title = std::string(failure_title), order = ++focus_order_](
-               ui::WeakView<Workbench> view, ui::AsyncApp app) mutable -> ui::Task<> {
-      // The job and its awaiter are named: GCC 12 can destroy a temporary inside a co_await twice.
-      auto job = app.background([api = std::move(api), call = std::move(call)]() mutable { return call(api); });
-      auto awaiter = std::move(job).operator co_await();
-      auto result = co_await awaiter;
-      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-        (void)view.update_in(a, w, [&](Workbench& wb, WorkbenchContext& vcx) {
-          if (!result) {
-            notify_failure(w, title, result.error());
-          } else {
-            wb.answering_ = order;
-            apply(wb, std::move(*result), w, vcx);
-            wb.answering_.reset();
-          }
-          wb.common_end(vcx);
-        });
-      });
-    })
-      .detach();
+  run_host_call(api_, window, cx, std::move(call),
+                [apply = std::move(apply), title = std::string(failure_title), order = ++focus_order_](
+                    Workbench& wb, core::Result<R>&& result, ui::Window& w, WorkbenchContext& vcx) {
+                  if (!result) {
+                    notify_failure(w, title, result.error());
+                  } else {
+                    wb.answering_ = order;
+                    apply(wb, std::move(*result), w, vcx);
+                    wb.answering_.reset();
+                  }
+                  wb.common_end(vcx);
+                });
 }
 
 // ---- Host operations -------------------------------------------------------------------------

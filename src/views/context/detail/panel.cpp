@@ -12,6 +12,7 @@
 #include "views/change_counters.hpp"
 #include "views/host_session.hpp"
 #include "views/last_action.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::context {
 
@@ -210,21 +211,21 @@ void ContextPanel::prefetch_command_targets(ui::Context<ContextPanel>& cx) {
   const auto targets = command_targets(*subject_);
   if (targets.tab && !tab_cache_.contains(*targets.tab)) {
     tab_cache_[*targets.tab] = {};
-    cx.spawn([api = host_, id = *targets.tab](ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
-        auto answer = co_await app.background([&] { return api::client::get_tab(api, id); });
-        (void)view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+    tasks::start_view_task(
+        cx, [api = host_, id = *targets.tab] { return api::client::get_tab(api, id); },
+        [id = *targets.tab](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
           p.store_fetched_tab(id, std::move(answer), pcx);
-        });
-      }).detach();
+        })
+        .detach();
   }
   if (targets.issue && !issue_cache_.contains(*targets.issue)) {
     issue_cache_[*targets.issue] = {};
-    cx.spawn([api = host_, id = *targets.issue](ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
-        auto answer = co_await app.background([&] { return api::client::get_issue(api, id); });
-        (void)view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+    tasks::start_view_task(
+        cx, [api = host_, id = *targets.issue] { return api::client::get_issue(api, id); },
+        [id = *targets.issue](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
           p.store_fetched_issue(id, std::move(answer), pcx);
-        });
-      }).detach();
+        })
+        .detach();
   }
 }
 
@@ -240,12 +241,12 @@ void ContextPanel::ensure_listing(const std::string& sid, ui::Context<ContextPan
   if (fetching_) return;
   if (last_answer_at_ && core::now() - *last_answer_at_ < kListingRefresh) return;
   fetching_ = true;
-  cx.spawn([api = host_, sid](ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
-      auto answer = co_await app.background([&] { return api::client::list_codebase_files(api, sid); });
-      (void)view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+  tasks::start_view_task(
+      cx, [api = host_, sid] { return api::client::list_codebase_files(api, sid); },
+      [sid](ContextPanel& p, auto answer, ui::Context<ContextPanel>& pcx) {
         p.apply_file_listing(sid, std::move(answer), pcx);
-      });
-    }).detach();
+      })
+      .detach();
 }
 
 void ContextPanel::apply_file_listing(const std::string& space_id, core::Result<records::CodebaseListing> answer,
@@ -293,18 +294,23 @@ void ContextPanel::restart_library_loop(ui::Context<ContextPanel>& cx) {
     library_loop_ = {};
     return;
   }
-  library_loop_ = cx.spawn([api = host_, conversation = *agent, scope = requested_scope_](
-                               ui::WeakView<ContextPanel> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      const std::string word(scope_word(scope));
-      auto answer = co_await app.background([&] { return api::client::get_conversation_library(api, conversation, word); });
-      auto applied = view.update(app.app(), [&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
-        p.apply_library(conversation, scope, std::move(answer), pcx);
+  library_loop_ = tasks::spawn_view_task(
+      cx,
+      [api = host_, conversation = *agent,
+       scope = requested_scope_](tasks::ViewTask<ContextPanel> task) -> ui::Task<> {
+        for (;;) {
+          const std::string word(scope_word(scope));
+          auto job = task.background([api, conversation, word] {
+            return api::client::get_conversation_library(api, conversation, word);
+          });
+          auto answer = co_await job;
+          const bool applied = task.update([&](ContextPanel& p, ui::Context<ContextPanel>& pcx) {
+            p.apply_library(conversation, scope, std::move(answer), pcx);
+          });
+          if (!applied) co_return;
+          co_await change_counters::wait_for_change_or_timeout(kLibraryTopics, 30s);
+        }
       });
-      if (!applied) co_return;
-      co_await change_counters::wait_for_change_or_timeout(kLibraryTopics, 30s);
-    }
-  });
 }
 
 void ContextPanel::apply_library(const std::string& conversation_id, std::uint8_t scope,

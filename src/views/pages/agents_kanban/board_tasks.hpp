@@ -70,19 +70,20 @@ inline constexpr std::chrono::milliseconds kMotionMargin{16};
 // when its rebuild left a motion pending.
 template <HasRowMotion V>
 ui::Task<> start_motion_clock(ui::Context<V>& cx) {
-  return cx.spawn([](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+  return spawn_view_task(cx, [](ViewTask<V> task) -> ui::Task<> {
     InFlight ticket;
     for (;;) {
       std::optional<core::Instant> deadline;
-      auto read = apply(app, view, [&](V& v, ui::Context<V>&) { deadline = views::order::row_motion::next_expiry(v.row_motion()); });
+      auto read = task.update(
+          [&](V& v, ui::Context<V>&) { deadline = views::order::row_motion::next_expiry(v.row_motion()); });
       if (!read || !deadline) co_return;
       const auto now = core::now();
       const auto left = *deadline > now ? std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - now) +
                                               std::chrono::milliseconds(1)
                                         : std::chrono::milliseconds(0);
-      auto sleep = app.background_timer(left + kMotionMargin);
+      auto sleep = task.app().background_timer(left + kMotionMargin);
       co_await sleep;
-      auto expired = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
+      auto expired = task.update([&](V& v, ui::Context<V>& vcx) {
         if (views::order::row_motion::prune_expired(v.row_motion(), core::now())) vcx.notify();
       });
       if (!expired) co_return;
@@ -113,8 +114,9 @@ core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api
 // several may run at once.
 template <typename V>
 void move_issue(ui::Context<V>& cx, api::client::Client api, IssueMove move) {
-  start_window_task(
-      cx, window_of(cx), [api = std::move(api), move = std::move(move)] { return send_issue_move(api, move); },
+  start_view_task(
+      cx, window_of(cx),
+      [api = std::move(api), move = std::move(move)] { return send_issue_move(api, move); },
       [](V&, core::Result<records::IssueEntry> answer, ui::Window& window, ui::Context<V>& vcx) {
         if (!answer) return notify_failure(window, "Issue move not saved", answer.error());
         vcx.emit(IssueMoved{std::move(*answer)});

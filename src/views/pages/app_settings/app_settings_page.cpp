@@ -71,9 +71,10 @@ void AppSettingsPage::set_agent_ask(bool ask, ui::Context<AppSettingsPage>& cx) 
 
 void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window& window,
                                              ui::Context<AppSettingsPage>& cx) {
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(), [api = api_, tool] { return api::client::sign_in_provider(api, tool); },
-      [](AppSettingsPage&, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<AppSettingsPage>& pcx) {
+      [](AppSettingsPage&, core::Result<records::FreeTerminal> answer, ui::Window& w,
+         ui::Context<AppSettingsPage>& pcx) {
         if (!answer) return tasks::notify_text(w, answer.error().message());
         state::changes::bump_topic(state::changes::Topic::terminals);
         pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::Terminal{answer->id}}}});

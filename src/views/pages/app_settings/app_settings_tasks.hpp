@@ -181,11 +181,14 @@ void quick_write(V& page, ui::Context<V>& cx, api::client::Client api, Put put, 
   AppSettingsState& s = page.app_settings();
   if (s.preferences) put(*s.preferences);
   cx.notify();
-  start_window_task(
+  start_view_task(
       cx, window_of(cx), [api = std::move(api), call = std::move(call)] { return call(api); },
-      [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w, ui::Context<V>& pcx) {
-        if (answer) copy(p.app_settings(), std::move(*answer));
-        else notify_text(w, answer.error().message());
+      [copy = std::move(copy)](V& p, core::Result<records::Preferences> answer, ui::Window& w,
+                               ui::Context<V>& pcx) {
+        if (answer)
+          copy(p.app_settings(), std::move(*answer));
+        else
+          notify_text(w, answer.error().message());
         pcx.emit(SettingsWritten{});
         pcx.notify();
       })
@@ -282,8 +285,9 @@ void save_claude_rtk(V& page, ui::Context<V>& cx, api::client::Client api, bool 
 // Has the host open a terminal for the provider's sign-in, then asks the page's holder to open it.
 template <HoldsAppSettings V>
 void sign_in_provider(ui::Context<V>& cx, api::client::Client api, std::string tool) {
-  start_window_task(
-      cx, window_of(cx), [api = std::move(api), tool = std::move(tool)] { return api::client::sign_in_provider(api, tool); },
+  start_view_task(
+      cx, window_of(cx),
+      [api = std::move(api), tool = std::move(tool)] { return api::client::sign_in_provider(api, tool); },
       [](V&, core::Result<records::FreeTerminal> answer, ui::Window& w, ui::Context<V>& pcx) {
         if (!answer) return notify_text(w, answer.error().message());
         state::changes::bump_topic(state::changes::Topic::terminals);

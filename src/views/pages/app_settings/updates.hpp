@@ -44,25 +44,24 @@ bool install_watch_ends(const records::UpdateStatus& status, const std::string& 
 // polling). After the last poll without an end, the view re-renders once more, keeping the last
 // status it was shown.
 template <ShowsUpdates V>
-ui::Task<> follow_install(ui::WeakView<V> view, ui::AsyncApp app, api::client::Client api, std::string target,
+ui::Task<> follow_install(ViewTask<V> task, api::client::Client api, std::string target,
                           InstallWatch watch = {}) {
   InFlight ticket;
   for (int polls = 0; polls < watch.limit;) {
     ++polls;
-    auto sleep = app.background_timer(watch.interval);
+    auto sleep = task.app().background_timer(watch.interval);
     co_await sleep;
-    auto job = app.background([api] { return api::client::get_updates(api); });
-    auto awaiter = std::move(job).operator co_await();
-    core::Result<records::UpdateStatus> answer = co_await awaiter;
+    auto job = task.background([api] { return api::client::get_updates(api); });
+    core::Result<records::UpdateStatus> answer = co_await job;
     if (!answer) continue;
     const bool ends = install_watch_ends(*answer, target);
-    (void)apply(app, view, [&](V& v, ui::Context<V>& cx) {
+    (void)task.update([&](V& v, ui::Context<V>& cx) {
       v.update_state().status = std::move(*answer);
       cx.notify();
     });
     if (ends) co_return;
   }
-  (void)apply(app, view, [](V&, ui::Context<V>& cx) { cx.notify(); });
+  (void)task.update([](V&, ui::Context<V>& cx) { cx.notify(); });
 }
 
 // The check button: one POST "/api/updates/check" at a time (a click while one runs starts
@@ -93,9 +92,8 @@ void check_for_updates(V& v, ui::Context<V>& cx, api::client::Client api) {
 template <ShowsUpdates V>
 void install_update(ui::Context<V>& cx, api::client::Client api, std::string version, InstallWatch watch = {}) {
   auto window = window_of(cx);
-  start_window_task(
-      cx, window,
-      [api, version] { return api::client::install_update(api, version); },
+  start_view_task(
+      cx, window, [api, version] { return api::client::install_update(api, version); },
       [api, version, watch](V& page, core::Result<records::UpdateStatus> answer, ui::Window& w,
                             ui::Context<V>& pcx) mutable {
         if (!answer) {
@@ -104,12 +102,9 @@ void install_update(ui::Context<V>& cx, api::client::Client api, std::string ver
         }
         page.update_state().status = std::move(*answer);
         pcx.notify();
-        pcx.spawn([api = std::move(api), version = std::move(version), watch](ui::WeakView<V> weak,
-                                                                              ui::AsyncApp app) -> ui::Task<> {
-             auto follow = follow_install<V>(std::move(weak), app, api, version, watch);
-             co_await follow;
-           })
-            .detach();
+        spawn_view_task(pcx, [api = std::move(api), version = std::move(version), watch](ViewTask<V> task) {
+          return follow_install<V>(task, api, version, watch);
+        }).detach();
       })
       .detach();
 }

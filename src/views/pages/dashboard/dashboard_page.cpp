@@ -70,16 +70,17 @@ DashboardPage::DashboardPage(std::string id, api::client::Client api, Cx& cx) : 
 }
 
 void DashboardPage::start_poll(Cx& cx) {
-  poll_task_ = cx.spawn([api = api_, id = id_](ui::WeakView<DashboardPage> view, ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      auto fetched = co_await app.background([&] { return api::client::get_dashboard(api, id); });
-      auto applied = view.update(app.app(), [&](DashboardPage& page, Cx& pcx) {
-        page.apply_fetched_dashboard(std::move(fetched), pcx);
+  poll_task_ =
+      tasks::spawn_view_task(cx, [api = api_, id = id_](tasks::ViewTask<DashboardPage> task) -> ui::Task<> {
+        for (;;) {
+          auto job = task.background([api, id] { return api::client::get_dashboard(api, id); });
+          auto fetched = co_await job;
+          const bool applied = task.update(
+              [&](DashboardPage& page, Cx& pcx) { page.apply_fetched_dashboard(std::move(fetched), pcx); });
+          if (!applied) co_return;
+          co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
+        }
       });
-      if (!applied) co_return;
-      co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
-    }
-  });
 }
 
 void DashboardPage::apply_fetched_dashboard(core::Result<records::Dashboard> result, Cx& cx) {

@@ -37,7 +37,7 @@ void show_page_open_result(core::Result<std::filesystem::path> result, ui::Windo
 template <typename V>
 void open_page_in_browser(ui::Context<V>& cx, ui::Window& window, api::client::Client api, PageSource source,
                           std::string title) {
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(),
       [api = std::move(api), source = std::move(source), title = std::move(title)] {
         return fetch_and_prepare_page(api, source, title);

@@ -81,41 +81,40 @@ concept ShowsDocument = requires(V& v) {
 template <ShowsDocument V>
 ui::Task<> load_and_refresh(ui::Context<V>& cx, api::client::Client api, DocumentTarget target,
                             std::chrono::milliseconds period = std::chrono::seconds(60)) {
-  return cx.spawn([api = std::move(api), target = std::move(target), period](ui::WeakView<V> view,
-                                                                            ui::AsyncApp app) -> ui::Task<> {
-    if (target.path.empty()) co_return;
-    const FileKind kind = file_kind(target.path);
-    if (kind == FileKind::None) co_return;
-    InFlight ticket;
-    const bool image = kind == FileKind::Image;
-    for (;;) {
-      auto job = app.background([api, target, image] { return fetch_file(api, target, image); });
-      auto awaiter = std::move(job).operator co_await();
-      DocumentLoadState result = co_await awaiter;
-      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
-        apply_load_result(v.document_state(), std::move(result));
-        vcx.notify();
+  return spawn_view_task(
+      cx, [api = std::move(api), target = std::move(target), period](ViewTask<V> task) -> ui::Task<> {
+        if (target.path.empty()) co_return;
+        const FileKind kind = file_kind(target.path);
+        if (kind == FileKind::None) co_return;
+        InFlight ticket;
+        const bool image = kind == FileKind::Image;
+        for (;;) {
+          auto job = task.background([api, target, image] { return fetch_file(api, target, image); });
+          DocumentLoadState result = co_await job;
+          auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
+            apply_load_result(v.document_state(), std::move(result));
+            vcx.notify();
+          });
+          if (!applied || image) co_return;
+          // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
+          std::vector<state::changes::Topic> topics;
+          topics.push_back(state::changes::Topic::vault);
+          auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+          co_await wait;
+        }
       });
-      if (!applied || image) co_return;
-      // The list is built outside the co_await: GCC 12 miscompiles a braced list inside one.
-      std::vector<state::changes::Topic> topics;
-      topics.push_back(state::changes::Topic::vault);
-      auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
-      co_await wait;
-    }
-  });
 }
 
 // The link listener the page holds: each target, in order, goes to `v.follow_link(target, cx)`.
 // It ends when the channel closes (the page dropped its sender) or the page is gone.
 template <typename V>
 ui::Task<> follow_links(ui::Context<V>& cx, core::Receiver<std::string> links) {
-  return cx.spawn([links = std::move(links)](ui::WeakView<V> view, ui::AsyncApp app) mutable -> ui::Task<> {
+  return spawn_view_task(cx, [links = std::move(links)](ViewTask<V> task) mutable -> ui::Task<> {
     for (;;) {
       auto next = ui::recv(links);
       std::optional<std::string> target = co_await next;
       if (!target) co_return;
-      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) { v.follow_link(std::move(*target), vcx); });
+      auto applied = task.update([&](V& v, ui::Context<V>& vcx) { v.follow_link(std::move(*target), vcx); });
       if (!applied) co_return;
     }
   });

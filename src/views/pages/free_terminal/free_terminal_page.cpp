@@ -11,6 +11,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/change_counters.hpp"
 #include "views/sidebar/row_helpers.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::free_terminal {
 
@@ -34,16 +35,16 @@ std::string pane_id_of(std::string_view terminal_id) { return "free:" + std::str
 FreeTerminalPage::FreeTerminalPage(api::client::Client connection, std::string terminal_id,
                                    ui::Context<FreeTerminalPage>& cx)
     : connection_(std::move(connection)), terminal_id_(std::move(terminal_id)) {
-  refresh_task_ = cx.spawn([](ui::WeakView<FreeTerminalPage> page, ui::AsyncApp app) -> ui::Task<> {
+  refresh_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<FreeTerminalPage> task) -> ui::Task<> {
     for (;;) {
       api::client::Client connection;
-      if (!page.update(app.app(), [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.connection_; }))
+      if (!task.update(
+              [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>&) { connection = p.connection_; }))
         co_return;
-      // By reference: GCC 12 may destroy a temporary inside a co_await expression twice.
-      auto listed = co_await app.background([&] { return api::client::list_free_terminals(connection); });
-      auto applied = page.update(app.app(), [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) {
-        p.apply(std::move(listed), pcx);
-      });
+      auto job = task.background([connection] { return api::client::list_free_terminals(connection); });
+      auto listed = co_await job;
+      const bool applied = task.update(
+          [&](FreeTerminalPage& p, ui::Context<FreeTerminalPage>& pcx) { p.apply(std::move(listed), pcx); });
       if (!applied) co_return;
       co_await views::change_counters::wait_for_change_or_timeout(kWatched, 60s);
     }

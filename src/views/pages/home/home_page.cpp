@@ -156,9 +156,9 @@ HomePage::HomePage(api::client::Client api, std::filesystem::path prefs_path, Cx
         if (answer) page.store_agent_options(std::move(*answer), pcx);
       });
   // Nothing shows until the lists come or this delay passes, so a first load does not flash.
-  settle_task_ = cx.spawn([](ui::WeakView<HomePage> view, ui::AsyncApp app) -> ui::Task<> {
-    co_await app.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleDelay));
-    (void)view.update(app.app(), [](HomePage& page, Cx& pcx) {
+  settle_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
+    co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kSettleDelay));
+    (void)task.update([](HomePage& page, Cx& pcx) {
       page.settled_ = true;
       pcx.notify();
     });
@@ -411,9 +411,9 @@ void HomePage::start_from_composer(Cx& cx) {
         page.clear_composer(pcx);
         if (!foreground) page.last_start_.reset();
         else {
-          page.guard_task_ = pcx.spawn([](ui::WeakView<HomePage> view, ui::AsyncApp app) -> ui::Task<> {
-            co_await app.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kStartGuard));
-            (void)view.update(app.app(), [](HomePage& p, Cx& c) {
+          page.guard_task_ = tasks::spawn_view_task(pcx, [](tasks::ViewTask<HomePage> task) -> ui::Task<> {
+            co_await task.timer(std::chrono::duration_cast<std::chrono::milliseconds>(kStartGuard));
+            (void)task.update([](HomePage& p, Cx& c) {
               p.last_start_.reset();
               c.notify();
             });

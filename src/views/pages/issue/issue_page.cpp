@@ -16,6 +16,7 @@
 #include "views/host_call.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/issue/issue_menus.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::pages::issue {
 
@@ -89,9 +90,9 @@ IssuePage::IssuePage(api::client::Client api, std::string issue_id, Cx& cx)
 void IssuePage::load(Cx& cx) {
   const std::string id = issue_ ? issue_->id : issue_id_;
   const auto generation = ++load_generation_;
-  cx.spawn([api = api_, id, generation](ui::WeakView<IssuePage> view, ui::AsyncApp app) -> ui::Task<> {
-      auto loaded = co_await app.background([&] { return fetch_all(api, id); });
-      (void)view.update(app.app(), [&](IssuePage& page, Cx& pcx) {
+  tasks::start_view_task(
+      cx, [api = api_, id] { return fetch_all(api, id); },
+      [generation](IssuePage& page, auto loaded, Cx& pcx) {
         if (generation != page.load_generation_) return;  // a later load answers for it
         if (!loaded.detail) {
           // A failed reload keeps the issue shown.
@@ -107,8 +108,8 @@ void IssuePage::load(Cx& cx) {
         page.documents_ = std::move(loaded.documents);
         page.spaces_ = std::move(loaded.spaces);
         pcx.notify();
-      });
-    }).detach();
+      })
+      .detach();
 }
 
 void IssuePage::change(std::function<void(records::IssueEntry&)> apply, records::IssuePatch patch, ui::Window& window,

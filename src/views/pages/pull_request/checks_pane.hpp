@@ -130,12 +130,12 @@ void refresh_checks(V& v, ui::Context<V>& cx, api::client::Client api) {
 template <ShowsChecks V>
 ui::Task<> start_checks_polling(ui::Context<V>& cx, api::client::Client api,
                                 std::chrono::milliseconds interval = std::chrono::seconds(5)) {
-  return cx.spawn([api = std::move(api), interval](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+  return spawn_view_task(cx, [api = std::move(api), interval](ViewTask<V> task) -> ui::Task<> {
     InFlight ticket;
     for (std::uint32_t tick = 1;; ++tick) {
-      auto sleep = app.background_timer(interval);
+      auto sleep = task.app().background_timer(interval);
       co_await sleep;
-      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
+      auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
         if (poll_wants_refresh(v.checks_pane(), tick)) refresh_checks(v, vcx, api);
       });
       if (!applied) co_return;

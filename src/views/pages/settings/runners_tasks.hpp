@@ -88,7 +88,7 @@ template <ShowsRunners V>
 void run_runner_call(V& v, ui::Context<V>& cx, api::client::Client api, RunnerCall call, RunnerWork work) {
   begin_call(v.runners_section(), call);
   cx.notify();
-  start_window_task(
+  start_view_task(
       cx, window_of(cx), [api = std::move(api), work = std::move(work)] { return work(api); },
       [call = std::move(call)](V& view, core::Result<void> answer, ui::Window& window, ui::Context<V>& vcx) {
         finish_call(view.runners_section(), call);
@@ -144,13 +144,12 @@ void add_runner(V& v, ui::Context<V>& cx, api::client::Client api, std::string k
 template <ShowsRunners V>
 ui::Task<> runners_load_loop(ui::Context<V>& cx, api::client::Client api,
                              std::chrono::milliseconds period = std::chrono::seconds(15)) {
-  return cx.spawn([api = std::move(api), period](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
+  return spawn_view_task(cx, [api = std::move(api), period](ViewTask<V> task) -> ui::Task<> {
     InFlight ticket;
     for (;;) {
-      auto job = app.background([api] { return api::client::get_runners(api); });
-      auto awaiter = std::move(job).operator co_await();
-      core::Result<records::RunnersOverview> answer = co_await awaiter;
-      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
+      auto job = task.background([api] { return api::client::get_runners(api); });
+      core::Result<records::RunnersOverview> answer = co_await job;
+      auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
         apply_overview(v.runners_section(), std::move(answer));
         vcx.notify();
       });

@@ -53,17 +53,17 @@ StudioConversationPage::StudioConversationPage(api::client::Client host, std::op
     : conversation_id_(std::move(conversation_id)), host_(std::move(host)) {
   if (!conversation_id_) return;
   // The pages a conversation wrote land in the library: fetched again when it changes, or each minute.
-  refresh_task_ = cx.spawn([host = host_, id = *conversation_id_](ui::WeakView<StudioConversationPage> view,
-                                                                  ui::AsyncApp app) -> ui::Task<> {
-    for (;;) {
-      auto fetched = co_await app.background([&] { return api::client::list_conversation_pages(host, id); });
-      auto applied = view.update(app.app(), [&](StudioConversationPage& page, Cx& pcx) {
-        page.apply_pages(std::move(fetched), pcx);
+  refresh_task_ = tasks::spawn_view_task(
+      cx, [host = host_, id = *conversation_id_](tasks::ViewTask<StudioConversationPage> task) -> ui::Task<> {
+        for (;;) {
+          auto job = task.background([host, id] { return api::client::list_conversation_pages(host, id); });
+          auto fetched = co_await job;
+          const bool applied = task.update(
+              [&](StudioConversationPage& page, Cx& pcx) { page.apply_pages(std::move(fetched), pcx); });
+          if (!applied) co_return;
+          co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
+        }
       });
-      if (!applied) co_return;
-      co_await change_counters::wait_for_change_or_timeout(kWatched, 60s);
-    }
-  });
 }
 
 void StudioConversationPage::set_summary(std::optional<records::ConversationSummary> summary, Cx& cx) {
@@ -103,7 +103,7 @@ void StudioConversationPage::save_as_dashboard(ui::Window& window, Cx& cx) {
   if (!conversation_id_ || pages_.empty() || saving_dashboard_) return;
   saving_dashboard_ = true;
   cx.notify();
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(),
       [host = host_, id = *conversation_id_, path = pages_.front().path] {
         return api::client::create_dashboard(host, id, path);
@@ -156,7 +156,7 @@ void StudioConversationPage::confirm_open_as_chat(ui::Window& window, Cx& cx) {
 
 void StudioConversationPage::open_as_chat(ui::Window& window, Cx& cx) {
   if (!summary_) return;
-  tasks::start_window_task(
+  tasks::start_view_task(
       cx, window.handle(),
       [host = host_, id = summary_->id] { return api::client::set_conversation_mode(host, id, true); },
       [](StudioConversationPage& page, core::Result<void> result, ui::Window& w, Cx& pcx) {

@@ -58,24 +58,23 @@ concept ShowsStudioPage = requires(V& v) {
 template <ShowsStudioPage V>
 ui::Task<> follow_pages(ui::Context<V>& cx, api::client::Client api, std::string conversation_id,
                         std::chrono::milliseconds period = std::chrono::seconds(60)) {
-  return cx.spawn([api = std::move(api), id = std::move(conversation_id), period](ui::WeakView<V> view,
-                                                                                  ui::AsyncApp app) -> ui::Task<> {
-    InFlight ticket;
-    for (;;) {
-      auto job = app.background([api, id] { return api::client::list_conversation_pages(api, id); });
-      auto awaiter = std::move(job).operator co_await();
-      core::Result<std::vector<records::ConversationPage>> answer = co_await awaiter;
-      auto applied = apply(app, view, [&](V& v, ui::Context<V>& vcx) {
-        if (apply_pages(v.studio_page(), std::move(answer))) vcx.notify();
+  return spawn_view_task(
+      cx, [api = std::move(api), id = std::move(conversation_id), period](ViewTask<V> task) -> ui::Task<> {
+        InFlight ticket;
+        for (;;) {
+          auto job = task.background([api, id] { return api::client::list_conversation_pages(api, id); });
+          core::Result<std::vector<records::ConversationPage>> answer = co_await job;
+          auto applied = task.update([&](V& v, ui::Context<V>& vcx) {
+            if (apply_pages(v.studio_page(), std::move(answer))) vcx.notify();
+          });
+          if (!applied) co_return;
+          // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
+          std::vector<state::changes::Topic> topics;
+          topics.push_back(state::changes::Topic::library);
+          auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
+          co_await wait;
+        }
       });
-      if (!applied) co_return;
-      // Built outside the co_await: GCC 12 miscompiles a braced list inside one.
-      std::vector<state::changes::Topic> topics;
-      topics.push_back(state::changes::Topic::library);
-      auto wait = views::change_counters::wait_for_change_or_timeout(std::move(topics), period);
-      co_await wait;
-    }
-  });
 }
 
 // Saves one of the conversation's pages as a dashboard; one save at a time.
@@ -85,7 +84,7 @@ void save_as_dashboard(V& v, ui::Context<V>& cx, api::client::Client api, std::s
   if (page.saving_dashboard) return;
   page.saving_dashboard = true;
   cx.notify();
-  start_window_task(
+  start_view_task(
       cx, window_of(cx),
       [api = std::move(api), id = std::move(conversation_id), path = std::move(path)] {
         return api::client::create_dashboard(api, id, path);

@@ -4,6 +4,7 @@
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
 #include "views/host_call.hpp"
+#include "views/task_frame.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/model/workbench/arrangement.hpp"
 #include "views/workbench/workbench.hpp"
@@ -55,20 +56,22 @@ void VasdelApp::open_start_form(records::IssueEntry issue, ui::Window& window, u
     });
   };
   // The accounts come from the host; without an answer the form offers none.
-  cx.spawn([api = api_, request = std::move(request), handle = window.handle()](ui::WeakView<VasdelApp> view,
-                                                                                 ui::AsyncApp a) mutable -> ui::Task<> {
-      auto seats = co_await a.background([&] { return api::client::list_seats(api); });
-      if (seats && !seats->empty()) {
-        request.seats.push_back(std::nullopt);
-        for (const auto& seat : *seats)
-          if (std::find(request.seats.begin(), request.seats.end(), std::optional(seat.seat)) == request.seats.end())
-            request.seats.push_back(seat.seat);
-      }
-      (void)a.update_window(handle, [&](ui::Window& w, ui::App&) {
-        if (!view.upgrade()) return;
-        (void)issues::open_start_form(api, std::move(request), w);
-      });
-    }).detach();
+  tasks::spawn_view_task(
+      cx, window.handle(),
+      [api = api_, request = std::move(request)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
+        auto job = task.background([api] { return api::client::list_seats(api); });
+        auto seats = co_await job;
+        if (seats && !seats->empty()) {
+          request.seats.push_back(std::nullopt);
+          for (const auto& seat : *seats)
+            if (std::find(request.seats.begin(), request.seats.end(), std::optional(seat.seat)) ==
+                request.seats.end())
+              request.seats.push_back(seat.seat);
+        }
+        (void)task.in_window(
+            [&](ui::Window& w, ui::App&) { (void)issues::open_start_form(api, std::move(request), w); });
+      })
+      .detach();
 }
 
 void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> conversation, std::string path,
@@ -83,15 +86,22 @@ void VasdelApp::add_file_to_space(std::string space, std::optional<std::string> 
       return;
     }
   }
-  cx.spawn([api = api_, space = std::move(space), conversation = std::move(conversation), path = std::move(path),
-            handle = window.handle()](ui::WeakView<VasdelApp>, ui::AsyncApp a) -> ui::Task<> {
-      auto answer = co_await a.background([&] { return api::client::add_space_file(api, space, path, conversation); });
-      if (answer) {
-        state::changes::bump_topic(state::changes::Topic::tabs);
-        co_return;
-      }
-      (void)a.update_window(handle, [&](ui::Window& w, ui::App&) { notify_failure(w, "Could not add the file", answer.error()); });
-    }).detach();
+  tasks::spawn_view_task(cx, window.handle(),
+                         [api = api_, space = std::move(space), conversation = std::move(conversation),
+                          path = std::move(path)](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+                           auto job = task.background([api, space, path, conversation] {
+                             return api::client::add_space_file(api, space, path, conversation);
+                           });
+                           auto answer = co_await job;
+                           if (answer) {
+                             state::changes::bump_topic(state::changes::Topic::tabs);
+                             co_return;
+                           }
+                           (void)task.in_window([&](ui::Window& w, ui::App&) {
+                             notify_failure(w, "Could not add the file", answer.error());
+                           });
+                         })
+      .detach();
 }
 
 void VasdelApp::close_current_tab(ui::Window& window, ui::Context<VasdelApp>& cx) {

@@ -6,6 +6,7 @@
 #include "api/client_issues.hpp"
 #include "views/root/app.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -77,32 +78,31 @@ void VasdelApp::open_palette(bool new_tab, ui::Window& window, ui::Context<Vasde
   std::vector<std::string> workspaces;
   if (sidebar.all_workspaces()) workspaces = sidebar.workspace_ids();
   else if (sidebar.current_workspace()) workspaces.push_back(*sidebar.current_workspace());
-  palette_fetch_ = app.spawn([api = api_, workspaces = std::move(workspaces), weak = view.downgrade(),
-                              new_tab](ui::AsyncApp a) -> ui::Task<> {
-    struct Found {
-      std::vector<records::IssueEntry> issues;
-      std::vector<palette::DocumentRow> documents;
-    };
-    // Built outside the co_await: GCC 12 destroys temporaries inside one twice.
-    auto fetch = [api, workspaces] {
-      Found f;
-      for (const auto& ws : workspaces) {
-        if (auto issues = api::client::list_issues(api, ws))
-          f.issues.insert(f.issues.end(), issues->begin(), issues->end());
-        if (auto docs = api::client::list_documents(api, ws)) {
-          auto rows = document_rows(*docs);
-          f.documents.insert(f.documents.end(), rows.begin(), rows.end());
-        }
-      }
-      return f;
-    };
-    auto found = co_await a.background(std::move(fetch));
-    if (!a.is_alive()) co_return;
-    auto more = palette::build_issue_entries(found.issues, new_tab);
-    for (auto& e : palette::build_document_entries(found.documents, new_tab)) more.push_back(std::move(e));
-    (void)weak.update(a.app(), [&](palette::Palette& p, ui::Context<palette::Palette>& pcx) {
-      p.add_entries(std::move(more), pcx);
-    });
+  struct Found {
+    std::vector<records::IssueEntry> issues;
+    std::vector<palette::DocumentRow> documents;
+  };
+  view.update(app, [&](palette::Palette&, ui::Context<palette::Palette>& pcx) {
+    palette_fetch_ = tasks::start_view_task(
+        pcx,
+        [api = api_, workspaces = std::move(workspaces)] {
+          Found f;
+          for (const auto& ws : workspaces) {
+            if (auto issues = api::client::list_issues(api, ws))
+              f.issues.insert(f.issues.end(), issues->begin(), issues->end());
+            if (auto docs = api::client::list_documents(api, ws)) {
+              auto rows = document_rows(*docs);
+              f.documents.insert(f.documents.end(), rows.begin(), rows.end());
+            }
+          }
+          return f;
+        },
+        [new_tab](palette::Palette& p, Found found, ui::Context<palette::Palette>& ppcx) {
+          auto more = palette::build_issue_entries(found.issues, new_tab);
+          for (auto& e : palette::build_document_entries(found.documents, new_tab))
+            more.push_back(std::move(e));
+          p.add_entries(std::move(more), ppcx);
+        });
   });
   cx.notify();
 }

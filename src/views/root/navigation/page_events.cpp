@@ -7,6 +7,7 @@
 #include "views/root/app.hpp"
 #include "views/issues/issue_forms.hpp"
 #include "views/host_call.hpp"
+#include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views {
@@ -127,21 +128,20 @@ void VasdelApp::open_space_by_id(std::string space, std::optional<std::string> t
   const auto remembered = s.current_workspace();
   const bool all = s.all_workspaces();
   // No pending-page token on this road: a late answer still moves to the space's workspace.
-  cx.spawn([api = api_, space, tab, pane, conversation, remembered, all,
-            handle = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
-      auto located = co_await app.background([&]() -> std::optional<std::string> {
+  tasks::start_view_task(
+      cx, window.handle(),
+      [api = api_, space]() -> std::optional<std::string> {
         auto answer = api::client::locate_item(api, "space", space);
         if (!answer || !*answer) return std::nullopt;
         return (*answer)->workspace_id;
-      });
-      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-          if (located && !all && located != remembered)
-            root.open_page_in_workspace(*located, records::saved_page::Space{space, tab, pane}, rcx);
-          root.open_space_when_listed(space, tab, pane, conversation, w, rcx);
-        });
-      });
-    }).detach();
+      },
+      [space, tab, pane, conversation, remembered, all](VasdelApp& root, std::optional<std::string> located,
+                                                        ui::Window& w, ui::Context<VasdelApp>& rcx) {
+        if (located && !all && located != remembered)
+          root.open_page_in_workspace(*located, records::saved_page::Space{space, tab, pane}, rcx);
+        root.open_space_when_listed(space, tab, pane, conversation, w, rcx);
+      })
+      .detach();
 }
 
 void VasdelApp::open_space_when_listed(std::string space, std::optional<std::string> tab,
@@ -152,14 +152,15 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
     root.sidebar_.update(app, [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
   };
   wake(*this, cx.app());
-  cx.spawn([space = std::move(space), tab = std::move(tab), pane = std::move(pane), conversation = std::move(conversation),
-            wake, handle = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
-      for (int attempt = 1; attempt <= kListedTries; ++attempt) {
-        co_await app.timer(kListedPollInterval);
-        bool opened = false;
-        bool alive = false;
-        (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-          alive = static_cast<bool>(view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+  tasks::spawn_view_task(
+      cx, window.handle(),
+      [space = std::move(space), tab = std::move(tab), pane = std::move(pane),
+       conversation = std::move(conversation), wake](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+        for (int attempt = 1; attempt <= kListedTries; ++attempt) {
+          co_await task.timer(kListedPollInterval);
+          bool opened = false;
+          const bool alive = task.update_in_window([&](VasdelApp& root, ui::Window&,
+                                                       ui::Context<VasdelApp>& rcx) {
             if (attempt % 10 == 0) wake(root, rcx.app());
             auto found = root.sidebar_.read(rcx.app()).find_space(space);
             if (!found) return;
@@ -167,11 +168,11 @@ void VasdelApp::open_space_when_listed(std::string space, std::optional<std::str
             root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
               s.click_space_row(*found, tab, pane, conversation, scx);
             });
-          }));
-        });
-        if (!alive || opened) co_return;
-      }
-    }).detach();
+          });
+          if (!alive || opened) co_return;
+        }
+      })
+      .detach();
 }
 
 void VasdelApp::resume_agent(std::string agent, ui::Window& window, ui::Context<VasdelApp>& cx) {

@@ -19,6 +19,7 @@
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/sidebar/workspace_loop.hpp"
 #include "ui/kit/root.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -273,22 +274,23 @@ void VasdelApp::open_page_location(PageLocation location, ui::Window& window, ui
   const auto saved = location.to_saved_page();
   const auto remembered = s.current_workspace();
   pending_page_ = saved;
-  cx.spawn([api = api_, lookup = *lookup, location = std::move(location), saved, remembered,
-            window = window.handle()](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
-      auto located = co_await app.background([&]() -> std::optional<std::string> {
+  tasks::start_view_task(
+      cx, window.handle(),
+      [api = api_, lookup = *lookup]() -> std::optional<std::string> {
         auto answer = api::client::locate_item(api, lookup.kind, lookup.id);
         if (!answer || !*answer) return std::nullopt;  // failures open the page where the user is
         return (*answer)->workspace_id;
-      });
-      (void)app.update_window(window, [&](ui::Window& w, ui::App& a) {
-        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-          if (!root.pending_page_ || root.pending_page_ != saved) return;  // superseded
-          root.pending_page_.reset();
-          if (!located || located == remembered) root.build_page_view(location, w, rcx);
-          else if (saved) root.open_page_in_workspace(*located, *saved, rcx);
-        });
-      });
-    }).detach();
+      },
+      [location = std::move(location), saved, remembered](VasdelApp& root, std::optional<std::string> located,
+                                                          ui::Window& w, ui::Context<VasdelApp>& rcx) {
+        if (!root.pending_page_ || root.pending_page_ != saved) return;  // superseded
+        root.pending_page_.reset();
+        if (!located || located == remembered)
+          root.build_page_view(location, w, rcx);
+        else if (saved)
+          root.open_page_in_workspace(*located, *saved, rcx);
+      })
+      .detach();
 }
 
 void VasdelApp::open_target(records::SavedPage page, ui::Window& window, ui::Context<VasdelApp>& cx) {

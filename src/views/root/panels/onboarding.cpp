@@ -4,6 +4,7 @@
 
 #include "state/changes.hpp"
 #include "views/root/app.hpp"
+#include "views/task_frame.hpp"
 
 namespace views {
 
@@ -56,24 +57,24 @@ void VasdelApp::start_agent_in_space(std::optional<std::string> space, ui::Windo
   };
   if (!space) return start_in(*this, std::nullopt, window, cx);
   // A project made a moment ago appears in the sidebar with its next listing.
-  cx.spawn([space = *space, handle = window.handle(), start_in](ui::WeakView<VasdelApp> view,
-                                                                 ui::AsyncApp app) -> ui::Task<> {
-      for (int attempt = 0; attempt < 20; ++attempt) {
-        bool done = false;
-        auto alive = app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-          (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-            if (!root.sidebar_.read(a).find_space(space)) return;
-            start_in(root, space, w, rcx);
-            done = true;
-          });
+  tasks::spawn_view_task(
+      cx, window.handle(),
+      [space = *space, start_in](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
+        for (int attempt = 0; attempt < 20; ++attempt) {
+          bool done = false;
+          const bool alive =
+              task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+                if (!root.sidebar_.read(rcx.app()).find_space(space)) return;
+                start_in(root, space, w, rcx);
+                done = true;
+              });
+          if (!alive || done) co_return;
+          co_await task.timer(150ms);
+        }
+        (void)task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+          start_in(root, std::nullopt, w, rcx);
         });
-        if (!alive || done || view.is_released()) co_return;
-        co_await app.timer(150ms);
-      }
-      (void)app.update_window(handle, [&](ui::Window& w, ui::App& a) {
-        (void)view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) { start_in(root, std::nullopt, w, rcx); });
-      });
-    })
+      })
       .detach();
 }
 

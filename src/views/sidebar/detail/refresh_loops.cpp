@@ -41,29 +41,29 @@ const std::vector<RefreshLoopDef>& refresh_loop_table() {
   return table;
 }
 
-ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task) {
   std::chrono::milliseconds wait = 1s;
   for (;;) {
-    co_await app.background_timer(wait);
-    auto ticked = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
-      const bool advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());
+    co_await task.app().background_timer(wait);
+    bool advanced = false;
+    const bool ticked = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
+      advanced = advance_heavy_pulse(s.host_lists(), cx.app().reduced_motion());
       // The step redraws the arc alone: the sidebar's elements, layout and the rest of the
       // window stay as they are.
       if (advanced) s.heavy_turn()->set(heavy_pulse_turn(s.host_lists()), cx.app());
-      return advanced;
     });
     if (!ticked) co_return;
-    wait = *ticked ? 83ms : 1s;
+    wait = advanced ? 83ms : 1s;
   }
 }
 
 // Rows say how long ago things happened ("3 min ago", a process's age). The sidebar is a cached
 // view, rendered again only when its data changes, so a quiet host would leave those words
 // frozen: render it again every half minute, without telling observers.
-ui::Task<> run_clock(ui::WeakView<Sidebar> view, ui::AsyncApp app) {
+ui::Task<> run_clock(tasks::ViewTask<Sidebar> task) {
   for (;;) {
-    co_await app.background_timer(30s);
-    if (!view.update(app.app(), [](Sidebar&, ui::Context<Sidebar>& cx) { cx.refresh(); })) co_return;
+    co_await task.app().background_timer(30s);
+    if (!task.update([](Sidebar&, ui::Context<Sidebar>& cx) { cx.refresh(); })) co_return;
   }
 }
 
@@ -73,15 +73,11 @@ namespace views {
 
 void Sidebar::start_refresh_loops(ui::Context<Sidebar>& cx) {
   for (const auto& def : sidebar::refresh_loop_table())
-    refresh_tasks_.push_back(cx.spawn([&def](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
-      return def.run(std::move(view), std::move(app), def.topics, def.period);
+    refresh_tasks_.push_back(tasks::spawn_view_task(cx, [&def](tasks::ViewTask<Sidebar> task) {
+      return def.run(std::move(task), def.topics, def.period);
     }));
-  refresh_tasks_.push_back(cx.spawn([](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
-    return sidebar::run_heavy_pulse(std::move(view), std::move(app));
-  }));
-  refresh_tasks_.push_back(cx.spawn([](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
-    return sidebar::run_clock(std::move(view), std::move(app));
-  }));
+  refresh_tasks_.push_back(tasks::spawn_view_task(cx, &sidebar::run_heavy_pulse));
+  refresh_tasks_.push_back(tasks::spawn_view_task(cx, &sidebar::run_clock));
 }
 
 }  // namespace views

@@ -9,6 +9,7 @@
 #include "ui/ui.hpp"
 #include "views/sidebar/detail/host_lists.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/task_frame.hpp"
 
 // The sidebar's refresh loops: one mechanism, declared once per list as data (the topics that
 // wake it, its period, its fetch and its apply rule). A loop fetches at once, applies the answer
@@ -34,24 +35,27 @@ template <typename Answer>
 using LoopApply = bool (*)(HostLists&, const SidebarShown&, Answer);
 
 template <typename Answer>
-ui::Task<> run_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> topics,
-                            std::chrono::milliseconds period, LoopFetch<Answer> fetch, LoopApply<Answer> apply) {
+ui::Task<> run_refresh_loop(tasks::ViewTask<Sidebar> task, std::vector<Topic> topics,
+                            std::chrono::milliseconds period, LoopFetch<Answer> fetch,
+                            LoopApply<Answer> apply) {
   for (;;) {
     // 1. Fetch with a fresh scope and its own connection handle.
     SidebarWorkspaceScope scope;
     Client api;
-    auto snapshot = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
+    const bool snapshot = task.update([&](Sidebar& s, ui::Context<Sidebar>&) {
       api = s.connection();
       scope = s.collect_workspace_scope();
     });
     if (!snapshot) co_return;
     const SidebarScopeKey fetch_key = SidebarScopeKey::from_scope(scope);
-    auto job = [fetch, scope = std::move(scope), api = std::move(api)]() mutable { return fetch(std::move(scope), api); };
-    Answer answer = co_await app.background(std::move(job));
+    auto job = task.background([fetch, scope = std::move(scope), api = std::move(api)]() mutable {
+      return fetch(std::move(scope), api);
+    });
+    Answer answer = co_await job;
 
     // 2. Apply only under the same scope.
     bool same = false;
-    auto applied = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    const bool applied = task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
       same = s.current_scope_key() == fetch_key;
       if (!same) return;
       const SidebarShown shown = shown_of(s);
@@ -67,11 +71,10 @@ ui::Task<> run_refresh_loop(ui::WeakView<Sidebar> view, ui::AsyncApp app, std::v
     for (;;) {
       const auto since = core::now() - last_fetch_at;
       if (since >= period || topic_sum(topics) != baseline) break;
-      co_await app.background_timer(kScopeCheck);
+      co_await task.app().background_timer(kScopeCheck);
       bool unchanged = false;
-      auto checked = view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>&) {
-        unchanged = s.current_scope_key() == fetch_key;
-      });
+      const bool checked = task.update(
+          [&](Sidebar& s, ui::Context<Sidebar>&) { unchanged = s.current_scope_key() == fetch_key; });
       if (!checked) co_return;
       if (!unchanged) break;
     }
@@ -84,17 +87,17 @@ struct RefreshLoopDef {
   std::vector<Topic> topics;
   std::chrono::milliseconds period;
   // Runs the loop with these topics and period (tests shorten the period).
-  std::function<ui::Task<>(ui::WeakView<Sidebar>, ui::AsyncApp, std::vector<Topic>, std::chrono::milliseconds)> run;
+  std::function<ui::Task<>(tasks::ViewTask<Sidebar>, std::vector<Topic>, std::chrono::milliseconds)> run;
 };
 
 template <typename Answer>
 RefreshLoopDef make_refresh_loop(std::string_view name, std::vector<Topic> topics, std::chrono::milliseconds period,
                                  LoopFetch<Answer> fetch, LoopApply<Answer> apply) {
-  return RefreshLoopDef{name, std::move(topics), period,
-                        [fetch, apply](ui::WeakView<Sidebar> view, ui::AsyncApp app, std::vector<Topic> t,
-                                       std::chrono::milliseconds p) {
-                          return run_refresh_loop<Answer>(std::move(view), std::move(app), std::move(t), p, fetch, apply);
-                        }};
+  return RefreshLoopDef{
+      name, std::move(topics), period,
+      [fetch, apply](tasks::ViewTask<Sidebar> task, std::vector<Topic> t, std::chrono::milliseconds p) {
+        return run_refresh_loop<Answer>(std::move(task), std::move(t), p, fetch, apply);
+      }};
 }
 
 // The fourteen lists the sidebar keeps, in the order they start.
@@ -102,8 +105,8 @@ const std::vector<RefreshLoopDef>& refresh_loop_table();
 
 // The heavy-queue arc's clock: a tick a second while the queue is empty (or motion is reduced),
 // twelve a second while it has entries.
-ui::Task<> run_heavy_pulse(ui::WeakView<Sidebar> view, ui::AsyncApp app);
+ui::Task<> run_heavy_pulse(tasks::ViewTask<Sidebar> task);
 // Renders the sidebar again every half minute, so "ago" words and ages stay true on a quiet host.
-ui::Task<> run_clock(ui::WeakView<Sidebar> view, ui::AsyncApp app);
+ui::Task<> run_clock(tasks::ViewTask<Sidebar> task);
 
 }  // namespace views::sidebar

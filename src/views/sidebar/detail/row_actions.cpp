@@ -18,6 +18,7 @@
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/model/workbench/arrangement.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::sidebar {
 
@@ -491,9 +492,10 @@ void Sidebar::hover_row(const std::string& key, bool entered, ui::Context<Sideba
 void Sidebar::apply_hover_step(const std::string& key, sidebar::HoverPreview::Step step, ui::Context<Sidebar>& cx) {
   if (step.start_delay) {
     const bool closing = *step.start_delay;
-    hover_delay_ = cx.spawn([key, closing](ui::WeakView<Sidebar> view, ui::AsyncApp app) -> ui::Task<> {
-      co_await app.background_timer(closing ? sidebar::HoverPreview::kCloseDelay : sidebar::HoverPreview::kOpenDelay);
-      (void)view.update(app.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+    hover_delay_ = tasks::spawn_view_task(cx, [key, closing](tasks::ViewTask<Sidebar> task) -> ui::Task<> {
+      co_await task.app().background_timer(closing ? sidebar::HoverPreview::kCloseDelay
+                                                   : sidebar::HoverPreview::kOpenDelay);
+      (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& scx) {
         s.apply_hover_step(key, s.hover_.settle(key, closing, unix_millis_now()), scx);
       });
     });

@@ -101,28 +101,25 @@ void finish_flow(Sidebar& s, std::optional<records::UpdateStatus> last, ui::Cont
   s.refresh(cx);
 }
 
-ui::Task<> install_and_follow(ui::WeakView<Sidebar> view, ui::AsyncApp app, api::client::Client api,
-                              std::optional<ui::WindowHandle> window, std::string version) {
+ui::Task<> install_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api, std::string version) {
   tasks::InFlight ticket;
-  auto job = app.background([api, version] { return api::client::install_update(api, version); });
-  auto awaiter = std::move(job).operator co_await();
-  core::Result<records::UpdateStatus> started = co_await awaiter;
+  auto job = task.background([api, version] { return api::client::install_update(api, version); });
+  core::Result<records::UpdateStatus> started = co_await job;
   if (!started) {
-    (void)tasks::apply_in_window(app, view, window, [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+    (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
       s.host_lists().update_action_running = false;
       tasks::notify_text(w, started.error().message());
       cx.notify();
     });
     co_return;
   }
-  (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *started, cx); });
+  (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *started, cx); });
   std::optional<records::UpdateStatus> last;
   for (int polls = 0; polls < kInstallPolls; ++polls) {
-    auto sleep = app.background_timer(1s);
+    auto sleep = task.app().background_timer(1s);
     co_await sleep;
-    auto poll = app.background([api] { return api::client::get_updates(api); });
-    auto poll_awaiter = std::move(poll).operator co_await();
-    core::Result<records::UpdateStatus> answer = co_await poll_awaiter;
+    auto poll = task.background([api] { return api::client::get_updates(api); });
+    core::Result<records::UpdateStatus> answer = co_await poll;
     if (!answer) continue;
     if (answer->current == version) {
       last = std::move(*answer);
@@ -130,20 +127,18 @@ ui::Task<> install_and_follow(ui::WeakView<Sidebar> view, ui::AsyncApp app, api:
     }
     const bool ends = install_follow_ends(*answer, version);
     if (ends) last = *answer;
-    (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *answer, cx); });
+    (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { store_status(s, *answer, cx); });
     if (ends) break;
   }
-  (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) { finish_flow(s, std::move(last), cx); });
+  (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) { finish_flow(s, std::move(last), cx); });
 }
 
-ui::Task<> restart_and_follow(ui::WeakView<Sidebar> view, ui::AsyncApp app, api::client::Client api,
-                              std::optional<ui::WindowHandle> window) {
+ui::Task<> restart_and_follow(tasks::ViewTask<Sidebar> task, api::client::Client api) {
   tasks::InFlight ticket;
-  auto job = app.background([api] { return api::client::restart_server(api); });
-  auto awaiter = std::move(job).operator co_await();
-  core::Result<void> sent = co_await awaiter;
+  auto job = task.background([api] { return api::client::restart_server(api); });
+  core::Result<void> sent = co_await job;
   if (!sent) {
-    (void)tasks::apply_in_window(app, view, window, [&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
+    (void)task.update_in_window([&](Sidebar& s, ui::Window& w, ui::Context<Sidebar>& cx) {
       s.host_lists().update_restarting = false;
       s.host_lists().update_action_running = false;
       tasks::notify_text(w, sent.error().message());
@@ -153,17 +148,16 @@ ui::Task<> restart_and_follow(ui::WeakView<Sidebar> view, ui::AsyncApp app, api:
   }
   std::optional<records::UpdateStatus> last;
   for (int polls = 0; polls < kRestartPolls; ++polls) {
-    auto sleep = app.background_timer(1s);
+    auto sleep = task.app().background_timer(1s);
     co_await sleep;
-    auto poll = app.background([api] { return api::client::get_updates(api); });
-    auto poll_awaiter = std::move(poll).operator co_await();
-    core::Result<records::UpdateStatus> answer = co_await poll_awaiter;
+    auto poll = task.background([api] { return api::client::get_updates(api); });
+    core::Result<records::UpdateStatus> answer = co_await poll;
     // A host still down, or one that still waits for its restart, costs one attempt.
     if (!answer || answer->restart_required) continue;
     last = std::move(*answer);
     break;
   }
-  (void)tasks::apply(app, view, [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+  (void)task.update([&](Sidebar& s, ui::Context<Sidebar>& cx) {
     s.host_lists().update_restarting = false;
     finish_flow(s, std::move(last), cx);
   });
@@ -183,10 +177,11 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
       return;
     }
     lists_.update_action_running = true;
-    cx.spawn([api = api_, window = window.handle(), version = a->version](ui::WeakView<Sidebar> view,
-                                                                          ui::AsyncApp app) {
-        return sidebar::install_and_follow(std::move(view), std::move(app), api, window, version);
-      }).detach();
+    tasks::spawn_view_task(cx, window.handle(),
+                           [api = api_, version = a->version](tasks::ViewTask<Sidebar> task) {
+                             return sidebar::install_and_follow(task, api, version);
+                           })
+        .detach();
     return;
   }
   if (const auto* p = std::get_if<N::Progress>(&notice.kind)) {
@@ -204,9 +199,9 @@ void Sidebar::act_on_update_notice(const sidebar::UpdateNotice& notice, ui::Wind
     lists_.update_restarting = true;
     lists_.update_action_running = true;
     cx.notify();
-    cx.spawn([api = api_, window = window.handle()](ui::WeakView<Sidebar> view, ui::AsyncApp app) {
-        return sidebar::restart_and_follow(std::move(view), std::move(app), api, window);
-      }).detach();
+    tasks::spawn_view_task(cx, window.handle(), [api = api_](tasks::ViewTask<Sidebar> task) {
+      return sidebar::restart_and_follow(task, api);
+    }).detach();
     return;
   }
   views::app::restart_app(window, cx.app());

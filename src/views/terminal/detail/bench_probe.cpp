@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "core/error.hpp"
 #include "views/terminal/detail/frame.hpp"
 #include "views/terminal/detail/messages.hpp"
+#include "ui/long_job.hpp"
 
 namespace views::terminal {
 
@@ -64,18 +64,15 @@ void BenchState::on_output(std::string_view bytes) {
       if (!connection_) return;
       phase_ = Phase::Running;
       const std::string line = typed_line(command_);
-      try {
-        std::thread([line, connection = *connection_, sent_at = sent_at_, delay = type_delay_] {
-          std::this_thread::sleep_for(delay);
-          {
-            std::lock_guard lock(sent_at->mutex);
-            sent_at->at = Clock::now();
-          }
-          send_input_text(connection, line);
-        }).detach();
-      } catch (const std::system_error&) {
-        core::fatal("failed to spawn thread");
-      }
+      // The wait before typing blocks its job, so it holds no worker of the shared pool.
+      ui::start_long_job([line, connection = *connection_, sent_at = sent_at_, delay = type_delay_] {
+        std::this_thread::sleep_for(delay);
+        {
+          std::lock_guard lock(sent_at->mutex);
+          sent_at->at = Clock::now();
+        }
+        send_input_text(connection, line);
+      });
       return;
     }
     case Phase::Running: {

@@ -132,8 +132,9 @@ void load_source(V& v, ui::Context<V>& cx) {
   if (s.source_loading) return;
   s.source_loading = true;
   cx.notify();
-  start_window_task(
-      cx, window_of(cx), [api = s.api, pane = s.pane_id] { return api::client::get_pane_file_source(api, pane); },
+  start_view_task(
+      cx, window_of(cx),
+      [api = s.api, pane = s.pane_id] { return api::client::get_pane_file_source(api, pane); },
       [](V& view, core::Result<records::FileSource> result, ui::Window& window, ui::Context<V>& vcx) {
         FileViewState& state = view.file_view();
         apply_source(state, std::move(result), window, vcx.app());
@@ -165,7 +166,7 @@ void save(V& v, bool force, ui::Window& window, ui::Context<V>& cx) {
   s.saving = true;
   std::string text = draft->editor.read(cx.app()).text();
   cx.notify();
-  start_window_task(
+  start_view_task(
       cx, window.handle(),
       [api = s.api, pane = s.pane_id, path = s.path, text, base = draft->base_mtime_ms, force] {
         return api::client::save_pane_file(api, pane, text, path, base, force);
@@ -203,15 +204,14 @@ void copy_path(V& v, ui::Context<V>& cx) {
   cx.app().clipboard().write_text(s.path);
   s.path_copied = true;
   cx.notify();
-  cx.spawn([](ui::WeakView<V> view, ui::AsyncApp app) -> ui::Task<> {
-      auto sleep = app.background_timer(kPathCopiedFor);
-      co_await sleep;
-      (void)apply(app, view, [](V& page, ui::Context<V>& pcx) {
-        clear_path_copied(page.file_view());
-        pcx.notify();
-      });
-    })
-      .detach();
+  spawn_view_task(cx, [](ViewTask<V> task) -> ui::Task<> {
+    auto sleep = task.app().background_timer(kPathCopiedFor);
+    co_await sleep;
+    (void)task.update([](V& page, ui::Context<V>& pcx) {
+      clear_path_copied(page.file_view());
+      pcx.notify();
+    });
+  }).detach();
 }
 
 }  // namespace views::tasks::file_view
