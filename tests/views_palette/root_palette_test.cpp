@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 #include "ui/kit/keys.hpp"
 #include "view_harness.hpp"
@@ -24,21 +25,38 @@ constexpr const char* kHost = R"({
        "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}], "order": []}}
 })";
 
-TEST(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
+// The root view in a window over the seeded host, its files in a folder of its own; open once the
+// sidebar lists the space "api".
+class RootPalette : public ::testing::Test {
+ protected:
+  void open(const char* seed) {
+    ASSERT_TRUE(h.host.seed(seed));
+    dir = fs::temp_directory_path() / ("vasdel-root-palette-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
+    ui::kit::init(h.app());
+    win.emplace(h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<views::VasdelApp>(
+          [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
+      return ui::AnyView(view);
+    }));
+    ASSERT_TRUE(h.run_until([&] { return win->find("row.api").has_value(); }));
+  }
+  ~RootPalette() override {
+    views::VasdelApp::wait_for_session_writes();
+    fs::remove_all(dir);
+  }
+
   views_test::ViewHarness h;
-  ASSERT_TRUE(h.host.seed(kHost));
-  const fs::path dir = fs::temp_directory_path() / ("vasdel-root-palette-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  views::VasdelApp::Paths paths{dir / "app-host-x.json", dir / "app.layout.json", dir / "app.json"};
-  ui::kit::init(h.app());
+  fs::path dir;
   ui::View<views::VasdelApp> view;
-  auto window = h.t.open_any({1200, 800}, [&](ui::Window& w, ui::App& app) {
-    view = app.new_view<views::VasdelApp>(
-        [&](ui::Context<views::VasdelApp>& cx) { return views::VasdelApp(views::host_api(app), {}, paths, w, cx); });
-    return ui::AnyView(view);
-  });
-  ASSERT_TRUE(h.run_until([&] { return window.find("row.api").has_value(); }));
+  std::optional<ui::harness::TestWindow> win;
+};
+
+TEST_F(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
+  ASSERT_NO_FATAL_FAILURE(open(kHost));
+  auto& window = *win;
 
   auto run = [&](const char* id) {
     EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{id}));
@@ -70,8 +88,58 @@ TEST(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
   h.t.run_for(50ms);
   window.draw();
   EXPECT_FALSE(window.find("palette"));
-  views::VasdelApp::wait_for_session_writes();
-  fs::remove_all(dir);
+}
+
+// The palette lists the conversations the sidebar took in last, and follows the host's list when
+// it changes.
+constexpr const char* kHostWithConversation = R"({
+  "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "api", "kind": "folder", "name": "api-server", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 1, "blocked": 0}}]}},
+  "conversations": [{"id": "c1", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal",
+                     "spaceId": "api", "title": "Fix the login timeout", "activity": "idle", "steps": [],
+                     "terminalOpen": true, "lastActivityAt": 10}]
+})";
+
+TEST_F(RootPalette, OffersTheSidebarsConversations) {
+  ASSERT_NO_FATAL_FAILURE(open(kHostWithConversation));
+  auto& window = *win;
+
+  auto sidebar_has = [&](const char* title) {
+    return h.run_until([&] {
+      const auto& convs = view.read(h.app()).sidebar().read(h.app()).conversations();
+      return convs.size() == 1 && convs[0].title == title;
+    });
+  };
+  // The palette takes its lists when it opens: opened once the sidebar holds the conversation. The
+  // sidebar may show the title too: only a row among the palette's results counts.
+  auto palette_shows = [&](const char* title) {
+    EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{"app.palette"}));
+    return h.run_until([&] {
+      window.draw();
+      const auto results = window.bounds("palette-results");
+      if (!results) return false;
+      for (const auto& found : window.find_all_text(title))
+        if (results->contains(found.bounds.origin)) return true;
+      return false;
+    });
+  };
+  ASSERT_TRUE(sidebar_has("Fix the login timeout"));
+  EXPECT_TRUE(palette_shows("Fix the login timeout"));
+  EXPECT_TRUE(window.key("escape"));
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    return !window.find("palette");
+  }));
+
+  // A renamed conversation reaches the palette with the sidebar's next list.
+  h.host.set_records("conversations", R"([{"id": "c1", "seat": "claude:default", "agentSessionId": "s1",
+      "mode": "terminal", "spaceId": "api", "title": "Retry the login", "activity": "idle", "steps": [],
+      "terminalOpen": true, "lastActivityAt": 11}])");
+  h.host.publish_event(R"({"type":"changed","topic":"conversations"})");
+  ASSERT_TRUE(sidebar_has("Retry the login"));
+  EXPECT_TRUE(palette_shows("Retry the login"));
 }
 
 }  // namespace

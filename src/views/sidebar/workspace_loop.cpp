@@ -11,6 +11,7 @@
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/lists/text_lists.hpp"
 #include "ui/channel.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
 
@@ -211,7 +212,12 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
     workspace_listings_ = std::move(*result.per_workspace);
     error_.reset();
   }
-  if (result.conversations) conversations_ = std::move(*result.conversations);
+  // Rows elsewhere (the palette, the pane grid, held messages) describe a conversation by id from
+  // the table, so it follows every list the sidebar takes in, before the sidebar keeps it.
+  if (result.conversations) {
+    blocks::replace_conversation_table(cx.app(), *result.conversations);
+    conversations_ = std::move(*result.conversations);
+  }
 
   std::vector<records::SpaceListing*> held;
   if (listing_) held.push_back(&*listing_);
