@@ -47,6 +47,13 @@ std::string hex_lower(std::string_view bytes) {
   return hex_lower(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
 }
 
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 std::string take_chars(std::string_view text, std::size_t n) {
   std::string out;
   each_char(text, [&](char32_t c, std::string_view) {

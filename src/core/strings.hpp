@@ -15,6 +15,8 @@ namespace strings {
 // Every byte as two lower-case hexadecimal digits.
 std::string hex_lower(std::span<const unsigned char> bytes);
 std::string hex_lower(std::string_view bytes);
+// The value of one hexadecimal digit (either case), or -1 for any other character.
+int hex_digit(char c);
 // The first `n` characters (all of them when the text is shorter).
 std::string take_chars(std::string_view text, std::size_t n);
 // The pending characters, then the text's (a first letter upper-cased, then the rest).

@@ -4,18 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 
 namespace records {
 
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool starts_with(std::span<const std::uint8_t> bytes, std::string_view prefix, std::size_t at = 0) {
   if (bytes.size() < at + prefix.size()) return false;
@@ -47,7 +41,7 @@ std::optional<RgbColor> parse_color_text(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
   int v[6];
   for (int i = 0; i < 6; ++i) {
-    v[i] = hex_value(text[static_cast<std::size_t>(i) + 1]);
+    v[i] = strings::hex_digit(text[static_cast<std::size_t>(i) + 1]);
     if (v[i] < 0) return std::nullopt;
   }
   return RgbColor{static_cast<std::uint8_t>(v[0] * 16 + v[1]), static_cast<std::uint8_t>(v[2] * 16 + v[3]),

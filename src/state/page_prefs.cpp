@@ -6,6 +6,16 @@
 #include "state/paths.hpp"
 #include "state/store.hpp"
 
+// The written form of the overview preferences; the stored form they are read from also takes the
+// older "canvas" and "graph" flags.
+template <>
+inline constexpr auto json::description<state::page_prefs::OverviewPrefs> = json::record(
+    "OverviewPrefs", json::defaulted("view", &state::page_prefs::OverviewPrefs::view),
+    json::defaulted("history", &state::page_prefs::OverviewPrefs::history),
+    json::defaulted("ended_open", &state::page_prefs::OverviewPrefs::ended_open),
+    json::defaulted("lanes", &state::page_prefs::OverviewPrefs::lanes),
+    json::defaulted("idle_open", &state::page_prefs::OverviewPrefs::idle_open));
+
 namespace state::page_prefs {
 
 using store::TempName;
@@ -47,17 +57,7 @@ OverviewPrefs load_overview_prefs(const std::filesystem::path& path) {
   return prefs;
 }
 
-std::string overview_prefs_text(const OverviewPrefs& prefs) {
-  json::Writer w(json::Writer::Style::Indented);
-  w.begin_object();
-  json::write_member(w, "view", prefs.view);
-  json::write_member(w, "history", prefs.history);
-  json::write_member(w, "ended_open", prefs.ended_open);
-  json::write_member(w, "lanes", prefs.lanes);
-  json::write_member(w, "idle_open", prefs.idle_open);
-  w.end_object();
-  return w.take();
-}
+std::string overview_prefs_text(const OverviewPrefs& prefs) { return json::write_indented(prefs); }
 
 core::Result<void> save_overview_prefs(const OverviewPrefs& prefs, const std::filesystem::path& path) {
   return store::save_text(path, overview_prefs_text(prefs), TempName::replace_ext);

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "core/strings.hpp"
 #include "state/theme_file.hpp"
 #include "ui/style.hpp"
 
@@ -80,13 +81,6 @@ std::string_view trim_unicode(std::string_view s) {
   return s;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Color hsla(float h, float s, float l) { return Color{h, s, l, 1.0f}; }
 
 Color with_lightness_raised(Rgb accent) {
@@ -129,7 +123,7 @@ std::optional<Rgb> parse_hex_color(std::string_view text) {
   while (!text.empty() && text.front() == '#') text.remove_prefix(1);
   Rgb value = 0;
   for (char c : text) {
-    const int d = hex_digit(c);
+    const int d = strings::hex_digit(c);
     if (d < 0) return std::nullopt;
     value = (value << 4) | static_cast<Rgb>(d);
   }

@@ -171,4 +171,52 @@ TEST(AgentStatus, ConversationsAreDescribedFromTheirRecord) {
   EXPECT_EQ(as::describe_status(c, kNow).name, "Agent");
 }
 
+// Every view classifies an agent the same way: the waiting marks and the done mark only while idle,
+// and a wait of kind "other" is no wait.
+TEST(AgentStatus, ConversationsClassifyIntoOneRowState) {
+  using State = as::AgentRowState;
+  struct Case {
+    const char* name;
+    AgentActivity activity;
+    std::optional<WaitingKind> waiting;
+    std::vector<bool> steps;
+    bool seen;
+    State want;
+  };
+  const Case cases[] = {
+      {"working with every step done", AgentActivity::Working, {}, {true, true}, false, State::Working},
+      {"idle, all done, unseen", AgentActivity::Idle, {}, {true, true}, false, State::Done},
+      {"idle, all done, seen", AgentActivity::Idle, {}, {true}, true, State::Idle},
+      {"idle without steps", AgentActivity::Idle, {}, {}, false, State::Idle},
+      {"idle, a step open", AgentActivity::Idle, {}, {true, false}, false, State::Idle},
+      {"queued", AgentActivity::Idle, WaitingKind::Queued, {true}, false, State::Queued},
+      {"background", AgentActivity::Idle, WaitingKind::Background, {}, false, State::Background},
+      {"other waiting, done", AgentActivity::Idle, WaitingKind::Other, {true}, false, State::Done},
+      {"other waiting", AgentActivity::Blocked, WaitingKind::Other, {}, false, State::NeedsYou},
+      {"queued but working", AgentActivity::Working, WaitingKind::Queued, {}, false, State::Working},
+  };
+  for (const auto& k : cases) {
+    records::ConversationSummary c;
+    c.activity = k.activity;
+    if (k.waiting) c.waiting = wait(*k.waiting, 0);
+    for (bool done : k.steps) c.steps.push_back(records::ConversationStep{"", done, false});
+    c.seen = k.seen;
+    EXPECT_EQ(as::classify(c), k.want) << k.name;
+    EXPECT_EQ(as::is_done_unseen(c), k.want == State::Done) << k.name;
+  }
+}
+
+// The status orders and the older status bytes name the live activities by the same numbers both
+// ways; a byte past blocked still draws the eye.
+TEST(AgentStatus, LiveRanksAndBytesRoundTrip) {
+  for (auto a : {AgentActivity::Blocked, AgentActivity::Working, AgentActivity::Idle})
+    EXPECT_EQ(as::rank_activity(as::live_rank(a)), a);
+  EXPECT_EQ(as::live_rank(AgentActivity::Blocked), 0);
+  EXPECT_EQ(as::live_rank(AgentActivity::Idle), 2);
+  EXPECT_EQ(as::rank_activity(3), AgentActivity::Idle);
+  EXPECT_EQ(as::activity_from_byte(0), AgentActivity::Idle);
+  EXPECT_EQ(as::activity_from_byte(2), AgentActivity::Blocked);
+  EXPECT_EQ(as::activity_from_byte(3), AgentActivity::Blocked);
+}
+
 }  // namespace

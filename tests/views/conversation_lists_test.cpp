@@ -11,7 +11,7 @@ using records::AgentActivity;
 using records::ConversationSummary;
 using records::PaneSummary;
 using records::WaitingKind;
-using views::sidebar::RowStatus;
+using state::agent_status::AgentRowState;
 namespace ch = state::conversation_history;
 
 ConversationSummary conversation(std::string id, std::string title, std::int64_t at, std::string space = "s") {
@@ -99,15 +99,15 @@ TEST(TabStatus, TheMostUrgentPaneWins) {
   using V = std::vector<PaneSummary>;
   EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane({}), pane({})}, list), std::nullopt);
   EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Working), pane(AgentActivity::Blocked)}, list),
-            RowStatus::Blocked);
+            AgentRowState::NeedsYou);
   EXPECT_EQ(views::sidebar::summarize_tab_status(
                 V{pane(AgentActivity::Idle, {}, "done"), pane(AgentActivity::Idle, WaitingKind::Queued)}, list),
-            RowStatus::Queued);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, list), RowStatus::DoneUnseen);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "seen")}, list), RowStatus::Idle);
-  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "gone")}, list), RowStatus::Idle);
+            AgentRowState::Queued);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "done")}, list), AgentRowState::Done);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "seen")}, list), AgentRowState::Idle);
+  EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, {}, "gone")}, list), AgentRowState::Idle);
   EXPECT_EQ(views::sidebar::summarize_tab_status(V{pane(AgentActivity::Idle, WaitingKind::Background)}, list),
-            RowStatus::Background);
+            AgentRowState::Background);
 }
 
 }  // namespace

@@ -405,7 +405,7 @@ TEST(PageRows, AgentLinesTones) {
   conv.steps = {{"A", true, false}, {"B", true, false}, {"C", false, true}, {"D", false, false}};
   std::unordered_map<std::string, std::optional<std::string>> senders{{"m2", "codex"}};
   auto [w, v] = f.open([&](ui::App& app) {
-    views::sidebar::AgentLineContext cx{conv, kWorking, 10'000'000, senders};
+    views::sidebar::AgentLineContext cx{conv, records::AgentActivity::Working, 10'000'000, senders};
     auto col = ui::div().flex_col().w(ui::px(320));
     col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneStepsLine{{conv.steps[0], conv.steps[1]}}));
     col = std::move(col).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{2, true}));

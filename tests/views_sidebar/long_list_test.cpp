@@ -3,6 +3,7 @@
 // can be seen, and the list keeps its full height throughout.
 #include <gtest/gtest.h>
 
+#include "views/model/spaces/space_lists.hpp"
 #include "support/fake_host_stress.hpp"
 #include "theme/theme.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -28,7 +29,7 @@ class LongSidebar : public ::testing::Test {
   // The rows of the first and the last block of the list, in the host's order.
   std::string block_row(bool last) {
     const auto& listing = *sidebar.read(h.app()).listing();
-    const auto order = views::sidebar::top_level_order(listing);
+    const auto order = state::top_level_order(listing);
     const std::string& id = last ? order.back() : order.front();
     for (const auto& g : listing.groups)
       if (g.id == id) return "group-header:" + id;

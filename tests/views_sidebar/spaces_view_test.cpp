@@ -4,6 +4,7 @@
 
 #include "json/json.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/spaces/space_lists.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
@@ -61,9 +62,9 @@ TEST(SpacesList, TopLevelOrderAndEmptiness) {
   l.groups.push_back({"g1", "One", std::nullopt, {}});
   l.ungrouped.push_back(space_from(space_json("s", "folder")));
   l.ungrouped.push_back(space_from(space_json("brain", "brain")));
-  EXPECT_EQ(sb::top_level_order(l), (std::vector<std::string>{"g1", "s"}));
+  EXPECT_EQ(state::top_level_order(l), (std::vector<std::string>{"g1", "s"}));
   l.order = {"s", "g1"};
-  EXPECT_EQ(sb::top_level_order(l), (std::vector<std::string>{"s", "g1"}));
+  EXPECT_EQ(state::top_level_order(l), (std::vector<std::string>{"s", "g1"}));
   EXPECT_FALSE(sb::listing_is_empty(l));
 
   records::SpaceListing brains_only;

@@ -349,39 +349,6 @@ TEST_F(StudioSidebar, ADaySectionFoldsFromItsTitleAndItsPlusOffersANewConversati
 }
 
 TEST(StudioRules, PureChoices) {
-  using records::AgentActivity;
-  using records::WaitingKind;
-  struct MarkCase {
-    const char* name;
-    AgentActivity activity;
-    std::optional<WaitingKind> waiting;
-    std::vector<bool> steps;
-    bool seen;
-    studio::ConversationMark mark;
-  };
-  const MarkCase marks[] = {
-      {"working with every step done", AgentActivity::Working, {}, {true, true}, false, {{}, 1, false}},
-      {"idle, all done, unseen", AgentActivity::Idle, {}, {true, true}, false, {{}, 0, true}},
-      {"idle, all done, seen", AgentActivity::Idle, {}, {true}, true, {{}, 0, false}},
-      {"idle without steps", AgentActivity::Idle, {}, {}, false, {{}, 0, false}},
-      {"idle, a step open", AgentActivity::Idle, {}, {true, false}, false, {{}, 0, false}},
-      {"queued", AgentActivity::Idle, WaitingKind::Queued, {true}, false, {WaitingKind::Queued, 0, false}},
-      {"background", AgentActivity::Idle, WaitingKind::Background, {}, false, {WaitingKind::Background, 0, false}},
-      {"other waiting", AgentActivity::Blocked, WaitingKind::Other, {}, false, {{}, 2, false}},
-      {"queued but working", AgentActivity::Working, WaitingKind::Queued, {}, false, {{}, 1, false}},
-  };
-  for (const auto& m : marks) {
-    records::ConversationSummary c;
-    c.activity = m.activity;
-    if (m.waiting) {
-      c.waiting.emplace();
-      c.waiting->kind = *m.waiting;
-    }
-    for (bool done : m.steps) c.steps.push_back(records::ConversationStep{"", done, false});
-    c.seen = m.seen;
-    EXPECT_EQ(studio::conversation_mark(c), m.mark) << m.name;
-  }
-
   namespace pl = views::page_location;
   using studio::NavRow;
   const std::pair<std::optional<views::PageLocation>, NavRow> rows[] = {

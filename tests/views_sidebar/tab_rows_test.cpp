@@ -116,18 +116,19 @@ TEST(TabRows, PaneGlyphsAndStepCounters) {
   PaneSummary file_pane = pane;
   file_pane.file = records::PaneFileRef{"/a/b.rs", "b.rs"};
   using K = sb::PaneGlyph::Kind;
+  using State = state::agent_status::AgentRowState;
   const std::vector<Case> cases = {
-      {"done, not seen", R"(, "activity": "idle")" + three_done, pane, {K::Conversation, "coder", sb::RowStatus::DoneUnseen}},
-      {"seen", R"(, "activity": "idle", "seen": true)" + three_done, pane, {K::Conversation, "coder", sb::RowStatus::Idle}},
-      {"no steps is never done", R"(, "activity": "idle", "steps": [])", pane, {K::Conversation, "coder", sb::RowStatus::Idle}},
+      {"done, not seen", R"(, "activity": "idle")" + three_done, pane, {K::Conversation, "coder", State::Done}},
+      {"seen", R"(, "activity": "idle", "seen": true)" + three_done, pane, {K::Conversation, "coder", State::Idle}},
+      {"no steps is never done", R"(, "activity": "idle", "steps": [])", pane, {K::Conversation, "coder", State::Idle}},
       {"working wins over a queued wait",
        R"(, "activity": "working", "waiting": {"kind": "queued", "command": "make", "since": 0})", pane,
-       {K::Conversation, "coder", sb::RowStatus::Working}},
+       {K::Conversation, "coder", State::Working}},
       {"idle and queued", R"(, "activity": "idle", "waiting": {"kind": "queued", "command": "make", "since": 0})" + three_done,
-       pane, {K::Conversation, "coder", sb::RowStatus::Queued}},
+       pane, {K::Conversation, "coder", State::Queued}},
       {"the pane's tool names the logo", R"(, "activity": "blocked")", with_tool,
-       {K::Conversation, "writer", sb::RowStatus::Blocked}},
-      {"unknown conversation with a tool", "", with_tool, {K::Agent, "writer", sb::RowStatus::Working}},
+       {K::Conversation, "writer", State::NeedsYou}},
+      {"unknown conversation with a tool", "", with_tool, {K::Agent, "writer", State::Working}},
       {"unknown conversation showing a file", "", file_pane, {K::File, "", std::nullopt}},
       {"nothing known", "", pane, {K::Terminal, "", std::nullopt}},
   };

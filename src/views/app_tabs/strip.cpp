@@ -4,6 +4,7 @@
 
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "views/blocks/drag_chip.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/menu/popup.hpp"
 
@@ -229,21 +230,7 @@ std::optional<ui::AnyElement> render_tab_strip(ui::App& app, StripInputs in) {
 }
 
 ui::AnyElement TabGhost::render(ui::Window&, ui::Context<TabGhost>& cx) {
-  const auto colors = theme::get_or_build_current(cx.app());
-  const float z = theme::ui_zoom_factor(cx.app());
-  return ui::div()
-      .h(ui::px(28 * z))
-      .px(ui::px(10 * z))
-      .flex_row()
-      .items_center()
-      .rounded(ui::px(6 * z))
-      .border(1)
-      .border_color(theme::to_ui(colors->menu_line()))
-      .bg(theme::to_ui(colors->menu()))
-      .text_size(ui::px(12 * z))
-      .font_medium()
-      .text_color(theme::to_ui(colors->fg()))
-      .child(ui::text(title));
+  return blocks::render_drag_chip(cx.app(), title, {blocks::DragChipKind::Menu, "", false});
 }
 
 }  // namespace views::app_tabs

@@ -39,7 +39,7 @@ using AgentRowLine = std::variant<StepLine, DoneStepsLine, HeldMessageRow>;
 
 struct AgentLineContext {
   const records::ConversationSummary& conversation;
-  blocks::LiveStatus status = blocks::kIdle;
+  records::AgentActivity status = records::AgentActivity::Idle;
   std::int64_t now_ms = 0;
   // The tool of the agent that sent each held message, by message id.
   const std::unordered_map<std::string, std::optional<std::string>>& senders;

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
@@ -88,16 +89,8 @@ ui::AnyElement render_tool_button(ui::App& app, CanvasTool current, std::string_
   const auto& c = look.c();
   const bool selected = tool == current;
   std::string id = tool == CanvasTool::Grab ? "canvas-grab" : "canvas-select";
-  auto box = ui::div()
-                 .id(id)
-                 .size(ui::px(28))
-                 .flex_none()
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .rounded(ui::px(6))
+  auto box = build_icon_button(look, {id, icon, hsla(selected ? c.fg() : c.fg_subtle()), 28, 14, 6.0f, false, false})
                  .cursor_pointer()
-                 .child(make_icon(icon, 14, hsla(selected ? c.fg() : c.fg_subtle())))
                  .on_click([tool, current, pick = std::move(pick)](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
                    if (tool != current && pick) pick(tool, w, a);
                  });

@@ -10,22 +10,28 @@ struct HeaderRoom {
 };
 }  // namespace
 
-TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, bool active, bool enabled,
-                          std::string tooltip) {
-  const Look look(app);
-  const auto& c = look.c();
+ui::Div build_icon_button(const Look& look, const IconButton& b) {
+  const float z = b.zoomed ? look.z : 1.0f;
   auto button = ui::div()
-                    .id(id)
-                    .size(look.px(28))
+                    .id(b.id)
+                    .size(ui::px(b.box * z))
                     .flex_none()
                     .flex_row()
                     .items_center()
                     .justify_center()
-                    .rounded_full()
-                    .child(make_icon(icon, look.zoomed(16), hsla(active ? c.fg() : c.fg_subtle())));
+                    .rounded(ui::px(b.radius ? *b.radius * z : 9999))
+                    .child(make_icon(b.icon, b.icon_size * z, b.color));
+  if (b.enabled) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+  return button;
+}
+
+TipDiv render_icon_button(ui::App& app, std::string id, std::string_view icon, bool active, bool enabled,
+                          std::string tooltip) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto button = build_icon_button(look, {id, icon, hsla(active ? c.fg() : c.fg_subtle()), 28, 16, std::nullopt, enabled});
   if (active) button = std::move(button).bg(hsla(c.control_active()));
-  if (enabled) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())));
-  else button = std::move(button).opacity(0.4f);
+  if (!enabled) button = std::move(button).opacity(0.4f);
   return with_text_tooltip(std::move(button), std::move(id), std::move(tooltip));
 }
 

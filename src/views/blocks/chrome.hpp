@@ -1,17 +1,34 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
 
 // Page furniture: the round icon button of window chrome and pane headers, the card that groups
 // rows, the header bar of every page with its breadcrumbs, and the search field.
 namespace views::blocks {
+
+// A square icon button: `box` × zoom with the icon centred in it at `icon_size` × zoom, a circle
+// or corners of `radius` × zoom, not flexing. Enabled: the pointer cursor and the `hover`
+// background under the pointer. Callers add the click, the tooltip and any other style.
+struct IconButton {
+  std::string id;
+  std::string_view icon;
+  ui::Hsla color;
+  float box = 28;
+  float icon_size = 16;
+  std::optional<float> radius = std::nullopt;  // none: a circle
+  bool enabled = true;
+  bool zoomed = true;  // false: plain pixels, for views drawn at a scale of their own
+};
+ui::Div build_icon_button(const Look& look, const IconButton& button);
 
 // A 28 × zoom circle holding the icon at 16 × zoom (`fg` when active, else `fg-subtle`), with the
 // tooltip; active: `control-active` background; enabled: pointer cursor and the `hover`

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 #include "views/blocks/look.hpp"
 
@@ -100,13 +101,6 @@ std::string ascii_lower(std::string_view s) {
   return out;
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 FileTypeIcon file_icon_for_name(std::string_view path) {
@@ -130,7 +124,7 @@ std::optional<ui::Hsla> parse_file_type_color(std::string_view text) {
   if (text.size() != 7 || text[0] != '#') return std::nullopt;
   std::uint32_t value = 0;
   for (char c : text.substr(1)) {
-    const int d = hex_digit(c);
+    const int d = strings::hex_digit(c);
     if (d < 0) return std::nullopt;
     value = (value << 4) | static_cast<std::uint32_t>(d);
   }

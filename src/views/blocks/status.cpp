@@ -12,50 +12,43 @@
 #include "views/blocks/tips.hpp"
 
 namespace views::blocks {
-namespace {
 
-ui::AnyElement status_icon(std::string_view name, const theme::Color& color, float size) {
-  return make_icon(name, size, hsla(color));
-}
+using state::agent_status::live_state;
 
-}  // namespace
-
-ui::AnyElement make_agent_status_icon(ui::App& app, LiveStatus status, float size) {
+StatusMark status_mark(ui::App& app, AgentRowState state) {
   const Look look(app);
   const auto& c = look.c();
-  switch (status) {
-    case kIdle: return status_icon("status-idle", c.status_backlog(), size);
-    case kWorking: return status_icon("status-working", c.status_in_progress(), size);
-    default: return status_icon("status-blocked", c.status_blocked(), size);
+  switch (state) {
+    case AgentRowState::NeedsYou: return {"status-blocked", hsla(c.status_blocked())};
+    case AgentRowState::Working: return {"status-working", hsla(c.status_in_progress())};
+    case AgentRowState::Queued: return {"status-queued", hsla(c.status_queued())};
+    case AgentRowState::Background: return {"status-background", hsla(c.status_background())};
+    case AgentRowState::Done: return {"status-done", hsla(c.done())};
+    case AgentRowState::Idle: break;
   }
-}
-
-ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind, float size) {
-  const Look look(app);
-  switch (kind) {
-    case records::WaitingKind::Queued: return status_icon("status-queued", look.c().status_queued(), size);
-    case records::WaitingKind::Background:
-      return status_icon("status-background", look.c().status_background(), size);
-    case records::WaitingKind::Other: break;
-  }
-  return make_agent_status_icon(app, kIdle, size);
-}
-
-ui::AnyElement make_finished_or_status_icon(ui::App& app, LiveStatus status, bool done, float size) {
-  if (done) return status_icon("status-done", Look(app).c().done(), size);
-  return make_agent_status_icon(app, status, size);
+  return {"status-idle", hsla(c.status_backlog())};
 }
 
 ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size) {
-  switch (state) {
-    case AgentRowState::NeedsYou: return make_agent_status_icon(app, kBlocked, size);
-    case AgentRowState::Working: return make_agent_status_icon(app, kWorking, size);
-    case AgentRowState::Queued: return render_agent_status_icon(app, records::WaitingKind::Queued, size);
-    case AgentRowState::Background: return render_agent_status_icon(app, records::WaitingKind::Background, size);
-    case AgentRowState::Done: return make_finished_or_status_icon(app, kIdle, true, size);
-    case AgentRowState::Idle: break;
+  const StatusMark mark = status_mark(app, state);
+  return make_icon(mark.icon, size, mark.color);
+}
+
+ui::AnyElement make_agent_status_icon(ui::App& app, records::AgentActivity activity, float size) {
+  return make_row_state_icon(app, live_state(activity), size);
+}
+
+ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind, float size) {
+  switch (kind) {
+    case records::WaitingKind::Queued: return make_row_state_icon(app, AgentRowState::Queued, size);
+    case records::WaitingKind::Background: return make_row_state_icon(app, AgentRowState::Background, size);
+    case records::WaitingKind::Other: break;
   }
-  return make_agent_status_icon(app, kIdle, size);
+  return make_row_state_icon(app, AgentRowState::Idle, size);
+}
+
+ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity activity, bool done, float size) {
+  return make_row_state_icon(app, done ? AgentRowState::Done : live_state(activity), size);
 }
 
 std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts counts) {
@@ -64,7 +57,7 @@ std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts coun
   const Look look(app);
   // Which discs show: needs you, then working, idle, done; three at most.
   struct Disc {
-    LiveStatus status;
+    records::AgentActivity status;
     bool done;
   };
   std::vector<Disc> discs;
@@ -72,10 +65,10 @@ std::optional<ui::AnyElement> render_agent_marker(ui::App& app, AgentCounts coun
   auto add = [&](std::uint32_t n, Disc d) {
     for (std::uint32_t i = 0; i < n && discs.size() < 3; ++i) discs.push_back(d);
   };
-  add(counts.blocked, {kBlocked, false});
-  add(counts.working, {kWorking, false});
-  add(counts.idle, {kIdle, false});
-  add(counts.done, {kIdle, true});
+  add(counts.blocked, {records::AgentActivity::Blocked, false});
+  add(counts.working, {records::AgentActivity::Working, false});
+  add(counts.idle, {records::AgentActivity::Idle, false});
+  add(counts.done, {records::AgentActivity::Idle, true});
 
   const std::string summary =
       state::agent_board::status_counts_text(counts.blocked, counts.working, counts.idle, counts.done);
@@ -174,7 +167,7 @@ ui::AnyElement make_board_column_icon(ui::App& app, std::uint8_t column) {
   const auto& c = look.c();
   switch (column) {
     case 1: return make_icon("issue-todo", size, hsla(c.status_todo()));
-    case 2: return make_agent_status_icon(app, kBlocked, size);
+    case 2: return make_agent_status_icon(app, records::AgentActivity::Blocked, size);
     case 3: return make_icon("issue-in-progress", size, hsla(c.status_in_progress()));
     case 4: return make_icon("issue-in-review", size, hsla(c.status_in_review()));
     case 5: return make_icon("issue-done", size, hsla(c.status_done()));

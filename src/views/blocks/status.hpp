@@ -6,6 +6,7 @@
 
 #include "records/enums_common.hpp"
 #include "records/spaces.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "ui/ui.hpp"
 
 // The agent status marks: one icon per status in its theme colour, the agents marker of a space
@@ -13,18 +14,23 @@
 // the column icons of the agents board.
 namespace views::blocks {
 
-// An agent's live status: 0 idle, 1 working, 2 blocked; anything above 2 is drawn as blocked.
-using LiveStatus = std::uint8_t;
-inline constexpr LiveStatus kIdle = 0, kWorking = 1, kBlocked = 2;
+// The states are the one vocabulary of `views/model/agents/agent_status.hpp`, classified there.
+using state::agent_status::AgentRowState;
 
-ui::AnyElement make_agent_status_icon(ui::App& app, LiveStatus status, float size);
+// The icon file and theme colour of each state: the one table every status mark is drawn from.
+struct StatusMark {
+  std::string_view icon;
+  ui::Hsla color;
+};
+StatusMark status_mark(ui::App& app, AgentRowState state);
+ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size);
+
+// The live activity's icon: idle, working or blocked.
+ui::AnyElement make_agent_status_icon(ui::App& app, records::AgentActivity activity, float size);
 // Queued and background agents have marks of their own; any other waiting kind is idle.
 ui::AnyElement render_agent_status_icon(ui::App& app, records::WaitingKind kind, float size);
-// "status-done" in `done` when done, else the status's icon.
-ui::AnyElement make_finished_or_status_icon(ui::App& app, LiveStatus status, bool done, float size);
-
-enum class AgentRowState : std::uint8_t { NeedsYou, Working, Queued, Background, Done, Idle };
-ui::AnyElement make_row_state_icon(ui::App& app, AgentRowState state, float size);
+// "status-done" in `done` when done, else the activity's icon.
+ui::AnyElement make_finished_or_status_icon(ui::App& app, records::AgentActivity activity, bool done, float size);
 
 // The host's counts of a space's agents: working, idle, blocked (needing the user), done.
 using AgentCounts = records::AgentCounts;

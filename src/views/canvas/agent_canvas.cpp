@@ -10,6 +10,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "state/page_prefs.hpp"
 #include "views/page_event.hpp"
 
@@ -24,14 +25,6 @@ namespace {
 
 constexpr float kTopBar = 44;
 constexpr float kMargin = 48;  // around the fitted content, each side
-
-blocks::LiveStatus live_status(std::uint8_t rank) {
-  switch (rank) {
-    case sc::kBlocked: return blocks::kBlocked;
-    case sc::kWorking: return blocks::kWorking;
-    default: return blocks::kIdle;
-  }
-}
 
 ui::Path to_path(const sc::ConnectorPath& c, float zoom, ui::Point origin) {
   auto at = [&](sc::CanvasPoint p) { return ui::Point{origin.x + p.x * zoom, origin.y + p.y * zoom}; };
@@ -271,7 +264,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
   const bool needs_you = card.status == sc::kBlocked;
   auto title = ui::div().flex_row().items_center().gap(px(6)).min_w(ui::px(0)).text_size(px(13)).font_weight(500).text_color(
       hsla(c.fg()));
-  if (card.status <= sc::kIdle) title = std::move(title).child(blocks::make_agent_status_icon(cx.app(), live_status(card.status), 14 * z));
+  if (card.status <= sc::kIdle) title = std::move(title).child(blocks::make_agent_status_icon(cx.app(), state::agent_status::rank_activity(card.status), 14 * z));
   if (card.tool) title = std::move(title).child(wrap_card_glyph(conversations_, card, blocks::make_agent_tool_logo(cx.app(), *card.tool, 14 * z)));
   else if (card.status == sc::kFilePane) title = std::move(title).child(blocks::make_icon("document", 14 * z, hsla(c.fg_subtle())));
   else title = std::move(title).child(blocks::make_icon("terminal", 14 * z, hsla(c.fg_subtle())));

@@ -73,9 +73,7 @@ ui::AnyElement wrap_card_glyph(const std::vector<records::ConversationSummary>& 
     };
   } else {
     state::agent_status::AgentStatusSnapshot snapshot;
-    snapshot.activity = card.status == sc::kBlocked   ? records::AgentActivity::Blocked
-                        : card.status == sc::kWorking ? records::AgentActivity::Working
-                                                      : records::AgentActivity::Idle;
+    snapshot.activity = state::agent_status::rank_activity(card.status);
     build = [tool = *card.tool, snapshot](ui::Window& w, ui::App& app) {
       auto d = state::agent_status::describe_row(std::nullopt, tool, snapshot, core::unix_millis(core::wall_now()));
       return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
@@ -196,11 +194,7 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
   auto glyph = [&](float size) -> ui::AnyElement {
     if (card.tool) return wrap_card_glyph(conversations_, card, blocks::make_agent_tool_logo(cx.app(), *card.tool, size));
     if (card.status <= sc::kIdle)
-      return blocks::make_agent_status_icon(cx.app(),
-                                            card.status == sc::kBlocked   ? blocks::kBlocked
-                                            : card.status == sc::kWorking ? blocks::kWorking
-                                                                          : blocks::kIdle,
-                                            size);
+      return blocks::make_agent_status_icon(cx.app(), state::agent_status::rank_activity(card.status), size);
     return ui::AnyElement(blocks::make_icon("terminal", size, hsla(c.fg_subtle())));
   };
 

@@ -9,6 +9,7 @@
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
 #include "views/canvas/agent_canvas.hpp"
+#include "views/common/tab_close.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
@@ -185,16 +186,7 @@ void AgentCanvas::restart_with_confirm(std::optional<records::AgentActivity> act
 }
 
 void AgentCanvas::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, Cx& cx) {
-  auto warning = workbench::close_tab_warning(tab);
-  if (!warning) {
-    close_tab(tab.id, tab.label, window, cx);
-    return;
-  }
-  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
-                   [weak = cx.weak_view(), id = tab.id, label = tab.label](ui::Window& w, ui::App& app) {
-                     (void)weak.update_in(app, w, [&](AgentCanvas& c, Cx& ccx) { c.close_tab(id, label, w, ccx); });
-                   },
-                   window);
+  common::close_tab_with_dialog(*this, tab, window, cx, &AgentCanvas::close_tab);
 }
 
 void AgentCanvas::finish_host_call(std::string_view failure_title, const core::AppError* failure, ui::Window& window,

@@ -19,18 +19,6 @@ using blocks::hsla;
 using blocks::Look;
 using records::CheckState;
 
-int rank(CheckState state) {
-  switch (state) {
-    case CheckState::Failed: return 0;
-    case CheckState::Cancelled: return 1;
-    case CheckState::Running: return 2;
-    case CheckState::Queued: return 3;
-    case CheckState::Passed: return 4;
-    case CheckState::Skipped: return 5;
-  }
-  return 5;
-}
-
 struct StateLook {
   std::string_view icon;
   ui::Hsla color;
@@ -53,7 +41,7 @@ StateLook state_look(const Look& look, CheckState state) {
 
 std::vector<records::PullRequestCheck> order_checks(std::vector<records::PullRequestCheck> checks) {
   std::stable_sort(checks.begin(), checks.end(),
-                   [](const auto& a, const auto& b) { return rank(a.state) < rank(b.state); });
+                   [](const auto& a, const auto& b) { return records::check_state_rank(a.state) < records::check_state_rank(b.state); });
   return checks;
 }
 

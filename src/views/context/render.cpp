@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "views/model/agents/agent_command.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/last_action.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -609,8 +610,11 @@ struct PanelRender {
                                                                     *s.queue_state == kQueued ? records::WaitingKind::Queued
                                                                                               : records::WaitingKind::Background,
                                                                     12 * z())
-                                 : blocks::make_agent_status_icon(cx.app(), s.pane_state == kNoPaneState ? 0 : s.pane_state,
-                                                                  12 * z());
+                                 : blocks::make_agent_status_icon(
+                                       cx.app(),
+                                       s.pane_state == kNoPaneState ? records::AgentActivity::Idle
+                                                                    : state::agent_status::activity_from_byte(s.pane_state),
+                                       12 * z());
     auto chip = ui::div()
                     .id("details-status")
                     .flex_row()
@@ -880,7 +884,7 @@ struct PanelRender {
   }
 
   ui::AnyElement step_row(const AgentStep& step, int kind, std::uint8_t pane_state) {
-    ui::AnyElement icon = kind == 0   ? blocks::make_agent_status_icon(cx.app(), pane_state, 14 * z())
+    ui::AnyElement icon = kind == 0   ? blocks::make_agent_status_icon(cx.app(), state::agent_status::activity_from_byte(pane_state), 14 * z())
                           : kind == 1 ? ui::AnyElement(blocks::make_icon("issue-todo", 14 * z(), hsla(c().status_todo())))
                                       : ui::AnyElement(blocks::make_icon("issue-done", 14 * z(), hsla(c().status_done())));
     auto text = ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(px(0));

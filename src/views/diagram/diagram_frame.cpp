@@ -2,6 +2,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -66,17 +67,7 @@ ui::AnyElement DiagramFrame::render(ui::Window& window, ui::Context<DiagramFrame
 
   const ui::Size viewport = window.viewport_size();
   auto close_button =
-      ui::div()
-          .id(element_id_ + "-close")
-          .flex_none()
-          .size(ui::px(28))
-          .flex_row()
-          .items_center()
-          .justify_center()
-          .rounded(ui::px(6))
-          .cursor_pointer()
-          .hover(ui::HoverStyle().bg(hsla(c.hover())))
-          .child(blocks::make_icon("close", 14, hsla(c.fg_subtle())))
+      blocks::build_icon_button(blocks::Look(cx.app()), {element_id_ + "-close", "close", hsla(c.fg_subtle()), 28, 14, 6.0f, true, false})
           .on_click(cx.listener([](DiagramFrame& f, const ui::ClickEvent&, ui::Window& w, ui::Context<DiagramFrame>& fcx) {
             f.close_expanded_view(w, fcx);
           }));

@@ -15,6 +15,7 @@
 #include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/drag_chip.hpp"
 #include "views/blocks/hints.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/listing_rows.hpp"
@@ -126,9 +127,9 @@ AnyElement logos_section(ui::App& app, const Look& look) {
 AnyElement status_section(ui::App& app, const Look& look) {
   const float s = look.zoomed(14);
   auto marks = row(look, 4)
-                   .child(labelled(look, make_agent_status_icon(app, kIdle, s), "idle"))
-                   .child(labelled(look, make_agent_status_icon(app, kWorking, s), "working"))
-                   .child(labelled(look, make_agent_status_icon(app, kBlocked, s), "blocked"))
+                   .child(labelled(look, make_agent_status_icon(app, records::AgentActivity::Idle, s), "idle"))
+                   .child(labelled(look, make_agent_status_icon(app, records::AgentActivity::Working, s), "working"))
+                   .child(labelled(look, make_agent_status_icon(app, records::AgentActivity::Blocked, s), "blocked"))
                    .child(labelled(look, render_agent_status_icon(app, records::WaitingKind::Queued, s), "queued"))
                    .child(labelled(look, render_agent_status_icon(app, records::WaitingKind::Background, s), "background"))
                    .child(labelled(look, make_row_state_icon(app, AgentRowState::Done, s), "done"));
@@ -170,6 +171,9 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
                      .child(render_icon_button(app, "g-btn-2", "sidebar", true, true, "Hide sidebar"))
                      .child(render_icon_button(app, "g-btn-3", "plus", false, false, "New tab"))
                      .child(render_icon_button(app, "g-btn-4", "refresh", true, false, "Reload"));
+  auto drag_chips = row(look, 6)
+                        .child(render_drag_chip(app, "Deploy notes", {DragChipKind::Menu, "g-drag-menu", true}))
+                        .child(render_drag_chip(app, "api-server", {DragChipKind::Row, "g-drag-row", false}));
   std::vector<Crumb> crumbs{{"Workspace", [](ui::Window&, ui::App&) {}}, {"Issues", [](ui::Window&, ui::App&) {}},
                             {"ENG-142 Sessions expire while an agent is still writing", {}}};
   auto header = render_page_header(app, std::move(crumbs),
@@ -183,6 +187,7 @@ AnyElement chrome_section(ui::App& app, const Look& look, const ui::View<ui::kit
   return section(look, "PAGE CHROME",
                  col(look, 10)
                      .child(std::move(buttons))
+                     .child(std::move(drag_chips))
                      .child(ui::div().w_full().bg(hsla(look.c().app())).rounded(look.px(6)).child(std::move(header)))
                      .child(render_search_field_240(app, search))
                      .child(render_card(app, std::move(rows)).w(look.px(320))));
@@ -278,7 +283,7 @@ AnyElement tree_rows_section(ui::App& app, const Look& look) {
   conv.steps = {{"Read the failing test", true, false}, {"Find the cause", true, false},
                 {"Fix the session refresh", false, true}, {"Run the whole suite", false, false}};
   static const std::unordered_map<std::string, std::optional<std::string>> senders{{"m1", "codex"}, {"m2", std::nullopt}};
-  views::sidebar::AgentLineContext cx{conv, kWorking, kNow, senders};
+  views::sidebar::AgentLineContext cx{conv, records::AgentActivity::Working, kNow, senders};
   auto lines = col(look, 4).w(look.px(300)).pl(look.px(28)).text_size(look.px(12));
   lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::DoneStepsLine{{conv.steps[0], conv.steps[1]}}));
   lines = std::move(lines).child(views::sidebar::render_agent_row_line(app, cx, views::sidebar::StepLine{2, true}));

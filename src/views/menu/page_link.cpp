@@ -2,14 +2,11 @@
 
 #include <map>
 
-#include "views/blocks/look.hpp"
+#include "views/blocks/drag_chip.hpp"
 #include "views/menu/popup.hpp"
 
 namespace views::menu {
 namespace {
-
-using views::blocks::hsla;
-using views::blocks::Look;
 
 // What follows the pointer while a page link is dragged: the page's title in a chip.
 class PageGhost {
@@ -17,22 +14,7 @@ class PageGhost {
   static constexpr std::string_view kTypeName = "PageGhost";
   explicit PageGhost(std::string title) : title_(std::move(title)) {}
   ui::AnyElement render(ui::Window&, ui::Context<PageGhost>& cx) {
-    const Look look(cx.app());
-    return ui::div()
-        .id("page-ghost")
-        .flex_row()
-        .items_center()
-        .h(look.px(28))
-        .px(look.px(10))
-        .rounded(look.px(6))
-        .bg(hsla(look.c().menu()))
-        .border_1()
-        .border_color(hsla(look.c().menu_line()))
-        .shadow_md()
-        .text_size(look.px(12))
-        .font_medium()
-        .text_color(hsla(look.c().fg()))
-        .child(ui::text(title_));
+    return blocks::render_drag_chip(cx.app(), title_, {blocks::DragChipKind::Menu, "page-ghost", true});
   }
 
  private:

@@ -1,5 +1,6 @@
 #include <map>
 
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/palette/palette.hpp"
 
@@ -232,9 +233,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
     e.icon.activity = c.activity;
     if (c.activity == records::AgentActivity::Idle && c.waiting && c.waiting->kind != records::WaitingKind::Other)
       e.icon.waiting = c.waiting->kind;
-    const bool all_done = !c.steps.empty() && std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; });
-    e.icon.done_unseen = c.activity == records::AgentActivity::Idle &&
-                         (!c.waiting || c.waiting->kind == records::WaitingKind::Other) && all_done && !c.seen;
+    e.icon.done_unseen = state::agent_status::is_done_unseen(c);
     out.push_back(std::move(e));
   }
   for (auto& e : build_issue_entries(inputs.issues, context.new_tab)) out.push_back(std::move(e));

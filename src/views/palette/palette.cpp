@@ -60,8 +60,7 @@ ui::AnyElement render_icon(ui::App& app, const EntryIcon& icon, float size) {
     case EntryIcon::Kind::Glyph: return blocks::make_icon(icon_file(icon.glyph), size, hsla(look.c().fg_subtle()));
     case EntryIcon::Kind::AgentStatus:
       if (icon.waiting) return blocks::render_agent_status_icon(app, *icon.waiting, size);
-      return blocks::make_finished_or_status_icon(app, static_cast<blocks::LiveStatus>(icon.activity), icon.done_unseen,
-                                                  size);
+      return blocks::make_finished_or_status_icon(app, icon.activity, icon.done_unseen, size);
     case EntryIcon::Kind::IssueStatus: return blocks::render_issue_status_icon(app, icon.issue_status, size);
   }
   return {};

@@ -1,5 +1,6 @@
 // The card an agent's row shows after the pointer rests on it: the agent's logo and status, its
 // title, what it is doing or waiting for, and its steps, beside the row, above everything else.
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -41,7 +42,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   (void)s;
   const Look look(cx.app());
   const auto& col = look.c();
-  const auto status = sidebar::conversation_row_status(c);
+  const auto status = state::agent_status::classify(c);
   auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(c), look.zoomed(14));
   auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), hsla(col.menu()),
                                             std::nullopt, 1);
@@ -69,7 +70,7 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
                              .font_weight(500)
                              .child(ui::div().flex_none().h(look.px(16)).flex_row().items_center().child(std::move(glyph)))
                              .child(ui::div().min_w(ui::px(0)).child(ui::text(card_title(c)))));
-  std::string line(sidebar::describe_row_status(status));
+  std::string line(state::agent_status::state_word(status));
   const bool active = c.activity != records::AgentActivity::Idle;
   const bool waits = !active && c.waiting && c.waiting->kind != records::WaitingKind::Other;
   if (!waits && c.last_action && !c.last_action->empty()) line += " \u00B7 " + *c.last_action;

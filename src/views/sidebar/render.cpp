@@ -8,6 +8,7 @@
 #include "views/sidebar/detail/section_header.hpp"
 #include "state/alert_prefs.hpp"
 #include "ui/kit/tooltip.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -41,18 +42,7 @@ records::SoundPrefs& sound_prefs(ui::App& app) {
 
 // A 28 × 28 round button with one 14 px icon.
 ui::Div round_button(const Look& look, std::string id, std::string_view icon, bool bordered) {
-  auto d = ui::div()
-               .id(std::move(id))
-               .relative()
-               .flex_none()
-               .size(look.px(28))
-               .flex_row()
-               .items_center()
-               .justify_center()
-               .rounded_full()
-               .cursor_pointer()
-               .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-               .child(blocks::make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle())));
+  auto d = blocks::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_subtle()), 28, 14}).relative();
   if (bordered) d = std::move(d).border(1).border_color(hsla(look.c().line()));
   return d;
 }

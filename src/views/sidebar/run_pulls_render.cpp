@@ -9,6 +9,7 @@
 #include "views/sidebar/detail/pull_tree.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/model/running/running_rows.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -254,19 +255,12 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
                                    : *age == "now" ? "Refresh " + lower + " \u00b7 refreshed now"
                                    : dated         ? "Refresh " + lower + " \u00b7 refreshed " + *age
                                                    : "Refresh " + lower + " \u00b7 refreshed " + *age + " ago";
-  auto button = ui::div()
-                    .id("pulls-refresh")
-                    .size(look.px(24))
-                    .rounded(look.px(6))
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
-                    .child(blocks::make_icon("restart", look.zoomed(14),
-                                             hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle())))
+  auto button = blocks::build_icon_button(look, {"pulls-refresh", "restart",
+                                                     hsla(s.pulls_refreshing_ ? c.fg_faint() : c.fg_subtle()), 24, 14,
+                                                     6.0f, !s.pulls_refreshing_})
                     .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
                       sb.force_pull_refresh(scx);
                     }));
-  if (!s.pulls_refreshing_) button = std::move(button).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())));
   auto refresh = ui::div()
                      .flex_none()
                      .flex_row()

@@ -2,6 +2,7 @@
 // their tabs and child spaces, and the tail under them.
 #include <map>
 
+#include "views/model/spaces/space_lists.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
@@ -91,7 +92,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
       SpaceListContext list{g.id, g.name, {}};
       for (const auto& sp : g.spaces) visit(sp, list);
     }
-    SpaceListContext top{std::nullopt, {}, sidebar::top_level_order(listing)};
+    SpaceListContext top{std::nullopt, {}, state::top_level_order(listing)};
     for (const auto& sp : listing.ungrouped) visit(sp, top);
   };
 
@@ -152,7 +153,7 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar&, ui::Context<Sidebar>& cx) {
 
 std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                         ui::Context<Sidebar>& cx, sidebar::LazyPass* lazy) {
-  const auto order = sidebar::top_level_order(listing);
+  const auto order = state::top_level_order(listing);
   std::map<std::string_view, const records::GroupListing*, std::less<>> groups;
   for (const auto& group : listing.groups) groups.emplace(group.id, &group);
   std::map<std::string_view, const records::SpaceSummary*, std::less<>> spaces;
@@ -320,10 +321,7 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
 
   ui::AnyElement icon;
   if (agent_pane && agent_pane->activity) {
-    const blocks::LiveStatus status = *agent_pane->activity == records::AgentActivity::Working   ? blocks::kWorking
-                                      : *agent_pane->activity == records::AgentActivity::Blocked ? blocks::kBlocked
-                                                                                                : blocks::kIdle;
-    icon = blocks::make_agent_status_icon(cx.app(), status, look.zoomed(14));
+    icon = blocks::make_agent_status_icon(cx.app(), *agent_pane->activity, look.zoomed(14));
   } else {
     icon = blocks::make_icon(space_glyph(space), look.zoomed(14), hsla(c.fg_subtle()));
   }

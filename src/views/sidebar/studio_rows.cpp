@@ -3,6 +3,7 @@
 #include "api/client_chat.hpp"
 #include "api/client_dashboards.hpp"
 #include "remote/connection.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "state/changes.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
@@ -235,10 +236,8 @@ ui::AnyElement Sidebar::render_studio_conversation_row(const records::Conversati
   const Look look(cx.app());
   const auto& c = look.c();
   const bool selected = shown_ == PageLocation{page_location::Conversation{conversation.id}};
-  const auto mark = sidebar::studio::conversation_mark(conversation);
   ui::AnyElement status =
-      mark.waiting ? blocks::render_agent_status_icon(cx.app(), *mark.waiting, look.zoomed(10))
-                   : blocks::make_finished_or_status_icon(cx.app(), mark.status, mark.finished, look.zoomed(10));
+      blocks::make_row_state_icon(cx.app(), state::agent_status::classify(conversation), look.zoomed(10));
   std::string label = state::labels::format_label(conversation);
   auto row = blocks::build_list_row(cx.app(), "studio-conversation." + conversation.id);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));

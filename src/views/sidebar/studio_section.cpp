@@ -7,6 +7,7 @@
 #include "views/model/agents/conversation_history.hpp"
 #include "views/model/dashboards/dashboards.hpp"
 #include "state/page_prefs.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
@@ -236,18 +237,8 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
                        sb.start_new_conversation(w, scx);
                      }));
   if (st.chat_available == ChatAvailable::Undecided) new_row = std::move(new_row).opacity(0.6f);
-  auto search_button = ui::div()
-                           .id("studio-search")
+  auto search_button = blocks::build_icon_button(look, {"studio-search", "search", hsla(c.fg_subtle()), 28, 14, 6.0f})
                            .relative()
-                           .flex_none()
-                           .size(look.px(28))
-                           .flex_row()
-                           .items_center()
-                           .justify_center()
-                           .rounded(look.px(6))
-                           .cursor_pointer()
-                           .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                           .child(blocks::make_icon("search", look.zoomed(14), hsla(c.fg_subtle())))
                            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
                                                     ui::Context<Sidebar>& scx) { sb.toggle_studio_search(w, scx); }));
   if (st.search_open) search_button = std::move(search_button).bg(hsla(c.hover()));

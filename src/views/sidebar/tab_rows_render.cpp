@@ -1,6 +1,7 @@
 // The rows under a space: one per tab (a tab with one pane as a pane-style row, a split tab with a
 // caret that unfolds its pane rows), the glyph of a pane, its step counter, and the row of a
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"
@@ -22,21 +23,9 @@ namespace views {
 
 using blocks::hsla;
 using blocks::Look;
-using sidebar::RowStatus;
+using state::agent_status::AgentRowState;
 
 namespace {
-
-blocks::AgentRowState row_state(RowStatus s) {
-  switch (s) {
-    case RowStatus::Blocked: return blocks::AgentRowState::NeedsYou;
-    case RowStatus::Working: return blocks::AgentRowState::Working;
-    case RowStatus::Queued: return blocks::AgentRowState::Queued;
-    case RowStatus::Background: return blocks::AgentRowState::Background;
-    case RowStatus::DoneUnseen: return blocks::AgentRowState::Done;
-    case RowStatus::Idle: return blocks::AgentRowState::Idle;
-  }
-  return blocks::AgentRowState::Idle;
-}
 
 // The badge disc matches the row under it: the hover colour on a selected row, else the
 // sidebar's colour turning to the hover colour with the row.
@@ -102,9 +91,9 @@ ui::AnyElement SidebarRender::title_cell(const sidebar::TitleParts& parts, ui::C
   return cell;
 }
 
-ui::AnyElement SidebarRender::status_badge(RowStatus status, ui::Context<Sidebar>& cx) {
+ui::AnyElement SidebarRender::status_badge(AgentRowState status, ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
-  return blocks::make_row_state_icon(cx.app(), row_state(status), look.zoomed(9));
+  return blocks::make_row_state_icon(cx.app(), status, look.zoomed(9));
 }
 
 ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary& pane, ui::Hsla badge_color,
@@ -121,7 +110,7 @@ ui::AnyElement SidebarRender::pane_glyph(Sidebar& s, const records::PaneSummary&
                                                std::move(hover), 1);
       if (!glyph.badge) return icon;
       const std::string id = "glyph.pane." + pane.id;
-      std::string tip = std::string(sidebar::describe_row_status(*glyph.badge));
+      std::string tip = std::string(state::agent_status::state_word(*glyph.badge));
       if (!glyph.tool.empty()) tip = glyph.tool + ": " + tip;
       return blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(id).flex_none().child(std::move(icon))), id,
                                             ui::kit::text_tooltip(std::move(tip)));
@@ -155,7 +144,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   auto row = blocks::build_list_row(cx.app(), "conversation." + conversation.id).group(group);
   if (selected) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
 
-  const auto status = sidebar::conversation_row_status(conversation);
+  const auto status = state::agent_status::classify(conversation);
   const auto bl = badge_look(look, selected, group);
   auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
   auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), bl.color, bl.hover, 1);
@@ -163,7 +152,7 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   row = std::move(row)
             .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
                                                   glyph_id,
-                                                  ui::kit::text_tooltip(std::string(sidebar::describe_row_status(status)))))
+                                                  ui::kit::text_tooltip(std::string(state::agent_status::state_word(status)))))
             .child(ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
   if (conversation.context_percent) row = std::move(row).child(context_meter(*conversation.context_percent, cx));
   if (side_text) {

@@ -4,10 +4,12 @@
 
 #include <fmt/format.h>
 
+#include "views/model/agents/agent_status.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/kit/tooltip.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/drag_chip.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -35,21 +37,7 @@ class DragGhost {
   static constexpr std::string_view kTypeName = "WorkbenchDragGhost";
   explicit DragGhost(std::string label) : label_(std::move(label)) {}
   ui::AnyElement render(ui::Window&, ui::Context<DragGhost>& cx) {
-    const Look look(cx.app());
-    return ui::div()
-        .flex_row()
-        .items_center()
-        .h(look.px(28))
-        .px(look.px(10))
-        .rounded(look.px(6))
-        .bg(hsla(look.c().menu()))
-        .border_1()
-        .border_color(hsla(look.c().menu_line()))
-        .shadow_md()
-        .text_size(look.px(12))
-        .font_medium()
-        .text_color(hsla(look.c().fg()))
-        .child(ui::text(label_));
+    return blocks::render_drag_chip(cx.app(), label_, {blocks::DragChipKind::Menu, "", true});
   }
 
  private:
@@ -88,27 +76,8 @@ std::function<ui::AnyView(const T&, ui::Point, ui::Window&, ui::App&)> ghost_of(
   };
 }
 
-blocks::LiveStatus live(records::AgentActivity a) {
-  switch (a) {
-    case records::AgentActivity::Idle: return blocks::kIdle;
-    case records::AgentActivity::Working: return blocks::kWorking;
-    case records::AgentActivity::Blocked: return blocks::kBlocked;
-  }
-  return blocks::kIdle;
-}
-
 ui::Div icon_button(const Look& look, std::string id, std::string_view icon, float box, float size) {
-  return ui::div()
-      .id(std::move(id))
-      .flex()
-      .items_center()
-      .justify_center()
-      .flex_none()
-      .size(look.px(box))
-      .rounded(look.px(4))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-      .child(blocks::make_icon(icon, look.zoomed(size), hsla(look.c().fg_faint())));
+  return blocks::build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_faint()), box, size, 4.0f});
 }
 
 }  // namespace
@@ -284,10 +253,10 @@ struct Render {
         if (!p.activity) continue;
         any = true;
         const auto* conv = conversation(p.conversation_id);
-        finished = conv && conversation_finished_unseen(*conv);
+        finished = conv && state::agent_status::is_done_unseen(*conv);
         if (!finished) break;
       }
-      ui::AnyElement badge = blocks::make_finished_or_status_icon(cx.app(), live(*tab.activity), any && finished,
+      ui::AnyElement badge = blocks::make_finished_or_status_icon(cx.app(), *tab.activity, any && finished,
                                                                   look.zoomed(9));
       const ui::Hsla backdrop = hsla(active ? c.control_active() : c.panel());
       std::optional<blocks::BadgeHover> hover;
@@ -599,8 +568,8 @@ struct Render {
       icon = blocks::render_agent_status_icon(cx.app(), pane.waiting->kind, look.zoomed(12));
     } else {
       const auto* conv = conversation(pane.conversation_id);
-      icon = blocks::make_finished_or_status_icon(cx.app(), live(*pane.activity),
-                                                  conv && conversation_finished_unseen(*conv), look.zoomed(12));
+      icon = blocks::make_finished_or_status_icon(cx.app(), *pane.activity,
+                                                  conv && state::agent_status::is_done_unseen(*conv), look.zoomed(12));
     }
     const auto title = display_title(pane, tab.naming);
     const ui::Hsla name_color = hsla(active ? c.fg() : c.fg_subtle());
@@ -870,7 +839,7 @@ struct Render {
       if (take_focus) wb.focus_.focus_requested = false;
       const auto* conv = conversation(pane->conversation_id);
       const PaneCellState state{tab.id,  tab.naming, tab.preview, single,
-                                active,  hovered,    take_focus,  conv && conversation_finished_unseen(*conv)};
+                                active,  hovered,    take_focus,  conv && state::agent_status::is_done_unseen(*conv)};
       container = std::move(container).child(ui::cached(wb.pane_cell(*pane, state, window, cx)));
       if (!pane->file && pane_content_key(*pane).starts_with("chat:"))
         wb.watch_chat(views::chat::pooled_chat(*pane->conversation_id, pane->tool, window, cx.app()), window, cx);

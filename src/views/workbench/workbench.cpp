@@ -2,6 +2,7 @@
 
 #include "api/client_agents.hpp"
 #include "state/page_prefs.hpp"
+#include "views/common/tab_close.hpp"
 #include "views/workbench/detail/continuation.hpp"
 
 #include <algorithm>
@@ -792,11 +793,9 @@ void Workbench::close_tab_with_confirm(const TabSummary& tab, ui::Window& window
   WorkbenchAction close = [tab_id = tab.id](Workbench& wb, ui::Window& w, WorkbenchContext& c) {
     wb.close_tab(tab_id, w, c);
   };
-  if (auto warning = close_tab_warning(tab)) {
-    ask(std::move(*warning), std::move(close), cx);
-    return;
-  }
-  close(*this, window, cx);
+  common::close_tab_with_confirm(
+      tab, [&](CloseWarning warning) { ask(std::move(warning), std::move(close), cx); },
+      [&] { close(*this, window, cx); });
 }
 
 void Workbench::close_active_tab_with_confirm(ui::Window& window, WorkbenchContext& cx) {

@@ -20,13 +20,7 @@ Title pane_title(const records::PaneSummary& pane, records::TabNaming naming) {
   return t;
 }
 
-std::uint8_t activity_rank(records::AgentActivity a) {
-  switch (a) {
-    case records::AgentActivity::Blocked: return kBlocked;
-    case records::AgentActivity::Working: return kWorking;
-    default: return kIdle;
-  }
-}
+using agent_status::live_rank;
 
 std::uint8_t lowest_status(const std::vector<CanvasCard>& cards) {
   std::uint8_t rank = kNoActivity;
@@ -53,9 +47,9 @@ CanvasCard make_pane_card(const std::string& space_id, const records::TabSummary
   if (pane.conversation_id && !conversations.empty()) {
     if (auto found = conversations.find(*pane.conversation_id); found != conversations.end()) conv = found->second;
   }
-  if (conv) card.status = conv->terminal_open ? activity_rank(conv->activity) : kTerminalClosed;
+  if (conv) card.status = conv->terminal_open ? live_rank(conv->activity) : kTerminalClosed;
   else if (pane.file) card.status = kFilePane;
-  else if (pane.activity) card.status = activity_rank(*pane.activity);
+  else if (pane.activity) card.status = live_rank(*pane.activity);
   else card.status = kNoActivity;
 
   std::string base;

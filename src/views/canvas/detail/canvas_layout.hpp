@@ -12,6 +12,7 @@
 #include "records/conversations.hpp"
 #include "records/tabs.hpp"
 #include "records/workspaces.hpp"
+#include "views/model/agents/agent_status.hpp"
 
 // The agent canvas's cards and where they go. A space becomes a group card holding one card per
 // tab (a tab of several panes holds a card per pane, a tab opened from another hangs under it); the
@@ -24,8 +25,12 @@ inline constexpr std::uint8_t kGroupCard = 0;
 inline constexpr std::uint8_t kAgentCard = 1;
 inline constexpr std::uint8_t kPaneCard = 2;
 
-// Status ranks, lower is more urgent.
-inline constexpr std::uint8_t kBlocked = 0, kWorking = 1, kIdle = 2, kTerminalClosed = 3, kNoActivity = 4, kFilePane = 5;
+// Status ranks, lower is more urgent: the live ranks of the agent status vocabulary, then the cards
+// without a running agent.
+inline constexpr std::uint8_t kBlocked = agent_status::live_rank(records::AgentActivity::Blocked);
+inline constexpr std::uint8_t kWorking = agent_status::live_rank(records::AgentActivity::Working);
+inline constexpr std::uint8_t kIdle = agent_status::live_rank(records::AgentActivity::Idle);
+inline constexpr std::uint8_t kTerminalClosed = kIdle + 1, kNoActivity = kIdle + 2, kFilePane = kIdle + 3;
 
 struct CanvasCard {
   bool note_is_last_action = false;

@@ -6,25 +6,14 @@
 
 #include <fmt/format.h>
 
+#include "core/overloaded.hpp"
+#include "core/text.hpp"
 #include "json/writer.hpp"
 
 namespace views::chat {
 
-namespace {
-
-template <class... F>
-struct Overload : F... {
-  using F::operator()...;
-};
-template <class... F>
-Overload(F...) -> Overload<F...>;
-
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-}  // namespace
-
 void apply_stream_event(ChatReplyState& reply, ChatReplyEvent event) {
-  std::visit(Overload{
+  std::visit(core::Overloaded{
                  [&](reply_event::Sent& e) {
                    reply.awaiting = true;
                    reply.after_seq = e.after_seq;
@@ -238,11 +227,9 @@ const records::ChatPermissionModeOption* current_mode(const std::optional<record
 }
 
 std::optional<OutgoingMessage> outgoing_from(std::string_view text, const std::vector<PendingAttachment>& attachments) {
-  std::size_t b = 0, e = text.size();
-  while (b < e && is_space(text[b])) ++b;
-  while (e > b && is_space(text[e - 1])) --e;
-  if (b == e && attachments.empty()) return std::nullopt;
-  return OutgoingMessage{std::string(text.substr(b, e - b)), attachments};
+  const std::string_view trimmed = core::trim(text);
+  if (trimmed.empty() && attachments.empty()) return std::nullopt;
+  return OutgoingMessage{std::string(trimmed), attachments};
 }
 
 std::chrono::milliseconds reconnect_delay(std::uint32_t attempts, double jitter) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/lists/listing_cells.hpp"
 
 // The agent order: the agents of a view as a forest (each agent under the agent that started it),
@@ -17,11 +18,12 @@
 // it at a fixed end: behind the others when blocked (a queue), in front of them otherwise.
 namespace views::order::agent_order {
 
-// Status ranks: 2 minus the agent's activity, or 3 for a conversation that does not run.
-inline constexpr std::uint8_t kRankBlocked = 0;
-inline constexpr std::uint8_t kRankWorking = 1;
-inline constexpr std::uint8_t kRankIdle = 2;
-inline constexpr std::uint8_t kRankNotRunning = 3;
+// Status ranks: the live ranks of the agent status vocabulary, then a conversation that does not
+// run.
+inline constexpr std::uint8_t kRankBlocked = state::agent_status::live_rank(records::AgentActivity::Blocked);
+inline constexpr std::uint8_t kRankWorking = state::agent_status::live_rank(records::AgentActivity::Working);
+inline constexpr std::uint8_t kRankIdle = state::agent_status::live_rank(records::AgentActivity::Idle);
+inline constexpr std::uint8_t kRankNotRunning = kRankIdle + 1;
 
 struct AgentOrderEntry {
   std::string name;  // the agent's id; parents and saved orders name agents by it

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/unicode_case.hpp"
+#include "records/running.hpp"
 #include "views/model/agents/agent_board.hpp"
 #include "views/model/agents/agent_tools.hpp"
 #include "views/model/text/text_utils.hpp"
@@ -41,20 +42,6 @@ std::string duration_text(std::int64_t seconds) {
   return minutes == 0 ? fmt::format("{}h", hours) : fmt::format("{}h {} min", hours, minutes);
 }
 
-std::string ordinal(std::uint32_t n) {
-  std::string_view suffix = "th";
-  const std::uint32_t tens = n % 100;
-  if (tens < 11 || tens > 13) {
-    switch (n % 10) {
-      case 1: suffix = "st"; break;
-      case 2: suffix = "nd"; break;
-      case 3: suffix = "rd"; break;
-      default: break;
-    }
-  }
-  return fmt::format("{}{}", n, suffix);
-}
-
 }  // namespace
 
 std::string make_name_label(const std::optional<std::string_view>& seat, const std::optional<std::string_view>& tool) {
@@ -86,7 +73,7 @@ std::string describe_waiting(const records::AgentWaiting& waiting, std::int64_t 
   const std::string duration = duration_text(elapsed_seconds(waiting.since, now_ms));
   if (waiting.kind == records::WaitingKind::Queued)
     return fmt::format("Waiting for a build slot: {} ({} in line, {})", waiting.command,
-                       ordinal(waiting.position.value_or(1)), duration);
+                       records::english_ordinal(waiting.position.value_or(1)), duration);
   return fmt::format("Running in background: {} ({})", waiting.command, duration);
 }
 
@@ -113,6 +100,47 @@ AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c)
   s.done_not_seen = c.activity == records::AgentActivity::Idle && !s.waiting && !c.steps.empty() &&
                     std::ranges::all_of(c.steps, [](const auto& step) { return step.done; }) && !c.seen;
   return s;
+}
+
+AgentRowState live_state(records::AgentActivity activity) {
+  switch (activity) {
+    case records::AgentActivity::Blocked: return AgentRowState::NeedsYou;
+    case records::AgentActivity::Working: return AgentRowState::Working;
+    case records::AgentActivity::Idle: break;
+  }
+  return AgentRowState::Idle;
+}
+
+records::AgentActivity activity_from_byte(std::uint8_t status) {
+  switch (status) {
+    case 0: return records::AgentActivity::Idle;
+    case 1: return records::AgentActivity::Working;
+    default: return records::AgentActivity::Blocked;
+  }
+}
+
+bool is_done_unseen(const records::ConversationSummary& c) { return conversation_snapshot(c).done_not_seen; }
+
+AgentRowState classify(records::AgentActivity activity, const std::optional<records::AgentWaiting>& waiting,
+                       bool done_unseen) {
+  if (activity == records::AgentActivity::Idle && is_wait(waiting))
+    return waiting->kind == records::WaitingKind::Queued ? AgentRowState::Queued : AgentRowState::Background;
+  if (activity == records::AgentActivity::Idle && done_unseen) return AgentRowState::Done;
+  return live_state(activity);
+}
+
+AgentRowState classify(const records::ConversationSummary& c) { return classify(c.activity, c.waiting, is_done_unseen(c)); }
+
+std::string_view state_word(AgentRowState state) {
+  switch (state) {
+    case AgentRowState::NeedsYou: return "Needs you";
+    case AgentRowState::Working: return "Working";
+    case AgentRowState::Queued: return "Queued";
+    case AgentRowState::Background: return "Running in the background";
+    case AgentRowState::Done: return "Done, not seen yet";
+    case AgentRowState::Idle: break;
+  }
+  return "Idle";
 }
 
 StatusDescription describe_status(const records::ConversationSummary& c, std::int64_t now_ms) {

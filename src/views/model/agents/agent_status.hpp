@@ -9,10 +9,56 @@
 #include "records/enums_common.hpp"
 #include "records/tabs.hpp"
 
-// The few words every view that shows an agent uses for it: its name, a one-line status phrase, the
-// wording of a wait for a build slot or a background command, and the counts of several agents.
-// Plain text builders; the caller passes the current time (milliseconds since the Unix epoch).
+// The one vocabulary every view that shows an agent uses for it: the state it is in (one enum,
+// classified here from the host's records, drawn by `views::blocks::make_row_state_icon`), its
+// name, a one-line status phrase, the wording of a wait for a build slot or a background command,
+// and the counts of several agents. Plain text builders; the caller passes the current time
+// (milliseconds since the Unix epoch).
 namespace state::agent_status {
+
+// An agent's state as a row, badge or card shows it, from the most to the least urgent: a group of
+// agents shows the least value among its agents. The live activity alone gives needs you, working
+// or idle; the other three are idle agents with something more to say.
+enum class AgentRowState : std::uint8_t { NeedsYou, Working, Queued, Background, Done, Idle };
+
+// The live activity: blocked needs you, working, idle.
+AgentRowState live_state(records::AgentActivity activity);
+// A status byte as the host's wire and older callers carry it (0 idle, 1 working, 2 blocked):
+// any value above 2 is taken as blocked, so an unknown state still draws the eye.
+records::AgentActivity activity_from_byte(std::uint8_t status);
+
+// Idle, not waiting for anything but the user (a wait of kind "other" counts as none), with
+// steps that are all done, and not seen yet.
+bool is_done_unseen(const records::ConversationSummary& conversation);
+
+// The classifier: an idle agent waiting for a build slot or a background command is queued or
+// background; an idle one whose work is done and not seen is done; otherwise its live activity.
+AgentRowState classify(records::AgentActivity activity, const std::optional<records::AgentWaiting>& waiting,
+                       bool done_unseen);
+AgentRowState classify(const records::ConversationSummary& conversation);
+
+// A state in a few words, for a badge's tooltip: "Needs you", "Working", "Queued", "Running in the
+// background", "Done, not seen yet", "Idle".
+std::string_view state_word(AgentRowState state);
+
+// The urgency rank of a live activity that the status orders (agent lists, canvas lanes) start
+// from: blocked 0, working 1, idle 2; and back (0 blocked, 1 working, any other idle). The orders
+// name their ranks from these and add their own after them.
+constexpr std::uint8_t live_rank(records::AgentActivity activity) {
+  switch (activity) {
+    case records::AgentActivity::Blocked: return 0;
+    case records::AgentActivity::Working: return 1;
+    case records::AgentActivity::Idle: break;
+  }
+  return 2;
+}
+constexpr records::AgentActivity rank_activity(std::uint8_t rank) {
+  switch (rank) {
+    case 0: return records::AgentActivity::Blocked;
+    case 1: return records::AgentActivity::Working;
+    default: return records::AgentActivity::Idle;
+  }
+}
 
 struct AgentStatusSnapshot {
   // Set once the agent has ended, with its exit code when the host knows it.

@@ -262,12 +262,6 @@ std::optional<std::string> display_title(const records::PaneSummary& pane, recor
   return std::nullopt;
 }
 
-bool conversation_finished_unseen(const records::ConversationSummary& c) {
-  if (c.activity != records::AgentActivity::Idle || c.seen || c.steps.empty()) return false;
-  if (c.waiting && c.waiting->kind != records::WaitingKind::Other) return false;
-  return std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; });
-}
-
 namespace {
 bool busy(const std::optional<records::AgentActivity>& a) {
   return a == records::AgentActivity::Working || a == records::AgentActivity::Blocked;

@@ -164,9 +164,6 @@ std::string pane_content_key(const records::PaneSummary& pane);
 // number, else its file's name.
 std::optional<std::string> display_title(const records::PaneSummary& pane, records::TabNaming naming);
 
-// Whether the conversation's turn ended with every step done and the user has not looked yet.
-bool conversation_finished_unseen(const records::ConversationSummary& c);
-
 // The confirmation texts of closing a pane or tab whose agent is busy, or that holds unsaved edits.
 struct CloseWarning {
   std::string title, detail, confirm_label;

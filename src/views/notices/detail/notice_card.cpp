@@ -323,7 +323,7 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
   });
 
   // Header.
-  auto badge = blocks::make_finished_or_status_icon(cx.app(), blocks::kBlocked, !needs_you_, 9);
+  auto badge = blocks::make_finished_or_status_icon(cx.app(), records::AgentActivity::Blocked, !needs_you_, 9);
   auto mark = blocks::make_icon_with_badge(cx.app(), blocks::make_agent_tool_logo(cx.app(), tool, 14),
                                            std::move(badge), blocks::hsla(c.menu()), std::nullopt, 1);
   auto dismiss_button =
@@ -483,17 +483,10 @@ ui::AnyElement NoticeCard::render(ui::Window& window, ui::Context<NoticeCard>& c
 
   // Reply.
   if (expanded && reply_visible) {
-    auto send = ui::div()
-                    .id("notice-send")
-                    .size(look.px(24))
-                    .flex_none()
-                    .rounded_full()
-                    .flex_row()
-                    .items_center()
-                    .justify_center()
+    auto send = blocks::build_icon_button(look, {"notice-send", "arrow-up",
+                                                     blocks::hsla(send_ready ? c.on_accent() : c.fg_faint()), 24, 12,
+                                                     std::nullopt, false})
                     .cursor(ui::Cursor::PointingHand)
-                    .child(blocks::make_icon("arrow-up", look.zoomed(12),
-                                             blocks::hsla(send_ready ? c.on_accent() : c.fg_faint())))
                     .on_click(cx.listener([](NoticeCard& card, const ui::ClickEvent&, ui::Window& w,
                                              ui::Context<NoticeCard>& ccx) {
                       w.stop_propagation();

@@ -61,14 +61,6 @@ ui::AnyElement render_space_icon(records::SpaceKind kind, float size, const Look
   return blocks::make_icon(kind_icon(kind), size, hsla(look.c().fg_subtle()));
 }
 
-blocks::LiveStatus live_status(records::AgentActivity a) {
-  switch (a) {
-    case records::AgentActivity::Working: return blocks::kWorking;
-    case records::AgentActivity::Blocked: return blocks::kBlocked;
-    default: return blocks::kIdle;
-  }
-}
-
 void collect_spaces(const std::vector<records::SpaceSummary>& from, std::unordered_set<std::string>& ids) {
   for (const auto& s : from) {
     ids.insert(s.id);
@@ -489,12 +481,7 @@ namespace {
 // The waiting mark of an idle agent queued or sent to the background; else its activity, with the
 // done mark for an idle one whose steps are all done and that was not looked at since.
 ui::AnyElement conversation_glyph(ui::App& app, const records::ConversationSummary& c, float size) {
-  const bool all_done = !c.steps.empty() && std::ranges::all_of(c.steps, [](const auto& s) { return s.done; });
-  if (c.activity == records::AgentActivity::Idle && c.waiting &&
-      (c.waiting->kind == records::WaitingKind::Queued || c.waiting->kind == records::WaitingKind::Background))
-    return blocks::render_agent_status_icon(app, c.waiting->kind, size);
-  return blocks::make_finished_or_status_icon(app, live_status(c.activity),
-                                              c.activity == records::AgentActivity::Idle && all_done && !c.seen, size);
+  return blocks::make_row_state_icon(app, state::agent_status::classify(c), size);
 }
 
 // The status glyph of an agent row, under `id`, with the agent's name and status phrase as its hover
@@ -657,7 +644,7 @@ ui::AnyElement HomePage::render_shell_agent_row(const records::ShellAgent& a, Cx
                     .child(ui::div().text_color(hsla(look.c().fg_faint())).child("\u00b7 tab " + a.location));
   return list_item(look, "home-shell-" + a.pane_id,
                    status_glyph("home-glyph-" + a.pane_id,
-                                blocks::make_agent_status_icon(cx.app(), live_status(a.activity), look.zoomed(14)),
+                                blocks::make_agent_status_icon(cx.app(), a.activity, look.zoomed(14)),
                                 std::nullopt, a.tool, activity_only(a.activity)),
                    a.make_display_name(), std::move(detail), {})
       .on_click(cx.listener([space = a.space_id, tab = a.tab_id](HomePage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -802,17 +789,7 @@ namespace {
 // A square 26 × 26 icon button with a tooltip.
 ui::AnyElement icon_button(const Look& look, std::string id, std::string_view icon, std::string tip,
                            ui::Handler<ui::ClickEvent> on_click) {
-  auto box = ui::div()
-                 .id(id)
-                 .flex_none()
-                 .size(look.px(26))
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .rounded(look.px(6))
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-                 .child(blocks::make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle())))
+  auto box = blocks::build_icon_button(look, {id, icon, hsla(look.c().fg_subtle()), 26, 14, 6.0f})
                  .on_click(std::move(on_click));
   return blocks::TipDiv(std::move(box), id + "-tip", ui::kit::text_tooltip(std::move(tip)), blocks::TipRule::Element);
 }

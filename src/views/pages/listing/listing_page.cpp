@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "views/model/agents/agent_rows.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "state/page_prefs.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/blocks/buttons.hpp"
@@ -27,21 +28,8 @@ namespace {
 constexpr std::string_view kLaneWords[kLaneCount] = {"needs-you", "working", "idle", "ended"};
 constexpr std::string_view kLaneLabels[kLaneCount] = {"Needs you", "Working", "Idle", "Ended"};
 
-std::uint8_t activity_rank(records::AgentActivity a) {
-  switch (a) {
-    case records::AgentActivity::Blocked: return agent_order::kRankBlocked;
-    case records::AgentActivity::Working: return agent_order::kRankWorking;
-    default: return agent_order::kRankIdle;
-  }
-}
-
-blocks::LiveStatus live_status(std::uint8_t rank) {
-  switch (rank) {
-    case agent_order::kRankBlocked: return blocks::kBlocked;
-    case agent_order::kRankWorking: return blocks::kWorking;
-    default: return blocks::kIdle;
-  }
-}
+using state::agent_status::live_rank;
+using state::agent_status::rank_activity;
 
 // The agent tool a seat names: its text before the first ":".
 std::string seat_tool(const std::string& seat) { return seat.substr(0, seat.find(':')); }
@@ -103,10 +91,10 @@ std::optional<std::uint8_t> read_agent_state_filter(std::string_view word) {
 
 std::uint8_t conversation_rank(const records::ConversationSummary& c) {
   if (c.archived || c.ended || c.lost_at) return agent_order::kRankNotRunning;
-  return activity_rank(c.activity);
+  return live_rank(c.activity);
 }
 
-std::uint8_t shell_agent_rank(const records::ShellAgent& a) { return activity_rank(a.activity); }
+std::uint8_t shell_agent_rank(const records::ShellAgent& a) { return live_rank(a.activity); }
 
 std::string conversation_label(const records::ConversationSummary& c) {
   return c.title.empty() ? std::string("New conversation") : c.title;
@@ -324,7 +312,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // Status
   ui::AnyElement status = row.status == agent_order::kRankNotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                              : blocks::make_agent_status_icon(cx.app(), live_status(row.status), look.zoomed(14));
+                              : blocks::make_agent_status_icon(cx.app(), rank_activity(row.status), look.zoomed(14));
   cells.push_back(ui::div().id("list-status-" + key).child(std::move(status)));
   // Agent
   const std::string tool = row.shell ? shell->tool : seat_tool(conv->seat);
@@ -448,7 +436,7 @@ ui::AnyElement ListingPage::render(ui::Window&, Cx& cx) {
     const bool collapsed = is_agent_section_collapsed(lane);
     ui::AnyElement icon = lane == agent_order::kRankNotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                              : blocks::make_agent_status_icon(cx.app(), live_status(lane), look.zoomed(14));
+                              : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
     table = std::move(table).child(
         ui::div()
             .id("list-section-" + std::string(lane_word(lane)))

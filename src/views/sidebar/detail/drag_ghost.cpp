@@ -1,28 +1,12 @@
 #include "views/sidebar/detail/drag_ghost.hpp"
 
-#include "theme/kit.hpp"
-#include "theme/theme.hpp"
+#include "views/blocks/drag_chip.hpp"
 
 namespace views {
 
 ui::AnyElement DragGhost::render(ui::Window&, ui::Context<DragGhost>& cx) {
-  const auto colors = theme::get_or_build_current(cx.app());
-  const float z = theme::ui_zoom_factor(cx.app());
-  return ui::div()
-      .id("drag-ghost")
-      .flex_row()
-      .items_center()
-      .h(ui::px(28 * z))
-      .max_w(ui::px(500))
-      .px(ui::rems(0.5f))
-      .rounded(ui::px(6 * z))
-      .border_1()
-      .border_color(theme::to_ui(colors->line()))
-      .bg(theme::to_ui(colors->panel()))
-      .text_color(theme::to_ui(colors->fg()))
-      .text_size(ui::px(13 * z))
-      .truncate()
-      .child(ui::text(item_.label ? *item_.label : std::string()));
+  return blocks::render_drag_chip(cx.app(), item_.label ? *item_.label : std::string(),
+                                  {blocks::DragChipKind::Row, "drag-ghost", false});
 }
 
 namespace sidebar {

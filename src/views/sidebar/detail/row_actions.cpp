@@ -14,6 +14,7 @@
 #include "state/changes.hpp"
 #include "views/model/running/heavy_queue.hpp"
 #include "views/model/agents/labels.hpp"
+#include "views/common/tab_close.hpp"
 #include "views/dialogs.hpp"
 #include "views/model/workbench/workbench_order.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -386,15 +387,7 @@ void Sidebar::keep_tab_open(std::string tab_id, ui::Window& window, ui::Context<
 }
 
 void Sidebar::close_tab_with_confirm(const records::TabSummary& tab, ui::Window& window, ui::Context<Sidebar>& cx) {
-  auto warning = workbench::close_tab_warning(tab);
-  if (!warning) {
-    close_tab(tab.id, tab.label, window, cx);
-    return;
-  }
-  dialogs::confirm({warning->title, warning->detail, warning->confirm_label},
-                       [weak = cx.weak_view(), id = tab.id, label = tab.label](ui::Window& w, ui::App& app) {
-                         (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.close_tab(id, label, w, scx); });
-                       }, window);
+  common::close_tab_with_dialog(*this, tab, window, cx, &Sidebar::close_tab);
 }
 
 void Sidebar::close_pane_with_confirm(const std::string& tab_id, const records::PaneSummary& pane, ui::Window& window,

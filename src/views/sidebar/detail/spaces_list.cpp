@@ -16,16 +16,6 @@ std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupLis
   return out;
 }
 
-std::vector<std::string> top_level_order(const records::SpaceListing& listing) {
-  if (!listing.order.empty()) return listing.order;
-  std::vector<std::string> out;
-  out.reserve(listing.groups.size() + listing.ungrouped.size());
-  for (const auto& g : listing.groups) out.push_back(g.id);
-  for (const auto& s : listing.ungrouped)
-    if (s.kind != records::SpaceKind::Brain) out.push_back(s.id);
-  return out;
-}
-
 bool listing_is_empty(const records::SpaceListing& listing) {
   if (!listing.groups.empty()) return false;
   return std::all_of(listing.ungrouped.begin(), listing.ungrouped.end(),

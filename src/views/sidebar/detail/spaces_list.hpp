@@ -20,9 +20,6 @@ std::string section_fold_key(std::string_view section_key);
 
 // A group's spaces without the brain spaces, in their order.
 std::vector<const records::SpaceSummary*> visible_spaces(const records::GroupListing& group);
-// The host's `order` when it names anything; else every group, then the ungrouped spaces that
-// are not brain spaces.
-std::vector<std::string> top_level_order(const records::SpaceListing& listing);
 // No group and no ungrouped space other than a brain space.
 bool listing_is_empty(const records::SpaceListing& listing);
 

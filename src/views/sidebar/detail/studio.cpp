@@ -64,20 +64,6 @@ std::optional<records::ConversationSummary> latest_conversation(
   return best;
 }
 
-ConversationMark conversation_mark(const records::ConversationSummary& c) {
-  using records::AgentActivity;
-  ConversationMark out;
-  if (c.activity == AgentActivity::Idle && c.waiting &&
-      (c.waiting->kind == records::WaitingKind::Queued || c.waiting->kind == records::WaitingKind::Background)) {
-    out.waiting = c.waiting->kind;
-    return out;
-  }
-  out.status = c.activity == AgentActivity::Working ? 1 : c.activity == AgentActivity::Blocked ? 2 : 0;
-  out.finished = c.activity == AgentActivity::Idle && !c.steps.empty() &&
-                 std::ranges::all_of(c.steps, [](const auto& s) { return s.done; }) && !c.seen;
-  return out;
-}
-
 std::string delete_dashboard_title(std::string_view title) {
   return "Delete \u201c" + std::string(title) + "\u201d?";
 }

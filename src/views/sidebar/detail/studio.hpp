@@ -70,17 +70,6 @@ std::optional<records::ConversationSummary> latest_conversation(
 std::vector<records::ConversationSummary> listed_chat_conversations(
     const std::vector<records::ConversationSummary>& conversations, const std::vector<std::string>& listed_spaces);
 
-// The status mark of a conversation row: a waiting kind's own mark (queued or background) while
-// idle, else the activity's icon, or the done mark for an idle conversation whose steps are all
-// done and that was not seen yet.
-struct ConversationMark {
-  std::optional<records::WaitingKind> waiting;
-  std::uint8_t status = 0;  // 0 idle, 1 working, 2 blocked
-  bool finished = false;
-  bool operator==(const ConversationMark&) const = default;
-};
-ConversationMark conversation_mark(const records::ConversationSummary& conversation);
-
 // The confirmation before deleting a dashboard.
 inline constexpr std::string_view kDeleteDashboardDetail = "The saved page goes with it. The conversation it came from stays.";
 inline constexpr std::string_view kDeleteDashboardFailure = "Could not delete the dashboard";

@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/spaces/tab_title.hpp"
 #include "views/model/agents/labels.hpp"
 
 namespace views::sidebar {
-
-using records::AgentActivity;
-using records::WaitingKind;
 
 TabRowList order_tab_rows(const std::vector<records::TabSummary>& tabs,
                           const std::optional<std::vector<records::TabSummary>>& filter) {
@@ -60,23 +58,6 @@ const records::ConversationSummary* find_conversation(const std::vector<records:
   return nullptr;
 }
 
-RowStatus pane_activity_status(AgentActivity activity) {
-  switch (activity) {
-    case AgentActivity::Blocked: return RowStatus::Blocked;
-    case AgentActivity::Working: return RowStatus::Working;
-    default: return RowStatus::Idle;
-  }
-}
-
-RowStatus conversation_row_status(const records::ConversationSummary& c) {
-  if (c.activity == AgentActivity::Idle && c.waiting) {
-    if (c.waiting->kind == WaitingKind::Queued) return RowStatus::Queued;
-    if (c.waiting->kind == WaitingKind::Background) return RowStatus::Background;
-  }
-  if (is_done_unseen(c)) return RowStatus::DoneUnseen;
-  return pane_activity_status(c.activity);
-}
-
 PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
                               const std::vector<records::ConversationSummary>& conversations) {
   PaneGlyph g;
@@ -84,13 +65,13 @@ PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
     if (const auto* c = find_conversation(conversations, *pane.conversation_id)) {
       g.kind = PaneGlyph::Kind::Conversation;
       g.tool = pane.tool ? *pane.tool : std::string(state::labels::take_seat_prefix(*c));
-      g.badge = conversation_row_status(*c);
+      g.badge = state::agent_status::classify(*c);
       return g;
     }
   if (pane.tool) {
     g.kind = PaneGlyph::Kind::Agent;
     g.tool = *pane.tool;
-    if (pane.activity) g.badge = pane_activity_status(*pane.activity);
+    if (pane.activity) g.badge = state::agent_status::live_state(*pane.activity);
     return g;
   }
   g.kind = pane.file ? PaneGlyph::Kind::File : PaneGlyph::Kind::Terminal;
@@ -104,18 +85,6 @@ std::optional<std::string> step_progress_text(const records::PaneSummary& pane,
   if (!c || c->steps.empty()) return std::nullopt;
   const auto done = std::count_if(c->steps.begin(), c->steps.end(), [](const auto& s) { return s.done; });
   return std::to_string(done) + "/" + std::to_string(c->steps.size());
-}
-
-std::string_view describe_row_status(RowStatus status) {
-  switch (status) {
-    case RowStatus::Blocked: return "Needs you";
-    case RowStatus::Working: return "Working";
-    case RowStatus::Queued: return "Queued";
-    case RowStatus::Background: return "Running in the background";
-    case RowStatus::DoneUnseen: return "Done, not seen yet";
-    case RowStatus::Idle: return "Idle";
-  }
-  return "Idle";
 }
 
 std::string discovered_worktree_label(std::string_view path, const std::optional<std::string>& branch) {

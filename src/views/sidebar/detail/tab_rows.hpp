@@ -59,24 +59,17 @@ const records::ConversationSummary* find_conversation(const std::vector<records:
 struct PaneGlyph {
   enum class Kind : std::uint8_t { Conversation, Agent, File, Terminal } kind = Kind::Terminal;
   std::string tool;                // the logo's tool (conversation and agent panes)
-  std::optional<RowStatus> badge;  // the status badge, when any
+  std::optional<AgentRowState> badge;  // the status badge, when any
   bool operator==(const PaneGlyph&) const = default;
 };
 PaneGlyph classify_pane_glyph(const records::PaneSummary& pane,
                               const std::vector<records::ConversationSummary>& conversations);
-
-// The status a conversation's logo shows: a queued or background wait while idle, done and not
-// seen, or its activity.
-RowStatus conversation_row_status(const records::ConversationSummary& conversation);
-RowStatus pane_activity_status(records::AgentActivity activity);
 
 // "2/5": the done steps over all steps of the pane's conversation; none without a known
 // conversation or without steps.
 std::optional<std::string> step_progress_text(const records::PaneSummary& pane,
                                               const std::vector<records::ConversationSummary>& conversations);
 
-// A status as one short phrase, for the glyph's tooltip.
-std::string_view describe_row_status(RowStatus status);
 
 // The label of a discovered worktree: its branch, else its folder's last "/" segment.
 std::string discovered_worktree_label(std::string_view path, const std::optional<std::string>& branch);

@@ -4,30 +4,19 @@
 
 namespace views::sidebar {
 
-using records::AgentActivity;
-using records::WaitingKind;
-
-bool is_done_unseen(const records::ConversationSummary& c) {
-  return c.activity == AgentActivity::Idle && (!c.waiting || c.waiting->kind == WaitingKind::Other) &&
-         !c.steps.empty() && std::all_of(c.steps.begin(), c.steps.end(), [](const auto& s) { return s.done; }) &&
-         !c.seen;
-}
-
-std::optional<RowStatus> summarize_tab_status(const std::vector<records::PaneSummary>& panes,
-                                              const std::vector<records::ConversationSummary>& conversations) {
-  std::optional<RowStatus> least;
+std::optional<AgentRowState> summarize_tab_status(const std::vector<records::PaneSummary>& panes,
+                                                  const std::vector<records::ConversationSummary>& conversations) {
+  std::optional<AgentRowState> least;
   for (const auto& pane : panes) {
     if (!pane.activity) continue;
-    RowStatus status = RowStatus::Idle;
-    if (*pane.activity == AgentActivity::Blocked) status = RowStatus::Blocked;
-    else if (*pane.activity == AgentActivity::Working) status = RowStatus::Working;
-    else if (pane.waiting && pane.waiting->kind == WaitingKind::Queued) status = RowStatus::Queued;
-    else if (pane.waiting && pane.waiting->kind == WaitingKind::Background) status = RowStatus::Background;
-    else if (pane.conversation_id) {
+    bool done = false;
+    if (pane.conversation_id) {
       auto it = std::find_if(conversations.begin(), conversations.end(),
                              [&](const auto& c) { return c.id == *pane.conversation_id; });
-      if (it != conversations.end() && is_done_unseen(*it)) status = RowStatus::DoneUnseen;
+      done = it != conversations.end() && state::agent_status::is_done_unseen(*it);
     }
+    const AgentRowState status = state::agent_status::classify(*pane.activity, pane.waiting, done);
+    // The states run from the most urgent: the tab shows its most urgent pane.
     if (!least || status < *least) least = status;
   }
   return least;

@@ -3,6 +3,8 @@
 #include <array>
 #include <cctype>
 
+#include "core/text.hpp"
+
 namespace state::terminal_input {
 
 namespace {
@@ -149,17 +151,6 @@ std::string encode_paste(std::string_view text, bool bracketed) {
   return out;
 }
 
-namespace {
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else {  // at most 255 + 33 here: two bytes
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-}  // namespace
-
 std::optional<std::string> encode_mouse(const MouseInput& in, bool sgr) {
   std::uint32_t code = in.button + (in.motion ? 32 : 0) + (in.shift ? 4 : 0) + (in.alt ? 8 : 0) + (in.ctrl ? 16 : 0);
   if (sgr) {
@@ -169,9 +160,9 @@ std::optional<std::string> encode_mouse(const MouseInput& in, bool sgr) {
   if (in.column + 1 > 223 || in.row + 1 > 223) return std::nullopt;
   if (!in.pressed && in.button < 64) code |= 3;
   std::string out = "\x1b[M";
-  append_utf8(out, code + 32);
-  append_utf8(out, in.column + 33);
-  append_utf8(out, in.row + 33);
+  core::append_utf8(out, code + 32);
+  core::append_utf8(out, in.column + 33);
+  core::append_utf8(out, in.row + 33);
   return out;
 }
 
