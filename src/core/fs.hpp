@@ -9,9 +9,9 @@
 
 namespace core {
 
-// Writes `contents` whole to a temporary file beside `path` ("<file>.tmp" unless a name is
-// given, so "layout.json" goes through "layout.json.tmp"), flushes it to disk and renames it over
-// `path`. A failure at any step leaves the old file as it was and removes the temporary file.
+// Writes `contents` whole to a new owner-only file "<file>.tmp" (or the name given) beside `path`
+// (what lies at that name, stale or a planted link, is removed, never followed), flushes it to
+// disk and renames it over `path`. A failure keeps the old file and removes the temporary one.
 Result<void> write_atomic(const std::filesystem::path& path, std::string_view contents,
                           std::optional<std::string> temp_name = std::nullopt);
 
