@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "core/shown_text.hpp"
+
 namespace core {
 namespace {
 
@@ -187,5 +189,37 @@ std::string truncate_chars(std::string_view s, std::size_t max_chars) {
   out += "\u2026";
   return out;
 }
+
+namespace {
+
+// Rewrites the characters of interest in place; `one_line` also turns line breaks into spaces.
+void rewrite_shown_text(std::string& s, bool one_line) {
+  const std::size_t n = s.size();
+  char* p = s.data();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(p[i]);
+    if (c < 0x20) {
+      if (one_line && (c == '\n' || c == '\r' || c == '\v' || c == '\f')) p[i] = ' ';
+    } else if (c == 0xC2 && i + 1 < n) {
+      // NEL, U+0085: a no-break space of the same length.
+      if (one_line && static_cast<unsigned char>(p[i + 1]) == 0x85) p[i + 1] = static_cast<char>(0xA0);
+    } else if (c == 0xE2 && i + 2 < n) {
+      const auto b1 = static_cast<unsigned char>(p[i + 1]), b2 = static_cast<unsigned char>(p[i + 2]);
+      if (b1 == 0x80 && b2 >= 0xAA && b2 <= 0xAE) {
+        p[i + 1] = static_cast<char>(0x81), p[i + 2] = static_cast<char>(0xA0);  // U+2060
+      } else if (b1 == 0x81 && b2 >= 0xA6 && b2 <= 0xA9) {
+        p[i + 2] = static_cast<char>(0xA0);  // U+2060
+      } else if (one_line && b1 == 0x80 && (b2 == 0xA8 || b2 == 0xA9)) {
+        p[i + 2] = static_cast<char>(0x85);  // U+2005, a space about as wide as " "
+      }
+      i += 2;
+    }
+  }
+}
+
+}  // namespace
+
+void neutralize_bidi_controls(std::string& s) { rewrite_shown_text(s, false); }
+void make_one_line(std::string& s) { rewrite_shown_text(s, true); }
 
 }  // namespace core

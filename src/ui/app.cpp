@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/log.hpp"
+#include "core/shown_text.hpp"
 
 namespace ui {
 
@@ -186,6 +187,7 @@ core::Result<WindowHandle> App::open_window(const WindowOptions& options,
   ++slot.generation;
   WindowHandle handle{index, slot.generation};
   WindowOptions opts = options;
+  core::make_one_line(opts.title);  // a title may carry a name from outside
   if (opts.size) {
     if (auto display = platform_->primary_display_size()) {
       opts.size->width = std::min(opts.size->width, display->width);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <numbers>
 
+#include "core/shown_text.hpp"
 #include "ui/app.hpp"
 #include "ui/element.hpp"
 #include "ui/element_internal.hpp"
@@ -491,6 +492,10 @@ TextLayoutRequest Text::make_request(std::optional<float> width) const {
 LayoutId Text::request_layout(Window& w) {
   resolved_ = w.text_style();
   if (style_.text && !style_.text->empty()) resolved_.refine(*style_.text, w.rem_size());
+  // Much of what is shown comes from the host: a name must not reorder what it shows, nor
+  // break the one line it is given into several.
+  if (resolved_.white_space == WhiteSpace::NoWrap && resolved_.line_clamp == 0) core::make_one_line(text_);
+  else core::neutralize_bidi_controls(text_);
   TextSystem* ts = &w.app().text_system();
   measured_count_ = 0;
   static constexpr MeasureUses kUses{.available_width = true, .available_height = false, .natural_when_room = true};

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/shown_text.hpp"
+#include "ui/notification_text.hpp"
+
 namespace ui {
 
 core::Result<std::string> openable_url(std::string_view url) {
@@ -57,7 +60,16 @@ bool FakePathPrompts::answer(std::optional<std::vector<std::filesystem::path>> p
   return true;
 }
 
-core::Result<void> FakeNotifier::show(const SystemNotification& n) {
+SystemNotification shown_notification(const SystemNotification& notification) {
+  SystemNotification shown = notification;
+  core::make_one_line(shown.title);
+  core::neutralize_bidi_controls(shown.body);
+  for (auto& action : shown.actions) core::make_one_line(action.label);
+  return shown;
+}
+
+core::Result<void> FakeNotifier::show(const SystemNotification& notification) {
+  const SystemNotification n = shown_notification(notification);
   std::erase_if(shown_, [&](const SystemNotification& s) { return s.tag == n.tag; });
   shown_.push_back(n);
   return {};

@@ -5,6 +5,7 @@
 
 #include "core/clock.hpp"
 #include "core/log.hpp"
+#include "core/shown_text.hpp"
 #include "ui/app.hpp"
 #include "ui/input_handler.hpp"
 #include "ui/keymap.hpp"
@@ -233,7 +234,10 @@ void Window::toggle_fullscreen() {
   if (platform_) platform_->toggle_fullscreen();
 }
 void Window::set_title(const std::string& title) {
-  if (platform_) platform_->set_title(title);
+  // A title may carry a name from outside: one line, in the order it was written.
+  std::string shown = title;
+  core::make_one_line(shown);
+  if (platform_) platform_->set_title(shown);
 }
 void Window::close() { app_.close_window(handle_); }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/shown_text.hpp"
 #include "core/text.hpp"
 
 namespace {
@@ -93,6 +94,34 @@ TEST(Text, Utf8SequencesAtTheEdges) {
     text[at] = '\xc3';
     text[at + 1] = '\xa9';
     EXPECT_TRUE(core::is_valid_utf8(text)) << at;
+  }
+}
+
+TEST(Text, ShownTextsKeepTheirBytesButNotTheirBreaksOrDirections) {
+  struct Case {
+    std::string in;
+    std::string one_line;
+    std::string bidi_only;
+  };
+  const std::string wj = "\u2060";
+  const Case cases[] = {
+      {"a\nb\r\nc", "a b  c", "a\nb\r\nc"},
+      {"x\vy\fz", "x y z", "x\vy\fz"},
+      {"p\u0085q\u2028r\u2029s", "p\u00a0q\u2005r\u2005s", "p\u0085q\u2028r\u2029s"},
+      {"\u202Eexe.LIVE", wj + "exe.LIVE", wj + "exe.LIVE"},
+      {"\u202A\u202B\u202C\u202D|\u2066\u2067\u2068\u2069", wj + wj + wj + wj + "|" + wj + wj + wj + wj,
+       wj + wj + wj + wj + "|" + wj + wj + wj + wj},
+      // Marks, other punctuation of the same block, a cut sequence and plain text stay as they are.
+      {"\u200E\u200F\u2026\u2014 \xe2\x80", "\u200E\u200F\u2026\u2014 \xe2\x80", "\u200E\u200F\u2026\u2014 \xe2\x80"},
+      {"tab\there", "tab\there", "tab\there"},
+  };
+  for (const auto& c : cases) {
+    std::string one = c.in, bidi = c.in;
+    core::make_one_line(one);
+    core::neutralize_bidi_controls(bidi);
+    EXPECT_EQ(one, c.one_line) << c.in;
+    EXPECT_EQ(bidi, c.bidi_only) << c.in;
+    EXPECT_EQ(one.size(), c.in.size());
   }
 }
 

@@ -310,3 +310,80 @@ TEST(TextCarets, ThreadsAskingAtOnceGetTheSameCarets) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long text is shaped only as far as it can be seen, and shows exactly what the whole text
+// would: the same lines, cut at the same place, and a line wider than any screen.
+TEST(Text, LongTextsShowWhatTheirVisiblePartShows) {
+  harness::TestApp t;
+  TextSystem& ts = t.app().text_system();
+  // A 200 KB word, and words with spaces, right-to-left letters and wide characters.
+  const std::string words = [] {
+    std::string out;
+    while (out.size() < 200000) out += "Wide agents 日本語 ship it ";
+    return out;
+  }();
+  for (const std::string& text : {std::string(200000, 'x'), words}) {
+    const std::string head = text.substr(0, 3000);  // short enough to be shaped whole
+    struct Case {
+      const char* name;
+      std::optional<float> wrap;
+      std::size_t max_lines;
+      bool truncate;
+    } cases[] = {{"one truncated line", 180, 1, true}, {"three clamped lines", 240, 3, true}};
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      auto whole_req = request(text, 13), head_req = request(head, 13);
+      for (auto* r : {&whole_req, &head_req}) {
+        r->wrap_width = c.wrap;
+        r->max_lines = c.max_lines;
+        r->truncate = c.truncate;
+      }
+      auto whole = ts.layout(whole_req);
+      auto seen = ts.layout(head_req);
+      ASSERT_EQ(whole->lines.size(), c.max_lines);
+      EXPECT_TRUE(whole->clamped);
+      EXPECT_TRUE(whole->lines.back().ellipsis);
+      EXPECT_TRUE(whole->text == seen->text) << whole->text.size() << " bytes against " << seen->text.size();
+      EXPECT_LE(whole->width, *c.wrap + 0.5f);
+      for (std::size_t i = 0; i < whole->lines.size(); ++i) {
+        EXPECT_EQ(whole->lines[i].start, seen->lines[i].start);
+        EXPECT_EQ(whole->lines[i].end, seen->lines[i].end);
+      }
+    }
+    // Unwrapped: wider than any screen, and measured as laid out.
+    auto line = ts.layout(request(text, 13));
+    EXPECT_GT(line->width, 20000.0f);
+    EXPECT_LT(line->text.size(), text.size());
+    EXPECT_TRUE(line->clamped);
+    EXPECT_FLOAT_EQ(ts.line_width(text, Font{}, 13), line->width);
+  }
+}
+
+// A one-line text shows line breaks as spaces, and no text lets a directional override reorder it.
+struct HostNames {
+  AnyElement render(Window&, Context<HostNames>&) {
+    return div()
+        .size_full()
+        .flex_col()
+        .text_size(px(13))
+        .child(div().id("name").truncate().child(text("first\nsecond\r\nthird")))
+        .child(div().id("tab").whitespace_nowrap().child(text("tab\u2028title")))
+        .child(div().id("wrapped").w(px(300)).child(text("\u202Eexe.LIVE and\nmore")));
+  }
+};
+
+TEST(Text, ElementsShowNamesOnOneLineInTheirWrittenOrder) {
+  harness::TestApp t;
+  auto [w, view] = t.open<HostNames>({400, 200}, [](Context<HostNames>&) { return HostNames{}; });
+  EXPECT_TRUE(w.find_text("first second  third"));
+  EXPECT_TRUE(w.find_text("tab\u2005title"));
+  // A wrapped text keeps its lines; only the override goes.
+  EXPECT_TRUE(w.find_text("\u2060exe.LIVE and\nmore"));
+  EXPECT_FALSE(w.find_text("\u202Eexe.LIVE and\nmore"));
+  EXPECT_EQ(w.bounds("name")->size.height, w.bounds("tab")->size.height);
+  EXPECT_GT(w.bounds("wrapped")->size.height, 1.5f * w.bounds("name")->size.height);
+}
+
+}  // namespace

@@ -16,6 +16,7 @@
 #include "views/blocks/hints.hpp"
 #include "views/blocks/listing_rows.hpp"
 #include "views/blocks/logos.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/runs.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/settings_rows.hpp"
@@ -414,6 +415,26 @@ TEST(ViewOperations, NearestProvenanceLink) {
   const std::vector<Polyline> lines{{{0, 0}, {10, 0}, {10, 10}}, {{3, 5}}, {{std::nanf(""), 0}}};
   EXPECT_FLOAT_EQ(fold_nearest_distance(lines, q, std::numeric_limits<float>::infinity()), 1);
   EXPECT_FLOAT_EQ(fold_nearest_distance({}, q, 9), 9);
+}
+
+// A row's name is cut before it reaches the text system: no row shows 512 characters, and a
+// host may send a name of any length.
+TEST(TruncatedText, ALongNameIsCutToWhatARowCanShow) {
+  std::string accents;
+  for (int i = 0; i < 600; ++i) accents += "\u00e9";
+  const struct {
+    std::string given;
+    std::string shown;
+  } cases[] = {
+      {"service-12", "service-12"},
+      {std::string(512, 'w'), std::string(512, 'w')},
+      {std::string(1 << 20, 'w'), std::string(512, 'w')},
+      {accents, accents.substr(0, 1024)},
+  };
+  for (const auto& c : cases) {
+    auto text = render_truncated_text(c.given);
+    EXPECT_TRUE(*text.shown_text() == c.shown) << c.given.size() << " bytes given, " << text.shown_text()->size() << " shown";
+  }
 }
 
 }  // namespace

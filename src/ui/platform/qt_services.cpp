@@ -22,6 +22,7 @@
 
 #include "core/log.hpp"
 
+#include "ui/notification_text.hpp"
 #include "ui/platform/qt_services.hpp"
 
 namespace ui::platform {
@@ -136,7 +137,8 @@ class DBusNotifier final : public QObject, public Notifier {
     bus.connect(kService, kPath, kInterface, "NotificationClosed", this, SLOT(on_closed(uint, uint)));
   }
 
-  core::Result<void> show(const SystemNotification& n) override {
+  core::Result<void> show(const SystemNotification& notification) override {
+    const SystemNotification n = shown_notification(notification);
     auto bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) return core::fail("no session bus for notifications");
     QStringList actions{"default", ""};

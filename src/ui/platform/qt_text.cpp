@@ -181,6 +181,34 @@ class QtCaretSource final : public CaretSource {
 
 }  // namespace
 
+namespace {
+
+// Texts up to this many bytes are shaped whole; longer ones only as far as can be seen.
+constexpr std::size_t kLongText = 4096;
+// No line is seen wider than this (logical pixels, beyond any screen): a longer unwrapped line
+// is shaped this far and reported at least this wide.
+constexpr float kWidestSeenLine = 20000;
+
+// How far into a long text a layout must look before what it shows is settled: the width the
+// text can fill, nothing when every line of it may be seen (wrapped without a line limit, or
+// several unwrapped lines).
+std::optional<float> seen_extent(const TextLayoutRequest& r) {
+  if (r.cell_width || r.text.size() <= kLongText) return std::nullopt;
+  if (r.wrap_width) {
+    if (!r.truncate || r.max_lines == 0) return std::nullopt;
+    return std::max(1.0f, *r.wrap_width) * static_cast<float>(r.max_lines + 1);
+  }
+  if (r.text.find('\n') != std::string::npos && !(r.truncate && r.max_lines == 1)) return std::nullopt;
+  return kWidestSeenLine;
+}
+
+// Characters that surely fill `extent`: no visible glyph is narrower than a fifth of the size.
+std::size_t chars_to_fill(float extent, float font_size) {
+  return static_cast<std::size_t>(extent / (std::max(1.0f, font_size) * 0.2f)) + 64;
+}
+
+}  // namespace
+
 struct TextSystem::Impl {
   LineWidthCache line_widths;
   std::mutex mutex;
@@ -206,6 +234,7 @@ struct TextSystem::Impl {
   }
 
   std::shared_ptr<const TextLayout> shape(const TextLayoutRequest& r);
+  std::shared_ptr<const TextLayout> shape_seen(const TextLayoutRequest& r);
   std::shared_ptr<const TextLayout> shape_cells(const TextLayoutRequest& r);
 };
 
@@ -279,6 +308,17 @@ float TextSystem::text_width(std::string_view text, const Font& font, float size
 float TextSystem::line_width(std::string_view text, const Font& font, float size) {
   auto& im = *impl_;
   if (const std::optional<float> known = im.line_widths.find(text, font, size)) return *known;
+  if (text.size() > kLongText && text.find('\n') == std::string_view::npos) {
+    // Shaped only as far as a line can be seen, like its layout.
+    TextLayoutRequest r;
+    r.text = std::string(text);
+    r.runs = {TextRun{text.size(), font, black(), {}, {}, {}}};
+    r.font_size = size;
+    r.line_height = size * 1.25f;
+    const float width = im.shape_seen(r)->width;
+    im.line_widths.insert(text, font, size, width);
+    return width;
+  }
   // Shaped as `shape` does, but only for the width: no glyphs or carets are kept.
   const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   const QFont qf = im.qfont(font, size);
@@ -304,6 +344,7 @@ float TextSystem::line_width(std::string_view text, const Font& font, float size
   return width;
 }
 
+
 std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& request) {
   auto& im = *impl_;
   if (auto it = im.current.find(request); it != im.current.end()) return it->second;
@@ -313,7 +354,7 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
     return v;
   }
   // A wrap width at least as wide as the unwrapped text changes nothing: share that layout.
-  if (request.wrap_width && !request.cell_width) {
+  if (request.wrap_width && !request.cell_width && !(request.text.size() > kLongText && request.truncate)) {
     TextLayoutRequest nowrap = request;
     nowrap.wrap_width.reset();
     nowrap.max_lines = 0;
@@ -324,7 +365,7 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
       return whole;
     }
   }
-  auto shaped = request.cell_width ? im.shape_cells(request) : im.shape(request);
+  auto shaped = request.cell_width ? im.shape_cells(request) : im.shape_seen(request);
   im.current.emplace(request, shaped);
   return shaped;
 }
@@ -531,6 +572,38 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   out->lines.back().ellipsis = true;
   out->clamped = true;
   return result;
+}
+
+std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutRequest& r) {
+  const std::optional<float> extent = seen_extent(r);
+  if (!extent) return shape(r);
+  // Shape a prefix that should fill what can be seen, and a longer one while it does not: the
+  // cost follows the width shown, not the length of the text (a name of a megabyte with no break
+  // in it would otherwise be broken into lines and measured character by character).
+  // Characters that draw nothing could keep a prefix from filling the extent: past a few
+  // doublings, what it shows is taken as settled.
+  const std::size_t first = chars_to_fill(*extent, r.font_size);
+  for (std::size_t chars = first;; chars *= 2) {
+    const std::size_t cut = core::utf8_prefix_bytes(r.text, chars);
+    if (cut + kLongText / 4 >= r.text.size()) return shape(r);
+    const bool last_try = chars >= first * 8;
+    TextLayoutRequest part = r;
+    part.text.resize(cut);
+    auto out = shape(part);
+    if (r.truncate && r.wrap_width) {
+      // Settled when the ellipsis came well before the end of the prefix: the lines shown and
+      // where the last is cut are then what the whole text gives.
+      const std::size_t kept = out->text.size() - (out->lines.back().ellipsis ? kEllipsis.size() : 0);
+      if ((out->lines.back().ellipsis && kept + 64 <= cut) || last_try) {
+        std::const_pointer_cast<TextLayout>(out)->clamped = true;
+        return out;
+      }
+    } else if (out->width > *extent || last_try) {
+      // Unwrapped and wider than any screen: what lies past the prefix is never seen.
+      std::const_pointer_cast<TextLayout>(out)->clamped = true;
+      return out;
+    }
+  }
 }
 
 std::shared_ptr<const TextLayout> TextSystem::Impl::shape_cells(const TextLayoutRequest& req) {

@@ -1,5 +1,6 @@
 #include "views/blocks/rows.hpp"
 
+#include "core/text.hpp"
 #include "views/blocks/look.hpp"
 
 namespace views::blocks {
@@ -23,7 +24,16 @@ ui::Div build_list_row(ui::App& app, std::string id) {
       .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
 }
 
-ui::Text render_truncated_text(std::string text) { return ui::text(std::move(text)).min_w(ui::px(0)).truncate(); }
+namespace {
+// No row is wide enough to show more characters than this: a longer name (a host may send any
+// length) is cut here, so what reaches the text system is bounded even before its own bound.
+constexpr std::size_t kShownNameChars = 512;
+}  // namespace
+
+ui::Text render_truncated_text(std::string text) {
+  if (text.size() > kShownNameChars) text.resize(core::utf8_prefix_bytes(text, kShownNameChars));
+  return ui::text(std::move(text)).min_w(ui::px(0)).truncate();
+}
 
 ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {
   const Look look(app);
