@@ -15,6 +15,7 @@
 #include "core/fs.hpp"
 #include "json/describe.hpp"
 #include "json/writer.hpp"
+#include "records/unreadable.hpp"
 
 namespace api::client {
 
@@ -89,7 +90,7 @@ core::Result<std::optional<json::Value>> send_json(const Client& client, std::st
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status == 204 || answer->body.empty()) return std::optional<json::Value>{};
   auto value = json::parse(answer->body);
-  if (!value) return std::unexpected(value.error().to_app_error());
+  if (!value) return std::unexpected(records::unreadable_answer(value.error()));
   return std::optional<json::Value>(std::move(*value));
 }
 
@@ -168,15 +169,29 @@ core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::s
   if (!answer) return std::unexpected(std::move(answer.error()));
   if (answer->status == 204 || answer->body.empty()) return std::optional<json::Value>{};
   auto value = json::parse(answer->body);
-  if (!value) return std::unexpected(value.error().to_app_error());
+  if (!value) return std::unexpected(records::unreadable_answer(value.error()));
   return std::optional<json::Value>(std::move(*value));
 }
 
+namespace {
+// The longest download name: its partial file ".{name}.{16 hex digits}.part" still fits the 255
+// bytes of a file name.
+constexpr std::size_t kDownloadNameMax = 255 - 23;
+}  // namespace
+
 core::Result<std::string> plain_file_name(std::string_view name) {
-  const bool plain = !name.empty() && name.size() <= 255 && name != "." && name != ".." &&
-                     name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos;
+  const bool plain = !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+                     name.find('\0') == std::string_view::npos;
   if (!plain) return core::fail("the host gave a file name that is not a plain name");
-  return std::string(name);
+  if (name.size() <= kDownloadNameMax) return std::string(name);
+  // Shortened so that the file and its partial file (23 bytes longer) both fit a file name's
+  // 255 bytes; the extension stays when it is a short one.
+  std::string_view ext;
+  if (const auto dot = name.rfind('.'); dot != std::string_view::npos && dot > 0 && name.size() - dot <= 32)
+    ext = name.substr(dot);
+  std::size_t keep = kDownloadNameMax - ext.size();
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  return std::string(name.substr(0, keep)) + std::string(ext);
 }
 
 core::Result<void> download_to_file(const Client& client, std::string_view path,

@@ -159,9 +159,9 @@ core::Result<std::optional<json::Value>> upload_raw(const Client& client, std::s
 // The most a download writes to disk; a longer body fails the download.
 inline constexpr std::uint64_t kDownloadLimit = std::uint64_t(8) << 30;
 
-// A file name the host gave, checked to be a plain base name: not empty, no "/" (so no folder
-// and no absolute path), not "." or "..", no NUL and at most 255 bytes. Any other name is
-// refused; the caller never joins it to a folder.
+// A file name the host gave, checked to be a plain base name: not empty, no "/" (no folder, no
+// absolute path), not "." or "..", no NUL, else refused; the caller never joins it to a folder. A
+// name over 232 bytes is cut (keeping a short extension) so that its partial file's name fits.
 core::Result<std::string> plain_file_name(std::string_view host_given);
 
 // Streams the body into a new owner-only file ".{name}.{random}.part" beside the destination

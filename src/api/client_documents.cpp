@@ -2,6 +2,7 @@
 
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "records/unreadable.hpp"
 
 namespace api::client {
 
@@ -66,7 +67,7 @@ core::Result<std::string> put_attachment(const Client& c, const std::string& nam
   auto answer = upload_bytes(c, "PUT", p, "application/octet-stream", std::move(bytes));
   if (!answer) return std::unexpected(std::move(answer.error()));
   auto value = json::parse(answer->body);
-  if (!value) return std::unexpected(value.error().to_app_error());
+  if (!value) return std::unexpected(records::unreadable_answer(value.error()));
   const json::Value* stored = value->find("path");
   if (!stored || !stored->is_string()) return core::fail(fmt::format("PUT {} answered no path", p));
   return stored->as_string();

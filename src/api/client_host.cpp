@@ -1,6 +1,7 @@
 #include "api/client_host.hpp"
 
 #include "api/host_call.hpp"
+#include "records/unreadable.hpp"
 
 namespace api::client {
 
@@ -29,7 +30,7 @@ core::Result<json::Value> get_server(const Client& c) {
   auto text = read_body(c, "/api/server");
   if (!text) return std::unexpected(std::move(text.error()));
   auto value = json::parse(*text);
-  if (!value) return std::unexpected(value.error().to_app_error());
+  if (!value) return std::unexpected(records::unreadable_answer(value.error()));
   return std::move(*value);
 }
 core::Result<void> restart_server(const Client& c) {

@@ -1,5 +1,7 @@
 #include "api/client_spaces.hpp"
 
+#include "records/unreadable.hpp"
+
 namespace api::client {
 
 namespace {
@@ -24,7 +26,12 @@ json::Value SpaceGroupTarget::to_json_value() const {
 }
 
 core::Result<SpaceListing> list_spaces(const Client& c, const std::string& ws) {
-  return read<SpaceListing>(c, path("/api/spaces?workspace={}", ws));
+  // An answer that is not a listing is named as such: the host was reached.
+  auto text = read_body(c, path("/api/spaces?workspace={}", ws));
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto listing = json::read<SpaceListing>(std::string_view(*text));
+  if (!listing) return std::unexpected(records::unreadable_answer(listing.error()));
+  return std::move(*listing);
 }
 core::Result<Created> add_space(const Client& c, const std::string& folder, const std::optional<std::string>& ws,
                                 bool create) {

@@ -1,8 +1,27 @@
 #include "records/entry.hpp"
 
 #include <cmath>
+#include <string>
+#include <string_view>
+
+#include "records/unreadable.hpp"
 
 namespace records {
+
+namespace {
+// The cause every unreadable answer carries; it shows only in the logs' chains.
+constexpr std::string_view kUnreadable = "the host's answer could not be read";
+}  // namespace
+
+core::AppError unreadable_answer(const json::Error& error) {
+  return core::AppError::wrap(core::AppError(std::string(kUnreadable)), error.text());
+}
+
+bool is_unreadable_answer(const core::AppError& error) {
+  for (const core::AppError* e = &error; e; e = e->cause())
+    if (!e->cause() && e->message() == kUnreadable && e != &error) return true;
+  return false;
+}
 
 json::Value copy_value(const json::Value& value) {
   switch (value.kind()) {

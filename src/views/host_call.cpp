@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "records/unreadable.hpp"
 #include "ui/kit/root.hpp"
 
 namespace views {
@@ -12,6 +13,9 @@ std::string format_failure_text(std::string_view title, const core::AppError& er
     const auto& status = std::get<core::HostApiError::Status>(host->kind);
     if (status.status < 500 && !status.message.empty()) return fmt::format("{}: {}", title, status.message);
   }
+  // The host answered, with something that is not what it should send: say so rather than
+  // blame the connection.
+  if (records::is_unreadable_answer(error)) return fmt::format("{}: the host's answer could not be read.", title);
   return fmt::format("{}: the server did not answer.", title);
 }
 

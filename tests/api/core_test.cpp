@@ -5,6 +5,7 @@
 
 #include "api/client.hpp"
 #include "api/icon.hpp"
+#include "core/fs.hpp"
 #include "api_test_support.hpp"
 
 namespace {
@@ -167,10 +168,23 @@ TEST_F(CoreTest, HostGivenFileNamesMustBePlainNames) {
     EXPECT_EQ(plain_file_name(plain).value_or("refused"), plain);
   const std::string nul("a\0b", 3);
   for (const std::string& refused : {std::string(""), std::string("."), std::string(".."), std::string("../x"),
-                                     std::string("a/b"), std::string("/etc/passwd"), std::string("x/"), nul,
-                                     std::string(256, 'n')}) {
+                                     std::string("a/b"), std::string("/etc/passwd"), std::string("x/"), nul}) {
     EXPECT_FALSE(plain_file_name(refused)) << refused;
   }
+  // Long names are cut so that the partial file's name (23 bytes more) fits too: at a
+  // character's start, keeping a short extension.
+  const std::string e_acute = "\xC3\xA9";
+  struct Long {
+    std::string given, want;
+  } cases[] = {
+      {std::string(232, 'n'), std::string(232, 'n')},
+      {std::string(256, 'n'), std::string(232, 'n')},
+      {std::string(296, 'r') + ".pdf", std::string(228, 'r') + ".pdf"},
+      {"x" + [&] { std::string s; for (int i = 0; i < 150; ++i) s += e_acute; return s; }() + ".md",
+       "x" + [&] { std::string s; for (int i = 0; i < 114; ++i) s += e_acute; return s; }() + ".md"},
+      {std::string(300, 'd') + "." + std::string(40, 'x'), std::string(232, 'd')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(plain_file_name(c.given).value_or("refused"), c.want) << c.given.size();
   const auto dir = std::filesystem::temp_directory_path() / ("vasdel-api-into-" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   test_support::answer(*host, log, "GET", "/api/files/n", Response::text("n"));
@@ -178,6 +192,9 @@ TEST_F(CoreTest, HostGivenFileNamesMustBePlainNames) {
   EXPECT_FALSE(std::filesystem::exists(dir / "out.txt"));
   ASSERT_TRUE(download_into(client, "/api/files/n", dir / "in", "ok.txt"));
   EXPECT_TRUE(std::filesystem::exists(dir / "in" / "ok.txt"));
+  const std::string long_name = std::string(300, 'L') + ".txt";
+  ASSERT_TRUE(download_into(client, "/api/files/n", dir / "in", long_name));
+  EXPECT_EQ(core::read_file(dir / "in" / (std::string(228, 'L') + ".txt")).value_or("missing"), "n");
   std::filesystem::remove_all(dir);
 }
 

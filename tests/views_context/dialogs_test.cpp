@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "json/error.hpp"
+#include "records/unreadable.hpp"
 #include "ui/kit/root.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
@@ -162,6 +164,9 @@ TEST(FailureText, OneWordingForEveryFailure) {
       {"500 and above", core::AppError(core::HostApiError::status(500, "boom")), "Not saved: the server did not answer."},
       {"empty message", core::AppError(core::HostApiError::status(400, "")), "Not saved: the server did not answer."},
       {"no answer", core::AppError("connection refused"), "Not saved: the server did not answer."},
+      // The host answered, but not with the record it should send.
+      {"unreadable answer", records::unreadable_answer(json::Error{"missing field `id`", 1, 12}),
+       "Not saved: the host's answer could not be read."},
   };
   for (const auto& c : cases) EXPECT_EQ(views::format_failure_text("Not saved", c.error), c.want) << c.name;
   const core::AppError revoked(core::HostApiError::unauthorized());

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "json/json.hpp"
+#include "remote/connection.hpp"
 #include "state/changes.hpp"
 #include "views/sidebar/detail/refresh_loops.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -642,6 +643,45 @@ TEST_F(SidebarLoops, AnUnreachableHostIsNamedThenTheListsCatchUp) {
   ASSERT_TRUE(h.run_until([&] { return !sidebar().spaces_error().has_value(); }));
   // Back: the lists that watch a topic fetch at once instead of at their period.
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/heavy") == 1 && h.requests_to("GET /api/vault/tree") == 1; }, 5s));
+}
+
+// An answer the host should never send (one broken record, a missing or mistyped field, a
+// nesting past any limit) is named as an unreadable list, not as an unreachable host: the last
+// good listing stays and the connection keeps its health.
+TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
+  std::string bad;
+  h.host.route("GET", "/api/spaces", [&](const Request& r) {
+    if (!bad.empty()) return Response::json(bad);
+    return Response::json(json::write_compact(*json::parse(*h.host.records_text("spaces"))->find(*r.query_value("workspace"))));
+  });
+  open();
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  const records::SpaceListing good = *sidebar().listing();
+  const std::string good_text = json::write_compact(*json::parse(*h.host.records_text("spaces"))->find("w1"));
+  ASSERT_NE(good_text.find("\"name\":\""), std::string::npos);
+  std::string broken_name = good_text;
+  broken_name.insert(broken_name.find("\"name\":\"") + 8, "\xff");
+  const struct {
+    const char* name;
+    std::string body;
+  } cases[] = {
+      {"invalid UTF-8 in one name", broken_name},
+      {"a missing field", R"({"groups": []})"},
+      {"a wrong type", R"({"groups": [], "ungrouped": "none"})"},
+      {"100,000 levels of nesting", R"({"groups": [], "ungrouped": )" + std::string(100000, '[') + std::string(100000, ']') + "}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    bad = c.body;
+    act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+    ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
+    EXPECT_TRUE(sidebar().spaces_error()->starts_with("The host's list of spaces could not be read (")) << *sidebar().spaces_error();
+    EXPECT_EQ(sidebar().listing(), std::optional<records::SpaceListing>(good));
+    EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
+    bad.clear();
+    act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+    ASSERT_TRUE(h.run_until([&] { return !sidebar().spaces_error().has_value(); }));
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
+#include "views/sidebar/spaces_error.hpp"
 
 namespace views {
 
@@ -109,7 +110,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     if (!section_open) {
       // Nothing: a folded all-workspaces list keeps no rows.
     } else if (s.workspace_listings_.empty()) {
-      if (s.error_) rows.push_back(sidebar::render_faint_row(look, "Server unreachable."));
+      if (s.error_) rows.push_back(sidebar::render_faint_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
     } else {
       for (const auto& [id, listing] : s.workspace_listings_) {
         auto key = sidebar::workspace_collapse_key(id);
@@ -128,7 +129,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
     const bool all_mode = s.lists_.discovery_listing && s.workspace_ && s.lists_.discovery_listing->first == *s.workspace_ &&
                           s.lists_.discovery_listing->second.config.mode == records::DiscoveryMode::All;
     if (!s.listing_) {
-      if (s.error_) rows.push_back(sidebar::render_faint_row(look, "Server unreachable."));
+      if (s.error_) rows.push_back(sidebar::render_faint_row(look, std::string(sidebar::spaces_error_row(*s.error_))));
     } else if (sidebar::listing_is_empty(*s.listing_)) {
       if (discovered.empty()) rows.push_back(sidebar::render_faint_row(look, std::string(kNoSpaces)));
     } else if (!all_mode) {

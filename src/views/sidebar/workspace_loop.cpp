@@ -7,6 +7,8 @@
 
 #include "api/client_spaces.hpp"
 #include "api/host_call.hpp"
+#include "records/unreadable.hpp"
+#include "views/sidebar/spaces_error.hpp"
 #include "state/changes.hpp"
 #include "views/model/spaces/space_lists.hpp"
 #include "views/model/lists/text_lists.hpp"
@@ -47,7 +49,15 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
   return out;
 }
 
-std::string spaces_error_text(const core::AppError& error) { return "Server unreachable (" + error.message() + ")."; }
+std::string spaces_error_text(const core::AppError& error) {
+  // A host that answered with a list it cannot have sent whole is reachable: name the list.
+  if (records::is_unreadable_answer(error)) return std::string(kSpacesUnreadable) + " (" + error.message() + ").";
+  return "Server unreachable (" + error.message() + ").";
+}
+
+std::string_view spaces_error_row(const std::string& error_text) {
+  return error_text.starts_with(kSpacesUnreadable) ? kSpacesUnreadable : "Server unreachable.";
+}
 
 namespace {
 

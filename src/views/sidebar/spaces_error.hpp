@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The spaces error of a host that answered with a listing it cannot have sent whole (a record
+// in it broken): `spaces_error_text` (workspace_loop.hpp) then names the list rather than an
+// unreachable host, starting with this text.
+namespace views::sidebar {
+
+inline constexpr std::string_view kSpacesUnreadable = "The host's list of spaces could not be read";
+
+// The row shown in place of the spaces for a spaces error text: "Server unreachable." or the
+// unreadable list named.
+std::string_view spaces_error_row(const std::string& error_text);
+
+}  // namespace views::sidebar
