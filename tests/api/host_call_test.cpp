@@ -47,9 +47,10 @@ TEST_F(HostCallWrappers, SendTheCallersRequestAndReadTheirRecord) {
        op([](auto& c) { return list_conversations_at(c, "/api/conversations"); }), "GET", "/api/conversations",
        std::nullopt, Response::json("{}"), "error: invalid type: map, expected a sequence at line 1 column 0"},
       {"issue move", op([](auto& c) {
-         return request_issue_entry(c, "POST", path("/api/issues/{}/move", "i 1"), body({{"status", "done"}}));
+         return request_issue_entry(c, "POST", path("/api/issues/{}/move", "i 1"),
+                                    body({{"beforeId", nullptr}, {"status", "done"}}));
        }),
-       "POST", "/api/issues/i%201/move", R"({"status":"done"})", issue, ""},
+       "POST", "/api/issues/i%201/move", R"({"beforeId":null,"status":"done"})", issue, ""},
       {"issue patch", op([](auto& c) { return request_issue_entry(c, "PATCH", "/api/issues/i1", body({{"title", "T"}})); }),
        "PATCH", "/api/issues/i1", R"({"title":"T"})", issue, ""},
       {"update check", op([&](auto& c) { return post_for_update_status(c, "/api/updates/check", empty_object); }),
@@ -62,28 +63,44 @@ TEST_F(HostCallWrappers, SendTheCallersRequestAndReadTheirRecord) {
          return request_writing_status(c, "PUT", "/api/writing/key", body({{"provider", "openai"}, {"key", nullptr}}));
        }),
        "PUT", "/api/writing/key", R"({"provider":"openai","key":null})", writing, ""},
-      {"document create", op([](auto& c) { return request_document_detail(c, "POST", "/api/documents", body({{"title", "x"}})); }),
-       "POST", "/api/documents", R"({"title":"x"})", document, ""},
+      {"document create", op([](auto& c) {
+         return request_document_detail(c, "POST", "/api/documents",
+                                        body({{"workspaceId", "w1"}, {"parentId", nullptr}, {"kind", "document"},
+                                              {"title", "x"}, {"beforeId", nullptr}}));
+       }),
+       "POST", "/api/documents", R"({"workspaceId":"w1","parentId":null,"kind":"document","title":"x","beforeId":null})",
+       document, ""},
       {"document as a list", op([](auto& c) { return request_document_detail(c, "PATCH", "/api/documents/d1", body({})); }),
        "PATCH", "/api/documents/d1", "{}", Response::json(R"(["d1","w1",null,"document","T",[],0,0,0,"x"])"),
        "error: invalid type: sequence, expected struct DocumentDetail"},
       {"dashboard refresh", op([](auto& c) { return request_dashboard(c, "POST", "/api/dashboards/b1/refresh"); }),
        "POST", "/api/dashboards/b1/refresh", std::nullopt, dashboard, ""},
-      {"created", op([](auto& c) { return post_for_created(c, "/api/spaces", body({{"path", "/src"}})); }), "POST",
-       "/api/spaces", R"({"path":"/src"})", Response::json(R"({"id":"s1"})", 201), R"({"id":"s1"})"},
-      {"created, no content", op([](auto& c) { return post_for_created(c, "/api/spaces", body({{"path", "/src"}})); }),
-       "POST", "/api/spaces", R"({"path":"/src"})", Response::empty(), "error: POST /api/spaces answered nothing"},
-      {"issue, empty 200", op([](auto& c) { return request_issue_entry(c, "POST", "/api/issues", body({})); }), "POST",
-       "/api/issues", "{}", Response::text(""), "error: POST /api/issues answered nothing"},
+      {"created", op([](auto& c) { return post_for_created(c, "/api/discovery/open?workspace=w1", body({{"path", "/src"}})); }),
+       "POST", "/api/discovery/open?workspace=w1", R"({"path":"/src"})", Response::json(R"({"id":"s1"})", 201),
+       R"({"id":"s1"})"},
+      {"created, no content",
+       op([](auto& c) { return post_for_created(c, "/api/discovery/open?workspace=w1", body({{"path", "/src"}})); }),
+       "POST", "/api/discovery/open?workspace=w1", R"({"path":"/src"})", Response::empty(),
+       "error: POST /api/discovery/open?workspace=w1 answered nothing"},
+      {"issue, empty 200", op([](auto& c) {
+         return request_issue_entry(c, "POST", "/api/issues",
+                                    body({{"workspaceId", "w1"}, {"title", "T"}, {"status", "todo"}, {"priority", "none"}}));
+       }),
+       "POST", "/api/issues", R"({"workspaceId":"w1","title":"T","status":"todo","priority":"none"})", Response::text(""),
+       "error: POST /api/issues answered nothing"},
       {"tab list as an object", op([](auto& c) {
          return send_for_tab_list(c, "PATCH", "/api/tabs/t1/position", body({{"index", 2}}));
        }),
        "PATCH", "/api/tabs/t1/position", R"({"index":2})", Response::json(R"({"id":"t1"})"),
        "error: invalid type: map, expected a sequence"},
-      {"failure unchanged", op([](auto& c) { return request_dashboard(c, "PATCH", "/api/dashboards/b1", body({})); }),
-       "PATCH", "/api/dashboards/b1", "{}", Response::error(409, "edited elsewhere"), "error: edited elsewhere"},
-      {"record that does not fit", op([](auto& c) { return request_dashboard(c, "POST", "/api/dashboards", body({})); }),
-       "POST", "/api/dashboards", "{}", Response::json(R"({"id":"b1"})"),
+      {"failure unchanged",
+       op([](auto& c) { return request_dashboard(c, "PATCH", "/api/dashboards/b1", body({{"title", "Usage"}})); }),
+       "PATCH", "/api/dashboards/b1", R"({"title":"Usage"})", Response::error(409, "edited elsewhere"),
+       "error: edited elsewhere"},
+      {"record that does not fit", op([](auto& c) {
+         return request_dashboard(c, "POST", "/api/dashboards", body({{"conversationId", "c1"}, {"path", "usage.html"}}));
+       }),
+       "POST", "/api/dashboards", R"({"conversationId":"c1","path":"usage.html"})", Response::json(R"({"id":"b1"})"),
        "error: missing field `workspaceId`"},
   });
 }

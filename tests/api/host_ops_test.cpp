@@ -62,8 +62,8 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
   auto list_hosts = view([](auto& c) { return read<std::vector<HubHost>>(c, "/api/hosts"); }, hosts_text);
   auto runners = view([](auto& c) { return get_runners(c); }, runners_text);
   json::Object palette;
-  palette.insert("fg", "#101010");
-  palette.insert("weight", std::numeric_limits<double>::infinity());
+  for (const char* role : {"bg", "fg", "muted", "line", "surface", "surface-alt", "border", "accent", "font", "font-mono"})
+    palette.insert(role, std::string(role) == "fg" ? "#101010" : "x");
   const json::Value theme = palette;
   run_store({
       {"rename", done([](auto& c) { return rename_host(c, "x 1", "Builder"); }), "PATCH", "/api/hosts/x%201",
@@ -156,7 +156,8 @@ TEST_F(HostOperations, EveryOperationAgainstTheStore) {
                                                return fmt::format("{}x{} {}", d.width, d.height,
                                                                   d.svg.find("#101010") != std::string::npos);
                                              }),
-       "POST", "/api/diagrams/svg", R"({"source":"graph TD; a-->b","palette":{"fg":"#101010","weight":null}})",
+       "POST", "/api/diagrams/svg", R"({"source":"graph TD; a-->b","palette":{"bg":"x","fg":"#101010","muted":"x","line":"x","surface":"x",)"
+       R"("surface-alt":"x","border":"x","accent":"x","font":"x","font-mono":"x"}})",
        "120x40 true"},
       {"capacity", view([](auto& c) { return get_machine_capacity(c); },
                         [](const MachineCapacity& m) { return fmt::format("{} {}", m.cores, m.suggested_limit); }),

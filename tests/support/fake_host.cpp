@@ -757,9 +757,14 @@ std::vector<std::string> FakeHost::requests() const {
   std::lock_guard lock(impl_->mutex);
   return impl_->log;
 }
+std::vector<SeenRequest> FakeHost::seen_requests() const {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->seen;
+}
 void FakeHost::clear_requests() {
   std::lock_guard lock(impl_->mutex);
   impl_->log.clear();
+  impl_->seen.clear();
 }
 void FakeHost::set_relay_refusal(std::optional<std::uint16_t> code) {
   impl_->relay_refusal = code ? *code : -1;

@@ -70,6 +70,14 @@ struct Response {
 
 using Handler = std::function<Response(const Request&)>;
 
+// A request as the host received it, for tests that compare method, target and body bytes.
+struct SeenRequest {
+  std::string method;
+  std::string target;
+  std::string body;
+  std::string content_type;
+};
+
 struct FakeHostOptions {
   std::string id = "fake-host";
   std::string name = "Fake host";
@@ -106,6 +114,8 @@ class FakeHost {
   // Every request as "METHOD target" in arrival order ("WS target" for websockets, and a
   // "relay " prefix for requests that came through the relay).
   std::vector<std::string> requests() const;
+  // Every request the route table answered (websockets aside), with its body, in arrival order.
+  std::vector<SeenRequest> seen_requests() const;
   void clear_requests();
 
   // The records kept in memory: a collection answers GET "/api/<name>" unless a route says

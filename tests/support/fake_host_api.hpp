@@ -13,13 +13,6 @@
 
 namespace test_support {
 
-struct SeenRequest {
-  std::string method;
-  std::string target;
-  std::string body;
-  std::string content_type;
-};
-
 class RequestLog {
  public:
   void add(const Request& r);

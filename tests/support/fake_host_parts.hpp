@@ -22,6 +22,7 @@
 #include "json/json.hpp"
 #include "remote/noise.hpp"
 #include "support/fake_host.hpp"
+#include "support/fake_host_contract.hpp"
 
 namespace test_support {
 
@@ -56,6 +57,7 @@ struct FakeHost::Impl {
   mutable std::mutex mutex;  // routes, log, relay messages
   std::vector<Route> routes;
   std::vector<std::string> log;
+  std::vector<SeenRequest> seen;
   std::vector<std::string> relay_log;
   json::Object records;  // collection name -> JSON value
   std::map<std::string, std::string> pairing_codes;  // code -> token
@@ -80,9 +82,14 @@ struct FakeHost::Impl {
 
   Response dispatch(Request& req) {
     note(fmt::format("{}{} {}", req.via_relay ? "relay " : "", req.method, req.target));
+    {
+      std::lock_guard lock(mutex);
+      seen.push_back(SeenRequest{req.method, req.target, req.body, req.header("content-type")});
+    }
     if (options.token && req.path.starts_with("/api/") && req.path != "/api/server" &&
         req.path != "/api/pair" && req.header("authorization") != "Bearer " + *options.token)
       return Response::error(401, "this device is not paired");
+    if (auto refusal = contract_refusal(req)) return Response::error(400, *refusal);
     Handler handler;
     {
       std::lock_guard lock(mutex);

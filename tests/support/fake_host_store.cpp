@@ -108,6 +108,7 @@ void install_record_routes(FakeHost& host) {
   install_document_routes(host, store);
   install_setup_routes(host, store);
   install_issue_routes(host, store);
+  install_action_routes(host, store);
 }
 
 Response not_found(std::string_view what) { return Response::error(404, fmt::format("no such {}", what)); }

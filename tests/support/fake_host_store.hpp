@@ -72,6 +72,9 @@ void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& 
 // The onboarding's set-up, folders, imports and preference changes (fake_host_setup.cpp).
 void install_setup_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
+// Closing and turning free terminals into spaces, reopening tabs, files, issues and the rest of
+// the routes the views call (fake_host_actions.cpp).
+void install_action_routes(FakeHost& host, const std::shared_ptr<RecordStore>& store);
 // All of the above on one store.
 void install_record_routes(FakeHost& host);
 

@@ -277,15 +277,24 @@ void install_workbench_routes(FakeHost& host, const Store& store) {
     });
   });
   store_route(host, store, "DELETE", "/api/tabs/{tab}", [store](const Request& r) {
-    return with_tabs(store, [&](AllTabs& all) {
+    std::optional<TabSummary> taken;
+    Response closed = with_tabs(store, [&](AllTabs& all) {
       SpaceTabs* space = nullptr;
       TabSummary* tab = all.find(r.params.at("tab"), &space);
       if (!tab) return not_found("tab");
       std::string closed = fmt::format(R"({{"closed":{{"tabId":"{}","spaceId":"{}"}}}})", tab->id, tab->space_id);
       const std::string id = tab->id;
+      taken = *tab;
       std::erase_if(*space, [&](const auto& t) { return t.id == id; });
       return Response::json(std::move(closed));
     });
+    // Kept for POST /api/tabs/reopen.
+    if (taken)
+      (void)store->edit("closed-tabs", json::Object{}, [&](json::Value& kept) {
+        kept.as_object().insert(taken->id, *json::parse(json::write_compact(*taken)));
+        return Response::empty();
+      });
+    return closed;
   });
   store_route(host, store, "POST", "/api/tabs/{tab}/pin", [store](const Request& r) {
     return with_tabs(store, [&](AllTabs& all) {

@@ -77,7 +77,7 @@ void Sidebar::create_free_terminal(ui::Window& window, ui::Context<Sidebar>& cx)
   run_host_call(
       api_, window, cx,
       [](const api::client::Client& api) {
-        return api::client::create_free_terminal(api, "/api/terminals", json::Value(json::Object{}));
+        return api::client::create_free_terminal(api, "/api/terminals", std::nullopt);
       },
       [](Sidebar& s, core::Result<records::FreeTerminal> made, ui::Window& w, ui::Context<Sidebar>& scx) {
         if (!made) return notify_failure(w, "Could not open a terminal", made.error());

@@ -1,0 +1,375 @@
+// The rest of what the views ask of the sample host, on its record store:
+//   DELETE /api/terminals/{id}           closes a free terminal ("terminals")
+//   POST   /api/terminals/{id}/space     {"workspaceId"}: the terminal's folder becomes a space with
+//                                        one tab, in that workspace (the first when null)
+//   DELETE /api/spaces/{id}/draft        discards a draft space
+//   POST   /api/tabs/reopen              the "closed" object of a tab closed before: it comes back
+//   POST   /api/spaces/{id}/files        {"path", "conversationId"}: a new tab with the file's pane
+//   GET    /api/locate/issue/{id}        the workspace holding the issue ("issues")
+//   POST   /api/issues                   a new issue at the end of its workspace's list
+//   POST   /api/issues/{id}/move         {"beforeId", "status"?}: placed before that issue
+//   POST   /api/issues/{id}/start        {"spaceId", "branch"}: an agent tab for it, the issue in progress
+//   GET    /api/panes/{id}/file, file/source, PUT file
+//                                        "pane-files": pane id -> {"preview", "source"}
+//   GET    /api/vault/document           "vault-documents": path -> text
+//   PUT / DELETE /api/{spaces,groups}/{id}/icon
+//                                        the picture kept in "icons" under "<kind>/<id>"
+//   POST   /api/spaces/{id}/pull-requests/refresh, /api/running/.../stop, /api/pipeline/batches,
+//          /api/updates/check            accepted; the update check answers "updates"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "support/fake_host_store.hpp"
+
+namespace test_support {
+
+namespace {
+
+using Store = std::shared_ptr<RecordStore>;
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string next_id(std::string_view kind) {
+  static std::atomic<unsigned> next{1};
+  return fmt::format("{}-made-{}", kind, next++);
+}
+
+json::Value* member(json::Value& v, std::string_view key) { return v.is_object() ? v.as_object().find(key) : nullptr; }
+
+void erase_member(json::Value& object, std::string_view key) {
+  std::erase_if(object.as_object().members(), [&](const json::Member& m) { return m.key == key; });
+}
+
+std::optional<double> number_of(const json::Value* v) {
+  if (!v) return std::nullopt;
+  switch (v->kind()) {
+    case json::Value::Kind::Unsigned: return static_cast<double>(v->as_unsigned());
+    case json::Value::Kind::Signed: return static_cast<double>(v->as_signed());
+    case json::Value::Kind::Float: return v->as_float();
+    default: return std::nullopt;
+  }
+}
+
+// Takes the space `id` out of a workspace's listing (its groups, its ungrouped spaces or their
+// children); the taken space, or null.
+json::Value take_space(json::Value& listing, const std::string& id) {
+  std::function<json::Value(json::Value*)> from = [&](json::Value* list) -> json::Value {
+    if (!list || !list->is_array()) return nullptr;
+    auto& items = list->as_array();
+    for (auto it = items.begin(); it != items.end(); ++it) {
+      if (text_member(*it, "id") == id) {
+        json::Value taken = std::move(*it);
+        items.erase(it);
+        return taken;
+      }
+      if (json::Value taken = from(member(*it, "children")); !taken.is_null()) return taken;
+    }
+    return nullptr;
+  };
+  if (json::Value* groups = member(listing, "groups"); groups && groups->is_array())
+    for (auto& g : groups->as_array())
+      if (json::Value taken = from(member(g, "spaces")); !taken.is_null()) return taken;
+  return from(member(listing, "ungrouped"));
+}
+
+json::Value tab_with_pane(const std::string& tab_id, const std::string& space_id, std::uint64_t number,
+                          json::Object pane) {
+  const std::string pane_id = tab_id + "-p1";
+  pane.insert("id", pane_id);
+  pane.insert("number", std::uint64_t{1});
+  json::Object layout;
+  layout.insert("kind", "pane");
+  layout.insert("paneId", pane_id);
+  json::Object tab;
+  tab.insert("id", tab_id);
+  tab.insert("spaceId", space_id);
+  tab.insert("number", number);
+  tab.insert("label", std::to_string(number));
+  tab.insert("labelSource", "number");
+  tab.insert("panes", json::Array{json::Value(std::move(pane))});
+  tab.insert("layout", std::move(layout));
+  return tab;
+}
+
+// Appends `tab` to the space's tabs; its number is the next one there.
+json::Value add_tab(const Store& store, const std::string& space_id, json::Object pane) {
+  json::Value made;
+  (void)store->edit("tabs", json::Object{}, [&](json::Value& all) {
+    json::Value* found = all.as_object().find(space_id);
+    json::Value& tabs = found && found->is_array() ? *found : all.as_object().insert(space_id, json::Array{});
+    std::uint64_t number = 1;
+    for (const auto& t : tabs.as_array())
+      if (const json::Value* n = t.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
+        number = std::max(number, n->as_unsigned() + 1);
+    made = tab_with_pane(next_id("tab"), space_id, number, std::move(pane));
+    tabs.as_array().push_back(made);
+    return Response::empty();
+  });
+  return made;
+}
+
+json::Object shell_pane(const std::string& label) {
+  json::Object pane;
+  pane.insert("label", label);
+  return pane;
+}
+
+}  // namespace
+
+void install_action_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "DELETE", "/api/terminals/{id}", [store](const Request& r) {
+    return store->edit("terminals", json::Array{}, [&](json::Value& terminals) {
+      return erase_by(terminals, "id", r.params.at("id")) ? Response::empty() : not_found("terminal");
+    });
+  });
+  store_route(host, store, "POST", "/api/terminals/{id}/space", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    json::Value terminal;
+    (void)store->edit("terminals", json::Array{}, [&](json::Value& terminals) {
+      if (json::Value* t = find_by(terminals, "id", r.params.at("id"))) {
+        terminal = *t;
+        erase_by(terminals, "id", r.params.at("id"));
+      }
+      return Response::empty();
+    });
+    if (terminal.is_null()) return not_found("terminal");
+    const std::string folder = text_member(terminal, "folder");
+    const std::string space_id = next_id("space");
+    std::string workspace = text_member(body, "workspaceId");
+    Response placed = store->edit("spaces", json::Object{}, [&](json::Value& all) {
+      if (workspace.empty() && !all.as_object().empty()) workspace = all.as_object().begin()->key;
+      json::Value* listing = all.as_object().find(workspace);
+      json::Value* ungrouped = listing ? member(*listing, "ungrouped") : nullptr;
+      if (!ungrouped || !ungrouped->is_array()) return not_found("workspace");
+      json::Object agents;
+      for (const char* k : {"working", "idle", "blocked", "done"}) agents.insert(k, std::uint64_t{0});
+      json::Object space;
+      space.insert("id", space_id);
+      space.insert("kind", "folder");
+      space.insert("name", folder.substr(folder.find_last_of('/') + 1));
+      space.insert("path", folder);
+      space.insert("agents", std::move(agents));
+      space.insert("tabCount", std::uint64_t{1});
+      space.insert("customIcon", false);
+      space.insert("children", json::Array{});
+      ungrouped->as_array().push_back(std::move(space));
+      if (json::Value* order = member(*listing, "order"); order && order->is_array() && !order->as_array().empty())
+        order->as_array().push_back(space_id);
+      return Response::empty();
+    });
+    if (placed.status >= 400) return placed;
+    json::Object answer;
+    answer.insert("spaceId", space_id);
+    answer.insert("tab", add_tab(store, space_id, shell_pane(text_member(terminal, "title"))));
+    return Response::json(compact(json::Value(std::move(answer))));
+  });
+  store_route(host, store, "DELETE", "/api/spaces/{id}/draft", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    return store->edit("spaces", json::Object{}, [&](json::Value& all) {
+      for (auto& ws : all.as_object()) {
+        json::Value taken = take_space(ws.value, id);
+        if (taken.is_null()) continue;
+        if (!member(taken, "draft")) return Response::error(409, "not a draft");
+        return Response::empty();
+      }
+      return not_found("space");
+    });
+  });
+
+  // A closed tab is kept under its id, so that the "closed" object its close answered brings it
+  // back as it was.
+  store_route(host, store, "POST", "/api/tabs/reopen", [store](const Request& r) {
+    const json::Value closed = parsed_body(r);
+    const std::string tab_id = text_member(closed, "tabId");
+    json::Value tab;
+    (void)store->edit("closed-tabs", json::Object{}, [&](json::Value& kept) {
+      if (json::Value* t = kept.as_object().find(tab_id)) tab = *t;
+      erase_member(kept, tab_id);
+      return Response::empty();
+    });
+    if (tab.is_null()) return not_found("closed tab");
+    (void)store->edit("tabs", json::Object{}, [&](json::Value& all) {
+      const std::string space = text_member(tab, "spaceId");
+      json::Value* found = all.as_object().find(space);
+      json::Value& tabs = found && found->is_array() ? *found : all.as_object().insert(space, json::Array{});
+      tabs.as_array().push_back(tab);
+      return Response::empty();
+    });
+    return Response::json(compact(tab));
+  });
+  store_route(host, store, "POST", "/api/spaces/{id}/files", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string path = text_member(body, "path");
+    json::Object file;
+    file.insert("path", path);
+    file.insert("name", path.substr(path.find_last_of('/') + 1));
+    json::Object pane = shell_pane(path.substr(path.find_last_of('/') + 1));
+    pane.insert("file", std::move(file));
+    return Response::json(compact(add_tab(store, r.params.at("id"), std::move(pane))));
+  });
+
+  store_route(host, store, "GET", "/api/locate/issue/{id}", [store](const Request& r) {
+    auto all = store->get("issues");
+    if (all && all->is_object())
+      for (auto& ws : all->as_object())
+        if (find_by(ws.value, "id", r.params.at("id")))
+          return Response::json(fmt::format(R"({{"workspaceId":"{}"}})", ws.key));
+    return not_found("issue");
+  });
+  store_route(host, store, "POST", "/api/issues", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string workspace = text_member(body, "workspaceId");
+    return store->edit("issues", json::Object{}, [&](json::Value& all) {
+      json::Value* found = all.as_object().find(workspace);
+      json::Value& list = found && found->is_array() ? *found : all.as_object().insert(workspace, json::Array{});
+      std::uint64_t number = 1;
+      for (const auto& i : list.as_array())
+        if (const json::Value* n = i.find("number"); n && n->kind() == json::Value::Kind::Unsigned)
+          number = std::max(number, n->as_unsigned() + 1);
+      const std::int64_t now = now_ms();
+      json::Object issue;
+      issue.insert("id", next_id("issue"));
+      issue.insert("identifier", fmt::format("ISS-{}", number));
+      issue.insert("workspaceId", workspace);
+      issue.insert("number", number);
+      issue.insert("title", text_member(body, "title"));
+      issue.insert("status", text_member(body, "status"));
+      issue.insert("priority", text_member(body, "priority"));
+      issue.insert("labelIds", json::Array{});
+      const json::Value* parent = body.find("parentId");
+      issue.insert("parentId", parent ? *parent : json::Value(nullptr));
+      issue.insert("links", json::Array{});
+      issue.insert("position", static_cast<double>(list.as_array().size() + 1));
+      issue.insert("dueDate", nullptr);
+      issue.insert("estimate", nullptr);
+      issue.insert("createdBy", "owner");
+      issue.insert("reviewedAt", nullptr);
+      issue.insert("createdAt", now);
+      issue.insert("updatedAt", now);
+      issue.insert("completedAt", nullptr);
+      issue.insert("archivedAt", nullptr);
+      json::Value made(std::move(issue));
+      list.as_array().push_back(made);
+      return Response::json(compact(made), 201);
+    });
+  });
+  store_route(host, store, "POST", "/api/issues/{id}/move", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string id = r.params.at("id");
+    const std::string before = text_member(body, "beforeId");
+    return store->edit("issues", json::Object{}, [&](json::Value& all) {
+      for (auto& ws : all.as_object()) {
+        json::Value* issue = find_by(ws.value, "id", id);
+        if (!issue) continue;
+        json::Value moved = *issue;
+        if (const json::Value* status = body.find("status")) moved.as_object().insert("status", *status);
+        moved.as_object().insert("updatedAt", now_ms());
+        auto& list = ws.value.as_array();
+        erase_by(ws.value, "id", id);
+        auto at = std::find_if(list.begin(), list.end(), [&](const json::Value& i) { return text_member(i, "id") == before; });
+        list.insert(at, moved);
+        return Response::json(compact(moved));
+      }
+      return not_found("issue");
+    });
+  });
+  store_route(host, store, "POST", "/api/issues/{id}/start", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const std::string space = text_member(body, "spaceId");
+    json::Value issue;
+    (void)store->edit("issues", json::Object{}, [&](json::Value& all) {
+      for (auto& ws : all.as_object())
+        if (json::Value* found = find_by(ws.value, "id", r.params.at("id"))) {
+          found->as_object().insert("status", "in_progress");
+          issue = *found;
+        }
+      return Response::empty();
+    });
+    if (issue.is_null()) return not_found("issue");
+    const std::string conversation = next_id("conversation");
+    json::Object pane = shell_pane(text_member(issue, "title"));
+    pane.insert("conversationId", conversation);
+    const json::Value tab = add_tab(store, space, std::move(pane));
+    json::Object started;
+    started.insert("issue", issue);
+    started.insert("spaceId", space);
+    started.insert("tabId", text_member(tab, "id"));
+    started.insert("conversationId", conversation);
+    return Response::json(compact(json::Value(std::move(started))));
+  });
+
+  const auto pane_file = [store](const Request& r, std::string_view part) {
+    auto all = store->get("pane-files");
+    json::Value* file = all && all->is_object() ? all->as_object().find(r.params.at("pane")) : nullptr;
+    json::Value* wanted = file ? member(*file, part) : nullptr;
+    if (!wanted) return not_found("file");
+    return Response::json(compact(*wanted));
+  };
+  store_route(host, store, "GET", "/api/panes/{pane}/file", [pane_file](const Request& r) { return pane_file(r, "preview"); });
+  store_route(host, store, "GET", "/api/panes/{pane}/file/source",
+              [pane_file](const Request& r) { return pane_file(r, "source"); });
+  store_route(host, store, "PUT", "/api/panes/{pane}/file", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    return store->edit("pane-files", json::Object{}, [&](json::Value& all) {
+      json::Value* file = all.as_object().find(r.params.at("pane"));
+      json::Value* source = file ? member(*file, "source") : nullptr;
+      if (!source) return not_found("file");
+      const auto base = number_of(body.find("baseMtimeMs"));
+      const auto mtime = number_of(source->find("mtimeMs"));
+      const json::Value* force = body.find("force");
+      if (!(force && force->is_bool() && force->as_bool()) && base && mtime && *base != *mtime)
+        return Response::error(409, "the file changed on disk");
+      const std::string text = text_member(body, "text");
+      const std::int64_t now = now_ms();
+      source->as_object().insert("text", text);
+      source->as_object().insert("mtimeMs", now);
+      source->as_object().insert("size", static_cast<std::uint64_t>(text.size()));
+      return Response::json(fmt::format(R"({{"mtimeMs":{},"size":{}}})", now, text.size()));
+    });
+  });
+  store_route(host, store, "GET", "/api/vault/document", [store](const Request& r) {
+    const auto path = r.query_value("path");
+    auto all = store->get("vault-documents");
+    const json::Value* text = path && all && all->is_object() ? all->as_object().find(*path) : nullptr;
+    if (!text || !text->is_string()) return not_found("document");
+    json::Object doc;
+    doc.insert("path", *path);
+    doc.insert("content", *text);
+    return Response::json(compact(json::Value(std::move(doc))));
+  });
+  for (const char* kind : {"spaces", "groups"}) {
+    store_route(host, store, "PUT", fmt::format("/api/{}/{{id}}/icon", kind), [store, kind](const Request& r) {
+      return store->edit("icons", json::Object{}, [&](json::Value& icons) {
+        icons.as_object().insert(fmt::format("{}/{}", kind, r.params.at("id")), static_cast<std::uint64_t>(r.body.size()));
+        return Response::empty();
+      });
+    });
+    store_route(host, store, "DELETE", fmt::format("/api/{}/{{id}}/icon", kind), [store, kind](const Request& r) {
+      return store->edit("icons", json::Object{}, [&](json::Value& icons) {
+        erase_member(icons, fmt::format("{}/{}", kind, r.params.at("id")));
+        return Response::empty();
+      });
+    });
+  }
+
+  store_route(host, store, "POST", "/api/spaces/{id}/pull-requests/refresh",
+              [](const Request&) { return Response::json(fmt::format(R"({{"refreshedAt":{}}})", now_ms())); });
+  for (const char* path : {"/api/running/processes/{pid}/stop", "/api/running/builds/{pid}/stop",
+                           "/api/running/containers/{id}/{verb}", "/api/pipeline/batches"})
+    store_route(host, store, "POST", path, [](const Request&) { return Response::empty(); });
+  store_route(host, store, "POST", "/api/updates/check", [store](const Request&) {
+    auto status = store->get("updates");
+    return Response::json(status ? compact(*status) : std::string("{}"));
+  });
+}
+
+}  // namespace test_support
