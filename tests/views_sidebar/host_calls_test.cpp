@@ -1,0 +1,146 @@
+// What the sidebar sends the host for each action, written out here request by request: method,
+// path and body as the host contract spells them, never built by the code under test.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "records/tabs.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::Sidebar;
+
+constexpr std::string_view kSpace = R"("tabCount": 0, "customIcon": false, "children": [],
+  "agents": {"working": 0, "idle": 0, "blocked": 0})";
+
+std::string space(std::string id, std::string extra = "") {
+  return R"({"id": ")" + id + R"(", "kind": "folder", "name": ")" + id + R"(", "path": "/src/)" + id + R"(", )" +
+         std::string(kSpace) + extra + "}";
+}
+
+std::string seed() {
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 3}, {"id": "w2", "name": "Side", "spaceCount": 0}],
+  "spaces": {
+    "w1": {"order": [], "groups": [{"id": "g1", "name": "Ops", "spaces": [)" + space("s2") + R"(]}],
+           "ungrouped": [)" + space("s1") + ", " + space("s3", R"(, "draft": {"followsName": true})") + R"(]},
+    "w2": {"order": [], "groups": [], "ungrouped": []}},
+  "tabs": {"s1": [{"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "labelSource": "name",
+                   "layout": {"kind": "split", "id": "t1-s1", "direction": "right", "ratio": 0.5,
+                              "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p2"}},
+                   "panes": [{"id": "p1", "number": 1, "label": "zsh"}, {"id": "p2", "number": 2, "label": "zsh"}]}]},
+  "terminals": [{"id": "ft1", "folder": "/src/tools", "title": "zsh"}, {"id": "ft2", "folder": "/src/docs", "title": "zsh"}]
+})";
+}
+
+class SidebarHostCalls : public ::testing::Test {
+ protected:
+  SidebarHostCalls() {
+    EXPECT_TRUE(h.host.seed(seed()));
+    sidebar = h.app().new_view<Sidebar>(
+        [&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::string("w1"), false, cx); });
+    // The window's root container draws the menus and confirmations above the sidebar.
+    window.emplace(h.t.open_any({264, 720}, [&](ui::Window& win, ui::App& app) {
+      root = ui::kit::make_root(win, app, ui::AnyView(sidebar));
+      return ui::AnyView(*root);
+    }));
+    EXPECT_TRUE(drawn_until([&] { return w().find("row.s1") && w().find("group-header:g1") && w().find("row.s3"); }));
+  }
+
+  ui::harness::TestWindow& w() { return *window; }
+  bool drawn_until(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w().draw();
+      return done();
+    });
+  }
+  // Opens a row's menu and waits for its entry.
+  void menu_of(const std::string& row, const std::string& entry) {
+    auto b = w().bounds(row);
+    ASSERT_TRUE(b) << row;
+    w().click(b->center(), ui::MouseButton::Right);
+    ASSERT_TRUE(drawn_until([&] { return w().find("menu-row-" + entry).has_value(); })) << row << ": " << entry;
+  }
+  void pick(const std::string& entry) {
+    ASSERT_TRUE(drawn_until([&] { return w().find("menu-row-" + entry).has_value(); })) << entry;
+    ASSERT_TRUE(w().click("menu-row-" + entry)) << entry;
+  }
+  // Hovers a menu row until its submenu shows `entry`, then picks that.
+  void pick_in_submenu(const std::string& row, const std::string& entry) {
+    auto b = w().bounds("menu-row-" + row);
+    ASSERT_TRUE(b) << row;
+    w().mouse_move(b->center());
+    ASSERT_TRUE(drawn_until([&] { return w().find("menu-row-" + entry).has_value(); })) << entry;
+    ASSERT_TRUE(w().click("menu-row-" + entry)) << entry;
+  }
+  void confirm() {
+    ASSERT_TRUE(drawn_until([&] { return w().find("confirm-ok").has_value(); }));
+    ASSERT_TRUE(w().click("confirm-ok"));
+  }
+  void with_sidebar(const std::function<void(Sidebar&, ui::Context<Sidebar>&)>& act) {
+    sidebar.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { act(s, cx); });
+  }
+  // Every request but the reads, as "METHOD target body".
+  std::vector<std::string> writes() const {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method != "GET") out.push_back(r.method + " " + r.target + (r.body.empty() ? "" : " " + r.body));
+    return out;
+  }
+
+  views_test::ViewHarness h;
+  ui::View<Sidebar> sidebar;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(SidebarHostCalls, EachActionSendsItsRequest) {
+  struct Step {
+    std::string action;
+    std::function<void()> act;
+    std::vector<std::string> sent;
+  };
+  records::FreeTerminal terminal;
+  terminal.id = "ft2";
+  terminal.folder = "/src/docs";
+  // In order: each step starts from the host as the steps before left it.
+  const std::vector<Step> steps = {
+      {"space menu: Remove from sidebar", [&] { menu_of("row.s2", "Remove from sidebar"); pick("Remove from sidebar"); confirm(); },
+       {"DELETE /api/spaces/s2"}},
+      {"group menu: Move to workspace, Side", [&] { menu_of("group-header:g1", "Move to workspace"); pick_in_submenu("Move to workspace", "Side"); },
+       {R"(PATCH /api/groups/g1 {"workspaceId":"w2"})"}},
+      {"space menu: Move to workspace, Side", [&] { menu_of("row.s1", "Move to workspace"); pick_in_submenu("Move to workspace", "Side"); },
+       {R"(POST /api/spaces/s1/group {"workspaceId":"w2"})"}},
+      {"draft menu: Discard draft", [&] { menu_of("row.s3", "Discard draft"); pick("Discard draft"); },
+       {"DELETE /api/spaces/s3/draft"}},
+      {"new space", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.start_draft_space(std::string("w1"), std::nullopt, w().window(), cx); }); },
+       {R"(POST /api/draft-spaces {"workspaceId":"w1","folder":null})"}},
+      {"new free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.create_free_terminal(w().window(), cx); }); },
+       {"POST /api/terminals"}},
+      {"free terminal made a space", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.give_free_terminal_space("ft1", w().window(), cx); }); },
+       {R"(POST /api/terminals/ft1/space {"workspaceId":"w1"})"}},
+      {"close a pane", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_pane("t1", "p2", w().window(), cx); }); },
+       {"DELETE /api/tabs/t1/panes/p2"}},
+      {"reorder a tab", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.move_tab("t1", 0, w().window(), cx); }); },
+       {R"(PATCH /api/tabs/t1/position {"index":0})"}},
+      {"keep a tab open", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.keep_tab_open("t1", w().window(), cx); }); },
+       {"POST /api/tabs/t1/pin"}},
+      {"close a tab", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_tab("t1", "build", w().window(), cx); }); },
+       {"DELETE /api/tabs/t1"}},
+      {"close a free terminal", [&] { with_sidebar([&](Sidebar& s, auto& cx) { s.close_free_terminal(terminal, w().window(), cx); }); },
+       {"DELETE /api/terminals/ft2"}},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.action);
+    h.host.clear_requests();
+    step.act();
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_TRUE(h.run_until([&] { return writes().size() >= step.sent.size(); }));
+    EXPECT_EQ(writes(), step.sent);
+  }
+}
+
+}  // namespace
