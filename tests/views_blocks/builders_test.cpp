@@ -239,13 +239,12 @@ TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
   ASSERT_TRUE(mark && row);
   // Over the row (off the mark): after the delay the row's tooltip opens.
   w.mouse_move({row->right() - 20, row->center().y});
-  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
-  EXPECT_TRUE(w.find_text("The api service"));
+  EXPECT_TRUE(f.run_until([&] { return w.find_text("The api service").has_value(); }));
   EXPECT_FALSE(get_tooltip_suppress_flag(f.app()));
   // Onto the mark: the flag is set, the row's tooltip closes and the mark's opens.
   w.mouse_move(mark->center());
   EXPECT_TRUE(get_tooltip_suppress_flag(f.app()));
-  f.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
+  EXPECT_TRUE(f.run_until([&] { return w.find_text("3 working").has_value(); }));
   EXPECT_FALSE(w.find_text("The api service"));
   EXPECT_TRUE(w.find_text("3 working"));
   // A press on the mark clears the flag.

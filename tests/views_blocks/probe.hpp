@@ -39,6 +39,12 @@ struct Fixture {
   std::pair<ui::harness::TestWindow, ui::View<Probe>> open(Build build, ui::Size size = {640, 400}) {
     return t.open<Probe>(size, [&](ui::Context<Probe>&) { return Probe{std::move(build)}; });
   }
+  // Runs the loop until `done` holds or `limit` passes; gives `done()`.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) t.run_for(std::chrono::milliseconds(5));
+    return done();
+  }
   void zoom(int percent) { theme::set_ui_zoom_percent(app(), percent); }
   void light() {
     theme::ThemeSetting s;

@@ -132,13 +132,16 @@ TEST_F(Panel, DetailsShowTheFocusedAgent) {
   // Resting on the request's chip shows its card: the badge's own words while the sidebar has not
   // listed the request.
   w().mouse_move(w().bounds("details-pr-100")->center());
-  h.t.run_for(std::chrono::milliseconds(700));
-  w().draw();
-  EXPECT_TRUE(w().find("pr-card"));
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("pr-card").has_value();
+  }));
   EXPECT_TRUE(w().find_text("Pull request #100 \u00B7 open"));
   w().mouse_move({1, 1});
-  h.t.run_for(std::chrono::milliseconds(400));
-  w().draw();
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("pr-card").has_value();
+  }));
 
   // A section toggles and the flag reaches "details.json".
   ASSERT_TRUE(w().click("summary"));

@@ -409,9 +409,10 @@ TEST_F(AgentCanvasTest, AMessageBetweenTwoAgentsRunsACurveBetweenTheirCards) {
   h.t.run_for(std::chrono::milliseconds(500));
   save("link-curve");
   EXPECT_EQ(canvas().link_curves().size(), 1u);
-  h.t.run_for(std::chrono::milliseconds(1000));
-  window->draw();
-  EXPECT_TRUE(canvas().link_curves().empty());
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw();
+    return canvas().link_curves().empty();
+  }));
 }
 
 }  // namespace

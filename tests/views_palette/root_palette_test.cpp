@@ -58,23 +58,30 @@ TEST_F(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
   ASSERT_NO_FATAL_FAILURE(open(kHost));
   auto& window = *win;
 
-  auto run = [&](const char* id) {
-    EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{id}));
-    h.t.run_for(100ms);
-    window.draw();
+  // Draws until the palette is shown or gone.
+  auto palette_until = [&](bool shown) {
+    return h.run_until([&] {
+      window.draw();
+      return window.find("palette").has_value() == shown;
+    });
   };
-  run("app.palette");
+  // Runs the command and waits until the palette is shown or gone.
+  auto run = [&](const char* id, bool shown) {
+    EXPECT_TRUE(window.window().dispatch_action(views::app::RunCommand{id}));
+    EXPECT_TRUE(palette_until(shown)) << id;
+  };
+  run("app.palette", true);
   ASSERT_TRUE(window.find("palette"));
-  run("app.palette");  // the same command closes it
+  run("app.palette", false);  // the same command closes it
   EXPECT_FALSE(window.find("palette"));
-  run("app.palette");
+  run("app.palette", true);
   ASSERT_TRUE(window.find("palette"));
   window.type("api-ser");
   h.t.run_for(50ms);
   window.draw();
   EXPECT_TRUE(window.key("enter"));
-  h.t.run_for(150ms);
-  window.draw();
+  EXPECT_TRUE(palette_until(false));
+  EXPECT_TRUE(h.run_until([&] { return view.read(h.app()).page().kind == views::PageKind::Workbench; }));
   EXPECT_FALSE(window.find("palette"));
   EXPECT_EQ(view.read(h.app()).page().kind, views::PageKind::Workbench);
   auto page = view.read(h.app()).page().view.downcast<views::workbench::Workbench>();
@@ -82,11 +89,10 @@ TEST_F(RootPalette, OpensByItsCommandAndRunsTheChosenEntry) {
   EXPECT_TRUE(h.run_until([&] { return page->read(h.app()).space().name == "api-server"; }));
 
   // Escape closes it and the window keeps working.
-  run("app.palette");
+  run("app.palette", true);
   ASSERT_TRUE(window.find("palette"));
   EXPECT_TRUE(window.key("escape"));
-  h.t.run_for(50ms);
-  window.draw();
+  EXPECT_TRUE(palette_until(false));
   EXPECT_FALSE(window.find("palette"));
 }
 

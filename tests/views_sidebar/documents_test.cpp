@@ -337,9 +337,10 @@ TEST_F(SidebarDocumentsView, OpensFromItsRowShowsTheBrainAndTheTreeAndGoesBack) 
   settle();
   EXPECT_NE(frame(), hidden) << "the plus shows over the back row";
   w().mouse_move(button.center());
-  h.t.run_for(ui::kit::Tooltip::kDelay + 100ms);
-  w().draw();
-  EXPECT_TRUE(w().find_text("Create in Documents"));
+  EXPECT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Create in Documents").has_value();
+  }));
   save_both("documents-view");
 
   // The graph row opens the graph; the back row brings the list back on the same tab.
@@ -502,8 +503,10 @@ TEST_F(SidebarDocumentsView, LinksToggleAndDraggedDocumentsMove) {
   auto link_group = [&] {
     click("doc-d1", ui::MouseButton::Right);
     w().mouse_move(w().find_text("Link to")->bounds.center());
-    h.t.run_for(300ms);
-    w().draw();
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return w().find("menu-row-Product").has_value();
+    }));
     click_text("Product");
     h.run_until([&] { return sidebar().host_lists().document_changes_in_flight == 0; });
   };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "remote/registry.hpp"
 #include "ui/kit/root.hpp"
@@ -106,19 +107,27 @@ class HostSwitcher : public ::testing::Test {
   }
 
   ui::harness::TestWindow& w() { return *window; }
-  void click_text(const std::string& text) {
+  // Runs the loop, drawing, until `done` holds.
+  bool drawn_until(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      w().draw();
+      return done();
+    });
+  }
+  bool menu_shown() { return w().find_text("Add host\u2026").has_value(); }
+  // Clicks the text, then waits until `done` holds.
+  void click_text(const std::string& text, const std::function<bool()>& done) {
     auto found = w().find_text(text);
     ASSERT_TRUE(found) << text;
     w().click(found->bounds.center());
-    h.t.run_for(100ms);
-    w().draw();
+    ASSERT_TRUE(drawn_until(done)) << text;
   }
-  void open_menu() {
+  // Presses the switcher and waits until its menu is open (with its host rows) or closed.
+  void press_switcher(bool opens) {
     auto b = w().bounds("host-switcher");
     ASSERT_TRUE(b);
     w().click(b->center());
-    h.t.run_for(100ms);
-    w().draw();
+    ASSERT_TRUE(drawn_until([&] { return opens ? menu_shown() && w().find_text("Build box").has_value() : !menu_shown(); }));
   }
 
   views_test::ViewHarness h;
@@ -130,25 +139,25 @@ class HostSwitcher : public ::testing::Test {
 };
 
 TEST_F(HostSwitcher, TheMenuListsTheHostsAndAChosenHostIsSwitchedTo) {
-  open_menu();
+  press_switcher(true);
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-host-menu.png");
   for (const char* text : {"Settings", "this computer", "Build box", "Add host\u2026", "Remove host"})
     EXPECT_TRUE(w().find_text(text)) << text;
-  click_text("Build box");
+  click_text("Build box", [&] { return !listener.read(h.app()).switches.empty(); });
   ASSERT_EQ(listener.read(h.app()).switches.size(), 1u);
   EXPECT_EQ(listener.read(h.app()).switches[0], std::optional<std::string>("h1"));
-  EXPECT_FALSE(w().find_text("Add host\u2026"));
+  EXPECT_TRUE(drawn_until([&] { return !menu_shown(); }));
 
   // A press on the switcher while its menu is open leaves it closed.
-  open_menu();
+  press_switcher(true);
   ASSERT_TRUE(w().find_text("Add host\u2026"));
-  open_menu();
+  press_switcher(false);
   EXPECT_FALSE(w().find_text("Add host\u2026"));
 }
 
 TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
-  open_menu();
-  click_text("Add host\u2026");
+  press_switcher(true);
+  click_text("Add host\u2026", [&] { return w().find("prompt-input").has_value(); });
   ASSERT_TRUE(w().find("prompt-input"));
   EXPECT_TRUE(w().find_text("Pair"));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-add-host.png");
@@ -166,8 +175,8 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
 
   // Removing asks first; confirmed, the host is gone from the list.
   ASSERT_TRUE(w().click("prompt-cancel"));
-  h.t.run_for(100ms);
-  open_menu();
+  ASSERT_TRUE(drawn_until([&] { return !w().find("prompt-input").has_value(); }));
+  press_switcher(true);
   auto remove = w().find_text("Remove host");
   ASSERT_TRUE(remove);
   w().mouse_move(remove->bounds.center());
@@ -178,9 +187,7 @@ TEST_F(HostSwitcher, AddHostAsksForTheLinkAndRemoveHostAsksFirst) {
   }));
   // The second "Build box" is the submenu's.
   w().click(w().find_all_text("Build box").back().bounds.center());
-  h.t.run_for(100ms);
-  w().draw();
-  EXPECT_TRUE(w().find_text("Remove Build box?"));
+  EXPECT_TRUE(drawn_until([&] { return w().find_text("Remove Build box?").has_value(); }));
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-remove-host.png");
   ASSERT_TRUE(w().click("confirm-ok"));
   const auto& registry = remote::registry::host_registry();

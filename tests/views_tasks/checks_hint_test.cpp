@@ -122,8 +122,7 @@ TEST(ChecksHint, RestingOnTheIndicatorListsTheChecks) {
       header.active = c.checks == 25;
       auto [window, view] = h.open<Header>([&](auto&) { return header; }, {520, 640});
       window.mouse_move(window.bounds("pr-checks-indicator")->center());
-      h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
-      ASSERT_TRUE(window.find("checks-hint").has_value());
+      ASSERT_TRUE(h.run_until([&] { return window.find("checks-hint").has_value(); }));
       if (c.checks == 0) {
         EXPECT_TRUE(window.find_text("Checks").has_value());
         continue;

@@ -219,8 +219,7 @@ TEST(SharedPieces, PlaceHintsAndRowTooltipsFollowTheFlags) {
   auto [window, view] = h.open<HintedLabels>([](auto&) { return HintedLabels{}; }, {420, 160});
   const auto label = *window.bounds("space-web");
   window.mouse_move(label.center());
-  h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
-  EXPECT_TRUE(window.find_text("/home/me/src/web-frontend").has_value());
+  EXPECT_TRUE(h.run_until([&] { return window.find_text("/home/me/src/web-frontend").has_value(); }));
   EXPECT_EQ(window.find_all_text("web-frontend").size(), 2u);  // the label and the hint's title
   ASSERT_TRUE(window.save_png(fmt::format("{}/views-tasks-place-hint.png", VASDEL_BINARY_DIR)));
   views::blocks::note_popup_menu_opened(h.app());  // a menu opening draws the window again

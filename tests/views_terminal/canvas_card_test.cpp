@@ -541,8 +541,10 @@ TEST_F(CanvasCardScreen, GlyphsTellTheAgentsStatusOnHover) {
     const auto glyph = window->bounds(c.glyph);
     ASSERT_TRUE(glyph) << c.glyph;
     window->mouse_move(glyph->center());
-    h.t.run_for(ui::kit::Tooltip::kDelay + std::chrono::milliseconds(100));
-    window->draw();
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find_text(c.name).has_value();
+    })) << c.glyph;
     EXPECT_TRUE(window->find_text(c.name)) << c.glyph;
     EXPECT_TRUE(window->find_text(c.phrase)) << c.glyph;
     if (std::string_view(c.glyph) == "glyph.card.tab:t1") {

@@ -93,11 +93,14 @@ TEST_F(TraceTest, TheTerminalViewTracesItsAttachHeaderAndLargeOutput) {
   opened.first.draw();
   const auto& v = h.app().read(opened.second);
   ASSERT_TRUE(h.run_until([&] { return v.resume_point().has_value(); }));
-  h.t.run_for(50ms);
-  opened.first.draw();
   auto has = [&](std::string_view prefix) {
     return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(prefix) != std::string::npos; });
   };
+  // The header's line and a painted frame's follow the resume point.
+  EXPECT_TRUE(h.run_until([&] {
+    opened.first.draw();
+    return has("attach header: ") && has(" cells");
+  }));
   EXPECT_TRUE(has(" attach /api/panes/tp/shell")) << testing::PrintToString(lines);
   EXPECT_FALSE(has("attach /api/panes/tp/shell?")) << "the query is cut";
   EXPECT_TRUE(has("attach header: resumed false, pty size Some(PtySize { cols: ")) << testing::PrintToString(lines);

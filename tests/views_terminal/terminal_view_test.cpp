@@ -221,9 +221,10 @@ TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {
   const auto cols = app.read(view).cols();
   ASSERT_TRUE(window.window().dispatch_action(ui::AnyAction::of(views::terminal::ZoomIn{})));
   EXPECT_EQ(app.read(view).font_points(), std::round(start) + 1);
-  window.draw();
-  h.t.run_for(50ms);
-  window.draw();
+  EXPECT_TRUE(h.run_until([&] {
+    window.draw();
+    return app.read(view).cols() < cols;
+  }));
   EXPECT_LT(app.read(view).cols(), cols) << "a larger font fits fewer columns";
   ASSERT_TRUE(window.window().dispatch_action(ui::AnyAction::of(views::terminal::ZoomReset{})));
   EXPECT_EQ(app.read(view).font_points(), 11.0f);
