@@ -93,8 +93,8 @@ void BM_RepaintPageUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintPageUnchanged)->Unit(benchmark::kMicrosecond);
 
-// A "changed" line through the root view's handler (the event thread's part) and the check a
-// refresh loop makes on the UI thread when its timer fires.
+// A "changed" line decoded and through the root view's handler (the event thread's part) and the
+// check a refresh loop makes on the UI thread when its timer fires.
 void BM_ChangedEventToLoopWake(benchmark::State& state) {
   auto [a_tx, a_rx] = core::channel<std::monostate>();
   auto [b_tx, b_rx] = core::channel<views::HostMessage>();
@@ -103,7 +103,8 @@ void BM_ChangedEventToLoopWake(benchmark::State& state) {
   const views::HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
   std::uint64_t seen = state::changes::sum({state::changes::Topic::spaces});
   for (auto _ : state) {
-    views::app::handle_host_event(R"({"type":"changed","topic":"spaces"})", senders);
+    if (auto event = api::host_events::decode_host_event(R"({"type":"changed","topic":"spaces"})"))
+      views::app::handle_host_event(*event, senders);
     const std::uint64_t now = state::changes::sum({state::changes::Topic::spaces});
     benchmark::DoNotOptimize(now != seen);
     seen = now;

@@ -37,7 +37,11 @@ std::uint8_t bump_topic_counter(const json::Value& event) {
   if (!type || !type->is_string() || type->as_string() != "changed") return kNoTopic;
   const json::Value* name = event.find("topic");
   if (!name || !name->is_string()) return kNoTopic;
-  const auto topic = topic_named(name->as_string());
+  return bump_topic_named(name->as_string());
+}
+
+std::uint8_t bump_topic_named(std::string_view name) {
+  const auto topic = topic_named(name);
   if (!topic) return kNoTopic;
   bump_topic(*topic);
   return static_cast<std::uint8_t>(*topic);

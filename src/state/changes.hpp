@@ -54,5 +54,7 @@ std::uint64_t sum(std::initializer_list<Topic> topics);
 // For a host event {"type":"changed","topic":<one of the names>}: bumps that topic and gives its
 // index; anything else bumps nothing and gives `kNoTopic`.
 std::uint8_t bump_topic_counter(const json::Value& event);
+// The same for the topic word of a "changed" event: names are matched exactly (case included).
+std::uint8_t bump_topic_named(std::string_view name);
 
 }  // namespace state::changes

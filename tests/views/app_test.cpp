@@ -464,6 +464,11 @@ TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > before; }));
 }
 
+// A line of the event stream as the event thread hands it on: decoded, then dispatched.
+void dispatch_line(std::string_view line, const views::HostEventSenders& senders) {
+  if (auto event = api::host_events::decode_host_event(line)) views::app::handle_host_event(*event, senders);
+}
+
 TEST(HostEvents, DispatchByType) {
   struct Case {
     const char* line;
@@ -489,7 +494,7 @@ TEST(HostEvents, DispatchByType) {
     auto [c_tx, c_rx] = core::channel<std::monostate>();
     auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
     const auto runners = state::changes::counter(state::changes::Topic::runners);
-    views::app::handle_host_event(c.line, views::HostEventSenders{a_tx, b_tx, c_tx, d_tx});
+    dispatch_line(c.line, views::HostEventSenders{a_tx, b_tx, c_tx, d_tx});
     auto count = [](auto& rx) {
       int n = 0;
       while (rx.try_recv()) ++n;
@@ -507,9 +512,9 @@ TEST(HostEvents, DispatchByType) {
   auto [b_tx, b_rx] = core::channel<views::HostMessage>();
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
-  views::app::handle_host_event(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
+  dispatch_line(R"({"type":"codebase","spaceIds":["a",1,"b"]})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(d_rx.try_recv(), (std::vector<std::string>{"a", "b"}));
-  views::app::handle_host_event(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
+  dispatch_line(R"({"type":"message","from":{"paneId":"p"},"to":{}})", {a_tx, b_tx, c_tx, d_tx});
   EXPECT_EQ(b_rx.try_recv(), (views::HostMessage{{std::nullopt, "p"}, {}}));
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/client.hpp"
+#include "api/host_events.hpp"
 #include "core/channel.hpp"
 #include "core/clock.hpp"
 #include "records/layout_keys.hpp"
@@ -49,17 +50,9 @@ struct PendingPullRequest {
   std::uint32_t number = 0;
 };
 
-// One end of a message between agents, as a host "message" event names it.
-struct MessageEndpoint {
-  std::optional<std::string> conversation_id;
-  std::optional<std::string> pane_id;
-  bool operator==(const MessageEndpoint&) const = default;
-};
-struct HostMessage {
-  MessageEndpoint from;
-  MessageEndpoint to;
-  bool operator==(const HostMessage&) const = default;
-};
+// Two agents messaged each other, as the host's "message" event names them.
+using MessageEndpoint = api::host_events::MessageEndpoint;
+using HostMessage = api::host_events::Message;
 
 // What the host event thread hands to the root view's listeners (one channel each).
 struct HostEventSenders {
@@ -73,9 +66,9 @@ namespace app {
 // The product's web site: "vasdel::OpenReleases" opens its download page.
 inline constexpr std::string_view kWebSiteAddress = "https://vasdel.dev";
 
-// One line of the host's event stream, on the event thread: bumps the change counters and sends
+// One event of the host's event stream, on the event thread: bumps the change counters and sends
 // into the channels; never calls a view, never blocks.
-void handle_host_event(std::string_view line, const HostEventSenders& senders);
+void handle_host_event(const api::host_events::HostEvent& event, const HostEventSenders& senders);
 }  // namespace app
 
 class VasdelApp {

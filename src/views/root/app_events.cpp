@@ -1,11 +1,11 @@
 // The host's events and the registry commands the root view runs.
-#include "json/json.hpp"
+#include "core/overloaded.hpp"
 #include "state/changes.hpp"
 #include "state/layout.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "api/client_close_tab.hpp"
-#include "remote/connection.hpp"
+#include "api/host_events.hpp"
 #include "ui/channel.hpp"
 #include "views/pairing_links.hpp"
 #include "views/root/app.hpp"
@@ -16,52 +16,35 @@ namespace views {
 
 namespace app {
 
-namespace {
-MessageEndpoint parse_endpoint(const json::Value* value) {
-  MessageEndpoint end;
-  if (!value) return end;
-  if (const json::Value* c = value->find("conversationId"); c && c->is_string()) end.conversation_id = c->as_string();
-  if (const json::Value* p = value->find("paneId"); p && p->is_string()) end.pane_id = p->as_string();
-  return end;
-}
-}  // namespace
-
-void handle_host_event(std::string_view line, const HostEventSenders& senders) {
-  auto event = json::parse(line);
-  if (!event) return;
-  const json::Value* type = event->find("type");
-  if (!type || !type->is_string()) return;
-  const std::string& kind = type->as_string();
-  if (kind == "pull-requests") {
-    (void)senders.pull_requests.send({});
-    (void)senders.sidebar_refresh.send({});
-  } else if (kind == "message") {
-    (void)senders.messages.send(HostMessage{parse_endpoint(event->find("from")), parse_endpoint(event->find("to"))});
-  } else if (kind == "git" || kind == "conversation-seen") {
-    (void)senders.sidebar_refresh.send({});
-  } else if (kind == "changed") {
-    using state::changes::Topic;
-    const auto topic = state::changes::bump_topic_counter(*event);
-    if (topic == state::changes::kNoTopic) return;
-    switch (static_cast<Topic>(topic)) {
-      case Topic::workspaces:
-      case Topic::spaces:
-      case Topic::tabs:
-      case Topic::conversations:
-      case Topic::shell_agents:
-        (void)senders.sidebar_refresh.send({});
-        break;
-      default:
-        break;
-    }
-  } else if (kind == "codebase") {
-    std::vector<std::string> ids;
-    if (const json::Value* list = event->find("spaceIds"); list && list->is_array()) {
-      for (const auto& item : list->as_array())
-        if (item.is_string()) ids.push_back(item.as_string());
-    }
-    (void)senders.codebase.send(std::move(ids));
-  }
+void handle_host_event(const api::host_events::HostEvent& event, const HostEventSenders& senders) {
+  namespace he = api::host_events;
+  std::visit(core::Overloaded{
+                 [&](const he::PullRequests&) {
+                   (void)senders.pull_requests.send({});
+                   (void)senders.sidebar_refresh.send({});
+                 },
+                 [&](const he::Message& message) { (void)senders.messages.send(message); },
+                 [&](const he::Git&) { (void)senders.sidebar_refresh.send({}); },
+                 [&](const he::ConversationSeen&) { (void)senders.sidebar_refresh.send({}); },
+                 [&](const he::Changed& changed) {
+                   using state::changes::Topic;
+                   const auto topic = state::changes::bump_topic_named(changed.topic);
+                   if (topic == state::changes::kNoTopic) return;
+                   switch (static_cast<Topic>(topic)) {
+                     case Topic::workspaces:
+                     case Topic::spaces:
+                     case Topic::tabs:
+                     case Topic::conversations:
+                     case Topic::shell_agents:
+                       (void)senders.sidebar_refresh.send({});
+                       break;
+                     default:
+                       break;
+                   }
+                 },
+                 [&](const he::Codebase& codebase) { (void)senders.codebase.send(codebase.space_ids); },
+             },
+             event);
 }
 
 }  // namespace app
@@ -93,11 +76,9 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   auto [c_tx, c_rx] = core::channel<std::monostate>();
   auto [d_tx, d_rx] = core::channel<std::vector<std::string>>();
   HostEventSenders senders{a_tx, b_tx, c_tx, d_tx};
-  // The thread ends once nobody listens: the root view's listeners below are gone.
-  remote::connection::start_event_stream(
-      api_, [senders](std::string_view data) { app::handle_host_event(data, senders); },
-      [a = a_tx, b = b_tx] { return remote::connection::event_stream_outlets_closed(a, b); })
-      .detach();
+  // The thread ends once nobody listens: the root view's listeners of A and B below are gone.
+  api::host_events::start_event_thread(
+      api_, [senders](api::host_events::HostEvent event) { app::handle_host_event(event, senders); }, a_tx, b_tx);
 
   // A: the sidebar fetches again, once for a burst of wake-ups.
   event_tasks_.push_back(cx.spawn([rx = std::move(a_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {

@@ -1,0 +1,70 @@
+#include "api/host_events.hpp"
+
+#include <spdlog/spdlog.h>
+
+#include "json/json.hpp"
+
+namespace api::host_events {
+
+namespace {
+
+std::optional<std::string> text_member(const json::Value* object, std::string_view key) {
+  if (!object) return std::nullopt;
+  const json::Value* member = object->find(key);
+  if (!member || !member->is_string()) return std::nullopt;
+  return member->as_string();
+}
+
+MessageEndpoint read_endpoint(const json::Value* value) {
+  return MessageEndpoint{text_member(value, "conversationId"), text_member(value, "paneId")};
+}
+
+std::vector<std::string> read_texts(const json::Value* list) {
+  std::vector<std::string> out;
+  if (!list || !list->is_array()) return out;
+  for (const auto& item : list->as_array())
+    if (item.is_string()) out.push_back(item.as_string());
+  return out;
+}
+
+}  // namespace
+
+std::optional<HostEvent> decode_host_event(std::string_view data) {
+  auto event = json::parse(data);
+  if (!event) {
+    spdlog::debug("host event skipped: {}", event.error().text());
+    return std::nullopt;
+  }
+  const auto type = text_member(&*event, "type");
+  if (!type) {
+    spdlog::debug("host event skipped: no \"type\" text");
+    return std::nullopt;
+  }
+  if (*type == "changed") {
+    auto topic = text_member(&*event, "topic");
+    if (!topic) {
+      spdlog::debug("host event skipped: \"changed\" without a \"topic\" text");
+      return std::nullopt;
+    }
+    return Changed{std::move(*topic)};
+  }
+  if (*type == "pull-requests") return PullRequests{};
+  if (*type == "git") return Git{};
+  if (*type == "conversation-seen") return ConversationSeen{};
+  if (*type == "message") return Message{read_endpoint(event->find("from")), read_endpoint(event->find("to"))};
+  if (*type == "codebase") return Codebase{read_texts(event->find("spaceIds"))};
+  spdlog::debug("host event skipped: unknown type \"{}\"", *type);
+  return std::nullopt;
+}
+
+void start_event_thread(const client::Client& client, HostEventHandler on_event, std::function<bool()> nobody_listens) {
+  remote::connection::start_event_stream(
+      client,
+      [on_event = std::move(on_event)](std::string_view data) {
+        if (auto event = decode_host_event(data)) on_event(std::move(*event));
+      },
+      std::move(nobody_listens))
+      .detach();
+}
+
+}  // namespace api::host_events

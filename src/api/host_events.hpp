@@ -1,0 +1,86 @@
+#pragma once
+
+// The host's event stream (GET "/api/events") as typed events. Each event's data is one JSON
+// object told apart by its "type"; the stream itself runs on a thread of its own that keeps it
+// open, reconnects and hands each decoded event to the subscriber there. The views only say what
+// to do with an event; they never see its text.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/channel.hpp"
+#include "remote/connection.hpp"
+
+namespace api::host_events {
+
+// {"type":"changed","topic":<text>}: something under that topic changed on the host. The topic
+// is the host's word as sent; a word the client does not know is the subscriber's to ignore.
+struct Changed {
+  std::string topic;
+  bool operator==(const Changed&) const = default;
+};
+// {"type":"pull-requests"}
+struct PullRequests {
+  bool operator==(const PullRequests&) const = default;
+};
+// {"type":"git"}
+struct Git {
+  bool operator==(const Git&) const = default;
+};
+// {"type":"conversation-seen"}
+struct ConversationSeen {
+  bool operator==(const ConversationSeen&) const = default;
+};
+
+// One end of a message between agents: its "conversationId" and "paneId" when they are texts.
+struct MessageEndpoint {
+  std::optional<std::string> conversation_id;
+  std::optional<std::string> pane_id;
+  bool operator==(const MessageEndpoint&) const = default;
+};
+// {"type":"message","from":{...},"to":{...}}: two agents messaged each other. A missing or
+// unreadable end has neither id.
+struct Message {
+  MessageEndpoint from;
+  MessageEndpoint to;
+  bool operator==(const Message&) const = default;
+};
+
+// {"type":"codebase","spaceIds":[...]}: the code of these spaces changed. Items that are not
+// texts are skipped; a missing or non-array "spaceIds" is an empty list.
+struct Codebase {
+  std::vector<std::string> space_ids;
+  bool operator==(const Codebase&) const = default;
+};
+
+using HostEvent = std::variant<Changed, PullRequests, Git, ConversationSeen, Message, Codebase>;
+
+// One event's data text as a typed event; none (with a debug line) for text that is not a JSON
+// object, a "type" that is missing, not a text or unknown, and a "changed" event without a text
+// "topic", none of which asks anything of the client.
+std::optional<HostEvent> decode_host_event(std::string_view data);
+
+// Gets every decoded event, on the event thread: it must not block and must not touch a view.
+using HostEventHandler = std::function<void(HostEvent)>;
+
+// Starts the thread "server-events" over `client`'s connection and lets it run on its own: it keeps
+// GET "/api/events" open (opened again after it ends, after a growing pause after failures, none
+// of which is shown) and hands each event it decodes to `on_event`. It ends, without another
+// request, once `nobody_listens` says so (asked between reads and between attempts).
+void start_event_thread(const client::Client& client, HostEventHandler on_event, std::function<bool()> nobody_listens);
+
+// The same, ending once every one of `outlets` (the channels `on_event` sends into) has lost its
+// receiver.
+template <typename... T>
+void start_event_thread(const client::Client& client, HostEventHandler on_event, const core::Sender<T>&... outlets) {
+  start_event_thread(client, std::move(on_event),
+                     [... outlets = outlets] { return remote::connection::event_stream_outlets_closed(outlets...); });
+}
+
+}  // namespace api::host_events
