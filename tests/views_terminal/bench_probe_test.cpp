@@ -41,7 +41,7 @@ TEST(BenchProbe, RunsThroughputThenTwentyEchoesThenExits) {
   state.on_output("$ ");
   EXPECT_EQ(state.phase(), Phase::Armed);
   auto [tx, rx] = core::channel<std::string>();
-  state.set_connection(tx);
+  state.set_connection(api::terminal::TerminalSession(tx));
   state.on_output("$ ");
   EXPECT_EQ(state.phase(), Phase::Running);
   auto typed = rx.recv_for(5s);

@@ -5,7 +5,6 @@
 #include "theme/colors.hpp"
 #include "views/terminal/detail/colours.hpp"
 #include "views/terminal/detail/frame.hpp"
-#include "views/terminal/detail/messages.hpp"
 #include "views/terminal/terminal_view.hpp"
 
 namespace {
@@ -52,13 +51,6 @@ TEST(TerminalParts, ColourSchemeModeScan) {
       {"\x1b[?2031", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(scan_color_scheme_mode(c.bytes), c.mode) << c.bytes.substr(1);
-}
-
-TEST(TerminalParts, MessagesAreCompactJson) {
-  EXPECT_EQ(input_message("ls\r"), R"({"type":"input","data":"ls\r"})");
-  EXPECT_EQ(input_message("\x1b[A\"\\\x7f"), R"({"type":"input","data":"\u001b[A\"\\\u007f"})");
-  EXPECT_EQ(input_message("é"), "{\"type\":\"input\",\"data\":\"é\"}");
-  EXPECT_EQ(resize_message(120, 1), R"({"type":"resize","cols":120,"rows":1})");
 }
 
 TEST(TerminalParts, GridFitsTheBounds) {

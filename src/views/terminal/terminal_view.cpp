@@ -13,7 +13,6 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "views/terminal/detail/colours.hpp"
-#include "views/terminal/detail/messages.hpp"
 #include "views/terminal/terminal_keys.hpp"
 
 namespace views::terminal {
@@ -103,12 +102,12 @@ bool TerminalView::may_reply() const {
 }
 
 void TerminalView::send_input(std::string_view text) {
-  if (outgoing_) send_input_text(*outgoing_, text);
+  if (outgoing_) outgoing_->send_input_text(text);
 }
 
 void TerminalView::send_size(std::uint16_t cols, std::uint16_t rows) {
   if (!outgoing_) return;
-  send_resize(*outgoing_, cols, rows);
+  outgoing_->send_resize(cols, rows);
   sent_size_ = std::pair{cols, rows};
 }
 
@@ -168,7 +167,7 @@ void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   nudge_pending_ = false;
   sent_size_.reset();
   recheck_task_ = {};
-  outgoing_ = std::move(tx);
+  outgoing_ = api::terminal::TerminalSession(std::move(tx));
   if (bench_probe_) bench_probe_->set_connection(*outgoing_);
   // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
   // task must not drop itself while it runs.
@@ -322,13 +321,13 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
   const std::uint16_t cols = cols_;
   const std::uint16_t rows = rows_ < 2 ? static_cast<std::uint16_t>(rows_ + 1) : static_cast<std::uint16_t>(rows_ - 1);
   send_size(cols, rows);
-  nudge_task_ = cx.spawn([tx = *outgoing_, cols, rows = rows_](ui::WeakView<TerminalView> view,
-                                                               ui::AsyncApp app) -> ui::Task<> {
+  nudge_task_ = cx.spawn([session = *outgoing_, cols, rows = rows_](ui::WeakView<TerminalView> view,
+                                                                    ui::AsyncApp app) -> ui::Task<> {
     co_await app.timer(60ms);
     (void)view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>&) {
       const std::uint16_t c = v.cols_ && v.rows_ ? v.cols_ : cols;
       const std::uint16_t r = v.cols_ && v.rows_ ? v.rows_ : rows;
-      send_resize(tx, c, r);
+      session.send_resize(c, r);
       v.sent_size_ = std::pair{c, r};
     });
   });

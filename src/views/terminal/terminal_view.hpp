@@ -14,6 +14,7 @@
 
 #include "api/client.hpp"
 #include "api/shell_socket.hpp"
+#include "api/terminal_session.hpp"
 #include "core/channel.hpp"
 #include "records/answers.hpp"
 #include "records/tabs.hpp"
@@ -176,7 +177,7 @@ class TerminalView {
   std::optional<std::pair<std::uint16_t, std::uint16_t>> sent_size_;
   std::optional<records::PtySize> expected_size_;
 
-  std::optional<core::Sender<std::string>> outgoing_;
+  std::optional<api::terminal::TerminalSession> outgoing_;
   ui::Task<> socket_task_;
   ui::Task<> connect_timer_;
   ui::Task<> nudge_task_;

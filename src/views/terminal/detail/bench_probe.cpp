@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "views/terminal/detail/frame.hpp"
-#include "views/terminal/detail/messages.hpp"
 #include "ui/long_job.hpp"
 
 namespace views::terminal {
@@ -55,7 +54,7 @@ std::string BenchState::echo_report(std::vector<double> samples) {
 }
 
 void BenchState::type(std::string_view text) {
-  if (connection_) send_input_text(*connection_, text);
+  if (connection_) connection_->send_input_text(text);
 }
 
 void BenchState::on_output(std::string_view bytes) {
@@ -71,7 +70,7 @@ void BenchState::on_output(std::string_view bytes) {
           std::lock_guard lock(sent_at->mutex);
           sent_at->at = Clock::now();
         }
-        send_input_text(connection, line);
+        connection.send_input_text(line);
       });
       return;
     }

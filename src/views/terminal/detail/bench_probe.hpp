@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/channel.hpp"
+#include "api/terminal_session.hpp"
 
 // The built-in benchmark of the whole terminal road, run by the first terminal view of a process
 // started with KT_BENCH=1: once the terminal shows output it types a command ("seq 1 200000", or
@@ -37,7 +37,7 @@ class BenchState {
                                                bool first);
 
   // The terminal's new connection: the command and the probes are typed on it.
-  void set_connection(core::Sender<std::string> connection) { connection_ = std::move(connection); }
+  void set_connection(api::terminal::TerminalSession connection) { connection_ = std::move(connection); }
   // Every chunk of output, after it was fed to the terminal core.
   void on_output(std::string_view bytes);
   // The end of every paint of the terminal.
@@ -76,7 +76,7 @@ class BenchState {
     std::optional<Clock::time_point> at;
   };
   std::shared_ptr<SentAt> sent_at_ = std::make_shared<SentAt>();
-  std::optional<core::Sender<std::string>> connection_;
+  std::optional<api::terminal::TerminalSession> connection_;
   std::string command_;
   bool exit_after_ = false;
   std::chrono::milliseconds type_delay_{1500};
