@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "api/client_documents.hpp"
 #include "core/text.hpp"
 
 namespace api::client {
@@ -36,20 +37,19 @@ std::string attachment_upload_name(const std::filesystem::path& path) {
   return core::lossy_utf8(name.string());
 }
 
-core::Result<std::vector<json::Value>> upload_attachments(const Client& client,
+core::Result<std::vector<std::string>> upload_attachments(const Client& client,
                                                           const std::vector<std::filesystem::path>& paths) {
-  std::vector<json::Value> answers;
-  answers.reserve(paths.size());
+  std::vector<std::string> stored;
+  stored.reserve(paths.size());
   for (const auto& p : paths) {
     const std::string name = attachment_upload_name(p);
     auto bytes = read_whole(p, name);
     if (!bytes) return core::fail(bytes.error());
-    auto answer = upload_raw(client, "PUT", "/api/attachments/" + core::percent_encode(name), "application/octet-stream",
-                             std::move(*bytes));
-    if (!answer) return core::fail(answer.error());
-    answers.push_back(answer->value_or(json::Value()));
+    auto path = put_attachment(client, name, std::move(*bytes));
+    if (!path) return std::unexpected(std::move(path.error()));
+    stored.push_back(std::move(*path));
   }
-  return answers;
+  return stored;
 }
 
 }  // namespace api::client

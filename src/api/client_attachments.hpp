@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "api/client.hpp"
-#include "json/value.hpp"
 
 namespace api::client {
 
@@ -15,10 +14,11 @@ namespace api::client {
 // trailing separator, "attachment" for a root or ".." (invalid UTF-8 replaced).
 std::string attachment_upload_name(const std::filesystem::path& path);
 
-// PUT "/api/attachments/{name}" of each file's bytes, in order; the host's answers in the same
-// order. The first file that cannot be read ("<name>: <reason>") or uploaded ends the pass; those
-// uploaded before it stay.
-core::Result<std::vector<json::Value>> upload_attachments(const Client& client,
+// PUT "/api/attachments/{name}" of each file's bytes, in order (`put_attachment`); the paths the
+// host keeps them under, in the same order. The first file that cannot be read
+// ("<name>: <reason>"), uploaded, or whose answer names no path ends the pass; those uploaded
+// before it stay on the host.
+core::Result<std::vector<std::string>> upload_attachments(const Client& client,
                                                           const std::vector<std::filesystem::path>& paths);
 
 }  // namespace api::client

@@ -164,6 +164,7 @@ TEST_F(Attachments, PutGivesTheStoredPath) {
       {Response::json(R"({"path":"/uploads/a b.png"})"), "/uploads/a b.png"},
       {Response::json(R"({"path":5})"), "error: PUT /api/attachments/a%20b.png answered no path"},
       {Response::json(R"({"name":"a b.png"})"), "error: PUT /api/attachments/a%20b.png answered no path"},
+      {Response::empty(), "error: PUT /api/attachments/a%20b.png answered no path"},
       {Response::error(413, "too large"), "error: too large"},
   };
   for (const auto& row : rows) {

@@ -8,7 +8,6 @@
 #include "api/client_attachments.hpp"
 #include "core/fs.hpp"
 #include "fake_host.hpp"
-#include "json/writer.hpp"
 #include "remote/connection.hpp"
 
 namespace {
@@ -28,7 +27,7 @@ TEST(Attachments, UploadsInOrderAndStopsAtTheFirstFailure) {
   std::vector<std::string> received;
   host.route("PUT", "/api/attachments/{name}", [&](const test_support::Request& r) {
     received.push_back(r.path + " " + r.header("content-type") + " " + r.body);
-    return test_support::Response::json(R"({"id":")" + std::to_string(received.size()) + R"("})");
+    return test_support::Response::json(R"({"path":"/uploads/)" + std::to_string(received.size()) + R"("})");
   });
   records::Host h;
   h.id = host.options().id;
@@ -43,8 +42,7 @@ TEST(Attachments, UploadsInOrderAndStopsAtTheFirstFailure) {
 
   auto answers = api::client::upload_attachments(client, {dir / "a b.txt", dir / "two.md"});
   ASSERT_TRUE(answers) << answers.error().message();
-  ASSERT_EQ(answers->size(), 2u);
-  EXPECT_EQ(json::write_compact((*answers)[1]), R"({"id":"2"})");
+  EXPECT_EQ(*answers, (std::vector<std::string>{"/uploads/1", "/uploads/2"}));
   EXPECT_EQ(received, (std::vector<std::string>{"/api/attachments/a%20b.txt application/octet-stream first",
                                                 "/api/attachments/two.md application/octet-stream second"}));
 

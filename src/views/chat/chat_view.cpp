@@ -380,16 +380,11 @@ void ChatView::apply_agent_switch(std::optional<core::AppError> error, std::stri
 
 core::Result<std::vector<PendingAttachment>> upload_attachments(const std::vector<std::filesystem::path>& paths,
                                                                 const api::client::Client& host) {
-  auto answers = api::client::upload_attachments(host, paths);
-  if (!answers) return std::unexpected(std::move(answers.error()));
+  auto stored = api::client::upload_attachments(host, paths);
+  if (!stored) return std::unexpected(std::move(stored.error()));
   std::vector<PendingAttachment> out;
-  for (std::size_t i = 0; i < answers->size() && i < paths.size(); ++i) {
-    const std::string name = api::client::attachment_upload_name(paths[i]);
-    const json::Value* stored = (*answers)[i].find("path");
-    if (!stored || !stored->is_string())
-      return core::fail(fmt::format("PUT /api/attachments/{} answered no path", core::percent_encode(name)));
-    out.push_back({stored->as_string(), name});
-  }
+  for (std::size_t i = 0; i < stored->size() && i < paths.size(); ++i)
+    out.push_back({std::move((*stored)[i]), api::client::attachment_upload_name(paths[i])});
   return out;
 }
 

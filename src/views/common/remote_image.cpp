@@ -1,9 +1,8 @@
 #include "views/common/remote_image.hpp"
 
-#include <chrono>
 #include <unordered_map>
 
-#include "remote/http.hpp"
+#include "api/pictures.hpp"
 #include "ui/image.hpp"
 
 namespace views::common {
@@ -17,11 +16,6 @@ struct RemoteImages {
   std::unordered_map<std::string, ui::ImageLoadResult> by_url;
   std::size_t fetches = 0;
 };
-
-remote::http::Agent& picture_agent() {
-  static remote::http::Agent agent(remote::http::Options{std::chrono::milliseconds(10000), std::chrono::milliseconds(10000)});
-  return agent;
-}
 
 ui::ImageLoadResult load(const std::string& url, ui::App& app) {
   auto& images = app.global<RemoteImages>();
@@ -59,11 +53,11 @@ std::optional<std::string> remote_image_format(std::string_view content_type) {
 }
 
 std::optional<std::shared_ptr<const ui::RenderImage>> fetch_remote_image(const std::string& url) {
-  auto answer = picture_agent().send("GET", url, {}, std::nullopt, std::chrono::milliseconds(10000));
-  if (!answer || answer->status < 200 || answer->status >= 300) return std::nullopt;
-  const auto format = remote_image_format(answer->content_type);
-  if (!format || answer->body.size() > kLargestPicture) return std::nullopt;
-  auto image = ui::decode_image(answer->body, *format);
+  auto picture = api::pictures::fetch_picture(url, kLargestPicture);
+  if (!picture) return std::nullopt;
+  const auto format = remote_image_format(picture->content_type);
+  if (!format) return std::nullopt;
+  auto image = ui::decode_image(picture->bytes, *format);
   if (!image) return std::nullopt;
   return *image;
 }

@@ -377,20 +377,8 @@ void HomePage::start_from_composer(Cx& cx) {
   tasks::start_view_task(
       cx,
       [api = api_, files = std::move(files)]() -> core::Result<std::vector<std::string>> {
-        std::vector<std::string> uploaded;
-        if (files.empty()) return uploaded;
-        auto answers = api::client::upload_attachments(api, files);
-        if (!answers) return std::unexpected(std::move(answers.error()));
-        // The host answers each file with the path it keeps it under.
-        for (const auto& answer : *answers) {
-          if (answer.is_string()) {
-            uploaded.push_back(answer.as_string());
-          } else if (answer.is_object()) {
-            if (const auto* path = answer.as_object().find("path"); path && path->is_string())
-              uploaded.push_back(path->as_string());
-          }
-        }
-        return uploaded;
+        if (files.empty()) return std::vector<std::string>{};
+        return api::client::upload_attachments(api, files);
       },
       [text, target, launch, foreground](HomePage& page, core::Result<std::vector<std::string>> uploaded, Cx& pcx) {
         if (!uploaded) {
