@@ -53,7 +53,15 @@ struct RootView : ::testing::Test {
     fs::create_directories(dir);
     ASSERT_TRUE(h.host.seed(kHost));
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // A save the last step started may still be writing into the folder: keep the app running
+  // until the folder is gone rather than fail on a file that appeared during the removal.
+  void TearDown() override {
+    (void)h.run_until([&] {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      return !fs::exists(dir);
+    });
+  }
 
   struct Opened {
     ui::harness::TestWindow window;
