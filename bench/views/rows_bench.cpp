@@ -52,7 +52,7 @@ struct Sidebar {
     r.icon = views::code_view::make_file_type_icon(app, kFiles[i % 7], look.zoomed(14));
     r.detail = std::to_string(i % 60) + "m";
     r.selected = static_cast<int>(i) == selected;
-    r.trailing.push_back(blocks::make_agent_status_icon(app, static_cast<blocks::LiveStatus>(i % 3), look.zoomed(12)));
+    r.trailing.push_back(blocks::make_agent_status_icon(app, static_cast<records::AgentActivity>(i % 3), look.zoomed(12)));
     r.trailing.push_back(blocks::render_pull_request_number_chip(
         app, blocks::PullRequestChipData{"", kStates[i % 4], static_cast<std::uint32_t>(100 + i % 900), i % 11 == 0, ""}));
     return views::sidebar::render_tree_row(app, std::move(r));
