@@ -164,7 +164,7 @@ TEST(StudioPage, SavingAsADashboardSaysWhyItFailed) {
       {"saved", Response::json(R"({"id": "d9", "workspaceId": "w-acme", "title": "Weekly report", "createdAt": 1, "updatedAt": 1})"), ""},
       {"refused", Response::error(409, "this page is already a dashboard"),
        "Could not save the dashboard: this page is already a dashboard"},
-      {"malformed", Response::json(R"({"id": )"), "Could not save the dashboard: the server did not answer."},
+      {"malformed", Response::json(R"({"id": )"), "Could not save the dashboard: the host's answer could not be read."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -311,7 +311,7 @@ TEST_F(WorkbenchScreen, HostFailuresLeaveTheTabsAndSayWhy) {
   const std::vector<Case> cases{
       {"server error", Response::error(500, "disk full"), "Not saved: the server did not answer."},
       {"refused with a reason", Response::error(404, "no such pane"), "Not saved: no such pane"},
-      {"malformed body", Response::json("{\"id\": 3"), "Not saved: the server did not answer."},
+      {"malformed body", Response::json("{\"id\": 3"), "Not saved: the host's answer could not be read."},
   };
   for (const auto& c : cases) {
     h.host.route("POST", "/api/tabs/{tab}/panes", [r = c.response](const Request&) { return r; });
