@@ -58,6 +58,12 @@ void TestApp::run_until_idle(std::chrono::milliseconds limit) {
   }
 }
 
+bool TestApp::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done() && std::chrono::steady_clock::now() < deadline) run_for(std::chrono::milliseconds(5));
+  return done();
+}
+
 void TestApp::run_for(std::chrono::milliseconds d) {
   const auto until = core::now() + d;
   while (core::now() < until) {

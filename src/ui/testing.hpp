@@ -106,6 +106,8 @@ class TestApp {
   void run_until_idle(std::chrono::milliseconds limit = std::chrono::milliseconds(5000));
   // Keeps the loop running for `d` (timers, animations).
   void run_for(std::chrono::milliseconds d);
+  // Keeps the loop running until `done` holds or `limit` passes; gives `done()`.
+  bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
   void draw_dirty_windows();
 
  private:

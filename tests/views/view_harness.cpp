@@ -17,9 +17,7 @@ ViewHarness::ViewHarness() {
 }
 
 bool ViewHarness::run_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-  const auto deadline = core::now() + limit;
-  while (!done() && core::now() < deadline) t.run_for(std::chrono::milliseconds(5));
-  return done();
+  return t.run_until(done, limit);
 }
 
 std::size_t ViewHarness::requests_to(std::string_view prefix) const {

@@ -41,9 +41,7 @@ struct Fixture {
   }
   // Runs the loop until `done` holds or `limit` passes; gives `done()`.
   bool run_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done() && std::chrono::steady_clock::now() < deadline) t.run_for(std::chrono::milliseconds(5));
-    return done();
+    return t.run_until(done, limit);
   }
   void zoom(int percent) { theme::set_ui_zoom_percent(app(), percent); }
   void light() {
