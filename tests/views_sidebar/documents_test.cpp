@@ -231,7 +231,9 @@ class SidebarDocumentsView : public ::testing::Test {
  protected:
   void open(const char* seed) {
     ASSERT_TRUE(h.host.seed(seed));
-    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-documents";
+    // One folder per test: ctest runs this fixture's tests side by side.
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-documents" /
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
     window = h.t.open_any({264, 720}, [&](ui::Window& w, ui::App& app) {
       view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {

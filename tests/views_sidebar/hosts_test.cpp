@@ -82,7 +82,10 @@ class Listener {
 class HostSwitcher : public ::testing::Test {
  protected:
   HostSwitcher() {
-    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-hosts";
+    // One folder per test: ctest runs this fixture's tests side by side, and one of them removes the
+    // host the other lists.
+    dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-sidebar-hosts" /
+          ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto registry = remote::registry::setup("vasdel-hosts-test", dir, std::nullopt);
