@@ -8,6 +8,7 @@ namespace remote::pumps {
 namespace {
 
 constexpr std::chrono::milliseconds kPoll{50};
+constexpr std::chrono::milliseconds kEndAfterFailedSend{1000};
 
 class DirectHalves final : public SocketHalves {
  public:
@@ -85,17 +86,25 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sende
 
 void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Delivery& delivery) {
   std::atomic<bool> receive_done{false};
-  std::atomic<bool> send_done{false};
+  std::atomic<bool> view_left{false};
   std::thread send_pump([&] {
     while (!receive_done) {
       auto item = outgoing.recv_for(kPoll);
       if (!item) {
-        if (outgoing.is_finished()) break;
+        if (outgoing.is_finished()) {
+          view_left = true;
+          break;
+        }
         continue;
       }
-      if (!halves.send(std::move(*item))) break;
+      if (!halves.send(std::move(*item))) {
+        // The link failed under a write. Its reading side ends on its own and says how (a
+        // host's final close among them); past a moment it is ended here, as a lost link.
+        const auto until = std::chrono::steady_clock::now() + kEndAfterFailedSend;
+        while (!receive_done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(kPoll);
+        break;
+      }
     }
-    send_done = true;
     halves.stop();
   });
 
@@ -104,8 +113,8 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Deliv
   bool report = true;
   for (;;) {
     auto event = halves.next();
-    if (send_done) {
-      report = false;  // the send pump ended first: the view sees its queue end
+    if (view_left) {
+      report = false;  // the view let go of the socket: it sees its queue end
       break;
     }
     if (!event) break;
@@ -125,7 +134,7 @@ void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Deliv
       break;
     }
   }
-  if (report && !send_done) delivery.closed(std::move(reason), clean);
+  if (report && !view_left) delivery.closed(std::move(reason), clean);
   receive_done = true;
   send_pump.join();
 }

@@ -58,7 +58,8 @@ struct Delivery {
   std::function<void(std::string reason, bool clean)> closed;
 };
 
-// Runs both pumps until the first of them ends.
+// Runs both pumps until the first of them ends. The view letting go of its outgoing queue ends
+// them without a Closed; a send that fails ends them as a lost link does, with one.
 void run(SocketHalves& halves, core::Receiver<std::string> outgoing, const Delivery& delivery);
 void run(SocketHalves& halves, core::Receiver<std::string> outgoing, core::Sender<ShellSocketEvent> incoming);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <thread>
 
 #include "remote/connection.hpp"
@@ -78,6 +80,65 @@ TEST(Pumps, DroppingTheOutgoingSendersEndsWithoutClosed) {
   task.join();
   EXPECT_FALSE(in_rx.recv_for(100ms));
   EXPECT_TRUE(in_rx.is_finished());
+}
+
+// A link whose writes fail: its reading side gives `events` only once a write has failed, then
+// waits until stopped (when `events` has no end of its own).
+class FailingWrites final : public SocketHalves {
+ public:
+  explicit FailingWrites(std::deque<SocketEvent> events) : events_(std::move(events)) {}
+  core::Result<void> send(std::string) override {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+    return core::fail("the websocket is closed");
+  }
+  std::optional<SocketEvent> next() override {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || (failed_ && !events_.empty()); });
+    if (stopped_) return std::nullopt;
+    auto e = std::move(events_.front());
+    events_.pop_front();
+    return e;
+  }
+  void stop() override {
+    std::lock_guard lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<SocketEvent> events_;
+  bool failed_ = false, stopped_ = false;
+};
+
+// A write that fails is a lost link, not the view letting go: the view is told how the link
+// ended (the host's own close when it comes, else a lost link) and so reconnects or stops.
+TEST(Pumps, AFailedWriteEndsWithClosed) {
+  struct Case {
+    const char* name;
+    std::deque<SocketEvent> after_failure;
+    ShellSocketEvent last;
+  } cases[] = {
+      {"the host closed for good", {SocketEvent{SocketEvent::Text{"tail"}}, SocketEvent{SocketEvent::Closed{1000, "bye"}}},
+       closed("bye", true)},
+      {"the read failed", {SocketEvent{SocketEvent::Closed{1006, "reset"}}}, closed("reset", false)},
+      {"the reading side never ends", {}, closed("disconnected", false)},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FailingWrites halves(std::move(c.after_failure));
+    auto [out_tx, out_rx] = core::channel<std::string>();
+    auto [in_tx, in_rx] = core::channel<ShellSocketEvent>();
+    out_tx.send(R"({"type":"resize","cols":80,"rows":23})");
+    run(halves, std::move(out_rx), std::move(in_tx));
+    std::vector<ShellSocketEvent> got;
+    while (auto e = in_rx.try_recv()) got.push_back(std::move(*e));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), c.last);
+  }
 }
 
 // A real shell behind the terminal socket, reached directly and through the relay.
