@@ -35,6 +35,8 @@
 #include "remote/tunnel.hpp"
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
+#include "support/raw_websocket.hpp"
+#include "support/scripted_server.hpp"
 #include "ui/testing.hpp"
 #include "views/host_session.hpp"
 #include "views/terminal/terminal_view.hpp"
@@ -310,6 +312,120 @@ void BM_FloodReadAndDropped(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fs::file_size(file)));
 }
 BENCHMARK(BM_FloodReadAndDropped)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+
+// ---- A hostile flood ---------------------------------------------------------------------------
+
+// A host that sends coloured output as fast as the socket takes it, with no shell to pace it:
+// VASDEL_TERM_FLOOD_MB megabytes per attach (512 by default; the case it stands for sent 2 GiB,
+// which takes minutes through the view on a shared machine). The peak memory is what matters:
+// the process's resident size, sampled while the flood runs, over what it was before; the view
+// against the same flood read and dropped.
+std::size_t hostile_megabytes() {
+  if (const char* mb = std::getenv("VASDEL_TERM_FLOOD_MB")) return static_cast<std::size_t>(std::max(1, std::atoi(mb)));
+  return 512;
+}
+
+constexpr std::string_view kHostileEnd = "hostile-flood-done";
+
+std::size_t resident_now() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// One connection: the flood, the end mark, then the socket stays until the client closes it.
+test_support::ScriptedServer::Script hostile_flood() {
+  return [](int fd) {
+    namespace raw_ws = test_support::raw_websocket;
+    if (!raw_ws::accept(fd)) return;
+    std::mt19937 rng(11);
+    std::string chunk;
+    while (chunk.size() < 64 * 1024) {
+      chunk += "\x1b[38;5;" + std::to_string(rng() % 256) + "m" + std::string(5 + rng() % 20, static_cast<char>('a' + rng() % 26));
+      if (rng() % 8 == 0) chunk += "\x1b[0m\r\n";
+    }
+    const std::string frame = raw_ws::frame(0x2, chunk);
+    for (std::size_t sent = 0; sent < hostile_megabytes() << 20; sent += chunk.size())
+      test_support::ScriptedServer::write(fd, frame);
+    test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "\x1b[0m\r\n" + std::string(kHostileEnd) + "\r\n"));
+    (void)raw_ws::read_frame(fd);
+  };
+}
+
+void report_flood(benchmark::State& state, std::size_t before, std::size_t peak) {
+  state.counters["peak_MB_over_start"] = static_cast<double>(peak - std::min(before, peak)) / (1 << 20);
+  state.counters["peak_resident_MB"] = static_cast<double>(peak) / (1 << 20);
+  state.counters["flood_MB"] = static_cast<double>(hostile_megabytes());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * (hostile_megabytes() << 20)));
+}
+
+void BM_HostileFloodThroughTheView(benchmark::State& state) {
+  ui::harness::TestApp t;
+  std::size_t before = 0, peak = 0;
+  for (auto _ : state) {
+    test_support::ScriptedServer server(hostile_flood());
+    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+    before = resident_now();
+    peak = before;
+    const auto started = std::chrono::steady_clock::now();
+    {
+      auto [window, view] = t.open<TerminalView>({1440, 900}, [&](ui::Context<TerminalView>& cx) {
+        return TerminalView([client](std::uint16_t c, std::uint16_t r) { return api::client::pane_shell_attach_path(client, "flood", c, r); }, cx);
+      });
+      const auto& v = t.app().read(view);
+      auto done = [&] {
+        for (std::size_t r = 0; r < v.term().screen_lines(); ++r)
+          if (v.term().line_text(static_cast<int>(r)).starts_with(kHostileEnd)) return true;
+        return false;
+      };
+      auto next_frame = started;
+      while (!done()) {
+        t.run_for(1ms);
+        peak = std::max(peak, resident_now());
+        if (std::chrono::steady_clock::now() >= next_frame) {
+          window.draw_if_dirty();
+          next_frame += 16ms;
+        }
+      }
+      state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+      t.app().update(view, [](TerminalView& tv, ui::Context<TerminalView>& cx) { tv.set_visible(false, cx); });
+      window.window().close();
+    }
+    t.run_until_idle();
+  }
+  report_flood(state, before, peak);
+}
+BENCHMARK(BM_HostileFloodThroughTheView)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same flood from the same kind of socket, each message dropped as it comes.
+void BM_HostileFloodReadAndDropped(benchmark::State& state) {
+  std::size_t before = 0, peak = 0;
+  for (auto _ : state) {
+    test_support::ScriptedServer server(hostile_flood());
+    auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+    before = resident_now();
+    peak = before;
+    const auto started = std::chrono::steady_clock::now();
+    auto [tx, rx] = api::shell_socket::open(api::client::pane_shell_attach_path(client, "drop", 200, 60),
+                                            api::shell_socket::detached_threads());
+    std::string tail;
+    std::size_t messages = 0;
+    for (;;) {
+      auto e = rx.recv();
+      if (!e) break;
+      auto* d = std::get_if<api::shell_socket::ShellEvent::Data>(&e->event);
+      if (!d) break;
+      if (++messages % 16 == 0) peak = std::max(peak, resident_now());
+      tail += d->bytes.substr(d->bytes.size() - std::min<std::size_t>(d->bytes.size(), 64));
+      if (tail.find(kHostileEnd) != std::string::npos) break;
+      if (tail.size() > 128) tail.erase(0, tail.size() - 128);
+    }
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+  }
+  report_flood(state, before, peak);
+}
+BENCHMARK(BM_HostileFloodReadAndDropped)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // ---- The relay's share -----------------------------------------------------------------------
 

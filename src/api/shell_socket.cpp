@@ -1,6 +1,8 @@
 #include "api/shell_socket.hpp"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <thread>
 
@@ -129,10 +131,54 @@ void connect(ShellRequest request, core::Sender<ShellEvent> output, core::Receiv
   pump(*opened.halves, std::move(input), std::move(output));
 }
 
+namespace {
+
+// The output out with the view, in bytes: the pump waits while it is over the bound, and each
+// event hands its bytes back when the view lets it go.
+class HeldOutput {
+ public:
+  // Waits for room; false once nobody takes the output any more.
+  bool wait_for_room(const core::Sender<ShellEvent>& output) {
+    std::unique_lock lock(mutex_);
+    while (held_ >= kOutputHeld) {
+      if (output.is_closed()) return false;
+      room_.wait_for(lock, 50ms);
+    }
+    return !output.is_closed();
+  }
+  // A share of `bytes` for one event.
+  static std::shared_ptr<const void> hold(const std::shared_ptr<HeldOutput>& self, std::size_t bytes) {
+    {
+      std::lock_guard lock(self->mutex_);
+      self->held_ += bytes;
+    }
+    return std::shared_ptr<const void>(nullptr, [self, bytes](const void*) {
+      {
+        std::lock_guard lock(self->mutex_);
+        self->held_ -= bytes;
+      }
+      self->room_.notify_all();
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable room_;
+  std::size_t held_ = 0;
+};
+
+}  // namespace
+
 void pump(remote::pumps::SocketHalves& halves, core::Receiver<std::string> input, core::Sender<ShellEvent> output) {
+  auto held = std::make_shared<HeldOutput>();
   remote::pumps::run(halves, std::move(input),
                      remote::pumps::Delivery{
-                         [&](std::string bytes) { return !output.send(ShellEvent{ShellEvent::Data{std::move(bytes)}}); },
+                         [&](std::string bytes) {
+                           // A host that sends faster than the view feeds waits here, on the socket.
+                           if (!held->wait_for_room(output)) return false;
+                           auto share = HeldOutput::hold(held, bytes.size());
+                           return !output.send(ShellEvent{ShellEvent::Data{std::move(bytes), std::move(share)}});
+                         },
                          [&](std::string reason, bool final) {
                            output.send(ShellEvent{ShellEvent::Ended{std::move(reason), final}});
                          }});

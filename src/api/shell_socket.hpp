@@ -3,11 +3,13 @@
 // The terminal shell socket: a live two-way byte stream to a terminal on the host (a pane's
 // shell or a conversation's terminal). It runs as one detached task that connects once, over a
 // websocket when the host is reached directly or through the relay otherwise, and is joined to
-// the terminal view by two unbounded channels: texts to the host, `ShellEvent`s back. A new
-// attempt is a new `open`; the task never retries.
+// the terminal view by two channels: texts to the host, `ShellEvent`s back. The output the view
+// holds is bounded (`kOutputHeld`): a host that sends faster than the view takes it waits on
+// the socket, and nothing is dropped. A new attempt is a new `open`; the task never retries.
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,10 +34,14 @@ struct ShellRequest {
 };
 
 struct ShellEvent {
-  // The payload of one text or binary frame from the host, unchanged.
+  // The payload of one text or binary frame from the host, unchanged. Its bytes count against
+  // the output the view holds until the last copy of the event goes (`held` hands them back).
   struct Data {
+    Data() = default;
+    Data(std::string b, std::shared_ptr<const void> h = {}) : bytes(std::move(b)), held(std::move(h)) {}  // NOLINT
     std::string bytes;
-    bool operator==(const Data&) const = default;
+    std::shared_ptr<const void> held;
+    bool operator==(const Data& other) const { return bytes == other.bytes; }
   };
   // The last event: the socket ended or could not be opened. `final` says whether the view
   // should give up (host closed with 1000 or 4000 and above, or the device was refused).
@@ -50,6 +56,9 @@ struct ShellEvent {
 
 // What a transport's receiving half yields: Opened, Refused {status}, Text, Binary, Closed.
 using ShellFrame = remote::relay::SocketEvent;
+
+// The most output the view may hold (queued or being fed) before the socket reads on.
+inline constexpr std::size_t kOutputHeld = std::size_t(1) << 20;
 
 // Runs a task in the background (the UI framework's background executor in the app).
 using Executor = std::function<void(std::function<void()>)>;

@@ -16,6 +16,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 #include <boost/url/parse.hpp>
+#include <atomic>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -37,6 +38,11 @@ constexpr std::chrono::seconds kWriteLimit{30};
 constexpr std::chrono::seconds kCloseLimit{2};
 constexpr std::size_t kMessageMax = std::size_t(64) << 20;
 constexpr std::size_t kFrameMax = std::size_t(16) << 20;
+// Messages read but not yet taken (without a sink): reading pauses at the first bound and goes
+// on once the taker has brought them under the second, so a peer that sends faster than the
+// client takes is held back by the socket instead of filling memory.
+constexpr std::size_t kQueuedPause = std::size_t(2) << 20;
+constexpr std::size_t kQueuedResume = std::size_t(1) << 20;
 constexpr std::string_view kRefusedPrefix = "HTTP error: ";
 
 // One TLS client set-up per process, shared read-only by every connection.
@@ -144,6 +150,7 @@ class Stream final : public WsStream {
   std::optional<Incoming> recv(std::chrono::milliseconds timeout) override {
     if (ended_) return Incoming::end();
     auto item = rx_.recv_for(timeout);
+    if (item && !item->is_final()) taken(item->data.size());
     if (item && item->is_final()) ended_ = true;
     if (!item && rx_.is_finished()) {
       ended_ = true;
@@ -251,10 +258,26 @@ class Stream final : public WsStream {
 
   void deliver(Incoming item) {
     if (item.is_final()) finished_ = true;
-    if (sink_)
+    if (sink_) {
       sink_(std::move(item));
-    else
+    } else {
+      if (!item.is_final()) queued_ += item.data.size();
       tx_.send(std::move(item));
+    }
+  }
+
+  // Io thread, after a message was queued: whether to read on now. Whoever turns `paused_` back
+  // off (this thread or the taker in `taken`) starts the next read, exactly once.
+  bool read_on() {
+    if (sink_ || queued_ < kQueuedPause) return true;
+    paused_ = true;
+    if (queued_ >= kQueuedPause) return false;
+    return paused_.exchange(false);
+  }
+  // The taker's side: `bytes` of a message left the queue.
+  void taken(std::size_t bytes) {
+    if (queued_.fetch_sub(bytes) - bytes < kQueuedResume && paused_.exchange(false))
+      asio::post(ioc_, [this] { read_next(); });
   }
 
   // The library bounds whole messages only. Before each read the bound is what the message
@@ -282,6 +305,7 @@ class Stream final : public WsStream {
         std::string data = beast::buffers_to_string(buffer_.data());
         buffer_.consume(buffer_.size());
         deliver(ws_.got_text() ? Incoming::text(std::move(data)) : Incoming::binary(std::move(data)));
+        if (!read_on()) return;
       }
       read_next();
     });
@@ -347,6 +371,8 @@ class Stream final : public WsStream {
   core::Sender<Incoming> tx_;
   core::Receiver<Incoming> rx_;
   std::deque<Write> writes_;
+  std::atomic<std::size_t> queued_{0};  // bytes of messages delivered and not yet taken
+  std::atomic<bool> paused_{false};     // reading waits for the taker
   bool finished_ = false;  // io thread only
   bool closing_ = false;   // io thread only
   bool ended_ = false;     // recv() caller only

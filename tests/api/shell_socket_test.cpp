@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include "remote/connection.hpp"
 #include "support/fake_host.hpp"
+#include "support/raw_websocket.hpp"
 #include "support/scripted_server.hpp"
 
 namespace {
@@ -268,6 +274,63 @@ TEST(ShellSocket, SendsAuthorizationOnlyWhenTheHostHasAToken) {
     EXPECT_EQ(sent, token.has_value()) << head;
     EXPECT_EQ(head.find("uthorization"), token ? head.find("uthorization") : std::string::npos) << head;
   }
+}
+
+// A host that sends faster than the client takes (here: nobody reads at all) is held back by the
+// socket: the client keeps a few megabytes of it at most, and once read every message arrives,
+// whole and in order.
+TEST(ShellSocket, AFloodIsHeldBackAndLosesNothing) {
+  constexpr std::size_t kMessage = 64 * 1024, kMessages = 1024;  // 64 MiB in all
+  std::atomic<std::size_t> sent{0};
+  std::atomic<bool> stalled{false}, finished{false};
+  std::size_t sent_at_stall = 0;
+  test_support::ScriptedServer server([&](int fd) {
+    namespace raw_ws = test_support::raw_websocket;
+    if (!raw_ws::accept(fd)) return;
+    for (std::size_t i = 0; i < kMessages; ++i) {
+      const std::string frame = raw_ws::frame(0x2, std::string(kMessage, static_cast<char>('a' + i % 26)));
+      for (std::size_t off = 0; off < frame.size();) {
+        const ssize_t n = ::send(fd, frame.data() + off, frame.size() - off, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n > 0) {
+          off += static_cast<std::size_t>(n);
+          sent += static_cast<std::size_t>(n);
+          continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+        // The client stopped taking: note how far it let the host get, then wait for room.
+        pollfd p{fd, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) == 0 && !stalled) {
+          sent_at_stall = sent;
+          stalled = true;
+        }
+      }
+    }
+    finished = true;
+    test_support::ScriptedServer::write(fd, raw_ws::frame(0x8, std::string("\x03\xe8", 2)));
+    (void)raw_ws::read_frame(fd);
+  });
+  Tasks tasks;
+  auto [tx, rx] = api::shell_socket::open(ShellRequest{"/api/panes/flood/shell?cols=80&rows=24",
+                                                       client_for(records::Host::new_local(server.url()))},
+                                          tasks.executor());
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (!stalled && !finished && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(stalled) << "the host sent " << sent << " bytes unhindered";
+  EXPECT_LT(sent_at_stall, std::size_t(24) << 20);
+
+  std::size_t messages = 0;
+  bool whole = true;
+  while (messages < kMessages) {
+    auto e = rx.recv_for(10s);
+    if (!e) break;
+    auto* d = std::get_if<ShellEvent::Data>(&e->event);
+    if (!d) break;
+    whole = whole && d->bytes == std::string(kMessage, static_cast<char>('a' + messages % 26));
+    ++messages;
+  }
+  EXPECT_EQ(messages, kMessages);
+  EXPECT_TRUE(whole);
+  EXPECT_EQ(read_events(rx).ended, (ShellEvent::Ended{"disconnected", true}));
 }
 
 }  // namespace

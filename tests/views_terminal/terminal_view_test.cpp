@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <mutex>
+#include <vector>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
 #include "api/shell_socket.hpp"
+#include "remote/connection.hpp"
+#include "support/raw_websocket.hpp"
+#include "support/scripted_server.hpp"
 #include "theme/theme.hpp"
 #include "views/host_session.hpp"
 #include "views/terminal/terminal_view.hpp"
@@ -208,6 +214,55 @@ TEST_F(TerminalViewTest, ALostLinkReconnectsAndResumesFromItsOffset) {
   EXPECT_EQ(screen.find("\none-2", first + 1), std::string::npos) << screen;
   EXPECT_EQ(app.read(view).resume_point()->stream, before.stream);
   EXPECT_GT(app.read(view).resume_point()->offset, before.offset);
+}
+
+// A host that follows a little output with a frame over what a frame may carry gets its socket
+// refused each time (and the view's size nudge may meet the socket already failing); the view
+// reconnects every time, with growing delays rather than again and again at the shortest one.
+TEST_F(TerminalViewTest, ARefusedFrameReconnectsWithGrowingDelays) {
+  namespace raw_ws = test_support::raw_websocket;
+  using Clock = std::chrono::steady_clock;
+  std::mutex mutex;
+  std::vector<Clock::time_point> attaches;
+  auto attach_times = [&] {
+    std::lock_guard lock(mutex);
+    return attaches;
+  };
+  test_support::ScriptedServer server(
+      [&](int fd) {
+        if (!raw_ws::accept(fd)) return;
+        {
+          std::lock_guard lock(mutex);
+          attaches.push_back(Clock::now());
+        }
+        test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "hello"));
+        test_support::ScriptedServer::write(fd, raw_ws::frame_head(0x2, std::size_t(17) << 20));
+        (void)raw_ws::read_frame(fd);  // the client's close
+      },
+      1000);
+  auto client = remote::connection::build_api_client(std::nullopt, records::Host::new_local(server.url()));
+  auto opened = h.open<TerminalView>(
+      [client](auto& cx) {
+        return TerminalView([client](std::uint16_t c, std::uint16_t r) {
+          return api::client::pane_shell_attach_path(client, "p9", c, r);
+        }, cx);
+      },
+      {640, 360});
+  opened.first.draw();
+  // The window is the first three seconds after the first attach; it closes with the first
+  // attach past it. At the shortest delay (250 ms) a dozen would fall in it; growing delays
+  // (250, 500, 1000, 2000 ms) let four in.
+  constexpr auto kWindow = 3s;
+  ASSERT_TRUE(h.run_until([&] {
+    const auto times = attach_times();
+    return !times.empty() && times.back() - times.front() >= kWindow;
+  })) << attach_times().size() << " attaches";
+  const auto times = attach_times();
+  const auto in_window = std::count_if(times.begin(), times.end(), [&](Clock::time_point t) { return t - times.front() < kWindow; });
+  EXPECT_LE(in_window, 4);
+  // Each gap holds its delay, less the 5 % a coarse timer may fire early.
+  for (std::size_t i = 1; i < times.size(); ++i)
+    EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(225 << std::min<std::size_t>(i - 1, 4))) << "gap " << i;
 }
 
 TEST_F(TerminalViewTest, ZoomKeysChangeTheFontAndScrollbackKeysMoveTheView) {

@@ -43,6 +43,9 @@ std::string with_resume(std::string_view path, const std::optional<ResumePoint>&
   return out;
 }
 
+// A link that brought output this long before it ended counts as a working one.
+constexpr std::chrono::seconds kSteadyLink{5};
+
 std::chrono::milliseconds reconnect_delay(std::uint32_t attempts) {
   const std::uint32_t shift = std::min<std::uint32_t>(attempts, 5);
   return std::min(std::chrono::milliseconds(250 << shift), std::chrono::milliseconds(5000));
@@ -187,6 +190,8 @@ void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
         v.handle_socket_events(std::move(batch), vcx);
       });
       if (!applied) co_return;
+      // Under a flood the next batch is always waiting: let input and frames in between.
+      co_await ui::yield_now();
     }
   });
   cx.notify();
@@ -212,7 +217,7 @@ void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Cont
   bool had_output = false;
   for (auto& event : events) {
     if (auto* data = std::get_if<ShellEvent::Data>(&event.event)) {
-      reconnect_attempts_ = 0;
+      if (!first_output_at_) first_output_at_ = core::now();
       std::string_view output = data->bytes;
       if (awaiting_header_) {
         awaiting_header_ = false;
@@ -250,6 +255,9 @@ void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Cont
         feed_output(fmt::format("\r\n\x1b[2m[{} \u00b7 reopen the tab to start again]\x1b[0m\r\n", ended->reason));
       } else {
         outgoing_.reset();
+        // The delays count again from the shortest only after a link that held for a while.
+        if (first_output_at_ && core::now() - *first_output_at_ >= kSteadyLink) reconnect_attempts_ = 0;
+        first_output_at_.reset();
         const auto delay = reconnect_delay(reconnect_attempts_++);
         cx.spawn([delay](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
             co_await app.timer(delay);

@@ -16,6 +16,7 @@
 #include "api/shell_socket.hpp"
 #include "api/terminal_session.hpp"
 #include "core/channel.hpp"
+#include "core/clock.hpp"
 #include "records/answers.hpp"
 #include "records/tabs.hpp"
 #include "term/term.hpp"
@@ -186,6 +187,9 @@ class TerminalView {
   bool awaiting_header_ = false;
   bool attached_once_ = false;
   std::uint32_t reconnect_attempts_ = 0;
+  // When the current link first brought output: a link that ends soon after (a host that refuses
+  // a frame it sent) keeps backing off instead of starting again from the shortest delay.
+  std::optional<core::Instant> first_output_at_;
 
   bool window_active_ = true;
   std::optional<bool> dark_background_;
