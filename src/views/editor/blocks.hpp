@@ -66,4 +66,9 @@ struct InlineSpan {
 void push_inline_span(std::vector<InlineSpan>& spans, std::uint64_t start, std::uint64_t end,
                       const InlineStyle& style);
 
+// Inline markup cut into runs, in order, covering the whole text: visible text with its style,
+// and the markup characters around it (syntax spans). Never fails: what is not markup is text;
+// there is no escape syntax.
+std::vector<InlineSpan> tokenize_inline(std::string_view text);
+
 }  // namespace state::blocks

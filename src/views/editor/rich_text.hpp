@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The text of one rich field: a UTF-8 text with marks over half-open byte ranges, its editing
+// operations (with what happens to marks at an edit's edges), and the inline markup it travels in
+// inside markdown ("**", "*", "~~", "`", "[text](url)", "[[name]]"). Offsets handed in must be
+// character boundaries within the text: callers clamp and round first; anything else ends the
+// program, since it would corrupt the text.
+namespace state::rich {
+
+struct Mark {
+  enum class Kind : std::uint8_t { Link, Bold, Italic, Strike, Code };
+  Kind kind = Kind::Bold;
+  std::string target;  // links only; "wiki:<name>" links a document by its name
+
+  static Mark link(std::string target) { return Mark{Kind::Link, std::move(target)}; }
+  static Mark bold() { return Mark{Kind::Bold, {}}; }
+  static Mark italic() { return Mark{Kind::Italic, {}}; }
+  static Mark strike() { return Mark{Kind::Strike, {}}; }
+  static Mark code() { return Mark{Kind::Code, {}}; }
+
+  bool is_document_link() const { return kind == Kind::Link && target.starts_with("wiki:"); }
+  bool operator==(const Mark&) const = default;
+};
+// Links first (by target bytes), then bold, italic, strike, code.
+bool operator<(const Mark& a, const Mark& b);
+
+struct MarkSpan {
+  Mark mark;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  bool operator==(const MarkSpan&) const = default;
+};
+
+struct RichText {
+  std::string text;
+  std::vector<MarkSpan> spans;
+  bool operator==(const RichText&) const = default;
+};
+
+// Adds `mark` over [s, e), merged with every span of an equal mark it overlaps or touches; the
+// spans stay sorted by start, then mark order. An empty range adds nothing.
+void add_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+// Takes `mark` off [s, e): spans of it inside go, spans across an edge keep what lies outside.
+void remove_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+// Removes `mark` when its spans cover [s, e) without a gap, else adds it.
+void toggle_mark(RichText& rt, std::size_t s, std::size_t e, const Mark& mark);
+// The one editing step: [s, e) becomes `text`, which carries exactly `marks`; everything outside
+// keeps its marks.
+void replace_range(RichText& rt, std::size_t s, std::size_t e, std::string_view text, const std::vector<Mark>& marks);
+// The parts before and after `p`, each with the marks over its own characters.
+std::pair<RichText, RichText> split_at(const RichText& rt, std::size_t p);
+// Appends `other`, joining equal marks that meet at the seam.
+void append_rich_text(RichText& rt, const RichText& other);
+// What text typed at `p` carries: marks around `p`, and bold, italic and strike that end there
+// (a link or code run does not continue past its end); sorted, each once.
+std::vector<Mark> marks_for_insertion_at(const RichText& rt, std::size_t p);
+// The marks of the spans with start <= p < end, in span order.
+std::vector<Mark> collect_marks_at(const RichText& rt, std::size_t p);
+// 0, the text length and every span's ends, ascending, each once.
+std::vector<std::size_t> collect_span_boundaries(const RichText& rt);
+
+// Turns markup the user has just closed at caret `c` into marks ("[[name]]", "**b**", "`c`",
+// "*i*", ...): whether it applied, and where the caret goes.
+std::pair<bool, std::size_t> apply_markup_shortcut(RichText& rt, std::size_t c);
+
+// Inline markup read into a value; never fails: what is not markup is text.
+RichText parse_markup(std::string_view markup);
+// The value written as inline markup; `parse_markup` reads it back. Nothing is escaped.
+std::string to_markup(const RichText& rt);
+
+}  // namespace state::rich
