@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/text.hpp"
 #include "core/unicode_case.hpp"
 
 namespace state::fuzzy {
@@ -32,6 +33,94 @@ std::optional<float> score_match(std::string_view query, std::string_view candid
     at = found + 1;
   }
   return score - 0.01f * static_cast<float>(text.size());
+}
+
+namespace {
+
+// The Unicode White_Space property.
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The plain letters of a lower-case character of the folding table, or none.
+std::string_view folded_letters(char32_t c) {
+  switch (c) {
+    case U'ß': return "ss";
+    case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': case U'ā': return "a";
+    case U'æ': return "ae";
+    case U'ç': case U'ć': case U'č': return "c";
+    case U'è': case U'é': case U'ê': case U'ë': case U'ē': case U'ę': case U'ě': return "e";
+    case U'ì': case U'í': case U'î': case U'ï': case U'ī': return "i";
+    case U'ñ': case U'ń': case U'ň': return "n";
+    case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': case U'ø': case U'ō': return "o";
+    case U'œ': return "oe";
+    case U'ù': case U'ú': case U'û': case U'ü': case U'ū': case U'ů': return "u";
+    case U'ý': case U'ÿ': return "y";
+    case U'ł': return "l";
+    case U'ř': return "r";
+    case U'ś': case U'š': return "s";
+    case U'ź': case U'ż': case U'ž': return "z";
+    default: return {};
+  }
+}
+
+// The pick list's folding: the basic accented vowels and ç, then lower case.
+std::u32string fold_accents_basic(std::string_view text) {
+  std::u32string out;
+  for (char32_t c : core::utf8_to_u32(text)) {
+    switch (c) {
+      case U'à': case U'á': case U'â': case U'ã': case U'ä': c = U'a'; break;
+      case U'ç': c = U'c'; break;
+      case U'è': case U'é': case U'ê': case U'ë': c = U'e'; break;
+      case U'ì': case U'í': case U'î': case U'ï': c = U'i'; break;
+      case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': c = U'o'; break;
+      case U'ù': case U'ú': case U'û': case U'ü': c = U'u'; break;
+      default: break;
+    }
+    out.push_back(c);
+  }
+  std::string utf8;
+  for (char32_t c : out) core::append_utf8(utf8, c);
+  return core::utf8_to_u32(core::to_lower_unicode(utf8));
+}
+
+}  // namespace
+
+std::string fold_to_ascii(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : core::utf8_to_u32(core::to_lower_unicode(text))) {
+    if (c >= 0x300 && c <= 0x36F) continue;
+    if (const auto letters = folded_letters(c); !letters.empty()) out += letters;
+    else core::append_utf8(out, c);
+  }
+  return out;
+}
+
+std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, const std::vector<std::string>& keywords) {
+  std::u32string q = core::utf8_to_u32(query);
+  while (!q.empty() && is_white_space(q.front())) q.erase(q.begin());
+  while (!q.empty() && is_white_space(q.back())) q.pop_back();
+  std::string trimmed;
+  for (char32_t c : q) core::append_utf8(trimmed, c);
+  q = fold_accents_basic(trimmed);
+  if (q.empty()) return {true, 0};
+  const std::u32string e = fold_accents_basic(entry);
+  if (e.starts_with(q)) return {true, 0};
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= e.size(); ++i) {
+    if (i < e.size() && !is_white_space(e[i]) && e[i] != U'-' && e[i] != U'/') continue;
+    if (std::u32string_view(e).substr(start, i - start).starts_with(q)) return {true, 1};
+    start = i + 1;
+  }
+  for (const auto& k : keywords)
+    if (fold_accents_basic(k).starts_with(q)) return {true, 2};
+  if (e.find(q) != std::u32string::npos) return {true, 3};
+  std::size_t at = 0;
+  for (char32_t c : e)
+    if (at < q.size() && c == q[at]) ++at;
+  return {at == q.size(), 4};
 }
 
 }  // namespace state::fuzzy

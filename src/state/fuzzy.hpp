@@ -1,7 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The fuzzy matcher of searches: every query character must be found in the candidate, in order.
 namespace state::fuzzy {
@@ -12,5 +15,16 @@ namespace state::fuzzy {
 // first, or after a space, tab, "-", ".", "/" or "_") adds 3, skipped characters cost 0.2 each (5
 // at most), and every candidate character costs 0.01 at the end.
 std::optional<float> score_match(std::string_view query, std::string_view candidate);
+
+// Lower-cased (full Unicode), then the accented Latin letters as their plain letters (ß "ss",
+// æ "ae", œ "oe", ł "l", ...) and the combining marks U+0300 to U+036F dropped; every other
+// character kept. Searches and the display order compare these forms.
+std::string fold_to_ascii(std::string_view text);
+
+// How well a typed query matches an entry of a pick list, best first: 0 empty or a prefix of the
+// entry, 1 the start of one of its words (split at white space, "-" and "/"), 2 the start of a
+// keyword, 3 inside the entry, 4 its characters in order. No match: {false, 4}. Only the basic
+// accented vowels and ç are folded here (after trimming the query), then the texts lower-cased.
+std::pair<bool, int> match_rank(std::string_view query, std::string_view entry, const std::vector<std::string>& keywords);
 
 }  // namespace state::fuzzy

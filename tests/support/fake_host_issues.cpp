@@ -3,6 +3,11 @@
 //                                      "parentId", "links", "dueDate"; null clears) and "archived"
 //                                      (sets or clears "archivedAt") on the issue in "issues";
 //                                      answers the issue
+//   GET    /api/issues/search          ?workspace=&q=: the ids of the workspace's issues whose
+//                                      identifier, title or content holds q (ASCII case ignored)
+//   POST   /api/issues/{id}/move       {"beforeId", "status"?}: the issue takes the status and a
+//                                      position before "beforeId" (null: after the last of that
+//                                      status); answers the issue
 //   POST   /api/issue-labels           {"workspaceId", "name", "color"}: a label appended to
 //                                      "issue-labels" of the workspace; answers it
 //   PUT    /api/workspaces/{id}/icon   the picture's bytes, kept (hex) in "workspace-icons"; the
@@ -10,7 +15,11 @@
 //   GET    /api/workspaces/{id}/icon   the kept picture
 //   DELETE /api/workspaces/{id}/icon   forgets it; the workspace has no "icon" any more
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <utility>
+#include <vector>
 
 #include "support/fake_host_store.hpp"
 
@@ -36,6 +45,13 @@ std::string from_hex(const std::string& hex) {
   return out;
 }
 
+double number_of(const json::Value* v) {
+  if (!v || !v->is_number()) return 0;
+  if (v->kind() == json::Value::Kind::Float) return v->as_float();
+  if (v->kind() == json::Value::Kind::Signed) return static_cast<double>(v->as_signed());
+  return static_cast<double>(v->as_unsigned());
+}
+
 std::int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -57,6 +73,61 @@ void install_issue_routes(FakeHost& host, const std::shared_ptr<RecordStore>& st
           if (const json::Value* v = body.find(key)) o.insert(key, *v);
         if (const json::Value* archived = body.find("archived"); archived && archived->is_bool())
           o.insert("archivedAt", archived->as_bool() ? json::Value(now_ms()) : json::Value(nullptr));
+        o.insert("updatedAt", json::Value(now_ms()));
+        return Response::json(compact(*issue));
+      }
+      return not_found("issue");
+    });
+  });
+  store_route(host, store, "GET", "/api/issues/search", [store](const Request& r) {
+    const auto workspace = r.query_value("workspace");
+    const auto query = r.query_value("q");
+    if (!workspace || !query) return Response::error(400, "a workspace and a query are needed");
+    auto lower = [](std::string t) {
+      for (auto& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      return t;
+    };
+    const std::string q = lower(*query);
+    json::Array hits;
+    if (auto all = store->get("issues"); all && all->is_object())
+      if (const json::Value* list = all->find(*workspace); list && list->is_array())
+        for (const auto& issue : list->as_array()) {
+          const std::string text = lower(text_member(issue, "identifier") + " " + text_member(issue, "title") + " " +
+                                         text_member(issue, "content"));
+          if (text.find(q) == std::string::npos) continue;
+          json::Object hit;
+          hit.insert("id", text_member(issue, "id"));
+          hits.push_back(json::Value(std::move(hit)));
+        }
+    return Response::json(compact(json::Value(std::move(hits))));
+  });
+  store_route(host, store, "POST", "/api/issues/{id}/move", [store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    const json::Value* before = body.find("beforeId");
+    return store->edit("issues", json::Object{}, [&](json::Value& all) {
+      for (auto& m : all.as_object()) {
+        if (!m.value.is_array()) continue;
+        json::Value* issue = find_by(m.value, "id", r.params.at("id"));
+        if (!issue) continue;
+        auto& o = issue->as_object();
+        if (const json::Value* status = body.find("status"); status && status->is_string()) o.insert("status", *status);
+        const std::string status = text_member(*issue, "status");
+        // The column in position order, the moved issue left out.
+        std::vector<std::pair<double, std::string>> column;
+        for (const auto& other : m.value.as_array()) {
+          if (text_member(other, "status") != status || text_member(other, "id") == r.params.at("id")) continue;
+          const json::Value* p = other.find("position");
+          column.emplace_back(number_of(p), text_member(other, "id"));
+        }
+        std::ranges::stable_sort(column, [](const auto& a, const auto& b) { return a.first < b.first; });
+        double position = column.empty() ? 0.0 : column.back().first + 1;
+        if (before && before->is_string())
+          for (std::size_t i = 0; i < column.size(); ++i)
+            if (column[i].second == before->as_string()) {
+              position = i == 0 ? column[0].first - 1 : (column[i - 1].first + column[i].first) / 2;
+              break;
+            }
+        o.insert("position", position);
         o.insert("updatedAt", json::Value(now_ms()));
         return Response::json(compact(*issue));
       }

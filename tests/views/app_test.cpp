@@ -17,6 +17,7 @@
 #include "view_harness.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
+#include "views/pages/issues/issues_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
@@ -80,6 +81,8 @@ struct RootView : ::testing::Test {
   }
   const VasdelApp& root(const Opened& o) { return o.view.read(h.app()); }
   std::string page_title(const Opened& o) {
+    // The issues page has its view; its title is the kind's.
+    if (root(o).page().view.downcast<views::pages::issues::IssuesPage>()) return "Issues";
     auto page = root(o).page().view.downcast<views::pages::EmptyPage>();
     return page ? page->read(h.app()).title() : "";
   }

@@ -8,6 +8,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
+#include "views/pages/issues/issues_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
@@ -32,6 +33,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
     case PageKind::Issue: return pages::issue::build_issue_page(request, app);
+    case PageKind::Issues: return pages::issues::build_issues_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);
     case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
     default:

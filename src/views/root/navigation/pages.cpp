@@ -15,6 +15,7 @@
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
+#include "views/root/navigation/sidebar_issues.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
 #include "views/sidebar/workspace_loop.hpp"
@@ -177,6 +178,10 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
     return;
   }
   if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (const auto key = workspace_key(cx.app());
+      pages::issues::push_sidebar_issues(page_.view, sidebar_.read(cx.app()), key,
+                                         key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))
+    return;
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
@@ -256,6 +261,14 @@ void VasdelApp::build_page_view(PageLocation location, ui::Window& window, ui::C
       page_.location = location;
       sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
       if (kind == PageKind::Issues) record_page_visit(cx);
+      cx.notify();
+      return;
+    }
+    if (const auto* issues = std::get_if<pl::Issues>(&location);
+        issues && pages::issues::repoint_issues_page(page_.view, issues->view, cx.app())) {
+      page_.location = location;
+      sidebar_.update(cx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) { s.set_shown_location(location, scx); });
+      record_page_visit(cx);
       cx.notify();
       return;
     }

@@ -1,4 +1,4 @@
-#include "views/sidebar/detail/sections.hpp"
+#include "views/common/sections.hpp"
 
 #include <fstream>
 #include <system_error>

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "records/issues.hpp"
+#include "state/issue_view.hpp"
+
+// The issues page's rules over issues: which issues pass a view's rules and the search, which
+// sub-issues are shown under their parent, and the grouped rows the list and the board draw.
+namespace views::pages::issues {
+
+using records::IssueEntry;
+using state::issue_view::IssueFilterRule;
+using state::issue_view::IssueGrouping;
+using state::issue_view::IssueViewState;
+
+inline constexpr std::int64_t kDayMs = 86'400'000;
+inline constexpr std::int64_t kWeekMs = 604'800'000;
+inline constexpr std::int64_t kMonthMs = 2'592'000'000;
+inline constexpr std::int64_t kQuarterMs = 7'862'400'000;
+
+std::string_view status_word(records::IssueStatus status);
+std::string_view priority_word(records::IssuePriority priority);
+std::optional<records::IssueStatus> parse_status(std::string_view word);
+std::optional<records::IssuePriority> parse_priority(std::string_view word);
+
+// The distinct space ids of the issue's space links and of its branch and pull request links.
+std::vector<std::string> issue_space_ids(const std::vector<records::IssueLink>& links);
+// True when the issue passes every rule at `now_ms`.
+bool match_issue_filters(const IssueEntry& issue, std::span<const IssueFilterRule> rules, std::int64_t now_ms);
+
+// The search's first pass: an issue the host's search found, or whose folded "identifier title"
+// holds every word of the folded text, and that passes the view's fixed rules; with no words only
+// the fixed rules count.
+struct SearchTerms {
+  std::vector<std::string> words;  // folded, split at white space
+  const std::unordered_set<std::string>* hits = nullptr;
+};
+SearchTerms make_search_terms(std::string_view text, const std::unordered_set<std::string>* hits);
+bool matches_search(const IssueEntry& issue, const SearchTerms& terms, std::span<const IssueFilterRule> fixed,
+                    std::int64_t now_ms);
+
+using IssuesById = std::unordered_map<std::string_view, const IssueEntry*>;
+// True when the issue is drawn under its parent rather than as a row of its own: sub-issues are
+// folded into their parents, the parent is listed, and no loop of parents runs through it.
+bool is_nested_sub_issue(const IssueViewState& state, const IssuesById& listed, const IssueEntry& issue);
+
+struct IssueRow {
+  std::string key;  // "<parent key>/<issue id>"
+  const IssueEntry* issue = nullptr;
+  std::uint32_t depth = 0;
+  std::uint32_t sub_issue_count = 0;
+  bool sub_issues_shown = false;
+};
+struct IssueGroup {
+  std::string id;   // "<grouping word>:<key>"
+  std::string key;
+  std::vector<IssueRow> rows;
+  std::size_t count = 0;
+};
+struct GroupedIssues {
+  std::vector<IssueGroup> groups;
+  // Issues that pass the search and the fixed rules but not the state's own rules.
+  std::size_t hidden = 0;
+};
+struct GroupKeyLists {
+  std::vector<std::string> label_ids;
+  std::vector<std::string> space_ids;
+  std::vector<std::string> workspace_ids;
+};
+struct GroupInputs {
+  std::span<const IssueEntry> issues;
+  std::span<const IssueFilterRule> fixed;
+  const IssueViewState* state = nullptr;
+  std::string_view search_text;
+  const std::unordered_set<std::string>* search_hits = nullptr;
+  const GroupKeyLists* key_lists = nullptr;
+  const std::unordered_set<std::string>* expanded = nullptr;
+  std::int64_t now_ms = 0;
+};
+GroupedIssues group_issues(const GroupInputs& in);
+
+// The keys of a grouping in its own order (status and priority words, the page's label, space
+// and workspace ids; none for parent and no grouping).
+std::vector<std::string> empty_group_keys(IssueGrouping grouping, const GroupKeyLists& lists);
+
+// The group key of a row key: after the first ":" up to the first "/".
+std::string group_key_of_row(std::string_view row_key);
+
+// Where a card dropped before `before_id` stands in its column (ordered by position, the dragged
+// issue left out): between its neighbours, one before the first, one after the last, or 0.
+double place_in_column(const std::vector<const IssueEntry*>& column, const std::optional<std::string>& before_id);
+
+}  // namespace views::pages::issues

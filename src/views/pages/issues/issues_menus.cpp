@@ -1,0 +1,370 @@
+// The issues page's menus: the view options behind "Display" and the filter editor's field and
+// value menus, with the edits of the view's rules they make.
+#include <algorithm>
+
+#include "theme/kit.hpp"
+#include "ui/kit/controls.hpp"
+#include "theme/theme.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/model/order/names.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/pages/issue/issue_menus.hpp"
+#include "views/pages/issues/issues_page.hpp"
+
+namespace views::pages::issues {
+
+namespace iv = state::issue_view;
+using menu::MenuEntry;
+using menu::MenuIcon;
+using Cx = IssuesPage::Cx;
+
+namespace {
+
+template <typename F>
+std::function<void(ui::Window&, ui::App&)> on_page(ui::WeakView<IssuesPage> weak, F f) {
+  return [weak, f = std::move(f)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, w, pcx); });
+  };
+}
+
+ui::Hsla subtle(ui::App& app) { return theme::to_ui(theme::get_or_build_current(app)->fg_subtle()); }
+
+constexpr float kFilterMenuWidth = 240;
+constexpr float kOptionsMenuWidth = 240;
+
+}  // namespace
+
+std::string_view filter_field_label(IssueFilterField field, std::string_view has_request) {
+  static constexpr std::string_view k[] = {"Status",       "Priority", "Label",   "Parent issue",
+                                           "Space",        "Creator",  "",        "Has an agent",
+                                           "Not reviewed", "Created",  "Updated"};
+  if (field == IssueFilterField::Pr) return has_request;
+  return k[static_cast<std::size_t>(field)];
+}
+
+std::string_view filter_field_icon(IssueFilterField field) {
+  static constexpr std::string_view k[] = {"issue-in-progress", "priority-high", "link", "issues", "space", "user",
+                                           "pull-request",      "bot",           "info", "clock",  "clock"};
+  return k[static_cast<std::size_t>(field)];
+}
+
+bool is_flag_field(IssueFilterField field) {
+  return field == IssueFilterField::Pr || field == IssueFilterField::Agent || field == IssueFilterField::Unreviewed;
+}
+
+std::string filter_operator_text(const IssueFilterRule& rule) {
+  if (is_flag_field(rule.field)) return rule.negated ? "no" : "yes";
+  if (rule.negated) return "is not";
+  return rule.values.size() >= 2 ? "is any of" : "is";
+}
+
+std::string_view request_has_phrase(const IssuesPage& page) {
+  static const std::vector<records::IssueEntry> kNone;
+  return sidebar::choose_issue_request_wording(page.issues() ? *page.issues() : kNone).has_phrase;
+}
+
+std::string IssuesPage::describe_filter_value(IssueFilterField field, const std::string& value) const {
+  auto period = [&](const std::string& v) -> std::string {
+    if (v == "day") return "Past day";
+    if (v == "week") return "Past week";
+    if (v == "month") return "Past month";
+    if (v == "quarter") return "Past 3 months";
+    return v;
+  };
+  switch (field) {
+    case IssueFilterField::Status:
+      if (auto s = parse_status(value)) return std::string(views::issues::status_label(*s));
+      return value;
+    case IssueFilterField::Priority:
+      if (auto p = parse_priority(value)) return std::string(views::issues::priority_label(*p));
+      return value;
+    case IssueFilterField::Label:
+      if (value == "none") return "No label";
+      if (const auto* l = find_label(value)) return l->name;
+      return "A label";
+    case IssueFilterField::Parent:
+      if (value == "none") return "No parent";
+      if (const auto* i = find_issue(value)) return i->identifier;
+      return "An issue";
+    case IssueFilterField::Space:
+      if (value == "none") return "No space";
+      for (const auto& [id, name] : spaces_)
+        if (id == value) return name;
+      return "A space";
+    case IssueFilterField::Creator: return value == "agent" ? "An agent" : "You";
+    case IssueFilterField::Created:
+    case IssueFilterField::Updated: return period(value);
+    default: return value;
+  }
+}
+
+std::string IssuesPage::describe_filter_values(const IssueFilterRule& rule) const {
+  std::vector<std::string> texts;
+  for (const auto& v : rule.values) texts.push_back(describe_filter_value(rule.field, v));
+  if (texts.size() < 3) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + texts[i];
+    return out;
+  }
+  return texts[0] + ", " + texts[1] + " +" + std::to_string(texts.size() - 2);
+}
+
+std::vector<std::string> IssuesPage::filter_values_for_field(IssueFilterField field) const {
+  for (const auto& r : current_state().filters)
+    if (r.field == field) return r.values;
+  return {};
+}
+
+void IssuesPage::toggle_filter_value(IssueFilterField field, const std::string& value, Cx& cx) {
+  auto s = current_state();
+  const auto it = std::ranges::find_if(s.filters, [&](const IssueFilterRule& r) { return r.field == field; });
+  if (it == s.filters.end()) {
+    s.filters.push_back(IssueFilterRule{{value}, false, field});
+  } else {
+    const std::size_t at = static_cast<std::size_t>(it - s.filters.begin());
+    IssueFilterRule next = (field == IssueFilterField::Created || field == IssueFilterField::Updated)
+                               ? IssueFilterRule{{value}, it->negated, field}
+                               : iv::toggle_rule_value(*it, value);
+    s.filters = next.values.empty() ? iv::with_rule_at(s.filters, at, std::nullopt)
+                                    : iv::with_rule_at(s.filters, at, std::move(next));
+  }
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::toggle_flag_filter(IssueFilterField field, Cx& cx) {
+  auto s = current_state();
+  const auto it = std::ranges::find_if(s.filters, [&](const IssueFilterRule& r) { return r.field == field; });
+  if (it == s.filters.end()) s.filters.push_back(IssueFilterRule{{}, false, field});
+  else s.filters.erase(it);
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::flip_filter_rule(std::size_t index, Cx& cx) {
+  auto s = current_state();
+  if (index < s.filters.size()) s.filters[index].negated = !s.filters[index].negated;
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::remove_filter_rule(std::size_t index, Cx& cx) {
+  auto s = current_state();
+  s.filters = iv::with_rule_at(s.filters, index, std::nullopt);
+  store_state(std::move(s), cx);
+}
+
+std::vector<MenuEntry> IssuesPage::build_filter_value_menu(IssueFilterField field, Cx& cx) {
+  struct Option {
+    std::string value;
+    std::string label;
+    std::optional<MenuIcon> icon;
+  };
+  std::vector<Option> options;
+  ui::App& app = cx.app();
+  switch (field) {
+    case IssueFilterField::Status:
+      for (auto s : {records::IssueStatus::InReview, records::IssueStatus::InProgress, records::IssueStatus::Todo,
+                     records::IssueStatus::Backlog, records::IssueStatus::Done, records::IssueStatus::Canceled})
+        options.push_back({std::string(status_word(s)), std::string(views::issues::status_label(s)),
+                           MenuIcon::colored(std::string(views::issues::status_icon(s)), issue::status_color(app, s))});
+      break;
+    case IssueFilterField::Priority:
+      for (auto p : {records::IssuePriority::Urgent, records::IssuePriority::High, records::IssuePriority::Medium,
+                     records::IssuePriority::Low, records::IssuePriority::None})
+        options.push_back({std::string(priority_word(p)), std::string(views::issues::priority_label(p)),
+                           MenuIcon::colored(std::string(views::issues::priority_icon(p)), issue::priority_color(app, p))});
+      break;
+    case IssueFilterField::Label: {
+      options.push_back({"none", "No label", std::nullopt});
+      std::vector<const records::IssueLabel*> labels;
+      for (const auto& [ws, list] : labels_)
+        for (const auto& l : list) labels.push_back(&l);
+      std::ranges::stable_sort(labels, [](const records::IssueLabel* a, const records::IssueLabel* b) {
+        if (order::strings::is_natural_less(a->name, b->name)) return true;
+        if (order::strings::is_natural_less(b->name, a->name)) return false;
+        return a->id < b->id;
+      });
+      for (const auto* l : labels) {
+        std::optional<MenuIcon> dot;
+        if (auto color = ui::kit::from_hex(l->color)) dot = MenuIcon::dot(*color);
+        options.push_back({l->id, l->name, dot});
+      }
+      break;
+    }
+    case IssueFilterField::Parent: {
+      options.push_back({"none", "No parent", std::nullopt});
+      if (issues_) {
+        std::unordered_set<std::string> parents;
+        for (const auto& i : *issues_)
+          if (i.parent_id) parents.insert(*i.parent_id);
+        for (const auto& i : *issues_)
+          if (parents.contains(i.id)) options.push_back({i.id, i.identifier + " " + i.title, std::nullopt});
+      }
+      break;
+    }
+    case IssueFilterField::Space:
+      options.push_back({"none", "No space", std::nullopt});
+      for (const auto& [id, name] : spaces_) options.push_back({id, name, std::nullopt});
+      break;
+    case IssueFilterField::Creator:
+      options.push_back({"owner", "You", MenuIcon::colored("user", subtle(app))});
+      options.push_back({"agent", "An agent", MenuIcon::colored("bot", subtle(app))});
+      break;
+    case IssueFilterField::Created:
+    case IssueFilterField::Updated:
+      for (std::string_view w : {"day", "week", "month", "quarter"})
+        options.push_back({std::string(w), describe_filter_value(field, std::string(w)),
+                           MenuIcon::colored("clock", subtle(app))});
+      break;
+    default: return {};
+  }
+  const auto weak = cx.weak_view();
+  const bool fixed = field == IssueFilterField::Created || field == IssueFilterField::Updated;
+  const auto chosen = filter_values_for_field(field);
+  std::vector<MenuEntry> out;
+  for (auto& o : options) {
+    MenuEntry entry = MenuEntry::item(o.label);
+    if (o.icon) entry = std::move(entry).with_icon(std::move(*o.icon));
+    if (fixed) {
+      entry = std::move(entry).with_check(std::ranges::find(chosen, o.value) != chosen.end());
+    } else {
+      // Worked out each time the menu draws: a value toggled while it is open shows at once.
+      entry = std::move(entry).with_check(std::ranges::find(chosen, o.value) != chosen.end()).with_state(
+          [weak, field, value = o.value](ui::Window& w) {
+            menu::EntryState st;
+            if (auto page = weak.upgrade()) {
+              const auto values = page->read(w.app()).filter_values_for_field(field);
+              st.checked = std::ranges::find(values, value) != values.end();
+            }
+            return st;
+          });
+    }
+    out.push_back(std::move(entry).on_select(on_page(weak, [field, value = o.value](IssuesPage& p, ui::Window&, Cx& pcx) {
+      p.toggle_filter_value(field, value, pcx);
+    })));
+  }
+  return out;
+}
+
+std::vector<MenuEntry> IssuesPage::build_filter_field_menu(Cx& cx) {
+  const auto weak = cx.weak_view();
+  const auto has_request = request_has_phrase(*this);
+  std::vector<MenuEntry> out;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueFilterField::Updated); ++code) {
+    const auto field = static_cast<IssueFilterField>(code);
+    MenuEntry entry = MenuEntry::item(std::string(filter_field_label(field, has_request)))
+                          .with_icon(MenuIcon::colored(std::string(filter_field_icon(field)), subtle(cx.app())));
+    if (is_flag_field(field)) {
+      const auto rules = current_state().filters;
+      const bool on = std::ranges::any_of(rules, [&](const IssueFilterRule& r) { return r.field == field; });
+      entry = std::move(entry)
+                  .with_check(on)
+                  .with_state([weak, field](ui::Window& w) {
+                    menu::EntryState st;
+                    if (auto page = weak.upgrade()) {
+                      const auto rs = page->read(w.app()).current_state().filters;
+                      st.checked = std::ranges::any_of(rs, [&](const IssueFilterRule& r) { return r.field == field; });
+                    }
+                    return st;
+                  })
+                  .on_select(on_page(weak, [field](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_flag_filter(field, pcx); }));
+    } else {
+      entry = std::move(entry).with_children(build_filter_value_menu(field, cx));
+    }
+    out.push_back(std::move(entry));
+    if (field == IssueFilterField::Creator || field == IssueFilterField::Unreviewed) out.push_back(MenuEntry::separator());
+  }
+  return out;
+}
+
+namespace {
+// Below the click, or below the control's lower-left corner for a keyboard click.
+ui::Point menu_point(const ui::ClickEvent& event, ui::Bounds control, float z) {
+  if (event.keyboard) return {control.origin.x, control.origin.y + control.size.height + 8 * z};
+  return {event.up.position.x, event.up.position.y + 8 * z};
+}
+}  // namespace
+
+void IssuesPage::open_filter_field_menu(const ui::ClickEvent& event, ui::Bounds control, ui::Window& window, Cx& cx) {
+  const float z = theme::ui_zoom_factor(cx.app());
+  open_menu_at(menu_point(event, control, z), kFilterMenuWidth, build_filter_field_menu(cx), window, cx);
+}
+
+void IssuesPage::open_filter_value_menu(IssueFilterField field, const ui::ClickEvent& event, ui::Bounds cell,
+                                        ui::Window& window, Cx& cx) {
+  const float z = theme::ui_zoom_factor(cx.app());
+  open_menu_at(menu_point(event, cell, z), kFilterMenuWidth, build_filter_value_menu(field, cx), window, cx);
+}
+
+// ---- the view options ----
+
+std::vector<MenuEntry> IssuesPage::build_view_options_menu(Cx& cx) {
+  const auto weak = cx.weak_view();
+  const IssueView view = current_view();
+  const iv::IssueViewState s = iv::state_of(views_, view.id);
+  const bool studio = item_wording().plural == "Requests";
+  const bool all_workspaces = workspace_names_.has_value();
+  std::vector<MenuEntry> grouping;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(iv::IssueGrouping::None); ++code) {
+    const auto g = static_cast<iv::IssueGrouping>(code);
+    if (g == iv::IssueGrouping::Workspace && !all_workspaces) continue;
+    grouping.push_back(MenuEntry::item(std::string(iv::grouping_label(g)))
+                           .with_check(g == s.grouping)
+                           .on_select(on_page(weak, [g](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_grouping(g, pcx); })));
+  }
+  std::vector<MenuEntry> ordering;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueOrdering::Manual); ++code) {
+    const auto o = static_cast<IssueOrdering>(code);
+    ordering.push_back(MenuEntry::item(std::string(iv::ordering_label(o)))
+                           .with_check(o == s.ordering)
+                           .on_select(on_page(weak, [o](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_ordering(o, pcx); })));
+  }
+  ordering.push_back(MenuEntry::separator());
+  for (auto d : {SortDirection::Ascending, SortDirection::Descending})
+    ordering.push_back(MenuEntry::item(std::string(iv::direction_label(d)))
+                           .with_check(d == s.direction)
+                           .on_select(on_page(weak, [d](IssuesPage& p, ui::Window&, Cx& pcx) { p.set_direction(d, pcx); })));
+  static const std::vector<records::IssueEntry> kNone;
+  const auto noun = sidebar::choose_issue_request_wording(issues_ ? *issues_ : kNone).title;
+  std::vector<MenuEntry> properties;
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    if (p == IssueProperty::Branch && studio) continue;
+    if (p == IssueProperty::Workspace && !all_workspaces) continue;
+    const bool on = std::ranges::find(s.properties, p) != s.properties.end();
+    properties.push_back(MenuEntry::item(std::string(iv::property_label(p, noun)))
+                             .with_check(on)
+                             .on_select(on_page(weak, [p](IssuesPage& pg, ui::Window&, Cx& pcx) { pg.toggle_property(p, pcx); })));
+  }
+  const ui::Hsla icon = subtle(cx.app());
+  std::vector<MenuEntry> out;
+  out.push_back(MenuEntry::item("Grouping")
+                    .with_icon(MenuIcon::colored("board", icon))
+                    .with_detail(std::string(iv::grouping_label(s.grouping)))
+                    .with_children(std::move(grouping)));
+  out.push_back(MenuEntry::item("Ordering")
+                    .with_icon(MenuIcon::colored("arrow-down", icon))
+                    .with_detail(std::string(iv::ordering_label(s.ordering)))
+                    .with_children(std::move(ordering)));
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("Show sub-issues")
+                    .with_check(s.show_sub_issues)
+                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_sub_issues(pcx); })));
+  out.push_back(MenuEntry::item("Show empty groups")
+                    .with_check(s.show_empty_groups)
+                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window&, Cx& pcx) { p.toggle_show_empty_groups(pcx); })));
+  out.push_back(MenuEntry::item("Properties").with_icon(MenuIcon::colored("list", icon)).with_children(std::move(properties)));
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item("Save as new view\u2026")
+                    .with_icon(MenuIcon::colored("plus", icon))
+                    .on_select(on_page(weak, [](IssuesPage& p, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
+  for (auto& e : view_action_entries(view, cx)) out.push_back(std::move(e));
+  return out;
+}
+
+void IssuesPage::open_view_options_menu(ui::Window& window, Cx& cx) {
+  const float z = theme::ui_zoom_factor(cx.app());
+  const ui::Bounds& b = *display_anchor_;
+  open_menu_at({b.origin.x, b.origin.y + b.size.height + 8 * z}, kOptionsMenuWidth, build_view_options_menu(cx), window,
+               cx);
+}
+
+}  // namespace views::pages::issues

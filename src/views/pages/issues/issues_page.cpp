@@ -1,0 +1,618 @@
+// The issues page's state: construction, what the root view hands over, the saved views, the
+// menus and lookups, the host calls and the edits of the view's state.
+#include "views/pages/issues/issues_page.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "api/client_issues.hpp"
+#include "core/clock.hpp"
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "state/changes.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "views/change_counters.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/host_session.hpp"
+#include "views/model/order/names.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::issues {
+
+namespace iv = state::issue_view;
+using Cx = IssuesPage::Cx;
+
+namespace {
+
+std::int64_t now_ms() {
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+  return ms < 0 ? 0 : ms;
+}
+
+bool is_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The text without Unicode white space at its ends.
+std::string trim_unicode(std::string_view text) {
+  std::u32string u = core::utf8_to_u32(text);
+  std::size_t b = 0, e = u.size();
+  while (b < e && is_white_space(u[b])) ++b;
+  while (e > b && is_white_space(u[e - 1])) --e;
+  std::string out;
+  for (std::size_t i = b; i < e; ++i) core::append_utf8(out, u[i]);
+  return out;
+}
+
+std::size_t char_count(std::string_view text) { return core::utf8_to_u32(text).size(); }
+
+// Each handler holds the page weakly: a page that is gone makes it do nothing.
+template <typename F>
+std::function<void(ui::Window&, ui::App&)> on_page(ui::WeakView<IssuesPage> weak, F f) {
+  return [weak, f = std::move(f)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, w, pcx); });
+  };
+}
+
+constexpr float kViewMenuWidth = 200;
+constexpr float kOptionsMenuWidth = 240;
+constexpr float kFilterMenuWidth = 240;
+constexpr float kSearchDebounceMs = 250;
+constexpr std::uint8_t kNoStatus = 255;
+
+}  // namespace
+
+ItemWording item_wording() {
+  if (state::page_prefs::current_app_mode() == records::AppMode::Studio)
+    return {"Request", "Requests", "request", "requests"};
+  return {"Issue", "Issues", "issue", "issues"};
+}
+
+IssuesPage::IssuesPage(std::string view_id, api::client::Client client,
+                       std::optional<std::filesystem::path> sections_path, Cx& cx)
+    : view_id_(std::move(view_id)), client_(std::move(client)) {
+  start_change_watcher(cx);
+  search_input_ = cx.new_view<ui::kit::InputState>([](auto&) {
+    ui::kit::InputState s;
+    s.placeholder("Search issues\u2026");
+    return s;
+  });
+  search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
+      search_input_, [](IssuesPage& page, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+        page.set_search_text(e.text, pcx);
+      });
+  if (sections_path) sections_ = shared::load_json_map_file(*sections_path);
+  sections_.path = std::move(sections_path);
+}
+
+void IssuesPage::start_change_watcher(Cx& cx) {
+  watcher_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
+    for (;;) {
+      std::vector<state::changes::Topic> topics{state::changes::Topic::issues};
+      co_await change_counters::wait_for_change_or_timeout(std::move(topics), std::chrono::seconds(60));
+      if (!task.update([](IssuesPage& page, Cx& pcx) {
+            const std::set<std::string> ids = page.workspace_ids_;
+            for (const auto& id : ids) page.load_labels(id, pcx);
+          }))
+        co_return;
+    }
+  });
+}
+
+// ---- hand-over ----
+
+void IssuesPage::update_data(const std::vector<std::string>& workspace_ids,
+                             std::optional<std::vector<records::IssueEntry>> issues,
+                             std::vector<std::pair<std::string, std::string>> spaces,
+                             std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx) {
+  for (const auto& id : workspace_ids)
+    if (workspace_ids_.insert(id).second) load_labels(id, cx);
+  if (issues_ == issues && workspace_names_ == workspace_names && spaces_ == spaces) return;
+  issues_ = std::move(issues);
+  workspace_names_ = std::move(workspace_names);
+  spaces_ = std::move(spaces);
+  cx.notify();
+}
+
+void IssuesPage::set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx) {
+  if (workspace_id_ && *workspace_id_ == workspace_id) return;
+  workspace_id_ = workspace_id;
+  views_ = std::move(views);
+  cx.notify();
+}
+
+void IssuesPage::set_current_view(const std::string& view_id, Cx& cx) {
+  if (view_id == view_id_) return;
+  view_id_ = view_id;
+  selected_row_key_.reset();
+  cx.notify();
+}
+
+// ---- saved views ----
+
+IssueView IssuesPage::current_view() const { return iv::resolve_current_view(views_, view_id_); }
+iv::IssueViewState IssuesPage::current_state() const { return iv::state_of(views_, current_view().id); }
+bool IssuesPage::is_modified() const { return iv::differs_from_base(views_, current_view().id); }
+
+void IssuesPage::emit_view_changed(Cx& cx) {
+  if (workspace_id_) cx.emit(PageEvent{page_event::IssueViewsChanged{*workspace_id_, views_}});
+  cx.notify();
+}
+
+void IssuesPage::store_state(iv::IssueViewState state, Cx& cx) {
+  views_.states.insert_or_assign(current_view().id, std::move(state));
+  emit_view_changed(cx);
+}
+
+void IssuesPage::save_as_new_view(ui::Window& window, Cx& cx) {
+  const IssueView view = current_view();
+  auto request = dialogs::PromptRequest::create("Save as new view", [](std::string) -> core::Result<void> { return {}; });
+  request.hint = "A view keeps its filters, grouping, ordering and display options.";
+  request.placeholder = "View name";
+  request.text = view.built_in ? view.name + " (copy)" : view.name;
+  request.submit_label = "Save view";
+  request = std::move(request).close_on_submit(
+      "View not saved", [weak = cx.weak_view()](const std::string& text, ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.submit_new_view(text, now_ms(), pcx); });
+      });
+  dialogs::open_prompt(std::move(request), window);
+}
+
+bool IssuesPage::submit_new_view(std::string_view typed, std::int64_t at_ms, Cx& cx) {
+  auto name = iv::normalize_view_name(typed);
+  if (!name) return false;
+  const IssueView view = current_view();
+  const iv::IssueViewState taken = iv::state_of(views_, view.id);
+  iv::SavedIssueView saved;
+  saved.id = "v" + std::to_string(at_ms < 0 ? 0 : at_ms);
+  saved.name = std::move(*name);
+  saved.state = taken;
+  saved.state.filters = view.filters;
+  saved.state.filters.insert(saved.state.filters.end(), taken.filters.begin(), taken.filters.end());
+  const std::string id = saved.id;
+  views_.saved.push_back(std::move(saved));
+  views_.states.erase(view.id);
+  emit_view_changed(cx);
+  cx.emit(PageEvent{page_event::Open{page_location::Issues{id}}});
+  return true;
+}
+
+void IssuesPage::rename_view(const IssueView& view, ui::Window& window, Cx& cx) {
+  auto request = dialogs::PromptRequest::create("Rename view", [](std::string) -> core::Result<void> { return {}; });
+  request.text = view.name;
+  request.submit_label = "Rename";
+  request = std::move(request).close_on_submit(
+      "View not renamed", [weak = cx.weak_view(), id = view.id](const std::string& text, ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.submit_rename(id, text, pcx); });
+      });
+  dialogs::open_prompt(std::move(request), window);
+}
+
+bool IssuesPage::submit_rename(const std::string& view_id, std::string_view typed, Cx& cx) {
+  auto name = iv::normalize_view_name(typed);
+  if (!name) return false;
+  for (auto& s : views_.saved) {
+    if (s.id != view_id) continue;
+    s.name = std::move(*name);
+    break;
+  }
+  emit_view_changed(cx);
+  return true;
+}
+
+void IssuesPage::delete_view(const IssueView& view, ui::Window& window, Cx& cx) {
+  auto request = ConfirmRequest::create("Delete \u201c" + view.name + "\u201d?", "The view goes; its issues stay.",
+                                        "Delete view");
+  // The page is reached again once the dialog has closed: it may be gone by then.
+  dialogs::confirm(std::move(request),
+                   [weak = cx.weak_view(), id = view.id](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.remove_saved_view(id, pcx); });
+                   },
+                   window);
+}
+
+void IssuesPage::remove_saved_view(const std::string& view_id, Cx& cx) {
+  const bool was_current = current_view().id == view_id;
+  std::erase_if(views_.saved, [&](const iv::SavedIssueView& s) { return s.id == view_id; });
+  views_.states.erase(view_id);
+  emit_view_changed(cx);
+  if (was_current) cx.emit(PageEvent{page_event::Open{page_location::Issues{"active"}}});
+}
+
+void IssuesPage::update_view(const std::string& view_id, Cx& cx) {
+  auto it = views_.states.find(view_id);
+  if (it != views_.states.end()) {
+    iv::IssueViewState working = std::move(it->second);
+    views_.states.erase(it);
+    for (auto& s : views_.saved)
+      if (s.id == view_id) {
+        s.state = std::move(working);
+        break;
+      }
+  }
+  emit_view_changed(cx);
+}
+
+void IssuesPage::reset_view(const std::string& view_id, Cx& cx) {
+  views_.states.erase(view_id);
+  emit_view_changed(cx);
+}
+
+// ---- menus and lookups ----
+
+void IssuesPage::open_menu_at(ui::Point at, float width, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                              Cx& cx) {
+  // A second click on the control that opened a menu only closes it.
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  const float z = theme::ui_zoom_factor(cx.app());
+  menu::open_popup_menu_at(menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, width * z);
+  cx.notify();
+}
+
+void IssuesPage::open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx) {
+  for (const auto& v : iv::list_views(views_)) {
+    if (v.id != view_id) continue;
+    auto entries = view_action_entries(v, cx);
+    if (entries.empty()) return;
+    return open_menu_at(at, kViewMenuWidth, std::move(entries), window, cx);
+  }
+}
+
+std::vector<menu::MenuEntry> IssuesPage::view_action_entries(const IssueView& view, Cx& cx) {
+  const bool modified = iv::has_working_state(views_, view.id);
+  const auto weak = cx.weak_view();
+  std::vector<menu::MenuEntry> out;
+  auto reset = [&] {
+    return menu::MenuEntry::item("Reset view").with_icon(menu::MenuIcon::named("restart")).on_select(
+        on_page(weak, [id = view.id](IssuesPage& p, ui::Window&, Cx& pcx) { p.reset_view(id, pcx); }));
+  };
+  if (view.built_in) {
+    if (modified) out.push_back(reset());
+    return out;
+  }
+  out.push_back(menu::MenuEntry::item("Rename view\u2026").with_icon(menu::MenuIcon::named("pencil")).on_select(
+      on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.rename_view(view, w, pcx); })));
+  if (modified) {
+    out.push_back(menu::MenuEntry::item("Update view").with_icon(menu::MenuIcon::named("check")).on_select(
+        on_page(weak, [id = view.id](IssuesPage& p, ui::Window&, Cx& pcx) { p.update_view(id, pcx); })));
+    out.push_back(reset());
+  }
+  out.push_back(menu::MenuEntry::separator());
+  out.push_back(menu::MenuEntry::item("Delete view")
+                    .with_icon(menu::MenuIcon::colored(
+                        "trash", theme::to_ui(theme::get_or_build_current(cx.app())->fg_subtle())))
+                    .on_select(on_page(weak, [view](IssuesPage& p, ui::Window& w, Cx& pcx) { p.delete_view(view, w, pcx); })));
+  return out;
+}
+
+bool IssuesPage::is_group_open(const std::string& group_key) const {
+  return sections_.is_open("issues." + current_view().id + "." + group_key);
+}
+
+void IssuesPage::toggle_group(const std::string& group_key, Cx& cx) {
+  const std::string key = "issues." + current_view().id + "." + group_key;
+  sidebar::save_section_open_state(sections_, key, !sections_.is_open(key));
+  cx.notify();
+}
+
+GroupKeyLists IssuesPage::group_key_lists() const {
+  GroupKeyLists lists;
+  std::vector<const records::IssueLabel*> labels;
+  for (const auto& [ws, list] : labels_)
+    for (const auto& l : list) labels.push_back(&l);
+  std::ranges::stable_sort(labels, [](const records::IssueLabel* a, const records::IssueLabel* b) {
+    if (order::strings::is_natural_less(a->name, b->name)) return true;
+    if (order::strings::is_natural_less(b->name, a->name)) return false;
+    return a->id < b->id;
+  });
+  for (const auto* l : labels) lists.label_ids.push_back(l->id);
+  for (const auto& [id, name] : spaces_) lists.space_ids.push_back(id);
+  if (workspace_names_) {
+    std::vector<std::pair<std::string, std::string>> named(workspace_names_->begin(), workspace_names_->end());
+    std::ranges::stable_sort(named, [](const auto& a, const auto& b) { return order::strings::is_natural_less(a.second, b.second); });
+    for (auto& [id, name] : named) lists.workspace_ids.push_back(id);
+  }
+  return lists;
+}
+
+const records::IssueLabel* IssuesPage::find_label(const std::string& id) const {
+  for (const auto& [ws, list] : labels_)
+    for (const auto& l : list)
+      if (l.id == id) return &l;
+  return nullptr;
+}
+
+const records::IssueEntry* IssuesPage::find_issue(const std::string& id) const {
+  if (!issues_) return nullptr;
+  for (const auto& i : *issues_)
+    if (i.id == id) return &i;
+  return nullptr;
+}
+
+records::IssueEntry* IssuesPage::find_issue_mut(const std::string& id) {
+  return const_cast<records::IssueEntry*>(std::as_const(*this).find_issue(id));
+}
+
+// ---- tasks ----
+
+void IssuesPage::load_labels(const std::string& workspace_id, Cx& cx) {
+  tasks::start_view_task(
+      cx, [api = client_, workspace_id] { return api::client::list_issue_labels(api, workspace_id); },
+      [workspace_id](IssuesPage& page, core::Result<std::vector<records::IssueLabel>> answer, Cx& pcx) {
+        // A failed load keeps the list it had, silently.
+        if (!answer) return;
+        page.labels_.insert_or_assign(workspace_id, std::move(*answer));
+        pcx.notify();
+      })
+      .detach();
+}
+
+void IssuesPage::set_search_text(std::string text, Cx& cx) {
+  if (text == search_text_) return;
+  search_text_ = std::move(text);
+  search_hits_.clear();
+  search_task_.reset();
+  cx.notify();
+  std::string query = trim_unicode(search_text_);
+  if (char_count(query) < 2) return;
+  std::vector<std::string> ids(workspace_ids_.begin(), workspace_ids_.end());
+  search_task_ = tasks::spawn_view_task(
+      cx, [query = std::move(query), ids = std::move(ids), api = client_](tasks::ViewTask<IssuesPage> task) -> ui::Task<> {
+        // Typing on within the pause replaces this task, so the host is asked once typing rests.
+        co_await task.timer(std::chrono::milliseconds(static_cast<int>(kSearchDebounceMs)));
+        auto job = task.background([api, ids, query] {
+          std::unordered_set<std::string> hits;
+          for (const auto& id : ids)
+            if (auto found = api::client::search_issues(api, id, query))
+              for (const auto& h : *found) hits.insert(h.id);
+          return hits;
+        });
+        auto hits = co_await job;
+        (void)task.update([&](IssuesPage& page, Cx& pcx) {
+          if (trim_unicode(page.search_text_) != query) return;
+          page.search_hits_ = std::move(hits);
+          pcx.notify();
+        });
+      });
+}
+
+void IssuesPage::clear_search(ui::Window& window, Cx& cx) {
+  search_open_ = false;
+  search_input_.update(cx.app(), [](ui::kit::InputState& s, auto& icx) { s.set_text("", icx); });
+  set_search_text("", cx);
+  if (window.is_active() && !focus_handle_.is_focused(window)) {
+    focus_handle_.focus(window);
+    window.refresh();
+  }
+  cx.notify();
+}
+
+void IssuesPage::commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, ui::Window& window, Cx& cx) {
+  if (const auto* issue = find_issue(issue_id)) cx.emit(PageEvent{page_event::IssueChanged{*issue}});
+  cx.notify();
+  run_host_call(client_, window, cx,
+                [issue_id, patch = std::move(patch)](const api::client::Client& api) {
+                  return api::client::update_issue(api, issue_id, patch);
+                },
+                [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
+                  // A refused change stays on screen as made: the next hand-over brings the host's.
+                  if (!answer) return notify_failure(w, "Issue change not saved", answer.error());
+                  pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
+                });
+}
+
+void IssuesPage::set_issue_priority(const std::string& issue_id, records::IssuePriority priority, ui::Window& window,
+                                    Cx& cx) {
+  auto* issue = find_issue_mut(issue_id);
+  if (!issue || issue->priority == priority) return;
+  issue->priority = priority;
+  records::IssuePatch patch;
+  patch.priority = priority;
+  commit_issue_patch(issue_id, std::move(patch), window, cx);
+}
+
+void IssuesPage::set_issue_status(const std::string& issue_id, records::IssueStatus status, ui::Window& window, Cx& cx) {
+  auto* issue = find_issue_mut(issue_id);
+  if (!issue || issue->status == status) return;
+  issue->status = status;
+  records::IssuePatch patch;
+  patch.status = status;
+  commit_issue_patch(issue_id, std::move(patch), window, cx);
+}
+
+void IssuesPage::drop_on_group(const std::string& issue_id, const std::string& group_key,
+                               const std::optional<std::string>& before_id, ui::Window& window, Cx& cx) {
+  dragged_issue_id_.reset();
+  drag_over_group_.reset();
+  const auto state = current_state();
+  auto* issue = find_issue_mut(issue_id);
+  if (!issue) return cx.notify();
+  if (state.grouping == iv::IssueGrouping::Priority) {
+    if (auto priority = parse_priority(group_key); priority && *priority != issue->priority) {
+      issue->priority = *priority;
+      records::IssuePatch patch;
+      patch.priority = *priority;
+      commit_issue_patch(issue_id, std::move(patch), window, cx);
+    }
+  } else if (state.grouping == iv::IssueGrouping::Status) {
+    const auto status = parse_status(group_key);
+    if (status && (state.ordering != IssueOrdering::Manual || state.direction == SortDirection::Descending)) {
+      if (*status != issue->status) {
+        issue->status = *status;
+        records::IssuePatch patch;
+        patch.status = *status;
+        commit_issue_patch(issue_id, std::move(patch), window, cx);
+      }
+    } else if (status && !(before_id && *before_id == issue_id)) {
+      std::vector<const records::IssueEntry*> column;
+      for (const auto& other : *issues_)
+        if (other.status == *status && other.id != issue_id) column.push_back(&other);
+      std::ranges::stable_sort(column, [](const records::IssueEntry* a, const records::IssueEntry* b) {
+        return std::strong_order(a->position, b->position) < 0;
+      });
+      const double position = place_in_column(column, before_id);
+      issue->status = *status;
+      issue->position = position;
+      cx.emit(PageEvent{page_event::IssueChanged{*issue}});
+      run_host_call(client_, window, cx,
+                    [issue_id, before_id, status = *status](const api::client::Client& api) {
+                      return api::client::move_issue(api, issue_id, before_id, status);
+                    },
+                    [](IssuesPage&, core::Result<records::IssueEntry> answer, ui::Window& w, Cx& pcx) {
+                      if (!answer) return notify_failure(w, "Issue move not saved", answer.error());
+                      pcx.emit(PageEvent{page_event::IssueChanged{std::move(*answer)}});
+                    });
+    }
+  }
+  cx.notify();
+}
+
+// ---- keys ----
+
+GroupedIssues IssuesPage::grouped(std::int64_t at_ms) const {
+  static const std::vector<records::IssueEntry> kNoIssues;
+  const IssueView view = current_view();
+  const iv::IssueViewState state = iv::state_of(views_, view.id);
+  const GroupKeyLists lists = group_key_lists();
+  GroupInputs in;
+  in.issues = issues_ ? std::span<const records::IssueEntry>(*issues_) : std::span<const records::IssueEntry>(kNoIssues);
+  in.fixed = view.filters;
+  in.state = &state;
+  in.search_text = search_text_;
+  in.search_hits = &search_hits_;
+  in.key_lists = &lists;
+  in.expanded = &expanded_issue_ids_;
+  in.now_ms = at_ms;
+  return group_issues(in);
+}
+
+std::vector<SelectableRow> IssuesPage::selectable_rows() const {
+  std::vector<SelectableRow> rows;
+  const bool list = current_state().layout == IssueLayout::List;
+  for (const auto& g : grouped(now_ms()).groups) {
+    if (list && !is_group_open(g.key)) continue;
+    for (const auto& r : g.rows) rows.push_back({r.key, r.issue->id});
+  }
+  return rows;
+}
+
+void IssuesPage::move_selection(bool forward, Cx& cx) {
+  const auto rows = selectable_rows();
+  const std::size_t n = rows.size();
+  if (n == 0) return;
+  std::size_t t = forward ? 0 : n - 1;
+  if (selected_row_key_) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (rows[i].key != *selected_row_key_) continue;
+      t = forward ? std::min(i + 1, n - 1) : (i == 0 ? 0 : i - 1);
+      break;
+    }
+  }
+  selected_row_key_ = rows[t].key;
+  const auto state = current_state();
+  if (state.layout == IssueLayout::List) {
+    std::size_t c = 0;
+    for (const auto& g : grouped(now_ms()).groups) {
+      if (state.grouping != iv::IssueGrouping::None) ++c;
+      if (state.grouping != iv::IssueGrouping::None && !is_group_open(g.key)) continue;
+      bool found = false;
+      for (const auto& r : g.rows) {
+        if (r.key == *selected_row_key_) {
+          found = true;
+          break;
+        }
+        ++c;
+      }
+      if (found) {
+        list_scroll_.scroll_to_item(c);
+        break;
+      }
+    }
+  }
+  cx.notify();
+}
+
+void IssuesPage::open_selected_issue(Cx& cx) {
+  if (!selected_row_key_) return;
+  for (const auto& r : selectable_rows())
+    if (r.key == *selected_row_key_) return cx.emit(PageEvent{page_event::Open{page_location::Issue{r.issue_id}}});
+}
+
+void IssuesPage::focus_search(ui::Window& window, Cx& cx) {
+  search_open_ = true;
+  search_input_.update(cx.app(), [&](ui::kit::InputState& s, auto& icx) { s.focus(window, icx); });
+  cx.notify();
+}
+
+// ---- view options ----
+
+void IssuesPage::set_ordering(IssueOrdering ordering, Cx& cx) {
+  auto s = current_state();
+  s.ordering = ordering;
+  s.direction = iv::default_direction(ordering);
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::set_direction(SortDirection direction, Cx& cx) {
+  auto s = current_state();
+  s.direction = direction;
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::set_grouping(iv::IssueGrouping grouping, Cx& cx) {
+  auto s = current_state();
+  s.grouping = grouping;
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::toggle_property(IssueProperty property, Cx& cx) {
+  auto s = current_state();
+  std::vector<IssueProperty> out;
+  const bool present = std::ranges::find(s.properties, property) != s.properties.end();
+  for (std::uint8_t code = 0; code <= static_cast<std::uint8_t>(IssueProperty::Updated); ++code) {
+    const auto p = static_cast<IssueProperty>(code);
+    const bool had = std::ranges::find(s.properties, p) != s.properties.end();
+    if (p == property ? !present : had) out.push_back(p);
+  }
+  s.properties = std::move(out);
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::toggle_show_sub_issues(Cx& cx) {
+  auto s = current_state();
+  s.show_sub_issues = !s.show_sub_issues;
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::toggle_show_empty_groups(Cx& cx) {
+  auto s = current_state();
+  s.show_empty_groups = !s.show_empty_groups;
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::set_layout(IssueLayout layout, Cx& cx) {
+  auto s = current_state();
+  s.layout = layout;
+  store_state(std::move(s), cx);
+}
+
+void IssuesPage::clear_filters(Cx& cx) {
+  auto s = current_state();
+  s.filters.clear();
+  store_state(std::move(s), cx);
+}
+
+std::optional<ui::AnyView> build_issues_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::Issues>(&request.location);
+  if (!location) return std::nullopt;
+  return ui::AnyView(app.new_view<IssuesPage>([&](Cx& cx) {
+    return IssuesPage(location->view, host_api(app), sidebar::resolve_sections_path(), cx);
+  }));
+}
+
+}  // namespace views::pages::issues

@@ -1,0 +1,217 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/issues.hpp"
+#include "state/issue_view.hpp"
+#include "state/issue_view_model.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/common/sections.hpp"
+#include "views/menu/entries.hpp"
+#include "views/menu/popup.hpp"
+#include "views/page_event.hpp"
+#include "views/page_request.hpp"
+#include "views/pages/issues/issue_filters.hpp"
+
+// The issues page: the issues of a workspace (or of every workspace) through one issue view, as
+// grouped rows or as a board, with the views, the search, the filter chips and the display
+// options above them. The root view hands it the issues, spaces and workspace names it shows
+// and the workspace's saved views; the page fetches only labels and search hits, and sends only
+// the issue changes its menus and board make. In the studio app mode it is the requests page.
+namespace views::pages::issues {
+
+using state::issue_view::IssueFilterField;
+using state::issue_view::IssueLayout;
+using state::issue_view::IssueOrdering;
+using state::issue_view::IssueProperty;
+using state::issue_view::IssueView;
+using state::issue_view::IssueViews;
+using state::issue_view::SortDirection;
+
+// What a board card carries while it is dragged.
+struct IssueDrag {
+  std::string id;
+  std::string title;
+};
+
+// One row the keyboard cursor can reach: its row key and the issue it opens.
+struct SelectableRow {
+  std::string key;
+  std::string issue_id;
+  bool operator==(const SelectableRow&) const = default;
+};
+
+// The page's item words: "Issue", "Issues", "issue", "issues", or the studio mode's "Request"...
+struct ItemWording {
+  std::string_view singular, plural, lower, lower_plural;
+};
+ItemWording item_wording();
+
+class IssuesPage {
+ public:
+  static constexpr std::string_view kTypeName = "IssuesPage";
+  using Cx = ui::Context<IssuesPage>;
+
+  // `sections_path`: where the groups' folds are kept (none: in memory only).
+  IssuesPage(std::string view_id, api::client::Client client, std::optional<std::filesystem::path> sections_path,
+             Cx& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
+
+  // ---- what the root view hands over ----
+  void update_data(const std::vector<std::string>& workspace_ids, std::optional<std::vector<records::IssueEntry>> issues,
+                   std::vector<std::pair<std::string, std::string>> spaces,
+                   std::optional<std::map<std::string, std::string>> workspace_names, Cx& cx);
+  void set_workspace_views(const std::string& workspace_id, IssueViews views, Cx& cx);
+  void set_current_view(const std::string& view_id, Cx& cx);
+
+  // ---- saved views ----
+  IssueView current_view() const;
+  state::issue_view::IssueViewState current_state() const;
+  bool is_modified() const;
+  void emit_view_changed(Cx& cx);
+  void save_as_new_view(ui::Window& window, Cx& cx);
+  // The prompt's submission: cleans the name, saves, and opens the new view; false when it cleans
+  // to nothing.
+  bool submit_new_view(std::string_view typed, std::int64_t now_ms, Cx& cx);
+  void rename_view(const IssueView& view, ui::Window& window, Cx& cx);
+  bool submit_rename(const std::string& view_id, std::string_view typed, Cx& cx);
+  void delete_view(const IssueView& view, ui::Window& window, Cx& cx);
+  void remove_saved_view(const std::string& view_id, Cx& cx);
+  void update_view(const std::string& view_id, Cx& cx);
+  void reset_view(const std::string& view_id, Cx& cx);
+  // Stores `state` as the current view's working state and announces it.
+  void store_state(state::issue_view::IssueViewState state, Cx& cx);
+
+  // ---- menus and lookups ----
+  void open_menu_at(ui::Point at, float width, std::vector<menu::MenuEntry> entries, ui::Window& window, Cx& cx);
+  void open_view_menu(const std::string& view_id, ui::Point at, ui::Window& window, Cx& cx);
+  std::vector<menu::MenuEntry> view_action_entries(const IssueView& view, Cx& cx);
+  bool is_group_open(const std::string& group_key) const;
+  void toggle_group(const std::string& group_key, Cx& cx);
+  GroupKeyLists group_key_lists() const;
+  const records::IssueLabel* find_label(const std::string& id) const;
+
+  // ---- tasks ----
+  void load_labels(const std::string& workspace_id, Cx& cx);
+  void set_search_text(std::string text, Cx& cx);
+  void clear_search(ui::Window& window, Cx& cx);
+  void drop_on_group(const std::string& issue_id, const std::string& group_key,
+                     const std::optional<std::string>& before_id, ui::Window& window, Cx& cx);
+  void set_issue_priority(const std::string& issue_id, records::IssuePriority priority, ui::Window& window, Cx& cx);
+  void set_issue_status(const std::string& issue_id, records::IssueStatus status, ui::Window& window, Cx& cx);
+  void commit_issue_patch(const std::string& issue_id, records::IssuePatch patch, ui::Window& window, Cx& cx);
+  // The priority (or status) menu of a row, under the click.
+  void open_issue_menu(const std::string& issue_id, bool priority, const ui::ClickEvent& event, ui::Window& window,
+                       Cx& cx);
+
+  // ---- keys ----
+  GroupedIssues grouped(std::int64_t now_ms) const;
+  std::vector<SelectableRow> selectable_rows() const;
+  void move_selection(bool forward, Cx& cx);
+  void open_selected_issue(Cx& cx);
+  void focus_search(ui::Window& window, Cx& cx);
+
+  // ---- view options ----
+  void set_ordering(IssueOrdering ordering, Cx& cx);
+  void set_direction(SortDirection direction, Cx& cx);
+  void set_grouping(state::issue_view::IssueGrouping grouping, Cx& cx);
+  void toggle_property(IssueProperty property, Cx& cx);
+  void toggle_show_sub_issues(Cx& cx);
+  void toggle_show_empty_groups(Cx& cx);
+  void set_layout(IssueLayout layout, Cx& cx);
+  std::vector<menu::MenuEntry> build_view_options_menu(Cx& cx);
+  void open_view_options_menu(ui::Window& window, Cx& cx);
+
+  // ---- filter editor ----
+  std::string describe_filter_value(IssueFilterField field, const std::string& value) const;
+  std::string describe_filter_values(const IssueFilterRule& rule) const;
+  std::vector<std::string> filter_values_for_field(IssueFilterField field) const;
+  void toggle_filter_value(IssueFilterField field, const std::string& value, Cx& cx);
+  void toggle_flag_filter(IssueFilterField field, Cx& cx);
+  void flip_filter_rule(std::size_t index, Cx& cx);
+  void remove_filter_rule(std::size_t index, Cx& cx);
+  void clear_filters(Cx& cx);
+  std::vector<menu::MenuEntry> build_filter_field_menu(Cx& cx);
+  std::vector<menu::MenuEntry> build_filter_value_menu(IssueFilterField field, Cx& cx);
+  void open_filter_field_menu(const ui::ClickEvent& event, ui::Bounds control, ui::Window& window, Cx& cx);
+  void open_filter_value_menu(IssueFilterField field, const ui::ClickEvent& event, ui::Bounds cell, ui::Window& window,
+                              Cx& cx);
+
+  // ---- read by the render, the tests and the root view ----
+  const std::string& view_id() const { return view_id_; }
+  const IssueViews& views() const { return views_; }
+  const std::optional<std::string>& workspace_id() const { return workspace_id_; }
+  const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
+  const std::map<std::string, std::vector<records::IssueLabel>>& labels() const { return labels_; }
+  const std::set<std::string>& workspace_ids() const { return workspace_ids_; }
+  const std::string& search_text() const { return search_text_; }
+  const std::unordered_set<std::string>& search_hits() const { return search_hits_; }
+  const std::optional<std::string>& selected_row_key() const { return selected_row_key_; }
+  const std::unordered_set<std::string>& expanded_issue_ids() const { return expanded_issue_ids_; }
+  bool search_open() const { return search_open_; }
+  const menu::OpenMenu& menu_slot() const { return menu_; }
+  const SectionsState& sections() const { return sections_; }
+  const std::optional<std::string>& dragged_issue_id() const { return dragged_issue_id_; }
+  const std::optional<std::string>& drag_over_group() const { return drag_over_group_; }
+
+ private:
+  friend struct IssuesRender;
+  const records::IssueEntry* find_issue(const std::string& id) const;
+  records::IssueEntry* find_issue_mut(const std::string& id);
+  void start_change_watcher(Cx& cx);
+
+  std::string view_id_;
+  IssueViews views_;
+  std::vector<std::pair<std::string, std::string>> spaces_;
+  std::string search_text_;
+  std::optional<std::string> workspace_id_;
+  std::optional<std::vector<records::IssueEntry>> issues_;
+  std::optional<std::string> selected_row_key_;
+  SectionsState sections_;
+  std::optional<std::string> dragged_issue_id_;
+  std::optional<std::string> drag_over_group_;
+  ui::FocusHandle focus_handle_;
+  ui::Task<> watcher_task_;
+  std::optional<ui::Task<>> search_task_;
+  menu::OpenMenu menu_;
+  api::client::Client client_;
+  std::map<std::string, std::vector<records::IssueLabel>> labels_;
+  std::set<std::string> workspace_ids_;
+  ui::ScrollHandle list_scroll_;
+  ui::ScrollHandle board_scroll_;
+  std::unordered_set<std::string> expanded_issue_ids_;
+  ui::View<ui::kit::InputState> search_input_;
+  std::unordered_set<std::string> search_hits_;
+  std::optional<std::map<std::string, std::string>> workspace_names_;
+  ui::Subscription search_subscription_;
+  bool search_open_ = false;
+  // Where the display button and the last clicked chip cell were drawn: their menus open there.
+  std::shared_ptr<ui::Bounds> display_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> filter_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> chip_add_anchor_ = std::make_shared<ui::Bounds>();
+  std::vector<std::shared_ptr<ui::Bounds>> chip_anchors_;
+};
+
+// The filter editor's words: a field's label and icon, whether it is a yes/no field, a rule's
+// operator text, and the phrase of the pull request field for the issues shown.
+std::string_view filter_field_label(IssueFilterField field, std::string_view has_request);
+std::string_view filter_field_icon(IssueFilterField field);
+bool is_flag_field(IssueFilterField field);
+std::string filter_operator_text(const IssueFilterRule& rule);
+std::string_view request_has_phrase(const IssuesPage& page);
+
+// The page factory's entry for an issues location.
+std::optional<ui::AnyView> build_issues_page(const PageRequest& request, ui::App& app);
+
+}  // namespace views::pages::issues

@@ -1,0 +1,66 @@
+#include "views/root/navigation/sidebar_issues.hpp"
+
+#include "views/pages/issues/issues_page.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::pages::issues {
+
+namespace {
+
+using Spaces = std::vector<std::pair<std::string, std::string>>;
+
+void add_spaces(const records::SpaceSummary& space, Spaces& out) {
+  out.emplace_back(space.id, space.name);
+  for (const auto& child : space.children) add_spaces(child, out);
+}
+
+void add_listing(const records::SpaceListing& listing, Spaces& out) {
+  for (const auto& group : listing.groups)
+    for (const auto& space : group.spaces) add_spaces(space, out);
+  for (const auto& space : listing.ungrouped) add_spaces(space, out);
+}
+
+}  // namespace
+
+bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const std::optional<std::string>& scope_key,
+                         const state::issue_view::IssueViews& views, ui::App& app) {
+  auto issues_page = page.downcast<IssuesPage>();
+  if (!issues_page) return false;
+  std::vector<std::string> workspace_ids;
+  std::optional<std::vector<records::IssueEntry>> issues;
+  if (const auto& groups = sidebar.host_lists().issue_groups) {
+    issues.emplace();
+    for (const auto& [workspace, entries] : *groups) {
+      workspace_ids.push_back(workspace);
+      issues->insert(issues->end(), entries.begin(), entries.end());
+    }
+  }
+  if (!sidebar.all_workspaces() && sidebar.current_workspace() &&
+      std::ranges::find(workspace_ids, *sidebar.current_workspace()) == workspace_ids.end())
+    workspace_ids.push_back(*sidebar.current_workspace());
+  Spaces spaces;
+  if (sidebar.all_workspaces()) {
+    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, spaces);
+  } else if (const auto& listing = sidebar.listing()) {
+    add_listing(*listing, spaces);
+  }
+  std::optional<std::map<std::string, std::string>> names;
+  if (sidebar.all_workspaces()) {
+    names.emplace();
+    for (const auto& w : sidebar.workspaces()) names->insert_or_assign(w.id, w.name);
+  }
+  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) {
+    if (scope_key) p.set_workspace_views(*scope_key, views, cx);
+    p.update_data(workspace_ids, std::move(issues), std::move(spaces), std::move(names), cx);
+  });
+  return true;
+}
+
+bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::App& app) {
+  auto issues_page = page.downcast<IssuesPage>();
+  if (!issues_page) return false;
+  issues_page->update(app, [&](IssuesPage& p, IssuesPage::Cx& cx) { p.set_current_view(view_id, cx); });
+  return true;
+}
+
+}  // namespace views::pages::issues

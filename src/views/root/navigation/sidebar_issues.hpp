@@ -1,0 +1,21 @@
+#pragma once
+
+#include "state/issue_view.hpp"
+#include "ui/ui.hpp"
+
+namespace views {
+class Sidebar;
+}
+
+namespace views::pages::issues {
+
+// When `page` is an issues page, hands it what the sidebar lists of the scope shown (the
+// workspaces, their issues, spaces and, for every workspace, their names) and the scope's issue
+// views, and gives true; else false. `scope_key`: the workspace id, or "general" for all.
+bool push_sidebar_issues(const ui::AnyView& page, const Sidebar& sidebar, const std::optional<std::string>& scope_key,
+                         const state::issue_view::IssueViews& views, ui::App& app);
+
+// When `page` is an issues page, shows `view_id` in it and gives true.
+bool repoint_issues_page(const ui::AnyView& page, const std::string& view_id, ui::App& app);
+
+}  // namespace views::pages::issues

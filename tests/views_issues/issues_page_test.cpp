@@ -1,0 +1,329 @@
+// The issues page in the harness over the fake host: rows and groups as handed over, the views
+// and their counts, the search with the host's hits, the filter chips, the menus' changes, the
+// board's drops, saved views, the keys, and what the user sees when the host refuses.
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+#include "json/json.hpp"
+#include "state/page_prefs.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/issues/issues_keys.hpp"
+#include "views/pages/issues/issues_page.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono;
+using namespace views::pages::issues;
+using records::IssueEntry;
+using records::IssueStatus;
+
+constexpr const char* kHost = R"({
+  "issue-labels": {"w1": [
+    {"id": "bug", "workspaceId": "w1", "name": "bug", "color": "#d73a4a", "isGroup": false},
+    {"id": "api", "workspaceId": "w1", "name": "api", "color": "#0e8a16", "isGroup": false}]},
+  "issues": {"w1": []}
+})";
+
+std::int64_t now() {
+  return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+IssueEntry make(std::string id, std::string title, IssueStatus status, double position = 0) {
+  IssueEntry e;
+  e.id = id;
+  e.identifier = "ACM-" + id;
+  e.number = static_cast<std::uint64_t>(std::stoi(id));
+  e.workspace_id = "w1";
+  e.title = std::move(title);
+  e.status = status;
+  e.position = position;
+  e.created_by = "owner";
+  e.created_at = now() - 86'400'000LL * 5;
+  e.updated_at = now() - 3'600'000LL * std::stoi(id);
+  return e;
+}
+
+std::vector<IssueEntry> sample() {
+  auto a = make("1", "Login fails on slow networks", IssueStatus::Todo, 1);
+  a.priority = records::IssuePriority::High;
+  a.label_ids = {"bug", "gone"};
+  a.links = {records::IssueLink::Pr{"s1", 128, "https://github.com/acme/api/pull/128"}};
+  auto b = make("2", "Rate limit the search endpoint", IssueStatus::Todo, 2);
+  b.label_ids = {"api"};
+  auto c = make("3", "Write the release notes", IssueStatus::InProgress, 1);
+  c.created_by = "agent:claude";
+  auto d = make("4", "Retire the old dashboard", IssueStatus::Backlog, 1);
+  auto e = make("5", "Split the login page", IssueStatus::Done, 1);
+  return {a, b, c, d, e};
+}
+
+class Listener {
+ public:
+  static constexpr std::string_view kTypeName = "IssuesPageListener";
+  Listener(const ui::AnyView& page, ui::Context<Listener>& cx)
+      : sub(cx.template subscribe_any<views::PageEvent>(
+            page, [](Listener& l, const views::PageEvent& e, ui::Context<Listener>&) { l.events.push_back(e); })) {}
+  ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return ui::div(); }
+  std::vector<views::PageEvent> events;
+  ui::Subscription sub;
+};
+
+class IssuesPageTest : public ::testing::Test {
+ protected:
+  void open(std::string view = "active", ui::Size size = {1100, 720}) {
+    ui::kit::init(h.app());
+    ASSERT_TRUE(h.host.seed(kHost));
+    window.emplace(h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
+      page = app.new_view<IssuesPage>([&](IssuesPage::Cx& cx) {
+        return IssuesPage(view, views::host_api(app), std::nullopt, cx);
+      });
+      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      return ui::AnyView(*root);
+    }));
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(ui::AnyView(page), cx); });
+  }
+  void hand_over(std::optional<std::vector<IssueEntry>> issues = sample()) {
+    page.update(h.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
+      p.set_workspace_views("w1", {}, cx);
+      p.update_data({"w1"}, std::move(issues), {{"s1", "api"}}, std::nullopt, cx);
+    });
+    ASSERT_TRUE(h.run_until([&] { return !p().labels().empty(); }));
+    draw();
+  }
+  const IssuesPage& p() { return page.read(h.app()); }
+  template <typename F>
+  void act(F f) {
+    page.update(h.app(), [&](IssuesPage& pg, IssuesPage::Cx& cx) { f(pg, cx); });
+    draw();
+  }
+  ui::harness::TestWindow& w() { return *window; }
+  void draw() {
+    h.t.run_for(milliseconds(50));
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    return h.run_until([&] {
+      w().draw();
+      return w().find(id).has_value();
+    });
+  }
+  void click(const std::string& id) {
+    ASSERT_TRUE(shows(id)) << id;
+    ASSERT_TRUE(w().click(id)) << id;
+    draw();
+  }
+  bool shows_text_starting(const std::string& prefix) {
+    return h.run_until([&] {
+      w().draw();
+      for (const auto& e : w().all())
+        if (e.text.starts_with(prefix)) return true;
+      return false;
+    });
+  }
+  template <typename E>
+  std::vector<E> events_of() {
+    std::vector<E> out;
+    for (const auto& e : listener.read(h.app()).events)
+      if (const auto* x = std::get_if<E>(&e.event)) out.push_back(*x);
+    return out;
+  }
+  std::vector<test_support::SeenRequest> seen(std::string_view prefix) {
+    std::vector<test_support::SeenRequest> out;
+    for (auto& r : h.host.seen_requests())
+      if ((r.method + " " + r.target).starts_with(prefix)) out.push_back(r);
+    return out;
+  }
+  void save(const std::string& name) {
+    draw();
+    h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-issues-" + name);
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<IssuesPage> page;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(IssuesPageTest, BeforeTheHandOverNothingShowsThenTheActiveViewGroupsByStatus) {
+  open("nope");
+  draw();
+  EXPECT_TRUE(w().find_text("Active"));
+  EXPECT_FALSE(w().find("issues-empty"));
+  EXPECT_FALSE(w().find("issues-scroll"));
+  hand_over();
+  // The unknown id shows "Active": todo and in progress, in the status order.
+  ASSERT_TRUE(shows("issues-group-status:in_progress"));
+  ASSERT_TRUE(shows("issues-group-status:todo"));
+  EXPECT_FALSE(w().find("issues-group-status:backlog"));
+  EXPECT_LT(w().bounds("issues-group-status:in_progress")->origin.y, w().bounds("issues-group-status:todo")->origin.y);
+  // Priority first (high before none), then the newer update.
+  const auto row1 = w().bounds("issue-row-status:todo/1");
+  const auto row2 = w().bounds("issue-row-status:todo/2");
+  ASSERT_TRUE(row1 && row2);
+  EXPECT_LT(row1->origin.y, row2->origin.y);
+  EXPECT_EQ(row1->size.height, 44);
+  EXPECT_TRUE(w().find_text("#128"));
+  EXPECT_TRUE(w().find_text("Not reviewed"));
+  EXPECT_TRUE(w().find_text("bug"));  // the known label only
+  EXPECT_TRUE(w().find("issues-new-todo"));
+  // The views' counts: Active 3, Backlog 1, All 5.
+  EXPECT_TRUE(w().find_text("3"));
+  save("list");
+  // A click on a row opens the issue; one on its status button opens the menu instead.
+  click("issue-row-status:todo/2");
+  ASSERT_EQ(events_of<views::page_event::Open>().size(), 1u);
+  click("issue-status-status:todo/1");
+  EXPECT_TRUE(p().menu_slot().is_open());
+  EXPECT_EQ(events_of<views::page_event::Open>().size(), 1u);
+}
+
+TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
+  open();
+  hand_over();
+  click("issue-status-status:todo/2");
+  click("menu-row-In review");
+  ASSERT_TRUE(h.run_until([&] { return !seen("PATCH /api/issues/2").empty(); }));
+  EXPECT_EQ(seen("PATCH /api/issues/2")[0].body, R"({"status":"in_review"})");
+  ASSERT_TRUE(shows("issue-row-status:in_review/2"));
+  ASSERT_FALSE(events_of<views::page_event::IssueChanged>().empty());
+  EXPECT_EQ(events_of<views::page_event::IssueChanged>()[0].entry.status, IssueStatus::InReview);
+  // The same status again sends nothing.
+  const auto sent = h.host.seen_requests().size();
+  ui::Window& win = w().window();
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_issue_status("2", IssueStatus::InReview, win, cx); });
+  EXPECT_EQ(h.host.seen_requests().size(), sent);
+}
+
+TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
+  open();
+  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) {
+    return test_support::Response::error(409, "the issue is locked");
+  });
+  hand_over();
+  click("issue-priority-status:todo/2");
+  click("menu-row-Urgent");
+  ASSERT_TRUE(shows_text_starting("Issue change not saved: the issue is locked"));
+  EXPECT_EQ(p().issues()->at(1).priority, records::IssuePriority::Urgent);
+}
+
+TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
+  open("all");
+  hand_over();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("l", cx); });
+  h.t.run_for(milliseconds(400));
+  EXPECT_TRUE(seen("GET /api/issues/search").empty());
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text(" login ", cx); });
+  ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
+  EXPECT_EQ(seen("GET /api/issues/search")[0].target, "/api/issues/search?workspace=w1&q=login");
+  ASSERT_TRUE(shows("issue-row-status:todo/1"));
+  EXPECT_FALSE(w().find("issue-row-status:todo/2"));
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("zzz", cx); });
+  ASSERT_TRUE(shows("issues-empty"));
+  EXPECT_TRUE(w().find_text("No issues found"));
+  EXPECT_FALSE(w().find("issues-empty-new"));
+}
+
+TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDeleted) {
+  open("all");
+  hand_over();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.toggle_filter_value(state::issue_view::IssueFilterField::Status, "todo", cx);
+    pg.toggle_filter_value(state::issue_view::IssueFilterField::Status, "done", cx);
+  });
+  ASSERT_TRUE(shows("issues-chip-values-0"));
+  EXPECT_TRUE(w().find_text("is any of"));
+  EXPECT_TRUE(w().find_text("Todo, Done"));
+  EXPECT_TRUE(w().find("issues-reset"));
+  EXPECT_FALSE(w().find("issues-update"));  // a built-in view
+  EXPECT_TRUE(w().find_text("2 issues hidden by filters"));
+  save("filters");
+  click("issues-chip-op-0");
+  EXPECT_TRUE(w().find_text("is not"));
+  ASSERT_FALSE(events_of<views::page_event::IssueViewsChanged>().empty());
+  EXPECT_EQ(events_of<views::page_event::IssueViewsChanged>().back().key, "w1");
+
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { ASSERT_TRUE(pg.submit_new_view("  Not   done  ", 1234, cx)); });
+  ASSERT_EQ(p().views().saved.size(), 1u);
+  EXPECT_EQ(p().views().saved[0].id, "v1234");
+  EXPECT_EQ(p().views().saved[0].name, "Not done");
+  EXPECT_FALSE(p().views().states.contains("all"));
+  const auto opened = events_of<views::page_event::Open>();
+  ASSERT_FALSE(opened.empty());
+  EXPECT_EQ(opened.back().location, views::PageLocation(views::page_location::Issues{"v1234"}));
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("v1234", cx); });
+  ASSERT_TRUE(shows("issues-view-not-done"));
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_FALSE(pg.submit_new_view("   ", 99, cx)); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.remove_saved_view("v1234", cx); });
+  EXPECT_TRUE(p().views().saved.empty());
+  EXPECT_EQ(events_of<views::page_event::Open>().back().location,
+            views::PageLocation(views::page_location::Issues{"active"}));
+}
+
+TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) {
+  open("all");
+  hand_over();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) {
+    pg.set_layout(state::issue_view::IssueLayout::Board, cx);
+    pg.set_ordering(state::issue_view::IssueOrdering::Manual, cx);
+  });
+  ASSERT_TRUE(shows("issues-board"));
+  ASSERT_TRUE(shows("issue-card-status:todo/2"));
+  EXPECT_TRUE(w().find("issues-column-frame-status:in_progress"));
+  save("board");
+  // Dropped on the first card of "todo" (position 1): one before it.
+  ui::Window& win = w().window();
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("1"), win, cx); });
+  ASSERT_TRUE(h.run_until([&] { return !seen("POST /api/issues/3/move").empty(); }));
+  EXPECT_EQ(seen("POST /api/issues/3/move")[0].body, R"({"beforeId":"1","status":"todo"})");
+  EXPECT_EQ(p().issues()->at(2).position, 0);
+  EXPECT_EQ(p().issues()->at(2).status, IssueStatus::Todo);
+  // On its own card: nothing.
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("3", "todo", std::string("3"), win, cx); });
+  h.t.run_for(milliseconds(100));
+  EXPECT_EQ(seen("POST /api/issues/3/move").size(), 1u);
+  // A refused move says so.
+  h.host.route("POST", "/api/issues/{id}/move", [](const test_support::Request&) {
+    return test_support::Response::error(500, "boom");
+  });
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.drop_on_group("4", "done", std::nullopt, win, cx); });
+  ASSERT_TRUE(shows_text_starting("Issue move not saved"));
+  EXPECT_EQ(p().issues()->at(3).status, IssueStatus::Done);
+}
+
+TEST_F(IssuesPageTest, KeysMoveWithoutWrappingAndOpenTheSelectedIssue) {
+  open();
+  hand_over();
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.move_selection(false, cx); });
+  const auto rows = p().selectable_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(p().selected_row_key(), rows.back().key);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.move_selection(true, cx); });
+  EXPECT_EQ(p().selected_row_key(), rows.back().key);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) {
+    for (int i = 0; i < 4; ++i) pg.move_selection(false, cx);
+  });
+  EXPECT_EQ(p().selected_row_key(), rows.front().key);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.open_selected_issue(cx); });
+  ASSERT_FALSE(events_of<views::page_event::Open>().empty());
+  EXPECT_EQ(events_of<views::page_event::Open>().back().location,
+            views::PageLocation(views::page_location::Issue{rows.front().issue_id}));
+}
+
+TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {
+  open("active", {700, 600});
+  hand_over(std::vector<IssueEntry>{});
+  ASSERT_TRUE(shows("issues-empty-new"));
+  EXPECT_TRUE(w().find("issues-empty-backlog"));
+  EXPECT_TRUE(w().find_text("No active issues"));
+  save("empty-narrow");
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("review", cx); });
+  ASSERT_TRUE(shows_text_starting("All caught up"));
+  EXPECT_FALSE(w().find("issues-empty-new"));
+}
+
+}  // namespace
