@@ -162,14 +162,28 @@ TEST(KitRoot, NotificationsWithAnIdentityReplaceTheShownOne) {
   EXPECT_FALSE(f.w->find_text("Zoom 110%"));
   auto n = f.w->find_text("Zoom 120%");
   ASSERT_TRUE(n);
-  // Stacked at the top right.
+  // Stacked at the right, below the band of tabs and page headers.
   auto list = f.w->bounds("notifications");
   ASSERT_TRUE(list);
   EXPECT_NEAR(list->right(), 480 - 16, 1);
-  EXPECT_LT(n->bounds.origin.y, 80);
+  EXPECT_GT(n->bounds.origin.y, 85);
+  EXPECT_LT(n->bounds.origin.y, 160);
   ASSERT_TRUE(f.w->click(shown[0].id + "-close"));
   ASSERT_EQ(f.t.app().read(f.root).notifications().size(), 1u);
   EXPECT_EQ(f.t.app().read(f.root).notifications()[0].message, "Zoom 120%");
+}
+
+// A notification leaves by itself after its lifetime (eight seconds), not before.
+TEST(KitRoot, NotificationsLeaveByThemselves) {
+  Fixture f;
+  const auto pushed = std::chrono::steady_clock::now();
+  kit::push_notification(f.win(), {"", "Not saved: the name is taken", kit::NotificationKind::Error, std::nullopt});
+  f.w->draw();
+  EXPECT_TRUE(f.w->find_text("Not saved: the name is taken"));
+  ASSERT_TRUE(f.t.run_until([&] { return f.t.app().read(f.root).notifications().empty(); }, std::chrono::seconds(60)));
+  EXPECT_GE(std::chrono::steady_clock::now() - pushed, std::chrono::seconds(8));
+  f.w->draw();
+  EXPECT_FALSE(f.w->find_text("Not saved: the name is taken"));
 }
 
 TEST(KitRoot, DialogsStackAndAnswerEscapeEnterAndTheBackdrop) {

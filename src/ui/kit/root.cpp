@@ -1,9 +1,12 @@
 #include "ui/kit/root.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
+#include "ui/platform.hpp"
 
 namespace ui::kit {
 
@@ -56,8 +59,26 @@ void close_dialog(Window& window) {
     window.app().update_in(*r, &window, [&](Root& root, Context<Root>& cx) { root.close_dialog(cx); });
 }
 
+namespace {
+// How long a notification stays unless closed before; one replaced in place stays that long from
+// the replacement on.
+constexpr std::chrono::seconds kNotificationLifetime{8};
+}  // namespace
+
 void Root::push_notification(Notification n, Context<Root>& cx) {
   if (n.id.empty()) n.id = "notification-" + std::to_string(++next_id_);
+  // A notice tells of one moment: it leaves by itself rather than cover the page for good. The
+  // timer is the event loop's own, not work of the app's executor that "idle" would wait for.
+  App* app = &cx.app();
+  app->platform().post_after(
+      std::chrono::duration_cast<std::chrono::milliseconds>(kNotificationLifetime),
+      [alive = app->alive_token(), app, weak = cx.weak_view(), id = n.id] {
+        if (alive.expired()) return;
+        (void)weak.update(*app, [&](Root& r, Context<Root>& rcx) {
+          if (std::ranges::any_of(r.notifications_, [&](const Notification& shown) { return shown.id == id; }))
+            r.dismiss_notification(id, rcx);
+        });
+      });
   if (n.identity) {
     for (auto& shown : notifications_)
       if (shown.identity == n.identity) {
@@ -238,7 +259,9 @@ AnyElement Root::render(Window& window, Context<Root>& cx) {
                                      .priority(90));
   }
   if (!notifications_.empty()) {
-    auto list = div().id("notifications").absolute().top(px(t.rem(1))).right(px(t.rem(1))).flex_col().gap(px(t.rem(0.5f)));
+    // At the right, below the band where windows keep their tabs and page headers, so that a
+    // notice never hides the switches it may be about.
+    auto list = div().id("notifications").absolute().top(px(t.rem(6))).right(px(t.rem(1))).flex_col().gap(px(t.rem(0.5f)));
     for (const auto& n : notifications_) {
       const std::string nid = n.id;
       list = std::move(list).child(
