@@ -2,6 +2,7 @@
 
 #include "theme/theme.hpp"
 #include "ui/ui.hpp"
+#include "ui/window_limits.hpp"
 #include "views/app_keys.hpp"
 #include "views/root/app.hpp"
 #include "views/gallery/gallery.hpp"
@@ -10,6 +11,11 @@ namespace app {
 
 ui::Size main_window_size(int zoom_percent) {
   return ui::Size{static_cast<float>(1440 * zoom_percent) / 100.0f, static_cast<float>(900 * zoom_percent) / 100.0f};
+}
+
+ui::Size main_window_min_size(int zoom_percent) {
+  // The sidebar at its usual width and a page beside it that still lays out its header.
+  return ui::Size{static_cast<float>(760 * zoom_percent) / 100.0f, static_cast<float>(480 * zoom_percent) / 100.0f};
 }
 
 core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions& options) {
@@ -23,8 +29,9 @@ core::Result<ui::WindowHandle> open_main_window(ui::App& app, const StartOptions
     return views::VasdelApp::build_root({options.workspace, options.space, options.timing}, window, app);
   });
   if (!handle) return handle;
-  // The observer stays for the window's whole life.
-  (void)app.update_window(*handle, [](ui::Window& w, ui::App&) {
+  (void)app.update_window(*handle, [](ui::Window& w, ui::App& a) {
+    ui::set_window_min_size(w, main_window_min_size(theme::ui_zoom_percent(a)));
+    // The observer stays for the window's whole life.
     w.observe_appearance([](ui::Window& win, ui::App& ap) {
        theme::on_appearance_changed(ap, static_cast<theme::Appearance>(win.appearance()));
      }).detach();

@@ -29,6 +29,7 @@
 #include "ui/platform/qt_paint.hpp"
 #include "ui/platform/qt_services.hpp"
 #include "ui/app.hpp"
+#include "ui/window_limits.hpp"
 #include "ui/input_handler.hpp"
 #include "ui/window.hpp"
 
@@ -168,8 +169,7 @@ class QtRasterWindow final : public QRasterWindow {
 class QtPlatformWindow final : public PlatformWindow {
  public:
   QtPlatformWindow(ui::Window& owner, const WindowOptions& o) : window_(new QtRasterWindow(&owner)) {
-    const Size size = o.size.value_or(Size{1280, 800});
-    window_->resize(static_cast<int>(size.width), static_cast<int>(size.height));
+    resize(o.size.value_or(Size{1280, 800}));
     if (auto* screen = QGuiApplication::primaryScreen()) {
       const QRect avail = screen->availableGeometry();
       window_->setPosition(avail.center() - QPoint(window_->width() / 2, window_->height() / 2));
@@ -219,8 +219,19 @@ class QtPlatformWindow final : public PlatformWindow {
     }
     if (window_->cursor().shape() != shape) window_->setCursor(shape);
   }
+  // Kept within the screen the window is on (a window larger than it would put its right and
+  // lower parts out of sight) and at least the window's least size.
   void resize(Size s) override {
-    if (window_) window_->resize(static_cast<int>(s.width), static_cast<int>(s.height));
+    if (!window_) return;
+    QSize size(static_cast<int>(s.width), static_cast<int>(s.height));
+    if (auto* screen = window_->screen() ? window_->screen() : QGuiApplication::primaryScreen())
+      size = size.boundedTo(screen->availableGeometry().size());
+    window_->resize(size.expandedTo(window_->minimumSize()));
+  }
+  void set_min_size(Size s) {
+    if (!window_) return;
+    window_->setMinimumSize(QSize(static_cast<int>(s.width), static_cast<int>(s.height)));
+    resize(content_size());
   }
   void set_title(const std::string& t) override {
     if (window_) window_->setTitle(QString::fromStdString(t));
@@ -363,6 +374,10 @@ class QtPlatform final : public Platform {
 };
 
 }  // namespace
+
+void set_window_min_size(Window& window, Size size) {
+  if (auto* qt = dynamic_cast<QtPlatformWindow*>(&window.platform_window())) qt->set_min_size(size);
+}
 
 std::unique_ptr<Platform> make_platform(PlatformKind kind) {
   return std::make_unique<QtPlatform>(kind == PlatformKind::Headless);
