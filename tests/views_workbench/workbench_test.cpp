@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -985,17 +986,25 @@ TEST_F(WorkbenchScreen, ModeSwitchOfABusyAgentAsksAndNamesFailOnTheirOwn) {
   open();
   act([](Workbench& wb, ui::Window&, auto& cx) {
     records::ConversationSummary c;
-    c.id = "c1";
+    c.id = "c7";
     c.space_id = "s1";
     c.activity = records::AgentActivity::Working;
     wb.apply_space_state(std::nullopt, {c}, {}, cx);
   });
   h.host.route("POST", "/api/conversations/{id}/mode", [](const Request&) { return Response::empty(); });
-  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c1", true, w, cx); });
+  // The views kept for the conversation show the old mode: a switch drops both, and only theirs.
+  // (c7 has no pane on screen, so no frame makes its views again.)
+  auto pool = views::terminal::pool_for(window->window(), h.app());
+  for (const char* key : {"chat:c7", "agent:c7", "agent:c2"}) pool->touch(key);
+  act([](Workbench& wb, ui::Window& w, auto& cx) { wb.set_conversation_mode_with_confirm("c7", true, w, cx); });
   ASSERT_TRUE(window->find("confirm-dialog"));
   EXPECT_TRUE(window->find_text("Restart the agent?"));
   ASSERT_TRUE(window->click("confirm-ok"));
-  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c1/mode") == 1; }));
+  ASSERT_TRUE(settle([&] { return h.requests_to("POST /api/conversations/c7/mode") == 1; }));
+  auto pooled = [&](const std::string& key) { return std::ranges::find(pool->order(), key) != pool->order().end(); };
+  ASSERT_TRUE(settle([&] { return !pooled("agent:c7"); }));
+  EXPECT_FALSE(pooled("chat:c7"));
+  EXPECT_TRUE(pooled("agent:c2"));
 
   h.host.route("PATCH", "/api/tabs/{tab}", [](const Request&) { return Response::error(409, "the name is taken"); });
   act([](Workbench& wb, ui::Window& w, auto& cx) { wb.rename_tab("t2", "deploy", w, cx); });

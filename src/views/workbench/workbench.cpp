@@ -18,6 +18,7 @@
 #include "state/changes.hpp"
 #include "views/host_call.hpp"
 #include "views/workbench/detail/file_drafts.hpp"
+#include "views/terminal/pool.hpp"
 #include "views/workbench/detail/wake.hpp"
 
 namespace views::workbench {
@@ -578,7 +579,13 @@ void Workbench::set_conversation_mode(const std::string& conversation, bool chat
       [conversation, chat](const api::client::Client& api) {
         return as_unit(api::client::set_conversation_mode(api, conversation, chat));
       },
-      [](Workbench&, std::monostate, ui::Window&, WorkbenchContext&) {}, window, cx);
+      [conversation](Workbench&, std::monostate, ui::Window& w, WorkbenchContext& vcx) {
+        // The kept views show the old mode: the pane is built anew in the new one.
+        auto pool = views::terminal::pool_for(w, vcx.app());
+        pool->remove_terminal("chat:" + conversation);
+        pool->remove_terminal("agent:" + conversation);
+      },
+      window, cx);
 }
 
 void Workbench::set_conversation_mode_with_confirm(const std::string& conversation, bool chat, ui::Window& window,
