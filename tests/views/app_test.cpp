@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <filesystem>
 #include <mutex>
@@ -478,6 +479,27 @@ TEST_F(RootView, APullRequestEventFetchesThePullRequestsAgain) {
 // A line of the event stream as the event thread hands it on: decoded, then dispatched.
 void dispatch_line(std::string_view line, const views::HostEventSenders& senders) {
   if (auto event = api::host_events::decode_host_event(line)) views::app::handle_host_event(*event, senders);
+}
+
+// The host answers again after an outage: whatever changed meanwhile was never announced, so every
+// watcher's counter moves once and the sidebar fetches at once; the notice's own redraws, every
+// second while the host is away, fetch nothing.
+TEST_F(RootView, AHostThatAnswersAgainHasEveryViewFetchOnce) {
+  auto o = open();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > 0; }));
+  settle();
+  const auto reconnecting = root(o).reconnecting();
+  const auto fetched = h.requests_to("GET /api/spaces?workspace=w1");
+  for (int i = 0; i < 3; ++i) reconnecting.update(h.app(), [](views::Reconnecting&, auto& cx) { cx.notify(); });
+  settle();
+  EXPECT_EQ(h.requests_to("GET /api/spaces?workspace=w1"), fetched);
+
+  std::array<std::uint64_t, state::changes::kTopicCount> before{};
+  for (std::size_t i = 0; i < before.size(); ++i) before[i] = state::changes::counter(static_cast<state::changes::Topic>(i));
+  reconnecting.update(h.app(), [](views::Reconnecting&, auto& cx) { cx.emit(views::HostRecovered{}); });
+  for (std::size_t i = 0; i < before.size(); ++i)
+    EXPECT_EQ(state::changes::counter(static_cast<state::changes::Topic>(i)), before[i] + 1) << i;
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces?workspace=w1") > fetched; }));
 }
 
 TEST(HostEvents, DispatchByType) {

@@ -10,6 +10,7 @@
 
 #include "core/fs.hpp"
 #include "remote/registry.hpp"
+#include "state/changes.hpp"
 #include "state/layout.hpp"
 #include "state/paths.hpp"
 #include "theme/theme.hpp"
@@ -99,13 +100,14 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
     acx.notify();
   }));
 
-  // 9. The notice shown while the host does not answer; any change of it has the sidebar fetch
-  // again, so lists catch up as soon as the host is back.
+  // 9. The notice shown while the host does not answer. When the host is back, whatever changed
+  // meanwhile was never told: every view's loop fetches again at once, the sidebar's included.
   reconnecting_ = cx.new_view<Reconnecting>([&](ui::Context<Reconnecting>& rcx) { return Reconnecting(api_, rcx); });
-  subscriptions_.push_back(cx.observe(reconnecting_, [](VasdelApp& app, ui::View<Reconnecting>&, ui::Context<VasdelApp>& acx) {
-    app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
-    acx.notify();
-  }));
+  subscriptions_.push_back(cx.template subscribe<HostRecovered>(
+      reconnecting_, [](VasdelApp& app, ui::View<Reconnecting>&, const HostRecovered&, ui::Context<VasdelApp>& acx) {
+        state::changes::bump_all_topics();
+        app.sidebar_.update(acx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
+      }));
 
   // The agent cards, fed by a notification pass after each sidebar refresh.
   notices_ = cx.new_view<notices::NoticeStack>(
