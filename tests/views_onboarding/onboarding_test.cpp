@@ -369,6 +369,23 @@ TEST_F(OnboardingTest, EnterContinuesOnlyWithoutModifiers) {
   EXPECT_TRUE(o().focus_handle().is_focused(window->window()));
   window->key("enter");
   ASSERT_TRUE(h.run_until([&] { return o().step() == 4; }));
+
+  // Enter in the folder field continues, and Enter goes on continuing the steps after it.
+  go(3);
+  (void)o().folder_input().update(h.app(), [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) {
+    s.focus(window->window(), cx);
+  });
+  ASSERT_TRUE(h.run_until([&] { return o().folder_input().read(h.app()).focus_handle().is_focused(window->window()); }));
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return o().step() == 4; }));
+  for (const std::uint8_t step : {5, 6, 7}) {
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return o().focus_handle().is_focused(window->window());
+    })) << int(step);
+    window->key("enter");
+    ASSERT_TRUE(h.run_until([&] { return o().step() == step; })) << int(step);
+  }
 }
 
 TEST_F(OnboardingTest, AddRemoteHostKeepsOnboardingAndWritesNoMarker) {

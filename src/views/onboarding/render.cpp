@@ -906,6 +906,13 @@ struct Render {
 };
 
 ui::AnyElement Onboarding::render(ui::Window& window, ui::Context<Onboarding>& cx) {
+  // A field left behind by its step (Enter in the folder field continues to step 4) would keep the
+  // keys: they go to the onboarding again, so that Enter goes on continuing.
+  if (step_ != 3 && (name_input_.read(cx.app()).focus_handle().is_focused(window) ||
+                     folder_input_.read(cx.app()).focus_handle().is_focused(window)))
+    cx.app().defer([handle = focus_, wh = window.handle()](ui::App& a) {
+      (void)a.update_window(wh, [&](ui::Window& w, ui::App&) { handle.focus(w); });
+    });
   Render r(*this, window, cx);
   return r.root();
 }
