@@ -2,6 +2,9 @@
 // quick reopen, and the root view opens it from its command and runs what it chose.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -230,6 +233,23 @@ TEST(Palette, PointerSelectsAndClicksChoose) {
   f.settle();
   ASSERT_EQ(f.events().size(), 2u);
   EXPECT_EQ(f.events()[1].kind, PaletteEvent::Kind::Dismiss);
+}
+
+// Commands that share a registry icon still look apart, and every glyph a command names exists.
+TEST(Palette, CommandIconsTellSettingsAndTheZoomStepsApart) {
+  Fixture f;
+  f.open();
+  std::map<std::string, std::string> glyphs;
+  for (const auto& e : f.palette().entries())
+    if (e.key.kind == views::palette::EntryKind::Action) glyphs[e.key.id] = e.icon.glyph;
+  const std::vector<std::string> ids = {"settings.open", "view.zoom-in", "view.zoom-out", "view.zoom-reset"};
+  std::set<std::string> distinct;
+  for (const auto& id : ids) {
+    ASSERT_TRUE(glyphs.contains(id)) << id;
+    distinct.insert(glyphs[id]);
+  }
+  EXPECT_EQ(distinct.size(), ids.size());
+  for (const auto& [id, glyph] : glyphs) EXPECT_TRUE(f.h.app().load_asset("icons/" + glyph + ".svg")) << id << ": " << glyph;
 }
 
 TEST(Palette, ScopeKeysAndTheQueryComingBack) {

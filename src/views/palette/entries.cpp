@@ -49,9 +49,15 @@ bool studio_only_left_out(std::string_view id) {
   return id == "space.from-folder" || id == "terminal.new" || id == "nav.graph" || id == "space.new" || id == "group.new";
 }
 
-std::string glyph_for(std::string_view registry_icon) {
+std::string glyph_for(std::string_view command_id, std::string_view registry_icon) {
+  // The three zoom commands share the registry's "zoom": each shows which way it goes.
+  if (registry_icon == "zoom") {
+    if (command_id == "view.zoom-in") return "zoom-in";
+    if (command_id == "view.zoom-out") return "zoom-out";
+    return "zoom-reset";
+  }
   static const std::map<std::string_view, std::string_view> table = {
-      {"plus", "plus"},     {"home", "home"},         {"zoom", "settings"},     {"graph", "graph"},
+      {"plus", "plus"},     {"home", "home"},         {"graph", "graph"},       {"search", "search"},
       {"space", "space"},   {"issues", "issues"},     {"folder", "folder"},     {"terminal", "terminal"},
       {"keyboard", "keyboard"}, {"settings", "settings"},
   };
@@ -175,7 +181,7 @@ std::vector<PaletteEntry> build_entries(const PaletteInputs& inputs, const Entry
       auto command = command_for_id(spec.id);
       if (!command || !spec.palette) continue;
       if (studio && studio_only_left_out(spec.id)) continue;
-      auto e = action_entry(spec.id, spec.title, glyph_for(spec.icon), std::move(*command));
+      auto e = action_entry(spec.id, spec.title, glyph_for(spec.id, spec.icon), std::move(*command));
       if (context.binding_text) e.meta = context.binding_text(spec);
       out.push_back(std::move(e));
     }
