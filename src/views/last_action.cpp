@@ -1,16 +1,20 @@
 #include "views/last_action.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <unordered_map>
 
 #include "api/client_host.hpp"
+#include "views/model/agents/agent_command.hpp"
 #include "views/model/agents/last_action.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/text_runs.hpp"
 #include "views/dialogs.hpp"
+#include "api/client_tabs.hpp"
+#include "core/text.hpp"
 
 namespace views::last_action {
 
@@ -280,6 +284,122 @@ std::optional<ui::AnyElement> render_view_more(const std::string& last_action, c
                             .on_click([last_action, command](const ui::ClickEvent&, ui::Window& w, ui::App&) {
                               dialogs::open_last_action_dialog(w, last_action, command);
                             }));
+}
+
+namespace {
+
+const theme::Color& tool_colour(const theme::ThemeColors& c, std::string_view tool) {
+  using state::last_action::ToolKind;
+  switch (state::last_action::classify_tool(tool)) {
+    case ToolKind::Shell: return c.swatch_green();
+    case ToolKind::Edit: return c.swatch_amber();
+    case ToolKind::Read: return c.swatch_blue();
+    case ToolKind::Search: return c.swatch_violet();
+    case ToolKind::Web: return c.swatch_cyan();
+    case ToolKind::Agent: return c.swatch_pink();
+    case ToolKind::Other: break;
+  }
+  return c.swatch_grey();
+}
+
+ui::AnyElement one_line(std::string text) {
+  return ui::div().min_w(ui::px(0)).overflow_hidden().child(ui::text(std::move(text)).truncate());
+}
+
+}  // namespace
+
+ui::AnyElement render_tool_chip(ui::App& app, std::string_view tool) {
+  const blocks::Look look(app);
+  const auto colour = blocks::hsla(tool_colour(look.c(), tool));
+  return ui::div()
+      .flex_row()
+      .flex_none()
+      .items_center()
+      .h(look.px(16))
+      .max_w(look.px(128))
+      .px(ui::rems(0.25f))
+      .rounded(look.px(4))
+      .bg(colour.alpha(colour.a * 0.14f))
+      .text_color(colour)
+      .font_family("Inter")
+      .font_weight(500)
+      .text_size(look.px(10.5f))
+      .line_height(look.px(16))
+      .overflow_hidden()
+      .child(ui::text(std::string(state::last_action::short_tool_name(tool))).truncate());
+}
+
+ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_action, float text_size, ui::Hsla colour) {
+  const blocks::Look look(app);
+  const auto parsed = state::last_action::parse_last_action(last_action);
+  auto row = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(ui::px(text_size)).text_color(colour);
+  if (parsed.tool) row = std::move(row).child(render_tool_chip(app, *parsed.tool));
+  if (parsed.kind != state::last_action::LastActionKind::Command) return std::move(row).child(one_line(parsed.detail));
+  std::string flat = parsed.detail;
+  std::ranges::replace(flat, '\n', ' ');
+  const auto marks = state::vasdel_command::find_cli_invocations(flat);
+  if (marks.empty()) return std::move(row).child(one_line(std::move(flat)));
+  const auto accent = blocks::hsla(look.c().accent());
+  auto body = ui::div().flex_row().items_center().min_w(ui::px(0)).overflow_hidden();
+  std::size_t at = 0;
+  for (const auto& [start, end] : marks) {
+    if (start < at || end > flat.size()) continue;
+    if (start > at) body = std::move(body).child(ui::div().flex_none().whitespace_nowrap().child(ui::text(flat.substr(at, start - at))));
+    body = std::move(body).child(ui::div()
+                                     .flex_row()
+                                     .flex_none()
+                                     .items_center()
+                                     .gap(ui::px(text_size / 4))
+                                     .text_color(accent)
+                                     .child(blocks::make_icon("mark", text_size, accent))
+                                     .child(ui::text(flat.substr(start, end - start))));
+    at = end;
+  }
+  if (at < flat.size()) body = std::move(body).child(ui::div().flex_none().whitespace_nowrap().child(ui::text(flat.substr(at))));
+  return std::move(row).child(std::move(body));
+}
+
+AutomaticTabName automatic_tab_name(const records::TabSummary& tab) {
+  using Source = AutomaticTabName::Source;
+  if (tab.naming != records::TabNaming::Number)
+    for (const auto& pane : tab.panes) {
+      if (!pane.title) continue;
+      const auto title = core::trim(*pane.title);
+      if (!title.empty() && title != "New conversation") return {std::string(title), Source::AgentTitle};
+    }
+  if (!tab.panes.empty() && tab.panes.front().file) return {tab.panes.front().file->name, Source::File};
+  return {std::to_string(tab.number), Source::Number};
+}
+
+dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, const records::TabSummary& tab) {
+  using Source = AutomaticTabName::Source;
+  const auto automatic = automatic_tab_name(tab);
+  std::string message = "Name this tab yourself. Leave it empty to use the automatic name again:";
+  switch (automatic.source) {
+    case Source::AgentTitle:
+      message += " \u201c" + automatic.text + "\u201d, which follows its agent's title.";
+      break;
+    case Source::File: message += " \u201c" + automatic.text + "\u201d, the file it shows."; break;
+    case Source::Number: {
+      message += " its number, " + automatic.text;
+      const bool has_agent = std::ranges::any_of(tab.panes, [](const auto& p) { return p.conversation_id.has_value(); });
+      if (tab.naming != records::TabNaming::Number && has_agent) message += ", until its agent has a title";
+      message += ".";
+      break;
+    }
+  }
+  auto request = dialogs::PromptRequest::create("Rename tab", [api, id = tab.id](std::string text) -> core::Result<void> {
+                   auto renamed = api::client::rename_tab(api, id, text);
+                   if (!renamed) return std::unexpected(std::move(renamed.error()));
+                   return {};
+                 })
+                     .with_placeholder(automatic.text)
+                     .with_text(tab.name.value_or(""))
+                     .close_on_submit("Tab name not saved");
+  request.hint = std::move(message);
+  request.submit_label = "Rename";
+  if (tab.name) request.clear_label = "Restore";
+  return request;
 }
 
 }  // namespace views::last_action

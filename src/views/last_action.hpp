@@ -10,6 +10,8 @@
 
 #include "api/client.hpp"
 #include "records/diffs.hpp"
+#include "records/tabs.hpp"
+#include "views/dialogs.hpp"
 #include "ui/ui.hpp"
 
 // An agent's last action drawn as a command block: monospaced, a shell command highlighted by the
@@ -90,5 +92,26 @@ ui::AnyElement render_last_action_block(const std::string& last_action, const st
 // last action was last painted tall.
 std::optional<ui::AnyElement> render_view_more(const std::string& last_action, const std::optional<std::string>& command,
                                                ui::App& app);
+
+// The chip that heads a last action: the tool's short name ("create_issue" for
+// "mcp__github__create_issue") in the colour of its kind (shell, edit, read, search, web, agent,
+// other) over a tint of it.
+ui::AnyElement render_tool_chip(ui::App& app, std::string_view tool);
+// A last action as one line for rows and cards, at `text_size` (already zoomed) in `colour`: the
+// tool chip, then the detail cut with an ellipsis; a shell command's line breaks read as spaces and
+// its calls of the program's own tool are marked in the accent colour.
+ui::AnyElement render_last_action_line(ui::App& app, std::string_view last_action, float text_size, ui::Hsla colour);
+
+// The name a tab shows while the user has not named it, and where it comes from.
+struct AutomaticTabName {
+  enum class Source : std::uint8_t { AgentTitle, File, Number };
+  std::string text;
+  Source source = Source::Number;
+  bool operator==(const AutomaticTabName&) const = default;
+};
+AutomaticTabName automatic_tab_name(const records::TabSummary& tab);
+// The prompt that renames a tab: it says what the automatic name would be, offers "Restore" when
+// the tab has a name of its own, and reports a refusal as "Tab name not saved".
+dialogs::PromptRequest open_rename_tab_prompt(const api::client::Client& api, const records::TabSummary& tab);
 
 }  // namespace views::last_action

@@ -196,6 +196,13 @@ TEST(FileTypes, KindsByName) {
   EXPECT_EQ(views::code_view::parse_file_type_color("#FFA359"), ui::rgb(0xffa359));
   EXPECT_FALSE(views::code_view::parse_file_type_color("#ffa35"));
   EXPECT_FALSE(views::code_view::parse_file_type_color("ffa3590"));
+  EXPECT_FALSE(views::code_view::parse_file_type_color("#fff"));
+  const auto blue = views::code_view::parse_file_type_color("#1a85d4");
+  ASSERT_TRUE(blue);
+  EXPECT_NEAR(blue->h, 0.571, 0.001);
+  EXPECT_NEAR(blue->s, 0.782, 0.001);
+  EXPECT_NEAR(blue->l, 0.467, 0.001);
+  EXPECT_EQ(blue->a, 1.0f);
 }
 
 TEST(EntityIcons, InitialsGlyphsAndShapes) {

@@ -159,6 +159,33 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
 }
 
+TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": "api", "path": "/api", "tabCount": 0, "customIcon": false,
+          "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      conversation("tests", "api", "working", true, 30, R"(, "lastAction": "Bash: npm test -- --grep timeout")") + "," +
+      conversation("multi", "api", "working", true, 20, R"(, "lastAction": "Bash: cd a &&\nvasdel list")") + "," +
+      conversation("moved-on", "api", "working", true, 10, R"(, "lastAction": "", "summary": "Wrote the plan")") +
+      R"(], "pulls": []})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1200, 900});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+
+  // The tool reads as a chip beside its detail, never as the raw "Tool: detail" text.
+  EXPECT_TRUE(window.find_text("npm test -- --grep timeout"));
+  EXPECT_TRUE(window.find_text("Bash"));
+  EXPECT_FALSE(window.find_text("\u00b7 Bash: npm test -- --grep timeout"));
+  // A command's lines read as one; the program's own tool is marked apart from the rest.
+  EXPECT_TRUE(window.find_text("cd a && "));
+  EXPECT_TRUE(window.find_text("vasdel"));
+  EXPECT_FALSE(window.find_text("Wrote the plan"));
+  EXPECT_FALSE(window.find_text("\u00b7 Wrote the plan"));
+  EXPECT_TRUE(window.find_text("\u00b7 "));
+  h.save_both_themes(window, VASDEL_BINARY_DIR "/views-home-last-actions");
+}
+
 TEST_F(HomePageTest, StatusGlyphsNameTheAgentAndItsStateWhenHovered) {
   const std::int64_t now = core::unix_millis(core::wall_now());
   auto lists = lists_from(

@@ -11,6 +11,7 @@
 #include "views/canvas/agent_canvas.hpp"
 #include "views/common/tab_close.hpp"
 #include "views/dialogs.hpp"
+#include "views/last_action.hpp"
 #include "views/host_call.hpp"
 #include "views/page_event.hpp"
 #include "views/common/prompt_actions.hpp"
@@ -118,8 +119,7 @@ std::vector<MenuEntry> AgentCanvas::build_card_menu(const sc::CanvasCard& card, 
     }
     entries.push_back(MenuEntry::separator());
     entries.push_back(on_canvas(item("Rename tab\u2026", "pencil"), weak, [t = *tab](AgentCanvas&, ui::Window& w, Cx& cx) {
-      auto request = dialogs::PromptRequest::create("Rename tab", tasks::prompts::rename_tab(host_api(cx.app()), t.id))
-                         .with_text(t.name.value_or(t.label))
+      auto request = last_action::open_rename_tab_prompt(host_api(cx.app()), t)
                          .then([](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::Topic::tabs); });
       request.select_all = true;
       dialogs::open_prompt(std::move(request), w);

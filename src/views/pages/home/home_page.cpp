@@ -26,6 +26,7 @@
 #include "ui/kit/tooltip.hpp"
 #include "views/pages/home/attachments.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/last_action.hpp"
 #include "views/common/agent_menus.hpp"
 #include "views/common/picker_bar.hpp"
 #include "views/blocks/tooltips.hpp"
@@ -601,10 +602,16 @@ ui::AnyElement HomePage::render_conversation_row(const records::ConversationSumm
   const Look look(cx.app());
   ui::AnyElement icon = conversation_status_glyph(cx.app(), "home-glyph-" + c.id, c, look.zoomed(14));
   auto detail = ui::div().flex_row().items_center().gap(ui::rems(0.25f)).child(render_space_label(c.space_id, cx));
-  const std::optional<std::string> detail_text = c.last_action ? c.last_action : c.summary;
-  if (detail_text)
+  const auto faint = hsla(look.c().fg_faint());
+  if (c.last_action && !c.last_action->empty()) {
+    detail = std::move(detail)
+                 .child(ui::div().text_color(faint).child(ui::text("\u00b7")))
+                 .child(views::last_action::render_last_action_line(cx.app(), *c.last_action, look.zoomed(12), faint));
+  } else if (const std::optional<std::string> detail_text = c.last_action ? c.last_action : c.summary) {
+    // An empty last action still wins over the summary: the agent has moved on from it.
     detail = std::move(detail).child(
-        ui::div().text_color(hsla(look.c().fg_faint())).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
+        ui::div().text_color(faint).min_w(ui::px(0)).child(ui::text("\u00b7 " + *detail_text).truncate()));
+  }
   if (c.context_percent) detail = std::move(detail).child(blocks::render_context_meter(cx.app(), *c.context_percent));
   std::vector<ui::AnyElement> trailing;
   if (!c.steps.empty()) {
@@ -890,9 +897,12 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                                  .top(ui::px(0))
                                  .left(ui::px(0))
                                  .size_full())
-                      .child(std::move(icon))
-                      .child(ui::div().max_w(look.px(240)).min_w(ui::px(0)).overflow_hidden().child(ui::text(label).truncate()))
-                      .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint())))
+                      // Only the name gives way in a narrow composer: the icons keep their size.
+                      .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
+                      .child(ui::div().max_w(look.px(240)).min_w(ui::px(0)).flex_shrink(1).overflow_hidden().child(
+                          ui::text(label).truncate()))
+                      .child(ui::div().flex_none().flex_row().items_center().child(
+                          blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))))
                       .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                         p.toggle_picker(w, pcx);
                       }));
