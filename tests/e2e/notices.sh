@@ -2,7 +2,8 @@
 # End to end, the notices: start against the sample host; the host marks an agent as waiting for
 # permission and a card rises in the window's corner; the pointer over it opens it and Allow sends
 # the answer, which the host keeps, and the card goes. Then the host holds a message for an agent
-# and the inbox badge of its tab counts it; its dialog delivers it and the count drops.
+# and the inbox badge of its tab counts it; the badge's menu opens the message's dialog, which
+# delivers it, and the count drops.
 # No window manager runs on the virtual display: the script gives the window the input focus
 # itself, so that the window is the active one and notices come as cards.
 # Screenshots of each step go to the output folder.
@@ -102,8 +103,11 @@ post /api/test/inbox '{"to":"conv-1","text":"Rate limits land after your fix."}'
 shot held 2
 inbox_has '"id":"inbox-conv-1"' || fail "the host holds no message"
 [ "$(badge held)" != "$quiet_badge" ] || fail "no badge counts the held message"
-# The badge opens the held message; "Deliver now" hands it over and the count goes.
+# The badge opens the menu of held messages; its row opens the message, whose "Deliver now" hands
+# it over, and the count goes.
 drive "click 209 414"
+shot menu 1
+drive "click 320 468"
 shot dialog 1
 drive "click 959 503"
 for _ in $(seq 1 50); do inbox_has '"id":"inbox-conv-1"' || break; sleep 0.1; done

@@ -293,17 +293,28 @@ TEST_F(Notices, TheRootViewDropsACardWhoseAgentNoLongerWaits) {
   ASSERT_TRUE(h.run_until([&] { return stack().entries().empty(); }));
 }
 
-TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheDialogDeliversOrDiscardsThem) {
+TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThem) {
   post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
   post("/api/test/inbox", R"({"to":"c-term","text":"And update the changelog"})");
   ASSERT_TRUE(h.run_until([&] {
     auto badge = window.find("inbox-indicator-tab-t1");
     return badge && window.find_text("2");
   }));
+  // The badge lists every held message, oldest first, with who sent it and what can be done.
   ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Discard all").has_value(); }));
+  EXPECT_TRUE(window.find_text("Delivered when the agent can take it"));
+  EXPECT_TRUE(window.find("menu-row-Deliver now"));
+  const auto older = window.bounds("menu-row-Please also run the e2e suite");
+  const auto newer = window.bounds("menu-row-And update the changelog");
+  ASSERT_TRUE(older && newer);
+  EXPECT_LT(older->top(), newer->top());
+  EXPECT_TRUE(window.find_text("from Reviewer"));
+  save("held-menu");
+  // A row opens that message's dialog.
+  ASSERT_TRUE(window.click("menu-row-Please also run the e2e suite"));
   ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
   EXPECT_TRUE(window.find_text("Message from Reviewer"));
-  EXPECT_TRUE(window.find_text("Please also run the e2e suite"));
   EXPECT_TRUE(window.find_text("1 of 2 in the queue"));
   save("held-message");
   ASSERT_TRUE(window.click("waiting-discard"));
@@ -312,10 +323,12 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheDialogDeliversOrDiscardsThem) {
     auto entry = views::inbox_badge::find_inbox_entry_by_id("inbox-c-term");
     return entry && entry->messages.size() == 1 && !window.find("waiting-deliver");
   }));
+  // One message left: "Discard", not "Discard all"; delivering it empties the badge.
   ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
-  ASSERT_TRUE(h.run_until([&] { return window.find("waiting-deliver").has_value(); }));
-  EXPECT_TRUE(window.find_text("And update the changelog"));
-  ASSERT_TRUE(window.click("waiting-deliver"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Discard").has_value(); }));
+  EXPECT_FALSE(window.find("menu-row-Discard all"));
+  EXPECT_TRUE(window.find("menu-row-And update the changelog"));
+  ASSERT_TRUE(window.click("menu-row-Deliver now"));
   ASSERT_TRUE(h.run_until([&] { return !window.find("inbox-indicator-tab-t1"); }));
   EXPECT_EQ(h.requests_to("POST /api/inbox/inbox-c-term/deliver"), 1u);
 }

@@ -27,8 +27,8 @@ TEST(ConversationMenu, EntriesFollowTheAgentsState) {
   running.terminal_open = true;
   records::ConversationSummary ended = running;
   ended.ended = records::ConversationEnded{};
-  const std::vector<MenuEntry> tab = {MenuEntry::item("Open"), MenuEntry::item("Copy ID"), MenuEntry::separator(),
-                                      MenuEntry::item("Close tab")};
+  const std::vector<MenuEntry> tab = {MenuEntry::heading("build"), MenuEntry::item("Rename tab\u2026"),
+                                      MenuEntry::separator(), MenuEntry::item("Close tab")};
 
   struct Case {
     const char* what;
@@ -44,14 +44,14 @@ TEST(ConversationMenu, EntriesFollowTheAgentsState) {
        {"Open", "Restart agent", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
       {"ended: resume", ended, true, {},
        {"Open", "Resume agent", "-", "Unmute notifications", "Copy resume command", "Copy conversation ID", "Archive"}},
-      {"in a pane: the tab's entries follow, without a second Open", running, false, tab,
+      {"in a pane: the tab's section follows", running, false, tab,
        {"Open", "Restart agent", "-", "Mute notifications", "Copy resume command", "Copy conversation ID", "Archive",
-        "-", "Copy ID", "-", "Close tab"}},
+        "-", "build", "Rename tab\u2026", "-", "Close tab"}},
   };
   for (const auto& c : cases) {
     const auto entries = Sidebar::build_conversation_menu(c.conversation, c.muted, c.tab_entries, {});
     EXPECT_EQ(labels(entries), c.want) << c.what;
-    EXPECT_TRUE(entries[entries.size() - (c.tab_entries.empty() ? 1 : 5)].danger) << c.what;  // Archive
+    EXPECT_TRUE(entries[entries.size() - (c.tab_entries.empty() ? 1 : c.tab_entries.size() + 2)].danger) << c.what;  // Archive
   }
 }
 

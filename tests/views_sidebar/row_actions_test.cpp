@@ -4,8 +4,10 @@
 
 #include "json/json.hpp"
 #include "ui/kit/root.hpp"
+#include "views/last_action.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
 namespace {
@@ -354,6 +356,113 @@ TEST_F(SidebarRowActions, TabRowMenuAndResumeCommand) {
   h.host.route("GET", "/api/preferences", [](const Request&) { return Response::error(503, "down"); });
   act([&](Sidebar& s, ui::Window& w, auto& cx) { s.copy_resume_command(conversation, w, cx); });
   EXPECT_TRUE(h.run_until([&] { return h.app().clipboard().read_text() == "seats run claude:work --resume sess-1"; }));
+}
+
+// The tab's section of a conversation's menu: a preview tab offers to be kept, another its
+// splits; each entry reaches the host with its own path and body, and a rename that fails says so.
+TEST_F(SidebarRowActions, TheTabSectionKeepsSplitsRenamesAndClosesTheTab) {
+  std::mutex mutex;
+  std::vector<std::string> sent;
+  auto log = [&](const Request& r) {
+    std::lock_guard lock(mutex);
+    sent.push_back(r.method + " " + r.path + (r.body.empty() ? "" : " " + r.body));
+  };
+  h.host.route("POST", "/api/tabs/{id}/pin", [&](const Request& r) {
+    log(r);
+    return Response::json(R"({"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+      "panes": [{"id": "p1", "number": 1, "label": "1"}]})");
+  });
+  h.host.route("POST", "/api/tabs/{id}/panes", [&](const Request& r) {
+    log(r);
+    return Response::json(R"({"id": "t1", "spaceId": "s1", "number": 1, "label": "build", "layout": {"kind": "pane", "paneId": "p1"},
+      "panes": [{"id": "p1", "number": 1, "label": "1"}, {"id": "p-new", "number": 2, "label": "2"}]})");
+  });
+  h.host.route("PATCH", "/api/tabs/{id}", [&](const Request& r) {
+    log(r);
+    return Response::error(409, "the name is taken");
+  });
+  auto tab = sidebar().find_space("s1")->tabs[0];
+  const auto pane = tab.panes.at(0);
+  auto labels_of = [](const std::vector<views::menu::MenuEntry>& entries) {
+    std::vector<std::string> out;
+    for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label);
+    return out;
+  };
+  std::vector<views::menu::MenuEntry> entries;
+  auto build = [&] { act([&](Sidebar&, ui::Window&, auto& cx) { entries = views::sidebar::build_tab_section_entries(tab, pane, cx.weak_view()); }); };
+  auto pick = [&](const std::string& label) {
+    for (const auto& e : entries)
+      if (!e.is_separator() && e.label == label) return (*e.on_click)(window->window(), h.app());
+    FAIL() << label;
+  };
+  auto wait_sent = [&](std::size_t n) {
+    return h.run_until([&] {
+      std::lock_guard lock(mutex);
+      return sent.size() == n;
+    });
+  };
+
+  tab.preview = true;
+  build();
+  EXPECT_EQ(labels_of(entries), (std::vector<std::string>{tab.label, "Keep open", "-", "Rename tab\u2026", "Copy tab ID", "-",
+                                                          "Close tab"}));
+  pick("Keep open");
+  ASSERT_TRUE(wait_sent(1));
+  pick("Copy tab ID");
+  EXPECT_EQ(h.app().clipboard().read_text(), "t1");
+
+  tab.preview = false;
+  build();
+  EXPECT_EQ(labels_of(entries), (std::vector<std::string>{tab.label, "Split tab right", "Split tab down", "-",
+                                                          "Rename tab\u2026", "Copy tab ID", "-", "Close tab"}));
+  pick("Split tab down");
+  ASSERT_TRUE(wait_sent(2));
+  pick("Rename tab\u2026");
+  ASSERT_TRUE(shows("Rename tab"));
+  EXPECT_TRUE(window->find_text("Name this tab yourself. Leave it empty to use the automatic name again: its number, 1."));
+  window->type("deploy");
+  ASSERT_TRUE(window->key("enter"));
+  ASSERT_TRUE(wait_sent(3));
+  ASSERT_TRUE(shows("Tab name not saved: the name is taken"));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(sent, (std::vector<std::string>{"POST /api/tabs/t1/pin",
+                                              R"(POST /api/tabs/t1/panes {"kind":"shell","paneId":"p1","direction":"down"})",
+                                              R"(PATCH /api/tabs/t1 {"name":"deploy"})"}));
+  }
+  // The split opens the tab at its new pane.
+  EXPECT_TRUE(h.run_until([&] { return sidebar().current_pane_id() == std::optional<std::string>("p-new"); }));
+}
+
+TEST(TabRename, TheAutomaticNameComesFromATitleAFileOrTheNumber) {
+  using Source = views::last_action::AutomaticTabName::Source;
+  auto pane = [](std::optional<std::string> title, std::optional<std::string> file) {
+    records::PaneSummary p;
+    p.title = std::move(title);
+    if (file) p.file = records::PaneFileRef{"/src/" + *file, *file};
+    return p;
+  };
+  struct Case {
+    const char* name;
+    records::TabNaming naming;
+    std::vector<records::PaneSummary> panes;
+    views::last_action::AutomaticTabName want;
+  };
+  const Case cases[] = {
+      {"the first real title, trimmed", records::TabNaming::Both,
+       {pane("  ", std::nullopt), pane(" Fix login ", std::nullopt)}, {"Fix login", Source::AgentTitle}},
+      {"a new conversation's title does not count", records::TabNaming::Agent,
+       {pane("New conversation", "main.rs")}, {"main.rs", Source::File}},
+      {"numbered tabs ignore titles", records::TabNaming::Number, {pane("Fix login", std::nullopt)}, {"7", Source::Number}},
+      {"no pane", records::TabNaming::Agent, {}, {"7", Source::Number}},
+  };
+  for (const auto& c : cases) {
+    records::TabSummary tab;
+    tab.number = 7;
+    tab.naming = c.naming;
+    tab.panes = c.panes;
+    EXPECT_EQ(views::last_action::automatic_tab_name(tab), c.want) << c.name;
+  }
 }
 
 TEST_F(SidebarRowActions, ATabDroppedOnATabRowMovesAtOnceThenReachesTheHost) {

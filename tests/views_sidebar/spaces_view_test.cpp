@@ -2,6 +2,8 @@
 // in the host's order, folds, and the footer; and the rules behind the list.
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "json/json.hpp"
 #include "records/workspaces.hpp"
 #include "views/model/spaces/space_lists.hpp"
@@ -378,6 +380,62 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   ASSERT_TRUE(w().find_text("Its spaces stay, ungrouped."));
   ASSERT_TRUE(w().click("confirm-ok"));
   ASSERT_TRUE(h.run_until([&] { return stored_w1(h).groups.size() == 2 && stored_w1(h).ungrouped.size() == 1; }));
+
+  // A group moved to another workspace: the group in the path, the workspace in the body.
+  std::mutex mutex;
+  std::vector<std::string> sent;
+  h.host.route("PATCH", "/api/groups/{id}", [&](const test_support::Request& r) {
+    std::lock_guard lock(mutex);
+    sent.push_back(r.target + " " + r.body);
+    return test_support::Response::empty();
+  });
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("group-header:g2").has_value(); }));
+  right_click("group-header:g2");
+  const auto move = w().bounds("menu-row-Move to workspace");
+  ASSERT_TRUE(move);
+  w().mouse_move(move->center());
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("menu-row-Side").has_value(); }));
+  ASSERT_TRUE(w().click("menu-row-Side"));
+  ASSERT_TRUE(h.run_until([&] {
+    std::lock_guard lock(mutex);
+    return !sent.empty();
+  }));
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(sent, std::vector<std::string>{R"(/api/groups/g2 {"workspaceId":"w2"})"});
+}
+
+// A space's menu starts with what can be started in it; "New terminal" makes a shell tab there and
+// opens the space at it.
+TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {
+  std::mutex mutex;
+  std::vector<std::string> sent;
+  h.host.route("POST", "/api/spaces/{id}/tabs", [&](const test_support::Request& r) {
+    std::lock_guard lock(mutex);
+    sent.push_back(r.target + " " + r.body);
+    return test_support::Response::json(R"({"id": "t-new", "spaceId": "d", "number": 1, "label": "1",
+      "layout": {"kind": "pane", "paneId": "p-new"}, "panes": [{"id": "p-new", "number": 1, "label": "1"}]})");
+  });
+  const auto row = w().bounds("row.d");
+  ASSERT_TRUE(row);
+  w().click(row->center(), ui::MouseButton::Right);
+  settle();
+  EXPECT_LT(top_of("menu-row-New conversation"), top_of("menu-row-New terminal"));
+  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Move to group\u2026"));
+  ASSERT_TRUE(w().click("menu-row-New terminal"));
+  ASSERT_TRUE(h.run_until([&] {
+    std::lock_guard lock(mutex);
+    return !sent.empty();
+  }));
+  {
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(sent, std::vector<std::string>{R"(/api/spaces/d/tabs {"kind":"shell"})"});
+  }
+  ASSERT_TRUE(h.run_until([&] {
+    for (const auto& e : events.read(h.app()).seen)
+      if (const auto* open = std::get_if<views::sidebar_event::OpenSpace>(&e.event); open && open->tab == std::optional<std::string>("t-new"))
+        return true;
+    return false;
+  }));
 }
 
 TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
@@ -406,6 +464,47 @@ TEST_F(SidebarView, DraggedSpacesGoIntoGroupsAndBesideOtherSpaces) {
   }));
   EXPECT_EQ(stored_w1(h).groups.at(0).spaces.at(0).id, "d");
   (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-after-drops.png");
+}
+
+// A grouped space being dragged gets a zone at the end of the list that takes it out of its group;
+// an ungrouped space or a group gets none.
+TEST_F(SidebarView, TheUngroupZoneShowsOnlyForAGroupedSpaceAndTakesItOut) {
+  auto press_and_move = [&](const std::string& id) {
+    const auto from = w().bounds(id);
+    EXPECT_TRUE(from) << id;
+    if (!from) return;
+    // Along the row, so that no other row's drop target lights up on the way.
+    w().mouse_move(from->center());
+    w().mouse_down(from->center());
+    for (int i = 1; i <= 6; ++i) w().mouse_move({from->center().x + 4.0f * i, from->center().y}, ui::MouseButton::Left);
+    settle();
+  };
+  for (const char* id : {"row.d", "group-header:g1"}) {
+    press_and_move(id);
+    ASSERT_TRUE(w().window().has_active_drag()) << id;
+    EXPECT_FALSE(w().find("ungroup-zone")) << id;
+    const auto at = w().bounds(id);
+    w().mouse_up({at->center().x + 24, at->center().y});
+    settle();
+  }
+
+  press_and_move("row.b");
+  ASSERT_TRUE(h.run_until([&] { settle(); return w().find("ungroup-zone").has_value(); }));
+  EXPECT_TRUE(w().find_text("Drop here to take it out of its group"));
+  const auto zone = w().bounds("ungroup-zone");
+  ASSERT_TRUE(zone);
+  EXPECT_GT(zone->top(), top_of("group-block:g2"));
+  w().mouse_move(zone->center(), ui::MouseButton::Left);
+  settle();
+  ASSERT_TRUE(sidebar.read(h.app()).drop_hover());
+  EXPECT_EQ(sidebar.read(h.app()).drop_hover()->key, "ungroup");
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-ungroup-zone.png");
+  w().mouse_up(zone->center());
+  ASSERT_TRUE(h.run_until([&] {
+    const auto l = stored_w1(h);
+    return std::ranges::any_of(l.ungrouped, [](const auto& sp) { return sp.id == "b"; });
+  }));
+  ASSERT_TRUE(h.run_until([&] { settle(); return !w().find("ungroup-zone"); }));
 }
 
 TEST_F(SidebarView, ADragReleasedOutsideTheRowsLeavesNoDropTargetLit) {

@@ -10,11 +10,13 @@
 #include "api/client_agents.hpp"
 #include "api/client_tabs.hpp"
 #include "state/changes.hpp"
+#include "views/model/agents/held_messages.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
 
 namespace views::inbox_badge {
 
@@ -157,7 +159,7 @@ void spawn_discard_message(std::string entry_id, std::string message_id) {
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
                                   std::function<void(ui::Point, ui::Window&, ui::App&)> on_click) {
   const blocks::Look look(app);
-  const auto waiting = blocks::hsla(look.c().warning());
+  const auto waiting = blocks::hsla(look.c().status_waiting());
   auto badge = ui::div()
                    .id("inbox-indicator-" + id_text)
                    .flex_none()
@@ -180,21 +182,145 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                 w.stop_propagation();
                 on_click({e.up.position.x - 12 * z, e.up.position.y + 12 * z}, w, a);
               });
-  // The kit's text tooltip squeezes into a box as narrow as the badge, so the badge shows none
-  // until it can stand wider.
-  return ui::AnyElement(std::move(badge));
+  const std::size_t n = entry.messages.size();
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-indicator-" + id_text,
+                                                  fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
 }
 
-ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab) {
+ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab, MenuOpener open_menu) {
   for (const auto& p : tab.panes) {
     auto entry = find_inbox_entry(p.conversation_id, p.id);
     if (!entry || entry->messages.empty()) continue;
-    return render_inbox_badge(app, *entry, "tab-" + tab.id, true, [id = entry->id](ui::Point, ui::Window& w, ui::App&) {
-      auto live = find_inbox_entry_by_id(id);
-      if (live && !live->messages.empty()) open_waiting_message_dialog(*live, live->messages.front(), w);
-    });
+    return render_inbox_badge(app, *entry, "tab-" + tab.id, true,
+                              [entry = *entry, open_menu = std::move(open_menu)](ui::Point at, ui::Window& w, ui::App& a) {
+                                if (open_menu) open_menu(at, held_menu_entries(a, entry), w, a);
+                              });
   }
   return ui::div();
+}
+
+PartyDescription describe_party(const std::vector<std::optional<std::string>>& keys,
+                                const std::optional<std::string>& fallback_name, const std::optional<std::string>& tool) {
+  PartyDescription out;
+  const std::optional<records::TabTarget>* target = nullptr;
+  for (const auto& k : keys) {
+    if (!k || k->empty()) continue;
+    const auto& targets = inbox_state().targets;
+    if (auto it = targets.find(*k); it != targets.end() && it->second) target = &it->second;
+    break;
+  }
+  if (target) {
+    const auto& t = **target;
+    for (const auto& p : t.tab.panes)
+      if (p.id == t.pane_id && p.tool) out.tool = p.tool;
+    // The tab's title parts: its label, and its number beside it only where the label does not
+    // already say it.
+    const auto& tab = t.tab;
+    const bool one_agent_pane = tab.panes.size() == 1 && tab.panes.front().tool;
+    if (tab.naming == records::TabNaming::Both &&
+        (tab.label_source == records::LabelSource::Agent || (tab.label_source == records::LabelSource::Name && one_agent_pane)))
+      out.number = std::to_string(tab.number);
+    out.label = tab.label;
+    out.tab = tab.label_source == records::LabelSource::Number;
+  } else {
+    out.label = fallback_name ? *fallback_name : "an agent";
+  }
+  if (!out.tool) out.tool = tool;
+  return out;
+}
+
+namespace {
+
+ui::AnyElement position_marker(float z, ui::Hsla waiting, std::size_t number, bool first, bool last,
+                               std::optional<float> height) {
+  auto connector = [&](bool hidden) {
+    auto line = ui::div().w(ui::px(z)).bg(hidden ? waiting.alpha(0) : waiting.scale_alpha(0.35f));
+    return height ? std::move(line).h(ui::px(*height)) : std::move(line).flex_grow(1);
+  };
+  return ui::div()
+      .flex_col()
+      .flex_none()
+      .items_center()
+      .w(ui::px(16 * z))
+      .self_stretch()
+      .child(connector(first))
+      .child(ui::div()
+                 .flex_none()
+                 .size(ui::px(16 * z))
+                 .rounded(ui::px(4 * z))
+                 .bg(waiting.scale_alpha(0.12f))
+                 .flex_row()
+                 .items_center()
+                 .justify_center()
+                 .text_size(ui::px(10 * z))
+                 .line_height(ui::px(10 * z))
+                 .font_weight(600)
+                 .text_color(waiting)
+                 .child(ui::text(std::to_string(number))))
+      .child(connector(last));
+}
+
+std::int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+ui::AnyElement render_position_marker(ui::App& app, std::size_t number, bool first, bool last,
+                                      std::optional<float> height) {
+  const blocks::Look look(app);
+  return position_marker(look.z, blocks::hsla(look.c().status_waiting()), number, first, last, height);
+}
+
+std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& entry) {
+  using menu::MenuEntry;
+  const blocks::Look look(app);
+  const float z = look.z;
+  const auto waiting = blocks::hsla(look.c().status_waiting());
+  std::vector<MenuEntry> out;
+  out.push_back(MenuEntry::heading(entry.draft ? "Held: the prompt has your draft" : "Delivered when the agent can take it"));
+  const auto queue = state::held_messages::sort_by_created(entry.messages);
+  const auto now = now_ms();
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    const InboxMessage& m = queue[i];
+    const auto party = describe_party({m.from.pane_id, m.from.conversation_id}, m.from.name, m.from.tool);
+    const bool first = i == 0, last = i + 1 == queue.size();
+    out.push_back(MenuEntry::item(state::held_messages::one_line_preview(m.text))
+                      .with_description("from " + (party.tab ? "tab " + party.label : party.label))
+                      .with_detail(state::relative_time::format_ago(static_cast<std::int64_t>(m.created_at), now))
+                      .with_leading([z, waiting, n = i + 1, first, last] {
+                        return position_marker(z, waiting, n, first, last, std::nullopt);
+                      })
+                      .on_select([entry, m](ui::Window& w, ui::App&) { open_waiting_message_dialog(entry, m, w); }));
+  }
+  out.push_back(MenuEntry::separator());
+  out.push_back(MenuEntry::item(entry.draft ? "Deliver now (types into your draft)" : "Deliver now")
+                    .on_select([id = entry.id](ui::Window&, ui::App&) { spawn_deliver(id); }));
+  out.push_back(MenuEntry::item(entry.messages.size() == 1 ? "Discard" : "Discard all")
+                    .as_danger()
+                    .on_select([id = entry.id](ui::Window&, ui::App&) { spawn_discard_entry(id); }));
+  return out;
+}
+
+bool targets_differ(const std::map<std::string, std::optional<records::TabTarget>>& a,
+                    const std::map<std::string, std::optional<records::TabTarget>>& b) {
+  if (a.size() != b.size()) return true;
+  for (const auto& [key, ta] : a) {
+    auto it = b.find(key);
+    if (it == b.end()) return true;
+    const auto& tb = it->second;
+    if (ta.has_value() != tb.has_value()) return true;
+    if (!ta) continue;
+    const auto& x = ta->tab;
+    const auto& y = tb->tab;
+    if (x.label != y.label || x.number != y.number || x.label_source != y.label_source || x.naming != y.naming ||
+        x.panes.size() != y.panes.size())
+      return true;
+    for (std::size_t i = 0; i < x.panes.size(); ++i)
+      if (x.panes[i].tool != y.panes[i].tool) return true;
+  }
+  return false;
 }
 
 namespace {
@@ -208,12 +334,6 @@ std::string clock_time(double created_at_ms) {
   return buf;
 }
 
-std::string waiting_explanation(const std::string& delivery, bool draft) {
-  if (draft) return "Waits for your next prompt, where you have a draft";
-  if (delivery == "limit") return "Waits until the agent's usage limit resets";
-  return "Waits until the agent is free to take it";
-}
-
 }  // namespace
 
 void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& message, ui::Window& window) {
@@ -221,15 +341,20 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
     const blocks::Look look(app);
     const auto& c = look.c();
     d.width = look.zoomed(620);
-    const std::string sender = message.from.name.value_or("an agent");
-    const std::string recipient = entry.name.empty() ? "an agent" : entry.name;
+    const auto sender_party =
+        describe_party({message.from.pane_id, message.from.conversation_id}, message.from.name, message.from.tool);
+    const auto recipient_party = describe_party({entry.pane_id, entry.conversation_id, entry.tab_id}, entry.name, entry.tool);
+    auto shown = [](const PartyDescription& p) { return p.tab ? "tab " + p.label : p.label; };
+    const std::string sender = shown(sender_party);
+    const std::string recipient = shown(recipient_party);
     auto live = find_inbox_entry_by_id(entry.id);
     std::optional<std::string> queue;
+    std::size_t position = 0;
     if (live && live->messages.size() >= 2) {
-      std::size_t pos = 0;
-      for (std::size_t i = 0; i < live->messages.size(); ++i)
-        if (live->messages[i].id == message.id) pos = i + 1;
-      if (pos) queue = fmt::format("{} of {} in the queue", pos, live->messages.size());
+      if (auto at = state::held_messages::position_of(live->messages, message.id)) {
+        position = at->first;
+        queue = fmt::format("{} of {} in the queue", at->first, at->second);
+      }
     }
     const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                             std::chrono::system_clock::now().time_since_epoch())
@@ -246,9 +371,12 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                     .font_weight(400)
                     .text_color(blocks::hsla(c.fg_subtle()));
     if (queue)
-      meta = std::move(meta).child(ui::text(*queue)).child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("\u00b7")));
+      meta = std::move(meta)
+                 .child(position_marker(look.z, blocks::hsla(c.status_waiting()), position, true, true, look.zoomed(0)))
+                 .child(ui::text(*queue))
+                 .child(ui::div().text_color(blocks::hsla(c.fg_faint())).child(ui::text("\u00b7")));
     meta = std::move(meta)
-               .child(blocks::make_icon("history", look.zoomed(12), blocks::hsla(c.fg_faint())))
+               .child(blocks::make_icon("clock", look.zoomed(12), blocks::hsla(c.fg_faint())))
                .child(ui::text(queue ? queued : queued + " \u00b7 " + clock_time(message.created_at)));
     d.title = ui::div()
                   .w_full()
@@ -305,8 +433,9 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                               .gap(look.px(6))
                               .text_size(look.px(12))
                               .text_color(blocks::hsla(c.fg_subtle()))
-                              .child(blocks::make_icon("status-queued", look.zoomed(14), blocks::hsla(c.warning())))
-                              .child(ui::text(waiting_explanation(entry.delivery, entry.draft))))
+                              .child(blocks::make_icon("status-queued", look.zoomed(14), blocks::hsla(c.status_waiting())))
+                              .child(ui::text(state::held_messages::describe_delivery(
+                                  entry.delivery, entry.resets_at, static_cast<double>(now_ms) / 1000.0))))
                    .child(ui::kit::button("waiting-discard", "Discard").ghost().on_click(
                        [id = entry.id, m = message.id](const ui::ClickEvent&, ui::Window& w, ui::App&) {
                          spawn_discard_message(id, m);

@@ -10,6 +10,7 @@
 #include "records/inbox.hpp"
 #include "records/tabs.hpp"
 #include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
 
 // The messages the host holds for an agent until it can take them: the UI thread's copy of the
 // host's inbox with the tab of every pane, conversation or tab it names, the loop that keeps it
@@ -70,9 +71,39 @@ void spawn_discard_message(std::string entry_id, std::string message_id);
 ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const std::string& id_text, bool show_count,
                                   std::function<void(ui::Point, ui::Window&, ui::App&)> on_click);
 
-// The badge of a sidebar tab row: the entry of the first of its panes that has one, opening the
-// held-message dialog of that entry; an empty element without one.
-ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab);
+// Opens a popup menu of the given entries at a window point (the calling view's own menu slot).
+using MenuOpener = std::function<void(ui::Point, std::vector<menu::MenuEntry>, ui::Window&, ui::App&)>;
+
+// The badge of a sidebar tab row: the entry of the first of its panes that has one, whose click
+// opens the held-message menu of that entry through `open_menu`; an empty element without one.
+ui::AnyElement render_tab_inbox_badge(ui::App& app, const records::TabSummary& tab, MenuOpener open_menu);
+
+// Who sent or will receive a message: the tab it lives in when the inbox knows it, else the given
+// name ("an agent" without one).
+struct PartyDescription {
+  std::string label;
+  std::optional<std::string> number;
+  bool tab = false;  // the label is the tab's number
+  std::optional<std::string> tool;
+  bool operator==(const PartyDescription&) const = default;
+};
+// Only the first present, non-empty key is looked up.
+PartyDescription describe_party(const std::vector<std::optional<std::string>>& keys,
+                                const std::optional<std::string>& fallback_name, const std::optional<std::string>& tool);
+
+// The held-message menu: why the messages wait, one row per message oldest first (its preview,
+// "from" its sender, its age, its place in the queue) opening its dialog, then deliver and discard.
+std::vector<menu::MenuEntry> held_menu_entries(ui::App& app, const InboxEntry& entry);
+
+// The numbered place of a message in the queue, with the line that joins it to its neighbours
+// (none above the first, none below the last).
+ui::AnyElement render_position_marker(ui::App& app, std::size_t number, bool first, bool last,
+                                      std::optional<float> height = std::nullopt);
+
+// Whether two target tables differ in what the labels show: the tabs' labels, numbers, label
+// sources, namings and their panes' tools.
+bool targets_differ(const std::map<std::string, std::optional<records::TabTarget>>& a,
+                    const std::map<std::string, std::optional<records::TabTarget>>& b);
 
 // The dialog of one held message (its entry's id and the message's), with Discard, Close and
 // Deliver now.

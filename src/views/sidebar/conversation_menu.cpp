@@ -4,6 +4,7 @@
 #include "views/dialogs.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/sidebar/sidebar.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
 
 namespace views {
 
@@ -71,8 +72,6 @@ std::vector<MenuEntry> Sidebar::build_conversation_menu(const records::Conversat
                             cx);
         });
       }));
-  // The tab's own "Open" would repeat the conversation's.
-  std::erase_if(tab_entries, [](const MenuEntry& e) { return !e.is_separator() && e.label == "Open"; });
   if (!tab_entries.empty()) {
     if (!tab_entries.front().is_separator()) entries.push_back(MenuEntry::separator());
     for (auto& e : tab_entries) entries.push_back(std::move(e));
@@ -87,7 +86,7 @@ std::vector<MenuEntry> Sidebar::conversation_row_menu(const records::Conversatio
   const Sidebar& s = view->read(app);
   std::vector<MenuEntry> tab_entries;
   if (auto at = pane_of(s, conversation.id))
-    tab_entries = add_close_pane_entry(build_tab_row_menu(at->first, weak), at->first, at->second, weak);
+    tab_entries = add_close_pane_entry(sidebar::build_tab_section_entries(at->first, at->second, weak), at->first, at->second, weak);
   return build_conversation_menu(conversation, s.muted_agents().contains(conversation.id), std::move(tab_entries),
                                  std::move(weak));
 }

@@ -6,6 +6,7 @@
 #include "views/host_call.hpp"
 #include "views/sidebar/detail/menu_actions.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
 
 namespace views {
 
@@ -280,7 +281,7 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
   if (space.draft) {
     const bool existing = space.draft->existing_space_id.has_value();
     m.push_back(MenuEntry::item(existing ? "Open existing space" : "Keep this folder")
-                    .with_icon(MenuIcon::named(existing ? "folder" : "check"))
+                    .with_icon(MenuIcon::named("space"))
                     .on_select(on_sidebar(weak, [id = space.id, existing](Sidebar& sb, ui::Window& w,
                                                                            ui::Context<Sidebar>& scx) {
                       sb.keep_draft_space(id, existing, w, scx);
@@ -291,6 +292,16 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
         })));
     m.push_back(MenuEntry::separator());
   }
+  // What can be started in the space, then what moves it.
+  m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+      on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.start_tab_in_space(id, std::nullopt, std::nullopt, true, w, scx);
+      })));
+  m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+      on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sidebar::create_terminal_tab_in_space(space, w, scx);
+      })));
+  m.push_back(MenuEntry::separator());
   if (top_level) {
     m.push_back(MenuEntry::item("Move to group\u2026").with_icon(MenuIcon::named("move")).on_select(
         on_sidebar(weak, [space, group_name](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {

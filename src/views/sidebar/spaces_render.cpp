@@ -152,6 +152,51 @@ ui::AnyElement SidebarRender::spaces_tail(Sidebar&, ui::Context<Sidebar>& cx) {
       }));
 }
 
+namespace {
+
+// "ungroup-zone": a grouped space dropped on it leaves its group.
+ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string drop_key = "ungroup";
+  const bool lit = s.drop_hover() && s.drop_hover()->key == drop_key;
+  auto zone = ui::div()
+                  .id("ungroup-zone")
+                  .flex_none()
+                  .flex_row()
+                  .items_center()
+                  .justify_center()
+                  .h(look.px(36))
+                  .rounded(look.px(6))
+                  .border_1()
+                  .border_color(hsla(lit ? c.accent() : c.line()))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .text_color(hsla(lit ? c.fg() : c.fg_faint()))
+                  .child(ui::text("Drop here to take it out of its group"));
+  if (lit) zone = std::move(zone).bg(hsla(c.accent()).scale_alpha(0.15f));
+  return std::move(zone)
+      .on_drag_move<SidebarDragItem>([weak = cx.weak_view(), drop_key](const ui::DragMoveEvent<SidebarDragItem>& e,
+                                                                        ui::Window&, ui::App& app) {
+        std::optional<DropPosition> position;
+        if (e.payload && e.bounds.contains(e.position) && std::holds_alternative<sidebar_drag::Space>(e.drag().item))
+          position = DropPosition::Into;
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.track_drop_hover(drop_key, position, scx); });
+      })
+      .on_drop<SidebarDragItem>([weak = cx.weak_view(), drop_key](const SidebarDragItem& item, ui::Window& w, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          const auto hover = sb.drop_hover();
+          sb.track_drop_hover(drop_key, std::nullopt, scx);
+          if (!hover || hover->key != drop_key) return;
+          if (const auto* sp = std::get_if<sidebar_drag::Space>(&item.item))
+            sb.spawn_host_call([id = sp->space](const api::client::Client& api) { return sidebar::send_ungroup_space(api, id); },
+                               w, scx);
+        });
+      });
+}
+
+}  // namespace
+
 std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
                                                         ui::Context<Sidebar>& cx, sidebar::LazyPass* lazy) {
   const auto order = state::top_level_order(listing);
@@ -186,6 +231,13 @@ std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const record
   }
   if (lazy)
     if (auto run = lazy->take_stand_in()) out.push_back(std::move(*run));
+  // While a space of one of these groups is dragged, a zone at the end takes it out of its group.
+  const SidebarDragItem* drag = cx.window() ? cx.window()->active_drag<SidebarDragItem>() : nullptr;
+  const auto* dragged = drag ? std::get_if<sidebar_drag::Space>(&drag->item) : nullptr;
+  if (dragged && std::ranges::any_of(listing.groups, [&](const records::GroupListing& g) {
+        return std::ranges::any_of(g.spaces, [&](const records::SpaceSummary& sp) { return sp.id == dragged->space; });
+      }))
+    out.push_back(ungroup_zone(s, cx));
   return out;
 }
 
@@ -335,9 +387,11 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                   .min_w(ui::px(0))
                   .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
                   .child(blocks::render_truncated_text(label));
+  // Name and branch share the row: the branch gives way first, so a short name stays whole.
   if (kind.branch_leaf || (agent_tab && space.git && space.git->branch))
     left = std::move(left).child(ui::div()
-                                     .flex_none()
+                                     .flex_shrink(8)
+                                     .min_w(ui::px(0))
                                      .max_w(look.px(96))
                                      .text_size(look.px(12))
                                      .font_weight(400)

@@ -3,6 +3,7 @@
 // conversation the sidebar knows, each with its menu, its tooltip and its middle-button press.
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
+#include "theme/theme.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -17,6 +18,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/tab_rows.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
 #include "views/notices/inbox_badge.hpp"
 
 namespace views {
@@ -48,6 +50,15 @@ bool is_muted(const ui::WeakView<Sidebar>& weak, ui::App& app, const std::string
 std::vector<menu::MenuEntry> with_open_in_new_tab(const ui::WeakView<Sidebar>& weak, const NavTarget& target,
                                                   std::vector<menu::MenuEntry> rest) {
   return sidebar::add_open_in_new_tab_entry(target, weak, std::move(rest));
+}
+
+// The held-message menu of a row's badge opens in the sidebar's own menu slot, 300 wide.
+inbox_badge::MenuOpener held_menu_opener(ui::Context<Sidebar>& cx) {
+  return [weak = cx.weak_view()](ui::Point at, std::vector<menu::MenuEntry> entries, ui::Window& w, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      SidebarRender::open_menu(s, at, std::move(entries), w, scx, {}, 300 * theme::ui_zoom_factor(app));
+    });
+  };
 }
 
 ui::AnyElement caret_button(const Look& look, ui::App& app, const std::string& row_key, bool open,
@@ -252,7 +263,7 @@ ui::AnyElement SidebarRender::split_tab_row(Sidebar& s, const records::TabSummar
   row = std::move(row).child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
             .child(title_cell(sidebar::tab_title_parts(tab), cx))
             // Held messages for an agent of the split show on the tab, folded or not.
-            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab));
+            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
   if (!selected) row = std::move(row).pr(ui::rems(0.25f)).child(caret_button(look, cx.app(), key, open, cx));
   row = std::move(row).on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
     sb.open_space_by_id(tab, nullptr, scx);
@@ -295,14 +306,14 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
-      row = std::move(row).child(inbox_badge::render_tab_inbox_badge(cx.app(), tab));
+      row = std::move(row).child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
-      return menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, conv = *conv](ui::Window&, ui::App& app) {
+      return menu::with_context_menu(id, ui::AnyElement(std::move(row)), [weak, target, tab, pane, conv = *conv](ui::Window&, ui::App& app) {
         return with_open_in_new_tab(weak, target,
                                     Sidebar::build_conversation_menu(conv, is_muted(weak, app, conv.id),
-                                                                     Sidebar::build_tab_row_menu(tab, weak), weak));
+                                                                     sidebar::build_tab_section_entries(tab, pane, weak), weak));
       });
     }
 
@@ -314,7 +325,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   row = std::move(row)
             .child(ui::div().flex_none().flex_row().items_center().child(pane_glyph(s, pane, bl.color, bl.hover, cx)))
             .child(title_cell(sidebar::tab_title_parts(tab), cx))
-            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab))
+            .child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)))
             .on_click(cx.listener([tab](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
               sb.open_space_by_id(tab, nullptr, scx);
             }));
@@ -356,8 +367,8 @@ ui::AnyElement SidebarRender::pane_row(Sidebar& s, const records::TabSummary& ta
                                            weak, target,
                                            Sidebar::build_conversation_menu(
                                                conv, is_muted(weak, app, conv.id),
-                                               Sidebar::add_close_pane_entry(Sidebar::build_tab_row_menu(tab, weak),
-                                                                             tab, pane, weak),
+                                               Sidebar::add_close_pane_entry(
+                                                   sidebar::build_tab_section_entries(tab, pane, weak), tab, pane, weak),
                                                weak));
                                      });
     }

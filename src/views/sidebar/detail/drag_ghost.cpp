@@ -1,6 +1,7 @@
 #include "views/sidebar/detail/drag_ghost.hpp"
 
 #include "views/blocks/drag_chip.hpp"
+#include "views/sidebar/sidebar.hpp"
 
 namespace views {
 
@@ -12,6 +13,8 @@ ui::AnyElement DragGhost::render(ui::Window&, ui::Context<DragGhost>& cx) {
 namespace sidebar {
 
 ui::AnyView build_drag_ghost(const ui::WeakView<Sidebar>& sidebar, const SidebarDragItem& item, ui::App& app) {
+  // The sidebar draws what a drag offers (the ungroup zone) once the drag has begun.
+  app.defer([sidebar](ui::App& a) { (void)sidebar.update(a, [](Sidebar&, ui::Context<Sidebar>& cx) { cx.notify(); }); });
   return app.new_view<DragGhost>([&](ui::Context<DragGhost>&) { return DragGhost(sidebar, item); });
 }
 

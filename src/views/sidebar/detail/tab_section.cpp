@@ -1,0 +1,97 @@
+#include "views/sidebar/detail/tab_section.hpp"
+
+#include <algorithm>
+
+#include "api/client_tabs.hpp"
+#include "state/changes.hpp"
+#include "ui/kit/root.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/host_session.hpp"
+#include "views/last_action.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views::sidebar {
+
+using menu::MenuEntry;
+using menu::MenuIcon;
+
+std::vector<MenuEntry> build_tab_section_entries(const records::TabSummary& tab, const records::PaneSummary& pane,
+                                                 ui::WeakView<Sidebar> weak) {
+  std::vector<MenuEntry> entries;
+  entries.push_back(MenuEntry::heading(tab.label));
+  if (tab.preview) {
+    entries.push_back(MenuEntry::item("Keep open").with_icon(MenuIcon::named("check")).on_select(
+        [weak, id = tab.id](ui::Window& w, ui::App& app) {
+          (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.keep_tab_open(id, w, cx); });
+        }));
+  } else {
+    for (const auto direction : {records::SplitDirection::Right, records::SplitDirection::Down}) {
+      const bool down = direction == records::SplitDirection::Down;
+      entries.push_back(MenuEntry::item(down ? "Split tab down" : "Split tab right")
+                            .with_icon(MenuIcon::named(down ? "split-down" : "split-right"))
+                            .on_select([weak, tab, pane, direction](ui::Window& w, ui::App& app) {
+                              (void)weak.update_in(app, w, [&](Sidebar&, ui::Context<Sidebar>& cx) {
+                                split_pane_from_row(tab, pane, direction, w, cx);
+                              });
+                            }));
+    }
+  }
+  entries.push_back(MenuEntry::separator());
+  entries.push_back(MenuEntry::item("Rename tab\u2026").with_icon(MenuIcon::named("pencil")).on_select(
+      [weak, tab](ui::Window& w, ui::App&) {
+        if (weak.upgrade()) rename_tab_from_menu(tab, w);
+      }));
+  entries.push_back(MenuEntry::item("Copy tab ID").with_icon(MenuIcon::named("copy")).with_done_text("Copied").on_select(
+      [id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
+  entries.push_back(MenuEntry::separator());
+  entries.push_back(MenuEntry::item("Close tab").with_icon(MenuIcon::named("close")).as_danger().on_select(
+      [weak, tab](ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.close_tab_with_confirm(tab, w, cx); });
+      }));
+  return entries;
+}
+
+void rename_tab_from_menu(const records::TabSummary& tab, ui::Window& window) {
+  auto request = last_action::open_rename_tab_prompt(host_api(window.app()), tab).then(
+      [](ui::Window&, ui::App&) { state::changes::bump_topic(state::changes::Topic::tabs); });
+  request.select_all = true;
+  dialogs::open_prompt(std::move(request), window);
+}
+
+void split_pane_from_row(const records::TabSummary& tab, const records::PaneSummary& pane,
+                         records::SplitDirection direction, ui::Window& window, ui::Context<Sidebar>& cx) {
+  std::vector<std::string> before;
+  for (const auto& p : tab.panes) before.push_back(p.id);
+  run_host_call(
+      window, cx,
+      [tab_id = tab.id, pane_id = pane.id, direction](const api::client::Client& api) {
+        return api::client::split_pane(api, tab_id, pane_id, direction, api::client::PaneLaunch::Shell);
+      },
+      [before = std::move(before)](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w,
+                                   ui::Context<Sidebar>& scx) {
+        if (!outcome) return dialogs::alert(outcome.error().message(), w);
+        // The pane the split added is the one the tab did not have before.
+        const records::PaneSummary* added = nullptr;
+        for (const auto& p : outcome->panes)
+          if (!added && std::ranges::find(before, p.id) == before.end()) added = &p;
+        state::changes::bump_topic(state::changes::Topic::workspaces);
+        s.refresh(scx);
+        scx.emit(SidebarEvent{sidebar_event::Changed{}});
+        s.open_space_by_id(*outcome, added, scx);
+      });
+}
+
+void create_terminal_tab_in_space(const records::SpaceSummary& space, ui::Window& window, ui::Context<Sidebar>& cx) {
+  run_host_call(
+      window, cx,
+      [id = space.id](const api::client::Client& api) { return api::client::create_tab(api, id, api::client::PaneLaunch::Shell); },
+      [space](Sidebar& s, core::Result<records::TabSummary> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+        if (!outcome)
+          return ui::kit::push_notification(w, {"", outcome.error().message(), ui::kit::NotificationKind::Error, std::nullopt});
+        state::changes::bump_topic(state::changes::Topic::tabs);
+        s.click_space_row(space, outcome->id, std::nullopt, std::nullopt, scx);
+      });
+}
+
+}  // namespace views::sidebar
