@@ -53,6 +53,25 @@ TEST(ConversationHistory, GroupsByDayStartsAndPinsFirst) {
   EXPECT_TRUE(ch::group_conversations(list, {}, "zzz", starts).groups.empty());
 }
 
+// The host lists conversations in its own order: each day's rows, and the pinned ones, read newest
+// first whatever order they came in.
+TEST(ConversationHistory, SortsByLastActivityWhateverTheHostsOrder) {
+  const std::array<std::int64_t, 3> starts = {1000, 900, 400};
+  const std::vector<ConversationSummary> list = {
+      conversation("today-old", "", 1001), conversation("older", "", 5),        conversation("pin-old", "", 3),
+      conversation("today-new", "", 1500), conversation("yest-old", "", 901),  conversation("yest-new", "", 990),
+      conversation("pin-new", "", 2000),   conversation("today-mid", "", 1200), conversation("older-new", "", 50),
+  };
+  const auto h = ch::group_conversations(list, {"pin-old", "pin-new"}, "", starts);
+  EXPECT_EQ(ids(h.pinned), (std::vector<std::string>{"pin-new", "pin-old"}));
+  ASSERT_EQ(h.groups.size(), 3u);
+  EXPECT_EQ(h.groups[0].first, ch::HistoryGroup::Today);
+  EXPECT_EQ(ids(h.groups[0].second), (std::vector<std::string>{"today-new", "today-mid", "today-old"}));
+  EXPECT_EQ(ids(h.groups[1].second), (std::vector<std::string>{"yest-new", "yest-old"}));
+  EXPECT_EQ(h.groups[2].first, ch::HistoryGroup::Older);
+  EXPECT_EQ(ids(h.groups[2].second), (std::vector<std::string>{"older-new", "older"}));
+}
+
 TEST(ConversationHistory, DayStartsAreLocalMidnights) {
   const std::int64_t now = 1'765'000'000'000;  // a December afternoon
   const auto today = ch::compute_day_start(now, 0);

@@ -245,6 +245,7 @@ TEST_F(IssueForms, StartFormSendsTheChoicesAndKeepsThemOnAFailure) {
   ASSERT_TRUE(w().click("start-agent"));
   ASSERT_TRUE(sent(1));
   ASSERT_TRUE(shows("form-error"));
+  EXPECT_TRUE(w().find_text("the workspace is archived"));
   EXPECT_EQ(h.app().read(form).space_id(), "web");
   EXPECT_EQ(body(0), R"(/api/issues/i7/start {"spaceId":"web","branch":"fix/login","agent":{"seat":"claude-work"}})");
 
