@@ -1,7 +1,8 @@
 // Typed decoding and writing of a ~10 MB list of nested records, beside simdjson's DOM parse of
 // the same bytes, and the generic parse of a 100 MB array of numbers beside simdjson's. Each
-// benchmark reports MB/s; "vs_baseline" is its speed over its baseline's in the same run. Every
-// timed loop frees what it decoded or wrote: a caller pays for that too.
+// benchmark reports MB/s; "vs_baseline" is its speed over its baseline's, the two run in turns
+// inside one benchmark. Every timed loop frees what it decoded or wrote: a caller pays for that
+// too.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -144,103 +145,109 @@ const std::string& document() {
   return text;
 }
 
-// The baselines' bytes per CPU second, each measured before the benchmarks it is compared with.
-double g_records_baseline = 0;
-double g_numbers_baseline = 0;
-
 double thread_cpu_seconds() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-// MB/s, and the speed over the baseline's ("vs_baseline", 1.0 = as fast).
-void report(benchmark::State& state, std::size_t bytes, double baseline_rate) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-  state.counters["MB/s"] = benchmark::Counter(static_cast<double>(bytes) / 1e6,
-                                              benchmark::Counter::kIsIterationInvariantRate);
-  if (baseline_rate > 0) {
-    state.counters["vs_baseline"] =
-        benchmark::Counter(static_cast<double>(bytes) / baseline_rate,
-                           benchmark::Counter::kIsIterationInvariantRate);
-  }
-}
-
 #ifdef VASDEL_HAVE_SIMDJSON
-// Times simdjson's DOM parse of `text` with one parser kept across iterations, as it is meant
-// to be used; gives its bytes per CPU second. One parse before the clock starts sizes the
-// parser, which a long-lived parser has done long before.
-double simdjson_rate(benchmark::State& state, const std::string& text) {
-  simdjson::dom::parser parser;
-  simdjson::padded_string padded(text);
-  {
-    simdjson::dom::element warm;
-    if (parser.parse(padded).get(warm)) state.SkipWithError("simdjson failed");
-  }
-  const double start = thread_cpu_seconds();
-  for (auto _ : state) {
+// simdjson's DOM parse of one text with one parser kept across parses, as it is meant to be
+// used. The first parse, before any clock starts, sizes the parser, which a long-lived parser
+// has done long before.
+class SimdjsonBaseline {
+ public:
+  explicit SimdjsonBaseline(const std::string& text) : padded_(text) { (void)parse(); }
+  bool parse() {
     simdjson::dom::element doc;
-    auto error = parser.parse(padded).get(doc);
-    if (error) state.SkipWithError("simdjson failed");
+    const auto error = parser_.parse(padded_).get(doc);
     benchmark::DoNotOptimize(doc);
+    return !error;
   }
-  const double seconds = thread_cpu_seconds() - start;
-  if (seconds <= 0) return 0;
-  return static_cast<double>(text.size()) * static_cast<double>(state.iterations()) / seconds;
-}
 
-void BM_BaselineSimdjsonDom(benchmark::State& state) {
-  g_records_baseline = simdjson_rate(state, document());
-  report(state, document().size(), g_records_baseline);
-}
-BENCHMARK(BM_BaselineSimdjsonDom)->Unit(benchmark::kMillisecond);
+ private:
+  simdjson::dom::parser parser_;
+  simdjson::padded_string padded_;
+};
 #endif
+
+// Runs `op` (which returns the bytes it read or wrote) with simdjson's parse of `baseline_text`
+// before it in every iteration, each on its own thread-CPU clock, so that both are measured on
+// the same machine at the same moment: a drift in the machine's load moves both alike and
+// leaves their ratio. The benchmark's time is `op`'s alone. Reports "MB/s" and, where simdjson
+// is built in, "vs_baseline": the speed over the baseline's (1.0 = as fast).
+template <class Op>
+void beside_baseline(benchmark::State& state, const std::string& baseline_text, Op op) {
+#ifdef VASDEL_HAVE_SIMDJSON
+  SimdjsonBaseline baseline(baseline_text);
+#endif
+  double baseline_seconds = 0;
+  double own_seconds = 0;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+#ifdef VASDEL_HAVE_SIMDJSON
+    const double b = thread_cpu_seconds();
+    if (!baseline.parse()) state.SkipWithError("simdjson failed");
+    baseline_seconds += thread_cpu_seconds() - b;
+#endif
+    const double t = thread_cpu_seconds();
+    bytes = op(state);
+    const double own = thread_cpu_seconds() - t;
+    own_seconds += own;
+    state.SetIterationTime(own);
+  }
+  const auto n = static_cast<double>(state.iterations());
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+  if (own_seconds <= 0) return;
+  const double rate = static_cast<double>(bytes) * n / own_seconds;
+  state.counters["MB/s"] = rate / 1e6;
+  if (baseline_seconds > 0)
+    state.counters["vs_baseline"] = rate / (static_cast<double>(baseline_text.size()) * n / baseline_seconds);
+}
 
 void BM_ReadTypedRecords(benchmark::State& state) {
   const std::string& text = document();
-  for (auto _ : state) {
+  beside_baseline(state, text, [&](benchmark::State& s) {
     auto tabs = json::read<std::vector<Tab>>(text);
-    if (!tabs) state.SkipWithError(tabs.error().text().c_str());
+    if (!tabs) s.SkipWithError(tabs.error().text().c_str());
     benchmark::DoNotOptimize(tabs);
-  }
-  report(state, text.size(), g_records_baseline);
+    return text.size();
+  });
 }
-BENCHMARK(BM_ReadTypedRecords)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadTypedRecords)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ParseGenericValue(benchmark::State& state) {
   const std::string& text = document();
-  for (auto _ : state) {
+  beside_baseline(state, text, [&](benchmark::State& s) {
     auto value = json::parse(text);
-    if (!value) state.SkipWithError(value.error().text().c_str());
+    if (!value) s.SkipWithError(value.error().text().c_str());
     benchmark::DoNotOptimize(value);
-  }
-  report(state, text.size(), g_records_baseline);
+    return text.size();
+  });
 }
-BENCHMARK(BM_ParseGenericValue)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseGenericValue)->Unit(benchmark::kMillisecond)->UseManualTime();
 
+// Writing is set beside the same parse: how fast a record list goes out against how fast the
+// fastest reader takes it in.
 void BM_WriteCompact(benchmark::State& state) {
   const auto tabs = json::read<std::vector<Tab>>(document()).value();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  beside_baseline(state, document(), [&](benchmark::State&) {
     std::string out = json::write_compact(tabs);
-    bytes = out.size();
     benchmark::DoNotOptimize(out);
-  }
-  report(state, bytes, g_records_baseline);
+    return out.size();
+  });
 }
-BENCHMARK(BM_WriteCompact)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCompact)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_WriteIndented(benchmark::State& state) {
   const auto tabs = json::read<std::vector<Tab>>(document()).value();
-  std::size_t bytes = 0;
-  for (auto _ : state) {
+  beside_baseline(state, document(), [&](benchmark::State&) {
     std::string out = json::write_indented(tabs);
-    bytes = out.size();
     benchmark::DoNotOptimize(out);
-  }
-  report(state, bytes, g_records_baseline);
+    return out.size();
+  });
 }
-BENCHMARK(BM_WriteIndented)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteIndented)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // ---- A 100 MB array of numbers --------------------------------------------------------------
 
@@ -281,14 +288,6 @@ const std::string& numbers_document() {
   return text;
 }
 
-#ifdef VASDEL_HAVE_SIMDJSON
-void BM_BaselineSimdjsonNumbers(benchmark::State& state) {
-  g_numbers_baseline = simdjson_rate(state, numbers_document());
-  report(state, numbers_document().size(), g_numbers_baseline);
-}
-BENCHMARK(BM_BaselineSimdjsonNumbers)->Unit(benchmark::kMillisecond);
-#endif
-
 // MB/s, and "peak_MB": the most heap one parse holds at once (the input text not counted).
 void BM_ParseNumberArray(benchmark::State& state) {
   const std::string& text = numbers_document();
@@ -298,15 +297,15 @@ void BM_ParseNumberArray(benchmark::State& state) {
     if (!value) state.SkipWithError(value.error().text().c_str());
   }
   const std::int64_t peak = heap_count::stop();
-  for (auto _ : state) {
+  beside_baseline(state, text, [&](benchmark::State& s) {
     auto value = json::parse(text);
-    if (!value) state.SkipWithError(value.error().text().c_str());
+    if (!value) s.SkipWithError(value.error().text().c_str());
     benchmark::DoNotOptimize(value);
-  }
-  report(state, text.size(), g_numbers_baseline);
+    return text.size();
+  });
   state.counters["peak_MB"] = static_cast<double>(peak) / 1e6;
 }
-BENCHMARK(BM_ParseNumberArray)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseNumberArray)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 
