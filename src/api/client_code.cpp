@@ -23,6 +23,15 @@ core::Result<WorkspaceGraph> get_workspace_graph(const Client& c, const std::str
 core::Result<RunningListing> get_running(const Client& c, const std::optional<std::string>& ws) {
   return read<RunningListing>(c, "/api/running" + optional_query('?', "workspace", ws));
 }
+core::Result<void> stop_running_process(const Client& c, std::uint32_t pid) {
+  return send_unread(c, "POST", path("/api/running/processes/{}/stop", pid));
+}
+core::Result<void> stop_running_build(const Client& c, std::uint32_t pid) {
+  return send_unread(c, "POST", path("/api/running/builds/{}/stop", pid));
+}
+core::Result<void> run_container_action(const Client& c, const std::string& id, const std::string& verb) {
+  return send_unread(c, "POST", path("/api/running/containers/{}/{}", id, verb));
+}
 core::Result<void> stop_heavy_command(const Client& c, const std::string& id) {
   return send_unread(c, "POST", path("/api/heavy/{}/stop", id));
 }

@@ -33,6 +33,11 @@ core::Result<CodebaseListing> list_codebase_files(const Client& client, const st
 core::Result<WorkspaceGraph> get_workspace_graph(const Client& client, const std::string& workspace_id);
 
 core::Result<RunningListing> get_running(const Client& client, const std::optional<std::string>& workspace_id);
+// A running process or build of a space: SIGTERM to it (and a build's tree); a container: "stop",
+// "restart" or "start".
+core::Result<void> stop_running_process(const Client& client, std::uint32_t pid);
+core::Result<void> stop_running_build(const Client& client, std::uint32_t pid);
+core::Result<void> run_container_action(const Client& client, const std::string& container_id, const std::string& verb);
 // Stops the command when it runs, takes it out of the queue when it waits.
 core::Result<void> stop_heavy_command(const Client& client, const std::string& command_id);
 

@@ -232,6 +232,8 @@ class VasdelApp {
   ui::FocusHandle focus_handle_;
   std::vector<ui::Subscription> subscriptions_;
   std::optional<ui::Subscription> page_subscription_;
+  // A listing page's own requests (process actions, a refresh of the pull requests).
+  std::optional<ui::Subscription> listing_subscription_;
   state::Session session_;
   Paths paths_;
   records::ClientLayout layout_;

@@ -27,7 +27,8 @@
 #include "views/menu/entries.hpp"
 #include "views/menu/popup.hpp"
 #include "views/sidebar/detail/row_actions.hpp"
-#include "views/sidebar/detail/sections.hpp"
+#include "views/common/sections.hpp"
+#include "views/model/running/running_rows.hpp"
 #include "views/sidebar/detail/status_snapshot.hpp"
 #include "views/sidebar/workspace_loop.hpp"
 
@@ -254,6 +255,11 @@ class Sidebar {
   void stop_heavy_command(std::string id, std::uint32_t pid, sidebar::HeavyStopKind kind, ui::Window& window,
                           ui::Context<Sidebar>& cx);
   std::optional<sidebar::HeavyCommandOwner> describe_heavy_command_owner(const records::HeavyCommand& command) const;
+  // A stop is asked first ("Stop {}?"); a container's restart or start is sent at once.
+  void request_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);
+  // The host call of the action; a failure shows as "Not saved: ...", then the running lists are
+  // fetched again.
+  void run_process_action(state::running_rows::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx);
   // A tab dropped on a tab row of its space: moved in the lists at once, then on the host.
   void drop_tab_on_tab_row(const std::vector<std::string>& tab_ids, const std::string& target_tab,
                            const std::string& space_id, const std::string& dragged, std::uint8_t side,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/overloaded.hpp"
 #include "core/text.hpp"
 
 namespace state::running_rows {
@@ -103,6 +104,7 @@ RunningRow from_item(const records::RunningBuild& b, std::string key, const Spac
   const bool queued = b.is_queued();
   RunningRow r = base("b" + b.id, std::move(key), space, std::move(note), StopBuild{b.pid, queued});
   r.since = queued ? b.queued_at : b.started_at;
+  r.processes = b.processes;
   if (!queued) {
     r.cpu = b.cpu_percent;
     r.memory = b.memory_bytes;
@@ -166,6 +168,38 @@ std::vector<std::reference_wrapper<const RunningRow>> filter_rows(const std::vec
     out.emplace_back(row);
   }
   return out;
+}
+
+ConfirmRequest process_stop_confirmation(const ProcessAction& action) {
+  std::string title = "Stop " + action.name + "?";
+  return std::visit(
+      core::Overloaded{
+          [&](const StopProcess& p) {
+            return ConfirmRequest::create(std::move(title),
+                                          "This sends SIGTERM to process " + std::to_string(p.pid) +
+                                              ". Start it again from its terminal.",
+                                          "Stop process");
+          },
+          [&](const StopBuild& b) {
+            if (b.queued)
+              return ConfirmRequest::create(
+                  std::move(title),
+                  "This takes the command out of the vasdel heavy queue; it never runs. Queue it again from its terminal.",
+                  "Stop build");
+            return ConfirmRequest::create(std::move(title),
+                                          "This sends SIGTERM to the build and the " + std::to_string(action.processes) +
+                                              (action.processes == 1 ? " process" : " processes") +
+                                              " in its tree. Start it again from its terminal.",
+                                          "Stop build");
+          },
+          [&](const StopContainer&) {
+            return ConfirmRequest::create(
+                std::move(title),
+                "Docker gives it 5 seconds to exit, then kills it. It stays listed as stopped, so it can be started again here.",
+                "Stop container");
+          },
+      },
+      action.target);
 }
 
 }  // namespace state::running_rows

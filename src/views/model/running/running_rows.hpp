@@ -10,6 +10,7 @@
 
 #include "records/running.hpp"
 #include "state/listing_filters.hpp"
+#include "views/model/dialogs/confirm_request.hpp"
 
 // What the listing page's running view shows of the host's running listing: one uniform row per
 // process, container or build, their groups (by kind or by space) and the query that filters them.
@@ -34,10 +35,24 @@ struct StopBuild {
 };
 using RunningRef = std::variant<StopProcess, StopContainer, StopBuild>;
 
+// What a stop, restart or start of a row asks the host for (the listing page and the sidebar send
+// it the same way).
+struct ProcessAction {
+  RunningRef target;
+  std::uint32_t processes = 0;  // a build's processes, for the confirmation's wording
+  std::string name;
+  std::string action;  // "stop", "restart" or "start"
+  bool operator==(const ProcessAction&) const = default;
+};
+
+// What a stop asks before it is sent: "Stop {}?" with its effect and its button.
+ConfirmRequest process_stop_confirmation(const ProcessAction& action);
+
 struct RunningRow {
   std::optional<std::int64_t> since;
   std::optional<double> cpu;
   std::optional<std::uint64_t> memory;
+  std::uint32_t processes = 0;  // a build's: the processes in its tree
   std::string id;  // "p<pid>", "c<id>", "b<id>"
   std::string title;
   std::string detail;

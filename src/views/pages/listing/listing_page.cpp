@@ -144,6 +144,7 @@ void ListingPage::set_section_open(std::uint8_t lane, bool open, Cx& cx) {
 
 void ListingPage::sort_by(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
+  apply_search_and_order();
   cx.notify();
 }
 
@@ -389,7 +390,27 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
       }));
 }
 
-ui::AnyElement ListingPage::render(ui::Window&, Cx& cx) {
+ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
+  switch (kind_) {
+    case ListingKind::pulls: return render_pulls(window, cx);
+    case ListingKind::processes: return render_processes(window, cx);
+    case ListingKind::conversations: return render_conversations(cx);
+    case ListingKind::documents: return render_documents(cx);
+    case ListingKind::agents: break;
+  }
+  if (!own_page_) return render_agents_table(cx);
+  const Look look(cx.app());
+  std::size_t live = 0;
+  for (const auto& r : agent_rows_) live += show_history_ || r.status != agent_order::kRankNotRunning;
+  auto subtitle = ui::div()
+                      .id("listing-subtitle")
+                      .text_size(look.px(12))
+                      .text_color(hsla(look.c().fg_subtle()))
+                      .child(host_.scope_label + " \u00b7 " + std::to_string(live));
+  return render_page_frame(std::move(subtitle), std::nullopt, render_agents_table(cx), cx);
+}
+
+ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());

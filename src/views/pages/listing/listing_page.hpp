@@ -3,6 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <variant>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -16,7 +19,17 @@
 #include "ui/ui.hpp"
 #include "views/model/lists/listing_cells.hpp"
 #include "views/model/agents/agent_order.hpp"
+#include "records/documents.hpp"
+#include "records/pulls.hpp"
+#include "state/listing_filters.hpp"
+#include "ui/kit/text_input.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/sections.hpp"
+#include "views/menu/popup.hpp"
+#include "views/page_location.hpp"
 #include "views/pages/listing/listing_rows.hpp"
+#include "views/pages/listing/process_rows.hpp"
+#include "views/pages/listing/pull_rows.hpp"
 
 // The agents of a few spaces as one table: the conversations and the agents running in terminal
 // panes, each under the agent that started it, in four status sections (Needs you, Working, Idle,
@@ -76,6 +89,41 @@ std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
     const std::vector<std::string>& keys, const std::unordered_map<std::string, std::string>& space_of_key,
     const std::vector<records::SpaceSummary>& spaces);
 
+// What runs in the listed spaces, as the host last told: not asked yet, a failure, or the listing.
+struct RunningNotLoaded {
+  bool operator==(const RunningNotLoaded&) const = default;
+};
+struct RunningFailed {
+  std::string message;
+  bool operator==(const RunningFailed&) const = default;
+};
+using RunningLoad = std::variant<RunningNotLoaded, RunningFailed, records::RunningListing>;
+
+// Everything the root view hands a listing page of the host's lists.
+struct ListingHostData {
+  std::vector<records::SpaceSummary> spaces;  // the top spaces listed, nested ones inside
+  std::vector<records::ConversationSummary> conversations;
+  std::vector<records::ShellAgent> shell_agents;
+  std::vector<records::PullRequestGroup> pull_groups;
+  std::vector<records::DocumentEntry> documents;
+  // Present while the lists of every workspace are shown.
+  std::optional<std::unordered_map<std::string, std::string>> workspace_names;
+  std::unordered_map<std::string, std::string> space_workspaces;  // top space id -> workspace id
+  std::string scope_label;
+  RunningLoad running;
+  bool operator==(const ListingHostData&) const = default;
+};
+
+// What a listing page asks of its owner besides opening pages and spaces (its `PageEvent`s).
+struct ListingPageEvent {
+  struct RefreshPulls {};
+  std::variant<ProcessAction, RefreshPulls> event;
+};
+
+// "Agents", "Conversations", the pull-request wording ("Pull requests", "Merge requests", "Pull &
+// merge requests", or "Updates to review" in studio mode), "Documents", "Processes".
+std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups);
+
 class ListingPage {
  public:
   static constexpr std::string_view kTypeName = "ListingPage";
@@ -83,6 +131,43 @@ class ListingPage {
   // `prefs_path` keeps whether the Idle and Ended sections are open ("overview.json" for the
   // space overview); empty keeps nothing on disk.
   ListingPage(std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+  // A listing page of its own (not the overview's list): its header, its filter bar and its kind.
+  ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
+
+  ListingKind kind() const { return kind_; }
+  // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
+  // filter bar's saves and makes the search field, holding the stored query.
+  void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
+  // The host's lists as the root view holds them; the rows are built again only when they differ.
+  void set_host_data(ListingHostData data, ui::Context<ListingPage>& cx);
+  const ListingHostData& host_data() const { return host_; }
+
+  // The filter records as the page holds them (the current kind's is the one the bar changes).
+  const state::ListingFilters& filters() const { return filters_; }
+  // Replaces the current kind's query, saves the filters and filters the rows again.
+  void set_query(std::string query, ui::Context<ListingPage>& cx);
+  void clear_search(ui::Context<ListingPage>& cx);
+  void clear_filters(ui::Context<ListingPage>& cx);
+  // The change steps after any filter change: save, filter and order again, redraw.
+  void apply_filter_change(ui::Context<ListingPage>& cx);
+  state::ListingFilters& filters_mut() { return filters_; }
+
+  const std::vector<PullRow>& pull_rows() const { return *pull_rows_; }
+  const std::vector<std::size_t>& visible_pull_rows() const { return visible_pull_rows_; }
+  bool mine_available() const { return mine_available_; }
+  state::PullFilter effective_pull_filter() const;
+  void apply_search_and_order();
+
+  const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
+  std::uint8_t process_grouping() const { return process_grouping_; }
+  void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
+  // The open states of the collapsible sections, and where they are saved ("sections.json").
+  void use_sections(SectionsState sections) { sections_ = std::move(sections); }
+  // Whether the section of `key` ("processes." and a group's key) shows open.
+  bool is_section_open(const std::string& key) const;
+  void save_section_open_state(const std::string& key, bool open, ui::Context<ListingPage>& cx);
+  // The host name put before a port in the addresses of process rows.
+  void set_host_name(std::string host) { host_name_ = std::move(host); }
 
   ui::AnyElement render(ui::Window& window, ui::Context<ListingPage>& cx);
 
@@ -110,7 +195,39 @@ class ListingPage {
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_header(const std::vector<ListColumn>& columns, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_agents_table(ui::Context<ListingPage>& cx);
+  ui::AnyElement render_pulls(ui::Window& window, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_processes(ui::Window& window, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_conversations(ui::Context<ListingPage>& cx);
+  ui::AnyElement render_documents(ui::Context<ListingPage>& cx);
+  ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
+                                   ui::AnyElement body, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
+  ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
+                                    std::int64_t now_ms, ui::Context<ListingPage>& cx);
+  ui::AnyElement render_listing_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx);
+  void rebuild_pull_rows();
+  bool filters_active() const;
   const records::SpaceSummary* find_space(const std::string& id) const;
+
+  ListingKind kind_ = ListingKind::agents;
+  // A page of its own (not inside the space overview): it draws its header.
+  bool own_page_ = false;
+  ListingHostData host_;
+  std::shared_ptr<const std::vector<PullRow>> pull_rows_ = std::make_shared<const std::vector<PullRow>>();
+  std::vector<std::size_t> visible_pull_rows_;
+  std::vector<Choice> pull_space_choices_, pull_author_choices_;
+  bool mine_available_ = false;
+  std::vector<ProcessRow> process_rows_;
+  std::uint8_t process_grouping_ = 0;
+  SectionsState sections_;
+  state::ListingFilters filters_;
+  std::optional<std::filesystem::path> filters_file_;
+  std::optional<ui::View<ui::kit::InputState>> search_input_;
+  std::optional<ui::Subscription> search_subscription_;
+  menu::OpenMenu filter_menu_;
+  std::string host_name_ = "localhost";
+  ui::UniformListScrollHandle scroll_;
 
   std::filesystem::path prefs_path_;
   ListingData data_;
@@ -122,5 +239,9 @@ class ListingPage {
   std::vector<order::agent_order::AgentOrderSlot> previous_order_;
   std::vector<AgentRow> agent_rows_;
 };
+
+// The listing page of a `List` location: its kind's own page with its stored filters and search
+// field; none for another location.
+std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app);
 
 }  // namespace views::pages::listing

@@ -9,6 +9,7 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
@@ -17,7 +18,6 @@
 namespace views {
 
 std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app) {
-  (void)window;
   switch (kind) {
     case PageKind::Home:
       return app.new_view<pages::home::HomePage>([&](auto& cx) {
@@ -35,6 +35,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Issue: return pages::issue::build_issue_page(request, app);
     case PageKind::Issues: return pages::issues::build_issues_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);
+    case PageKind::Listing: return pages::listing::build_listing_page(request.location, window, app);
     case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);
     default:
       return std::nullopt;

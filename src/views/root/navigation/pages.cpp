@@ -14,6 +14,7 @@
 #include "views/pages/dashboard/dashboard_page.hpp"
 #include "views/pages/empty/empty_page.hpp"
 #include "views/pages/home/home_page.hpp"
+#include "views/pages/listing/listing_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
@@ -128,6 +129,21 @@ void VasdelApp::set_current_page(ActivePage page, ui::Context<VasdelApp>& cx) {
   if (page_.view && page_.view != page.view) kept_page_ = KeptPage{kept_key(page_.location), std::move(page_)};
   page_ = std::move(page);
   page_subscription_.reset();
+  listing_subscription_.reset();
+  if (auto listing = page_.view.downcast<pages::listing::ListingPage>()) {
+    listing_subscription_ = cx.template subscribe<pages::listing::ListingPageEvent>(
+        *listing, [](VasdelApp& root, ui::View<pages::listing::ListingPage>&, const pages::listing::ListingPageEvent& e,
+                     ui::Context<VasdelApp>& rcx) {
+          ui::Window* w = rcx.app().window(root.window_);
+          if (!w) return;
+          root.sidebar_.update(rcx.app(), [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+            if (const auto* action = std::get_if<pages::listing::ProcessAction>(&e.event))
+              s.request_process_action(*action, *w, scx);
+            else
+              s.refresh_pull_requests(scx);
+          });
+        });
+  }
   // A page's events reach the root view outside any window: they act in the window it fills.
   if (auto terminal = page_.view.downcast<free_terminal::FreeTerminalPage>()) {
     page_subscription_ = cx.template subscribe<free_terminal::FreeTerminalEvent>(
@@ -182,6 +198,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
       pages::issues::push_sidebar_issues(page_.view, sidebar_.read(cx.app()), key,
                                          key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))
     return;
+  if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;

@@ -1,5 +1,6 @@
 #include "views/root/navigation/sidebar_space.hpp"
 
+#include "views/pages/listing/listing_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/sidebar/sidebar.hpp"
 
@@ -53,3 +54,44 @@ bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, cons
 }
 
 }  // namespace views::pages::space_overview
+
+namespace views::pages::listing {
+
+bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+  auto view = page.downcast<ListingPage>();
+  if (!view) return false;
+  const sidebar::HostLists& lists = sidebar.host_lists();
+  ListingHostData data;
+  const auto add_listing = [&](const records::SpaceListing& l, const std::optional<std::string>& workspace) {
+    const auto add = [&](const records::SpaceSummary& s) {
+      data.spaces.push_back(s);
+      if (workspace) data.space_workspaces.emplace(s.id, *workspace);
+    };
+    for (const auto& g : l.groups)
+      for (const auto& s : g.spaces) add(s);
+    for (const auto& s : l.ungrouped) add(s);
+  };
+  if (sidebar.all_workspaces()) {
+    data.workspace_names.emplace();
+    for (const auto& w : sidebar.workspaces()) data.workspace_names->emplace(w.id, w.name);
+    for (const auto& [workspace, listing] : sidebar.workspace_listings()) add_listing(listing, workspace);
+    data.scope_label = "All workspaces";
+  } else {
+    if (sidebar.listing()) add_listing(*sidebar.listing(), sidebar.current_workspace());
+    for (const auto& w : sidebar.workspaces())
+      if (w.id == sidebar.current_workspace()) data.scope_label = w.name;
+  }
+  data.conversations = sidebar.conversations();
+  data.shell_agents = sidebar.shell_agents();
+  if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
+  for (const auto& [workspace, documents] : lists.document_groups)
+    data.documents.insert(data.documents.end(), documents.begin(), documents.end());
+  if (const auto* running = lists.running_listing.value()) data.running = *running;
+  else if (const auto* failed = lists.running_listing.error()) data.running = RunningFailed{failed->message()};
+  // The sidebar notifies on every hover; the page compares and keeps what it has.
+  if (view->read(app).host_data() == data) return true;
+  view->update(app, [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(std::move(data), cx); });
+  return true;
+}
+
+}  // namespace views::pages::listing

@@ -26,3 +26,12 @@ bool reload_changed_codebase(const ui::AnyView& page, const std::vector<std::str
 bool start_link_curve(const ui::AnyView& page, const canvas::LinkEnd& from, const canvas::LinkEnd& to, ui::App& app);
 
 }  // namespace views::pages::space_overview
+
+namespace views::pages::listing {
+
+// When `page` is a listing page, hands it the host's lists as the sidebar holds them (the current
+// workspace's, or every workspace's while all are shown) and gives true; else false. Unchanged
+// lists are not copied again.
+bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
+
+}  // namespace views::pages::listing

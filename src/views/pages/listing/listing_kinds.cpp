@@ -1,0 +1,1196 @@
+// The listing page's own lists (pull requests, processes, conversations, documents): their data,
+// their filters and search, and their render. The agents list of the space overview is in
+// listing_page.cpp.
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/text.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/labels.hpp"
+#include "views/common/listing_table.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/dialogs.hpp"
+#include "views/menu/page_link.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/filter_controls.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "state/page_prefs.hpp"
+
+namespace views::pages::listing {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<ListingPage>;
+using order::listing::SortDirection;
+
+namespace {
+
+std::uint8_t direction_byte(const order::listing::ListSort& sort) { return static_cast<std::uint8_t>(sort.direction); }
+
+// The placeholder of the search field names what the search looks at.
+std::string_view search_placeholder(ListingKind kind) {
+  switch (kind) {
+    case ListingKind::agents: return "Search name, branch, space, action\u2026";
+    case ListingKind::pulls: return "Search title, number, branch\u2026";
+    default: return "Search name, command, port\u2026";
+  }
+}
+
+std::string lower_ascii(std::string_view s) { return core::to_lower_ascii(s); }
+
+// The processes table's columns.
+std::vector<ListingColumn> process_columns() {
+  return {
+      {36.f, std::nullopt, "Status", "status-idle", false, true},
+      {std::nullopt, std::nullopt, "Name", std::nullopt, false, true},
+      {110.f, std::nullopt, "Kind", std::nullopt, false, true},
+      {150.f, std::nullopt, "Space", std::nullopt, false, true},
+      {160.f, std::nullopt, "Branch", std::nullopt, false, true},
+      {160.f, std::nullopt, "Started by", std::nullopt, false, true},
+      {140.f, std::nullopt, "State", std::nullopt, false, true},
+      {130.f, std::nullopt, "Ports", std::nullopt, false, true},
+      {64.f, std::nullopt, "CPU", std::nullopt, true, true},
+      {80.f, std::nullopt, "Memory", std::nullopt, true, true},
+      {80.f, std::nullopt, "Uptime", std::nullopt, true, true},
+      {76.f, std::nullopt, "Actions", "more", true, false},
+  };
+}
+
+std::vector<ListingColumn> conversation_columns() {
+  return {
+      {36.f, std::nullopt, "Status", "status-idle", false, true},
+      {36.f, std::nullopt, "Agent", "bot", false, false},
+      {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
+      {160.f, std::nullopt, "Space", std::nullopt, false, true},
+      {190.f, std::nullopt, "Branch", std::nullopt, false, true},
+      {std::nullopt, 320.f, "Last action", std::nullopt, false, true},
+      {76.f, std::nullopt, "Steps", std::nullopt, true, true},
+      {80.f, std::nullopt, "Updated", std::nullopt, true, true},
+  };
+}
+
+std::vector<ListingColumn> document_columns(bool with_workspace) {
+  std::vector<ListingColumn> out = {
+      {36.f, std::nullopt, "Document", "document", false, false},
+      {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
+      {160.f, std::nullopt, "Folder", std::nullopt, false, true},
+  };
+  if (with_workspace) out.push_back({150.f, std::nullopt, "Workspace", std::nullopt, false, true});
+  out.push_back({80.f, std::nullopt, "Created", std::nullopt, true, true});
+  out.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
+  return out;
+}
+
+void collect_space_ids(const records::SpaceSummary& s, std::unordered_set<std::string>& out) {
+  out.insert(s.id);
+  for (const auto& c : s.children) collect_space_ids(c, out);
+}
+
+const records::SpaceSummary* find_space_in(const std::vector<records::SpaceSummary>& spaces, const std::string& id) {
+  for (const auto& s : spaces) {
+    if (s.id == id) return &s;
+    if (const auto* found = find_space_in(s.children, id)) return found;
+  }
+  return nullptr;
+}
+
+// The rows' order for a sort column: each row's cells, sorted stably; unsorted keeps them.
+template <typename Row>
+void sort_by_cells(std::vector<Row>& rows, const order::listing::ListSort& sort) {
+  if (sort.direction == SortDirection::None) return;
+  std::vector<std::vector<CellValue>> cells;
+  cells.reserve(rows.size());
+  for (const auto& r : rows) cells.push_back(r.cells);
+  const auto order = order::listing::sort_row_indices_by_column(cells, sort);
+  std::vector<Row> sorted;
+  sorted.reserve(rows.size());
+  for (auto i : order) sorted.push_back(std::move(rows[i]));
+  rows = std::move(sorted);
+}
+
+std::string conversation_row_label(const records::ConversationSummary& c) {
+  std::string label = c.title;
+  if (c.tab) {
+    switch (c.tab->label_source) {
+      case records::LabelSource::Name: label = c.tab->label; break;
+      case records::LabelSource::Number:
+        label = "Tab " + std::to_string(c.tab->number);
+        if (c.tab->pane != 0) label += " \u203a " + std::to_string(c.tab->pane + 1);
+        break;
+      default: break;
+    }
+  }
+  return label.empty() ? std::string("New conversation") : label;
+}
+
+}  // namespace
+
+std::string list_title(ListingKind kind, const std::vector<records::PullRequestGroup>& groups) {
+  switch (kind) {
+    case ListingKind::agents: return "Agents";
+    case ListingKind::conversations: return "Conversations";
+    case ListingKind::pulls: return std::string(sidebar::choose_request_wording(&groups).title_plural);
+    case ListingKind::documents: return "Documents";
+    case ListingKind::processes: return "Processes";
+  }
+  return "Agents";
+}
+
+ListingPage::ListingPage(ListingKind kind, std::filesystem::path prefs_path, Cx& cx)
+    : ListingPage(std::move(prefs_path), cx) {
+  kind_ = kind;
+  own_page_ = true;
+}
+
+void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, Cx& cx) {
+  const auto stored = state::listing::load_list_filters(filters_path);
+  // Only this kind's record is taken: the file's others wait for their own pages.
+  if (kind_ == ListingKind::agents) filters_.agents = stored.agents;
+  else if (kind_ == ListingKind::pulls) filters_.pulls = stored.pulls;
+  else {
+    filters_.processes = stored.processes;
+    if (!state::listing::process_kind_from_word(filters_.processes.kind)) filters_.processes.kind.reset();
+  }
+  filters_file_ = std::move(filters_path);
+  std::string query = kind_ == ListingKind::agents  ? filters_.agents.query
+                      : kind_ == ListingKind::pulls ? filters_.pulls.query
+                                                    : filters_.processes.query;
+  auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
+    ui::kit::InputState s;
+    s.placeholder(std::string(search_placeholder(kind_)));
+    return s;
+  });
+  if (!query.empty())
+    cx.app().update_in(input, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(query, icx); });
+  search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
+      input, [](ListingPage& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+        p.set_query(e.text, pcx);
+      });
+  search_input_ = input;
+  apply_search_and_order();
+  cx.notify();
+}
+
+void ListingPage::set_query(std::string query, Cx& cx) {
+  std::string& current = kind_ == ListingKind::agents  ? filters_.agents.query
+                         : kind_ == ListingKind::pulls ? filters_.pulls.query
+                                                       : filters_.processes.query;
+  if (current == query) return;
+  current = std::move(query);
+  apply_filter_change(cx);
+}
+
+void ListingPage::apply_filter_change(Cx& cx) {
+  if (filters_file_) {
+    // Only this kind's record goes into the file; the others stay as the file holds them.
+    if (kind_ == ListingKind::agents) (void)state::listing::save_list_filters(*filters_file_, filters_.agents);
+    else if (kind_ == ListingKind::pulls) (void)state::listing::save_list_filters(*filters_file_, filters_.pulls);
+    else (void)state::listing::save_list_filters(*filters_file_, filters_.processes);
+  }
+  apply_search_and_order();
+  cx.notify();
+}
+
+void ListingPage::clear_search(Cx& cx) {
+  if (search_input_)
+    cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+      if (!s.text().empty()) s.set_text("", icx);
+    });
+  if (kind_ == ListingKind::agents) filters_.agents.query.clear();
+  else if (kind_ == ListingKind::pulls) filters_.pulls.query.clear();
+  else filters_.processes.query.clear();
+  apply_filter_change(cx);
+}
+
+void ListingPage::clear_filters(Cx& cx) {
+  clear_search(cx);
+  if (kind_ == ListingKind::agents) filters_.agents = {};
+  else if (kind_ == ListingKind::pulls) filters_.pulls = {};
+  else filters_.processes = {};
+  apply_filter_change(cx);
+}
+
+void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
+  if (host_ == data) return;
+  const bool names_changed = host_.workspace_names.has_value() != data.workspace_names.has_value();
+  host_ = std::move(data);
+  // The column list changes with the workspace column: a sort by index would point elsewhere.
+  if (names_changed) sort_ = {};
+  if (kind_ == ListingKind::agents) {
+    set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
+    return;
+  }
+  if (kind_ == ListingKind::pulls) rebuild_pull_rows();
+  if (kind_ == ListingKind::processes) {
+    if (const auto* listing = std::get_if<records::RunningListing>(&host_.running))
+      process_rows_ = build_process_rows(*listing, host_.spaces);
+    else
+      process_rows_.clear();
+  }
+  cx.notify();
+}
+
+void ListingPage::rebuild_pull_rows() {
+  PullRowPlaces places;
+  for (const auto& top : host_.spaces) {
+    std::unordered_set<std::string> ids;
+    collect_space_ids(top, ids);
+    for (const auto& id : ids) places.top_of.emplace(id, top.id);
+    places.label_of.emplace(top.id, top.name);
+    if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
+      places.workspace_of.emplace(top.id, ws->second);
+  }
+  places.workspace_names = host_.workspace_names;
+  auto rows = build_pull_rows(host_.pull_groups, places, host_.workspace_names.has_value());
+  if (rows == *pull_rows_) return;
+  mine_available_ = std::ranges::any_of(host_.pull_groups, [](const auto& g) {
+    return std::ranges::any_of(g.pull_requests, [](const auto& pr) { return pr.mine || pr.review_requested; });
+  });
+  pull_space_choices_ = pull_space_choices(rows);
+  pull_author_choices_ = pull_author_choices(rows);
+  pull_rows_ = std::make_shared<const std::vector<PullRow>>(std::move(rows));
+  apply_search_and_order();
+}
+
+state::PullFilter ListingPage::effective_pull_filter() const {
+  return listing::effective_pull_filter(filters_.pulls, pull_space_choices_, pull_author_choices_, mine_available_);
+}
+
+void ListingPage::apply_search_and_order() {
+  if (kind_ != ListingKind::pulls) return;
+  visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
+}
+
+void ListingPage::choose_process_grouping(std::uint8_t grouping, Cx& cx) {
+  if (process_grouping_ == grouping) return;
+  process_grouping_ = grouping;
+  cx.notify();
+}
+
+bool ListingPage::is_section_open(const std::string& key) const { return sections_.is_open(key); }
+
+void ListingPage::save_section_open_state(const std::string& key, bool open, Cx& cx) {
+  sidebar::save_section_open_state(sections_, key, open);
+  cx.notify();
+}
+
+bool ListingPage::filters_active() const {
+  if (!filters_file_) return false;
+  switch (kind_) {
+    case ListingKind::agents: return false;
+    case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
+    default: {
+      const auto& f = filters_.processes;
+      return !core::is_blank(f.query) || f.kind || f.top_id || f.only_running;
+    }
+  }
+}
+
+// ---- render ----
+
+ui::AnyElement ListingPage::render_listing_header(const std::vector<ListingColumn>& columns, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id("list-head")
+                 .flex_row()
+                 .flex_none()
+                 .items_center()
+                 .h(look.px(36))
+                 .border_b(1)
+                 .border_color(hsla(c.line()).scale_alpha(0.6f));
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    const auto& column = columns[i];
+    const bool sorted = sort_.direction != SortDirection::None && sort_.column == i;
+    const ui::Hsla color = hsla(sorted ? c.fg() : c.fg_subtle());
+    auto content = ui::div().flex_row().items_center().gap(look.px(4)).h_full().text_size(look.px(12)).font_weight(500).text_color(color);
+    if (column.icon) {
+      content = std::move(content).child(blocks::make_icon(*column.icon, look.zoomed(14), color));
+    } else {
+      if (auto icon = column_icon(column.title)) content = std::move(content).child(blocks::make_icon(*icon, look.zoomed(12), color));
+      content = std::move(content).child(ui::text(std::string(column.title)).truncate());
+    }
+    if (sorted)
+      content = std::move(content).child(blocks::make_icon(
+          sort_.direction == SortDirection::Ascending ? "arrow-up" : "arrow-down", look.zoomed(12), hsla(c.fg())));
+    auto cell = ui::div().id("list-head-" + std::to_string(i)).flex_row().items_center().h_full().min_w(ui::px(0)).child(std::move(content));
+    if (sorted) cell = std::move(cell).bg(hsla(c.hover()));
+    if (column.sortable)
+      cell = std::move(cell).cursor_pointer().on_click(cx.listener([i](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+        p.sort_by(i, pcx);
+      }));
+    row = std::move(row).child(build_table_cell(cx.app(), column, std::move(cell)));
+  }
+  return row;
+}
+
+ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
+                                              ui::AnyElement body, Cx& cx) {
+  const Look look(cx.app());
+  std::vector<blocks::Crumb> crumbs;
+  crumbs.push_back({"Home", [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+                      (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Home{}}}); });
+                    }});
+  const ListingKind kind = kind_;
+  crumbs.push_back({list_title(kind_, host_.pull_groups), [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
+                      (void)weak.update(app, [kind](ListingPage&, Cx& pcx) {
+                        pcx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
+                      });
+                    }});
+  auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
+  root = std::move(root).child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
+  if (filter_bar) root = std::move(root).child(std::move(*filter_bar));
+  return std::move(root).child(ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(body)));
+}
+
+ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> controls;
+  if (search_input_)
+    controls.push_back(ui::div().id("listing-search").flex_none().child(blocks::render_search_field_240(cx.app(), *search_input_)));
+  auto changed = [weak = cx.weak_view()](ui::App& app) { (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.notify(); }); };
+  // A setter runs inside an update of the page and then the change steps.
+  auto setter = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, std::optional<std::string>)> set) {
+    return [weak, set](std::optional<std::string> value, ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+        set(p.filters_mut(), std::move(value));
+        p.apply_filter_change(pcx);
+      });
+    };
+  };
+  auto toggle = [weak = cx.weak_view()](std::function<void(state::ListingFilters&, bool)> set) {
+    return [weak, set](bool on, ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+        set(p.filters_mut(), on);
+        p.apply_filter_change(pcx);
+      });
+    };
+  };
+  struct Chip {
+    std::string key;
+    std::string value;
+  };
+  std::vector<Chip> chips;
+  const std::string query(core::trim(kind_ == ListingKind::pulls ? filters_.pulls.query : filters_.processes.query));
+  if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
+  const auto to_filter_choices = [](const std::vector<Choice>& in) {
+    std::vector<common::FilterChoice> out;
+    for (const auto& ch : in) out.push_back({ch.key, ch.label});
+    return out;
+  };
+  if (kind_ == ListingKind::pulls) {
+    const auto eff = effective_pull_filter();
+    std::vector<common::FilterChoice> states;
+    for (std::size_t i = 0; i < kPullStateCount; ++i) states.push_back({std::string(kPullStateWords[i]), std::string(kPullStateLabels[i])});
+    std::optional<std::string> state_sel;
+    if (eff.state) if (auto code = read_pull_state_word(*eff.state)) state_sel = std::string(kPullStateWords[*code]);
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"pulls-state", "pull-request", {}, "All states", state_sel, states}, filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.state = std::move(v); })));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"pulls-repo", "repo", {}, "All repositories", eff.space_id, to_filter_choices(pull_space_choices_)},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.space_id = std::move(v); })));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"pulls-author", "user", {}, "All authors", eff.author, to_filter_choices(pull_author_choices_)},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.pulls.author = std::move(v); })));
+    if (mine_available_)
+      controls.push_back(common::render_filter_toggle(cx.app(), "pulls-mine", "Mine", "user", eff.mine,
+                                                      toggle([](state::ListingFilters& f, bool on) { f.pulls.mine = on; })));
+    controls.push_back(common::render_filter_toggle(cx.app(), "pulls-with-agents", "With agents", "bot", eff.with_agents,
+                                                    toggle([](state::ListingFilters& f, bool on) { f.pulls.with_agents = on; })));
+    if (state_sel) chips.push_back({"state", std::string(kPullStateLabels[*read_pull_state_word(*state_sel)])});
+    if (eff.space_id) {
+      std::string label = "Repository";
+      for (const auto& ch : pull_space_choices_) if (ch.key == *eff.space_id) label = ch.label;
+      chips.push_back({"repo", label});
+    }
+    if (eff.author) chips.push_back({"author", *eff.author});
+    if (eff.mine) chips.push_back({"mine", "Mine"});
+    if (eff.with_agents) chips.push_back({"agents", "With agents"});
+  } else {
+    const auto& f = filters_.processes;
+    std::vector<common::FilterChoice> kinds = {{"servers", "Servers"}, {"builds", "Builds"}, {"containers", "Containers"}, {"other", "Other"}};
+    controls.push_back(common::render_filter_select(
+        cx.app(),
+        {"processes-kind", "container", [](std::string_view k) { return std::string(process_kind_icon(k)); }, "All kinds", f.kind, kinds},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& fl, std::optional<std::string> v) {
+          fl.processes.kind = state::listing::process_kind_from_word(v) ? v : std::nullopt;
+        })));
+    std::vector<common::FilterChoice> spaces;
+    std::unordered_set<std::string> seen;
+    for (const auto& r : process_rows_)
+      if (seen.insert(r.space_id).second) spaces.push_back({r.space_id, r.space_name});
+    const std::optional<std::string> top = f.top_id && seen.contains(*f.top_id) ? f.top_id : std::nullopt;
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,
+        setter([](state::ListingFilters& fl, std::optional<std::string> v) { fl.processes.top_id = std::move(v); })));
+    controls.push_back(common::render_filter_toggle(cx.app(), "processes-running-only", "Running only", "play", f.only_running,
+                                                    toggle([](state::ListingFilters& fl, bool on) { fl.processes.only_running = on; })));
+    if (f.kind) for (const auto& k : kinds) if (k.value == *f.kind) chips.push_back({"kind", k.label});
+    if (top) {
+      std::string label = "Space";
+      for (const auto& s : spaces) if (s.value == *top) label = s.label;
+      chips.push_back({"space", label});
+    }
+    if (f.only_running) chips.push_back({"running", "Running only"});
+  }
+  const std::string bar_id = std::string(id_of(kind_ == ListingKind::pulls ? ListingKind::pulls : ListingKind::processes)) + "-filters";
+  auto bar = ui::div()
+                 .id(bar_id)
+                 .flex_row()
+                 .flex_wrap()
+                 .flex_none()
+                 .items_center()
+                 .gap(look.px(8))
+                 .px(look.px(16))
+                 .py(look.px(8))
+                 .border_b(1)
+                 .border_color(hsla(c.line()).scale_alpha(0.6f));
+  for (auto& control : controls) bar = std::move(bar).child(std::move(control));
+  for (const auto& chip : chips) {
+    const std::string key = chip.key;
+    auto close = ui::div()
+                     .id(bar_id + "-clear-" + key)
+                     .cursor_pointer()
+                     .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())))
+                     .on_click(cx.listener([key](ListingPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                       w.stop_propagation();
+                       auto& f = p.filters_mut();
+                       if (key == "query") return p.clear_search(pcx);
+                       if (key == "state") f.pulls.state.reset();
+                       else if (key == "repo") f.pulls.space_id.reset();
+                       else if (key == "author") f.pulls.author.reset();
+                       else if (key == "mine") f.pulls.mine = false;
+                       else if (key == "agents") f.pulls.with_agents = false;
+                       else if (key == "kind") f.processes.kind.reset();
+                       else if (key == "space") f.processes.top_id.reset();
+                       else if (key == "running") f.processes.only_running = false;
+                       p.apply_filter_change(pcx);
+                     }));
+    bar = std::move(bar).child(ui::div()
+                                   .id(bar_id + "-chip-" + key)
+                                   .flex_row()
+                                   .items_center()
+                                   .gap(look.px(6))
+                                   .h(look.px(24))
+                                   .px(look.px(8))
+                                   .rounded_full()
+                                   .bg(hsla(c.control()))
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_subtle()))
+                                   .child(ui::text(chip.value).truncate())
+                                   .child(std::move(close)));
+  }
+  if (!chips.empty())
+    bar = std::move(bar).child(blocks::render_button(cx.app(), bar_id + "-clear", std::nullopt, "Clear", blocks::ButtonStyle::Ghost)
+                                   .on_click(cx.listener([](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                     p.clear_filters(pcx);
+                                   })));
+  bar = std::move(bar).child(menu::render_open_menu(cx.app(), filter_menu_));
+  return bar;
+}
+
+// ---- pull requests ----
+
+ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  const auto wording = sidebar::choose_request_wording(&host_.pull_groups);
+  const std::string plural_lower = lower_ascii(wording.title_plural);
+  const bool active = filters_active();
+  const std::size_t shown = visible_pull_rows_.size(), total = pull_rows_->size();
+
+  // The header: the subtitle, then the refresh strip.
+  std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
+  if (active && shown != total) subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown) + " of " + std::to_string(total);
+  auto strip = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c.fg_faint()));
+  std::vector<std::string> failures;
+  for (const auto& g : host_.pull_groups)
+    if (g.error) failures.push_back(*g.error);
+  if (!failures.empty()) {
+    const std::string text = failures.size() == 1 ? std::string("Could not refresh 1 repository")
+                                                  : "Could not refresh " + std::to_string(failures.size()) + " repositories";
+    std::string tip;
+    for (const auto& f : failures) tip += (tip.empty() ? "" : "\n") + f;
+    strip = std::move(strip).child(blocks::with_text_tooltip(ui::div().id("pulls-failed").text_color(hsla(c.danger())).child(text),
+                                                             "pulls-failed", tip));
+  }
+  const bool all_refreshed = !host_.pull_groups.empty() &&
+                             std::ranges::all_of(host_.pull_groups, [](const auto& g) { return g.refreshed_at.has_value(); });
+  if (all_refreshed) {
+    std::int64_t oldest = *host_.pull_groups.front().refreshed_at;
+    for (const auto& g : host_.pull_groups) oldest = std::min(oldest, *g.refreshed_at);
+    const std::string ago = state::relative_time::format_ago(oldest, now_ms);
+    strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(ago == "now" ? std::string("Refreshed now") : "Refreshed " + ago + " ago"));
+  }
+  strip = std::move(strip).child(
+      blocks::with_text_tooltip(ui::div()
+                                    .id("pulls-page-refresh")
+                                    .size(look.px(24))
+                                    .p(look.px(6))
+                                    .flex_row()
+                                    .items_center()
+                                    .justify_center()
+                                    .rounded(look.px(6))
+                                    .cursor_pointer()
+                                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                                    .child(blocks::make_icon("restart", look.zoomed(14), hsla(c.fg_subtle())))
+                                    .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                      pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
+                                    })),
+                                "pulls-page-refresh", "Refresh " + plural_lower));
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(12))
+                     .child(ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle))
+                     .child(std::move(strip));
+
+  ui::AnyElement body = ui::div();
+  if (active && shown == 0 && total > 0) {
+    body = blocks::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else if (shown > 0) {
+    const bool with_workspace = host_.workspace_names.has_value();
+    const auto columns = table_columns(with_workspace);
+    auto rows = pull_rows_;
+    auto visible = std::make_shared<const std::vector<std::size_t>>(visible_pull_rows_);
+    auto list = ui::uniform_list(
+                    "listing-pulls", visible->size(),
+                    [rows, visible, columns, with_workspace, weak = cx.weak_view()](ui::ItemRange range, ui::Window&, ui::App& app) {
+                      const Look look(app);
+                      const auto& c = look.c();
+                      const std::int64_t now = std::max<std::int64_t>(0, state::relative_time::now_millis());
+                      std::vector<ui::AnyElement> out;
+                      for (std::size_t i = range.start; i < range.end && i < visible->size(); ++i) {
+                        const std::size_t index = (*visible)[i];
+                        if (index >= rows->size()) continue;
+                        const PullRow& row = (*rows)[index];
+                        static constexpr std::string_view kLabels[] = {"Open", "Draft", "Merged", "Closed"};
+                        const ui::Hsla tone = row.status == 0   ? hsla(c.done())
+                                              : row.status == 1 ? hsla(c.fg_subtle())
+                                              : row.status == 2 ? hsla(c.pull_merged())
+                                                                : hsla(c.pull_closed());
+                        std::vector<ui::AnyElement> cells;
+                        cells.push_back(ui::div()
+                                            .flex_row()
+                                            .items_center()
+                                            .gap(look.px(6))
+                                            .text_size(look.px(12))
+                                            .text_color(tone)
+                                            .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
+                                            .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
+                        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(ui::text(row.title).truncate()));
+                        if (with_workspace)
+                          cells.push_back(row.workspace ? common::make_icon_with_label(app, std::nullopt, *row.workspace, look.zoomed(13))
+                                                        : ui::AnyElement(ui::div()));
+                        auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
+                        if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
+                        repo = std::move(repo)
+                                   .child(ui::div().flex_none().text_color(hsla(c.fg_subtle())).child(ui::text(row.repository).truncate()))
+                                   .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())).child(ui::text(row.repository_detail).truncate()));
+                        cells.push_back(std::move(repo));
+                        cells.push_back(ui::div()
+                                            .flex_row()
+                                            .items_center()
+                                            .gap(look.px(6))
+                                            .min_w(ui::px(0))
+                                            .text_size(look.px(12))
+                                            .text_color(hsla(c.fg_faint()))
+                                            .child(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint())))
+                                            .child(ui::text(row.branch).truncate()));
+                        if (row.author) {
+                          std::optional<ui::ImageSource> picture;
+                          if (row.avatar_url) picture = common::remote_image_source(*row.avatar_url);
+                          cells.push_back(ui::div()
+                                              .flex_row()
+                                              .items_center()
+                                              .gap(look.px(6))
+                                              .min_w(ui::px(0))
+                                              .text_size(look.px(12))
+                                              .text_color(hsla(c.fg_subtle()))
+                                              .child(common::make_avatar(app, *row.author, std::move(picture)))
+                                              .child(ui::text(*row.author).truncate()));
+                        } else {
+                          cells.push_back(ui::div());
+                        }
+                        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+                            ui::text(state::relative_time::format_ago(row.updated_at, now)).truncate()));
+                        std::vector<ui::AnyElement> wrapped;
+                        for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
+                          wrapped.push_back(build_table_cell(app, columns[k], std::move(cells[k])));
+                        const PageLocation target = page_location::PullRequest{row.space_id, row.number};
+                        auto open = [weak, target](ui::Window&, ui::App& a) {
+                          (void)weak.update(a, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+                        };
+                        out.push_back(build_table_row(app, "pull-row-" + row.space_id + "-" + std::to_string(row.number),
+                                                      std::move(wrapped), open, std::nullopt));
+                      }
+                      return out;
+                    })
+                    .track_scroll(scroll_)
+                    .flex_1()
+                    .min_h(ui::px(0));
+    body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(render_listing_header(columns, cx)).child(std::move(list));
+  } else {
+    body = blocks::render_empty_state(cx.app(), "pull-request", "No " + plural_lower,
+                                      {"Open " + plural_lower + " of this workspace's repositories show here."}, {})
+               .id("listing-empty")
+               .flex_1();
+  }
+  std::optional<ui::AnyElement> bar;
+  if (search_input_) bar = render_filter_bar(cx);
+  return render_page_frame(std::move(actions), std::move(bar), std::move(body), cx);
+}
+
+// ---- processes ----
+
+ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
+                                               std::int64_t now_ms, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string& key = row.key;
+  const auto agent_label = find_agent_label(row, host_.conversations);
+  const auto* space = find_space_in(host_.spaces, row.space_id);
+  const ui::Hsla amber = ui::Hsla{0.1326f, 1.0f, 0.4706f, 1.0f};
+  ui::Hsla dot = hsla(c.fg_faint());
+  switch (row.tone) {
+    case 0: dot = row.group == state::running_rows::RunningGroupKind::Builds ? amber : hsla(c.done()); break;
+    case 1: dot = amber; break;
+    case 2: dot = hsla(c.danger()); break;
+    default: break;
+  }
+  if (row.tone == 4) dot = amber;
+  std::vector<ui::AnyElement> cells;
+  cells.push_back(blocks::with_text_tooltip(ui::div()
+                                                .id("process-status-" + key)
+                                                .size(look.px(14))
+                                                .flex_row()
+                                                .items_center()
+                                                .justify_center()
+                                                .child(ui::div().size(look.px(8)).rounded_full().bg(dot)),
+                                            "process-status-" + key, row.status));
+  auto name = ui::div()
+                  .id("process-name-" + key)
+                  .flex_row()
+                  .items_baseline()
+                  .gap(ui::rems(0.5f))
+                  .min_w(ui::px(0))
+                  .overflow_hidden()
+                  .child(ui::div()
+                             .flex_none()
+                             .max_w(ui::relative(0.6f))
+                             .text_size(look.px(13))
+                             .font_weight(500)
+                             .text_color(hsla(c.fg()))
+                             .child(ui::text(row.title).truncate()));
+  if (row.detail != row.title) {
+    std::string shortened = state::running_rows::command_text(row.detail);
+    if (shortened.size() > 80) shortened = shortened.substr(0, 79) + "\u2026";
+    name = std::move(name).child(
+        ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(shortened)).truncate()));
+  }
+  cells.push_back(blocks::with_text_tooltip(std::move(name), "process-name-" + key, row.detail));
+  cells.push_back(ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(look.px(6))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_subtle()))
+                      .child(blocks::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
+                      .child(ui::text(std::string(process_kind_name(row))).truncate()));
+  cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "process-" + key, look.zoomed(13), false));
+  std::optional<common::BranchRef> branch;
+  if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
+  cells.push_back(common::render_branch_chip(cx.app(), branch, "process-" + key, look.zoomed(13), false));
+  if (row.agent) {
+    const std::string space_id = row.space_id;
+    const std::string agent = *row.agent;
+    cells.push_back(ui::div()
+                        .id("process-agent-" + key)
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .min_w(ui::px(0))
+                        .cursor_pointer()
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg_subtle()))
+                        .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+                        .child(blocks::make_icon("bot", look.zoomed(12), hsla(c.fg_subtle())))
+                        .child(ui::text(agent_label.value_or("Agent")).truncate())
+                        .on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                          w.stop_propagation();
+                          pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
+                        })));
+  } else {
+    cells.push_back(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("\u2014"));
+  }
+  cells.push_back(ui::div()
+                      .min_w(ui::px(0))
+                      .text_size(look.px(12))
+                      .text_color(hsla(row.tone == 2 ? c.danger() : row.active ? c.fg_subtle() : c.fg_faint()))
+                      .child(ui::text(row.status).truncate()));
+  auto ports = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
+  for (const auto port : row.ports) {
+    const std::string address = port_address(host_name_, port);
+    ports = std::move(ports).child(ui::div()
+                                       .id("process-port-" + key + "-" + std::to_string(port))
+                                       .px(look.px(6))
+                                       .h(look.px(20))
+                                       .flex_row()
+                                       .items_center()
+                                       .rounded_full()
+                                       .bg(hsla(c.control()))
+                                       .cursor_pointer()
+                                       .text_size(look.px(11))
+                                       .text_color(hsla(c.fg_subtle()))
+                                       .child(":" + std::to_string(port))
+                                       .on_click([address](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+                                         w.stop_propagation();
+                                         (void)app.services().opener->open_url(address);
+                                       }));
+  }
+  cells.push_back(std::move(ports));
+  auto faint = [&](std::optional<std::string> text) {
+    return ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(text.value_or("")));
+  };
+  cells.push_back(faint(format_cpu(row.cpu)));
+  cells.push_back(faint(format_memory(row.memory)));
+  cells.push_back(faint(row.since ? std::optional(format_uptime(*row.since, now_ms)) : std::nullopt));
+  auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
+  auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
+    return blocks::with_text_tooltip(ui::div()
+                                         .id(id)
+                                         .size(look.px(24))
+                                         .flex_row()
+                                         .items_center()
+                                         .justify_center()
+                                         .rounded(look.px(6))
+                                         .cursor_pointer()
+                                         .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                                         .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+                                         .on_click(cx.listener([action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                                           w.stop_propagation();
+                                           pcx.emit(ListingPageEvent{action});
+                                         })),
+                                     id, std::move(tip));
+  };
+  if (auto act = container_action(row)) {
+    const bool restart = act->action == "restart";
+    buttons = std::move(buttons).child(action_button("process-" + act->action + "-" + key, restart ? "restart" : "play",
+                                                     restart ? "Restart container" : "Start container", *act));
+  }
+  if (auto stop = stop_action(row)) {
+    std::string tip = "Stop " + lower_ascii(process_kind_name(row));
+    buttons = std::move(buttons).child(action_button("process-stop-" + key, "stop", std::move(tip), *stop));
+  }
+  cells.push_back(std::move(buttons));
+
+  const std::string id = "list-process-" + key;
+  auto element = ui::div()
+                     .id(id)
+                     .flex_row()
+                     .flex_none()
+                     .items_center()
+                     .min_h(look.px(40))
+                     .border_b(1)
+                     .border_color(hsla(c.line()).scale_alpha(0.6f))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.hover())));
+  for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+    element = std::move(element).child(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+  const std::string space_id = row.space_id;
+  const std::optional<std::string> agent = row.agent;
+  element = std::move(element).on_click(cx.listener([space_id, agent](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+    pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}});
+  }));
+  // The menu's entries and the details are made with the row, before any right click.
+  const auto details = process_details(row, host_name_, agent_label, now_ms);
+  const std::string details_text = process_details_text(row, details);
+  auto entries = std::make_shared<const std::vector<ProcessMenuEntry>>(
+      process_menu_entries(row, host_name_, agent_label, details_text));
+  const std::string title = row.title;
+  return menu::with_context_menu(
+      id, std::move(element),
+      [entries, details, title, space_id, agent, weak = cx.weak_view()](ui::Window&, ui::App&) {
+        using Does = ProcessMenuEntry::Does;
+        std::vector<menu::MenuEntry> out;
+        for (const auto& e : *entries) {
+          if (e.does == Does::Separator) {
+            out.push_back(menu::MenuEntry::separator());
+            continue;
+          }
+          auto item = menu::MenuEntry::item(e.label).with_icon(menu::MenuIcon::named(e.icon));
+          switch (e.does) {
+            case Does::OpenAddress:
+              item = std::move(item).on_select([url = e.text](ui::Window&, ui::App& app) { (void)app.services().opener->open_url(url); });
+              break;
+            case Does::Copy:
+              item = std::move(item).on_select([text = e.text](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
+              break;
+            case Does::OpenAgent:
+              item = std::move(item).on_select([weak, space_id, agent](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, agent}}); });
+              });
+              break;
+            case Does::ShowDetails:
+              item = std::move(item).on_select([title, details](ui::Window& w, ui::App&) {
+                std::string text = title;
+                for (const auto& [label, value] : details) text += "\n" + label + ": " + value;
+                dialogs::alert(std::move(text), w);
+              });
+              break;
+            case Does::OpenSpace:
+              item = std::move(item).on_select([weak, space_id](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}}); });
+              });
+              break;
+            case Does::Act:
+              item = std::move(item).on_select([weak, action = *e.action](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(ListingPageEvent{action}); });
+              });
+              break;
+            case Does::Separator: break;
+          }
+          out.push_back(std::move(item));
+        }
+        return out;
+      });
+}
+
+ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  std::size_t running = 0;
+  for (const auto& r : process_rows_) running += r.active;
+  const std::vector<blocks::SegmentItem> segments = {{std::nullopt, "By space", std::nullopt, nullptr, false},
+                                                     {std::nullopt, "By kind", std::nullopt, nullptr, false}};
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(12))
+                     .child(ui::div()
+                                .id("listing-subtitle")
+                                .text_size(look.px(12))
+                                .text_color(hsla(c.fg_subtle()))
+                                .child(host_.scope_label + " \u00b7 " + std::to_string(running) + " running"))
+                     .child(blocks::render_segmented_control(
+                                cx.app(), "processes-group", segments, process_grouping_, false,
+                                [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                                  (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+                                    p.choose_process_grouping(static_cast<std::uint8_t>(index), pcx);
+                                  });
+                                })
+                                .id("processes-group"));
+
+  // Load errors, one line each.
+  std::vector<std::string> errors;
+  if (const auto* failed = std::get_if<RunningFailed>(&host_.running)) errors.push_back("Could not load what is running: " + failed->message);
+  if (const auto* listing = std::get_if<records::RunningListing>(&host_.running)) {
+    if (listing->process_error) errors.push_back("Processes: " + *listing->process_error);
+    if (listing->container_error) errors.push_back("Docker: " + *listing->container_error);
+    if (listing->build_error) errors.push_back("Builds: " + *listing->build_error);
+  }
+
+  // The rows the filter keeps, sorted, then grouped.
+  auto filter = filters_.processes;
+  const bool has_top = filter.top_id && std::ranges::any_of(process_rows_, [&](const auto& r) { return r.space_id == *filter.top_id; });
+  if (!has_top) filter.top_id.reset();
+  auto kept = state::running_rows::filter_rows(process_rows_, filter);
+  if (sort_.direction != SortDirection::None) {
+    std::vector<CellValue> values;
+    values.reserve(kept.size());
+    for (const auto& r : kept) values.push_back(process_sort_value(r.get(), sort_.column, find_agent_label(r.get(), host_.conversations), now_ms));
+    const auto order = sort_rows(values, sort_.direction == SortDirection::Ascending);
+    std::vector<std::reference_wrapper<const ProcessRow>> sorted;
+    for (auto i : order) sorted.push_back(kept[i]);
+    kept = std::move(sorted);
+  }
+  std::vector<ProcessRow> kept_rows;
+  kept_rows.reserve(kept.size());
+  for (const auto& r : kept) kept_rows.push_back(r.get());
+  const auto groups = state::running_rows::group_rows(kept_rows, process_grouping_ == 1);
+
+  ui::AnyElement body = ui::div().flex_1();
+  if (!groups.empty()) {
+    const auto columns = process_columns();
+    auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+    static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
+    for (const auto& group : groups) {
+      const std::string section = "processes." + group.key;
+      const bool open = is_section_open(section);
+      const std::string_view icon = group.kind < 4 ? kIcons[group.kind] : std::string_view("space");
+      table = std::move(table).child(
+          ui::div()
+              .id("list-section-" + group.key)
+              .flex_row()
+              .flex_none()
+              .items_center()
+              .gap(ui::rems(0.5f))
+              .h(look.px(36))
+              .pl(ui::rems(0.75f))
+              .pr(ui::rems(0.5f))
+              .border_b(1)
+              .border_color(hsla(c.panel_line()))
+              .bg(hsla(c.control()).scale_alpha(0.8f))
+              .cursor_pointer()
+              .hover(ui::HoverStyle().bg(hsla(c.hover())))
+              .child(blocks::make_icon(open ? "chevron-down" : "chevron", look.zoomed(10), hsla(c.fg_faint())))
+              .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+              .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(group.label))
+              .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(group.rows.size())))
+              .on_click(cx.listener([section, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                p.save_section_open_state(section, !open, pcx);
+              })));
+      if (!open) continue;
+      for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, now_ms, cx));
+    }
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
+  } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
+    body = ui::div().flex_1();
+  } else if (!filters_active() || process_rows_.empty()) {
+    body = blocks::render_empty_state(cx.app(), "container", "Nothing running",
+                                      {"Dev servers, builds and Docker containers of this workspace's spaces show here."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else {
+    body = blocks::render_empty_state(cx.app(), "search", "No matches", {"Nothing listed matches these filters."}, {})
+               .id("listing-empty")
+               .flex_1();
+  }
+  auto column = ui::div().flex_1().min_h(ui::px(0)).flex_col();
+  for (std::size_t i = 0; i < errors.size(); ++i)
+    column = std::move(column).child(ui::div()
+                                         .id("processes-error-" + std::to_string(i))
+                                         .px(look.px(16))
+                                         .py(look.px(6))
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c.danger()))
+                                         .border_b(1)
+                                         .border_color(hsla(c.line()).scale_alpha(0.6f))
+                                         .child(errors[i]));
+  column = std::move(column).child(std::move(body));
+  return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
+}
+
+// ---- conversations and documents ----
+
+ui::AnyElement ListingPage::render_conversations(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  std::unordered_set<std::string> listed;
+  for (const auto& s : host_.spaces) listed.insert(s.id);
+  std::vector<const records::ConversationSummary*> convs;
+  for (const auto& conv : host_.conversations)
+    if (listed.contains(conv.space_id)) convs.push_back(&conv);
+  std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
+  const auto columns = conversation_columns();
+  struct Row {
+    std::vector<CellValue> cells;
+    const records::ConversationSummary* conv = nullptr;
+  };
+  std::vector<Row> rows;
+  for (const auto* conv : convs) {
+    const auto* space = find_space_in(host_.spaces, conv->space_id);
+    Row r{{}, conv};
+    const bool finished = !conv->steps.empty() && std::ranges::all_of(conv->steps, [](const auto& s) { return s.done; }) && !conv->seen;
+    double rank = conv->archived ? 4
+                  : conv->activity == records::AgentActivity::Blocked ? 0
+                  : conv->activity == records::AgentActivity::Working ? 1
+                  : finished ? 2 : 3;
+    r.cells.push_back(CellNumber{rank});
+    r.cells.push_back(CellEmpty{});
+    r.cells.push_back(text_cell(conversation_row_label(*conv)));
+    r.cells.push_back(space ? text_cell(space->kind == records::SpaceKind::Brain ? "Documents" : space->name) : CellValue(CellEmpty{}));
+    r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(CellEmpty{}));
+    std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
+    r.cells.push_back(text_cell(last));
+    if (conv->steps.empty()) r.cells.push_back(CellEmpty{});
+    else r.cells.push_back(CellPair{static_cast<double>(std::ranges::count_if(conv->steps, [](const auto& s) { return s.done; })),
+                                    static_cast<double>(conv->steps.size())});
+    r.cells.push_back(CellNumber{static_cast<double>(conv->last_activity_at)});
+    rows.push_back(std::move(r));
+  }
+  sort_by_cells(rows, sort_);
+  const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows.size());
+  auto actions = ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle);
+  ui::AnyElement body = ui::div();
+  if (rows.empty()) {
+    body = blocks::render_empty_state(cx.app(), "terminal", "No conversations yet",
+                                      {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else {
+    auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+    for (const auto& r : rows) {
+      const auto& conv = *r.conv;
+      const auto* space = find_space_in(host_.spaces, conv.space_id);
+      std::vector<ui::AnyElement> cells;
+      cells.push_back(conv.archived ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
+                                    : blocks::make_agent_status_icon(cx.app(), conv.activity, look.zoomed(14)));
+      cells.push_back(blocks::make_agent_tool_logo(cx.app(), conv.seat.substr(0, conv.seat.find(':')), look.zoomed(14)));
+      cells.push_back(ui::div()
+                          .min_w(ui::px(0))
+                          .text_size(look.px(13))
+                          .font_weight(500)
+                          .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
+                          .child(ui::text(conversation_row_label(conv)).truncate()));
+      cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + conv.id, look.zoomed(13), false));
+      std::optional<common::BranchRef> branch;
+      if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
+      cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
+      const auto* last = std::get_if<CellText>(&r.cells[5]);
+      cells.push_back(ui::div()
+                          .id("last-action-" + conv.id)
+                          .min_w(ui::px(0))
+                          .text_size(look.px(12))
+                          .text_color(hsla(c.fg_faint()))
+                          .child(ui::text(last ? last->text : std::string()).truncate()));
+      std::vector<bool> flags;
+      for (const auto& s : conv.steps) flags.push_back(s.done);
+      cells.push_back(common::render_steps_count(cx.app(), flags));
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(conv.last_activity_at, now_ms)).truncate()));
+      std::vector<ui::AnyElement> wrapped;
+      for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+        wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+      const std::string space_id = conv.space_id;
+      const std::optional<std::string> tab = conv.tab ? std::optional(conv.tab->id) : std::nullopt;
+      const std::string id = conv.id;
+      const bool archived = conv.archived;
+      table = std::move(table).child(build_table_row(
+          cx.app(), "list-conversation-" + conv.id, std::move(wrapped),
+          [weak = cx.weak_view(), space_id, tab, id, archived](ui::Window&, ui::App& app) {
+            (void)weak.update(app, [&](ListingPage&, Cx& pcx) {
+              if (archived) pcx.emit(PageEvent{page_event::ResumeAgent{id}});
+              else pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}});
+            });
+          },
+          std::nullopt));
+    }
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
+  }
+  return render_page_frame(std::move(actions), std::nullopt, std::move(body), cx);
+}
+
+ui::AnyElement ListingPage::render_documents(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
+  std::unordered_map<std::string, std::string> folders;
+  for (const auto& d : host_.documents)
+    if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
+  std::vector<const records::DocumentEntry*> docs;
+  for (const auto& d : host_.documents)
+    if (d.kind == records::DocumentKind::Document) docs.push_back(&d);
+  std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
+  const bool with_workspace = host_.workspace_names.has_value();
+  const auto columns = document_columns(with_workspace);
+  struct Row {
+    std::vector<CellValue> cells;
+    const records::DocumentEntry* doc = nullptr;
+  };
+  std::vector<Row> rows;
+  for (const auto* d : docs) {
+    Row r{{}, d};
+    std::string folder;
+    if (d->parent_id)
+      if (auto f = folders.find(*d->parent_id); f != folders.end()) folder = f->second;
+    std::string workspace;
+    if (host_.workspace_names)
+      if (auto w = host_.workspace_names->find(d->workspace_id); w != host_.workspace_names->end()) workspace = w->second;
+    r.cells.push_back(CellEmpty{});
+    r.cells.push_back(text_cell(d->title.empty() ? "Untitled" : d->title));
+    r.cells.push_back(text_cell(folder));
+    if (with_workspace) r.cells.push_back(text_cell(workspace));
+    r.cells.push_back(CellNumber{static_cast<double>(d->created_at)});
+    r.cells.push_back(CellNumber{static_cast<double>(d->updated_at)});
+    rows.push_back(std::move(r));
+  }
+  sort_by_cells(rows, sort_);
+  auto actions = ui::div()
+                     .id("listing-subtitle")
+                     .text_size(look.px(12))
+                     .text_color(hsla(c.fg_subtle()))
+                     .child(host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
+  ui::AnyElement body = ui::div();
+  if (rows.empty()) {
+    std::vector<ui::AnyElement> buttons;
+    buttons.push_back(blocks::render_button(cx.app(), "listing-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
+                          .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                            pcx.emit(PageEvent{page_event::NewDocument{}});
+                          })));
+    body = blocks::render_empty_state(cx.app(), "document", "No documents yet",
+                                      {"Notes, specs and plans live here, linked to the groups and spaces they are about."},
+                                      std::move(buttons))
+               .id("listing-empty")
+               .flex_1();
+  } else {
+    auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+    for (const auto& r : rows) {
+      const auto& d = *r.doc;
+      std::vector<ui::AnyElement> cells;
+      cells.push_back(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())));
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
+          ui::text(std::get<CellText>(r.cells[1]).text).truncate()));
+      const auto* folder = std::get_if<CellText>(&r.cells[2]);
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+          ui::text(folder ? folder->text : std::string()).truncate()));
+      if (with_workspace) {
+        const auto* ws = std::get_if<CellText>(&r.cells[3]);
+        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+            ui::text(ws ? ws->text : std::string()).truncate()));
+      }
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.created_at, now_ms)).truncate()));
+      cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(state::relative_time::format_ago(d.updated_at, now_ms)).truncate()));
+      std::vector<ui::AnyElement> wrapped;
+      for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
+        wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
+      const PageLocation target = page_location::Document{d.id};
+      table = std::move(table).child(build_table_row(
+          cx.app(), "list-document-" + d.id, std::move(wrapped),
+          [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
+            (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+          },
+          std::nullopt));
+    }
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
+  }
+  return render_page_frame(std::move(actions), std::nullopt, std::move(body), cx);
+}
+
+std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
+  const auto* list = std::get_if<page_location::List>(&location);
+  if (!list) return std::nullopt;
+  const ListingKind kind = list->kind;
+  auto page = app.new_view<ListingPage>([&](Cx& cx) {
+    return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
+  });
+  app.update_in(page, &window, [&](ListingPage& p, Cx& cx) {
+    auto sections = shared::load_json_map_file(sidebar::resolve_sections_path());
+    sections.path = sidebar::resolve_sections_path();
+    p.use_sections(std::move(sections));
+    p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
+  });
+  return ui::AnyView(page);
+}
+
+}  // namespace views::pages::listing

@@ -1,0 +1,227 @@
+#include "views/pages/listing/process_rows.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <unordered_map>
+
+#include "core/overloaded.hpp"
+#include "views/model/text/relative_time.hpp"
+
+namespace views::pages::listing {
+
+namespace {
+
+using state::running_rows::RunningGroupKind;
+using state::running_rows::StopBuild;
+using state::running_rows::StopContainer;
+using state::running_rows::StopProcess;
+
+constexpr std::string_view kDash = "\u2014";
+
+bool is_container(const ProcessRow& row) { return std::holds_alternative<StopContainer>(row.stop); }
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& ch : out)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return out;
+}
+
+}  // namespace
+
+std::vector<ProcessRow> build_process_rows(const records::RunningListing& listing,
+                                           const std::vector<records::SpaceSummary>& spaces) {
+  // Each space of the listed trees gives its place among the top spaces and the top space's name.
+  struct Place {
+    std::size_t top = 0;
+    state::running_rows::SpaceRef ref;
+  };
+  std::unordered_map<std::string, Place> place_of;
+  for (std::size_t i = 0; i < spaces.size(); ++i) {
+    const std::function<void(const records::SpaceSummary&)> walk = [&](const records::SpaceSummary& sp) {
+      place_of.try_emplace(sp.id, Place{i, {spaces[i].id, spaces[i].name}});
+      for (const auto& child : sp.children) walk(child);
+    };
+    walk(spaces[i]);
+  }
+  std::vector<std::pair<std::size_t, ProcessRow>> placed;
+  for (const auto& entry : listing.spaces) {
+    const auto it = place_of.find(entry.space_id);
+    if (it == place_of.end()) continue;
+    std::size_t n = 0;
+    const auto key = [&] { return entry.space_id + "." + std::to_string(n++); };
+    // The program's own processes are its business, not the user's.
+    for (const auto& p : entry.processes)
+      if (!p.vasdel) placed.emplace_back(it->second.top, state::running_rows::from_item(p, key(), it->second.ref));
+    for (const auto& c : entry.containers)
+      placed.emplace_back(it->second.top, state::running_rows::from_item(c, key(), it->second.ref));
+    for (const auto& b : entry.builds)
+      placed.emplace_back(it->second.top, state::running_rows::from_item(b, key(), it->second.ref));
+  }
+  std::ranges::stable_sort(placed, [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ProcessRow> rows;
+  rows.reserve(placed.size());
+  for (auto& [top, row] : placed) rows.push_back(std::move(row));
+  return rows;
+}
+
+std::string_view process_kind_name(const ProcessRow& row) {
+  switch (row.group) {
+    case RunningGroupKind::Servers: return "Server";
+    case RunningGroupKind::Builds: return "Build";
+    case RunningGroupKind::Containers: return "Container";
+    case RunningGroupKind::Other: return "Process";
+  }
+  return "Process";
+}
+
+std::string_view process_kind_icon_name(const ProcessRow& row) {
+  switch (row.group) {
+    case RunningGroupKind::Servers: return "terminal";
+    case RunningGroupKind::Builds: return "build";
+    case RunningGroupKind::Containers: return "container";
+    case RunningGroupKind::Other: return "host";
+  }
+  return "host";
+}
+
+std::optional<std::string> format_cpu(std::optional<double> percent) {
+  if (!percent || !std::isfinite(*percent)) return std::nullopt;
+  const double rounded = std::round(*percent);
+  if (rounded < 1) return std::nullopt;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.0f%%", rounded);
+  return std::string(buf);
+}
+
+std::optional<std::string> format_memory(std::optional<std::uint64_t> bytes) {
+  if (!bytes || *bytes == 0) return std::nullopt;
+  constexpr std::uint64_t kMiB = 1ull << 20, kGiB = 1ull << 30;
+  char buf[48];
+  if (*bytes >= kGiB)
+    std::snprintf(buf, sizeof buf, "%.1f GB", static_cast<double>(*bytes) / static_cast<double>(kGiB));
+  else if (*bytes >= kMiB)
+    std::snprintf(buf, sizeof buf, "%.0f MB", std::round(static_cast<double>(*bytes) / static_cast<double>(kMiB)));
+  else
+    std::snprintf(buf, sizeof buf, "%llu KB", static_cast<unsigned long long>(*bytes / 1024));
+  return std::string(buf);
+}
+
+std::string format_uptime(std::int64_t since_ms, std::int64_t now_ms) {
+  const std::int64_t s = std::max<std::int64_t>(0, now_ms - since_ms) / 1000;
+  if (s < 60) return std::to_string(s) + "s";
+  if (s < 3600) return std::to_string(s / 60) + "m";
+  if (s < 86400) {
+    const auto m = (s % 3600) / 60;
+    return std::to_string(s / 3600) + "h" + (m ? " " + std::to_string(m) + "m" : "");
+  }
+  const auto h = (s % 86400) / 3600;
+  return std::to_string(s / 86400) + "d" + (h ? " " + std::to_string(h) + "h" : "");
+}
+
+std::optional<std::string> find_agent_label(const ProcessRow& row,
+                                            const std::vector<records::ConversationSummary>& conversations) {
+  if (!row.agent) return std::nullopt;
+  for (const auto& c : conversations) {
+    if (c.id != *row.agent) continue;
+    std::string label = c.title;
+    if (c.tab && c.tab->label_source == records::LabelSource::Name && !c.tab->label.empty()) label = c.tab->label;
+    return label.empty() ? std::string("New conversation") : label;
+  }
+  return std::nullopt;
+}
+
+std::string port_address(std::string_view host, std::uint16_t port) {
+  return "http://" + std::string(host) + ":" + std::to_string(port);
+}
+
+std::optional<ProcessAction> stop_action(const ProcessRow& row) {
+  if (!row.stoppable) return std::nullopt;
+  return ProcessAction{row.stop, row.processes, row.title, "stop"};
+}
+
+std::optional<ProcessAction> container_action(const ProcessRow& row) {
+  if (!is_container(row)) return std::nullopt;
+  return ProcessAction{row.stop, 0, row.title, row.active ? "restart" : "start"};
+}
+
+std::vector<std::pair<std::string, std::string>> process_details(const ProcessRow& row, std::string_view host,
+                                                                 const std::optional<std::string>& agent_label,
+                                                                 std::int64_t now_ms) {
+  std::vector<std::pair<std::string, std::string>> out;
+  out.emplace_back("Kind", std::string(process_kind_name(row)));
+  out.emplace_back("State", row.status);
+  std::string ports;
+  for (const auto port : row.ports) ports += (ports.empty() ? "" : ", ") + std::string(host) + ":" + std::to_string(port);
+  out.emplace_back("Ports", ports.empty() ? std::string(kDash) : ports);
+  std::visit(core::Overloaded{
+                 [&](const StopProcess& p) { out.emplace_back("PID", std::to_string(p.pid)); },
+                 [&](const StopBuild& b) { out.emplace_back("PID", std::to_string(b.pid)); },
+                 [&](const StopContainer& c) { out.emplace_back("ID", c.id); },
+             },
+             row.stop);
+  out.emplace_back(is_container(row) ? "Image" : "Command", row.detail);
+  out.emplace_back("Folder", row.cwd.value_or(std::string(kDash)));
+  out.emplace_back("Space", row.space_name);
+  out.emplace_back("Branch", std::string(kDash));
+  out.emplace_back("Started by", agent_label.value_or(std::string(kDash)));
+  out.emplace_back("CPU", format_cpu(row.cpu).value_or(std::string(kDash)));
+  out.emplace_back("Memory", format_memory(row.memory).value_or(std::string(kDash)));
+  out.emplace_back(row.tone == 3 ? "Queued" : "Started",
+                   row.since ? state::relative_time::format_ago(*row.since, now_ms) : std::string(kDash));
+  return out;
+}
+
+std::string process_details_text(const ProcessRow& row,
+                                 const std::vector<std::pair<std::string, std::string>>& details) {
+  std::string text = row.title;
+  for (const auto& [label, value] : details) text += "\n" + label + ": " + value;
+  return text;
+}
+
+std::vector<ProcessMenuEntry> process_menu_entries(const ProcessRow& row, std::string_view host,
+                                                   const std::optional<std::string>& agent_label,
+                                                   const std::string& details_text) {
+  using Does = ProcessMenuEntry::Does;
+  std::vector<ProcessMenuEntry> out;
+  for (const auto port : row.ports)
+    out.push_back({Does::OpenAddress, "Open " + std::string(host) + ":" + std::to_string(port) + " in browser", "open",
+                   port_address(host, port), std::nullopt});
+  if (!row.ports.empty()) out.push_back({Does::Copy, "Copy address", "copy", port_address(host, row.ports.front()), std::nullopt});
+  if (row.agent)
+    out.push_back({Does::OpenAgent, agent_label ? "Open agent \u00b7 " + *agent_label : std::string("Open agent"), "bot",
+                   *row.agent, std::nullopt});
+  out.push_back({Does::Copy, is_container(row) ? "Copy image" : "Copy command", "copy", row.detail, std::nullopt});
+  out.push_back({Does::Copy, "Copy details", "copy", details_text, std::nullopt});
+  out.push_back({Does::ShowDetails, "Show details", "document", details_text, std::nullopt});
+  out.push_back({Does::OpenSpace, "Open space", "space", row.space_id, std::nullopt});
+  std::vector<ProcessMenuEntry> second;
+  if (auto act = container_action(row))
+    second.push_back({Does::Act, act->action == "restart" ? "Restart container" : "Start container",
+                      act->action == "restart" ? "restart" : "play", "", std::move(act)});
+  if (auto stop = stop_action(row))
+    second.push_back({Does::Act, "Stop " + lower(process_kind_name(row)), "stop", "", std::move(stop)});
+  if (!second.empty()) {
+    out.push_back({});
+    for (auto& e : second) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+CellValue process_sort_value(const ProcessRow& row, std::size_t column, const std::optional<std::string>& agent_label,
+                             std::int64_t now_ms) {
+  ProcessListRow r;
+  r.state = row.tone;
+  r.kind = static_cast<std::uint8_t>(row.group);
+  r.name = row.title;
+  r.space = row.space_name;
+  r.state_text = row.status;
+  r.ports = row.ports;
+  r.cpu = row.cpu;
+  r.memory = row.memory;
+  r.started_at = row.since;
+  return process_cell_value(r, column, agent_label, now_ms);
+}
+
+}  // namespace views::pages::listing

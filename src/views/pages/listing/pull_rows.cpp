@@ -1,0 +1,189 @@
+#include "views/pages/listing/pull_rows.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/unicode_case.hpp"
+#include "views/model/lists/text_lists.hpp"
+
+namespace views::pages::listing {
+
+namespace {
+
+std::uint8_t status_byte(records::PullRequestStatus s) {
+  switch (s) {
+    case records::PullRequestStatus::Open: return 0;
+    case records::PullRequestStatus::Draft: return 1;
+    case records::PullRequestStatus::Merged: return 2;
+    case records::PullRequestStatus::Closed: return 3;
+  }
+  return 0;
+}
+
+// A request can stand in several states at once: open, ready and failing, say.
+std::vector<std::uint8_t> state_codes(const records::PullRequestSummary& pr) {
+  std::vector<std::uint8_t> codes;
+  const bool live = pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
+  if (live) codes.push_back(0);
+  if (pr.status == records::PullRequestStatus::Draft) codes.push_back(1);
+  const bool changes = pr.review_decision == records::ReviewDecision::ChangesRequested;
+  const bool failing = pr.checks == records::ChecksState::Failing ||
+                       (pr.check_counts && pr.check_counts->failed > 0);
+  const bool pending = pr.checks == records::ChecksState::Pending;
+  if (pr.status == records::PullRequestStatus::Open && !changes && !failing && !pending &&
+      pr.review_decision != records::ReviewDecision::ReviewRequired)
+    codes.push_back(2);
+  if (live && changes) codes.push_back(3);
+  if (live && failing) codes.push_back(4);
+  if (pr.status == records::PullRequestStatus::Merged) codes.push_back(5);
+  if (pr.status == records::PullRequestStatus::Closed) codes.push_back(6);
+  return codes;
+}
+
+bool is_gitlab(const records::PullRequestGroup& g) { return g.forge == records::Forge::Gitlab; }
+
+std::vector<Choice> sorted_choices(std::vector<Choice> choices) {
+  std::vector<std::pair<std::string, Choice>> keyed;
+  keyed.reserve(choices.size());
+  for (auto& c : choices) keyed.emplace_back(core::to_lower_unicode(c.label), std::move(c));
+  std::ranges::stable_sort(keyed, [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<Choice> out;
+  out.reserve(keyed.size());
+  for (auto& [k, c] : keyed) out.push_back(std::move(c));
+  return out;
+}
+
+bool offered(const std::optional<std::string>& key, const std::vector<Choice>& choices) {
+  return key && std::ranges::any_of(choices, [&](const Choice& c) { return c.key == *key; });
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> read_pull_state_word(std::string_view word) {
+  for (std::uint8_t i = 0; i < kPullStateCount; ++i)
+    if (kPullStateWords[i] == word) return i;
+  return std::nullopt;
+}
+
+std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
+                                     const PullRowPlaces& places, bool with_workspace) {
+  std::vector<PullRow> rows;
+  for (const auto& group : groups) {
+    const auto top = places.top_of.find(group.space_id);
+    if (top == places.top_of.end()) continue;
+    const auto label = places.label_of.find(top->second);
+    const std::string repository = label == places.label_of.end() ? top->second : label->second;
+    std::optional<std::string> workspace_id, workspace;
+    if (const auto ws = places.workspace_of.find(top->second); ws != places.workspace_of.end()) {
+      workspace_id = ws->second;
+      if (places.workspace_names)
+        if (const auto name = places.workspace_names->find(ws->second); name != places.workspace_names->end())
+          workspace = name->second;
+    }
+    for (const auto& pr : group.pull_requests) {
+      PullRow row;
+      row.number = pr.number;
+      row.status = status_byte(pr.status);
+      row.title = pr.title;
+      row.repository = repository;
+      row.repository_detail = (is_gitlab(group) ? "!" : "#") + std::to_string(pr.number);
+      row.branch = pr.branch;
+      row.author = pr.author;
+      row.workspace_id = workspace_id;
+      row.workspace = workspace;
+      row.url = pr.url;
+      row.space_id = top->second;
+      row.avatar_url = pr.author_avatar_url;
+      row.updated_at = pr.updated_at;
+      // Status, Title, (Workspace), Repository, Branch, Author, Updated.
+      row.sort_cells.push_back(CellNumber{static_cast<double>(row.status)});
+      row.sort_cells.push_back(text_cell(pr.title));
+      if (with_workspace) row.sort_cells.push_back(text_cell(workspace.value_or("")));
+      row.sort_cells.push_back(text_cell(repository + " " + row.repository_detail));
+      row.sort_cells.push_back(text_cell(pr.branch));
+      row.sort_cells.push_back(text_cell(pr.author.value_or("")));
+      row.sort_cells.push_back(CellNumber{static_cast<double>(pr.updated_at)});
+      row.facts.search_text = core::to_lower_unicode(pr.title + "\n" + std::to_string(pr.number) + "\n#" +
+                                                     std::to_string(pr.number) + "\n" + pr.branch + "\n" +
+                                                     repository + "\n" + pr.author.value_or(""));
+      row.facts.space_id = top->second;
+      row.facts.states = state_codes(pr);
+      row.facts.author = pr.author;
+      row.facts.mine = pr.mine || pr.review_requested;
+      row.facts.has_agents = pr.conversation_id.has_value() || pr.checkout.has_value();
+      rows.push_back(std::move(row));
+    }
+  }
+  std::ranges::stable_sort(rows, [](const PullRow& a, const PullRow& b) { return a.updated_at > b.updated_at; });
+  return rows;
+}
+
+std::vector<Choice> pull_space_choices(const std::vector<PullRow>& rows) {
+  std::vector<Choice> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& r : rows)
+    if (seen.insert(r.space_id).second) out.push_back({r.space_id, r.repository});
+  return sorted_choices(std::move(out));
+}
+
+std::vector<Choice> pull_author_choices(const std::vector<PullRow>& rows) {
+  std::vector<Choice> out;
+  std::unordered_set<std::string> seen;
+  for (const auto& r : rows)
+    if (r.author && seen.insert(*r.author).second) out.push_back({*r.author, *r.author});
+  return sorted_choices(std::move(out));
+}
+
+state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<Choice>& spaces,
+                                        const std::vector<Choice>& authors, bool mine_available) {
+  state::PullFilter f;
+  f.query = stored.query;
+  f.state = stored.state;
+  f.with_agents = stored.with_agents;
+  if (offered(stored.space_id, spaces)) f.space_id = stored.space_id;
+  if (offered(stored.author, authors)) f.author = stored.author;
+  f.mine = stored.mine && mine_available;
+  return f;
+}
+
+bool pull_filter_active(const state::PullFilter& f) {
+  return !query_words(f.query).empty() || (f.state && read_pull_state_word(*f.state)) || f.space_id || f.author ||
+         f.mine || f.with_agents;
+}
+
+std::vector<std::string> query_words(std::string_view query) { return state::strings::split_words_lowercase(query); }
+
+std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const state::PullFilter& f,
+                                         std::size_t sort_column, std::uint8_t sort_direction) {
+  std::vector<std::size_t> order(rows.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  if (sort_direction != 2) {
+    static const CellValue kEmpty = CellEmpty{};
+    const bool ascending = sort_direction == 1;
+    auto cell = [&](std::size_t i) -> const CellValue& {
+      const auto& cells = rows[i].sort_cells;
+      return sort_column < cells.size() ? cells[sort_column] : kEmpty;
+    };
+    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
+      return compare_cell_values(cell(a), cell(b), ascending) == std::weak_ordering::less;
+    });
+  }
+  const auto words = query_words(f.query);
+  const auto state = f.state ? read_pull_state_word(*f.state) : std::nullopt;
+  std::vector<std::size_t> kept;
+  kept.reserve(order.size());
+  for (std::size_t i : order) {
+    const auto& facts = rows[i].facts;
+    if (state && std::ranges::find(facts.states, *state) == facts.states.end()) continue;
+    if (f.space_id && facts.space_id != *f.space_id) continue;
+    if (f.author && facts.author != f.author) continue;
+    if (f.mine && !facts.mine) continue;
+    if (f.with_agents && !facts.has_agents) continue;
+    if (!std::ranges::all_of(words, [&](const std::string& w) { return facts.search_text.find(w) != std::string::npos; }))
+      continue;
+    kept.push_back(i);
+  }
+  return kept;
+}
+
+}  // namespace views::pages::listing

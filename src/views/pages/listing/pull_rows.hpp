@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "records/pulls.hpp"
+#include "state/listing_filters.hpp"
+#include "views/model/lists/listing_cells.hpp"
+
+// The pull-request listing's rows: one per request of the listed spaces, the texts its cells show,
+// what each column sorts by and what the filters test; then the search, the filter and the column
+// sort that turn them into the rows shown.
+namespace views::pages::listing {
+
+// The states a request can be filtered by, with their codes in the state menu's order.
+inline constexpr std::size_t kPullStateCount = 7;
+inline constexpr std::string_view kPullStateWords[kPullStateCount] = {
+    "open", "draft", "ready", "changes-requested", "failing", "merged", "closed"};
+inline constexpr std::string_view kPullStateLabels[kPullStateCount] = {
+    "Open", "Draft", "Ready to merge", "Changes requested", "Failing checks", "Merged", "Closed"};
+// A state word's code; none for any other word.
+std::optional<std::uint8_t> read_pull_state_word(std::string_view word);
+
+struct PullRowFacts {
+  std::string search_text;  // lower-cased
+  std::string space_id;
+  std::vector<std::uint8_t> states;
+  std::optional<std::string> author;
+  bool mine = false;
+  bool has_agents = false;
+  bool operator==(const PullRowFacts&) const = default;
+};
+
+struct PullRow {
+  std::uint32_t number = 0;
+  std::uint8_t status = 0;  // 0 open, 1 draft, 2 merged, 3 closed
+  std::string title;
+  std::string repository;  // the space's label
+  std::string repository_detail;  // "#128" or "!57"
+  std::string branch;
+  std::optional<std::string> author;
+  std::optional<std::string> workspace_id;
+  std::optional<std::string> workspace;
+  std::string url;
+  std::string space_id;
+  std::optional<std::string> avatar_url;
+  std::int64_t updated_at = 0;
+  std::vector<CellValue> sort_cells;  // one per column of the table (with or without "Workspace")
+  PullRowFacts facts;
+  bool operator==(const PullRow&) const = default;
+};
+
+// Where the rows' spaces come from: each listed space and its nested ones give the top space's id
+// and label; a request of a space not listed is left out.
+struct PullRowPlaces {
+  std::unordered_map<std::string, std::string> top_of;    // any listed space id -> top space id
+  std::unordered_map<std::string, std::string> label_of;  // top space id -> its label
+  // present while the requests of every workspace are shown
+  std::optional<std::unordered_map<std::string, std::string>> workspace_names;
+  std::unordered_map<std::string, std::string> workspace_of;  // top space id -> workspace id
+};
+
+// Every request of the groups whose space is listed, most recently updated first (stable).
+std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup>& groups,
+                                     const PullRowPlaces& places, bool with_workspace);
+
+// What a listing's pull-request choices offer: (key, label) in label order, ignoring case.
+struct Choice {
+  std::string key;
+  std::string label;
+  bool operator==(const Choice&) const = default;
+};
+std::vector<Choice> pull_space_choices(const std::vector<PullRow>& rows);
+std::vector<Choice> pull_author_choices(const std::vector<PullRow>& rows);
+
+// The filter as it counts: a space or author no longer offered, or "mine" while no request is the
+// user's, counts as no filter.
+state::PullFilter effective_pull_filter(const state::PullFilter& stored, const std::vector<Choice>& spaces,
+                                        const std::vector<Choice>& authors, bool mine_available);
+// Whether the effective filter narrows the list.
+bool pull_filter_active(const state::PullFilter& effective);
+
+// The lower-cased words of a query (split at white space; empty pieces dropped).
+std::vector<std::string> query_words(std::string_view query);
+
+// The rows shown, as indices into `rows`: sorted stably by the column (direction 1 ascending, 0
+// descending, 2 no sort: stored order), then kept when they pass the effective filter and hold
+// every word of its query.
+std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const state::PullFilter& effective,
+                                         std::size_t sort_column, std::uint8_t sort_direction);
+
+}  // namespace views::pages::listing

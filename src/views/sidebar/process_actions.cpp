@@ -1,0 +1,44 @@
+// Stopping, restarting and starting what runs in a space: asked for by the listing page's process
+// rows (and their menus), sent from here so that every stop goes through one confirmation.
+#include "api/client_code.hpp"
+#include "core/overloaded.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace views {
+
+namespace rr = state::running_rows;
+
+void Sidebar::request_process_action(rr::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (action.action != "stop") return run_process_action(std::move(action), window, cx);
+  auto question = rr::process_stop_confirmation(action);
+  dialogs::confirm(std::move(question),
+                   [weak = cx.weak_view(), action = std::move(action)](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+                       s.run_process_action(action, w, scx);
+                     });
+                   },
+                   window);
+}
+
+void Sidebar::run_process_action(rr::ProcessAction action, ui::Window& window, ui::Context<Sidebar>& cx) {
+  auto call = [action = std::move(action)](const api::client::Client& api) -> core::Result<void> {
+    return std::visit(core::Overloaded{
+                          [&](const rr::StopProcess& p) { return api::client::stop_running_process(api, p.pid); },
+                          [&](const rr::StopBuild& b) { return api::client::stop_running_build(api, b.pid); },
+                          [&](const rr::StopContainer& c) {
+                            return api::client::run_container_action(api, c.id, action.action);
+                          },
+                      },
+                      action.target);
+  };
+  run_host_call(api_, window, cx, std::move(call),
+                [](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+                  if (!outcome) notify_failure(w, "Not saved", outcome.error());
+                  // What runs changed (or the host knows better): ask again either way.
+                  s.refresh(scx);
+                });
+}
+
+}  // namespace views

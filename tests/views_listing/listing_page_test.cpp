@@ -1,0 +1,309 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/fs.hpp"
+#include "theme/theme.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/listing/listing_page.hpp"
+
+namespace {
+
+records::PullRequestGroup group(std::string space, std::vector<records::PullRequestSummary> prs) {
+  records::PullRequestGroup g;
+  g.space_id = std::move(space);
+  g.pull_requests = std::move(prs);
+  return g;
+}
+
+namespace fs = std::filesystem;
+namespace listing = views::pages::listing;
+using listing::ListingPage;
+using views::ListingKind;
+
+records::SpaceSummary space(std::string id, std::string name, std::optional<std::string> branch = std::nullopt) {
+  records::SpaceSummary s;
+  s.id = std::move(id);
+  s.name = std::move(name);
+  s.path = "/src/" + s.name;
+    if (branch) {
+    s.git = records::GitInfo{};
+    s.git->branch = branch;
+  }
+  return s;
+}
+
+records::PullRequestSummary pr(std::uint32_t number, std::string title, std::string author, std::int64_t minutes_ago) {
+  records::PullRequestSummary p;
+  p.number = number;
+  p.title = std::move(title);
+  p.url = "https://github.com/acme/api/pull/" + std::to_string(number);
+  p.branch = "feat/" + std::to_string(number);
+  p.author = std::move(author);
+  p.updated_at = state::relative_time::now_millis() - minutes_ago * 60'000;
+  return p;
+}
+
+listing::ListingHostData pull_data() {
+  listing::ListingHostData d;
+  d.spaces = {space("api", "api", "main"), space("web", "web", "main")};
+  d.scope_label = "Acme";
+  records::PullRequestGroup api = group("api", {pr(90, "Retry webhooks with backoff", "sam", 5),
+                                                pr(100, "Upgrade the cluster", "dana", 50),
+                                                pr(104, "Tidy the shell aliases", "dana", 90)});
+  api.refreshed_at = state::relative_time::now_millis() - 5 * 60'000;
+  records::PullRequestGroup web = group("web", {pr(112, "New blog theme", "dana", 20)});
+  web.refreshed_at = state::relative_time::now_millis() - 60'000;
+  d.pull_groups = {api, web};
+  return d;
+}
+
+records::RunningListing running_listing() {
+  records::RunningListing l;
+  records::SpaceRunning api;
+  api.space_id = "api";
+  records::RunningProcess server;
+  server.pid = 4242;
+  server.name = "node";
+  server.command = "node server.js";
+  server.ports = {3000, 5173};
+  server.can_stop = true;
+  server.started_at = state::relative_time::now_millis() - 3'600'000;
+  server.cpu_percent = 12.4;
+  server.memory_bytes = 120ull << 20;
+  api.processes.push_back(server);
+  records::RunningContainer db;
+  db.id = "c1";
+  db.name = "api-db-1";
+  db.image = "postgres:16";
+  db.state = "running";
+  api.containers.push_back(db);
+  l.spaces.push_back(api);
+  l.container_error = "Docker is not running";
+  return l;
+}
+
+class ListingPageTest : public ::testing::Test {
+ protected:
+  ListingPageTest() {
+    dir = fs::path(VASDEL_BINARY_DIR) / "listing-page-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void open(ListingKind kind, listing::ListingHostData data, float width = 1280) {
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {width, 600});
+    window.emplace(std::move(w));
+    view.emplace(v);
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    subscriptions.push_back(listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        page_events.push_back(e);
+      });
+    }));
+    subscriptions.push_back(listener.update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<listing::ListingPageEvent>(
+          *view, [&](int&, auto&, const listing::ListingPageEvent& e, auto&) { listing_events.push_back(e); });
+    }));
+    h.app().update_in(*view, &window->window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      views::SectionsState sections;
+      sections.path = dir / "sections.json";
+      p.use_sections(std::move(sections));
+      p.attach_search_and_filters(dir / "filters.json", window->window(), cx);
+      p.set_host_data(std::move(data), cx);
+    });
+    window->draw();
+  }
+  std::vector<std::string> ids_with(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (const auto& e : window->all())
+      if (e.id.rfind(prefix, 0) == 0) out.push_back(e.id);
+    return out;
+  }
+  std::string text_of(const std::string& id) const {
+    std::string out;
+    const auto found = window->find(id);
+    if (!found) return out;
+    for (const auto& e : window->all())
+      if (!e.text.empty() && found->bounds.contains(e.bounds.center())) out += (out.empty() ? "" : " ") + e.text;
+    return out;
+  }
+  void save(const std::string& name) { h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-listing-" + name); }
+
+  fs::path dir;
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<ListingPage>> view;
+  ui::View<int> listener;
+  std::vector<ui::Subscription> subscriptions;
+  std::vector<views::PageEvent> page_events;
+  std::vector<listing::ListingPageEvent> listing_events;
+};
+
+TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
+  open(ListingKind::pulls, pull_data());
+  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-api-90", "pull-row-web-112", "pull-row-api-100",
+                                                             "pull-row-api-104"}));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 4");
+  EXPECT_EQ(text_of("pulls-refreshed"), "Refreshed 5m ago");
+  save("pulls");
+
+  ASSERT_TRUE(window->click("list-head-1"));
+  window->draw();
+  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-web-112", "pull-row-api-90", "pull-row-api-104",
+                                                             "pull-row-api-100"}));
+  ASSERT_TRUE(window->click("list-head-1"));
+  window->draw();
+  EXPECT_EQ(ids_with("pull-row-").front(), "pull-row-api-100");
+
+  // The search field narrows the rows as the user types, and says how many of all remain.
+  ASSERT_TRUE(window->click("listing-search"));
+  window->type("tidy");
+  window->draw();
+  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-api-104"}));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 1 of 4");
+  EXPECT_TRUE(window->find("pulls-filters-chip-query"));
+  save("pulls-searched");
+
+  // What was typed is in "filters.json" and comes back on a new page.
+  const auto stored = state::listing::load_list_filters(dir / "filters.json");
+  EXPECT_EQ(stored.pulls.query, "tidy");
+  EXPECT_EQ(stored.processes.query, "");
+
+  ASSERT_TRUE(window->click("pulls-filters-clear-query"));
+  window->draw();
+  EXPECT_EQ(ids_with("pull-row-").size(), 4u);
+  EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
+}
+
+TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored) {
+  state::PullFilter stored;
+  stored.query = "blog";
+  stored.author = "nobody";
+  (void)state::listing::save_list_filters(dir / "filters.json", stored);
+  open(ListingKind::pulls, pull_data());
+  EXPECT_EQ(ids_with("pull-row-"), (std::vector<std::string>{"pull-row-web-112"}));
+  EXPECT_TRUE(window->find_text("All authors"));
+  EXPECT_FALSE(window->find("pulls-filters-chip-author"));
+  EXPECT_EQ(view->read(h.app()).filters().pulls.author, "nobody") << "kept for when the author is back";
+
+  // A filter that leaves nothing of a non-empty list says so; one with no requests at all says that.
+  view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("nothing matches this", cx); });
+  window->draw();
+  EXPECT_TRUE(window->find_text("No matches"));
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    auto d = pull_data();
+    d.pull_groups.clear();
+    p.set_host_data(std::move(d), cx);
+  });
+  window->draw();
+  EXPECT_TRUE(window->find_text("No pull requests"));
+}
+
+TEST_F(ListingPageTest, BrokenFiltersFileGivesAnEmptySearch) {
+  {
+    std::ofstream(dir / "filters.json") << "{\"pulls\": {\"query\": 12";
+  }
+  open(ListingKind::pulls, pull_data());
+  EXPECT_EQ(ids_with("pull-row-").size(), 4u);
+  EXPECT_FALSE(window->find("pulls-filters-chip-query"));
+}
+
+TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
+  auto data = pull_data();
+  data.pull_groups[1].error = "gh: rate limited";
+  data.pull_groups[1].refreshed_at.reset();
+  open(ListingKind::pulls, std::move(data));
+  EXPECT_EQ(text_of("pulls-failed"), "Could not refresh 1 repository");
+  EXPECT_FALSE(window->find("pulls-refreshed")) << "a group never refreshed: no time at all";
+  ASSERT_TRUE(window->click("pulls-page-refresh"));
+  ASSERT_EQ(listing_events.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<listing::ListingPageEvent::RefreshPulls>(listing_events[0].event));
+}
+
+TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
+  auto data = pull_data();
+  data.running = running_listing();
+  open(ListingKind::processes, std::move(data));
+  EXPECT_TRUE(window->find_text("Docker: Docker is not running"));
+  EXPECT_TRUE(window->find("list-section-space.api"));
+  EXPECT_TRUE(window->find("list-process-api.0"));
+  EXPECT_EQ(text_of("listing-subtitle"), "Acme \u00b7 2 running");
+  EXPECT_TRUE(window->find_text("12%"));
+  EXPECT_TRUE(window->find_text("120 MB"));
+  EXPECT_TRUE(window->find("process-restart-api.1"));
+  save("processes");
+
+  // The stop button asks the page's owner; so does the row's menu.
+  ASSERT_TRUE(window->click("process-stop-api.0"));
+  ASSERT_EQ(listing_events.size(), 1u);
+  const auto* action = std::get_if<listing::ProcessAction>(&listing_events[0].event);
+  ASSERT_TRUE(action);
+  EXPECT_EQ(action->action, "stop");
+  EXPECT_EQ(std::get<state::running_rows::StopProcess>(action->target).pid, 4242u);
+
+  const auto row = window->bounds("list-process-api.0");
+  ASSERT_TRUE(row);
+  window->click(ui::Point{row->origin.x + 300, row->center().y}, ui::MouseButton::Right);
+  window->draw();
+  EXPECT_TRUE(window->find("menu-row-Open localhost:3000 in browser"));
+  ASSERT_TRUE(window->click("menu-row-Copy address"));
+  EXPECT_EQ(h.app().clipboard().read_text(), "http://localhost:3000");
+  save("processes-menu");
+
+  // By kind: a section per kind, folded and unfolded through "sections.json".
+  ASSERT_TRUE(window->click("processes-group-by-kind"));
+  window->draw();
+  EXPECT_TRUE(window->find("list-section-kind.servers"));
+  EXPECT_TRUE(window->find("list-section-kind.containers"));
+  ASSERT_TRUE(window->click("list-section-kind.servers"));
+  window->draw();
+  EXPECT_FALSE(window->find("list-process-api.0"));
+  EXPECT_TRUE(window->find("list-process-api.1"));
+  auto sections = views::shared::load_json_map_file(dir / "sections.json");
+  EXPECT_EQ(sections.open.at("processes.kind.servers"), false);
+
+  // A query that matches nothing while processes run.
+  view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("nothing like it", cx); });
+  window->draw();
+  EXPECT_TRUE(window->find_text("No matches"));
+}
+
+TEST_F(ListingPageTest, ProcessesBeforeTheFirstLoadAndAfterAFailure) {
+  open(ListingKind::processes, pull_data());
+  EXPECT_FALSE(window->find("listing-empty")) << "nothing is said before the host has answered";
+  view->update(h.app(), [&](ListingPage& p, auto& cx) {
+    auto d = pull_data();
+    d.running = listing::RunningFailed{"connection refused"};
+    p.set_host_data(std::move(d), cx);
+  });
+  window->draw();
+  EXPECT_TRUE(window->find_text("Could not load what is running: connection refused"));
+  EXPECT_TRUE(window->find_text("Nothing running"));
+}
+
+TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
+  auto data = pull_data();
+  records::ConversationSummary c;
+  c.id = "c1";
+  c.seat = "claude:work";
+  c.space_id = "api";
+  c.title = "Fix the login timeout";
+  c.activity = records::AgentActivity::Working;
+  c.last_activity_at = state::relative_time::now_millis() - 60'000;
+  data.conversations = {c};
+  open(ListingKind::conversations, data);
+  EXPECT_TRUE(window->find("list-conversation-c1"));
+  ASSERT_TRUE(window->click("list-conversation-c1"));
+  ASSERT_EQ(page_events.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<views::page_event::OpenSpace>(page_events[0].event));
+  save("conversations");
+
+  open(ListingKind::documents, pull_data());
+  EXPECT_TRUE(window->find_text("No documents yet"));
+  EXPECT_TRUE(window->find("listing-new-document"));
+}
+
+}  // namespace

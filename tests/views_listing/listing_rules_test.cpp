@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/process_rows.hpp"
+#include "views/pages/listing/pull_rows.hpp"
+
+namespace {
+
+records::PullRequestGroup group(std::string space, std::vector<records::PullRequestSummary> prs) {
+  records::PullRequestGroup g;
+  g.space_id = std::move(space);
+  g.pull_requests = std::move(prs);
+  return g;
+}
+
+namespace listing = views::pages::listing;
+using listing::PullRow;
+
+records::PullRequestSummary pr(std::uint32_t number, std::string title, std::int64_t updated,
+                               records::PullRequestStatus status = records::PullRequestStatus::Open) {
+  records::PullRequestSummary p;
+  p.number = number;
+  p.title = std::move(title);
+  p.url = "https://github.com/acme/api/pull/" + std::to_string(number);
+  p.status = status;
+  p.branch = "feat/" + std::to_string(number);
+  p.author = number % 2 ? "sam" : "dana";
+  p.updated_at = updated;
+  return p;
+}
+
+listing::PullRowPlaces places() {
+  listing::PullRowPlaces p;
+  p.top_of = {{"api", "api"}, {"api-login", "api"}, {"web", "web"}};
+  p.label_of = {{"api", "api"}, {"web", "web"}};
+  return p;
+}
+
+std::vector<std::uint32_t> numbers(const std::vector<PullRow>& rows, const std::vector<std::size_t>& order) {
+  std::vector<std::uint32_t> out;
+  for (auto i : order) out.push_back(rows[i].number);
+  return out;
+}
+
+TEST(PullRows, ListedSpacesOnlyNewestFirstWithTheirStates) {
+  records::PullRequestGroup api = group("api-login", {pr(90, "Retry webhooks", 300), pr(91, "Drop cookie", 500, records::PullRequestStatus::Merged)});
+  records::PullRequestGroup other = group("elsewhere", {pr(7, "Not listed", 900)});
+  records::PullRequestGroup web = group("web", {pr(112, "New blog theme", 400, records::PullRequestStatus::Draft)});
+  web.forge = records::Forge::Gitlab;
+  web.pull_requests[0].checks = records::ChecksState::Failing;
+  const auto rows = listing::build_pull_rows({api, other, web}, places(), false);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].number, 91u);
+  EXPECT_EQ(rows[1].number, 112u);
+  EXPECT_EQ(rows[2].number, 90u);
+  // A worktree's request is its repository's.
+  EXPECT_EQ(rows[2].space_id, "api");
+  EXPECT_EQ(rows[2].repository_detail, "#90");
+  EXPECT_EQ(rows[1].repository_detail, "!112");
+  EXPECT_EQ(rows[0].facts.states, (std::vector<std::uint8_t>{5}));
+  EXPECT_EQ(rows[1].facts.states, (std::vector<std::uint8_t>{0, 1, 4}));
+  EXPECT_EQ(rows[2].facts.states, (std::vector<std::uint8_t>{0, 2}));
+  EXPECT_EQ(rows[0].sort_cells.size(), 6u);
+  EXPECT_EQ(listing::build_pull_rows({api}, places(), true)[0].sort_cells.size(), 7u);
+}
+
+TEST(PullRows, SearchFilterAndSortCases) {
+  records::PullRequestGroup g = group("api", {pr(9, "PR 9 fix login", 100), pr(10, "PR 10 LOGIN fix", 200),
+                                              pr(11, "Docs", 300), pr(12, "Draft work", 400, records::PullRequestStatus::Draft)});
+  g.pull_requests[1].checks = records::ChecksState::Failing;
+  g.pull_requests[3].checks = records::ChecksState::Passing;
+  g.pull_requests[2].author.reset();
+  const auto rows = listing::build_pull_rows({g}, places(), false);
+  // Title column 1, Author column 4.
+  struct Case {
+    const char* name;
+    state::PullFilter filter;
+    std::size_t column;
+    std::uint8_t direction;
+    std::vector<std::uint32_t> expected;
+  };
+  auto f = [](std::string q) {
+    state::PullFilter x;
+    x.query = std::move(q);
+    return x;
+  };
+  auto with_state = [](std::string s) {
+    state::PullFilter x;
+    x.state = std::move(s);
+    return x;
+  };
+  const Case cases[] = {
+      {"no sort keeps newest first", {}, 0, 2, {12, 11, 10, 9}},
+      {"a query of spaces only is no query", f("   "), 0, 2, {12, 11, 10, 9}},
+      {"words in any order and case", f("Fix  LOGIN"), 0, 2, {10, 9}},
+      {"a number finds its request", f("#11"), 0, 2, {11}},
+      {"title ascending: digit runs by length", {}, 1, 1, {11, 12, 9, 10}},
+      {"title descending", {}, 1, 0, {10, 9, 12, 11}},
+      {"a missing author stays last ascending", {}, 4, 1, {12, 10, 9, 11}},
+      {"a missing author stays last descending", {}, 4, 0, {9, 12, 10, 11}},
+      {"failing: open and failing passes", with_state("failing"), 0, 2, {10}},
+      {"draft", with_state("draft"), 0, 2, {12}},
+      {"an unknown state word filters nothing", with_state("Draft"), 0, 2, {12, 11, 10, 9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(numbers(rows, listing::order_pull_rows(rows, c.filter, c.column, c.direction)), c.expected);
+  }
+}
+
+TEST(PullRows, StoredChoicesThatAreNoLongerOfferedCountAsNoFilter) {
+  records::PullRequestGroup g = group("api", {pr(9, "One", 100), pr(10, "Two", 200)});
+  const auto rows = listing::build_pull_rows({g}, places(), false);
+  const auto spaces = listing::pull_space_choices(rows);
+  const auto authors = listing::pull_author_choices(rows);
+  ASSERT_EQ(authors.size(), 2u);
+  EXPECT_EQ(authors[0].key, "dana");  // by label, ignoring case
+  state::PullFilter stored;
+  stored.author = "alex";
+  stored.space_id = "gone";
+  stored.mine = true;
+  auto eff = listing::effective_pull_filter(stored, spaces, authors, false);
+  EXPECT_FALSE(eff.author);
+  EXPECT_FALSE(eff.space_id);
+  EXPECT_FALSE(eff.mine);
+  EXPECT_FALSE(listing::pull_filter_active(eff));
+  stored.author = "sam";
+  stored.space_id = "api";
+  eff = listing::effective_pull_filter(stored, spaces, authors, true);
+  EXPECT_EQ(eff.author, "sam");
+  EXPECT_EQ(eff.space_id, "api");
+  EXPECT_TRUE(eff.mine);
+  EXPECT_TRUE(listing::pull_filter_active(eff));
+}
+
+TEST(ListTitle, ByKindAndForges) {
+  records::PullRequestGroup gh = group("a", {}), gl = group("b", {});
+  gl.forge = records::Forge::Gitlab;
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {}), "Pull requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {gl}), "Merge requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {gh, gl}), "Pull & merge requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::pulls, {gh}), "Pull requests");
+  EXPECT_EQ(listing::list_title(views::ListingKind::processes, {}), "Processes");
+  EXPECT_EQ(listing::list_title(views::ListingKind::agents, {}), "Agents");
+}
+
+TEST(ProcessTexts, CpuMemoryAndUptime) {
+  EXPECT_EQ(listing::format_cpu(0.4), std::nullopt);
+  EXPECT_EQ(listing::format_cpu(0.5), "1%");
+  EXPECT_EQ(listing::format_cpu(340.0), "340%");
+  EXPECT_EQ(listing::format_cpu(std::nullopt), std::nullopt);
+  EXPECT_EQ(listing::format_memory(1048575), "1023 KB");
+  EXPECT_EQ(listing::format_memory(1048576), "1 MB");
+  EXPECT_EQ(listing::format_memory(1073741824), "1.0 GB");
+  EXPECT_EQ(listing::format_memory(0), std::nullopt);
+  EXPECT_EQ(listing::format_uptime(0, 42'000), "42s");
+  EXPECT_EQ(listing::format_uptime(0, 7'500'000), "2h 5m");
+  EXPECT_EQ(listing::format_uptime(10'000, 0), "0s");
+}
+
+listing::ProcessRow process_row(std::vector<std::uint16_t> ports, std::optional<std::string> agent, bool can_stop) {
+  records::RunningProcess p;
+  p.pid = 4242;
+  p.name = "node";
+  p.command = "/usr/bin/node server.js --port 3000";
+  p.ports = std::move(ports);
+  p.agent_id = std::move(agent);
+  p.can_stop = can_stop;
+  p.started_at = 1000;
+  return state::running_rows::from_item(p, "api.0", {"api", "api"});
+}
+
+std::vector<std::string> labels(const std::vector<listing::ProcessMenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.label.empty() ? "---" : e.label);
+  return out;
+}
+
+TEST(ProcessMenu, EntriesByRow) {
+  {
+    SCOPED_TRACE("a process without ports or agent");
+    const auto row = process_row({}, std::nullopt, true);
+    EXPECT_EQ(labels(listing::process_menu_entries(row, "localhost", std::nullopt, "")),
+              (std::vector<std::string>{"Copy command", "Copy details", "Show details", "Open space", "---", "Stop process"}));
+    EXPECT_EQ(labels(listing::process_menu_entries(process_row({}, std::nullopt, false), "localhost", std::nullopt, "")),
+              (std::vector<std::string>{"Copy command", "Copy details", "Show details", "Open space"}));
+  }
+  {
+    SCOPED_TRACE("a server with two ports and an agent that is not listed");
+    const auto row = process_row({3000, 5173}, "c9", true);
+    const auto entries = listing::process_menu_entries(row, "localhost", std::nullopt, "");
+    EXPECT_EQ(labels(entries), (std::vector<std::string>{"Open localhost:3000 in browser", "Open localhost:5173 in browser",
+                                                         "Copy address", "Open agent", "Copy command", "Copy details",
+                                                         "Show details", "Open space", "---", "Stop server"}));
+    EXPECT_EQ(entries[0].text, "http://localhost:3000");
+    EXPECT_EQ(entries[2].text, "http://localhost:3000");
+    ASSERT_TRUE(entries.back().action);
+    EXPECT_EQ(entries.back().action->action, "stop");
+    EXPECT_EQ(std::get<state::running_rows::StopProcess>(entries.back().action->target).pid, 4242u);
+  }
+  {
+    SCOPED_TRACE("containers");
+    records::RunningContainer c;
+    c.id = "c1";
+    c.name = "api-db-1";
+    c.image = "postgres:16";
+    c.state = "running";
+    auto running = state::running_rows::from_item(c, "api.1", {"api", "api"});
+    auto entries = listing::process_menu_entries(running, "localhost", std::nullopt, "");
+    EXPECT_EQ(labels(entries), (std::vector<std::string>{"Copy image", "Copy details", "Show details", "Open space", "---",
+                                                         "Restart container", "Stop container"}));
+    c.state = "exited";
+    auto stopped = state::running_rows::from_item(c, "api.1", {"api", "api"});
+    EXPECT_EQ(labels(listing::process_menu_entries(stopped, "localhost", std::nullopt, "")).back(), "Start container");
+  }
+}
+
+TEST(ProcessDetails, PairsTextAndStopQuestions) {
+  auto row = process_row({3000, 5173}, "c9", true);
+  row.cpu = 0.3;
+  const auto details = listing::process_details(row, "localhost", std::nullopt, 61'000);
+  ASSERT_EQ(details.size(), 12u);
+  EXPECT_EQ(details[2], (std::pair<std::string, std::string>{"Ports", "localhost:3000, localhost:5173"}));
+  EXPECT_EQ(details[3], (std::pair<std::string, std::string>{"PID", "4242"}));
+  EXPECT_EQ(details[8], (std::pair<std::string, std::string>{"Started by", "\u2014"}));
+  EXPECT_EQ(details[9], (std::pair<std::string, std::string>{"CPU", "\u2014"}));
+  EXPECT_EQ(details[11].first, "Started");
+  const auto text = listing::process_details_text(row, details);
+  EXPECT_EQ(text.substr(0, text.find('\n')), row.title);
+  EXPECT_EQ(text.back(), details.back().second.back());
+
+  const auto q = listing::process_stop_confirmation(*listing::stop_action(row));
+  EXPECT_EQ(q.title, "Stop " + row.title + "?");
+  EXPECT_EQ(q.detail, "This sends SIGTERM to process 4242. Start it again from its terminal.");
+  EXPECT_EQ(q.confirm_label, "Stop process");
+  listing::ProcessAction build{state::running_rows::StopBuild{7, false}, 1, "make", "stop"};
+  EXPECT_EQ(listing::process_stop_confirmation(build).detail,
+            "This sends SIGTERM to the build and the 1 process in its tree. Start it again from its terminal.");
+  build.processes = 6;
+  EXPECT_EQ(listing::process_stop_confirmation(build).detail,
+            "This sends SIGTERM to the build and the 6 processes in its tree. Start it again from its terminal.");
+}
+
+}  // namespace
