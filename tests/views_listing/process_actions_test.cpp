@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "ui/kit/root.hpp"
+#include "views/host_session.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+namespace rr = state::running_rows;
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": ["s1"], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}, "tabs": []}]}}
+})";
+
+// A stop, restart or start asked for by a listing row goes through the sidebar to the host.
+class ProcessActions : public ::testing::Test {
+ protected:
+  ProcessActions() {
+    EXPECT_TRUE(h.host.seed(kSeed));
+    window = h.t.open_any({800, 600}, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(*view));
+      return ui::AnyView(*root);
+    });
+    EXPECT_TRUE(h.run_until([&] { return view->read(h.app()).has_listing(); }));
+  }
+  void request(rr::ProcessAction action) {
+    view->update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) { s.request_process_action(action, window->window(), cx); });
+  }
+  bool shows(const std::string& text) {
+    return h.run_until([&] {
+      window->draw();
+      return window->find_text(text).has_value();
+    }, 5s);
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<Sidebar>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(ProcessActions, AStopIsAskedFirstAndThenSent) {
+  request({rr::StopProcess{4242}, 0, "node server.js", "stop"});
+  ASSERT_TRUE(shows("Stop node server.js?"));
+  EXPECT_TRUE(window->find_text("This sends SIGTERM to process 4242. Start it again from its terminal."));
+  EXPECT_EQ(h.requests_to("POST /api/running/processes/4242/stop"), 0u);
+  ASSERT_TRUE(window->click("confirm-ok"));
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/running/processes/4242/stop") == 1; }));
+
+  request({rr::StopBuild{77, false}, 6, "make", "stop"});
+  ASSERT_TRUE(shows("Stop make?"));
+  ASSERT_TRUE(window->click("confirm-cancel"));
+  h.run_until([] { return false; }, 200ms);
+  EXPECT_EQ(h.requests_to("POST /api/running/builds/77/stop"), 0u);
+}
+
+TEST_F(ProcessActions, AContainerRestartsAtOnceWithItsIdEncoded) {
+  request({rr::StopContainer{"c 1"}, 0, "api-db-1", "restart"});
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("POST /api/running/containers/c%201/restart") == 1; }));
+  window->draw();
+  EXPECT_FALSE(window->find("confirm-ok"));
+}
+
+TEST_F(ProcessActions, AFailedActionSaysSo) {
+  h.host.route("POST", "/api/running/containers/{id}/{verb}",
+               [](const Request&) { return Response::error(409, "docker daemon is not running"); });
+  request({rr::StopContainer{"c1"}, 0, "api-db-1", "start"});
+  EXPECT_TRUE(shows("Not saved: docker daemon is not running"));
+}
+
+}  // namespace
