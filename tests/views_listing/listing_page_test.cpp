@@ -9,6 +9,7 @@
 #include "views/model/text/relative_time.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/listing_sort.hpp"
 
 namespace {
 
@@ -111,6 +112,7 @@ class ListingPageTest : public ::testing::Test {
       views::SectionsState sections;
       sections.path = dir / "sections.json";
       p.use_sections(std::move(sections));
+      p.use_sort_file(dir / "listing-sort.json");
       p.attach_search_and_filters(dir / "filters.json", window->window(), cx);
       p.set_host_data(std::move(data), cx);
     });
@@ -176,6 +178,22 @@ TEST_F(ListingPageTest, PullsSortByAHeaderThenReverseAndSearchNarrowsTheRows) {
   window->draw();
   EXPECT_EQ(ids_with("pull-row-").size(), 4u);
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").pulls.query, "");
+}
+
+TEST_F(ListingPageTest, TheSortAndTheQueryComeBackOnANewPage) {
+  open(ListingKind::pulls, pull_data());
+  ASSERT_TRUE(window->click("list-head-1"));
+  ASSERT_TRUE(window->click("list-head-1"));
+  view->update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("the", cx); });
+  window->draw();
+  const auto before = ids_with("pull-row-");
+  EXPECT_EQ(before, (std::vector<std::string>{"pull-row-api-100", "pull-row-api-104", "pull-row-web-112"}));
+  // Another kind's sort is its own.
+  EXPECT_EQ(views::pages::listing::load_listing_sorts(dir / "listing-sort.json").processes.direction, 2);
+
+  open(ListingKind::pulls, pull_data());
+  EXPECT_EQ(ids_with("pull-row-"), before);
+  EXPECT_TRUE(window->find("pulls-filters-chip-query"));
 }
 
 TEST_F(ListingPageTest, StoredFiltersComeBackAndChoicesNoLongerOfferedAreIgnored) {

@@ -25,6 +25,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/listing/filter_controls.hpp"
 #include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/listing_sort.hpp"
 #include "state/page_prefs.hpp"
 
 namespace views::pages::listing {
@@ -180,6 +181,13 @@ void ListingPage::attach_search_and_filters(std::filesystem::path filters_path, 
   search_input_ = input;
   apply_search_and_order();
   cx.notify();
+}
+
+void ListingPage::use_sort_file(std::filesystem::path path) {
+  const auto stored = load_listing_sorts(path).of(kind_);
+  sort_ = {stored.column, static_cast<SortDirection>(stored.direction)};
+  sort_file_ = std::move(path);
+  apply_search_and_order();
 }
 
 void ListingPage::set_query(std::string query, Cx& cx) {
@@ -1188,6 +1196,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     auto sections = shared::load_json_map_file(sidebar::resolve_sections_path());
     sections.path = sidebar::resolve_sections_path();
     p.use_sections(std::move(sections));
+    p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
   });
   return ui::AnyView(page);

@@ -14,6 +14,7 @@
 #include "views/blocks/status.hpp"
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
+#include "views/pages/listing/listing_sort.hpp"
 
 namespace views::pages::listing {
 
@@ -144,6 +145,9 @@ void ListingPage::set_section_open(std::uint8_t lane, bool open, Cx& cx) {
 
 void ListingPage::sort_by(std::size_t column, Cx& cx) {
   sort_ = order::listing::toggle_sort_column(sort_, column);
+  if (sort_file_)
+    save_listing_sort(*sort_file_, kind_,
+                      {static_cast<std::uint32_t>(sort_.column), static_cast<std::uint8_t>(sort_.direction)});
   apply_search_and_order();
   cx.notify();
 }

@@ -161,6 +161,8 @@ class ListingPage {
   const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
   std::uint8_t process_grouping() const { return process_grouping_; }
   void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
+  // Where the page keeps its column sort ("listing-sort.json"); the sort stored there is taken.
+  void use_sort_file(std::filesystem::path path);
   // The open states of the collapsible sections, and where they are saved ("sections.json").
   void use_sections(SectionsState sections) { sections_ = std::move(sections); }
   // Whether the section of `key` ("processes." and a group's key) shows open.
@@ -223,6 +225,7 @@ class ListingPage {
   SectionsState sections_;
   state::ListingFilters filters_;
   std::optional<std::filesystem::path> filters_file_;
+  std::optional<std::filesystem::path> sort_file_;
   std::optional<ui::View<ui::kit::InputState>> search_input_;
   std::optional<ui::Subscription> search_subscription_;
   menu::OpenMenu filter_menu_;
