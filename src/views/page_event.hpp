@@ -65,6 +65,9 @@ struct StartAgent {
   records::IssueEntry issue;
   std::vector<json::Value> linked;
   std::optional<std::string> text;
+  // From the agents board: the seats of the default tool and the one running the fewest agents.
+  std::vector<std::string> seats = {};
+  std::optional<std::string> seat = std::nullopt;
 };
 struct OpenConversation {
   std::string conversation;

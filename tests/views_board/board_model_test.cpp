@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "views/model/agents/board_model.hpp"
+#include "views/pages/agents_kanban/board_model.hpp"
 
 namespace {
 

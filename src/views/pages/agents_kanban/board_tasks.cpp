@@ -3,6 +3,12 @@
 namespace views::tasks::board {
 
 core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move) {
+  if (move.set_priority) {
+    records::IssuePatch patch;
+    patch.priority = move.set_priority;
+    auto set = api::client::update_issue(api, move.issue_id, patch);
+    if (!set) return std::unexpected(std::move(set.error()));
+  }
   if (move.set_status) {
     records::IssuePatch patch;
     patch.status = move.set_status;

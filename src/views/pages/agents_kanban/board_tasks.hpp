@@ -96,8 +96,9 @@ ui::Task<> start_motion_clock(ui::Context<V>& cx) {
 struct IssueMove {
   std::string issue_id;
   std::optional<std::string> before_id;
-  std::optional<records::IssueStatus> set_status;   // set first, on its own
-  std::optional<records::IssueStatus> move_status;  // given with the move
+  std::optional<records::IssueStatus> set_status;      // set first, on its own
+  std::optional<records::IssueStatus> move_status;     // given with the move
+  std::optional<records::IssuePriority> set_priority = std::nullopt;  // set before anything, on its own
 };
 
 // What the board emits once the host took a move: the issue as the host now has it.
@@ -105,8 +106,8 @@ struct IssueMoved {
   records::IssueEntry issue;
 };
 
-// Blocks (background only): the status first when one is to be set (a refusal stops there), then
-// the move.
+// Blocks (background only): the priority, then the status, each first and on its own when one is to
+// be set (a refusal stops there), then the move.
 core::Result<records::IssueEntry> send_issue_move(const api::client::Client& api, const IssueMove& move);
 
 // Sends the move; a failure shows "Issue move not saved: ..." in the board's window and changes no

@@ -1,4 +1,4 @@
-#include "views/model/agents/board_model.hpp"
+#include "views/pages/agents_kanban/board_model.hpp"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,0 +1,298 @@
+#include "views/pages/agents_kanban/agents_kanban.hpp"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "core/clock.hpp"
+#include "views/model/order/names.hpp"
+#include "views/pages/agents_kanban/issue_close_dialog.hpp"
+
+namespace views::pages::agents_kanban {
+
+namespace prefs = state::page_prefs;
+namespace row_motion = views::order::row_motion;
+namespace agent_order = views::order::agent_order;
+using Cx = ui::Context<AgentsKanban>;
+
+std::filesystem::path resolve_agents_view_path() { return prefs::agents_view_path(); }
+
+prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path) { return prefs::load_overview_prefs(path); }
+
+core::Result<void> save_agents_view_prefs(const prefs::OverviewPrefs& stored, const std::filesystem::path& path) {
+  return prefs::save_overview_prefs(stored, path);
+}
+
+std::string LaneKey::as_text() const {
+  switch (kind) {
+    case Kind::All: return "all";
+    case Kind::NoSpace: return "none";
+    case Kind::Space: break;
+  }
+  return space_id;
+}
+
+bool LaneKey::matches(const std::optional<std::string>& space) const {
+  switch (kind) {
+    case Kind::All: return true;
+    case Kind::NoSpace: return !space.has_value();
+    case Kind::Space: break;
+  }
+  return space && *space == space_id;
+}
+
+AgentsKanban::AgentsKanban(api::client::Client host, std::filesystem::path prefs_path, Cx& cx)
+    : host_(std::move(host)), prefs_path_(std::move(prefs_path)) {
+  const auto stored = load_agents_view_prefs(prefs_path_);
+  lanes_ = stored.lanes;
+  idle_open_ = stored.idle_open;
+  tasks::board::load_agent_settings(cx, host_);
+}
+
+std::span<const records::IssueEntry> AgentsKanban::issue_span() const {
+  if (!issues_) return {};
+  return *issues_;
+}
+
+void AgentsKanban::set_agents(std::vector<records::SpaceSummary> spaces,
+                              std::vector<records::ConversationSummary> conversations,
+                              std::vector<records::ShellAgent> terminal_agents,
+                              std::optional<std::unordered_map<std::string, std::string>> workspace_names, Cx& cx) {
+  spaces_ = std::move(spaces);
+  conversations_ = std::move(conversations);
+  terminal_agents_ = std::move(terminal_agents);
+  workspace_names_ = std::move(workspace_names);
+  rebuild_board(cx);
+}
+
+void AgentsKanban::set_issues(std::optional<std::vector<records::IssueEntry>> issues, Cx& cx) {
+  // The owner pushes after every refresh: an unchanged list neither rebuilds nor repaints.
+  if (issues && issues_ && *issues == *issues_) return;
+  issues_ = std::move(issues);
+  rebuild_board(cx);
+}
+
+void AgentsKanban::rebuild_board(Cx& cx) {
+  ++rebuilds_;
+  auto rows = ab::build_agent_rows(spaces_, conversations_, terminal_agents_);
+  // Sub-agents nest only under parents of their own status class, so cards move with their class.
+  const auto ordered = agent_order::build_parent_order(rows.entries, previous_order_, false);
+  std::vector<agent_order::AgentOrderSlot> snapshot;
+  std::vector<ab::BoardAgent> agents;
+  snapshot.reserve(ordered.size());
+  agents.reserve(ordered.size());
+  for (const auto& o : ordered) {
+    snapshot.push_back({rows.agents[o.index].id, rows.agents[o.index].status_class});
+    agents.push_back(std::move(rows.agents[o.index]));
+  }
+  previous_order_ = snapshot;
+  const auto status_changes = row_motion::collect_changes_since(snapshot, status_snapshot_);
+  status_snapshot_ = std::move(snapshot);
+  agents_ = std::move(agents);
+
+  columns_ = ab::build_board(issue_span(), agents_);
+  if (!issues_) {
+    cx.notify();
+    return;
+  }
+  auto changes = ab::card_changes(column_snapshot_, columns_, status_changes, agents_);
+  column_snapshot_ = ab::map_cards_to_columns(columns_);
+
+  // A card that newly needs the user lights up the column's header too.
+  std::vector<row_motion::StatusChange> flashes = changes;
+  if (!cx.app().reduced_motion()) {
+    const auto& needs_you = columns_[static_cast<std::size_t>(ab::ColumnKind::NeedsYou)].cards;
+    for (const auto& change : changes) {
+      if (change.kind != row_motion::kChangeBlocked) continue;
+      if (std::ranges::any_of(needs_you, [&](const ab::BoardCard& c) { return c.key == change.id; })) {
+        flashes.push_back({"column:needs-you", row_motion::kChangeBlocked});
+        break;
+      }
+    }
+  }
+  row_motion::record_row_changes(motion_, flashes, {}, core::now());
+  if (row_motion::next_expiry(motion_)) motion_task_ = tasks::board::start_motion_clock(cx);
+  cx.notify();
+}
+
+void AgentsKanban::on_key_down(const ui::KeyDownEvent& event, ui::Window& window, Cx& cx) {
+  const auto& m = event.keystroke.modifiers;
+  if (m.control || m.alt || m.platform || m.function) return;
+  const auto& key = event.keystroke.key;
+  std::optional<ab::Direction> direction;
+  if (key == "up") direction = ab::Direction::Up;
+  else if (key == "down") direction = ab::Direction::Down;
+  else if (key == "left") direction = ab::Direction::Left;
+  else if (key == "right") direction = ab::Direction::Right;
+  if (direction) {
+    selected_ = ab::move_selection(columns_, selected_, *direction);
+    window.stop_propagation();
+    cx.notify();
+    return;
+  }
+  if (!selected_) return;
+  const auto* card = ab::find_card(columns_, *selected_);
+  if (!card) return;
+  const auto copy = *card;
+  if (key == "s") {
+    start_agent_on_card(copy, cx);
+    window.stop_propagation();
+  } else if (key == "enter") {
+    open_card(copy, cx);
+    window.stop_propagation();
+  }
+}
+
+void AgentsKanban::open_card(const ab::BoardCard& card, Cx& cx) {
+  if (!card.issue) {
+    if (!card.agents.empty()) open_card_agent(card.agents.front(), cx);
+    return;
+  }
+  const auto& issue = issue_span()[*card.issue];
+  cx.emit(PageEvent{page_event::Open{page_location::Issue{issue.identifier}}});
+}
+
+void AgentsKanban::open_card_agent(std::size_t index, Cx& cx) {
+  if (index >= agents_.size()) order::missing_key();
+  const auto& agent = agents_[index];
+  for (const auto& c : conversations_) {
+    if (c.id != agent.id) continue;
+    cx.emit(PageEvent{page_event::OpenSpace{c.space_id, c.tab ? std::optional(c.tab->id) : std::nullopt, c.id}});
+    return;
+  }
+  for (const auto& a : terminal_agents_) {
+    if (a.pane_id != agent.id) continue;
+    cx.emit(PageEvent{page_event::OpenSpace{a.space_id, a.tab_id, std::nullopt}});
+    return;
+  }
+}
+
+void AgentsKanban::start_agent_on_card(const ab::BoardCard& card, Cx& cx) {
+  if (!card.issue || ab::has_live_agents(card, agents_)) return;
+  page_event::StartAgent start{issue_span()[*card.issue], {}, std::nullopt};
+  if (const auto& options = settings_.agent_options) {
+    for (const auto* seat : ab::collect_tool_seats(options->seats, options->default_tool)) start.seats.push_back(seat->seat);
+    start.seat = ab::suggest_seat(options->seats, options->default_tool, agents_);
+  }
+  cx.emit(PageEvent{std::move(start)});
+}
+
+ab::DropOutcome AgentsKanban::drop_outcome(const std::string& card_id, ab::ColumnKind column) const {
+  return ab::drop_outcome(ab::find_card(columns_, card_id), column, issue_span(), agents_);
+}
+
+std::vector<const ab::BoardCard*> AgentsKanban::lane_cards(ab::ColumnKind column, const LaneKey& lane) const {
+  std::vector<const ab::BoardCard*> out;
+  for (const auto& card : columns_[static_cast<std::size_t>(column)].cards)
+    if (lane.matches(ab::card_lane_key(card, issue_span(), agents_))) out.push_back(&card);
+  return out;
+}
+
+void AgentsKanban::drag_over_column(const std::string& card_id, ab::ColumnKind column, LaneKey lane,
+                                    std::optional<std::size_t> position, Cx& cx) {
+  if (dragged_ != card_id) dragged_ = card_id;
+  if (columns_.size() != ab::kColumnCount) return;
+  const bool here = drop_target_ && drop_target_->column == column && drop_target_->lane == lane;
+  if (!drop_outcome(card_id, column).allowed()) {
+    if (here) {
+      drop_target_.reset();
+      cx.notify();
+    }
+    return;
+  }
+  const std::size_t at = position ? *position : here ? drop_target_->position : lane_cards(column, lane).size();
+  DropTarget target{std::move(lane), at, column};
+  if (drop_target_ == target) return;
+  drop_target_ = std::move(target);
+  cx.notify();
+}
+
+void AgentsKanban::drop_card(const std::string& card_id, ab::ColumnKind column, ui::Window& window, Cx& cx) {
+  auto target = std::exchange(drop_target_, std::nullopt);
+  if (target && target->column != column) target.reset();
+  dragged_.reset();
+  cx.notify();
+  if (columns_.size() != ab::kColumnCount) return;
+  const auto* found = ab::find_card(columns_, card_id);
+  if (!found || !found->issue) return;
+  const ab::BoardCard card = *found;
+
+  auto cards = target ? lane_cards(column, target->lane) : lane_cards(column, LaneKey{});
+  std::optional<std::size_t> own;
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (cards[i]->key == card.key) own = i;
+  if (own) cards.erase(cards.begin() + static_cast<std::ptrdiff_t>(*own));
+  std::size_t at = target ? target->position : cards.size();
+  if (own && *own < at) --at;
+  at = std::min(at, cards.size());
+  const auto issues = issue_span();
+  std::optional<std::string> before;
+  if (at < cards.size() && cards[at]->issue) before = issues[*cards[at]->issue].id;
+
+  const auto outcome = ab::drop_outcome(&card, column, issues, agents_);
+  const auto& issue = issues[*card.issue];
+  using K = ab::DropOutcome::Kind;
+  switch (outcome.kind) {
+    case K::NotAllowed: return;
+    case K::Reorder: {
+      std::optional<records::IssuePriority> priority;
+      if (column == ab::ColumnKind::Backlog || column == ab::ColumnKind::Todo) {
+        auto priority_at = [&](std::size_t i) -> std::optional<records::IssuePriority> {
+          if (i >= cards.size() || !cards[i]->issue) return std::nullopt;
+          return issues[*cards[i]->issue].priority;
+        };
+        const auto above = at == 0 ? std::nullopt : priority_at(at - 1);
+        const auto next = ab::clamp_priority(issue.priority, above, priority_at(at));
+        if (next != issue.priority) priority = next;
+      }
+      return move_issue(issue, before, std::nullopt, priority, cx);
+    }
+    case K::StartAgent: return start_agent_on_card(card, cx);
+    case K::SetStatus:
+      if (outcome.confirm) return open_finish_dialog(issue, window, cx);
+      return move_issue(issue, before, outcome.status, std::nullopt, cx);
+  }
+}
+
+void AgentsKanban::open_finish_dialog(const records::IssueEntry& issue, ui::Window& window, Cx& cx) {
+  IssueCloseRequest request;
+  request.issue = issue;
+  request.title = ab::finish_title(issue);
+  request.description = ab::finish_detail(issue, prefs::current_app_mode());
+  request.move = [weak = cx.weak_view()](const records::IssueEntry& chosen, records::IssueStatus status, ui::Window& w,
+                                         ui::App& app) {
+    (void)weak.update_in(app, w, [&](AgentsKanban& board, Cx& bcx) {
+      board.move_issue(chosen, std::nullopt, status, std::nullopt, bcx);
+    });
+  };
+  open_issue_close_dialog(std::move(request), window);
+}
+
+void AgentsKanban::move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
+                              std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
+                              Cx& cx) {
+  tasks::board::IssueMove move;
+  move.issue_id = issue.id;
+  move.before_id = std::move(before_id);
+  move.move_status = status;
+  move.set_priority = priority;
+  tasks::board::move_issue(cx, host_, std::move(move));
+}
+
+void AgentsKanban::toggle_lanes(Cx& cx) {
+  lanes_ = !lanes_;
+  auto stored = load_agents_view_prefs(prefs_path_);
+  stored.lanes = lanes_;
+  // A failed write keeps the choice for this board; the next one opens as stored before.
+  (void)save_agents_view_prefs(stored, prefs_path_);
+  cx.notify();
+}
+
+void AgentsKanban::toggle_idle_open(Cx& cx) {
+  idle_open_ = !idle_open_;
+  auto stored = load_agents_view_prefs(prefs_path_);
+  stored.idle_open = idle_open_;
+  (void)save_agents_view_prefs(stored, prefs_path_);
+  cx.notify();
+}
+
+}  // namespace views::pages::agents_kanban

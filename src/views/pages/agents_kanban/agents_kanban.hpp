@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/conversations.hpp"
+#include "records/issues.hpp"
+#include "records/running.hpp"
+#include "records/workspaces.hpp"
+#include "state/page_prefs.hpp"
+#include "ui/ui.hpp"
+#include "views/common/row_motion.hpp"
+#include "views/model/agents/agent_order.hpp"
+#include "views/pages/agents_kanban/board_model.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/agents_kanban/board_tasks.hpp"
+
+// The agents board: a workspace's issues and the agents working on them as cards in six columns,
+// one per state. Its owner pushes the spaces, agents and issues after each of its refreshes; the
+// board reads the host's agent settings once, sends issue moves, and asks its owner (with page
+// events) to open an issue or an agent, or to start an agent on an issue. The columns are the
+// model's (`views/pages/agents_kanban/board_model.hpp`); a card follows its agent while one works on it.
+namespace views::pages::agents_kanban {
+
+namespace ab = views::order::agent_board;
+
+// "agents-view.json": the board keeps its "lanes" and "idle_open" there, beside the list's keys.
+std::filesystem::path resolve_agents_view_path();
+state::page_prefs::OverviewPrefs load_agents_view_prefs(const std::filesystem::path& path);
+[[nodiscard]] core::Result<void> save_agents_view_prefs(const state::page_prefs::OverviewPrefs& prefs,
+                                                        const std::filesystem::path& path);
+
+// The lane a column body stands in: every card (lanes off), the cards without a space, or a space.
+struct LaneKey {
+  enum class Kind : std::uint8_t { All, NoSpace, Space };
+  Kind kind = Kind::All;
+  std::string space_id;
+  static LaneKey of(const std::optional<std::string>& space) {
+    return space ? LaneKey{Kind::Space, *space} : LaneKey{Kind::NoSpace, {}};
+  }
+  // "all", "none", or the space id: the lane's part of element ids.
+  std::string as_text() const;
+  bool matches(const std::optional<std::string>& space) const;
+  bool operator==(const LaneKey&) const = default;
+};
+
+// Where a dragged card would land: a lane of a column, before the card at `position` of that
+// lane's cards.
+struct DropTarget {
+  LaneKey lane;
+  std::size_t position = 0;
+  ab::ColumnKind column = ab::ColumnKind::Backlog;
+  bool operator==(const DropTarget&) const = default;
+};
+
+// What an issue card carries while it is dragged.
+struct KanbanCardDrag {
+  std::string card_id;
+  std::string label;
+};
+
+class AgentsKanban {
+ public:
+  static constexpr std::string_view kTypeName = "AgentsKanban";
+
+  // Reads the lanes and the Idle group's fold from `prefs_path`, then asks the host once for its
+  // preferences and agent options (a failure leaves them unknown and says nothing).
+  AgentsKanban(api::client::Client host, std::filesystem::path prefs_path, ui::Context<AgentsKanban>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<AgentsKanban>& cx);
+
+  // The owner's records: the spaces of the workspace shown, their agents, and the names of the
+  // workspaces when the board spans several. Rebuilds the board.
+  void set_agents(std::vector<records::SpaceSummary> spaces, std::vector<records::ConversationSummary> conversations,
+                  std::vector<records::ShellAgent> terminal_agents,
+                  std::optional<std::unordered_map<std::string, std::string>> workspace_names,
+                  ui::Context<AgentsKanban>& cx);
+  // None while the issues are not loaded; the same list again changes nothing.
+  void set_issues(std::optional<std::vector<records::IssueEntry>> issues, ui::Context<AgentsKanban>& cx);
+  void rebuild_board(ui::Context<AgentsKanban>& cx);
+
+  // The arrows move the selection; "s" starts an agent on the selected issue, "enter" opens it.
+  // Keys with control, alt, the platform key or fn held are left alone.
+  void on_key_down(const ui::KeyDownEvent& event, ui::Window& window, ui::Context<AgentsKanban>& cx);
+  void open_card(const ab::BoardCard& card, ui::Context<AgentsKanban>& cx);
+  void open_card_agent(std::size_t agent, ui::Context<AgentsKanban>& cx);
+  // Only an issue card without a live agent: the owner is asked to start one with the default
+  // tool's seats and the least busy of them.
+  void start_agent_on_card(const ab::BoardCard& card, ui::Context<AgentsKanban>& cx);
+
+  ab::DropOutcome drop_outcome(const std::string& card_id, ab::ColumnKind column) const;
+  // A dragged card over a column body (`position`: over the slot of that lane card; none: the
+  // body itself).
+  void drag_over_column(const std::string& card_id, ab::ColumnKind column, LaneKey lane,
+                        std::optional<std::size_t> position, ui::Context<AgentsKanban>& cx);
+  void drop_card(const std::string& card_id, ab::ColumnKind column, ui::Window& window, ui::Context<AgentsKanban>& cx);
+  // Sends the move; a failure shows "Issue move not saved" and the board waits for its owner's
+  // next push either way.
+  void move_issue(const records::IssueEntry& issue, std::optional<std::string> before_id,
+                  std::optional<records::IssueStatus> status, std::optional<records::IssuePriority> priority,
+                  ui::Context<AgentsKanban>& cx);
+  void toggle_lanes(ui::Context<AgentsKanban>& cx);
+  void toggle_idle_open(ui::Context<AgentsKanban>& cx);
+
+  // What the tasks of `board_tasks.hpp` fill and clock.
+  tasks::board::BoardSettings& board_settings() { return settings_; }
+  order::row_motion::RowMotion& row_motion() { return motion_; }
+
+  const std::vector<ab::BoardColumn>& columns() const { return columns_; }
+  const std::vector<ab::BoardAgent>& agents() const { return agents_; }
+  const std::optional<std::vector<records::IssueEntry>>& issues() const { return issues_; }
+  const std::optional<std::string>& selected() const { return selected_; }
+  const std::optional<DropTarget>& drop_target() const { return drop_target_; }
+  const std::optional<std::string>& dragged() const { return dragged_; }
+  const tasks::board::BoardSettings& settings() const { return settings_; }
+  bool lanes() const { return lanes_; }
+  bool idle_open() const { return idle_open_; }
+  std::size_t rebuilds() const { return rebuilds_; }
+  const std::vector<records::SpaceSummary>& spaces() const { return spaces_; }
+
+ private:
+  friend struct KanbanRender;
+  std::span<const records::IssueEntry> issue_span() const;
+  // The main-list cards of the column in the lane (every card for "all").
+  std::vector<const ab::BoardCard*> lane_cards(ab::ColumnKind column, const LaneKey& lane) const;
+  void open_finish_dialog(const records::IssueEntry& issue, ui::Window& window, ui::Context<AgentsKanban>& cx);
+
+  std::vector<records::SpaceSummary> spaces_;
+  std::vector<records::ConversationSummary> conversations_;
+  std::vector<records::ShellAgent> terminal_agents_;
+  std::vector<ab::BoardAgent> agents_;
+  std::vector<order::agent_order::AgentOrderSlot> previous_order_;
+  std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
+  std::vector<ab::BoardColumn> columns_;
+  std::optional<std::vector<records::IssueEntry>> issues_;
+  tasks::board::BoardSettings settings_;  // the agent options and the running limit
+  std::optional<std::string> selected_;
+  std::optional<std::string> dragged_;
+  std::optional<DropTarget> drop_target_;
+  ui::FocusHandle focus_;
+  ui::Task<> motion_task_;
+  api::client::Client host_;
+  order::row_motion::RowMotion motion_;
+  std::optional<std::unordered_map<std::string, std::string>> workspace_names_;
+  std::optional<ab::ColumnSnapshot> column_snapshot_;
+  bool lanes_ = false;
+  bool idle_open_ = false;
+  std::filesystem::path prefs_path_;
+  std::size_t rebuilds_ = 0;
+};
+
+}  // namespace views::pages::agents_kanban

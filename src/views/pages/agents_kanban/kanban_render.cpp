@@ -1,0 +1,426 @@
+// The board's frame (header, column headers, lanes, scroll area), its column bodies with their
+// drop slots and the cards in them.
+#include <algorithm>
+#include <string>
+
+#include "core/clock.hpp"
+#include "views/blocks/board_header.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/drag_chip.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/issues/issue_forms.hpp"
+#include "views/model/agents/labels.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
+
+namespace views::pages::agents_kanban {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<AgentsKanban>;
+
+namespace {
+
+// The chip that follows the pointer while an issue card is dragged.
+class CardGhost {
+ public:
+  static constexpr std::string_view kTypeName = "KanbanCardGhost";
+  explicit CardGhost(std::string label) : label_(std::move(label)) {}
+  ui::AnyElement render(ui::Window&, ui::Context<CardGhost>& cx) {
+    return blocks::render_drag_chip(cx.app(), label_, {blocks::DragChipKind::Menu, "kanban-ghost", true});
+  }
+
+ private:
+  std::string label_;
+};
+
+bool inside(const ui::Point& p, const ui::Bounds& b) {
+  return p.x >= b.left() && p.x < b.right() && p.y >= b.top() && p.y < b.bottom();
+}
+
+ui::AnyElement sized_text(const Look& look, std::string text, float size, const theme::Color& color) {
+  return ui::div().text_size(look.px(size)).text_color(hsla(color)).child(ui::text(std::move(text)).truncate());
+}
+
+}  // namespace
+
+// The render's pieces, with the board's state at hand.
+struct KanbanRender {
+  AgentsKanban& k;
+  ui::Window& window;
+  Cx& cx;
+  Look look;
+  std::int64_t now_ms;
+
+  const theme::ThemeColors& c() const { return look.c(); }
+
+  ui::AnyElement agent_rows(const std::vector<std::size_t>& indices) {
+    auto row = ui::div().flex_row().items_center().gap(look.px(6)).text_size(look.px(12)).text_color(hsla(c().fg_faint()));
+    if (indices.size() >= 4)
+      row = std::move(row).child(sized_text(look, "+" + std::to_string(indices.size() - 3), 10, c().fg_subtle()));
+    if (indices.empty()) return row;
+    const std::size_t index = indices.front();
+    const auto& agent = k.agents_[index];
+    auto inner = ui::div().flex_row().items_center().gap(look.px(2)).min_w(ui::px(0));
+    const records::ConversationSummary* conversation = nullptr;
+    for (const auto& cv : k.conversations_)
+      if (cv.id == agent.id) conversation = &cv;
+    const records::ShellAgent* shell = nullptr;
+    if (!conversation)
+      for (const auto& a : k.terminal_agents_)
+        if (a.pane_id == agent.id) shell = &a;
+    if (conversation) {
+      if (!conversation->steps.empty()) {
+        const auto done = static_cast<std::uint64_t>(
+            std::ranges::count_if(conversation->steps, [](const auto& s) { return s.done; }));
+        inner = std::move(inner)
+                    .child(blocks::make_progress_ring(cx.app(), done, conversation->steps.size(), 12))
+                    .child(ui::text(std::to_string(done) + "/" + std::to_string(conversation->steps.size())));
+      }
+      const std::string line = conversation->last_action ? *conversation->last_action : conversation->summary.value_or("");
+      inner = std::move(inner).child(
+          ui::div().flex_1().min_w(ui::px(0)).child(ui::text(line).truncate()));
+      inner = std::move(inner).child(
+          ui::div().flex_none().child(ui::text(state::relative_time::format_ago(conversation->last_activity_at, now_ms))));
+    } else if (shell) {
+      inner = std::move(inner).child(ui::div().min_w(ui::px(0)).child(ui::text("Started by hand \u00b7 tab " + shell->location).truncate()));
+    } else {
+      inner = std::move(inner).child(ui::text(""));
+    }
+    return std::move(row)
+        .id("kanban-agent-" + agent.id)
+        .min_w(ui::px(0))
+        .child(std::move(inner).flex_1())
+        .on_click(cx.listener([index](AgentsKanban& board, const ui::ClickEvent&, ui::Window& w, Cx& bcx) {
+          w.stop_propagation();
+          board.open_card_agent(index, bcx);
+        }));
+  }
+
+  std::string card_title(const ab::BoardCard& card) const {
+    if (card.issue) return k.issue_span()[*card.issue].title;
+    const auto& agent = k.agents_[card.agents.front()];
+    for (const auto& cv : k.conversations_)
+      if (cv.id == agent.id) return state::labels::display_label(cv);
+    for (const auto& a : k.terminal_agents_)
+      if (a.pane_id == agent.id) return a.make_display_name();
+    return "";
+  }
+
+  ui::AnyElement card(const ab::BoardCard& card, bool gap_above) {
+    const bool locked = ab::is_locked(card, k.agents_);
+    auto box = ui::div()
+                   .id("kanban-card-" + card.key)
+                   .relative()
+                   .flex_col()
+                   .py(look.px(8))
+                   .px(look.px(10))
+                   .gap(look.px(6))
+                   .rounded(look.px(6))
+                   .border(1)
+                   .border_color(hsla(k.selected_ == card.key ? c().accent() : c().line()))
+                   .bg(hsla(c().panel()))
+                   .cursor_pointer();
+    if (k.dragged_ == card.key) box = std::move(box).opacity(0.4f);
+
+    auto lock_piece = [&]() -> ui::AnyElement {
+      return blocks::with_text_tooltip(ui::div().id("kanban-lock-" + card.key).flex_none().child(blocks::make_icon("lock", look.zoomed(12), hsla(c().fg_faint()))),
+                                       "kanban-lock-" + card.key,
+                                       "This card follows its agent: open it, send it a message or stop it.");
+    };
+    const std::string title = card_title(card);
+    if (!card.issue) {
+      auto head = ui::div().flex_row().items_center().gap(look.px(6));
+      head = std::move(head).child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(c().fg())).child(ui::text(title).truncate()));
+      if (locked) head = std::move(head).child(lock_piece());
+      box = std::move(box).child(std::move(head)).child(agent_rows(card.agents));
+    } else {
+      const auto& issue = k.issue_span()[*card.issue];
+      auto head = ui::div().flex_row().items_center().gap(look.px(6));
+      head = std::move(head)
+                 .child(blocks::make_icon(issues::priority_icon(issue.priority), look.zoomed(14), hsla(c().fg_subtle())))
+                 .child(sized_text(look, issue.identifier, 12, c().fg_subtle()));
+      if (k.workspace_names_) {
+        if (auto it = k.workspace_names_->find(issue.workspace_id); it != k.workspace_names_->end())
+          head = std::move(head).child(sized_text(look, it->second, 12, c().fg_faint()));
+      }
+      head = std::move(head).child(ui::div().flex_1());
+      if (locked) head = std::move(head).child(lock_piece());
+      box = std::move(box)
+                .child(std::move(head))
+                .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c().fg())).child(ui::text(issue.title).whitespace_normal()));
+      if (!card.agents.empty()) {
+        box = std::move(box).child(agent_rows(card.agents));
+      } else {
+        for (const auto& link : issue.links) {
+          const auto* branch = std::get_if<records::IssueLink::Branch>(&link);
+          if (!branch) continue;
+          box = std::move(box).child(ui::div()
+                                         .flex_row()
+                                         .items_center()
+                                         .gap(look.px(4))
+                                         .text_size(look.px(12))
+                                         .text_color(hsla(c().fg_subtle()))
+                                         .child(blocks::make_icon("branch", look.zoomed(12), hsla(c().fg_subtle())))
+                                         .child(ui::text(branch->name).truncate()));
+          break;
+        }
+      }
+    }
+    if (auto it = k.motion_.flashes.find(card.key); it != k.motion_.flashes.end()) {
+      box = std::move(box).child(blocks::render_flash_overlay(cx.app(), "kanban-flash-" + card.key,
+                                                              {it->second.generation, it->second.kind},
+                                                              cx.app().reduced_motion()));
+    }
+    box = std::move(box).on_click(cx.listener([id = card.key](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
+      if (const auto* found = ab::find_card(board.columns_, id)) {
+        const auto copy = *found;
+        board.selected_ = id;
+        board.open_card(copy, bcx);
+        bcx.notify();
+      }
+    }));
+    if (!locked) {
+      box = std::move(box).on_drag<KanbanCardDrag>(
+          KanbanCardDrag{card.key, k.issue_span()[*card.issue].identifier + " " + title},
+          [](const KanbanCardDrag& d, ui::Point, ui::Window&, ui::App& app) {
+            return ui::AnyView(app.new_view<CardGhost>([&](auto&) { return CardGhost(d.label); }));
+          });
+    }
+    auto slot = ui::div().flex_col().items_stretch();
+    if (gap_above) slot = std::move(slot).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
+    return std::move(slot).child(std::move(box));
+  }
+
+  ui::AnyElement column_body(ab::ColumnKind column, const LaneKey& lane) {
+    const auto index = static_cast<std::size_t>(column);
+    const auto& col = k.columns_[index];
+    const auto cards = k.lane_cards(column, lane);
+    std::vector<const ab::BoardCard*> idle;
+    if (column == ab::ColumnKind::Working)
+      for (const auto& card : col.idle_cards)
+        if (lane.matches(ab::card_lane_key(card, k.issue_span(), k.agents_))) idle.push_back(&card);
+
+    const bool target = k.drop_target_ && k.drop_target_->column == column && k.drop_target_->lane == lane;
+    bool gaps = false;
+    bool starts = false;
+    if (target && k.dragged_) {
+      const auto outcome = k.drop_outcome(*k.dragged_, column);
+      starts = outcome.kind == ab::DropOutcome::Kind::StartAgent;
+      gaps = outcome.allowed() && !starts;
+    }
+    const bool valid = target && (gaps || starts);
+    auto body = ui::div()
+                    .id("kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text())
+                    .flex_col()
+                    .items_stretch()
+                    .w(look.px(256))
+                    .min_w(look.px(256))  // a narrow window scrolls the board rather than squeeze it
+                    .min_h(look.px(k.lanes_ ? 48 : 96))
+                    .flex_grow(1)
+                    .flex_shrink(1)
+                    .p(look.px(6))
+                    .gap(look.px(6))
+                    .rounded(look.px(8))
+                    .border(1)
+                    .border_color(valid ? hsla(c().accent()).alpha(0.5f) : ui::transparent_black());
+    if (valid) body = std::move(body).bg(hsla(c().accent()).alpha(0.05f));
+    if (starts) {
+      std::optional<std::string> seat;
+      if (const auto& options = k.settings_.agent_options)
+        seat = ab::suggest_seat(options->seats, options->default_tool, k.agents_);
+      body = std::move(body).child(ui::div()
+                                       .id("kanban-start-hint")
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c().accent()))
+                                       .py(look.px(8))
+                                       .px(look.px(10))
+                                       .rounded(look.px(6))
+                                       .border(1)
+                                       .border_color(hsla(c().accent()).alpha(0.6f))
+                                       .child(ui::text(seat ? "Starts an agent on " + *seat : std::string("Starts an agent"))));
+    }
+    const std::size_t position = target ? k.drop_target_->position : 0;
+    for (std::size_t i = 0; i < cards.size(); ++i) {
+      const bool gap = gaps && position == i && k.dragged_ != cards[i]->key;
+      body = std::move(body).child(
+          ui::div()
+              .id("kanban-slot-" + cards[i]->key)
+              .flex_col()
+              .items_stretch()
+              .child(card(*cards[i], gap))
+              .on_drag_move<KanbanCardDrag>(cx.listener([column, lane, i](AgentsKanban& board,
+                                                                          const ui::DragMoveEvent<KanbanCardDrag>& e,
+                                                                          ui::Window&, Cx& bcx) {
+                if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, i, bcx);
+              })));
+    }
+    if (gaps && position >= cards.size()) body = std::move(body).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
+    if (column == ab::ColumnKind::Done && lane.kind == LaneKey::Kind::All && col.hidden > 0) {
+      body = std::move(body).child(ui::div()
+                                       .id("kanban-hidden")
+                                       .text_size(look.px(12))
+                                       .text_color(hsla(c().fg_faint()))
+                                       .py(ui::rems(0.25f))
+                                       .px(ui::rems(0.5f))
+                                       .child(ui::text("and " + std::to_string(col.hidden) + " more")));
+    }
+    if (!idle.empty()) {
+      auto group = ui::div()
+                       .flex_col()
+                       .border_t(1)
+                       .border_color(hsla(c().line()).alpha(0.6f))
+                       .pt(look.px(6))
+                       .gap(look.px(6))
+                       .child(ui::div()
+                                  .id("kanban-idle-" + lane.as_text())
+                                  .flex_row()
+                                  .items_center()
+                                  .h(look.px(24))
+                                  .px(ui::rems(0.5f))
+                                  .gap(look.px(6))
+                                  .rounded(look.px(6))
+                                  .text_size(look.px(12))
+                                  .font_weight(500)
+                                  .text_color(hsla(c().fg_subtle()))
+                                  .cursor_pointer()
+                                  .hover(ui::HoverStyle{}.bg(hsla(c().hover())))
+                                  .child(blocks::make_caret_icon(cx.app(), k.idle_open_))
+                                  .child(blocks::make_agent_status_icon(cx.app(), records::AgentActivity::Idle, 12))
+                                  .child(ui::text("Idle"))
+                                  .child(ui::text(std::to_string(idle.size())))
+                                  .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
+                                    board.toggle_idle_open(bcx);
+                                  })));
+      if (k.idle_open_)
+        for (const auto* card_ptr : idle) group = std::move(group).child(card(*card_ptr, false));
+      body = std::move(body).child(std::move(group));
+    }
+    return std::move(body)
+        .on_drag_move<KanbanCardDrag>(cx.listener([column, lane](AgentsKanban& board, const ui::DragMoveEvent<KanbanCardDrag>& e,
+                                                                 ui::Window&, Cx& bcx) {
+          if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, std::nullopt, bcx);
+        }))
+        .on_drop<KanbanCardDrag>(cx.listener([column](AgentsKanban& board, const KanbanCardDrag& d, ui::Window& w, Cx& bcx) {
+          board.drop_card(d.card_id, column, w, bcx);
+        }));
+  }
+
+  ui::AnyElement header() {
+    std::size_t live = 0;
+    for (const auto& a : k.agents_)
+      if (a.status_class != ab::kClassEnded) ++live;
+    const auto count = ab::running_count(live, k.settings_.agent_limit);
+    ui::AnyElement count_element = sized_text(look, count.text, 12, c().fg_subtle());
+    if (count.tooltip) {
+      count_element = blocks::with_text_tooltip(ui::div()
+                                                    .id("kanban-wip")
+                                                    .text_size(look.px(12))
+                                                    .text_color(hsla(count.warning ? c().warning() : c().fg_subtle()))
+                                                    .child(ui::text(count.text)),
+                                                "kanban-wip", *count.tooltip);
+    }
+    auto lanes_button = blocks::render_button(cx.app(), "kanban-lanes", "space", "Swimlanes by space",
+                                              k.lanes_ ? blocks::ButtonStyle::Selected : blocks::ButtonStyle::ControlBordered)
+                            .on_click(cx.listener([](AgentsKanban& board, const ui::ClickEvent&, ui::Window&, Cx& bcx) {
+                              board.toggle_lanes(bcx);
+                            }));
+    return ui::div()
+        .id("kanban-header")
+        .flex_row()
+        .h(look.px(45))
+        .px(look.px(8))
+        .gap(ui::rems(0.75f))
+        .items_center()
+        .justify_between()
+        .flex_shrink_0()
+        .border_b(1)
+        .border_color(hsla(c().line()).alpha(0.6f))
+        .child(std::move(count_element))
+        .child(std::move(lanes_button));
+  }
+
+  ui::AnyElement column_headers() {
+    std::optional<blocks::Flash> flash;
+    if (auto it = k.motion_.flashes.find("column:needs-you"); it != k.motion_.flashes.end())
+      flash = blocks::Flash{it->second.generation, it->second.kind};
+    auto row = ui::div().flex_row().pt(ui::rems(0.75f)).pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.25f)).gap(ui::rems(0.5f));
+    for (std::size_t i = 0; i < ab::kColumnCount; ++i) {
+      const auto& col = k.columns_[i];
+      // Each header stands over its column, which may grow wider than the header itself.
+      row = std::move(row).child(ui::div().w(look.px(256)).min_w(look.px(256)).flex_grow(1).flex_shrink(1).child(blocks::render_column_header(
+          cx.app(), static_cast<std::uint8_t>(i), col.cards.size() + col.idle_cards.size(), i == 2 ? flash : std::nullopt)));
+    }
+    return row;
+  }
+
+  ui::AnyElement lane(const LaneKey& key) {
+    auto lane_box = ui::div().flex_col().pl(ui::rems(0.75f)).pr(ui::rems(0.75f)).pb(ui::rems(0.75f));
+    if (k.lanes_) {
+      const std::optional<std::string> space = key.kind == LaneKey::Kind::Space ? std::optional(key.space_id) : std::nullopt;
+      lane_box = std::move(lane_box).child(ui::div()
+                                               .id("kanban-lane-" + key.as_text())
+                                               .flex_row()
+                                               .h(look.px(32))
+                                               .px(ui::rems(0.5f))
+                                               .items_center()
+                                               .text_size(look.px(12))
+                                               .font_weight(500)
+                                               .text_color(hsla(c().fg_subtle()))
+                                               .child(ui::text(ab::lane_title(space, k.spaces_))));
+    }
+    auto row = ui::div().flex_row().gap(ui::rems(0.5f)).items_start();
+    for (std::size_t i = 0; i < ab::kColumnCount; ++i) row = std::move(row).child(column_body(static_cast<ab::ColumnKind>(i), key));
+    return std::move(lane_box).child(std::move(row));
+  }
+};
+
+ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
+  // A drag that ended elsewhere leaves no target behind.
+  if (!window.has_active_drag() && (dragged_ || drop_target_)) {
+    dragged_.reset();
+    drop_target_.reset();
+  }
+  KanbanRender r{*this, window, cx, Look(cx.app()), core::unix_millis(core::wall_now())};
+  auto root = ui::div()
+                  .id("kanban")
+                  .key_context("Kanban")
+                  .track_focus(focus_)
+                  .on_key_down(cx.listener([](AgentsKanban& board, const ui::KeyDownEvent& e, ui::Window& w, Cx& bcx) {
+                    board.on_key_down(e, w, bcx);
+                  }))
+                  .flex_col()
+                  .size_full()
+                  .min_h(ui::px(0));
+
+  const bool empty = std::ranges::all_of(columns_, [](const ab::BoardColumn& c) { return c.cards.empty() && c.idle_cards.empty(); });
+  if (empty) {
+    return std::move(root).child(
+        ui::div().id("kanban-empty").size_full().flex_col().items_center().justify_center().child(blocks::render_empty_state(
+            cx.app(), "board", "Nothing on the board",
+            {"Issues of this workspace and the agents working on them show here, one column per state."}, {})));
+  }
+
+  std::vector<LaneKey> lanes;
+  if (!lanes_) {
+    lanes.push_back(LaneKey{});
+  } else {
+    for (const auto& space : ab::board_lanes(columns_, issue_span(), agents_)) lanes.push_back(LaneKey::of(space));
+  }
+  auto content = ui::div().flex_col().min_w(ui::percent(100)).child(r.column_headers());
+  for (const auto& lane : lanes) content = std::move(content).child(r.lane(lane));
+  return std::move(root)
+      .child(r.header())
+      .child(ui::div()
+                 .id("kanban-scroll")
+                 .flex_grow(1)
+                 .flex_shrink(1)
+                 .min_h(ui::px(0))
+                 .overflow_scroll()
+                 .child(std::move(content)));
+}
+
+}  // namespace views::pages::agents_kanban
