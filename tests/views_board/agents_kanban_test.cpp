@@ -450,3 +450,39 @@ TEST_F(AgentsKanbanTest, ARefusedMoveSaysSoAndTheSameIssuesChangeNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A long column builds only the cards near sight; scrolling down builds the ones it reaches.
+TEST_F(AgentsKanbanTest, ALongColumnBuildsTheCardsInSight) {
+  open({1640, 600});
+  std::vector<records::IssueEntry> issues;
+  for (int i = 0; i < 300; ++i) {
+    records::IssueEntry issue;
+    issue.id = "b" + std::to_string(i);
+    issue.identifier = "ACM-" + std::to_string(100 + i);
+    issue.title = "Backlog item " + std::to_string(i);
+    issue.position = i;
+    issues.push_back(issue);
+  }
+  board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
+    k.set_agents({space("s1", "api")}, {}, {}, std::nullopt, cx);
+    k.set_issues(issues, cx);
+  });
+  window->draw();
+  window->draw();
+  EXPECT_TRUE(window->find("kanban-card-issue:b0"));
+  EXPECT_FALSE(window->find("kanban-card-issue:b299")) << "far below sight";
+  const auto body = window->bounds("kanban-column-backlog-all");
+  ASSERT_TRUE(body);
+  EXPECT_GT(body->size.height, 300 * 50.f) << "the stand-ins keep the column's height";
+  const auto at = centre("kanban-scroll");
+  for (int i = 0; i < 400 && !window->find("kanban-card-issue:b299"); ++i) {
+    window->scroll_pixels(at, {0, -400});
+    window->draw();
+  }
+  EXPECT_TRUE(window->find("kanban-card-issue:b299"));
+  EXPECT_FALSE(window->find("kanban-card-issue:b0"));
+}
+
+}  // namespace

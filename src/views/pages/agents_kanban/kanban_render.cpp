@@ -213,8 +213,9 @@ struct KanbanRender {
       gaps = outcome.allowed() && !starts;
     }
     const bool valid = target && (gaps || starts);
+    const std::string body_id = "kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text();
     auto body = ui::div()
-                    .id("kanban-column-" + std::string(ab::column_key(column)) + "-" + lane.as_text())
+                    .id(body_id)
                     .flex_col()
                     .items_stretch()
                     .w(look.px(256))
@@ -244,9 +245,14 @@ struct KanbanRender {
                                        .child(ui::text(seat ? "Starts an agent on " + *seat : std::string("Starts an agent"))));
     }
     const std::size_t position = target ? k.drop_target_->position : 0;
+    auto& lazy = k.lazy_[body_id];
+    if (!lazy) lazy = std::make_shared<LazyColumn>();
+    LazyCardPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id());
     for (std::size_t i = 0; i < cards.size(); ++i) {
+      if (!pass.build(cards[i]->key)) continue;
+      if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
       const bool gap = gaps && position == i && k.dragged_ != cards[i]->key;
-      body = std::move(body).child(
+      body = std::move(body).child(pass.measured(cards[i]->key,
           ui::div()
               .id("kanban-slot-" + cards[i]->key)
               .flex_col()
@@ -256,8 +262,9 @@ struct KanbanRender {
                                                                           const ui::DragMoveEvent<KanbanCardDrag>& e,
                                                                           ui::Window&, Cx& bcx) {
                 if (inside(e.position, e.bounds)) board.drag_over_column(e.drag().card_id, column, lane, i, bcx);
-              })));
+              }))));
     }
+    if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
     if (gaps && position >= cards.size()) body = std::move(body).child(ui::div().id("kanban-gap").h(look.px(32)).flex_none());
     if (column == ab::ColumnKind::Done && lane.kind == LaneKey::Kind::All && col.hidden > 0) {
       body = std::move(body).child(ui::div()
@@ -410,15 +417,18 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
   } else {
     for (const auto& space : ab::board_lanes(columns_, issue_span(), agents_)) lanes.push_back(LaneKey::of(space));
   }
-  auto content = ui::div().flex_col().min_w(ui::percent(100)).child(r.column_headers());
+  auto content = ui::div().flex_col().flex_shrink_0().items_start().min_w(ui::percent(100)).child(r.column_headers());
   for (const auto& lane : lanes) content = std::move(content).child(r.lane(lane));
   return std::move(root)
       .child(r.header())
       .child(ui::div()
                  .id("kanban-scroll")
+                 .track_scroll(scroll_)
                  .flex_grow(1)
                  .flex_shrink(1)
                  .min_h(ui::px(0))
+                 .flex_col()
+                 .items_start()
                  .overflow_scroll()
                  .child(std::move(content)));
 }
