@@ -1,0 +1,1068 @@
+#include "views/editor/block_editor.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/markdown.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/editor/slash_matches.hpp"
+#include "views/model/forge/forge_convert.hpp"
+
+namespace views::block_editor {
+
+using rich_text::FieldStyle;
+using rich_text::RichField;
+using rich_text::RichFieldEvent;
+using rich_text::SlashMenuKey;
+using state::blocks::BlockKind;
+using state::rich::Mark;
+using state::rich::RichText;
+using Tag = BlockKind::Tag;
+using Cx = ui::Context<BlockEditor>;
+using FieldCx = ui::Context<RichField>;
+
+namespace {
+
+bool is_plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == Tag::Attachment || k.tag == Tag::Table; }
+
+RichText text_for(const BlockKind& kind, const std::string& text) {
+  if (is_plain_kind(kind)) return RichText{text, {}};
+  return state::rich::parse_markup(text);
+}
+
+// Today's (or a later day's) local date as "%Y-%m-%d".
+std::string date_text(int day_offset) {
+  const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(day_offset) * 86400;
+  std::tm local{};
+  localtime_r(&now, &local);
+  char buffer[16];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
+  return buffer;
+}
+
+// Wiki links as markdown links, so that the table's drawing can follow them.
+std::string wiki_links_as_links(std::string_view text) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const std::size_t open = text.find("[[", i);
+    const std::size_t close = open == std::string_view::npos ? open : text.find("]]", open + 2);
+    if (close == std::string_view::npos) break;
+    out += text.substr(i, open - i);
+    const std::string_view inner = text.substr(open + 2, close - open - 2);
+    const std::size_t bar = inner.find('|');
+    const std::string_view name = core::trim_unicode(bar == std::string_view::npos ? inner : inner.substr(0, bar));
+    const std::string_view label = bar == std::string_view::npos ? name : core::trim_unicode(inner.substr(bar + 1));
+    out += "[" + std::string(label) + "](wiki:" + core::replace_all(name, " ", "%20") + ")";
+    i = close + 2;
+  }
+  out += text.substr(i);
+  return out;
+}
+
+}  // namespace
+
+const std::vector<LabeledText>& code_languages() {
+  static const std::vector<LabeledText> rows = {
+      {"", "Plain text"}, {"ts", "TypeScript"}, {"tsx", "TSX"},   {"js", "JavaScript"}, {"json", "JSON"},
+      {"bash", "Shell"},  {"python", "Python"}, {"rust", "Rust"}, {"go", "Go"},         {"sql", "SQL"},
+      {"html", "HTML"},   {"css", "CSS"},       {"yaml", "YAML"}, {"toml", "TOML"},     {"diff", "Diff"},
+      {"md", "Markdown"}, {"swift", "Swift"},   {"kotlin", "Kotlin"}};
+  return rows;
+}
+
+const std::vector<DiagramTemplate>& diagram_templates() {
+  static const std::vector<DiagramTemplate> rows = {
+      {"flowchart", "Flowchart", "flowchart LR\n  A[Start] --> B{Decide}\n  B -->|Yes| C[Do it]\n  B -->|No| D[Skip]"},
+      {"sequence", "Sequence",
+       "sequenceDiagram\n  participant A as Client\n  participant B as Server\n  A->>B: Request\n  B-->>A: Response"},
+      {"gantt", "Gantt",
+       "gantt\n  title Plan\n  dateFormat YYYY-MM-DD\n  section Work\n  First task :a1, 2026-01-01, 3d\n  Second task "
+       ":after a1, 2d"},
+      {"class", "Class", "classDiagram\n  class Animal {\n    +name: string\n    +speak()\n  }\n  Animal <|-- Dog"},
+      {"state", "State", "stateDiagram-v2\n  [*] --> Idle\n  Idle --> Running: start\n  Running --> Idle: stop"},
+      {"er", "Entity relationship", "erDiagram\n  CUSTOMER ||--o{ ORDER : places\n  ORDER ||--|{ LINE : contains"},
+      {"pie", "Pie", "pie title Share\n  \"A\" : 40\n  \"B\" : 35\n  \"C\" : 25"},
+      {"mindmap", "Mind map", "mindmap\n  root((Topic))\n    Idea\n    Question"},
+  };
+  return rows;
+}
+
+FieldStyle text_style_for_kind(const BlockKind& kind, float zoom) {
+  const std::uint8_t tag = kind.tag == Tag::Table ? state::blocks::kCodeLike : static_cast<std::uint8_t>(kind.tag);
+  const std::uint8_t payload = kind.tag == Tag::Heading ? kind.level : (kind.checked ? 1 : 0);
+  FieldStyle style{state::blocks::block_text_style(tag, payload, zoom), false};
+  style.plain = kind.tag == Tag::Code || kind.tag == Tag::Table;
+  return style;
+}
+
+std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks) {
+  std::vector<std::uint32_t> out(blocks.size(), 0);
+  std::vector<std::uint32_t> counters;
+  for (std::size_t j = 0; j < blocks.size(); ++j) {
+    const auto& b = blocks[j];
+    if (b.kind.tag == Tag::Numbered) {
+      const std::size_t d = b.indent;
+      if (counters.size() > d + 1) counters.resize(d + 1);
+      if (counters.size() < d + 1) counters.resize(d + 1, 0);
+      out[j] = ++counters[d];
+    } else if (b.kind.tag != Tag::Bullet && b.kind.tag != Tag::Check) {
+      counters.clear();
+    }
+  }
+  return out;
+}
+
+float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index) {
+  if (index == 0 || index >= blocks.size()) return 0;
+  const BlockKind& k = blocks[index].kind;
+  if (k.is_list() && blocks[index - 1].kind.is_list()) return 2;
+  if (k.tag == Tag::Heading) return k.level <= 2 ? 24 : k.level <= 4 ? 20 : 16;
+  return 8;
+}
+
+// ---- state ----
+
+BlockEditor::BlockEditor(Cx& cx) : tail_height_(480 * theme::ui_zoom_factor(cx.app())) {}
+
+EditorBlock BlockEditor::create_block(BlockKind kind, std::uint8_t indent, RichText text, ui::Window& window, Cx& cx) {
+  const FieldStyle style = text_style_for_kind(kind, theme::ui_zoom_factor(cx.app()));
+  auto field = cx.app().new_view<RichField>(
+      [&](FieldCx& fcx) { return RichField(std::move(text), style, window, fcx); });
+  const ui::WindowHandle handle = window.handle();
+  field_subscriptions_[field.id()] = cx.subscribe<RichFieldEvent>(
+      field, [handle](BlockEditor& editor, const ui::View<RichField>& f, const RichFieldEvent& event, Cx& ecx) {
+        ui::Window* w = ecx.app().window(handle);
+        if (!w) return;
+        editor.handle_field_event(f, event, *w, ecx);
+      });
+  return EditorBlock{std::move(kind), std::move(field), indent};
+}
+
+void BlockEditor::remove_block(std::size_t index) {
+  if (index >= blocks_.size()) return;
+  field_subscriptions_.erase(blocks_[index].field.id());
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+std::optional<std::size_t> BlockEditor::index_of(ui::EntityId field) const {
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    if (blocks_[i].field.id() == field) return i;
+  return std::nullopt;
+}
+
+void BlockEditor::sync_placeholders(Cx& cx) {
+  const bool single = blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph;
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const std::string placeholder = i == 0 && single ? placeholder_ : std::string();
+    if (cx.app().read(blocks_[i].field).placeholder() == placeholder) continue;
+    cx.app().update(blocks_[i].field, [&](RichField& f, FieldCx& fcx) { f.set_placeholder(placeholder, fcx); });
+  }
+}
+
+void BlockEditor::content_changed(Cx& cx) {
+  sync_placeholders(cx);
+  cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::Changed));
+  cx.notify();
+}
+
+void BlockEditor::set_placeholder(std::string placeholder, Cx& cx) {
+  placeholder_ = std::move(placeholder);
+  sync_placeholders(cx);
+  cx.notify();
+}
+
+void BlockEditor::set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
+                                  Cx& cx) {
+  attachments_ = std::move(attachments);
+  cx.notify();
+}
+
+void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx& cx) {
+  field_subscriptions_.clear();
+  blocks_.clear();
+  focused_field_.reset();
+  slash_menu_.reset();
+  dismissed_menu_.reset();
+  table_snapshot_.reset();
+  auto parsed = state::blocks::parse_markdown(markdown);
+  if (parsed.empty()) parsed.push_back(state::blocks::Block{});
+  blocks_.reserve(parsed.size());
+  for (auto& b : parsed) blocks_.push_back(create_block(b.kind, b.indent, text_for(b.kind, b.text), window, cx));
+  sync_placeholders(cx);
+  cx.notify();
+}
+
+std::string BlockEditor::block_markup(std::size_t index, ui::App& app) const {
+  const EditorBlock& b = blocks_[index];
+  const RichField& f = app.read(b.field);
+  return is_plain_kind(b.kind) ? f.text() : state::rich::to_markup(f.rich_text());
+}
+
+std::string BlockEditor::export_markdown(ui::App& app) const {
+  std::vector<state::blocks::Block> out;
+  out.reserve(blocks_.size());
+  for (std::size_t i = 0; i < blocks_.size(); ++i)
+    out.push_back(state::blocks::Block{block_markup(i, app), blocks_[i].kind, blocks_[i].indent});
+  return state::blocks::write_markdown(out);
+}
+
+void BlockEditor::append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window, Cx& cx) {
+  if (blocks_.size() == 1 && blocks_.front().kind.tag == Tag::Paragraph &&
+      cx.app().read(blocks_.front().field).text().empty())
+    remove_block(0);
+  blocks_.push_back(create_block(BlockKind::attachment(attachment.id), 0, RichText{attachment.embed, {}}, window, cx));
+  if (attachments_) (*attachments_)[attachment.id] = attachment;
+  content_changed(cx);
+}
+
+void BlockEditor::focus_later(ui::EntityId field, std::function<void(RichField&, ui::Window&, FieldCx&)> place, Cx& cx) {
+  focused_field_ = field;
+  cx.notify();
+  ui::Window* window = cx.window();
+  const std::optional<ui::WindowHandle> handle = window ? std::optional(window->handle()) : std::nullopt;
+  cx.defer([field, place = std::move(place), handle](BlockEditor& editor, Cx& ecx) {
+    const auto i = editor.index_of(field);
+    if (!i) return;
+    ui::Window* w = handle ? ecx.app().window(*handle) : nullptr;
+    if (!w) return;
+    ecx.app().update_in(editor.blocks_[*i].field, w, [&](RichField& f, FieldCx& fcx) { place(f, *w, fcx); });
+  });
+}
+
+void BlockEditor::focus_block(std::size_t index, Cx& cx) {
+  if (index >= blocks_.size()) return;
+  focus_later(blocks_[index].field.id(),
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_caret_and_focus(f.text().size(), w, fcx); }, cx);
+}
+
+void BlockEditor::set_block_kind(std::size_t index, BlockKind kind, Cx& cx) {
+  if (index >= blocks_.size()) return;
+  blocks_[index].kind = std::move(kind);
+  if (!blocks_[index].kind.is_list()) blocks_[index].indent = 0;
+  const FieldStyle style = text_style_for_kind(blocks_[index].kind, theme::ui_zoom_factor(cx.app()));
+  cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_style(style, fcx); });
+}
+
+std::size_t BlockEditor::place_block(std::size_t index, BlockKind kind, RichText text, ui::Window& window, Cx& cx) {
+  const EditorBlock& b = blocks_[index];
+  if (b.kind.tag == Tag::Paragraph && cx.app().read(b.field).text().empty()) {
+    set_block_kind(index, std::move(kind), cx);
+    cx.app().update(blocks_[index].field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(text), fcx); });
+    return index;
+  }
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(index + 1),
+                 create_block(std::move(kind), 0, std::move(text), window, cx));
+  return index + 1;
+}
+
+void BlockEditor::split_block(std::size_t j, std::size_t offset, ui::Window& window, Cx& cx) {
+  EditorBlock& b = blocks_[j];
+  const RichField& field = cx.app().read(b.field);
+  if (b.kind.is_list() && field.text().empty()) {
+    if (b.indent > 0) --b.indent;
+    else set_block_kind(j, BlockKind::paragraph(), cx);
+    return content_changed(cx);
+  }
+  const std::size_t at = std::min(offset, field.text().size());
+  auto [before, after] = state::rich::split_at(field.rich_text(), at);
+  cx.app().update(b.field, [&](RichField& f, FieldCx& fcx) { f.set_rich_text(std::move(before), fcx); });
+  BlockKind kind = BlockKind::paragraph();
+  std::uint8_t indent = 0;
+  if (b.kind.tag == Tag::Bullet || b.kind.tag == Tag::Numbered) kind = BlockKind{b.kind.tag, 0, false, {}};
+  if (b.kind.tag == Tag::Check) kind = BlockKind::check(false);
+  if (b.kind.is_list()) indent = b.indent;
+  blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(j + 1),
+                 create_block(std::move(kind), indent, std::move(after), window, cx));
+  const ui::EntityId id = blocks_[j + 1].field.id();
+  focused_field_ = id;
+  cx.app().update_in(blocks_[j + 1].field, &window,
+                     [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(0, window, fcx); });
+  content_changed(cx);
+}
+
+// ---- field events ----
+
+void BlockEditor::handle_field_event(const ui::View<RichField>& field, const RichFieldEvent& event, ui::Window& window,
+                                     Cx& cx) {
+  const auto found = index_of(field.id());
+  if (!found) return;
+  const std::size_t j = *found;
+  using K = RichFieldEvent::Kind;
+  switch (event.kind) {
+    case K::Changed: return field_changed(j, window, cx);
+    case K::Enter: return split_block(j, event.offset, window, cx);
+    case K::BackspaceAtStart: return backspace_at_start(j, window, cx);
+    case K::UpFromTop: return move_vertically(j, true, event.x, window, cx);
+    case K::DownFromBottom: return move_vertically(j, false, event.x, window, cx);
+    case K::Indent:
+      if (blocks_[j].kind.tag == Tag::Table) return tab_in_table(j, event.outdent, window, cx);
+      return indent(j, event.outdent, window, cx);
+    case K::Escape:
+      focused_field_.reset();
+      commit_table_edit(field.id(), window, cx);
+      cx.notify();
+      return;
+    case K::LinkClicked: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, event.target));
+    case K::Focused:
+      focused_field_ = field.id();
+      if (blocks_[j].kind.tag == Tag::Table && (!table_snapshot_ || table_snapshot_->first != field.id()))
+        table_snapshot_ = std::pair{field.id(), cx.app().read(field).text()};
+      cx.notify();
+      return;
+    case K::Blurred:
+      if (focused_field_ == field.id()) focused_field_.reset();
+      close_slash_menu(cx);
+      commit_table_edit(field.id(), window, cx);
+      cx.notify();
+      return;
+    case K::Submit: return cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::Submit));
+    case K::WriteWithAi: return;  // offered only with a writing backend, which no owner installs yet
+    case K::MenuKey: return menu_key(event.key, window, cx);
+  }
+}
+
+void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
+  const ui::View<RichField> field = blocks_[j].field;
+  const RichField& f = cx.app().read(field);
+  const std::string text = f.text();
+  std::optional<std::pair<BlockKind, std::size_t>> shortcut;
+  if (blocks_[j].kind.tag == Tag::Paragraph) shortcut = state::blocks::detect_block_shortcut(text);
+  else if (blocks_[j].kind.tag == Tag::Bullet && text.starts_with("[] ")) shortcut = std::pair{BlockKind::check(false), 3};
+  else if (blocks_[j].kind.tag == Tag::Bullet && text.starts_with("[ ] ")) shortcut = std::pair{BlockKind::check(false), 4};
+  if (shortcut) {
+    const std::size_t prefix = shortcut->second;
+    cx.app().update(field, [&](RichField& rf, FieldCx& fcx) {
+      RichText rt = rf.rich_text();
+      state::rich::replace_range(rt, 0, std::min(prefix, rt.text.size()), "", {});
+      rf.set_rich_text(std::move(rt), fcx);
+    });
+    set_block_kind(j, shortcut->first, cx);
+    if (shortcut->first.tag == Tag::Divider) {
+      blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(j + 1),
+                     create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
+      focused_field_ = blocks_[j + 1].field.id();
+      cx.app().update_in(blocks_[j + 1].field, &window,
+                         [&](RichField& rf, FieldCx& fcx) { rf.place_caret_and_focus(0, window, fcx); });
+    } else {
+      cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) { rf.place_caret_and_focus(0, window, fcx); });
+    }
+  }
+  const Tag tag = blocks_[j].kind.tag;
+  if (tag == Tag::Code || tag == Tag::Table) {
+    dismissed_menu_.reset();
+    close_slash_menu(cx);
+    return content_changed(cx);
+  }
+  const RichField& now = cx.app().read(field);
+  auto trigger = state::slash_menu::find_trigger(now.text(), now.caret(), '/');
+  if (!trigger) {
+    dismissed_menu_.reset();
+    close_slash_menu(cx);
+  } else if (dismissed_menu_ && *dismissed_menu_ == std::pair{field.id(), trigger->offset}) {
+    close_slash_menu(cx);
+  } else {
+    if (slash_menu_ && slash_menu_->field == field.id() && slash_menu_->anchor == trigger->offset) {
+      if (slash_menu_->query != trigger->query) slash_menu_->selected = 0;
+      slash_menu_->query = trigger->query;
+    } else {
+      close_slash_menu(cx);
+      slash_menu_ = SlashMenuState{field.id(), trigger->query, trigger->offset, 0, SlashMenuMode::Root};
+    }
+    cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.set_slash_keys(true, fcx); });
+    cx.notify();
+  }
+  content_changed(cx);
+}
+
+void BlockEditor::backspace_at_start(std::size_t j, ui::Window& window, Cx& cx) {
+  EditorBlock& b = blocks_[j];
+  switch (b.kind.tag) {
+    case Tag::Paragraph: {
+      if (j == 0) return;
+      if (blocks_[j - 1].kind.tag == Tag::Divider) {
+        remove_block(j - 1);
+        return content_changed(cx);
+      }
+      const RichText moved = cx.app().read(b.field).rich_text();
+      const ui::View<RichField> target = blocks_[j - 1].field;
+      const std::size_t join = cx.app().read(target).text().size();
+      remove_block(j);
+      focused_field_ = target.id();
+      cx.app().update_in(target, &window, [&](RichField& f, FieldCx& fcx) {
+        RichText rt = f.rich_text();
+        state::rich::append_rich_text(rt, moved);
+        f.set_rich_text(std::move(rt), fcx);
+        f.place_caret_and_focus(join, window, fcx);
+      });
+      return content_changed(cx);
+    }
+    case Tag::Bullet:
+    case Tag::Numbered:
+    case Tag::Check:
+      if (b.indent > 0) --b.indent;
+      else set_block_kind(j, BlockKind::paragraph(), cx);
+      return content_changed(cx);
+    case Tag::Table:
+      if (!cx.app().read(b.field).text().empty()) return;
+      set_block_kind(j, BlockKind::paragraph(), cx);
+      return content_changed(cx);
+    default:
+      set_block_kind(j, BlockKind::paragraph(), cx);
+      return content_changed(cx);
+  }
+}
+
+void BlockEditor::move_vertically(std::size_t j, bool up, float x, ui::Window& window, Cx& cx) {
+  std::optional<std::size_t> target;
+  if (up) {
+    for (std::size_t k = j; k-- > 0;)
+      if (blocks_[k].kind.tag != Tag::Divider) {
+        target = k;
+        break;
+      }
+  } else {
+    for (std::size_t k = j + 1; k < blocks_.size(); ++k)
+      if (blocks_[k].kind.tag != Tag::Divider) {
+        target = k;
+        break;
+      }
+  }
+  if (!target) return;
+  const EditorBlock& t = blocks_[*target];
+  if (t.kind.tag == Tag::Table && focused_field_ != t.field.id()) {
+    return focus_later(t.field.id(), [up](RichField& f, ui::Window& w, FieldCx& fcx) {
+      f.place_caret_and_focus(up ? f.text().size() : 0, w, fcx);
+    }, cx);
+  }
+  cx.app().update_in(t.field, &window, [&](RichField& f, FieldCx& fcx) { f.caret_at_x(x, up, window, fcx); });
+}
+
+void BlockEditor::indent(std::size_t j, bool outdent, ui::Window&, Cx& cx) {
+  EditorBlock& b = blocks_[j];
+  if (!b.kind.is_list()) return;
+  if (outdent) {
+    if (b.indent > 0) --b.indent;
+  } else if (j > 0 && blocks_[j - 1].kind.is_list() && blocks_[j - 1].indent >= b.indent && b.indent < 8) {
+    ++b.indent;
+  }
+  content_changed(cx);
+}
+
+void BlockEditor::tab_in_table(std::size_t j, bool backwards, ui::Window& window, Cx& cx) {
+  const ui::View<RichField> field = blocks_[j].field;
+  const RichField& f = cx.app().read(field);
+  const std::string text = f.text();
+  if (const auto cell = state::blocks::find_adjacent_table_cell(text, f.caret(), backwards)) {
+    cx.app().update_in(field, &window,
+                       [&](RichField& rf, FieldCx& fcx) { rf.select_and_focus(cell->first, cell->second, window, fcx); });
+    return;
+  }
+  if (backwards) return;
+  const auto table = state::blocks::parse_table(text);
+  if (!table) return;
+  std::string row = "\n|";
+  for (std::size_t i = 0; i < table->header.size(); ++i) row += "  |";
+  cx.app().update_in(field, &window, [&](RichField& rf, FieldCx& fcx) {
+    rf.replace_text_in_range(text.size(), text.size(), row, {}, fcx);
+    const std::string now = rf.text();
+    if (const auto next = state::blocks::find_adjacent_table_cell(now, text.size(), false))
+      rf.select_and_focus(next->first, next->second, window, fcx);
+  });
+}
+
+void BlockEditor::commit_table_edit(ui::EntityId field, ui::Window& window, Cx& cx) {
+  auto snapshot = std::exchange(table_snapshot_, std::nullopt);
+  if (!snapshot || snapshot->first != field) return;
+  const auto j = index_of(field);
+  if (!j || blocks_[*j].kind.tag != Tag::Table) return;
+  const std::string text = cx.app().read(blocks_[*j].field).text();
+  if (text == snapshot->second) return;
+  auto parsed = state::blocks::parse_markdown(text);
+  for (auto& b : parsed)
+    if (b.kind.tag == Tag::Table)
+      if (auto t = state::blocks::parse_table(b.text)) b.text = state::blocks::write_table(*t);
+  if (parsed.size() == 1 && parsed.front().kind.tag == Tag::Table) {
+    if (parsed.front().text != text) {
+      cx.app().update(blocks_[*j].field,
+                      [&](RichField& f, FieldCx& fcx) { f.set_rich_text(RichText{parsed.front().text, {}}, fcx); });
+      content_changed(cx);
+    }
+    return;
+  }
+  remove_block(*j);
+  if (parsed.empty()) parsed.push_back(state::blocks::Block{});
+  std::size_t at = *j;
+  for (auto& b : parsed) {
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(at++),
+                   create_block(b.kind, b.indent, text_for(b.kind, b.text), window, cx));
+  }
+  if (focused_field_ == field) focused_field_.reset();
+  content_changed(cx);
+}
+
+void BlockEditor::toggle_check(std::size_t index, Cx& cx) {
+  if (index >= blocks_.size() || blocks_[index].kind.tag != Tag::Check) return;
+  set_block_kind(index, BlockKind::check(!blocks_[index].kind.checked), cx);
+  content_changed(cx);
+}
+
+void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
+  if (!blocks_.empty()) {
+    const EditorBlock& last = blocks_.back();
+    if (last.kind.tag == Tag::Paragraph && cx.app().read(last.field).text().empty()) return focus_block(blocks_.size() - 1, cx);
+  }
+  blocks_.push_back(create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
+  focus_block(blocks_.size() - 1, cx);
+  content_changed(cx);
+}
+
+std::optional<ui::Bounds> BlockEditor::nth_heading_bounds(std::size_t n) const {
+  std::size_t seen = 0;
+  for (const auto& b : blocks_) {
+    if (b.kind.tag != Tag::Heading) continue;
+    if (seen++ != n) continue;
+    const auto it = heading_bounds_->find(b.field.id());
+    if (it == heading_bounds_->end()) return std::nullopt;
+    return it->second;
+  }
+  return std::nullopt;
+}
+
+// ---- the slash menu ----
+
+void BlockEditor::close_slash_menu(Cx& cx) {
+  if (!slash_menu_) return;
+  const ui::EntityId field = slash_menu_->field;
+  slash_menu_.reset();
+  if (const auto i = index_of(field))
+    cx.app().update(blocks_[*i].field, [](RichField& f, FieldCx& fcx) { f.set_slash_keys(false, fcx); });
+  cx.notify();
+}
+
+std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
+  std::vector<SlashMenuItem> out;
+  if (!slash_menu_) return out;
+  const std::string& query = slash_menu_->query;
+  const auto recent = state::slash_menu::recent_ids();
+  auto matches = [&](std::string_view label, const std::vector<std::string>& keywords) {
+    return state::slash_menu::rank_match(query, label, keywords);
+  };
+  switch (slash_menu_->mode) {
+    case SlashMenuMode::Root: {
+      std::vector<state::slash_menu::SlashEntry> entries;
+      // The writing assistant is offered only with a writing backend, which no owner installs yet.
+      for (auto& e : state::slash_menu::entries())
+        if (e.action.kind != state::slash_menu::SlashKind::WriteWithAi) entries.push_back(std::move(e));
+      auto item = [](const state::slash_menu::SlashEntry& e, std::string group) {
+        SlashMenuItem it;
+        it.kind = SlashMenuItem::Kind::Entry;
+        it.entry = e;
+        it.glyph = e.symbol;
+        it.title = e.title;
+        it.detail = e.subtitle;
+        it.hint = e.hint;
+        it.group = std::move(group);
+        return it;
+      };
+      if (query.empty()) {
+        std::size_t added = 0;
+        for (const auto& id : recent) {
+          if (added == 3) break;
+          const auto it = std::ranges::find_if(entries, [&](const auto& e) { return e.id == id; });
+          if (it == entries.end()) continue;
+          out.push_back(item(*it, "Recent"));
+          ++added;
+        }
+        for (const auto& e : entries) out.push_back(item(e, e.group));
+        return out;
+      }
+      for (std::uint64_t i : state::slash_menu::order_matches(
+               state::slash_menu::collect_entry_matches(entries, 0, query, recent)))
+        out.push_back(item(entries[i], entries[i].group));
+      return out;
+    }
+    case SlashMenuMode::CodeLanguage: {
+      struct Ranked {
+        std::uint8_t rank;
+        std::size_t index;
+      };
+      std::vector<Ranked> ranked;
+      for (std::size_t i = 0; i < code_languages().size(); ++i)
+        if (auto r = matches(code_languages()[i].label, {})) ranked.push_back({*r, i});
+      std::stable_sort(ranked.begin(), ranked.end(), [](const Ranked& a, const Ranked& b) { return a.rank < b.rank; });
+      for (const auto& r : ranked) {
+        SlashMenuItem it;
+        it.kind = SlashMenuItem::Kind::Language;
+        it.id = std::string(code_languages()[r.index].id);
+        it.glyph = "</>";
+        it.title = std::string(code_languages()[r.index].label);
+        it.hint = it.id;
+        out.push_back(std::move(it));
+      }
+      return out;
+    }
+    case SlashMenuMode::Diagram: {
+      std::vector<std::pair<std::uint8_t, std::size_t>> ranked;
+      for (std::size_t i = 0; i < diagram_templates().size(); ++i)
+        if (auto r = matches(diagram_templates()[i].label, {})) ranked.emplace_back(*r, i);
+      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [rank, i] : ranked) {
+        SlashMenuItem it;
+        it.kind = SlashMenuItem::Kind::Diagram;
+        it.row = i;
+        it.glyph = "\u25c7";
+        it.title = std::string(diagram_templates()[i].label);
+        out.push_back(std::move(it));
+      }
+      return out;
+    }
+    case SlashMenuMode::DocumentLink: {
+      std::vector<std::pair<std::uint8_t, std::size_t>> ranked;
+      for (std::size_t i = 0; i < document_titles_.size(); ++i)
+        if (auto r = matches(document_titles_[i], {})) ranked.emplace_back(*r, i);
+      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (const auto& [rank, i] : ranked) {
+        if (out.size() == 50) break;
+        SlashMenuItem it;
+        it.kind = SlashMenuItem::Kind::Document;
+        it.id = document_titles_[i];
+        it.glyph = "\u25a4";
+        it.title = document_titles_[i];
+        out.push_back(std::move(it));
+      }
+      return out;
+    }
+    default:
+      // Mentions come from a mention source, which no owner installs yet.
+      return out;
+  }
+}
+
+void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
+  if (!slash_menu_) return;
+  const auto items = visible_slash_items(cx.app());
+  switch (key) {
+    case SlashMenuKey::Up:
+      if (!items.empty()) {
+        const std::size_t shown = std::min(slash_menu_->selected, items.size() - 1);
+        slash_menu_->selected = shown == 0 ? items.size() - 1 : shown - 1;
+      }
+      cx.notify();
+      return;
+    case SlashMenuKey::Down:
+      if (!items.empty()) {
+        const std::size_t shown = std::min(slash_menu_->selected, items.size() - 1);
+        slash_menu_->selected = shown + 1 >= items.size() ? 0 : shown + 1;
+      }
+      cx.notify();
+      return;
+    case SlashMenuKey::Confirm: {
+      if (!items.empty()) return apply_slash_item(items[std::min(slash_menu_->selected, items.size() - 1)], window, cx);
+      const ui::EntityId field = slash_menu_->field;
+      close_slash_menu(cx);
+      if (const auto i = index_of(field)) split_block(*i, cx.app().read(blocks_[*i].field).caret(), window, cx);
+      return;
+    }
+    case SlashMenuKey::BackOverTrigger:
+      if (slash_menu_->mode != SlashMenuMode::Root && slash_menu_->mode != SlashMenuMode::Mention &&
+          slash_menu_->query.empty()) {
+        slash_menu_->mode = SlashMenuMode::Root;
+        slash_menu_->selected = 0;
+        cx.notify();
+        return;
+      }
+      [[fallthrough]];
+    case SlashMenuKey::Close:
+      dismissed_menu_ = std::pair{slash_menu_->field, slash_menu_->anchor};
+      close_slash_menu(cx);
+      return;
+  }
+}
+
+void BlockEditor::remove_slash_query(std::size_t i, std::size_t anchor, std::size_t caret, bool take_space, Cx& cx) {
+  cx.app().update(blocks_[i].field, [&](RichField& f, FieldCx& fcx) {
+    const std::string& text = f.text();
+    std::size_t a = anchor;
+    if (take_space && a > 0 && caret >= text.size() && text[a - 1] == ' ') --a;
+    f.replace_text_in_range(a, std::max(a, caret), "", {}, fcx);
+  });
+}
+
+void BlockEditor::insert_code_block(std::size_t i, std::size_t anchor, std::size_t caret, std::string language,
+                                    std::string_view text, ui::Window& window, Cx& cx) {
+  close_slash_menu(cx);
+  remove_slash_query(i, anchor, caret, true, cx);
+  const std::size_t k = place_block(i, BlockKind::code(std::move(language)), RichText{std::string(text), {}}, window, cx);
+  focus_later(blocks_[k].field.id(),
+              [](RichField& f, ui::Window& w, FieldCx& fcx) { f.place_caret_and_focus(f.text().size(), w, fcx); }, cx);
+}
+
+void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window, Cx& cx) {
+  if (!slash_menu_) return;
+  const auto found = index_of(slash_menu_->field);
+  if (!found) return;
+  const std::size_t i = *found;
+  const std::size_t a = slash_menu_->anchor;
+  const std::size_t c = std::max(a, cx.app().read(blocks_[i].field).caret());
+  const ui::View<RichField> field = blocks_[i].field;
+  using state::slash_menu::SlashKind;
+  switch (item.kind) {
+    case SlashMenuItem::Kind::Language: insert_code_block(i, a, c, item.id, "", window, cx); break;
+    case SlashMenuItem::Kind::Diagram:
+      insert_code_block(i, a, c, "mermaid", diagram_templates()[item.row].text, window, cx);
+      break;
+    case SlashMenuItem::Kind::Document:
+      close_slash_menu(cx);
+      cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
+        f.replace_text_in_range(a, c, item.id, {Mark::link("wiki:" + item.id)}, fcx);
+      });
+      break;
+    case SlashMenuItem::Kind::Entry: {
+      const auto& action = item.entry.action;
+      state::slash_menu::record_use(item.entry.id);
+      auto set_kind = [&](BlockKind kind) {
+        close_slash_menu(cx);
+        remove_slash_query(i, a, c, true, cx);
+        set_block_kind(i, std::move(kind), cx);
+        cx.app().update_in(field, &window,
+                           [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(f.text().size(), window, fcx); });
+      };
+      switch (action.kind) {
+        case SlashKind::Paragraph: set_kind(BlockKind::paragraph()); break;
+        case SlashKind::Heading: set_kind(BlockKind::heading(action.detail)); break;
+        case SlashKind::Bulleted: set_kind(BlockKind::bullet()); break;
+        case SlashKind::Numbered: set_kind(BlockKind::numbered()); break;
+        case SlashKind::Checklist: set_kind(BlockKind::check(false)); break;
+        case SlashKind::Quote: set_kind(BlockKind::quote()); break;
+        case SlashKind::Callout: {
+          close_slash_menu(cx);
+          remove_slash_query(i, a, c, true, cx);
+          set_block_kind(i, BlockKind::quote(), cx);
+          cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
+            RichText rt = state::rich::parse_markup("**Note:** ");
+            state::rich::append_rich_text(rt, f.rich_text());
+            f.set_rich_text(std::move(rt), fcx);
+          });
+          break;
+        }
+        case SlashKind::Divider: {
+          close_slash_menu(cx);
+          remove_slash_query(i, a, c, true, cx);
+          const std::size_t d = place_block(i, BlockKind::divider(), RichText{}, window, cx);
+          blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(d + 1),
+                         create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
+          focused_field_ = blocks_[d + 1].field.id();
+          cx.app().update_in(blocks_[d + 1].field, &window,
+                             [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(0, window, fcx); });
+          break;
+        }
+        case SlashKind::Table: {
+          close_slash_menu(cx);
+          remove_slash_query(i, a, c, true, cx);
+          const std::size_t t = place_block(i, BlockKind::table(), RichText{std::string(kTableTemplate), {}}, window, cx);
+          table_snapshot_ = std::pair{blocks_[t].field.id(), std::string(kTableTemplate)};
+          focus_later(blocks_[t].field.id(),
+                      [](RichField& f, ui::Window& w, FieldCx& fcx) { f.select_and_focus(2, 10, w, fcx); }, cx);
+          break;
+        }
+        case SlashKind::Today:
+        case SlashKind::Tomorrow: {
+          const std::string date = date_text(action.kind == SlashKind::Today ? 0 : 1);
+          close_slash_menu(cx);
+          cx.app().update(field, [&](RichField& f, FieldCx& fcx) { f.replace_text_in_range(a, c, date, {}, fcx); });
+          break;
+        }
+        case SlashKind::SubList: {
+          slash_menu_->mode = static_cast<SlashMenuMode>(action.detail);
+          slash_menu_->selected = 0;
+          cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
+            if (c > a + 1) f.replace_text_in_range(a + 1, c, "", {}, fcx);
+          });
+          cx.notify();
+          return;
+        }
+        case SlashKind::WriteWithAi: close_slash_menu(cx); return;
+        default: break;
+      }
+      break;
+    }
+  }
+  content_changed(cx);
+}
+
+// ---- drawing ----
+
+ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals,
+                                         ui::Window&, Cx& cx) {
+  ui::App& app = cx.app();
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const EditorBlock& b = blocks_[index];
+  const FieldStyle style = text_style_for_kind(b.kind, look.z);
+  const float gap = top_gap(blocks_, index);
+  const std::string row_id = "block-" + std::to_string(b.field.id().value);
+  const bool focused = focused_field_ == b.field.id();
+
+  if (b.kind.tag == Tag::Divider) {
+    return ui::AnyElement(ui::div().w_full().mt(look.px(gap)).py(ui::rems(0.5f)).child(
+        ui::div().w_full().h(ui::px(1)).bg(blocks::hsla(c.panel_line()))));
+  }
+
+  const std::string& text = app.read(b.field).text();
+  auto field_box = [&] { return ui::div().flex_1().min_w(ui::px(0)).child(ui::cached(b.field)); };
+  auto code_box = [&](ui::Div inner) {
+    return std::move(inner)
+        .rounded(look.px(6))
+        .bg(blocks::hsla(c.control()))
+        .pt(look.px(12))
+        .pb(look.px(12))
+        .pl(look.px(16))
+        .pr(look.px(16));
+  };
+
+  if (b.kind.tag == Tag::Table && state::blocks::parse_table(text)) {
+    auto row = ui::div().id(row_id).w_full().mt(look.px(gap)).flex_col().gap(ui::rems(0.5f));
+    if (focused) row = std::move(row).child(code_box(ui::div().w_full().child(ui::cached(b.field))));
+    const std::string md = state::forge_markdown::convert_forge_markdown(
+        wiki_links_as_links(state::blocks::unescape_wiki_link_pipes(text)));
+    const std::string id_text = std::to_string(b.field.id().value);
+    auto table = ui::div()
+                     .id("table-" + id_text)
+                     .w_full()
+                     .cursor(ui::Cursor::IBeam)
+                     .child(ui::kit::markdown_view("doc-table-" + id_text, md)
+                                .on_link_click([weak = cx.weak_view()](const std::string& url, ui::Window&, ui::App& a) {
+                                  (void)weak.update(a, [&](BlockEditor&, Cx& ecx) {
+                                    ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, url));
+                                  });
+                                }));
+    if (!focused)
+      table = std::move(table).on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
+        e.focus_block(index, ecx);
+      }));
+    return ui::AnyElement(std::move(row).child(std::move(table)));
+  }
+
+  if (b.kind.tag == Tag::Attachment && !focused) {
+    const auto line = state::blocks::parse_attachment_line(text);
+    std::string label = line && !line->name.empty() ? line->name : "Attachment";
+    const records::DocumentAttachment* record = nullptr;
+    if (attachments_)
+      if (auto it = attachments_->find(b.kind.text); it != attachments_->end()) record = &it->second;
+    auto card = ui::div()
+                    .id("attachment-" + std::to_string(index))
+                    .w_full()
+                    .rounded(look.px(8))
+                    .border_1()
+                    .border_color(blocks::hsla(c.line()))
+                    .bg(blocks::hsla(c.panel()))
+                    .py(look.px(10))
+                    .px(ui::rems(0.75f))
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .cursor(ui::Cursor::IBeam)
+                    .on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
+                      e.focus_block(index, ecx);
+                    }));
+    if (record) {
+      card = std::move(card)
+                 .child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_subtle())))
+                 .child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(blocks::hsla(c.fg())).child(
+                     ui::text(record->name).truncate()))
+                 .child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
+                     ui::text(blocks::format_byte_size(record->size))));
+    } else {
+      card = std::move(card)
+                 .text_size(look.px(12))
+                 .text_color(blocks::hsla(c.fg_faint()))
+                 .child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_faint())))
+                 .child(ui::text(label + (attachments_ ? " \u00b7 not found in this document" : "\u2026")));
+    }
+    return ui::AnyElement(ui::div().id(row_id).w_full().mt(look.px(gap)).child(std::move(card)));
+  }
+
+  auto row = ui::div()
+                 .id(row_id)
+                 .w_full()
+                 .mt(look.px(gap))
+                 .pl(look.px(static_cast<float>(b.indent) * 22))
+                 .flex_row()
+                 .items_start()
+                 .text_size(ui::px(style.text.font_size))
+                 .line_height(ui::px(style.text.line_height));
+  const float lh = style.text.line_height;
+  switch (b.kind.tag) {
+    case Tag::Bullet:
+      row = std::move(row).child(ui::div()
+                                     .w(look.px(18))
+                                     .flex_none()
+                                     .text_color(blocks::hsla(c.fg_subtle()))
+                                     .child(ui::text(b.indent % 2 == 0 ? "\u2022" : "\u25e6")));
+      break;
+    case Tag::Numbered:
+      row = std::move(row).child(ui::div()
+                                     .min_w(look.px(18))
+                                     .flex_none()
+                                     .pr(ui::rems(0.25f))
+                                     .text_color(blocks::hsla(c.fg_subtle()))
+                                     .child(ui::text(std::to_string(ordinals[index]) + ".")));
+      break;
+    case Tag::Check: {
+      const bool checked = b.kind.checked;
+      auto box = ui::div()
+                     .id("task-" + std::to_string(index))
+                     .w(look.px(16))
+                     .h(look.px(16))
+                     .flex_none()
+                     .rounded(look.px(4))
+                     .border_1()
+                     .border_color(blocks::hsla(checked ? c.accent() : c.fg_faint()))
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .mt(ui::px((lh - look.zoomed(16)) / 2))
+                     .mr(ui::rems(0.5f))
+                     .cursor(ui::Cursor::PointingHand)
+                     .on_mouse_down(ui::MouseButton::Left,
+                                    [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                     .on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
+                       e.toggle_check(index, ecx);
+                     }));
+      if (checked)
+        box = std::move(box).bg(blocks::hsla(c.accent())).child(
+            blocks::make_icon("check", look.zoomed(12), blocks::hsla(c.on_accent())));
+      row = std::move(row).child(std::move(box));
+      break;
+    }
+    default: break;
+  }
+  if (b.kind.tag == Tag::Quote)
+    row = std::move(row).border_l(2).border_color(blocks::hsla(c.line())).pl(look.px(static_cast<float>(b.indent) * 22 + 12));
+  if (b.kind.tag == Tag::Code || b.kind.tag == Tag::Table) row = code_box(std::move(row));
+  row = std::move(row).child(field_box());
+  if (b.kind.tag == Tag::Heading) {
+    const ui::EntityId id = b.field.id();
+    row = std::move(row).relative().child(
+        ui::canvas([bounds = heading_bounds_, id](ui::Bounds bb, ui::Window&, ui::App&) { (*bounds)[id] = bb; })
+            .absolute()
+            .top(ui::px(0))
+            .left(ui::px(0))
+            .w_full()
+            .h_full());
+  }
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
+  if (!slash_menu_) return {};
+  const auto i = index_of(slash_menu_->field);
+  if (!i) return {};
+  const RichField& field = cx.app().read(blocks_[*i].field);
+  if (!field.focus_handle().is_focused(window)) return {};
+  const auto caret_bounds = field.caret_bounds();
+  if (!caret_bounds) return {};
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const auto items = visible_slash_items(cx.app());
+  static constexpr std::string_view kTitles[] = {"Code block language", "Diagram", "Link to a document",
+                                                 "Mention", "Mention an issue", "Mention a document"};
+  auto list = ui::div()
+                  .id("slash-menu")
+                  .w(look.px(300))
+                  .max_h(look.px(360))
+                  .overflow_y_scroll()
+                  .flex_col()
+                  .p(look.px(4))
+                  .rounded(look.px(8))
+                  .border_1()
+                  .border_color(blocks::hsla(c.menu_line()))
+                  .bg(blocks::hsla(c.menu()))
+                  .text_size(look.px(13));
+  const auto mode = slash_menu_->mode;
+  if (mode != SlashMenuMode::Root && mode != SlashMenuMode::Mention)
+    list = std::move(list).child(ui::div().px(look.px(8)).py(look.px(4)).text_size(look.px(11)).text_color(
+        blocks::hsla(c.fg_faint())).child(ui::text(std::string(kTitles[static_cast<std::size_t>(mode)]))));
+  if (items.empty()) {
+    list = std::move(list).child(ui::div().px(look.px(8)).py(look.px(6)).text_color(blocks::hsla(c.fg_faint())).child(
+        ui::text(mode == SlashMenuMode::DocumentLink && document_titles_.empty() ? "No documents in this workspace"
+                                                                                : "No matches")));
+  }
+  const std::size_t selected = items.empty() ? 0 : std::min(slash_menu_->selected, items.size() - 1);
+  std::string group;
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    const SlashMenuItem& item = items[k];
+    if (mode == SlashMenuMode::Root && slash_menu_->query.empty() && item.group != group) {
+      group = item.group;
+      list = std::move(list).child(ui::div().px(look.px(8)).pt(look.px(6)).pb(look.px(2)).text_size(look.px(11)).text_color(
+          blocks::hsla(c.fg_faint())).child(ui::text(group)));
+    }
+    auto row = ui::div()
+                   .id("slash-row-" + std::to_string(k))
+                   .flex_row()
+                   .items_center()
+                   .gap(look.px(8))
+                   .px(look.px(8))
+                   .py(look.px(4))
+                   .rounded(look.px(6))
+                   .cursor(ui::Cursor::PointingHand)
+                   .text_color(blocks::hsla(c.fg()))
+                   .child(ui::div()
+                              .w(look.px(24))
+                              .flex_none()
+                              .flex_row()
+                              .justify_center()
+                              .text_color(blocks::hsla(c.fg_subtle()))
+                              .child(ui::text(item.glyph)))
+                   .child(ui::div()
+                              .flex_1()
+                              .min_w(ui::px(0))
+                              .flex_col()
+                              .child(ui::text(item.title).truncate())
+                              .when(!item.detail.empty(), [&](ui::Div d) {
+                                return std::move(d).child(ui::div().text_size(look.px(11)).text_color(
+                                    blocks::hsla(c.fg_faint())).child(ui::text(item.detail).truncate()));
+                              }))
+                   .on_mouse_down(ui::MouseButton::Left,
+                                  [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                   .on_click(cx.listener([item](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
+                     e.apply_slash_item(item, w, ecx);
+                   }));
+    if (!item.hint.empty())
+      row = std::move(row).child(ui::div().flex_none().text_size(look.px(11)).text_color(blocks::hsla(c.fg_faint())).child(
+          ui::text(item.hint)));
+    if (k == selected) row = std::move(row).bg(blocks::hsla(c.hover()));
+    list = std::move(list).child(std::move(row));
+  }
+  const ui::Point at{caret_bounds->origin.x, caret_bounds->origin.y + caret_bounds->size.height + look.zoomed(4)};
+  return ui::AnyElement(
+      ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(look.zoomed(8)).child(ui::AnyElement(std::move(list))))
+          .priority(1));
+}
+
+ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto ordinals = list_ordinals(blocks_);
+  auto root = ui::div().id("block-editor").flex_col().w_full().pl(look.px(10));
+  for (std::size_t i = 0; i < blocks_.size(); ++i) root = std::move(root).child(render_block(i, ordinals, window, cx));
+  if (auto popup = render_slash_popup(window, cx)) root = std::move(root).child(std::move(popup));
+  root = std::move(root).child(ui::div()
+                                   .id("block-editor-tail")
+                                   .w_full()
+                                   .h(ui::px(tail_height_))
+                                   .flex_none()
+                                   .cursor(ui::Cursor::IBeam)
+                                   .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
+                                     e.click_tail(w, ecx);
+                                   })));
+  return ui::AnyElement(std::move(root));
+}
+
+}  // namespace views::block_editor

@@ -1,0 +1,177 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "records/documents.hpp"
+#include "ui/ui.hpp"
+#include "views/editor/markdown_blocks.hpp"
+#include "views/editor/rich_field.hpp"
+#include "views/editor/slash_menu.hpp"
+
+// The block editor: one markdown document as a list of blocks, each edited in a `RichField` of
+// its own. The fields edit their own text; the editor turns what they report into structural
+// edits (splitting, merging, indenting, markdown shortcuts, the slash menu) and tells its owner
+// through `BlockEditorEvent`s when the document changed. It never calls the host: its owner
+// loads and saves the markdown (`set_markdown`, `export_markdown`).
+namespace views::block_editor {
+
+struct BlockEditorEvent {
+  enum class Kind : std::uint8_t { Changed = 0, OpenLink = 1, Submit = 2, OpenAttachment = 3, OpenWritingSettings = 4 };
+  Kind kind = Kind::Changed;
+  std::string target;         // OpenLink: the link; OpenAttachment: the attachment id
+  bool open = false;          // OpenAttachment: open (true) or download (false)
+
+  static BlockEditorEvent of(Kind kind, std::string target = {}, bool open = false) {
+    BlockEditorEvent e;
+    e.kind = kind;
+    e.target = std::move(target);
+    e.open = open;
+    return e;
+  }
+};
+
+struct EditorBlock {
+  state::blocks::BlockKind kind;
+  ui::View<rich_text::RichField> field;
+  std::uint8_t indent = 0;
+};
+
+// The slash menu's modes; 255 is the root list.
+enum class SlashMenuMode : std::uint8_t {
+  CodeLanguage = 0,
+  Diagram = 1,
+  DocumentLink = 2,
+  Mention = 3,
+  MentionIssue = 4,
+  MentionDocument = 5,
+  Root = 255,
+};
+
+struct SlashMenuState {
+  ui::EntityId field;
+  std::string query;
+  std::size_t anchor = 0;  // the trigger character's byte offset
+  std::size_t selected = 0;
+  SlashMenuMode mode = SlashMenuMode::Root;
+};
+
+// One row the slash menu shows.
+struct SlashMenuItem {
+  enum class Kind : std::uint8_t { Entry, Language, Diagram, Document };
+  Kind kind = Kind::Entry;
+  state::slash_menu::SlashEntry entry;  // Entry
+  std::string id;                       // Language: the language; Document: the title
+  std::size_t row = 0;                  // Diagram: the template
+  std::string glyph, title, detail, hint, group;
+};
+
+struct LabeledText {
+  std::string_view id;
+  std::string_view label;
+};
+// The code block languages and the diagram templates the slash menu offers, in their order.
+const std::vector<LabeledText>& code_languages();
+struct DiagramTemplate {
+  std::string_view key;
+  std::string_view label;
+  std::string_view text;
+};
+const std::vector<DiagramTemplate>& diagram_templates();
+// The table the "Table" entry inserts: three columns, a header and two empty rows.
+inline constexpr std::string_view kTableTemplate =
+    "| Column 1 | Column 2 | Column 3 |\n| --- | --- | --- |\n|  |  |  |\n|  |  |  |";
+inline constexpr std::string_view kPlaceholder = "Write, type / for commands, # for a heading, - for a list\u2026";
+
+// The field style of a block kind at the UI zoom `zoom`.
+rich_text::FieldStyle text_style_for_kind(const state::blocks::BlockKind& kind, float zoom);
+// The ordinals of numbered items (0 for every other block): one counter per depth; bullets and
+// checklist items between numbered items keep the count, any other block ends the list.
+std::vector<std::uint32_t> list_ordinals(const std::vector<EditorBlock>& blocks);
+// The row's top gap before block `index`, in px at 100%.
+float top_gap(const std::vector<EditorBlock>& blocks, std::size_t index);
+
+class BlockEditor {
+ public:
+  static constexpr std::string_view kTypeName = "BlockEditor";
+
+  explicit BlockEditor(ui::Context<BlockEditor>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<BlockEditor>& cx);
+
+  // Loading is not editing: no change event.
+  void set_markdown(std::string_view markdown, ui::Window& window, ui::Context<BlockEditor>& cx);
+  std::string export_markdown(ui::App& app) const;
+  void append_attachment_block(const records::DocumentAttachment& attachment, ui::Window& window,
+                               ui::Context<BlockEditor>& cx);
+  void focus_block(std::size_t index, ui::Context<BlockEditor>& cx);
+  void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
+  void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
+  void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
+                       ui::Context<BlockEditor>& cx);
+
+  const std::vector<EditorBlock>& blocks() const { return blocks_; }
+  std::optional<ui::EntityId> focused_field() const { return focused_field_; }
+  const std::optional<SlashMenuState>& slash_menu() const { return slash_menu_; }
+  std::vector<SlashMenuItem> visible_slash_items(ui::App& app) const;
+  void apply_slash_item(const SlashMenuItem& item, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void close_slash_menu(ui::Context<BlockEditor>& cx);
+  std::optional<ui::Bounds> nth_heading_bounds(std::size_t n) const;
+  // The document's text of block `index` as its field holds it (inline markup for text kinds).
+  std::string block_markup(std::size_t index, ui::App& app) const;
+
+ private:
+  EditorBlock create_block(state::blocks::BlockKind kind, std::uint8_t indent, state::rich::RichText text,
+                           ui::Window& window, ui::Context<BlockEditor>& cx);
+  void remove_block(std::size_t index);
+  std::optional<std::size_t> index_of(ui::EntityId field) const;
+  void sync_placeholders(ui::Context<BlockEditor>& cx);
+  void content_changed(ui::Context<BlockEditor>& cx);
+  void set_block_kind(std::size_t index, state::blocks::BlockKind kind, ui::Context<BlockEditor>& cx);
+  std::size_t place_block(std::size_t index, state::blocks::BlockKind kind, state::rich::RichText text,
+                          ui::Window& window, ui::Context<BlockEditor>& cx);
+  void split_block(std::size_t index, std::size_t offset, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void handle_field_event(const ui::View<rich_text::RichField>& field, const rich_text::RichFieldEvent& event,
+                          ui::Window& window, ui::Context<BlockEditor>& cx);
+  void field_changed(std::size_t index, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void backspace_at_start(std::size_t index, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void move_vertically(std::size_t index, bool up, float x, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void indent(std::size_t index, bool outdent, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void tab_in_table(std::size_t index, bool backwards, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void commit_table_edit(ui::EntityId field, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void menu_key(rich_text::SlashMenuKey key, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void remove_slash_query(std::size_t index, std::size_t anchor, std::size_t caret, bool take_space,
+                          ui::Context<BlockEditor>& cx);
+  void insert_code_block(std::size_t index, std::size_t anchor, std::size_t caret, std::string language,
+                         std::string_view text, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void focus_later(ui::EntityId field, std::function<void(rich_text::RichField&, ui::Window&,
+                                                          ui::Context<rich_text::RichField>&)> place,
+                   ui::Context<BlockEditor>& cx);
+  void click_tail(ui::Window& window, ui::Context<BlockEditor>& cx);
+  void toggle_check(std::size_t index, ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_block(std::size_t index, const std::vector<std::uint32_t>& ordinals, ui::Window& window,
+                              ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_slash_popup(ui::Window& window, ui::Context<BlockEditor>& cx);
+
+  std::vector<EditorBlock> blocks_;
+  std::unordered_map<ui::EntityId, ui::Subscription> field_subscriptions_;
+  std::optional<ui::EntityId> focused_field_;
+  std::optional<SlashMenuState> slash_menu_;
+  std::optional<std::pair<ui::EntityId, std::size_t>> dismissed_menu_;
+  std::optional<std::pair<ui::EntityId, std::string>> table_snapshot_;
+  std::string placeholder_{kPlaceholder};
+  std::vector<std::string> document_titles_;
+  std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments_;
+  std::shared_ptr<std::unordered_map<ui::EntityId, ui::Bounds>> heading_bounds_ =
+      std::make_shared<std::unordered_map<ui::EntityId, ui::Bounds>>();
+  float tail_height_ = 480;
+};
+
+}  // namespace views::block_editor

@@ -1,0 +1,640 @@
+#include "views/editor/rich_field.hpp"
+
+#include <algorithm>
+
+#include "core/text.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/kit/theme.hpp"
+#include "views/blocks/look.hpp"
+#include "views/editor/rich_text_keys.hpp"
+
+namespace views::rich_text {
+
+using state::rich::Mark;
+using state::rich::RichText;
+
+namespace {
+
+bool is_cont(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+std::size_t utf16_units(char32_t c) { return c >= 0x10000 ? 2 : 1; }
+
+ui::Hsla tone_color(const theme::ThemeColors& c, state::blocks::TextTone tone) {
+  switch (tone) {
+    case state::blocks::TextTone::Fg: return blocks::hsla(c.fg());
+    case state::blocks::TextTone::FgSubtle: return blocks::hsla(c.fg_subtle());
+    case state::blocks::TextTone::FgFaint: return blocks::hsla(c.fg_faint());
+    case state::blocks::TextTone::FgMuted: break;
+  }
+  return blocks::hsla(c.fg_muted());
+}
+
+}  // namespace
+
+std::pair<std::size_t, std::size_t> convert_to_utf16_range(std::string_view text, std::size_t a, std::size_t b) {
+  auto one = [&](std::size_t at) {
+    at = std::min(at, text.size());
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < at;) units += utf16_units(core::decode_utf8(text, i));
+    return units;
+  };
+  return {one(a), one(b)};
+}
+
+std::pair<std::size_t, std::size_t> convert_from_utf16_range(std::string_view text, std::size_t a, std::size_t b) {
+  if (text.empty()) return {0, 0};
+  auto one = [&](std::size_t target) {
+    std::size_t units = 0, i = 0;
+    while (i < text.size() && units < target) units += utf16_units(core::decode_utf8(text, i));
+    return i;
+  };
+  return {one(a), one(b)};
+}
+
+RichField::RichField(RichText text, FieldStyle style, ui::Window& window, ui::Context<RichField>& cx)
+    : rich_(std::move(text)), style_(style) {
+  // Focus moves while a field is being updated (it focuses itself); the report waits for the
+  // end of the effect cycle.
+  focus_observer_ = window.observe_focus(focus_, [weak = cx.weak_view()](bool in, ui::Window& w, ui::App& app) {
+    const ui::WindowHandle handle = w.handle();
+    app.defer([weak, in, handle](ui::App& a) {
+      ui::Window* win = a.window(handle);
+      if (!win) return;
+      (void)weak.update_in(a, *win, [&](RichField& f, ui::Context<RichField>& fcx) {
+        f.typing_run_ = false;
+        f.emit(RichFieldEvent::of(in ? RichFieldEvent::Kind::Focused : RichFieldEvent::Kind::Blurred), fcx);
+        fcx.notify();
+      });
+    });
+  });
+}
+
+std::size_t RichField::clamp_offset(std::size_t offset) const {
+  offset = std::min(offset, rich_.text.size());
+  while (offset > 0 && offset < rich_.text.size() && is_cont(rich_.text[offset])) --offset;
+  return offset;
+}
+
+void RichField::emit(RichFieldEvent event, ui::Context<RichField>& cx) { cx.emit(std::move(event)); }
+
+void RichField::changed(ui::Context<RichField>& cx) {
+  emit(RichFieldEvent::of(RichFieldEvent::Kind::Changed), cx);
+  cx.notify();
+}
+
+void RichField::push_undo() {
+  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_, reversed_});
+  if (undo_.size() > kUndoLimit) undo_.erase(undo_.begin());
+  redo_.clear();
+}
+
+void RichField::select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx) {
+  s = clamp_offset(s);
+  e = clamp_offset(e);
+  sel_start_ = std::min(s, e);
+  sel_end_ = std::max(s, e);
+  reversed_ = reversed && sel_start_ != sel_end_;
+  cx.notify();
+}
+
+void RichField::move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx) {
+  typing_run_ = false;
+  to = clamp_offset(to);
+  if (!extend) return select(to, to, false, cx);
+  const std::size_t anchor = reversed_ ? sel_end_ : sel_start_;
+  select(anchor, to, to < anchor, cx);
+}
+
+void RichField::set_rich_text(RichText text, ui::Context<RichField>& cx) {
+  rich_ = std::move(text);
+  marked_.reset();
+  sel_start_ = std::min(sel_start_, rich_.text.size());
+  sel_end_ = std::min(sel_end_, rich_.text.size());
+  sel_start_ = clamp_offset(sel_start_);
+  sel_end_ = clamp_offset(sel_end_);
+  typing_run_ = false;
+  cx.notify();
+}
+
+void RichField::replace_range(std::size_t s, std::size_t e, std::string_view text, bool typing,
+                              ui::Context<RichField>& cx) {
+  s = clamp_offset(s);
+  e = clamp_offset(std::max(s, e));
+  if (!(typing && typing_run_)) push_undo();
+  typing_run_ = typing;
+  std::vector<Mark> marks;
+  if (!style_.plain && !no_marks_next_) marks = state::rich::marks_for_insertion_at(rich_, s);
+  no_marks_next_ = false;
+  state::rich::replace_range(rich_, s, e, text, marks);
+  std::size_t caret = s + text.size();
+  if (!text.empty() && typing && !style_.plain) {
+    const auto [applied, at] = state::rich::apply_markup_shortcut(rich_, caret);
+    if (applied) {
+      caret = at;
+      no_marks_next_ = true;
+    }
+  }
+  sel_start_ = sel_end_ = caret;
+  reversed_ = false;
+  changed(cx);
+}
+
+void RichField::replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
+                                      const std::vector<Mark>& marks, ui::Context<RichField>& cx) {
+  s = clamp_offset(s);
+  e = clamp_offset(std::max(s, e));
+  push_undo();
+  typing_run_ = false;
+  state::rich::replace_range(rich_, s, e, text, marks);
+  sel_start_ = sel_end_ = s + text.size();
+  reversed_ = false;
+  changed(cx);
+}
+
+void RichField::place_caret_and_focus(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx) {
+  move_caret(offset, false, cx);
+  focus_.focus(window);
+}
+
+void RichField::select_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx) {
+  typing_run_ = false;
+  select(s, e, false, cx);
+  focus_.focus(window);
+}
+
+void RichField::caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx) {
+  std::size_t at = last_line ? rich_.text.size() : 0;
+  if (layout_ && !layout_->lines.empty()) {
+    const auto& line = last_line ? layout_->lines.back() : layout_->lines.front();
+    at = layout_->index_for_point({x, line.y + layout_->line_height / 2});
+  }
+  place_caret_and_focus(at, window, cx);
+}
+
+void RichField::set_style(FieldStyle style, ui::Context<RichField>& cx) {
+  if (style == style_) return;
+  style_ = style;
+  cx.notify();
+}
+
+void RichField::set_placeholder(std::string placeholder, ui::Context<RichField>& cx) {
+  if (placeholder == placeholder_) return;
+  placeholder_ = std::move(placeholder);
+  cx.notify();
+}
+
+void RichField::set_slash_keys(bool on, ui::Context<RichField>& cx) {
+  if (slash_keys_ == on) return;
+  slash_keys_ = on;
+  cx.notify();
+}
+
+void RichField::hold_selection(ui::Context<RichField>& cx) {
+  hold_selection_ = true;
+  cx.notify();
+}
+
+void RichField::release_selection(ui::Context<RichField>& cx) {
+  hold_selection_ = false;
+  cx.notify();
+}
+
+void RichField::undo(ui::Context<RichField>& cx) {
+  if (undo_.empty()) return;
+  redo_.push_back(Snapshot{rich_, sel_start_, sel_end_, reversed_});
+  Snapshot s = std::move(undo_.back());
+  undo_.pop_back();
+  rich_ = std::move(s.rich);
+  sel_start_ = s.start;
+  sel_end_ = s.end;
+  reversed_ = s.reversed;
+  marked_.reset();
+  typing_run_ = false;
+  changed(cx);
+}
+
+void RichField::redo(ui::Context<RichField>& cx) {
+  if (redo_.empty()) return;
+  undo_.push_back(Snapshot{rich_, sel_start_, sel_end_, reversed_});
+  Snapshot s = std::move(redo_.back());
+  redo_.pop_back();
+  rich_ = std::move(s.rich);
+  sel_start_ = s.start;
+  sel_end_ = s.end;
+  reversed_ = s.reversed;
+  marked_.reset();
+  typing_run_ = false;
+  changed(cx);
+}
+
+void RichField::toggle(Mark mark, ui::Context<RichField>& cx) {
+  if (sel_start_ == sel_end_ || style_.plain) return;
+  push_undo();
+  typing_run_ = false;
+  state::rich::toggle_mark(rich_, sel_start_, sel_end_, mark);
+  changed(cx);
+}
+
+// ---- the text-input interface ----
+
+std::optional<ui::Utf16Selection> RichField::selected_text_range(ui::Window&, ui::Context<RichField>&) {
+  const auto [a, b] = convert_to_utf16_range(rich_.text, sel_start_, sel_end_);
+  return ui::Utf16Selection{{a, b}, reversed_};
+}
+
+std::optional<ui::Utf16Range> RichField::marked_text_range(ui::Window&, ui::Context<RichField>&) {
+  if (!marked_) return std::nullopt;
+  const auto [a, b] = convert_to_utf16_range(rich_.text, marked_->first, marked_->second);
+  return ui::Utf16Range{a, b};
+}
+
+std::optional<std::string> RichField::text_for_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted,
+                                                     ui::Window&, ui::Context<RichField>&) {
+  auto [s, e] = convert_from_utf16_range(rich_.text, std::min(range.start, range.end), std::max(range.start, range.end));
+  const auto [a, b] = convert_to_utf16_range(rich_.text, s, e);
+  adjusted = ui::Utf16Range{a, b};
+  return rich_.text.substr(s, e - s);
+}
+
+void RichField::replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, ui::Window&,
+                                      ui::Context<RichField>& cx) {
+  // Control characters that arrive as text (tab, escape, a bare return) are keys, not text.
+  if (text.size() == 1 && static_cast<unsigned char>(text[0]) < 0x20) return;
+  std::size_t s = sel_start_, e = sel_end_;
+  if (range) std::tie(s, e) = convert_from_utf16_range(rich_.text, std::min(range->start, range->end), std::max(range->start, range->end));
+  else if (marked_) std::tie(s, e) = *marked_;
+  marked_.reset();
+  replace_range(s, e, text, true, cx);
+}
+
+void RichField::replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
+                                               std::optional<ui::Utf16Range> selected, ui::Window&,
+                                               ui::Context<RichField>& cx) {
+  std::size_t s = sel_start_, e = sel_end_;
+  if (range) std::tie(s, e) = convert_from_utf16_range(rich_.text, std::min(range->start, range->end), std::max(range->start, range->end));
+  else if (marked_) std::tie(s, e) = *marked_;
+  s = clamp_offset(s);
+  e = clamp_offset(std::max(s, e));
+  state::rich::replace_range(rich_, s, e, text, state::rich::marks_for_insertion_at(rich_, s));
+  if (!text.empty()) marked_ = std::pair{s, s + text.size()};
+  else marked_.reset();
+  if (selected) {
+    const std::size_t units = convert_to_utf16_range(text, text.size(), text.size()).first;
+    const std::size_t base = convert_to_utf16_range(rich_.text, s, s).first;
+    const auto [a, b] = convert_from_utf16_range(rich_.text, base + std::min(selected->start, units),
+                                                 base + std::min(selected->end, units));
+    sel_start_ = std::min(a, b);
+    sel_end_ = std::max(a, b);
+  } else {
+    sel_start_ = sel_end_ = s + text.size();
+  }
+  reversed_ = false;
+  changed(cx);
+}
+
+void RichField::unmark_text(ui::Window&, ui::Context<RichField>& cx) {
+  marked_.reset();
+  cx.notify();
+}
+
+std::optional<ui::Bounds> RichField::bounds_for_range(ui::Utf16Range range, ui::Window& window,
+                                                      ui::Context<RichField>&) {
+  if (!layout_ || layout_->lines.empty()) return std::nullopt;
+  const auto [s, e] = convert_from_utf16_range(rich_.text, std::min(range.start, range.end), std::max(range.start, range.end));
+  const ui::Point a = layout_->position_for_index(s);
+  const ui::Point b = layout_->position_for_index(e);
+  const float unit = theme::ui_zoom_factor(window.app());
+  const float left = origin_.x + a.x;
+  const float width = std::max(unit, b.y == a.y ? b.x - a.x : 0.0f);
+  return ui::Bounds{{left, origin_.y + a.y}, {width, layout_->line_height}};
+}
+
+std::optional<std::size_t> RichField::character_index_for_point(ui::Point point, ui::Window&, ui::Context<RichField>&) {
+  const auto at = find_index_at_point(point);
+  if (!at) return std::nullopt;
+  return convert_to_utf16_range(rich_.text, *at, *at).first;
+}
+
+std::optional<ui::Bounds> RichField::caret_bounds() const {
+  if (!layout_) {
+    if (!rich_.text.empty() || last_width_ <= 0) return std::nullopt;
+    return ui::Bounds{origin_, {1, style_.text.line_height}};
+  }
+  const ui::Point p = layout_->position_for_index(caret());
+  return ui::Bounds{{origin_.x + p.x, origin_.y + p.y}, {1, layout_->line_height}};
+}
+
+std::optional<std::size_t> RichField::find_index_at_point(ui::Point point) const {
+  if (!layout_) return std::nullopt;
+  return clamp_offset(layout_->index_for_point(point - origin_));
+}
+
+// ---- lines ----
+
+std::size_t RichField::line_of(std::size_t offset) const {
+  if (!layout_ || layout_->lines.empty()) return 0;
+  std::size_t line = 0;
+  for (std::size_t i = 0; i < layout_->lines.size(); ++i)
+    if (layout_->lines[i].start <= offset) line = i;
+  // A caret at the end of a wrapped line belongs to it, not to the next one's start.
+  return line;
+}
+
+void RichField::vertical(bool up, bool extend, ui::Context<RichField>& cx) {
+  const std::size_t c = caret();
+  const std::size_t line = line_of(c);
+  const std::size_t lines = layout_ ? layout_->lines.size() : 1;
+  const float x = layout_ ? layout_->position_for_index(c).x : 0.0f;
+  if ((up && line == 0) || (!up && line + 1 >= lines)) {
+    if (extend) return move_caret(up ? 0 : rich_.text.size(), true, cx);
+    emit(RichFieldEvent::vertical(up, x), cx);
+    return;
+  }
+  const auto& target = layout_->lines[up ? line - 1 : line + 1];
+  move_caret(layout_->index_for_point({x, target.y + layout_->line_height / 2}), extend, cx);
+}
+
+// ---- drawing ----
+
+std::vector<ui::TextRun> RichField::runs(ui::App& app) const {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const ui::kit::Theme& kit = ui::kit::theme(app);
+  const std::string family = style_.text.monospace ? kit.mono_font_family : kit.font_family;
+  const ui::Hsla color = tone_color(c, style_.text.tone);
+  std::vector<ui::TextRun> out;
+  const auto bounds = state::rich::collect_span_boundaries(rich_);
+  for (std::size_t i = 0; i + 1 < bounds.size(); ++i) {
+    ui::TextRun run;
+    run.len = bounds[i + 1] - bounds[i];
+    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.text.font_weight)}, ui::FontStyle::Normal};
+    run.color = color;
+    for (const Mark& m : state::rich::collect_marks_at(rich_, bounds[i])) {
+      switch (m.kind) {
+        case Mark::Kind::Bold: run.font.weight = ui::FontWeight{ui::FontWeight::kBold}; break;
+        case Mark::Kind::Italic: run.font.style = ui::FontStyle::Italic; break;
+        case Mark::Kind::Strike: run.strikethrough = ui::Decoration{}; break;
+        case Mark::Kind::Code:
+          run.font.family = kit.mono_font_family;
+          run.background = blocks::hsla(c.control());
+          break;
+        case Mark::Kind::Link:
+          run.color = blocks::hsla(c.accent());
+          run.underline = ui::Decoration{};
+          break;
+      }
+    }
+    out.push_back(std::move(run));
+  }
+  if (out.empty()) {
+    ui::TextRun run;
+    run.font = ui::Font{family, ui::FontWeight{static_cast<int>(style_.text.font_weight)}, ui::FontStyle::Normal};
+    run.color = color;
+    out.push_back(run);
+  }
+  return out;
+}
+
+ui::TextLayoutRequest RichField::layout_request(ui::App& app, std::optional<float> width) const {
+  ui::TextLayoutRequest req;
+  req.font_size = style_.text.font_size;
+  req.line_height = style_.text.line_height;
+  req.wrap_width = width;
+  if (rich_.text.empty()) {
+    req.text = placeholder_;
+    const blocks::Look look(app);
+    auto runs_ = runs(app);
+    runs_.front().len = placeholder_.size();
+    runs_.front().color = blocks::hsla(look.c().fg_faint());
+    req.runs = {runs_.front()};
+  } else {
+    req.text = rich_.text;
+    req.runs = runs(app);
+  }
+  return req;
+}
+
+ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx) {
+  ui::App& app = cx.app();
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const float lh = style_.text.line_height;
+  std::size_t rows = 1;
+  if (last_width_ > 0 && !(rich_.text.empty() && placeholder_.empty()))
+    rows = std::max<std::size_t>(1, app.text_system().layout(layout_request(app, last_width_))->lines.size());
+
+  const bool focused = focus_.is_focused(window);
+  const bool show_selection = (focused || hold_selection_) && sel_start_ != sel_end_;
+  const ui::TextLayoutRequest request = layout_request(app, std::nullopt);
+  const bool empty = rich_.text.empty();
+  const std::size_t sel_a = sel_start_, sel_b = sel_end_, caret_at = caret();
+  const auto marked = marked_;
+  const ui::Hsla selection = blocks::hsla(c.accent()).alpha(0.3f);
+  const ui::Hsla caret_color = blocks::hsla(c.fg());
+  const ui::FocusHandle focus = focus_;
+  auto weak = cx.weak_view();
+  auto paint = [=](ui::Bounds b, ui::Window& w, ui::App& a) mutable {
+    ui::TextLayoutRequest req = request;
+    req.wrap_width = b.size.width;
+    auto layout = a.text_system().layout(req);
+    const ui::Point origin = b.origin;
+    if (show_selection && !empty) {
+      for (const auto& line : layout->lines) {
+        const std::size_t s0 = std::max(sel_a, line.start), s1 = std::min(sel_b, line.end);
+        if (s0 > s1 || (s0 == s1 && s1 != line.end)) continue;
+        const float x0 = layout->position_for_index(s0).x, x1 = layout->position_for_index(s1).x;
+        w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + x0, origin.y + line.y}, {std::max(x1 - x0, 2.0f), lh}},
+                                    {}, ui::Fill(selection), {}, {}, ui::BorderStyle::Solid});
+      }
+    }
+    w.paint_text(origin, layout);
+    if (marked && !empty) {
+      const ui::Point p0 = layout->position_for_index(marked->first), p1 = layout->position_for_index(marked->second);
+      w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + p0.x, origin.y + p0.y + lh - 2}, {std::max(p1.x - p0.x, 1.0f), 1}},
+                                  {}, ui::Fill(caret_color), {}, {}, ui::BorderStyle::Solid});
+    }
+    if (focused) {
+      const ui::Point p = empty ? ui::Point{} : layout->position_for_index(caret_at);
+      const float height = std::min(lh, req.font_size * 1.3f);
+      w.paint_quad(ui::draw::Quad{ui::Bounds{{origin.x + p.x, origin.y + p.y + (lh - height) / 2}, {1.5f, height}}, {},
+                                  ui::Fill(caret_color), {}, {}, ui::BorderStyle::Solid});
+      w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
+    }
+    const float width = b.size.width;
+    (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
+      // The placeholder is laid out in place of an empty text, and there is no text to map.
+      f.layout_ = empty ? nullptr : layout;
+      f.origin_ = origin;
+      if (f.last_width_ != width) {
+        f.last_width_ = width;
+        w.refresh();  // the rows follow the width
+      }
+    });
+  };
+
+  auto root = ui::div()
+                  .w_full()
+                  .min_w(ui::px(0))
+                  .cursor(ui::Cursor::IBeam)
+                  .track_focus(focus_)
+                  .key_context("RichField")
+                  .child(ui::canvas(paint).w_full().h(ui::px(lh * static_cast<float>(rows))));
+  install_actions(root, cx);
+  root = std::move(root).on_mouse_down(
+      ui::MouseButton::Left, cx.listener([](RichField& f, const ui::MouseDownEvent& ev, ui::Window& w,
+                                            ui::Context<RichField>& fcx) {
+        const auto at = f.find_index_at_point(ev.position);
+        const bool follow = ev.modifiers.control || ev.modifiers.platform || !f.focus_.is_focused(w);
+        if (at && follow) {
+          for (const auto& span : f.rich_.spans) {
+            if (span.mark.kind == Mark::Kind::Link && span.start <= *at && *at < span.end) {
+              w.stop_propagation();
+              f.emit(RichFieldEvent::link(span.mark.target), fcx);
+              return;
+            }
+          }
+        }
+        f.focus_.focus(w);
+        if (ev.click_count >= 3) return f.select(0, f.rich_.text.size(), false, fcx);
+        if (ev.click_count == 2 && at) {
+          return f.select(ui::kit::prev_word(f.rich_.text, *at), ui::kit::next_word(f.rich_.text, *at), false, fcx);
+        }
+        f.move_caret(at.value_or(f.rich_.text.size()), ev.modifiers.shift, fcx);
+      }));
+  root = std::move(root).on_mouse_move(
+      cx.listener([](RichField& f, const ui::MouseMoveEvent& ev, ui::Window& w, ui::Context<RichField>& fcx) {
+        if (ev.pressed_button != ui::MouseButton::Left || !f.focus_.is_focused(w)) return;
+        if (const auto at = f.find_index_at_point(ev.position)) f.move_caret(*at, true, fcx);
+      }));
+  return ui::AnyElement(std::move(root));
+}
+
+void RichField::install_actions(ui::Div& root, ui::Context<RichField>& cx) {
+  using Cx = ui::Context<RichField>;
+  using K = RichFieldEvent::Kind;
+  auto on = [&]<typename A>(auto f) {
+    root = std::move(root).on_action<A>(
+        cx.listener([f](RichField& field, const A& a, ui::Window& w, Cx& fcx) { f(field, a, w, fcx); }));
+  };
+  auto menu_key = [](RichField& f, SlashMenuKey key, Cx& fcx) {
+    f.emit(RichFieldEvent::menu(key), fcx);
+  };
+  auto erase_back = [](RichField& f, bool word, Cx& fcx) {
+    if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
+    if (f.sel_start_ == 0) return f.emit(RichFieldEvent::of(K::BackspaceAtStart), fcx);
+    const std::size_t from = word ? ui::kit::prev_word(f.rich_.text, f.sel_start_)
+                                  : ui::kit::prev_boundary(f.rich_.text, f.sel_start_);
+    f.replace_range(from, f.sel_start_, "", false, fcx);
+  };
+  on.operator()<rich_field::Backspace>([menu_key, erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.slash_keys_ && f.sel_start_ == f.sel_end_ && f.sel_start_ > 0 && f.rich_.text[f.sel_start_ - 1] == '/')
+      return menu_key(f, SlashMenuKey::BackOverTrigger, fcx);
+    erase_back(f, false, fcx);
+  });
+  on.operator()<rich_field::WordBackspace>(
+      [erase_back](RichField& f, const auto&, ui::Window&, Cx& fcx) { erase_back(f, true, fcx); });
+  on.operator()<rich_field::Delete>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.sel_start_ != f.sel_end_) return f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
+    if (f.sel_end_ >= f.rich_.text.size()) return;
+    f.replace_range(f.sel_end_, ui::kit::next_boundary(f.rich_.text, f.sel_end_), "", false, fcx);
+  });
+  auto horizontal = [](RichField& f, bool left, bool word, bool extend, Cx& fcx) {
+    if (!extend && f.sel_start_ != f.sel_end_) return f.move_caret(left ? f.sel_start_ : f.sel_end_, false, fcx);
+    const std::string& t = f.rich_.text;
+    const std::size_t c = f.caret();
+    const std::size_t to = left ? (word ? ui::kit::prev_word(t, c) : ui::kit::prev_boundary(t, c))
+                                : (word ? ui::kit::next_word(t, c) : ui::kit::next_boundary(t, c));
+    f.move_caret(to, extend, fcx);
+  };
+  on.operator()<rich_field::Left>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, false, false, fcx); });
+  on.operator()<rich_field::Right>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, false, false, fcx); });
+  on.operator()<rich_field::SelectLeft>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, false, true, fcx); });
+  on.operator()<rich_field::SelectRight>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, false, true, fcx); });
+  on.operator()<rich_field::WordLeft>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, true, false, fcx); });
+  on.operator()<rich_field::WordRight>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, true, false, fcx); });
+  on.operator()<rich_field::SelectWordLeft>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, true, true, true, fcx); });
+  on.operator()<rich_field::SelectWordRight>([horizontal](RichField& f, const auto&, ui::Window&, Cx& fcx) { horizontal(f, false, true, true, fcx); });
+  auto line_end = [](RichField& f, bool start, bool extend, Cx& fcx) {
+    const std::size_t c = f.caret();
+    std::size_t to = start ? 0 : f.rich_.text.size();
+    if (f.layout_ && !f.layout_->lines.empty()) {
+      const auto& line = f.layout_->lines[f.line_of(c)];
+      to = start ? line.start : line.end;
+    }
+    f.move_caret(to, extend, fcx);
+  };
+  on.operator()<rich_field::Home>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, true, false, fcx); });
+  on.operator()<rich_field::End>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, false, false, fcx); });
+  on.operator()<rich_field::SelectHome>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, true, true, fcx); });
+  on.operator()<rich_field::SelectEnd>([line_end](RichField& f, const auto&, ui::Window&, Cx& fcx) { line_end(f, false, true, fcx); });
+  on.operator()<rich_field::Up>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Up, fcx);
+    f.vertical(true, false, fcx);
+  });
+  on.operator()<rich_field::Down>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Down, fcx);
+    f.vertical(false, false, fcx);
+  });
+  on.operator()<rich_field::SelectUp>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.vertical(true, true, fcx); });
+  on.operator()<rich_field::SelectDown>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.vertical(false, true, fcx); });
+  auto select_all = [](RichField& f, Cx& fcx) { f.select(0, f.rich_.text.size(), false, fcx); };
+  auto copy = [](RichField& f, ui::Window& w) {
+    if (f.sel_start_ == f.sel_end_) return;
+    w.app().clipboard().write_text(f.rich_.text.substr(f.sel_start_, f.sel_end_ - f.sel_start_));
+  };
+  auto cut = [copy](RichField& f, ui::Window& w, Cx& fcx) {
+    if (f.sel_start_ == f.sel_end_) return;
+    copy(f, w);
+    f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
+  };
+  auto paste = [](RichField& f, ui::Window& w, Cx& fcx) {
+    const std::string clip = w.app().clipboard().read_text().value_or("");
+    if (clip.empty()) return;
+    f.replace_range(f.sel_start_, f.sel_end_, core::lossy_utf8(clip), false, fcx);
+  };
+  on.operator()<rich_field::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
+  on.operator()<rich_field::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });
+  on.operator()<rich_field::Cut>([cut](RichField& f, const auto&, ui::Window& w, Cx& fcx) { cut(f, w, fcx); });
+  on.operator()<rich_field::Paste>([paste](RichField& f, const auto&, ui::Window& w, Cx& fcx) { paste(f, w, fcx); });
+  on.operator()<rich_field::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
+  on.operator()<rich_field::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
+  on.operator()<ui::kit::input::SelectAll>([select_all](RichField& f, const auto&, ui::Window&, Cx& fcx) { select_all(f, fcx); });
+  on.operator()<ui::kit::input::Copy>([copy](RichField& f, const auto&, ui::Window& w, Cx&) { copy(f, w); });
+  on.operator()<ui::kit::input::Cut>([cut](RichField& f, const auto&, ui::Window& w, Cx& fcx) { cut(f, w, fcx); });
+  on.operator()<ui::kit::input::Paste>([paste](RichField& f, const auto&, ui::Window& w, Cx& fcx) { paste(f, w, fcx); });
+  on.operator()<ui::kit::input::Undo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.undo(fcx); });
+  on.operator()<ui::kit::input::Redo>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.redo(fcx); });
+  on.operator()<rich_field::Enter>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.style_.plain) return f.replace_range(f.sel_start_, f.sel_end_, "\n", false, fcx);
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    if (f.sel_start_ != f.sel_end_) f.replace_range(f.sel_start_, f.sel_end_, "", false, fcx);
+    f.typing_run_ = false;
+    f.emit(RichFieldEvent::enter(f.caret()), fcx);
+  });
+  on.operator()<rich_field::Newline>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    f.replace_range(f.sel_start_, f.sel_end_, "\n", false, fcx);
+  });
+  on.operator()<rich_field::Bold>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::bold(), fcx); });
+  on.operator()<rich_field::Italic>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::italic(), fcx); });
+  on.operator()<rich_field::Strike>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::strike(), fcx); });
+  on.operator()<rich_field::Code>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.toggle(Mark::code(), fcx); });
+  on.operator()<rich_field::Indent>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Confirm, fcx);
+    f.emit(RichFieldEvent::indent(false), fcx);
+  });
+  on.operator()<rich_field::Outdent>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    f.emit(RichFieldEvent::indent(true), fcx);
+  });
+  on.operator()<rich_field::Escape>([menu_key](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    if (f.slash_keys_) return menu_key(f, SlashMenuKey::Close, fcx);
+    f.emit(RichFieldEvent::of(K::Escape), fcx);
+  });
+  on.operator()<rich_field::Submit>([](RichField& f, const auto&, ui::Window&, Cx& fcx) { f.emit(RichFieldEvent::of(K::Submit), fcx); });
+  on.operator()<rich_field::WriteWithAi>([](RichField& f, const auto&, ui::Window&, Cx& fcx) {
+    f.emit(RichFieldEvent::of(K::WriteWithAi), fcx);
+  });
+}
+
+}  // namespace views::rich_text

@@ -1,0 +1,192 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/input_handler.hpp"
+#include "ui/ui.hpp"
+#include "views/editor/blocks.hpp"
+#include "views/editor/rich_text.hpp"
+
+// The rich text field of one block: it edits its own `RichText` (typing, the input method,
+// selection, marks, its own undo list) and tells its block editor, as `RichFieldEvent`s, about
+// every change and every key that concerns more than its text (Enter, Backspace at its start, the
+// arrows past its first or last line, Tab, Escape, a followed link, focus).
+namespace views::rich_text {
+
+enum class SlashMenuKey : std::uint8_t { Up = 0, Down = 1, Confirm = 2, Close = 3, BackOverTrigger = 4 };
+
+struct RichFieldEvent {
+  enum class Kind : std::uint8_t {
+    Changed = 0,
+    Enter = 1,
+    BackspaceAtStart = 2,
+    UpFromTop = 3,
+    DownFromBottom = 4,
+    Indent = 5,
+    Escape = 6,
+    LinkClicked = 7,
+    Focused = 8,
+    Blurred = 9,
+    Submit = 10,
+    WriteWithAi = 11,
+    MenuKey = 12,
+  };
+  Kind kind = Kind::Changed;
+  std::size_t offset = 0;  // Enter: the caret
+  float x = 0;             // UpFromTop, DownFromBottom: the caret's x within its line
+  bool outdent = false;    // Indent
+  std::string target;      // LinkClicked
+  SlashMenuKey key = SlashMenuKey::Up;
+
+  static RichFieldEvent of(Kind kind) {
+    RichFieldEvent e;
+    e.kind = kind;
+    return e;
+  }
+  static RichFieldEvent enter(std::size_t offset) {
+    RichFieldEvent e = of(Kind::Enter);
+    e.offset = offset;
+    return e;
+  }
+  static RichFieldEvent vertical(bool up, float x) {
+    RichFieldEvent e = of(up ? Kind::UpFromTop : Kind::DownFromBottom);
+    e.x = x;
+    return e;
+  }
+  static RichFieldEvent indent(bool outdent) {
+    RichFieldEvent e = of(Kind::Indent);
+    e.outdent = outdent;
+    return e;
+  }
+  static RichFieldEvent link(std::string target) {
+    RichFieldEvent e = of(Kind::LinkClicked);
+    e.target = std::move(target);
+    return e;
+  }
+  static RichFieldEvent menu(SlashMenuKey key) {
+    RichFieldEvent e = of(Kind::MenuKey);
+    e.key = key;
+    return e;
+  }
+};
+
+// How a field's text looks; a plain field takes no marks and Enter types a line feed in it.
+struct FieldStyle {
+  state::blocks::BlockTextStyle text;
+  bool plain = false;
+  bool operator==(const FieldStyle&) const = default;
+};
+
+// UTF-16 offsets of two byte offsets, each clamped to the text.
+std::pair<std::size_t, std::size_t> convert_to_utf16_range(std::string_view text, std::size_t a, std::size_t b);
+// Byte offsets of two UTF-16 offsets: past the end is the end, inside a character its end.
+std::pair<std::size_t, std::size_t> convert_from_utf16_range(std::string_view text, std::size_t a, std::size_t b);
+
+class RichField {
+ public:
+  static constexpr std::string_view kTypeName = "RichField";
+  static constexpr std::size_t kUndoLimit = 200;
+
+  RichField(state::rich::RichText text, FieldStyle style, ui::Window& window, ui::Context<RichField>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<RichField>& cx);
+
+  const state::rich::RichText& rich_text() const { return rich_; }
+  const std::string& text() const { return rich_.text; }
+  std::size_t selection_start() const { return sel_start_; }
+  std::size_t selection_end() const { return sel_end_; }
+  bool reversed() const { return reversed_; }
+  std::size_t caret() const { return reversed_ ? sel_start_ : sel_end_; }
+  std::optional<std::pair<std::size_t, std::size_t>> marked_range() const { return marked_; }
+  bool plain() const { return style_.plain; }
+  bool slash_keys() const { return slash_keys_; }
+  const std::string& placeholder() const { return placeholder_; }
+  const FieldStyle& style() const { return style_; }
+  const ui::FocusHandle& focus_handle() const { return focus_; }
+  std::size_t undo_depth() const { return undo_.size(); }
+
+  // The whole content replaced, the selection cut to the new length; no change event.
+  void set_rich_text(state::rich::RichText text, ui::Context<RichField>& cx);
+  // The field's one edit step: an undo snapshot (one per run of typing), the new text's marks,
+  // the markup shortcut after typed text, the caret after it, the change event.
+  void replace_range(std::size_t s, std::size_t e, std::string_view text, bool typing, ui::Context<RichField>& cx);
+  // A byte range replaced on the editor's behalf by text carrying exactly `marks`.
+  void replace_text_in_range(std::size_t s, std::size_t e, std::string_view text,
+                             const std::vector<state::rich::Mark>& marks, ui::Context<RichField>& cx);
+  void place_caret_and_focus(std::size_t offset, ui::Window& window, ui::Context<RichField>& cx);
+  void select_and_focus(std::size_t s, std::size_t e, ui::Window& window, ui::Context<RichField>& cx);
+  // The caret at `x` on the first (or last) laid-out line; offset 0 (or the end) before any layout.
+  void caret_at_x(float x, bool last_line, ui::Window& window, ui::Context<RichField>& cx);
+  void set_style(FieldStyle style, ui::Context<RichField>& cx);
+  void set_placeholder(std::string placeholder, ui::Context<RichField>& cx);
+  void set_slash_keys(bool on, ui::Context<RichField>& cx);
+  void hold_selection(ui::Context<RichField>& cx);
+  void release_selection(ui::Context<RichField>& cx);
+  void undo(ui::Context<RichField>& cx);
+  void redo(ui::Context<RichField>& cx);
+
+  // The platform's text-input interface, in UTF-16 code units.
+  std::optional<ui::Utf16Selection> selected_text_range(ui::Window& window, ui::Context<RichField>& cx);
+  std::optional<ui::Utf16Range> marked_text_range(ui::Window& window, ui::Context<RichField>& cx);
+  std::optional<std::string> text_for_range(ui::Utf16Range range, std::optional<ui::Utf16Range>& adjusted,
+                                            ui::Window& window, ui::Context<RichField>& cx);
+  void replace_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text, ui::Window& window,
+                             ui::Context<RichField>& cx);
+  void replace_and_mark_text_in_range(std::optional<ui::Utf16Range> range, std::string_view text,
+                                      std::optional<ui::Utf16Range> selected, ui::Window& window,
+                                      ui::Context<RichField>& cx);
+  void unmark_text(ui::Window& window, ui::Context<RichField>& cx);
+  std::optional<ui::Bounds> bounds_for_range(ui::Utf16Range range, ui::Window& window, ui::Context<RichField>& cx);
+  std::optional<std::size_t> character_index_for_point(ui::Point point, ui::Window& window,
+                                                       ui::Context<RichField>& cx);
+
+  // Where the caret was drawn at the last paint (window coordinates, one line high).
+  std::optional<ui::Bounds> caret_bounds() const;
+  // The byte offset under a window point, from the last paint; none before it.
+  std::optional<std::size_t> find_index_at_point(ui::Point point) const;
+
+ private:
+  struct Snapshot {
+    state::rich::RichText rich;
+    std::size_t start = 0, end = 0;
+    bool reversed = false;
+  };
+  void push_undo();
+  void select(std::size_t s, std::size_t e, bool reversed, ui::Context<RichField>& cx);
+  void move_caret(std::size_t to, bool extend, ui::Context<RichField>& cx);
+  void changed(ui::Context<RichField>& cx);
+  void emit(RichFieldEvent event, ui::Context<RichField>& cx);
+  void toggle(state::rich::Mark mark, ui::Context<RichField>& cx);
+  void vertical(bool up, bool extend, ui::Context<RichField>& cx);
+  std::size_t line_of(std::size_t offset) const;
+  std::size_t clamp_offset(std::size_t offset) const;
+  std::vector<ui::TextRun> runs(ui::App& app) const;
+  ui::TextLayoutRequest layout_request(ui::App& app, std::optional<float> width) const;
+  void install_actions(ui::Div& root, ui::Context<RichField>& cx);
+
+  state::rich::RichText rich_;
+  FieldStyle style_;
+  std::size_t sel_start_ = 0, sel_end_ = 0;
+  bool reversed_ = false;
+  std::optional<std::pair<std::size_t, std::size_t>> marked_;
+  bool no_marks_next_ = false;
+  bool typing_run_ = false;
+  bool slash_keys_ = false;
+  bool hold_selection_ = false;
+  std::string placeholder_;
+  std::vector<Snapshot> undo_, redo_;
+  ui::FocusHandle focus_;
+  ui::Subscription focus_observer_;
+  // Filled while painting: the lines as laid out, where they were drawn, the line height.
+  std::shared_ptr<const ui::TextLayout> layout_;
+  ui::Point origin_;
+  float last_width_ = 0;
+};
+
+}  // namespace views::rich_text

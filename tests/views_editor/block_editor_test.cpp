@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/app_keys.hpp"
+#include "views/blocks/look.hpp"
+#include "views/editor/block_editor.hpp"
+#include "views/editor/slash_menu.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using views::block_editor::BlockEditor;
+using views::block_editor::BlockEditorEvent;
+using views::rich_text::RichField;
+using Tag = state::blocks::BlockKind::Tag;
+
+// An editor in a window with the program's keys, the events it emits counted.
+class EditorScreen : public ::testing::Test {
+ protected:
+  void open(const std::string& markdown, ui::Size size = {640, 480}) {
+    views::app::bind_app_keys(h.app());
+    state::slash_menu::reset_recent();
+    auto [w, f] = h.open<Frame>([](auto& cx) { return Frame(cx); }, size);
+    window.emplace(std::move(w));
+    editor = h.app().read(f).editor;
+    holder = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) {
+      Listener l;
+      l.sub = cx.subscribe<BlockEditorEvent>(editor, [this](Listener&, const auto&, const BlockEditorEvent& ev, auto&) {
+        events.push_back(ev.kind);
+      });
+      return l;
+    });
+    act([&](BlockEditor& ed, ui::Window& win, auto& cx) { ed.set_markdown(markdown, win, cx); });
+    window->draw();
+  }
+  template <typename F>
+  void act(F f) {
+    h.app().update_in(editor, &window->window(), [&](BlockEditor& ed, auto& cx) { f(ed, window->window(), cx); });
+    h.run_until_idle();
+    window->draw();
+  }
+  const BlockEditor& ed() { return h.app().read(editor); }
+  std::string markdown() { return ed().export_markdown(h.app()); }
+  const RichField& field(std::size_t i) { return h.app().read(ed().blocks()[i].field); }
+  std::size_t changes() { return static_cast<std::size_t>(std::count(events.begin(), events.end(), BlockEditorEvent::Kind::Changed)); }
+  void focus(std::size_t i) {
+    act([i](BlockEditor& e, ui::Window&, auto& cx) { e.focus_block(i, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return field(i).focus_handle().is_focused(window->window());
+    }));
+  }
+  void type(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      window->type(text.substr(i, 1));
+      h.run_until_idle();
+      window->draw();
+    }
+  }
+  void key(const std::string& k) {
+    ASSERT_TRUE(window->key(k)) << k;
+    h.run_until_idle();
+    window->draw();
+  }
+
+  // The page around the editor: the window's background, a column of the page's width.
+  struct Frame {
+    explicit Frame(ui::Context<Frame>& cx) : editor(cx.new_view<BlockEditor>([](auto& ecx) { return BlockEditor(ecx); })) {}
+    ui::View<BlockEditor> editor;
+    ui::AnyElement render(ui::Window&, ui::Context<Frame>& cx) {
+      const views::blocks::Look look(cx.app());
+      return ui::AnyElement(ui::div()
+                                .size_full()
+                                .bg(views::blocks::hsla(look.c().app()))
+                                .text_color(views::blocks::hsla(look.c().fg()))
+                                .p(ui::px(24))
+                                .child(editor));
+    }
+    static constexpr std::string_view kTypeName = "EditorFrame";
+  };
+  struct Listener {
+    ui::Subscription sub;
+    ui::AnyElement render(ui::Window&, ui::Context<Listener>&) { return {}; }
+    static constexpr std::string_view kTypeName = "Listener";
+  };
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<BlockEditor> editor;
+  ui::View<Listener> holder;
+  std::vector<BlockEditorEvent::Kind> events;
+};
+
+TEST_F(EditorScreen, TypedShortcutsBecomeBlocksAndEnterContinuesTheList) {
+  open("");
+  ASSERT_EQ(ed().blocks().size(), 1u);
+  EXPECT_EQ(field(0).placeholder(), views::block_editor::kPlaceholder);
+  EXPECT_TRUE(window->find_text(std::string(views::block_editor::kPlaceholder)).has_value() ||
+              window->find("block-" + std::to_string(ed().blocks()[0].field.id().value)).has_value());
+  EXPECT_EQ(changes(), 0u) << "loading is not editing";
+  focus(0);
+  type("# Title");
+  EXPECT_EQ(ed().blocks()[0].kind.tag, Tag::Heading);
+  EXPECT_EQ(field(0).placeholder(), "") << "a heading shows no placeholder";
+  key("enter");
+  type("- one");
+  key("enter");
+  type("two");
+  EXPECT_EQ(markdown(), "# Title\n\n- one\n- two\n");
+  EXPECT_GT(changes(), 0u);
+  // Enter on an empty item ends the list; Backspace at a paragraph's start joins it to the block above.
+  key("enter");
+  key("enter");
+  EXPECT_EQ(ed().blocks().back().kind.tag, Tag::Paragraph);
+  type("x");
+  key("left");
+  key("backspace");
+  EXPECT_EQ(markdown(), "# Title\n\n- one\n- twox\n");
+  EXPECT_EQ(ed().blocks().back().kind.tag, Tag::Bullet);
+  EXPECT_EQ(field(2).caret(), 3u) << "the caret stays at the join";
+  window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-typed.png");
+}
+
+TEST_F(EditorScreen, MarkdownShortcutsAndMarksWhileTyping) {
+  open("");
+  focus(0);
+  type("---");
+  ASSERT_EQ(ed().blocks().size(), 2u);
+  EXPECT_EQ(ed().blocks()[0].kind.tag, Tag::Divider);
+  EXPECT_TRUE(field(1).focus_handle().is_focused(window->window()));
+  type("say **hi** x");
+  EXPECT_EQ(markdown(), "---\n\nsay **hi** x\n");
+  // Backspace at the start of the paragraph below a divider removes the divider.
+  key("home");
+  key("backspace");
+  EXPECT_EQ(markdown(), "say **hi** x\n");
+  key("end");
+  key("enter");
+  type("[] ");
+  EXPECT_EQ(ed().blocks()[1].kind.tag, Tag::Check) << "[] at a paragraph's start";
+  type("task");
+  ASSERT_TRUE(window->click("task-1"));
+  h.run_until_idle();
+  EXPECT_TRUE(ed().blocks()[1].kind.checked);
+  EXPECT_EQ(markdown(), "say **hi** x\n\n- [x] task\n");
+  key("tab");
+  EXPECT_EQ(ed().blocks()[1].indent, 0u) << "an item below a paragraph does not indent";
+  type("```");
+  EXPECT_EQ(ed().blocks()[1].kind.tag, Tag::Check) << "a fence is a shortcut of paragraphs only";
+}
+
+TEST_F(EditorScreen, UndoAndRedoInAField) {
+  open("abc");
+  focus(0);
+  type("def");
+  EXPECT_EQ(field(0).text(), "abcdef");
+  key("ctrl-z");
+  EXPECT_EQ(field(0).text(), "abc") << "one run of typing is one undo step";
+  key("ctrl-shift-z");
+  EXPECT_EQ(field(0).text(), "abcdef");
+  key("shift-left");
+  key("shift-left");
+  key("ctrl-b");
+  EXPECT_EQ(markdown(), "abcd**ef**\n");
+  key("ctrl-z");
+  EXPECT_EQ(markdown(), "abcdef\n");
+}
+
+TEST_F(EditorScreen, SlashMenuAddsACodeBlock) {
+  open("Hello");
+  focus(0);
+  key("enter");
+  type("/");
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  ASSERT_TRUE(window->find("slash-menu").has_value());
+  EXPECT_TRUE(window->find_text("Heading 1").has_value());
+  type("cod");
+  const auto items = ed().visible_slash_items(h.app());
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items.front().title, "Code block");
+  window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-slash.png");
+  key("enter");
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  EXPECT_EQ(ed().slash_menu()->mode, views::block_editor::SlashMenuMode::CodeLanguage);
+  type("rus");
+  key("enter");
+  EXPECT_FALSE(ed().slash_menu().has_value());
+  ASSERT_EQ(ed().blocks().size(), 2u);
+  EXPECT_EQ(ed().blocks()[1].kind, state::blocks::BlockKind::code("rust"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return field(1).focus_handle().is_focused(window->window());
+  }));
+  type("fn a()");
+  key("enter");
+  type("}");
+  EXPECT_EQ(markdown(), "Hello\n\n```rust\nfn a()\n}\n```\n");
+}
+
+TEST_F(EditorScreen, EscapeKeepsTheMenuClosedUntilTheTriggerMoves) {
+  open("");
+  focus(0);
+  type("a /he");
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  key("escape");
+  EXPECT_FALSE(ed().slash_menu().has_value());
+  type("a");
+  EXPECT_FALSE(ed().slash_menu().has_value()) << "a dismissed menu stays closed";
+  type(" /");
+  EXPECT_TRUE(ed().slash_menu().has_value()) << "a new trigger opens it";
+  type(" ");
+  EXPECT_FALSE(ed().slash_menu().has_value()) << "a space closes it";
+  type("x/");
+  EXPECT_FALSE(ed().slash_menu().has_value()) << "a slash inside a word is no trigger";
+  // Choosing "Heading 2" takes the space before the "/" with the query.
+  act([](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Hello", w, cx); });
+  focus(0);
+  type(" /heading 2");
+  EXPECT_FALSE(ed().slash_menu().has_value()) << "white space in the query closes the menu";
+  act([](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Hello", w, cx); });
+  focus(0);
+  type(" /h2");
+  key("enter");
+  EXPECT_EQ(markdown(), "## Hello\n");
+}
+
+TEST_F(EditorScreen, TablesMoveByCellAndAreTidiedWhenLeft) {
+  open("Intro\n\n| a | b |\n|:-|-|\n| c | d |");
+  ASSERT_EQ(ed().blocks()[1].kind.tag, Tag::Table);
+  const std::string table_id = "table-" + std::to_string(ed().blocks()[1].field.id().value);
+  EXPECT_TRUE(window->find(table_id).has_value()) << "an unfocused table is drawn";
+  focus(1);
+  act([](BlockEditor&, ui::Window&, auto&) {});
+  key("ctrl-a");
+  key("left");
+  key("tab");
+  const RichField& f = field(1);
+  EXPECT_EQ(f.text().substr(f.selection_start(), f.selection_end() - f.selection_start()), "a");
+  for (int i = 0; i < 3; ++i) key("tab");
+  key("tab");  // past the last cell: a new row
+  EXPECT_EQ(field(1).text(), "| a | b |\n|:-|-|\n| c | d |\n|  |  |");
+  key("escape");
+  EXPECT_EQ(field(1).text(), "| a | b |\n| :--- | --- |\n| c | d |\n|  |  |") << "left tables are normalised";
+}
+
+TEST_F(EditorScreen, AttachmentsAndLoadedDocuments) {
+  open("");
+  records::DocumentAttachment a;
+  a.id = "att1";
+  a.name = "Plan.pdf";
+  a.size = 2048;
+  a.embed = "![Plan.pdf](attachment:att1)";
+  act([&](BlockEditor& e, ui::Window& w, auto& cx) { e.append_attachment_block(a, w, cx); });
+  ASSERT_EQ(ed().blocks().size(), 1u) << "an empty document gives way to the attachment";
+  EXPECT_EQ(changes(), 1u);
+  EXPECT_TRUE(window->find_text("Plan.pdf\u2026").has_value()) << "attachments not loaded yet";
+  act([&](BlockEditor& e, ui::Window&, auto& cx) {
+    e.set_attachments(std::unordered_map<std::string, records::DocumentAttachment>{}, cx);
+  });
+  EXPECT_TRUE(window->find_text("Plan.pdf \u00b7 not found in this document").has_value());
+  EXPECT_EQ(markdown(), "![Plan.pdf](attachment:att1)\n");
+  act([](BlockEditor& e, ui::Window& w, auto& cx) { e.set_markdown("Two\n\n\n\nparagraphs", w, cx); });
+  EXPECT_EQ(field(0).placeholder(), "");
+  EXPECT_EQ(field(1).placeholder(), "");
+  EXPECT_EQ(changes(), 1u) << "set_markdown emits nothing";
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-attachment");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorScreen, DrawsEveryKindOfBlock) {
+  open("# Plan\n\nSome **bold**, *italic*, `code` and [[Roadmap|a link]].\n\n- one\n  - two\n- [x] done\n- [ ] open\n\n"
+       "1. first\n2. second\n\n> A quote\n\n```rust\nfn main() {}\n```\n\n---\n\n| Name | Size |\n| --- | --- |\n"
+       "| a.txt | 2 |\n\n![Shot](attachment:att9)\n",
+       {520, 760});
+  const auto& blocks = ed().blocks();
+  ASSERT_EQ(blocks.size(), 13u);
+  EXPECT_TRUE(window->find_text("\u2022").has_value());
+  EXPECT_TRUE(window->find_text("\u25e6").has_value()) << "an odd indent's bullet";
+  EXPECT_TRUE(window->find_text("2.").has_value()) << "numbered items show their ordinals";
+  EXPECT_TRUE(window->find("task-4").has_value());
+  EXPECT_TRUE(window->find("table-" + std::to_string(blocks[11].field.id().value)).has_value());
+  EXPECT_TRUE(window->find_text("Shot\u2026").has_value());
+  // The check box sits beside its text, the code box holds its text inside its padding.
+  const auto box = window->bounds("task-4");
+  const auto row = window->bounds("block-" + std::to_string(blocks[4].field.id().value));
+  ASSERT_TRUE(box && row);
+  EXPECT_LT(box->origin.x, row->origin.x + 40);
+  EXPECT_GE(box->origin.y, row->origin.y);
+  EXPECT_EQ(views::block_editor::list_ordinals(blocks)[7], 2u);
+  EXPECT_EQ(markdown(),
+            "# Plan\n\nSome **bold**, *italic*, `code` and [[Roadmap|a link]].\n\n- one\n  - two\n- [x] done\n- [ ] open\n\n"
+            "1. first\n2. second\n\n> A quote\n\n```rust\nfn main() {}\n```\n\n---\n\n| Name | Size |\n| --- | --- |\n"
+            "| a.txt | 2 |\n\n![Shot](attachment:att9)\n")
+      << "a document read and written changes nothing";
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-kinds");
+  window->resize({300, 760});
+  window->draw();
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-kinds-narrow.png");
+}
+
+}  // namespace
