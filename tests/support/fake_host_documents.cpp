@@ -1,5 +1,7 @@
 // The fake host's changes to documents and folders, on the "documents" collection (workspace id ->
 // list of entries):
+//   GET    /api/documents/{id}        the document with its content (kept in "document-contents":
+//                                     document id -> markdown)
 //   PATCH  /api/documents/{id}        the title, content and links given; answers the document
 //   DELETE /api/documents/{id}        the document, and everything inside a folder
 //   POST   /api/documents/{id}/move   {"parentId", "beforeId"}: under the parent (null: the top
@@ -66,12 +68,35 @@ double position_of(const json::Value& d) {
 
 }  // namespace
 
+// The stored content of a document; empty when it has none.
+std::string content_of(const Store& store, const std::string& id) {
+  const auto contents = store->get("document-contents");
+  if (!contents || !contents->is_object()) return {};
+  const json::Value* text = contents->find(id);
+  return text && text->is_string() ? text->as_string() : std::string();
+}
+
 void install_document_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "GET", "/api/documents/{id}", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    const std::string content = content_of(store, id);
+    return store->edit("documents", json::Object{}, [&](json::Value& all) {
+      Found f = find_document(all, id);
+      if (!f.document) return not_found("document");
+      json::Object detail = f.document->as_object();
+      detail.insert("content", json::Value(content));
+      return Response::json(compact(json::Value(std::move(detail))));
+    });
+  });
   store_route(host, store, "PATCH", "/api/documents/{id}", [store](const Request& r) {
     const json::Value body = parsed_body(r);
     if (!body.is_object()) return Response::error(400, "the change is no JSON object");
-    return store->edit("documents", json::Object{}, [&](json::Value& all) {
-      Found f = find_document(all, r.params.at("id"));
+    const std::string id = r.params.at("id");
+    const json::Value* content = body.find("content");
+    if (content && !content->is_string()) return Response::error(400, "a content is text");
+    const std::string text = content ? content->as_string() : content_of(store, id);
+    Response answer = store->edit("documents", json::Object{}, [&](json::Value& all) {
+      Found f = find_document(all, id);
       if (!f.document) return not_found("document");
       auto& d = f.document->as_object();
       if (const json::Value* title = body.find("title")) {
@@ -84,10 +109,16 @@ void install_document_routes(FakeHost& host, const Store& store) {
       }
       d.insert("updatedAt", json::Value(wall_ms()));
       json::Object detail = d;
-      const json::Value* content = body.find("content");
-      detail.insert("content", content && content->is_string() ? *content : json::Value(""));
+      detail.insert("content", json::Value(text));
       return Response::json(compact(json::Value(std::move(detail))));
     });
+    if (answer.status == 200 && content)
+      (void)store->edit("document-contents", json::Object{}, [&](json::Value& all) {
+        if (!all.is_object()) all = json::Object{};
+        all.as_object().insert(id, json::Value(text));
+        return Response::empty();
+      });
+    return answer;
   });
   store_route(host, store, "DELETE", "/api/documents/{id}", [store](const Request& r) {
     return store->edit("documents", json::Object{}, [&](json::Value& all) {

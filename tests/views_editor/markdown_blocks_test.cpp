@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "views/editor/markdown_blocks.hpp"
+#include "views/editor/rich_text.hpp"
 
 namespace {
 
@@ -186,6 +187,40 @@ TEST(MarkdownBlocks, ShortcutsTypedAtABlocksStart) {
       {"2. ", std::nullopt},
   };
   for (const auto& k : cases) EXPECT_EQ(state::blocks::detect_block_shortcut(k.text), k.shortcut) << k.text;
+}
+
+}  // namespace
+
+#include <fstream>
+#include <sstream>
+
+#include "json/json.hpp"
+
+namespace {
+
+// Every document body the sample host serves reads into blocks and writes back unchanged, the
+// inline markup of each block included.
+TEST(MarkdownBlocks, TheSampleDocumentsRoundTrip) {
+  std::ifstream file(std::string(VASDEL_FIXTURES_DIR) + "/remote/sample-host.json");
+  std::stringstream text;
+  text << file.rdbuf();
+  auto all = json::read<json::Value>(text.str());
+  ASSERT_TRUE(all.has_value());
+  const json::Value* contents = all->find("document-contents");
+  ASSERT_TRUE(contents && contents->is_object());
+  std::size_t seen = 0;
+  for (const auto& member : contents->as_object()) {
+    const std::string& body = member.value.as_string();
+    auto blocks = state::blocks::parse_markdown(body);
+    for (auto& b : blocks) {
+      const bool plain = b.kind.tag == BlockKind::Tag::Code || b.kind.tag == BlockKind::Tag::Table ||
+                         b.kind.tag == BlockKind::Tag::Attachment;
+      if (!plain) b.text = state::rich::to_markup(state::rich::parse_markup(b.text));
+    }
+    EXPECT_EQ(state::blocks::write_markdown(blocks), body) << member.key;
+    ++seen;
+  }
+  EXPECT_GE(seen, 7u);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/pages/editor/editor_page.hpp"
 #include "views/pages/space/space_page.hpp"
 
 namespace views {
@@ -33,6 +34,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
     case PageKind::Issue: return pages::issue::build_issue_page(request, app);
+    case PageKind::Editor: return pages::editor::build_editor_page(request, app);
     case PageKind::Issues: return pages::issues::build_issues_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);
     case PageKind::Listing: return pages::listing::build_listing_page(request.location, window, app);
