@@ -361,6 +361,58 @@ TEST(Text, LongTextsShowWhatTheirVisiblePartShows) {
   }
 }
 
+// Wrapped without a line limit, a word longer than the line is broken where the line is full,
+// and a long text is shaped only as far as the tallest text seen (20,000 pixels of lines), its
+// last line ending in an ellipsis. Past the frame, carets are worked out on the same lines.
+TEST(Text, LongWrappedTextsBreakLongWordsAndStopAtWhatCanBeSeen) {
+  const std::string words = [] {
+    std::string out;
+    while (out.size() < 200000) out += "Wide agents 日本語 ship it " + std::string(300, 'y') + " ";
+    return out;
+  }();
+  struct Case {
+    const char* name;
+    std::string text;
+    bool whole;  // every line of it is shown
+  } cases[] = {
+      {"a word of 200 KB", std::string(200000, 'x'), false},
+      {"words, some longer than the line", words, false},
+      {"a word of 20 KB", std::string(20000, 'x'), true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    harness::TestApp t;
+    TextSystem& ts = t.app().text_system();
+    auto r = request(c.text, 13);
+    r.wrap_width = 240;
+    auto head_r = request(c.text.substr(0, 3000), 13);  // short enough to be broken by Qt alone
+    head_r.wrap_width = r.wrap_width;
+    auto laid = ts.layout(r);
+    auto head = ts.layout(head_r);
+    ASSERT_GT(head->lines.size(), 3u);
+    for (std::size_t i = 0; i + 1 < head->lines.size(); ++i) {
+      EXPECT_EQ(laid->lines[i].start, head->lines[i].start) << "line " << i;
+      EXPECT_EQ(laid->lines[i].end, head->lines[i].end) << "line " << i;
+    }
+    for (std::size_t i = 1; i < laid->lines.size(); ++i) ASSERT_EQ(laid->lines[i].start, laid->lines[i - 1].end) << "line " << i;
+    for (const auto& line : laid->lines) ASSERT_LE(line.width, *r.wrap_width + 0.5f);
+    if (c.whole) {
+      EXPECT_FALSE(laid->clamped);
+      EXPECT_EQ(laid->lines.back().end, c.text.size());
+    } else {
+      EXPECT_TRUE(laid->clamped);
+      EXPECT_EQ(laid->lines.size(), static_cast<std::size_t>(20000 / r.line_height));
+      EXPECT_TRUE(laid->lines.back().ellipsis);
+    }
+    ts.end_frame();
+    ts.end_frame();
+    for (const std::size_t i : {laid->lines.size() - 1, laid->lines.size() / 2, std::size_t(1)}) {
+      EXPECT_EQ(laid->carets(i).front().first, laid->lines[i].start) << "line " << i;
+      EXPECT_EQ(laid->carets(i).back().first, laid->lines[i].end) << "line " << i;
+    }
+  }
+}
+
 // A one-line text shows line breaks as spaces, and no text lets a directional override reorder it.
 struct HostNames {
   AnyElement render(Window&, Context<HostNames>&) {

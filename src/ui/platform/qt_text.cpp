@@ -101,14 +101,42 @@ QTextOption text_option(const std::optional<float>& wrap_width) {
   return opt;
 }
 
+// Whether the text from `start` holds no space to break at within `units` UTF-16 units (and goes
+// on past them).
+bool unbroken_run(const QString& text, int start, int units) {
+  if (start + units >= text.size()) return false;
+  for (int i = start; i < start + units; ++i) {
+    const QChar c = text.at(i);
+    if (c.isSpace() && c != QChar(0x00A0) && c != QChar(0x2007) && c != QChar(0x202F)) return false;
+  }
+  return true;
+}
+
 // Breaks the text into lines, each on a baseline centred in its line box; stops after `limit`
 // lines (0: none). Gives the lines made and whether text was left over.
+// With `long_word` (UTF-16 units, more than a line can hold; 0: off), a line that starts with a
+// word at least that long is broken anywhere: breaking at word boundaries first walks the whole
+// word for every line of it, which for a word of megabytes never ends.
 std::pair<std::size_t, bool> break_lines(QTextLayout& layout, const std::optional<float>& wrap_width,
-                                         float line_height, float baseline_offset, std::size_t limit) {
+                                         float line_height, float baseline_offset, std::size_t limit,
+                                         int long_word = 0) {
   std::size_t count = 0;
   bool more = false;
+  const QString text = layout.text();
+  const QTextOption words = layout.textOption();
+  QTextOption anywhere = words;
+  anywhere.setWrapMode(QTextOption::WrapAnywhere);
+  bool broken_anywhere = false;
+  int start = 0;
   layout.beginLayout();
   for (;;) {
+    if (long_word > 0 && wrap_width) {
+      const bool run = unbroken_run(text, start, long_word);
+      if (run != broken_anywhere) {
+        layout.setTextOption(run ? anywhere : words);
+        broken_anywhere = run;
+      }
+    }
     QTextLine line = layout.createLine();
     if (!line.isValid()) break;
     if (limit && count == limit) {
@@ -118,9 +146,11 @@ std::pair<std::size_t, bool> break_lines(QTextLayout& layout, const std::optiona
     line.setLineWidth(wrap_width ? std::max(0.0, static_cast<double>(*wrap_width)) : 1e7);
     const float y = static_cast<float>(count) * line_height;
     line.setPosition(QPointF(0, y + baseline_offset - line.ascent()));
+    start = line.textStart() + line.textLength();
     ++count;
   }
   layout.endLayout();
+  if (broken_anywhere) layout.setTextOption(words);
   return {count, more};
 }
 
@@ -144,13 +174,14 @@ Carets carets_of(const QTextLine& line, const OffsetMap& map) {
 class QtCaretSource final : public CaretSource {
  public:
   QtCaretSource(QFont base, QList<QTextLayout::FormatRange> formats, std::optional<float> wrap_width,
-                float line_height, float baseline_offset, std::unique_ptr<const OffsetMap> map,
+                float line_height, float baseline_offset, int long_word, std::unique_ptr<const OffsetMap> map,
                 std::unique_ptr<QTextLayout> layout)
       : base_(std::move(base)),
         formats_(std::move(formats)),
         wrap_width_(wrap_width),
         line_height_(line_height),
         baseline_offset_(baseline_offset),
+        long_word_(long_word),
         map_(std::move(map)),
         layout_(std::move(layout)) {}
 
@@ -160,7 +191,7 @@ class QtCaretSource final : public CaretSource {
       layout_ = std::make_unique<QTextLayout>(map_->text, base_, measure_device());
       layout_->setTextOption(text_option(wrap_width_));
       layout_->setFormats(formats_);
-      (void)break_lines(*layout_, wrap_width_, line_height_, baseline_offset_, t.lines.size());
+      (void)break_lines(*layout_, wrap_width_, line_height_, baseline_offset_, t.lines.size(), long_word_);
     }
     return carets_of(layout_->lineAt(static_cast<int>(line)), *map_);
   }
@@ -175,6 +206,7 @@ class QtCaretSource final : public CaretSource {
   std::optional<float> wrap_width_;
   float line_height_;
   float baseline_offset_;
+  int long_word_;
   std::unique_ptr<const OffsetMap> map_;
   std::unique_ptr<QTextLayout> layout_;
 };
@@ -188,10 +220,13 @@ constexpr std::size_t kLongText = 4096;
 // No line is seen wider than this (logical pixels, beyond any screen): a longer unwrapped line
 // is shaped this far and reported at least this wide.
 constexpr float kWidestSeenLine = 20000;
+// Nor is a text seen taller: a long wrapped text without a line limit shows the lines that fill
+// this height, the last ending in an ellipsis when the text goes on.
+constexpr float kTallestSeenText = 20000;
 
 // How far into a long text a layout must look before what it shows is settled: the width the
-// text can fill, nothing when every line of it may be seen (wrapped without a line limit, or
-// several unwrapped lines).
+// text can fill, nothing when every line of it may be seen (several unwrapped lines, or lines
+// clamped without an ellipsis).
 std::optional<float> seen_extent(const TextLayoutRequest& r) {
   if (r.cell_width || r.text.size() <= kLongText) return std::nullopt;
   if (r.wrap_width) {
@@ -353,8 +388,9 @@ std::shared_ptr<const TextLayout> TextSystem::layout(const TextLayoutRequest& re
     im.current.emplace(request, v);
     return v;
   }
-  // A wrap width at least as wide as the unwrapped text changes nothing: share that layout.
-  if (request.wrap_width && !request.cell_width && !(request.text.size() > kLongText && request.truncate)) {
+  // A wrap width at least as wide as the unwrapped text changes nothing: share that layout. (A
+  // long text never fits one line of a window, and its unwrapped lines may be long to shape.)
+  if (request.wrap_width && !request.cell_width && request.text.size() <= kLongText) {
     TextLayoutRequest nowrap = request;
     nowrap.wrap_width.reset();
     nowrap.max_lines = 0;
@@ -436,8 +472,12 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     const float ascent = static_cast<float>(fm.ascent()), descent = static_cast<float>(fm.descent());
     out->ascent = ascent;
     const float baseline_offset = (rq.line_height - (ascent + descent)) / 2 + ascent;
-    const auto [count, more] =
-        break_lines(layout, rq.wrap_width, rq.line_height, baseline_offset, limit_lines ? rq.max_lines : 0);
+    // A long text may hold a word longer than any line: such lines are broken anywhere.
+    const int long_word = rq.wrap_width && rq.text.size() > kLongText
+                              ? static_cast<int>(chars_to_fill(*rq.wrap_width, rq.font_size))
+                              : 0;
+    const auto [count, more] = break_lines(layout, rq.wrap_width, rq.line_height, baseline_offset,
+                                           limit_lines ? rq.max_lines : 0, long_word);
     out->clamped = more;
     PlatformTextData data;
     // A line created past the limit is left in the layout unplaced: it is not one of ours.
@@ -490,7 +530,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
     if (count > 0) {
       out->lazy_carets = std::make_shared<LazyCarets>(
           std::make_unique<QtCaretSource>(base, formats, rq.wrap_width, rq.line_height, baseline_offset,
-                                          std::move(map_kept), std::move(layout_kept)));
+                                          long_word, std::move(map_kept), std::move(layout_kept)));
       // Without frames (a measuring loop) the list would only grow: let the oldest go early.
       if (fresh_carets.size() >= 4096) {
         for (const auto& weak : fresh_carets)
@@ -526,14 +566,17 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   // Lines after a clamp: the last shown line keeps as much of the rest of the text as fits.
   if (first->clamped) {
     TextLayoutRequest tail = r;
+    // No more of the rest than one line can hold: its carets are measured one by one.
     tail.text = r.text.substr(last.start);
+    tail.text.resize(core::utf8_prefix_bytes(tail.text, chars_to_fill(avail, r.font_size)));
     tail.wrap_width.reset();
     tail.max_lines = 0;
     tail.truncate = false;
     std::vector<TextRun> runs;
     std::size_t p = 0;
+    const std::size_t tail_end = last.start + tail.text.size();
     for (const auto& run : r.runs) {
-      const std::size_t s = std::max(p, last.start), e = p + run.len;
+      const std::size_t s = std::max(p, last.start), e = std::min(p + run.len, tail_end);
       p += run.len;
       if (s >= e) continue;
       TextRun c = run;
@@ -574,7 +617,14 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape(const TextLayoutReques
   return result;
 }
 
-std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutRequest& r) {
+std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutRequest& request) {
+  std::optional<TextLayoutRequest> bounded;
+  if (request.wrap_width && request.max_lines == 0 && !request.cell_width && request.text.size() > kLongText) {
+    bounded = request;
+    bounded->max_lines = std::max<std::size_t>(1, static_cast<std::size_t>(kTallestSeenText / std::max(1.0f, request.line_height)));
+    bounded->truncate = true;
+  }
+  const TextLayoutRequest& r = bounded ? *bounded : request;
   const std::optional<float> extent = seen_extent(r);
   if (!extent) return shape(r);
   // Shape a prefix that should fill what can be seen, and a longer one while it does not: the
@@ -582,11 +632,14 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutR
   // in it would otherwise be broken into lines and measured character by character).
   // Characters that draw nothing could keep a prefix from filling the extent: past a few
   // doublings, what it shows is taken as settled.
-  const std::size_t first = chars_to_fill(*extent, r.font_size);
+  // The first prefix is what typical letters (half the size wide) fill; Qt shapes a word whole,
+  // so a prefix much longer than what is shown costs as much as showing it.
+  const std::size_t sure = chars_to_fill(*extent, r.font_size);
+  const std::size_t first = static_cast<std::size_t>(*extent / (std::max(1.0f, r.font_size) * 0.5f)) + 64;
   for (std::size_t chars = first;; chars *= 2) {
     const std::size_t cut = core::utf8_prefix_bytes(r.text, chars);
     if (cut + kLongText / 4 >= r.text.size()) return shape(r);
-    const bool last_try = chars >= first * 8;
+    const bool last_try = chars >= sure * 8;
     TextLayoutRequest part = r;
     part.text.resize(cut);
     auto out = shape(part);
