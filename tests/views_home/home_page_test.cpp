@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/clock.hpp"
+#include "core/text.hpp"
 #include "json/json.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -157,6 +158,31 @@ TEST_F(HomePageTest, SectionsSummariseWhatTheListsHold) {
   const auto sub = window.find("home-subline");
   ASSERT_TRUE(sub);
   (void)window.save_png(VASDEL_BINARY_DIR "/views-home-sections.png");
+}
+
+// Names from the host at any length: a space and a conversation named with 30 KB words reach the
+// rows on one line, cut to what a row can show, and leave every row its height.
+TEST_F(HomePageTest, LongNamesAreCutToOneLineOfTheirRows) {
+  const std::string word(30 * 1024, 'W');
+  const auto lists = lists_from(
+      R"({"spaces": [{"id": "api", "kind": "folder", "name": ")" + word + R"(\nmore", "path": "/api", "tabCount": 0,
+          "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}],
+        "conversations": [)" +
+      core::replace_all(conversation("long", "api", "idle", false, 30), "Conversation long", word) + "," +
+      conversation("short", "api", "idle", false, 20) + R"(], "pulls": []})");
+  auto [window, view] = h.open<home::HomePage>([&](auto& cx) { return home::HomePage(views::host_api(cx.app()), prefs, cx); },
+                                               {1200, 900});
+  view.update(h.app(), [&](home::HomePage& p, auto& cx) { p.set_lists(lists, true, cx); });
+  window.draw();
+
+  const std::string shown(512, 'W');
+  const auto labels = window.find_all_text(shown);
+  ASSERT_GE(labels.size(), 3u) << "the title and the space label of each row";
+  for (const auto& label : labels) EXPECT_LE(label.bounds.size.height, 24.0f);
+  const auto long_row = window.find("home-conversation-long-r"), short_row = window.find("home-conversation-short-r");
+  ASSERT_TRUE(long_row && short_row);
+  EXPECT_FLOAT_EQ(long_row->bounds.size.height, short_row->bounds.size.height);
+  h.save_both_themes(window, VASDEL_BINARY_DIR "/views-home-long-names");
 }
 
 TEST_F(HomePageTest, AgentRowsShowTheLastActionAsToolAndDetail) {

@@ -16,6 +16,7 @@
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/context_meter.hpp"
 #include "views/blocks/request_mark.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -417,19 +418,21 @@ ui::AnyElement HomePage::render_space_label(const std::string& space_id, Cx& cx)
       std::size_t root = i;
       while (root > 0 && g.rows[root].depth != 0) --root;
       const auto& r = g.rows[root];
-      auto label = ui::div().flex_row().items_center().gap(look.px(4)).flex_none();
+      // The name gives way (cut with an ellipsis) before the row's other texts are pushed out.
+      auto label = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).overflow_hidden();
       if (lists_.space_groups.size() >= 2)
         label = std::move(label)
                     .child(entity_icon::render_icon_or_initial(cx.app(), g.name, std::nullopt, look.zoomed(14), look.zoomed(9)))
-                    .child(ui::div().text_color(hsla(c.fg_muted())).child(ui::text(g.name)))
+                    .child(ui::div().text_color(hsla(c.fg_muted())).child(blocks::render_truncated_text(g.name)))
                     .child(ui::div().text_color(hsla(c.fg_faint())).child("\u203a"));
-      return std::move(label).child(render_space_icon(r.kind, look.zoomed(12), look)).child(ui::text(r.name));
+      // A name from the host, on one line and cut to what a row can show.
+      return std::move(label).child(render_space_icon(r.kind, look.zoomed(12), look)).child(blocks::render_truncated_text(r.name));
     }
   }
   const auto* space = find_space(lists_.spaces, space_id);
   std::string name = space ? space->name : "Removed space";
   if (space && space->kind == records::SpaceKind::Brain) name = "Documents";
-  return ui::div().flex_none().child(ui::text(std::move(name)));
+  return ui::div().min_w(ui::px(0)).overflow_hidden().child(blocks::render_truncated_text(std::move(name)));
 }
 
 namespace {
@@ -454,7 +457,7 @@ ui::Div list_item(const Look& look, std::string id, ui::AnyElement leading, std:
                                        .text_size(look.px(13))
                                        .text_color(hsla(c.fg()))
                                        .max_w(look.px(500))
-                                       .child(ui::text(std::move(title)).truncate()))
+                                       .child(blocks::render_truncated_text(std::move(title))))
                             .child(ui::div()
                                        .text_size(look.px(12))
                                        .text_color(hsla(c.fg_subtle()))
@@ -522,9 +525,12 @@ std::string recent_conversation_detail(const records::ConversationSummary& c, st
 namespace {
 // The place label of a row, and the context meter after it when the agent reports one.
 ui::Div place_and_meter(ui::AnyElement place, const std::optional<double>& percent, const Look& look, ui::App& app) {
+  // At most part of the row: a long space name leaves the title its room.
   auto group = ui::div()
                    .flex_row()
                    .items_center()
+                   .max_w(ui::relative(0.4f))
+                   .min_w(ui::px(0))
                    .gap(ui::rems(0.25f))
                    .text_size(look.px(12))
                    .text_color(hsla(look.c().fg_subtle()))
@@ -900,7 +906,7 @@ ui::AnyElement HomePage::render_composer(ui::Window& window, Cx& cx) {
                       // Only the name gives way in a narrow composer: the icons keep their size.
                       .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
                       .child(ui::div().max_w(look.px(240)).min_w(ui::px(0)).flex_shrink(1).overflow_hidden().child(
-                          ui::text(label).truncate()))
+                          blocks::render_truncated_text(label)))
                       .child(ui::div().flex_none().flex_row().items_center().child(
                           blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))))
                       .on_click(cx.listener([](HomePage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
@@ -1022,7 +1028,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                                        .text_color(hsla(c.fg_faint()))
                                        .child(entity_icon::render_icon_or_initial(cx.app(), g.name, std::nullopt,
                                                                                   look.zoomed(14), look.zoomed(9)))
-                                       .child(ui::text(g.name)));
+                                       .child(blocks::render_truncated_text(g.name)));
     for (const auto& r : g.rows) {
       any = true;
       auto row = ui::div()
@@ -1039,7 +1045,7 @@ ui::AnyElement HomePage::render_space_picker(Cx& cx) {
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
                      .child(render_space_icon(r.kind, look.zoomed(14), look))
-                     .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text(r.name).truncate()))
+                     .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.name)))
                      .on_click(cx.listener([id = r.id](HomePage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                        p.choose_target(id, pcx);
                      }));
