@@ -303,7 +303,10 @@ class QtPlatform final : public Platform {
   }
   void post_after(std::chrono::milliseconds delay, std::function<void()> fn) override {
     if (QThread::currentThread() == receiver_->thread()) {
-      QTimer::singleShot(static_cast<int>(delay.count()), receiver_, [fn = std::move(fn)] { fn(); });
+      // A precise timer: Qt's default for delays of two seconds and more may fire up to 5 % early,
+      // and what is posted after a delay (a notice's lifetime, a retry's back-off) must not run
+      // before it.
+      QTimer::singleShot(std::chrono::milliseconds(delay), Qt::PreciseTimer, receiver_, [fn = std::move(fn)] { fn(); });
     } else {
       post([this, delay, fn = std::move(fn)]() mutable { post_after(delay, std::move(fn)); });
     }
