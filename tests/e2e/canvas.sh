@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# End to end, the agent canvas: start against the sample host and open the api repository's
+# overview on its canvas; switch the cards to status columns, zoom in with the wheel and pan by
+# dragging the surface; switch to the free arrangement, pick the select tool and drag a card
+# elsewhere. After a restart the overview opens on the canvas in the free arrangement with the
+# card where it was left. Screenshots of each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+fail() {
+  echo "FAIL: $1"
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+e2e_start_host
+
+start_client() {
+  rm -f "$work/driver"; mkfifo "$work/driver"
+  QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-canvas \
+    KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+  client_pid=$!
+  exec 3>"$work/driver"
+}
+stop_client() {
+  exec 3>&-
+  kill "$client_pid" 2>/dev/null || true
+  wait "$client_pid" 2>/dev/null || true
+  client_pid=""
+}
+shot() { sleep "${2:-0.8}"; import -window root "$out/canvas-$1.png"; }
+# The canvas beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
+surface() { convert "$out/canvas-$1.png" -crop 1150x680+350+170 +repage -format "%#" info:; }
+changed() { [ "$(surface "$1")" != "$(surface "$2")" ] || fail "$2 looks the same as $1"; }
+
+# Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
+# the api repository's row in the sidebar and its overview button (shown while the row is hovered),
+# the overview's view switch, the canvas's tool and arrangement choices, a point of the surface
+# and the card "dev server" as the grid places it, and the "Fit to window" button.
+API_ROW="move 120 328"
+OVERVIEW="click 239 329"
+CANVAS="click 1315 31"
+SELECT_TOOL="click 1070 76"
+COLUMNS="click 1342 76"
+FREE="click 1399 76"
+SURFACE_X=844 SURFACE_Y=470
+CARD_X=861 CARD_Y=254
+FIT="click 1407 866"
+
+start_client
+drive "wait 10"
+drive "$API_ROW"
+sleep 0.4
+drive "$OVERVIEW"
+shot list 2
+drive "$CANVAS"
+shot grid 1.5
+changed list grid
+drive "$COLUMNS"
+shot columns 1.5
+changed grid columns
+drive "cscroll $SURFACE_X $SURFACE_Y 3"
+shot zoomed 1
+changed columns zoomed
+drive "drag $SURFACE_X $SURFACE_Y $((SURFACE_X - 200)) $((SURFACE_Y - 120))"
+shot panned 1
+changed zoomed panned
+drive "$FREE"
+shot free 1.5
+changed panned free
+drive "$SELECT_TOOL"
+drive "drag $CARD_X $CARD_Y $((CARD_X + 180)) $((CARD_Y + 330))"
+shot moved 1
+changed free moved
+drive "$FIT"
+shot fitted 1.5
+grep -q '"free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" || fail "canvas.json keeps no free arrangement"
+stop_client
+
+# Again: the overview opens on its canvas (kept in overview.json), fitted to the window, with the
+# free arrangement and the moved card as they were.
+start_client
+drive "wait 10"
+drive "$API_ROW"
+sleep 0.4
+drive "$OVERVIEW"
+shot restarted 2.5
+[ "$(surface fitted)" = "$(surface restarted)" ] || fail "after the restart the canvas is not as it was left"
+echo "PASS"
