@@ -84,14 +84,24 @@ struct Camera {
 };
 Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point pointer, bool zoom_modifier);
 
-// Positions while a card is dragged: the given ones of the cards still known, with the dragged
-// card at its start plus the offset, rounded to whole units.
+// Each card's parent card (by id) in the canvas's trees; top-level cards have none.
+using CardParents = std::unordered_map<std::string, std::string>;
+CardParents map_card_parents(const std::vector<state::canvas::CanvasCard>& roots);
+
+// Positions while a card is dragged: the given ones of the cards still known, those of the cards
+// below the dragged one moved by the offset, and the dragged card at its start plus the offset,
+// rounded to whole units.
 std::map<std::string, state::canvas::CanvasPoint> positions_while_dragging(
     const std::map<std::string, state::canvas::CanvasPoint>& positions, const std::string& card_id,
-    state::canvas::CanvasPoint start, state::canvas::CanvasPoint offset, const std::unordered_set<std::string>& known);
-// The layout with the cards that have a position moved there, and their connectors redrawn.
+    state::canvas::CanvasPoint start, state::canvas::CanvasPoint offset, const std::unordered_set<std::string>& known,
+    const CardParents& parents = {});
+// The layout with every card moved by its offset: its position minus where the arrangement put it,
+// else its parent's offset (a card placed since follows the card it hangs from), else none. A
+// connector whose two ends moved alike keeps its shape; another becomes a curve from the parent's
+// bottom centre to the child's top centre.
 state::canvas::CanvasLayout place_at_positions(state::canvas::CanvasLayout layout,
-                                               const std::map<std::string, state::canvas::CanvasPoint>& positions);
+                                               const std::map<std::string, state::canvas::CanvasPoint>& positions,
+                                               const CardParents& parents = {});
 
 class AgentCanvas {
  public:

@@ -28,40 +28,110 @@ Camera wheel_camera(Camera camera, const ui::ScrollDelta& delta, ui::Point point
   return camera;
 }
 
+CardParents map_card_parents(const std::vector<sc::CanvasCard>& roots) {
+  CardParents parents;
+  auto walk = [&](auto& self, const sc::CanvasCard& card) -> void {
+    for (const auto& child : card.children) {
+      parents.emplace(child.id, card.id);
+      self(self, child);
+    }
+  };
+  for (const auto& root : roots) walk(walk, root);
+  return parents;
+}
+
+namespace {
+
+// Whether `ancestor` is above `id` in the parent map (a loop ends the walk).
+bool hangs_below(const std::string& id, const std::string& ancestor, const CardParents& parents) {
+  std::string at = id;
+  for (std::size_t steps = 0; steps <= parents.size(); ++steps) {
+    const auto it = parents.find(at);
+    if (it == parents.end()) return false;
+    if (it->second == ancestor) return true;
+    at = it->second;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::map<std::string, sc::CanvasPoint> positions_while_dragging(const std::map<std::string, sc::CanvasPoint>& positions,
                                                                 const std::string& card_id, sc::CanvasPoint start,
                                                                 sc::CanvasPoint offset,
-                                                                const std::unordered_set<std::string>& known) {
+                                                                const std::unordered_set<std::string>& known,
+                                                                const CardParents& parents) {
   std::map<std::string, sc::CanvasPoint> out;
-  // Positions of cards that have gone since they were placed are not carried along.
-  for (const auto& [id, at] : positions)
-    if (known.contains(id)) out.emplace(id, at);
+  // Positions of cards that have gone since they were placed are not carried along; the cards
+  // below the dragged one go with it.
+  for (const auto& [id, at] : positions) {
+    if (!known.contains(id)) continue;
+    if (hangs_below(id, card_id, parents)) out.emplace(id, sc::CanvasPoint{at.x + offset.x, at.y + offset.y});
+    else out.emplace(id, at);
+  }
   out[card_id] = {std::round(start.x + offset.x), std::round(start.y + offset.y)};
   return out;
 }
 
-sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std::string, sc::CanvasPoint>& positions) {
+sc::CanvasLayout place_at_positions(sc::CanvasLayout layout, const std::map<std::string, sc::CanvasPoint>& positions,
+                                    const CardParents& parents) {
   if (positions.empty()) return layout;
-  std::unordered_map<std::string, const sc::PlacedCard*> by_id;
+  std::unordered_map<std::string, std::size_t> index;
+  for (std::size_t i = 0; i < layout.cards.size(); ++i) index.emplace(layout.cards[i].card.id, i);
+  // Each card's offset: its own position's, else its parent's (memoised; a loop gives none).
+  std::unordered_map<std::string, sc::CanvasPoint> offsets;
+  auto offset_of = [&](auto& self, const std::string& id, std::size_t depth) -> sc::CanvasPoint {
+    if (auto it = offsets.find(id); it != offsets.end()) return it->second;
+    sc::CanvasPoint off{};
+    const auto placed = index.find(id);
+    const auto saved = positions.find(id);
+    if (placed != index.end() && saved != positions.end()) {
+      const auto& p = layout.cards[placed->second];
+      off = {saved->second.x - p.x, saved->second.y - p.y};
+    } else if (auto parent = parents.find(id); parent != parents.end() && depth <= parents.size()) {
+      off = self(self, parent->second, depth + 1);
+    }
+    offsets.emplace(id, off);
+    return off;
+  };
   float right = 0, bottom = 0;
   for (auto& placed : layout.cards) {
-    if (auto it = positions.find(placed.card.id); it != positions.end()) {
-      placed.x = it->second.x;
-      placed.y = it->second.y;
-    }
-    by_id[placed.card.id] = &placed;
+    const auto off = offset_of(offset_of, placed.card.id, 0);
+    placed.x += off.x;
+    placed.y += off.y;
     right = std::max(right, placed.x + placed.width);
     bottom = std::max(bottom, placed.y + placed.height);
   }
-  // Moved cards take their connectors along: each edge is drawn again between its two cards.
-  layout.connectors.clear();
-  for (const auto& [parent, child] : layout.edges) {
-    const auto p = by_id.find(parent), c = by_id.find(child);
-    if (p == by_id.end() || c == by_id.end()) continue;
-    const auto& a = *p->second;
-    const auto& b = *c->second;
-    layout.connectors.push_back(sc::parent_to_child_connector(a.x + a.width / 2, a.y + a.height, b.x + b.width / 2, b.y));
+  // Moved cards take their connectors along: one whose ends moved alike keeps its path, the
+  // others are drawn again between their two cards.
+  std::vector<sc::ConnectorPath> connectors;
+  std::vector<std::pair<std::string, std::string>> edges;
+  const std::size_t count = std::min(layout.connectors.size(), layout.edges.size());
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto& [parent, child] = layout.edges[i];
+    const auto p = index.find(parent), c = index.find(child);
+    if (p == index.end() || c == index.end()) continue;
+    const auto from_off = offset_of(offset_of, parent, 0), to_off = offset_of(offset_of, child, 0);
+    auto path = layout.connectors[i];
+    if (std::abs(from_off.x - to_off.x) < 0.5f && std::abs(from_off.y - to_off.y) < 0.5f) {
+      auto shift = [&](sc::CanvasPoint q) { return sc::CanvasPoint{q.x + from_off.x, q.y + from_off.y}; };
+      path.from = shift(path.from);
+      for (auto& segment : path.segments) {
+        segment.control = shift(segment.control);
+        segment.to = shift(segment.to);
+      }
+    } else {
+      const auto& a = layout.cards[p->second];
+      const auto& b = layout.cards[c->second];
+      const sc::CanvasPoint f{a.x + a.width / 2, a.y + a.height}, t{b.x + b.width / 2, b.y};
+      const sc::CanvasPoint m{(f.x + t.x) / 2, (f.y + t.y) / 2};
+      path = sc::ConnectorPath{f, {sc::ConnectorSegment{true, {f.x, m.y}, m}, sc::ConnectorSegment{true, {t.x, m.y}, t}}};
+    }
+    connectors.push_back(std::move(path));
+    edges.push_back(layout.edges[i]);
   }
+  layout.connectors = std::move(connectors);
+  layout.edges = std::move(edges);
   layout.width = std::max(layout.width, right);
   layout.height = std::max(layout.height, bottom);
   return layout;
@@ -106,8 +176,10 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   } else if (dragging) {
     for (const auto& placed : base.cards) at.emplace(placed.card.id, sc::CanvasPoint{placed.x, placed.y});
   }
-  if (dragging) at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, collect_known_ids());
-  return place_at_positions(std::move(base), at);
+  const auto parents = map_card_parents(cards_);
+  if (dragging)
+    at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, collect_known_ids(), parents);
+  return place_at_positions(std::move(base), at, parents);
 }
 
 void AgentCanvas::press_card(const std::string& card_id, sc::CanvasPoint position, ui::Point pointer, ui::Window& window,

@@ -1,0 +1,96 @@
+// The free arrangement of the agent canvas: a dragged card takes the cards below it along, a card
+// without a place of its own follows the card it hangs from, and connectors keep their shape only
+// while both of their ends moved alike.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
+
+namespace {
+
+namespace sc = state::canvas;
+using views::canvas::map_card_parents;
+using views::canvas::place_at_positions;
+using views::canvas::positions_while_dragging;
+
+sc::CanvasCard card(std::string id, std::uint8_t kind, std::vector<sc::CanvasCard> children = {}) {
+  sc::CanvasCard c;
+  c.id = std::move(id);
+  c.kind = kind;
+  c.name = c.id;
+  c.space_id = "s1";
+  c.children = std::move(children);
+  return c;
+}
+
+// A group over tab a (with pane a1 below it) and tab b.
+std::vector<sc::CanvasCard> tree() {
+  return {card("space:s1", sc::kGroupCard,
+               {card("tab:a", sc::kAgentCard, {card("pane:a1", sc::kPaneCard)}), card("tab:b", sc::kAgentCard)})};
+}
+
+const sc::PlacedCard& placed(const sc::CanvasLayout& layout, const std::string& id) {
+  const auto it = std::find_if(layout.cards.begin(), layout.cards.end(), [&](const auto& p) { return p.card.id == id; });
+  EXPECT_NE(it, layout.cards.end()) << id;
+  return *it;
+}
+
+TEST(CanvasFree, ADraggedCardTakesTheCardsBelowItAlong) {
+  const auto parents = map_card_parents(tree());
+  EXPECT_EQ(parents.at("pane:a1"), "tab:a");
+  EXPECT_EQ(parents.at("tab:a"), "space:s1");
+  EXPECT_FALSE(parents.contains("space:s1"));
+
+  const std::map<std::string, sc::CanvasPoint> at = {
+      {"space:s1", {100.4f, 200.6f}}, {"tab:a", {10, 300}}, {"pane:a1", {20.25f, 400.5f}}, {"tab:b", {400, 300}}, {"gone", {1, 1}}};
+  const std::unordered_set<std::string> known = {"space:s1", "tab:a", "pane:a1", "tab:b"};
+  const auto moved = positions_while_dragging(at, "space:s1", {100.4f, 200.6f}, {30, -12}, known, parents);
+  EXPECT_EQ(moved.at("space:s1"), (sc::CanvasPoint{130, 189})) << "the dragged card lands on whole units";
+  EXPECT_EQ(moved.at("tab:a"), (sc::CanvasPoint{40, 288}));
+  EXPECT_EQ(moved.at("pane:a1"), (sc::CanvasPoint{50.25f, 388.5f})) << "those below it move exactly, unrounded";
+  EXPECT_EQ(moved.at("tab:b"), (sc::CanvasPoint{430, 288}));
+  EXPECT_FALSE(moved.contains("gone"));
+  // Dragging a tab moves its pane, not its group or its sibling.
+  const auto tab = positions_while_dragging(at, "tab:a", {10, 300}, {5, 5}, known, parents);
+  EXPECT_EQ(tab.at("pane:a1"), (sc::CanvasPoint{25.25f, 405.5f}));
+  EXPECT_EQ(tab.at("tab:b"), (sc::CanvasPoint{400, 300}));
+  EXPECT_EQ(tab.at("space:s1"), (sc::CanvasPoint{100.4f, 200.6f}));
+}
+
+TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
+  const auto roots = tree();
+  const auto parents = map_card_parents(roots);
+  const auto grid = sc::layout_grid(roots, {}, 1.7f);
+  const auto& group = placed(grid, "space:s1");
+  // Only the group has a place of its own: every card below it follows it.
+  const auto shifted = place_at_positions(grid, {{"space:s1", {group.x + 50, group.y + 80}}}, parents);
+  for (const char* id : {"tab:a", "pane:a1", "tab:b"}) {
+    EXPECT_EQ(placed(shifted, id).x, placed(grid, id).x + 50) << id;
+    EXPECT_EQ(placed(shifted, id).y, placed(grid, id).y + 80) << id;
+  }
+  ASSERT_EQ(shifted.connectors.size(), grid.connectors.size());
+  for (std::size_t i = 0; i < grid.connectors.size(); ++i) {
+    ASSERT_EQ(shifted.connectors[i].segments.size(), grid.connectors[i].segments.size()) << "the shape is kept";
+    EXPECT_EQ(shifted.connectors[i].from.x, grid.connectors[i].from.x + 50);
+    EXPECT_EQ(shifted.connectors[i].segments.back().to.y, grid.connectors[i].segments.back().to.y + 80);
+  }
+
+  // Tab b alone moves: its connector becomes a curve from the group's bottom centre to its top centre.
+  const auto& b = placed(grid, "tab:b");
+  const auto one = place_at_positions(grid, {{"tab:b", {b.x + 300, b.y + 200}}}, parents);
+  std::size_t to_b = grid.edges.size();
+  for (std::size_t i = 0; i < one.edges.size(); ++i)
+    if (one.edges[i].second == "tab:b") to_b = i;
+  ASSERT_LT(to_b, one.connectors.size());
+  const auto& path = one.connectors[to_b];
+  ASSERT_EQ(path.segments.size(), 2u);
+  EXPECT_TRUE(path.segments[0].curve && path.segments[1].curve);
+  EXPECT_EQ(path.from, (sc::CanvasPoint{group.x + group.width / 2, group.y + group.height}));
+  EXPECT_EQ(path.segments[1].to, (sc::CanvasPoint{b.x + 300 + b.width / 2, b.y + 200}));
+  // With no places at all the layout is as it was.
+  EXPECT_EQ(place_at_positions(grid, {}, parents).connectors, grid.connectors);
+}
+
+}  // namespace
