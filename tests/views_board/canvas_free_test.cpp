@@ -94,3 +94,87 @@ TEST(CanvasFree, CardsFollowTheirParentsAndConnectorsBendWhereEndsMovedApart) {
 }
 
 }  // namespace
+
+#include "views/canvas/detail/canvas_provenance.hpp"
+
+namespace {
+
+namespace prov = state::canvas_provenance;
+
+// A space's group card over one agent card of conversation `conversation` (pane `pane`), made by
+// `creator` when given.
+sc::CanvasCard space_card(const std::string& space, const std::string& conversation, std::optional<records::Creator> creator = {},
+                          std::optional<std::string> pane = std::nullopt) {
+  auto agent = card("tab:" + space, sc::kAgentCard);
+  if (!conversation.empty()) agent.conversation_id = conversation;
+  agent.pane_id = pane ? pane : std::optional("p-" + space);
+  auto group = card("space:" + space, sc::kGroupCard, {agent});
+  group.creator = std::move(creator);
+  return group;
+}
+records::Creator by_conversation(std::string id) {
+  records::Creator c;
+  c.conversation_id = std::move(id);
+  return c;
+}
+records::Creator by_pane(std::string id) {
+  records::Creator c;
+  c.pane_id = std::move(id);
+  return c;
+}
+std::vector<std::string> ids(const std::vector<sc::CanvasCard>& cards) {
+  std::vector<std::string> out;
+  for (const auto& c : cards) out.push_back(c.id);
+  return out;
+}
+
+TEST(CanvasProvenance, CreatedSpacesFollowAndNestUnderTheirCreators) {
+  // C was made by A's agent; B has no creator.
+  const std::vector<sc::CanvasCard> cards = {space_card("A", "c-a"), space_card("B", "c-b"),
+                                             space_card("C", "c-c", by_conversation("c-a"))};
+  EXPECT_EQ(ids(prov::order_by_provenance(cards)), (std::vector<std::string>{"space:A", "space:C", "space:B"}));
+  const auto [nested, parents] = prov::nest_by_provenance(cards);
+  EXPECT_EQ(ids(nested), (std::vector<std::string>{"space:A", "space:B"}));
+  ASSERT_EQ(nested[0].children.size(), 1u);
+  ASSERT_EQ(nested[0].children[0].children.size(), 1u) << "the last child of the exact card of the creating agent";
+  EXPECT_EQ(nested[0].children[0].children[0].id, "space:C");
+  EXPECT_EQ(parents.at("space:C"), "tab:A");
+
+  // Three generations: C into B first, then B (holding C) into A.
+  const std::vector<sc::CanvasCard> line = {space_card("C", "c-c", by_conversation("c-b")), space_card("A", "c-a"),
+                                            space_card("B", "c-b", by_conversation("c-a"))};
+  EXPECT_EQ(ids(prov::order_by_provenance(line)), (std::vector<std::string>{"space:A", "space:B", "space:C"}));
+  const auto [top, map] = prov::nest_by_provenance(line);
+  EXPECT_EQ(ids(top), (std::vector<std::string>{"space:A"}));
+  EXPECT_EQ(top[0].children[0].children[0].id, "space:B");
+  EXPECT_EQ(top[0].children[0].children[0].children[0].children[0].id, "space:C");
+  EXPECT_EQ(map.at("space:B"), "tab:A");
+  EXPECT_EQ(map.at("space:C"), "tab:B");
+}
+
+TEST(CanvasProvenance, CreatorsThatMatchNothingElsewhereLeaveCardsWhereTheyAre) {
+  struct Case {
+    const char* name;
+    std::vector<sc::CanvasCard> cards;
+    std::vector<std::string> order;
+    std::size_t top_level;
+  };
+  const Case cases[] = {
+      // Two spaces that made each other: after the others, in list order, and both stay top level.
+      {"a cycle", {space_card("X", "c-x", by_conversation("c-y")), space_card("Z", "c-z"), space_card("Y", "c-y", by_conversation("c-x"))},
+       {"space:Z", "space:X", "space:Y"}, 3},
+      // The creating agent sits in the created space's own tree.
+      {"own tree", {space_card("A", "c-a"), space_card("S", "c-s", by_conversation("c-s"))}, {"space:A", "space:S"}, 2},
+      // A pane creator matches a pane card without a conversation only.
+      {"pane with a conversation", {space_card("A", "c-a", {}, "p-1"), space_card("S", "c-s", by_pane("p-1"))},
+       {"space:A", "space:S"}, 2},
+      {"pane without one", {space_card("S", "c-s", by_pane("p-1")), space_card("A", "", {}, "p-1")}, {"space:A", "space:S"}, 1},
+      {"no such agent", {space_card("S", "c-s", by_conversation("gone")), space_card("A", "c-a")}, {"space:S", "space:A"}, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ids(prov::order_by_provenance(c.cards)), c.order) << c.name;
+    EXPECT_EQ(prov::nest_by_provenance(c.cards).first.size(), c.top_level) << c.name;
+  }
+}
+
+}  // namespace

@@ -1,4 +1,5 @@
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -101,6 +102,8 @@ void AgentCanvas::toggle_collapsed(const std::string& card_id, Cx& cx) {
 }
 
 void AgentCanvas::set_cards(std::vector<sc::CanvasCard> cards, Cx& cx) {
+  // A space an agent created follows the space of that agent.
+  cards = state::canvas_provenance::order_by_provenance(cards);
   if (loaded_ && cards_ == cards) return;
   cards_ = std::move(cards);
   loaded_ = true;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_provenance.hpp"
 #include "views/page_event.hpp"
 
 namespace views::canvas {
@@ -165,7 +166,10 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   }
   sc::CanvasLayout base;
   switch (arrangement_) {
-    case blocks::CanvasLayout::Tree: base = sc::layout_tree(cards, collapsed_, sc::grid_aspect(shape)); break;
+    case blocks::CanvasLayout::Tree:
+      // A space an agent created hangs under that agent's card.
+      base = sc::layout_tree(state::canvas_provenance::nest_by_provenance(cards).first, collapsed_, sc::grid_aspect(shape));
+      break;
     case blocks::CanvasLayout::Columns: base = sc::layout_status_columns(cards); break;
     default: base = sc::layout_grid(cards, collapsed_, sc::grid_aspect(shape)); break;
   }
@@ -176,7 +180,8 @@ sc::CanvasLayout AgentCanvas::compute_card_layout() const {
   } else if (dragging) {
     for (const auto& placed : base.cards) at.emplace(placed.card.id, sc::CanvasPoint{placed.x, placed.y});
   }
-  const auto parents = map_card_parents(cards_);
+  // What moves with a dragged card: the cards below it, created spaces under their creators.
+  const auto parents = map_card_parents(state::canvas_provenance::nest_by_provenance(cards_).first);
   if (dragging)
     at = positions_while_dragging(at, card_drag_->id, card_drag_->start, card_drag_->offset, collect_known_ids(), parents);
   return place_at_positions(std::move(base), at, parents);

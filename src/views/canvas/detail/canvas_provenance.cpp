@@ -5,6 +5,141 @@
 
 namespace state::canvas_provenance {
 
+bool matches_creator(const CanvasCard& card, const records::Creator& creator) {
+  if (card.kind == state::canvas::kGroupCard) return false;
+  if (creator.conversation_id) return card.conversation_id == creator.conversation_id;
+  if (creator.pane_id) return card.pane_id == creator.pane_id && !card.conversation_id;
+  return false;
+}
+
+const CanvasCard* find_creator_card(const records::Creator& creator, std::span<const CanvasCard* const> cards) {
+  for (const auto* card : cards)
+    if (matches_creator(*card, creator)) return card;
+  return nullptr;
+}
+
+std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card) {
+  std::vector<const CanvasCard*> out;
+  auto walk = [&](auto& self, const CanvasCard& c) -> void {
+    out.push_back(&c);
+    for (const auto& child : c.children) self(self, child);
+  };
+  walk(walk, card);
+  return out;
+}
+
+namespace {
+
+// Every card of every tree in pre-order, with the index of its top-level card.
+struct Candidate {
+  const CanvasCard* card;
+  std::size_t top;
+};
+std::vector<Candidate> candidates_of(const std::vector<CanvasCard>& cards) {
+  std::vector<Candidate> out;
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    for (const auto* c : collect_subtree(cards[i])) out.push_back({c, i});
+  return out;
+}
+
+// The first candidate matching the top-level card's creator, when it lies in another tree.
+std::optional<Candidate> creator_of(std::size_t index, const std::vector<CanvasCard>& cards,
+                                    const std::vector<Candidate>& candidates) {
+  const auto& creator = cards[index].creator;
+  if (!creator) return std::nullopt;
+  for (const auto& c : candidates) {
+    if (!matches_creator(*c.card, *creator)) continue;
+    if (c.top == index) return std::nullopt;
+    return c;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards) {
+  const auto candidates = candidates_of(cards);
+  std::vector<std::optional<std::size_t>> parent(cards.size());
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (auto c = creator_of(i, cards, candidates)) parent[i] = c->top;
+  std::vector<bool> visited(cards.size(), false);
+  std::vector<std::size_t> order;
+  auto visit = [&](auto& self, std::size_t i) -> void {
+    if (visited[i]) return;
+    visited[i] = true;
+    order.push_back(i);
+    for (std::size_t j = 0; j < cards.size(); ++j)
+      if (parent[j] == i) self(self, j);
+  };
+  for (std::size_t i = 0; i < cards.size(); ++i)
+    if (!parent[i]) visit(visit, i);
+  for (std::size_t i = 0; i < cards.size(); ++i) visit(visit, i);
+  std::vector<CanvasCard> out;
+  out.reserve(cards.size());
+  for (auto i : order) out.push_back(cards[i]);
+  return out;
+}
+
+std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
+    std::vector<CanvasCard> cards) {
+  std::unordered_map<std::string, std::string> parents;
+  const auto candidates = candidates_of(cards);
+  struct Created {
+    std::string id;          // the created space's card
+    std::string creator_id;  // the card of the agent that created it
+    std::string creator_top;
+    std::size_t depth = 0;
+  };
+  std::vector<std::optional<Candidate>> creator(cards.size());
+  for (std::size_t i = 0; i < cards.size(); ++i) creator[i] = creator_of(i, cards, candidates);
+  std::vector<Created> moves;
+  for (std::size_t i = 0; i < cards.size(); ++i) {
+    if (!creator[i]) continue;
+    // The depth: creators followed up to a card without one; a walk that comes back is a cycle.
+    std::vector<bool> seen(cards.size(), false);
+    seen[i] = true;
+    std::size_t depth = 0, at = i;
+    bool cycle = false;
+    while (creator[at]) {
+      at = creator[at]->top;
+      ++depth;
+      if (seen[at]) {
+        cycle = true;
+        break;
+      }
+      seen[at] = true;
+    }
+    if (cycle) continue;
+    moves.push_back({cards[i].id, creator[i]->card->id, cards[creator[i]->top].id, depth});
+  }
+  std::stable_sort(moves.begin(), moves.end(), [](const Created& a, const Created& b) { return a.depth > b.depth; });
+  for (const auto& move : moves) {
+    const auto from = std::find_if(cards.begin(), cards.end(), [&](const CanvasCard& c) { return c.id == move.id; });
+    if (from == cards.end()) continue;
+    const auto place = static_cast<std::size_t>(from - cards.begin());
+    CanvasCard taken = std::move(*from);
+    cards.erase(from);
+    const auto top = std::find_if(cards.begin(), cards.end(), [&](const CanvasCard& c) { return c.id == move.creator_top; });
+    CanvasCard* target = nullptr;
+    if (top != cards.end()) {
+      auto find = [&](auto& self, CanvasCard& c) -> CanvasCard* {
+        if (c.id == move.creator_id) return &c;
+        for (auto& child : c.children)
+          if (auto* hit = self(self, child)) return hit;
+        return nullptr;
+      };
+      target = find(find, *top);
+    }
+    if (!target) {
+      cards.insert(cards.begin() + static_cast<std::ptrdiff_t>(std::min(place, cards.size())), std::move(taken));
+      continue;
+    }
+    parents.emplace(taken.id, move.creator_id);
+    target->children.push_back(std::move(taken));
+  }
+  return {std::move(cards), std::move(parents)};
+}
+
 std::vector<float> segment_distances(const Polyline& line, Point q) {
   std::vector<float> out;
   if (line.empty()) return out;

@@ -1,10 +1,38 @@
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
-// How far the pointer is from the provenance links drawn between the agent canvas's cards.
+#include "records/tabs.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
+
+// Which agent made what a card shows (a space an agent created carries that agent as its
+// creator): the card of the creating agent, the canvas's top-level cards ordered so that created
+// ones follow their creators, and the same cards nested under their creators for the tree
+// arrangement. And how far the pointer is from the provenance links drawn between the cards.
 namespace state::canvas_provenance {
+
+using state::canvas::CanvasCard;
+
+// Whether the card stands for the creating agent: never a group card; by conversation when the
+// creator names one, else by pane for a card without a conversation.
+bool matches_creator(const CanvasCard& card, const records::Creator& creator);
+// The first of `cards` that matches.
+const CanvasCard* find_creator_card(const records::Creator& creator, std::span<const CanvasCard* const> cards);
+// The card, then its children's subtrees in order.
+std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card);
+
+// The same cards, each created space's card after its creator's tree (cycles of creators keep
+// their order, after the others).
+std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards);
+// The top-level cards with every created space's card moved under the card of the agent that
+// created it (the deepest first), and card id to creator card id for each one moved.
+std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
+    std::vector<CanvasCard> cards);
 
 struct Point {
   float x = 0, y = 0;
