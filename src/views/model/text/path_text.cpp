@@ -1,0 +1,57 @@
+#include "views/model/text/path_text.hpp"
+
+#include <vector>
+
+namespace state::text {
+
+namespace {
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string last_path_component(std::string_view path) {
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  if (path.empty()) return "/";
+  const auto slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string path_label_with_detail(std::string_view path, const std::optional<std::string>& detail) {
+  auto label = last_path_component(path);
+  if (detail) label += " \u00b7 " + *detail;
+  return label;
+}
+
+std::string collapse_hard_breaks(std::string_view text) {
+  constexpr std::string_view kBreak = "\\\n";
+  std::string out;
+  bool first = true;
+  std::size_t at = 0;
+  while (at <= text.size()) {
+    const auto next = text.find(kBreak, at);
+    const auto piece = text.substr(at, next == std::string_view::npos ? std::string_view::npos : next - at);
+    if (!piece.empty()) {
+      if (!first) out += kBreak;
+      out += piece;
+      first = false;
+    }
+    if (next == std::string_view::npos) break;
+    at = next + kBreak.size();
+  }
+  return out;
+}
+
+std::pair<std::string, std::string> split_first_line(std::string_view text) {
+  const auto feed = text.find('\n');
+  if (feed == std::string_view::npos) return {std::string(trim(text)), {}};
+  return {std::string(trim(text.substr(0, feed))), std::string(text.substr(feed + 1))};
+}
+
+}  // namespace state::text
