@@ -1,0 +1,82 @@
+// The key map's conflict rules over the built-in registry: what a new key collides with, and the
+// overrides after checking, swapping or taking keys over.
+#include <gtest/gtest.h>
+
+#include "state/key_conflicts.hpp"
+
+namespace {
+
+namespace km = state::keymap;
+using km::AssignMode;
+
+std::vector<km::Binding> registry() {
+  std::vector<km::Binding> out;
+  for (const auto& c : state::vasdel_command::keep_desktop_commands(state::vasdel_command::read_registry()))
+    out.push_back(km::binding_from_command(c));
+  return out;
+}
+
+TEST(KeyConflicts, AssigningAKeyChecksSwapsOrTakesOver) {
+  const auto bindings = registry();
+  ASSERT_FALSE(bindings.empty());
+  const auto defaults = km::effective_keys(bindings, {}, true);
+  EXPECT_EQ(defaults.at("app.palette"), (std::vector<std::string>{"ctrl+k", "ctrl+shift+k"}));
+  EXPECT_TRUE(defaults.at("terminal.new").empty());
+  EXPECT_TRUE(km::find_conflicts(bindings, defaults).empty()) << "the defaults never collide";
+
+  const std::vector<std::string> gs = {"settings.open", "nav.issues", "nav.home", "nav.graph"};
+  const auto check = km::assign_binding(bindings, {}, true, "terminal.new", "g", AssignMode::Check);
+  EXPECT_EQ(check.conflicts, gs);
+  EXPECT_TRUE(check.overrides.empty()) << "a check with conflicts assigns nothing";
+
+  for (const auto mode : {AssignMode::TakeOver, AssignMode::Swap}) {
+    const auto taken = km::assign_binding(bindings, {}, true, "terminal.new", "g", mode);
+    EXPECT_EQ(taken.conflicts, gs);
+    EXPECT_EQ(taken.overrides.at("terminal.new"), (std::vector<std::string>{"g"}));
+    // terminal.new had no key before: a swap hands nothing back.
+    for (const auto& id : gs) EXPECT_TRUE(taken.overrides.at(id).empty()) << id;
+  }
+
+  const auto swapped = km::assign_binding(bindings, {}, true, "app-tab.new", "mod+shift+t", AssignMode::Swap);
+  EXPECT_EQ(swapped.conflicts, (std::vector<std::string>{"tab.reopen-closed"}));
+  EXPECT_EQ(swapped.overrides.at("app-tab.new"), (std::vector<std::string>{"ctrl+shift+t"}));
+  EXPECT_EQ(swapped.overrides.at("tab.reopen-closed"), (std::vector<std::string>{"ctrl+t"}));
+
+  // A text that does not parse changes nothing.
+  const km::KeyOverrides some = {{"nav.home", {"g x"}}};
+  EXPECT_EQ(km::assign_binding(bindings, some, true, "nav.home", "ctrl+", AssignMode::TakeOver), (km::AssignOutcome{some, {}}));
+
+  // One command bound to g alone clashes with the four chords that start with g.
+  const auto keys = km::effective_keys(bindings, {{"help.shortcuts", {"g"}}}, true);
+  EXPECT_EQ(km::find_conflicts(bindings, keys),
+            (std::vector<km::KeyConflict>{{"settings.open", "help.shortcuts", "g"}, {"help.shortcuts", "nav.issues", "g"},
+                                          {"help.shortcuts", "nav.home", "g"}, {"help.shortcuts", "nav.graph", "g"}}));
+
+  EXPECT_TRUE(km::overrides_without(some, std::nullopt).empty());
+  EXPECT_TRUE(km::overrides_without(some, "nav.home").empty());
+  EXPECT_EQ(km::overrides_without(some, "nav.graph"), some);
+}
+
+TEST(KeyConflicts, WhichCommandsClash) {
+  const km::Binding edited{"a", {}, "editor"};
+  const km::EffectiveKeys keys = {{"a", {"k"}}, {"chord", {"k s"}}, {"long", {"kk"}}, {"global", {"k"}},
+                                  {"other", {"k"}}, {"none", {}}};
+  struct Case {
+    km::Binding other;
+    const char* binding;
+    bool clash;
+  };
+  const Case cases[] = {
+      {{"a", {}, "editor"}, "k", false},          // itself
+      {{"chord", {}, "editor"}, "k", true},       // its chord starts with the new key
+      {{"chord", {}, "editor"}, "k s", true},
+      {{"long", {}, "editor"}, "k", false},       // kk is another key
+      {{"global", {}, "global"}, "k", true},      // global meets every context
+      {{"other", {}, "terminal"}, "k", false},    // two other contexts never meet
+      {{"none", {}, "editor"}, "k", false},
+      {{"missing", {}, "editor"}, "k", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(km::conflicts_with(edited, c.binding, keys, c.other), c.clash) << c.other.id;
+}
+
+}  // namespace
