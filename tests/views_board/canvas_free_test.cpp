@@ -178,3 +178,54 @@ TEST(CanvasProvenance, CreatorsThatMatchNothingElsewhereLeaveCardsWhereTheyAre) 
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string> flat_ids(const std::vector<sc::CanvasCard>& cards) {
+  std::vector<const sc::CanvasCard*> out;
+  sc::flatten_cards(cards, out);
+  std::vector<std::string> ids;
+  for (const auto* c : out) ids.push_back(c->id);
+  return ids;
+}
+
+TEST(CanvasCardOperations, FlattenAndSameCreator) {
+  // A tab of panes stands for its panes; a tab of tabs, a pane and a group are drawn themselves.
+  const std::vector<sc::CanvasCard> cards = {
+      card("tab:1", sc::kAgentCard, {card("pane:1a", sc::kPaneCard), card("tab:2", sc::kAgentCard, {card("tab:3", sc::kAgentCard)})}),
+      card("pane:x", sc::kPaneCard, {card("pane:y", sc::kPaneCard)}),
+      card("space:g", sc::kGroupCard, {card("pane:z", sc::kPaneCard)}),
+      card("tab:4", sc::kAgentCard)};
+  EXPECT_EQ(flat_ids(cards), (std::vector<std::string>{"pane:1a", "tab:2", "tab:3", "pane:x", "pane:y", "space:g", "pane:z", "tab:4"}));
+
+  records::Creator none;
+  records::Creator conv;
+  conv.conversation_id = "c1";
+  records::Creator pane;
+  pane.pane_id = "p1";
+  auto made = [](std::string id, std::uint8_t kind, std::optional<records::Creator> creator) {
+    auto c = card(std::move(id), kind);
+    c.creator = std::move(creator);
+    return c;
+  };
+  const std::unordered_set<std::string> ids = {"a", "g"};
+  struct Case {
+    const char* name;
+    records::Creator reference;
+    sc::CanvasCard card;
+    bool same;
+  };
+  const Case cases[] = {
+      {"both without anything", none, made("a", sc::kAgentCard, none), true},
+      {"same conversation", conv, made("a", sc::kAgentCard, conv), true},
+      {"reference without a conversation", none, made("a", sc::kAgentCard, conv), false},
+      {"same pane", pane, made("a", sc::kPaneCard, pane), true},
+      {"pane against none", none, made("a", sc::kAgentCard, pane), false},
+      {"a group card", none, made("g", sc::kGroupCard, none), false},
+      {"no creator", none, made("a", sc::kAgentCard, std::nullopt), false},
+      {"not among the ids", none, made("b", sc::kAgentCard, none), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sc::is_same_creator_card(c.reference, ids, c.card), c.same) << c.name;
+}
+
+}  // namespace

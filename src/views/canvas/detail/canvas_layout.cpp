@@ -156,8 +156,9 @@ std::size_t count_tab_cards(const std::vector<CanvasCard>& cards) {
 
 namespace {
 void flatten_one(const CanvasCard& c, std::vector<const CanvasCard*>& out) {
+  // A tab of several panes is drawn as its pane cards; any other card is drawn itself.
   const bool holds_panes = std::ranges::any_of(c.children, [](const auto& child) { return child.kind == kPaneCard; });
-  if (!holds_panes) out.push_back(&c);
+  if (!(c.kind == kAgentCard && holds_panes)) out.push_back(&c);
   for (const auto& child : c.children) flatten_one(child, out);
 }
 }  // namespace
@@ -692,6 +693,18 @@ CanvasLayout layout_status_columns(const std::vector<CanvasCard>& cards) {
   }
   out.width = std::max(0.f, x);
   return out;
+}
+
+bool is_same_creator_card(const records::Creator& reference, const std::unordered_set<std::string>& ids,
+                          const CanvasCard& card) {
+  if (card.kind == kGroupCard || !card.creator) return false;
+  const auto& creator = *card.creator;
+  if (creator.conversation_id) {
+    if (reference.conversation_id != creator.conversation_id) return false;
+  } else if (reference.conversation_id || reference.pane_id != creator.pane_id) {
+    return false;
+  }
+  return ids.contains(card.id);
 }
 
 }  // namespace state::canvas
