@@ -94,6 +94,16 @@ void AgentCanvas::set_arrangement(blocks::CanvasLayout arrangement, Cx& cx) {
   cx.notify();
 }
 
+void AgentCanvas::reset_layout(Cx& cx) {
+  positions_.erase(mode_name());
+  arrangement_ = blocks::CanvasLayout::Grid;
+  save();
+  laid_out_for_.reset();
+  relayout();
+  fit_to_view(cx);
+  cx.notify();
+}
+
 void AgentCanvas::toggle_collapsed(const std::string& card_id, Cx& cx) {
   if (!collapsed_.erase(card_id)) collapsed_.insert(card_id);
   save();
@@ -583,10 +593,30 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
                  .child(blocks::make_icon("monitor", 14, hsla(c.fg_subtle())))
                  .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
+  // Only hand-placed cards can be reset.
+  const bool free = arrangement_ == blocks::CanvasLayout::Free;
+  auto reset = ui::div()
+                   .id("canvas-reset")
+                   .w(ui::px(28))
+                   .h(ui::px(28))
+                   .flex_row()
+                   .items_center()
+                   .justify_center()
+                   .rounded(ui::px(6))
+                   .child(blocks::make_icon("restart", 14, hsla(c.fg_subtle())));
+  if (free) {
+    reset = std::move(reset)
+                .cursor_pointer()
+                .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.reset_layout(vcx); }));
+  } else {
+    reset = std::move(reset).opacity(0.4f);
+  }
   root = std::move(root).child(blocks::make_framed_bar(cx.app())
                                    .right(ui::px(8))
                                    .bottom(ui::px(8))
                                    .gap(ui::rems(0.25f))
+                                   .child(blocks::with_text_tooltip(std::move(reset), "canvas-reset", "Reset layout"))
                                    .child(blocks::with_text_tooltip(std::move(fit), "canvas-fit", "Fit to window")));
   root = std::move(root).child(menu::render_open_menu(cx.app(), open_menu_));
 
@@ -598,10 +628,16 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
       .on_key_down(cx.listener([](AgentCanvas& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
         if (!v.focus_.is_focused(w) || e.keystroke.modifiers.control || e.keystroke.modifiers.alt || e.keystroke.modifiers.platform)
           return;
-        if (e.keystroke.key == "v") v.set_tool(blocks::CanvasTool::Select, vcx);
-        else if (e.keystroke.key == "h") v.set_tool(blocks::CanvasTool::Grab, vcx);
-        else if (e.keystroke.key == "space" && !v.space_held_) {
+        // The tool keys stop here; a held space's repeats go on.
+        if (e.keystroke.key == "v") {
+          v.set_tool(blocks::CanvasTool::Select, vcx);
+          w.stop_propagation();
+        } else if (e.keystroke.key == "h") {
+          v.set_tool(blocks::CanvasTool::Grab, vcx);
+          w.stop_propagation();
+        } else if (e.keystroke.key == "space" && !v.space_held_) {
           v.space_held_ = true;
+          w.stop_propagation();
           vcx.notify();
         }
       }))
@@ -614,9 +650,34 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
       .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
         v.press_background(e.position, w, vcx);
       }))
+      // The middle button pans whatever the tool.
+      .on_mouse_down(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseDownEvent& e, ui::Window& w, Cx& vcx) {
+        if (!v.focus_.is_focused(w)) w.focus(v.focus_);
+        v.pan_drag_ = PanDrag{e.position, v.pan_};
+        vcx.notify();
+      }))
       .on_mouse_move(cx.listener([](AgentCanvas& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
-        if (e.pressed_button != ui::MouseButton::Left) return;
+        if (e.pressed_button == ui::MouseButton::Middle && v.pan_drag_) {
+          v.move_pointer(e.position, vcx);
+          return;
+        }
+        if (e.pressed_button != ui::MouseButton::Left) {
+          // A pan whose button was let go elsewhere ends at the next move.
+          if (v.pan_drag_ && !e.pressed_button) v.finish_pointer(vcx);
+          return;
+        }
         v.move_pointer(e.position, vcx);
+      }))
+      .on_mouse_up(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
+        v.finish_pointer(vcx);
+      }))
+      .on_mouse_up_out(ui::MouseButton::Middle, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
+        v.finish_pointer(vcx);
+      }))
+      // A pinch zooms about the fingers.
+      .on_pinch(cx.listener([](AgentCanvas& v, const ui::PinchEvent& e, ui::Window&, Cx& vcx) {
+        const ui::Point origin = *v.viewport_ ? (*v.viewport_)->origin : ui::Point{};
+        v.zoom_at(std::exp(e.delta), e.position - origin, vcx);
       }))
       .on_mouse_up(ui::MouseButton::Left, cx.listener([](AgentCanvas& v, const ui::MouseUpEvent&, ui::Window&, Cx& vcx) {
         v.finish_pointer(vcx);

@@ -126,6 +126,8 @@ class AgentCanvas {
   void pan_by(ui::Point delta, ui::Context<AgentCanvas>& cx);
   // Grid, tree or columns; a new one is saved and fitted to the window.
   void set_arrangement(blocks::CanvasLayout arrangement, ui::Context<AgentCanvas>& cx);
+  // "Reset layout": forgets the places of the current mode, goes back to the grid, saves and fits.
+  void reset_layout(ui::Context<AgentCanvas>& cx);
   // Hides or shows the cards under a card; kept in the file.
   void toggle_collapsed(const std::string& card_id, ui::Context<AgentCanvas>& cx);
   // A message from one agent to another: a curve runs between their cards (nothing when either

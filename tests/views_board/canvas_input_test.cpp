@@ -1,0 +1,112 @@
+// The agent canvas in the harness: "Reset layout" only in the free arrangement, the middle button
+// pans whatever the tool, a pinch zooms about the fingers, and the tool keys.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "views/canvas/agent_canvas.hpp"
+#include "views/canvas/detail/canvas_layout.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+namespace sc = state::canvas;
+using views::canvas::AgentCanvas;
+
+sc::CanvasCard card(std::string id, std::uint8_t kind, std::vector<sc::CanvasCard> children = {}) {
+  sc::CanvasCard c;
+  c.id = std::move(id);
+  c.kind = kind;
+  c.name = c.id;
+  c.space_id = "s1";
+  c.children = std::move(children);
+  return c;
+}
+
+class CanvasInputTest : public ::testing::Test {
+ protected:
+  CanvasInputTest() {
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "canvas-input-test" /
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    prefs = dir / "canvas.json";
+    auto [w, v] = h.open<AgentCanvas>([&](auto& cx) { return AgentCanvas("space.s1", "api", prefs, cx); }, {1100, 700});
+    window.emplace(std::move(w));
+    view.emplace(v);
+    view->update(h.app(), [&](AgentCanvas& c, auto& cx) {
+      c.set_cards({card("space:s1", sc::kGroupCard, {card("tab:a", sc::kAgentCard), card("tab:b", sc::kAgentCard)})}, cx);
+    });
+    window->draw();
+    window->draw();
+  }
+  const AgentCanvas& canvas() { return view->read(h.app()); }
+  std::string file() {
+    std::ifstream in(prefs);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  ui::Point centre(const std::string& id) {
+    const auto b = window->bounds(id);
+    EXPECT_TRUE(b) << id;
+    return b ? ui::Point{b->left() + b->size.width / 2, b->top() + b->size.height / 2} : ui::Point{};
+  }
+
+  views_test::ViewHarness h;
+  std::filesystem::path prefs;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<AgentCanvas>> view;
+};
+
+TEST_F(CanvasInputTest, ResetLayoutOnlyInTheFreeArrangement) {
+  ASSERT_TRUE(window->find("canvas-reset"));
+  ASSERT_TRUE(window->click("canvas-reset"));
+  window->draw();
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid) << "nothing to reset in the grid";
+
+  // A card put down by hand turns the canvas free and keeps the places.
+  view->update(h.app(), [&](AgentCanvas& c, auto& cx) { c.set_tool(views::blocks::CanvasTool::Select, cx); });
+  window->draw();
+  const auto from = centre("canvas-card-tab:b");
+  window->drag(from, {from.x + 150, from.y + 120});
+  window->draw();
+  ASSERT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Free);
+  ASSERT_TRUE(canvas().positions().contains("simple"));
+  EXPECT_NE(file().find("\"free\""), std::string::npos);
+
+  ASSERT_TRUE(window->click("canvas-reset"));
+  window->draw();
+  EXPECT_EQ(canvas().arrangement(), views::blocks::CanvasLayout::Grid);
+  EXPECT_FALSE(canvas().positions().contains("simple"));
+  EXPECT_EQ(file().find("\"free\""), std::string::npos);
+  EXPECT_EQ(file().find("tab:b"), std::string::npos) << "the places are forgotten in the file too";
+}
+
+TEST_F(CanvasInputTest, MiddleButtonPansAndPinchZooms) {
+  const auto before = canvas().pan();
+  const ui::Point at{600, 500};
+  window->mouse_down(at, ui::MouseButton::Middle);
+  for (int i = 1; i <= 6; ++i) window->mouse_move({at.x - 20.f * i, at.y - 10.f * i}, ui::MouseButton::Middle);
+  window->mouse_up({at.x - 120, at.y - 60}, ui::MouseButton::Middle);
+  window->draw();
+  EXPECT_NEAR(canvas().pan().x, before.x - 120, 0.5f);
+  EXPECT_NEAR(canvas().pan().y, before.y - 60, 0.5f);
+
+  const float zoom = canvas().zoom();
+  window->window().dispatch_input(ui::PinchEvent{at, 0.5f, {}});
+  window->draw();
+  EXPECT_NEAR(canvas().zoom(), std::min(zoom * std::exp(0.5f), AgentCanvas::kMaxZoom), 1e-3f);
+
+  // The tool keys, once the canvas has the focus.
+  window->click(ui::Point{300, 600});
+  window->draw();
+  EXPECT_TRUE(window->key("v"));
+  EXPECT_TRUE(canvas().select_tool());
+  EXPECT_TRUE(window->key("h"));
+  EXPECT_FALSE(canvas().select_tool());
+}
+
+}  // namespace
