@@ -33,3 +33,30 @@ TEST(PathText, PathsBreaksAndFirstLines) {
 }
 
 }  // namespace
+
+#include "views/model/agents/agent_tools.hpp"
+
+namespace {
+
+TEST(AgentChoice, HowAChoiceChanged) {
+  const state::AgentChoice base{"claude", "claude:work", "large", "high"};
+  auto effort = base;
+  effort.effort = "low";
+  auto tool = base;
+  tool.tool = "codex";
+  auto unset = base;
+  unset.model.reset();
+  using C = state::ChoiceChange;
+  struct Case {
+    state::AgentChoice current;
+    bool messages;
+    C change;
+  };
+  for (const auto& c : {Case{base, false, C::Same}, Case{base, true, C::Same}, Case{effort, false, C::SameTool},
+                        Case{effort, true, C::Changed}, Case{tool, false, C::OtherTool}, Case{tool, true, C::Changed},
+                        Case{unset, false, C::SameTool}}) {
+    EXPECT_EQ(state::compare_agent_choice(c.current, base, c.messages), c.change) << c.current.tool << c.messages;
+  }
+}
+
+}  // namespace

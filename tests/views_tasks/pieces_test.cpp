@@ -56,7 +56,11 @@ TEST(SharedPieces, PickerLabelsAndTheModelPickersPresence) {
       {"effort only", listed, {}, "low", "list", "Default model \u00B7 Low"},
       {"takes no model", provider("codex", {}, {"high"}, "none"), "x", "high", "none", "High"},
       {"no input, no models", provider("codex", {}, {}), {}, {}, "none", "Default"},
-      {"free", provider("local", {}, {}, "free"), "llama3", {}, "free", "llama3 \u00B7 Default effort"},
+      // A tool without efforts names no effort.
+      {"free", provider("local", {}, {}, "free"), "llama3", {}, "free", "llama3"},
+      {"free with efforts", provider("local", {}, {"low"}, "free"), "llama3", {}, "free", "llama3 \u00B7 Default effort"},
+      {"no models, no input, no efforts", provider("codex", {}, {}), "gpt-x", {}, "none", ""},
+      {"an effort label", listed, {}, "xhigh", "list", "Default model \u00B7 Extra high"},
       {"a mode in capitals is no mode", provider("local", {{"m", "M"}}, {}, "None"), {}, {}, "list", "Default"},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,7 @@
 #include "views/common/picker_bar.hpp"
 
 #include "core/text.hpp"
+#include "views/model/lists/word_lists.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -73,15 +74,24 @@ std::string model_input_mode(const records::AgentProviderOption& provider) {
 std::string describe_model_choice(const records::AgentProviderOption& provider, const std::optional<std::string>& model,
                                   const std::optional<std::string>& effort) {
   if (!model && !effort) return "Default";
-  const std::string effort_part = effort ? capitalised(*effort) : "Default effort";
-  if (model_input_mode(provider) == "none") return effort_part;
-  std::string model_part = "Default model";
-  if (model) {
-    model_part = *model;
-    for (const auto& m : provider.models)
-      if (m.id == *model && !m.label.empty()) model_part = m.label;
+  std::string label;
+  // A tool that takes no model names none; one without efforts names no effort.
+  if (model_input_mode(provider) != "none") {
+    label = "Default model";
+    if (model) {
+      label = *model;
+      for (const auto& m : provider.models)
+        if (m.id == *model) {
+          label = m.label;
+          break;
+        }
+    }
   }
-  return model_part + " \u00B7 " + effort_part;
+  if (!provider.efforts.empty()) {
+    if (!label.empty()) label += " \u00B7 ";
+    label += effort ? state::word_lists::format_effort_label(*effort) : std::string("Default effort");
+  }
+  return label;
 }
 
 std::string describe_agent_label(const state::AgentPick& pick, const std::vector<records::AgentProviderOption>& providers) {

@@ -39,4 +39,10 @@ AgentSeat parse_agent_seat(std::string_view key) {
   return seat;
 }
 
+ChoiceChange compare_agent_choice(const AgentChoice& current, const AgentChoice& previous, bool has_messages) {
+  if (current == previous) return ChoiceChange::Same;
+  if (has_messages) return ChoiceChange::Changed;
+  return current.tool != previous.tool ? ChoiceChange::OtherTool : ChoiceChange::SameTool;
+}
+
 }  // namespace state

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,16 @@ struct AgentSeat {
 
 // Splits at the first ":": the tool id before it, the seat label after it (possibly empty).
 AgentSeat parse_agent_seat(std::string_view key);
+
+// What a conversation is set to run with: the tool and, when chosen, the seat, model and effort.
+struct AgentChoice {
+  std::string tool;
+  std::optional<std::string> seat, model, effort;
+  bool operator==(const AgentChoice&) const = default;
+};
+enum class ChoiceChange : std::uint8_t { Same, Changed, SameTool, OtherTool };
+// Same when nothing differs; once the conversation has messages any difference is Changed;
+// before that, another tool is OtherTool and another seat, model or effort SameTool.
+ChoiceChange compare_agent_choice(const AgentChoice& current, const AgentChoice& previous, bool has_messages);
 
 }  // namespace state
