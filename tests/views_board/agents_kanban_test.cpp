@@ -332,6 +332,14 @@ TEST_F(AgentsKanbanTest, KeysMoveTheSelectionOpenAndStart) {
   EXPECT_EQ(open_agent->conversation, std::nullopt);
   EXPECT_TRUE(window->find("kanban-card-p9"));
   window->draw();
+
+  // Through the window: a press on the board gives it the keys.
+  window->mouse_down(centre("kanban-header"));
+  window->mouse_up(centre("kanban-header"));
+  window->draw();
+  EXPECT_TRUE(window->key("up"));
+  window->draw();
+  EXPECT_EQ(kanban().selected(), "issue:i4");
 }
 
 TEST_F(AgentsKanbanTest, DraggingAnIssueShowsWhereItLandsAndSendsTheMove) {

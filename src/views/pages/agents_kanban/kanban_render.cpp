@@ -399,6 +399,11 @@ ui::AnyElement AgentsKanban::render(ui::Window& window, Cx& cx) {
                   .on_key_down(cx.listener([](AgentsKanban& board, const ui::KeyDownEvent& e, ui::Window& w, Cx& bcx) {
                     board.on_key_down(e, w, bcx);
                   }))
+                  // A press anywhere on the board gives it the keys.
+                  .on_mouse_down(ui::MouseButton::Left, cx.listener([](AgentsKanban& board, const ui::MouseDownEvent&,
+                                                                       ui::Window& w, Cx&) {
+                    if (!board.focus_.is_focused(w)) w.focus(board.focus_);
+                  }))
                   .flex_col()
                   .size_full()
                   .min_h(ui::px(0));
