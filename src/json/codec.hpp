@@ -39,7 +39,7 @@ inline bool read_fresh_text(const TypeOps* ops, TextIn& in, void* out) {
 }
 
 enum class Presence : std::uint8_t { Required, Optional, Defaulted, Flatten };
-enum class Omit : std::uint8_t { Never, IfNone, IfEmpty };
+enum class Omit : std::uint8_t { Never, IfNone, IfEmpty, Always };
 
 struct RecordInfo;
 

@@ -60,6 +60,12 @@ struct Field {
     f.omit = detail::Omit::IfEmpty;
     return f;
   }
+  // Readers take the member; writers never write it (an older key a file still may hold).
+  constexpr Field read_only() const {
+    Field f = *this;
+    f.omit = detail::Omit::Always;
+    return f;
+  }
 };
 
 namespace detail {

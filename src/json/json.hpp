@@ -28,7 +28,7 @@
 // are skipped, a repeated key is "duplicate field", a missing required key "missing field".
 //
 // Writers write an optional member's none as null; `.omit_none()` / `.omit_empty()` on a field
-// leave the member out instead.
+// leave the member out instead, and `.read_only()` leaves it out always (a key only read).
 //
 // Enumerations are words; word i is the enumerator whose value is i:
 //

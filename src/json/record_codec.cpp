@@ -250,6 +250,7 @@ void write_record_members(Writer& w, const RecordInfo& info, const void* in) {
       write_record_members(w, *f.flattened(), p);
       continue;
     }
+    if (f.omit == Omit::Always) continue;
     if (f.omit == Omit::IfNone && f.ops->is_none(p)) continue;
     if (f.omit == Omit::IfEmpty && (f.ops->is_none(p) || f.ops->is_empty(p))) continue;
     w.key(f.key);

@@ -58,7 +58,7 @@ inline constexpr auto description<records::ClientLayout> =
            defaulted("details_width", &records::ClientLayout::details_width),
            defaulted("agent_panel_tab", &records::ClientLayout::agent_panel_tab),
            defaulted("library_scope", &records::ClientLayout::library_scope),
-           defaulted("library_workspace", &records::ClientLayout::library_workspace),
+           defaulted("library_workspace", &records::ClientLayout::library_workspace).read_only(),
            defaulted("pulls_by_space", &records::ClientLayout::pulls_by_space));
 
 template <>

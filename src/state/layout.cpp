@@ -53,24 +53,7 @@ ClientLayout load_or_migrate(const std::filesystem::path& layout_path,
   return migrated;
 }
 
-std::string to_text(const ClientLayout& l) {
-  json::Writer w(json::Writer::Style::Indented);
-  w.begin_object();
-  json::write_member(w, "sidebar_width", l.sidebar_width);
-  json::write_member(w, "sidebar_collapsed", l.sidebar_collapsed);
-  json::write_member(w, "context_open", l.context_open);
-  json::write_member(w, "context_width", l.context_width);
-  json::write_member(w, "details_open", l.details_open);
-  json::write_member(w, "zoom_percent", l.zoom_percent);
-  json::write_member(w, "run_by_kind", l.run_by_kind);
-  json::write_member(w, "run_show_vasdel", l.run_show_vasdel);
-  json::write_member(w, "details_width", l.details_width);
-  json::write_member(w, "agent_panel_tab", l.agent_panel_tab);
-  json::write_member(w, "library_scope", l.library_scope);
-  json::write_member(w, "pulls_by_space", l.pulls_by_space);
-  w.end_object();
-  return w.take();
-}
+std::string to_text(const ClientLayout& layout) { return json::write_indented(layout); }
 
 core::Result<void> save(const ClientLayout& layout, const std::filesystem::path& path) {
   return store::save_text(path, to_text(layout));

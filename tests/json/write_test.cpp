@@ -55,7 +55,20 @@ struct Doc {
   std::map<std::string, bool> flags;
 };
 
+// A file that renamed a key: the older key is still read, only the newer one written.
+struct Renamed {
+  std::optional<std::string> scope;
+  bool old_scope = false;
+  bool last = false;
+};
+
 }  // namespace
+
+template <>
+inline constexpr auto json::description<Renamed> =
+    json::record("Renamed", json::defaulted("scope", &Renamed::scope),
+                 json::defaulted("old_scope", &Renamed::old_scope).read_only(),
+                 json::defaulted("last", &Renamed::last));
 
 template <>
 inline constexpr auto json::description<Doc> = json::record(
@@ -95,6 +108,19 @@ TEST(JsonWrite, IndentedForm) {
   ASSERT_TRUE(back);
   EXPECT_EQ(back->sizes, doc.sizes);
   EXPECT_EQ(json::write_indented(Doc{}).substr(0, 17), "{\n  \"empty\": [],\n");
+}
+
+TEST(JsonWrite, ReadOnlyMembersAreReadButNeverWritten) {
+  auto read = json::read<Renamed>(R"({"old_scope": true, "last": true})");
+  ASSERT_TRUE(read);
+  EXPECT_TRUE(read->old_scope);
+  EXPECT_TRUE(read->last);
+  EXPECT_EQ(json::write_compact(*read), R"({"scope":null,"last":true})");
+  EXPECT_EQ(json::write_indented(*read), "{\n  \"scope\": null,\n  \"last\": true\n}");
+  // The array form still holds the member in its place.
+  auto again = json::read<Renamed>(R"([null, true, false])");
+  ASSERT_TRUE(again);
+  EXPECT_TRUE(again->old_scope);
 }
 
 TEST(JsonWrite, GenericValuesKeepTheirOrderAndKinds) {
