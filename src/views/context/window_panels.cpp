@@ -8,7 +8,6 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "views/host_call.hpp"
-#include "views/sidebar/sidebar.hpp"
 #include "views/workbench/workbench.hpp"
 
 namespace views::context {
@@ -111,9 +110,8 @@ std::optional<FocusedSubject> workbench_subject(const workbench::Workbench& wb,
 }
 
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
-                 const ui::View<Sidebar>& sidebar, ui::App& app) {
+                 const std::vector<records::ConversationSummary>& conversations, ui::App& app) {
   std::optional<FocusedSubject> subject;
-  const auto& conversations = sidebar.read(app).conversations();
   if (workbench) subject = workbench_subject(workbench->read(app), conversations);
   for (auto& [handle, p] : app.global<AllPanels>().windows)
     if (&p == &panels)

@@ -2,13 +2,14 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
+#include "records/conversations.hpp"
 #include "records/layout_keys.hpp"
 #include "ui/ui.hpp"
 #include "views/context/detail/panel.hpp"
 
 namespace views {
-class Sidebar;
 namespace workbench {
 class Workbench;
 }
@@ -34,10 +35,11 @@ struct LayoutHooks {
 WindowPanels& panels_for(ui::Window& window, ui::App& app, const records::ClientLayout& layout, LayoutHooks hooks);
 
 // Hands both panels the subject of the workbench's focused pane (none without a workbench) and
-// the agents' names of the sidebar's conversations; a panel whose subject is unchanged is left
-// alone. Opening a file asks the workbench to show it beside the focused pane.
+// the agents' names of `conversations` (the sidebar's, handed over by the root view); a panel
+// whose subject is unchanged is left alone. Opening a file asks the workbench to show it beside
+// the focused pane.
 void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::Workbench>>& workbench,
-                 const ui::View<Sidebar>& sidebar, ui::App& app);
+                 const std::vector<records::ConversationSummary>& conversations, ui::App& app);
 
 // Tells both panels whether the window shows them; a hidden panel fetches nothing.
 void set_panels_open(WindowPanels& panels, bool open, ui::App& app);

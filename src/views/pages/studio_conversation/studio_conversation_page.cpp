@@ -18,7 +18,6 @@
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/dashboard/open_in_browser.hpp"
-#include "views/sidebar/sidebar.hpp"
 #include "views/task_frame.hpp"
 #include "views/terminal/pool.hpp"
 
@@ -346,16 +345,17 @@ std::optional<ui::AnyView> build_studio_conversation_page(const PageRequest& req
       app.new_view<StudioConversationPage>([&](Cx& cx) { return StudioConversationPage(host_api(app), id, cx); }));
 }
 
-bool push_sidebar_conversation(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app) {
+bool push_sidebar_conversation(const ui::AnyView& page, const std::vector<records::ConversationSummary>& conversations,
+                               const std::optional<std::vector<records::Dashboard>>& listed_dashboards, ui::App& app) {
   auto studio = page.downcast<StudioConversationPage>();
   if (!studio) return false;
   const auto& id = studio->read(app).conversation_id();
   std::optional<records::ConversationSummary> summary;
   if (id)
-    for (const auto& c : sidebar.conversations())
+    for (const auto& c : conversations)
       if (c.id == *id) summary = c;
   std::vector<records::Dashboard> dashboards;
-  if (const auto& listed = sidebar.dashboards()) dashboards = *listed;
+  if (listed_dashboards) dashboards = *listed_dashboards;
   studio->update(app, [&](StudioConversationPage& p, Cx& pcx) {
     // The sidebar notifies on every hover: hand over only what changed.
     if (p.summary() != summary) p.set_summary(std::move(summary), pcx);

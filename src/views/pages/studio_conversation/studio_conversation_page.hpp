@@ -13,10 +13,6 @@
 #include "views/chat/chat_view.hpp"
 #include "views/page_request.hpp"
 
-namespace views {
-class Sidebar;
-}
-
 // The studio's page of one conversation: its label, then its chat (the window's pooled chat view,
 // so the transcript survives the page), or a notice that it is not a chat yet with the button
 // that makes it one, or a notice to pick a conversation. When the conversation wrote pages, a bar
@@ -82,7 +78,8 @@ const records::Dashboard* dashboard_of_page(const std::vector<records::Dashboard
 std::optional<ui::AnyView> build_studio_conversation_page(const PageRequest& request, ui::App& app);
 
 // When `page` is a studio conversation page, hands it its conversation and the workspace's
-// dashboards as the sidebar lists them and gives true; else false.
-bool push_sidebar_conversation(const ui::AnyView& page, const Sidebar& sidebar, ui::App& app);
+// dashboards out of the sidebar's lists (handed over by the root view) and gives true; else false.
+bool push_sidebar_conversation(const ui::AnyView& page, const std::vector<records::ConversationSummary>& conversations,
+                               const std::optional<std::vector<records::Dashboard>>& listed_dashboards, ui::App& app);
 
 }  // namespace views::studio_conversation

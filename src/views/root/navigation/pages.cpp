@@ -199,7 +199,9 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
                                          key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))
     return;
   if (pages::listing::push_sidebar_lists(page_.view, sidebar_.read(cx.app()), cx.app())) return;
-  if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (studio_conversation::push_sidebar_conversation(page_.view, sidebar_.read(cx.app()).conversations(),
+                                                     sidebar_.read(cx.app()).dashboards(), cx.app()))
+    return;
   auto home = page_.view.downcast<pages::home::HomePage>();
   if (!home) return;
   const Sidebar& s = sidebar_.read(cx.app());

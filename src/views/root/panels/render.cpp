@@ -81,7 +81,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
        }});
   context::sync_panels(panels,
                        page_.kind == PageKind::Workbench ? page_.view.downcast<workbench::Workbench>() : std::nullopt,
-                       sidebar_, cx.app());
+                       sidebar_.read(cx.app()).conversations(), cx.app());
   // The sidebar highlights the tab and pane the workbench shows (none on other pages).
   {
     std::optional<std::string> tab, pane;
