@@ -74,7 +74,12 @@ core::Result<void> move_group_to_workspace(const Client& c, const std::string& g
   return send_unread(c, "PATCH", path("/api/groups/{}", g), body({{"workspaceId", ws}}));
 }
 core::Result<std::vector<WorkspaceSummary>> list_workspaces(const Client& c) {
-  return read<std::vector<WorkspaceSummary>>(c, "/api/workspaces");
+  // As the spaces: an answer that is not a list of workspaces is named as such.
+  auto text = read_body(c, "/api/workspaces");
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto listed = json::read<std::vector<WorkspaceSummary>>(std::string_view(*text));
+  if (!listed) return std::unexpected(records::unreadable_answer(listed.error()));
+  return std::move(*listed);
 }
 core::Result<Created> create_workspace(const Client& c, const std::string& name) {
   return post_for_created(c, "/api/workspaces", body({{"name", name}}));

@@ -684,4 +684,58 @@ TEST_F(SidebarLoops, AnUnreadableListIsNamedAndTheLastGoodOneStays) {
   }
 }
 
+// With no workspace known, a workspace list that cannot be read is named as such as well, in the
+// spaces' row and in the workspace menu, for as long as the list is not asked again; the host
+// stays healthy, and once the list reads, the first workspace's spaces come.
+TEST_F(SidebarLoops, AnUnreadableWorkspaceListIsNamedToo) {
+  std::atomic<bool> bad{true};
+  h.host.route("GET", "/api/workspaces", [&](const Request&) {
+    if (bad) return Response::json(R"([{"id": 7, "name": "Main"}])");
+    return Response::json(*h.host.records_text("workspaces"));
+  });
+  EXPECT_TRUE(h.host.seed(kSeed));
+  auto [w, v] = h.open<Sidebar>([&](ui::Context<Sidebar>& cx) { return Sidebar(views::host_api(h.app()), std::nullopt, false, cx); });
+  window.emplace(w);
+  view.emplace(v);
+  constexpr std::string_view kNamed = "The host's list of workspaces could not be read";
+  ASSERT_TRUE(h.run_until([&] { return sidebar().spaces_error().has_value(); }));
+  EXPECT_TRUE(sidebar().spaces_error()->starts_with(std::string(kNamed) + " (")) << *sidebar().spaces_error();
+  // Passes that do not ask the list again keep naming it.
+  for (int i = 0; i < 2; ++i) {
+    const auto before = h.requests_to("GET /api/conversations");
+    act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+    ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations") > before; }));
+  }
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return window->find_text(std::string(kNamed)).has_value();
+  }));
+  EXPECT_TRUE(sidebar().spaces_error()->starts_with(kNamed)) << *sidebar().spaces_error();
+  EXPECT_FALSE(window->find_text("Server unreachable."));
+  // The workspace menu, with no workspace to list, says the same.
+  ASSERT_TRUE(window->click("workspace-switcher"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return window->bounds("menu-row-Switch workspace").has_value();
+  }));
+  window->mouse_move(window->bounds("menu-row-Switch workspace")->center());
+  EXPECT_TRUE(h.run_until([&] {
+    window->draw_if_dirty();
+    return window->find("menu-row-" + std::string(kNamed)).has_value();
+  }));
+  EXPECT_FALSE(window->find("menu-row-Server unreachable"));
+  window->key("escape");
+  EXPECT_FALSE(remote::connection::health(*views::host_api(h.app())).stuck);
+  bad = false;
+  // The list is asked again within five passes.
+  for (int i = 0; i < 5 && !sidebar().has_listing(); ++i) {
+    const auto before = h.requests_to("GET /api/conversations");
+    act([](Sidebar& s, auto& cx) { s.refresh(cx); });
+    ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing() || h.requests_to("GET /api/conversations") > before; }));
+  }
+  ASSERT_TRUE(h.run_until([&] { return sidebar().has_listing(); }));
+  EXPECT_TRUE(sidebar().has_listing());
+  EXPECT_FALSE(sidebar().spaces_error().has_value());
+}
+
 }  // namespace

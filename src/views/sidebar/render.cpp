@@ -20,6 +20,7 @@
 #include "views/sidebar/detail/hosts.hpp"
 #include "views/sidebar/detail/settings_nav.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/spaces_error.hpp"
 
 namespace views {
 
@@ -120,8 +121,13 @@ void SidebarRender::open_workspace_menu(Sidebar& s, ui::Point at, ui::Window& wi
                       .on_select([weak, id = w.id](ui::Window&, ui::App& app) {
                         (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.switch_workspace(id, scx); });
                       }));
-  if (s.workspaces_.empty())
-    sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
+  if (s.workspaces_.empty()) {
+    // A host whose workspace list could not be read did answer: say what happened instead.
+    if (s.error_ && s.error_->starts_with(sidebar::kWorkspacesUnreadable))
+      sub.push_back(MenuEntry::item(std::string(sidebar::kWorkspacesUnreadable)).as_disabled());
+    else
+      sub.push_back(MenuEntry::item("Server unreachable").with_detail("start it, then wait").as_disabled());
+  }
   sub.push_back(MenuEntry::separator());
   sub.push_back(MenuEntry::item("Create workspace\u2026").with_icon(MenuIcon::named("plus")).on_select(
       [weak](ui::Window& w, ui::App& app) {

@@ -9,6 +9,8 @@
 namespace views::sidebar {
 
 inline constexpr std::string_view kSpacesUnreadable = "The host's list of spaces could not be read";
+// The same when the workspace list could not be read and no workspace was known to list.
+inline constexpr std::string_view kWorkspacesUnreadable = "The host's list of workspaces could not be read";
 
 // The row shown in place of the spaces for a spaces error text: "Server unreachable." or the
 // unreadable list named.

@@ -23,17 +23,26 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
   WorkspaceFetchResult out;
   out.asked_for = input.current;
   out.resolved = input.current;
+  std::optional<core::AppError> workspaces_failure;
+  out.workspaces_asked = check_workspaces;
   if (check_workspaces) {
     if (auto listed = api::client::list_workspaces(input.api)) {
       const bool still_listed =
           input.current && std::any_of(listed->begin(), listed->end(), [&](const auto& w) { return w.id == *input.current; });
       if (!still_listed) out.resolved = listed->empty() ? std::nullopt : std::optional(listed->front().id);
       out.workspaces = std::move(*listed);
+    } else if (records::is_unreadable_answer(listed.error())) {
+      out.workspaces_unreadable = true;
+      workspaces_failure = listed.error();
     }
   }
   // In all-workspaces mode every workspace's listing below covers the current one's.
-  if (!input.pairs)
-    out.spaces = out.resolved ? api::client::list_spaces(input.api, *out.resolved) : core::fail("No workspace.");
+  if (!input.pairs) {
+    if (out.resolved)
+      out.spaces = api::client::list_spaces(input.api, *out.resolved);
+    else if (workspaces_failure)
+      out.spaces = core::fail(*workspaces_failure);
+  }
   if (input.pairs) {
     std::vector<std::string> ids;
     if (out.workspaces)
@@ -49,14 +58,17 @@ WorkspaceFetchResult fetch_workspace_state(WorkspaceFetchInput input, bool check
   return out;
 }
 
-std::string spaces_error_text(const core::AppError& error) {
+std::string spaces_error_text(const core::AppError& error, bool workspaces) {
   // A host that answered with a list it cannot have sent whole is reachable: name the list.
-  if (records::is_unreadable_answer(error)) return std::string(kSpacesUnreadable) + " (" + error.message() + ").";
+  if (records::is_unreadable_answer(error))
+    return std::string(workspaces ? kWorkspacesUnreadable : kSpacesUnreadable) + " (" + error.message() + ").";
   return "Server unreachable (" + error.message() + ").";
 }
 
 std::string_view spaces_error_row(const std::string& error_text) {
-  return error_text.starts_with(kSpacesUnreadable) ? kSpacesUnreadable : "Server unreachable.";
+  if (error_text.starts_with(kSpacesUnreadable)) return kSpacesUnreadable;
+  if (error_text.starts_with(kWorkspacesUnreadable)) return kWorkspacesUnreadable;
+  return "Server unreachable.";
 }
 
 namespace {
@@ -207,7 +219,11 @@ void Sidebar::apply_workspace_state(sidebar::WorkspaceFetchResult result, ui::Co
         cx.emit(SidebarEvent{sidebar_event::WorkspaceChanged{workspace_}});
       }
       if (!result.spaces) {
-        error_ = sidebar::spaces_error_text(result.spaces.error());
+        // Until the workspace list is asked again, a list that could not be read stays named.
+        const bool same_workspaces = !result.workspaces_asked && !result.resolved && error_ &&
+                                     error_->starts_with(sidebar::kWorkspacesUnreadable);
+        if (!same_workspaces)
+          error_ = sidebar::spaces_error_text(result.spaces.error(), result.workspaces_unreadable && !result.resolved);
       } else {
         // The host is back: the changes it reported while unreachable were missed, so every
         // list that watches a topic fetches again now rather than at its period.

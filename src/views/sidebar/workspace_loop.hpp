@@ -36,6 +36,10 @@ struct WorkspaceFetchResult {
   std::optional<std::vector<records::WorkspaceSummary>> workspaces;
   std::optional<std::string> resolved;
   core::Result<records::SpaceListing> spaces = core::fail("No workspace.");
+  // Whether the pass asked for the workspace list, and whether its answer could not be read (with
+  // nothing resolved, the spaces then failed with that answer's error).
+  bool workspaces_asked = false;
+  bool workspaces_unreadable = false;
   // All-workspaces mode: the listings of the workspaces that answered.
   std::optional<std::vector<WorkspaceListing>> per_workspace;
   core::Result<std::vector<records::ConversationSummary>> conversations = core::fail("not asked");
@@ -64,8 +68,9 @@ class WorkspacePassClock {
   std::uint64_t baseline_ = 0;
 };
 
-// "Server unreachable (<error>)." for a failed spaces fetch.
-std::string spaces_error_text(const core::AppError& error);
+// "Server unreachable (<error>)." for a failed spaces fetch; for an answer that could not be
+// read, the list named instead (the workspaces' when `workspaces` is set).
+std::string spaces_error_text(const core::AppError& error, bool workspaces = false);
 
 // Rewrites every space's agent counts: a space's done count is the number of its conversations
 // that finished unseen with their terminal still open (at most idle + done); the rest is idle.
