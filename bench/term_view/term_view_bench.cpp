@@ -12,6 +12,7 @@
 //   and the echo painted, against the same echo read from a bare socket.
 #include <benchmark/benchmark.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include <random>
 #include <thread>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QtGui/QFont>
@@ -349,7 +351,17 @@ test_support::ScriptedServer::Script hostile_flood() {
     for (std::size_t sent = 0; sent < hostile_megabytes() << 20; sent += chunk.size())
       test_support::ScriptedServer::write(fd, frame);
     test_support::ScriptedServer::write(fd, raw_ws::frame(0x1, "\x1b[0m\r\n" + std::string(kHostileEnd) + "\r\n"));
-    (void)raw_ws::read_frame(fd);
+    // Read until the client closes: a socket closed with the client's messages (its size
+    // nudges) unread in it is reset, and the reset drops the flood the client has not read yet.
+    for (;;) {
+      if (auto f = raw_ws::read_frame(fd)) {
+        if (f->opcode == 0x8) break;
+        continue;
+      }
+      char c;
+      const ssize_t n = ::recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) break;
+    }
   };
 }
 
