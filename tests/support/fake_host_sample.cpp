@@ -4,6 +4,11 @@
 //   "tabs"           space id -> tabs                GET /api/spaces/{}/tabs
 //   "pull-requests"  workspace id -> groups          GET /api/pull-requests[?workspace={}]
 //   "checks"         "{space}/{number}" -> checks    GET /api/spaces/{}/pull-requests/{}/checks
+//   "pull-request-views", "-commits", "-threads": "{space}/{number}" -> the request, its commits,
+//                    its review threads            GET /api/spaces/{}/pull-requests/{}[/commits|/threads]
+//   "pull-request-files" "{space}/{number}" (a commit's: "{space}/{number}@{sha}") -> file list
+//                    GET .../files[?commit=], PUT .../viewed marks the whole request's list
+//   "pull-request-lines" the same keys -> {path -> diff lines}   GET .../lines?path=&scheme=[&commit=]
 //   "issues", "issue-labels", "documents", "dashboards": workspace id -> list,
 //                                                    GET /api/<name>?workspace={}
 
@@ -62,6 +67,51 @@ void by_workspace(FakeHost& host, const Store& store, const std::string& path, c
   });
 }
 
+std::string request_key(const Request& r) { return r.params.at("space") + "/" + r.params.at("number"); }
+
+// One request's page: the request, its files and diff lines (of one commit when asked), its
+// commits and threads, and the viewed marks of its files.
+void install_pull_request_routes(FakeHost& host, const Store& store) {
+  const std::string pr = "/api/spaces/{space}/pull-requests/{number}";
+  store_route(host, store, "GET", pr,
+              [store](const Request& r) { return member_of(store, "pull-request-views", request_key(r)); });
+  store_route(host, store, "GET", pr + "/commits",
+              [store](const Request& r) { return member_of(store, "pull-request-commits", request_key(r)); });
+  store_route(host, store, "GET", pr + "/threads",
+              [store](const Request& r) { return member_of(store, "pull-request-threads", request_key(r)); });
+  store_route(host, store, "GET", pr + "/files", [store](const Request& r) {
+    const auto commit = r.query_value("commit");
+    return member_of(store, "pull-request-files", request_key(r) + (commit ? "@" + *commit : std::string()));
+  });
+  store_route(host, store, "GET", pr + "/lines", [store](const Request& r) {
+    const auto path = r.query_value("path");
+    const auto scheme = r.query_value("scheme");
+    if (!path || !scheme || (*scheme != "dark" && *scheme != "light"))
+      return Response::error(400, "a path and a scheme (dark or light) are needed");
+    const auto commit = r.query_value("commit");
+    auto all = store->get("pull-request-lines");
+    const json::Value* lines = all && all->is_object()
+                                   ? all->as_object().find(request_key(r) + (commit ? "@" + *commit : std::string()))
+                                   : nullptr;
+    const json::Value* file = lines && lines->is_object() ? lines->as_object().find(*path) : nullptr;
+    if (!file) return not_found("file");
+    return Response::json(compact(*file));
+  });
+  store_route(host, store, "PUT", pr + "/viewed", [store](const Request& r) {
+    const auto body = parsed_body(r);
+    const std::string path = text_member(body, "path");
+    const json::Value* viewed = body.is_object() ? body.as_object().find("viewed") : nullptr;
+    return store->edit("pull-request-files", json::Object{}, [&](json::Value& all) {
+      json::Value* list = all.as_object().find(request_key(r));
+      json::Value* files = list && list->is_object() ? list->as_object().find("files") : nullptr;
+      json::Value* file = files && files->is_array() ? find_by(*files, "path", path) : nullptr;
+      if (!file || !viewed) return not_found("file");
+      file->as_object().insert("viewed", *viewed);
+      return Response::empty();
+    });
+  });
+}
+
 }  // namespace
 
 void install_sample_routes(FakeHost& host, const Store& store) {
@@ -108,6 +158,7 @@ void install_sample_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/spaces/{space}/pull-requests/{number}/checks", [store](const Request& r) {
     return member_of(store, "checks", r.params.at("space") + "/" + r.params.at("number"));
   });
+  install_pull_request_routes(host, store);
 }
 
 }  // namespace test_support

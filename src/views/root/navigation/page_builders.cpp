@@ -10,6 +10,7 @@
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
@@ -36,6 +37,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::Issue: return pages::issue::build_issue_page(request, app);
     case PageKind::Editor: return pages::editor::build_editor_page(request, app);
     case PageKind::Issues: return pages::issues::build_issues_page(request, app);
+    case PageKind::PullRequest: return pages::pull_request::build_pull_request_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);
     case PageKind::Listing: return pages::listing::build_listing_page(request.location, window, app);
     case PageKind::StudioConversation: return studio_conversation::build_studio_conversation_page(request, app);

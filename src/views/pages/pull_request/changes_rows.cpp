@@ -1,0 +1,401 @@
+#include "views/pages/pull_request/changes_rows.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/text.hpp"
+
+namespace state::pull_request {
+
+namespace {
+
+bool is_white_space(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0x85: case 0xA0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+std::string without_white_space(const records::DiffLine& line) {
+  const std::string text = line.text();
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t start = i;
+    const char32_t c = core::decode_utf8(text, i);
+    if (i == start) ++i;
+    if (!is_white_space(c)) out.append(text, start, i - start);
+  }
+  return out;
+}
+
+bool runs_fold(const std::vector<records::DiffLine>& lines, std::size_t del, std::size_t add, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& d = lines[del + i];
+    const auto& a = lines[add + i];
+    if (d.no_newline || a.no_newline) return false;
+    if (without_white_space(d) != without_white_space(a)) return false;
+  }
+  return true;
+}
+
+std::uint64_t decimal_digits(std::uint64_t n) {
+  std::uint64_t digits = 1;
+  while (n >= 10) {
+    n /= 10;
+    ++digits;
+  }
+  return digits;
+}
+
+std::string lower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// A level of the tree while it is grouped: sub-folders by name (byte order) and the files here.
+struct Node {
+  std::map<std::string, Node> folders;
+  std::vector<std::pair<std::string, std::uint64_t>> files;
+};
+
+std::vector<TreeEntry> folder_entries(const Node& node, const std::string& prefix, const std::vector<std::string>& paths);
+
+TreeEntry build_folder_entry(const std::string& name, const Node& node, const std::string& prefix,
+                             const std::vector<std::string>& paths) {
+  std::string joined = name;
+  const Node* inner = &node;
+  while (inner->files.empty() && inner->folders.size() == 1) {
+    joined += "/" + inner->folders.begin()->first;
+    inner = &inner->folders.begin()->second;
+  }
+  TreeEntry entry;
+  entry.folder = true;
+  entry.name = joined;
+  entry.path = prefix.empty() ? joined : prefix + "/" + joined;
+  entry.children = folder_entries(*inner, entry.path, paths);
+  return entry;
+}
+
+std::vector<TreeEntry> folder_entries(const Node& node, const std::string& prefix, const std::vector<std::string>& paths) {
+  std::vector<TreeEntry> folders;
+  for (const auto& [name, sub] : node.folders) folders.push_back(build_folder_entry(name, sub, prefix, paths));
+  std::ranges::stable_sort(folders, is_tree_node_before);
+  std::vector<TreeEntry> files;
+  for (const auto& [name, index] : node.files) {
+    TreeEntry e;
+    e.name = name;
+    e.path = paths[index];
+    e.file = index;
+    files.push_back(std::move(e));
+  }
+  std::ranges::stable_sort(files, is_tree_node_before);
+  for (auto& f : files) folders.push_back(std::move(f));
+  return folders;
+}
+
+void walk_files(const std::vector<TreeEntry>& entries, std::vector<std::uint64_t>& out) {
+  for (const auto& e : entries) {
+    if (e.folder) walk_files(e.children, out);
+    else out.push_back(e.file);
+  }
+}
+
+}  // namespace
+
+std::vector<records::DiffHunk> fold_whitespace_changes(const std::vector<records::DiffHunk>& hunks) {
+  std::vector<records::DiffHunk> out;
+  out.reserve(hunks.size());
+  for (const auto& hunk : hunks) {
+    records::DiffHunk folded{hunk.old_start, hunk.old_lines, hunk.new_start, hunk.new_lines, hunk.section, {}};
+    const auto& lines = hunk.lines;
+    folded.lines.reserve(lines.size());
+    for (std::size_t i = 0; i < lines.size();) {
+      if (lines[i].kind != records::DiffLineKind::Deletion) {
+        folded.lines.push_back(lines[i++]);
+        continue;
+      }
+      std::size_t del_end = i;
+      while (del_end < lines.size() && lines[del_end].kind == records::DiffLineKind::Deletion) ++del_end;
+      std::size_t add_end = del_end;
+      while (add_end < lines.size() && lines[add_end].kind == records::DiffLineKind::Addition) ++add_end;
+      const std::size_t dels = del_end - i, adds = add_end - del_end;
+      if (dels == adds && runs_fold(lines, i, del_end, dels)) {
+        for (std::size_t k = 0; k < dels; ++k) {
+          records::DiffLine context;
+          context.kind = records::DiffLineKind::Context;
+          context.tokens = lines[del_end + k].tokens;
+          context.new_line = lines[del_end + k].new_line;
+          context.old_line = lines[i + k].old_line;
+          folded.lines.push_back(std::move(context));
+        }
+      } else {
+        for (std::size_t k = i; k < add_end; ++k) folded.lines.push_back(lines[k]);
+      }
+      i = add_end;
+    }
+    out.push_back(std::move(folded));
+  }
+  return out;
+}
+
+std::vector<std::shared_ptr<const std::string>> make_hunk_labels(const std::vector<records::DiffHunk>& hunks) {
+  std::vector<std::shared_ptr<const std::string>> out;
+  out.reserve(hunks.size());
+  for (const auto& h : hunks) {
+    std::string label = "@@ -" + std::to_string(h.old_start) + "," + std::to_string(h.old_lines) + " +" +
+                        std::to_string(h.new_start) + "," + std::to_string(h.new_lines) + " @@ " + h.section;
+    while (!label.empty() && (label.back() == ' ' || label.back() == '\t' || label.back() == '\n' ||
+                              label.back() == '\r' || label.back() == '\f' || label.back() == '\v'))
+      label.pop_back();
+    out.push_back(std::make_shared<const std::string>(std::move(label)));
+  }
+  return out;
+}
+
+std::uint32_t parse_default_color(std::string_view foreground) {
+  if (foreground.size() != 7 || foreground[0] != '#') return 0x888888;
+  std::string_view digits = foreground.substr(1);
+  if (digits.front() == '+') digits.remove_prefix(1);
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
+  if (ec != std::errc() || end != digits.data() + digits.size() || digits.empty()) return 0x888888;
+  return value;
+}
+
+FileRendering prepare_file_rendering(records::PullRequestDiffLines diff, bool hide_whitespace_changes) {
+  FileRendering r;
+  r.hide_whitespace_changes = hide_whitespace_changes;
+  r.shown.path = diff.path;
+  r.shown.foreground = diff.foreground;
+  r.shown.hunks = hide_whitespace_changes ? fold_whitespace_changes(diff.hunks) : diff.hunks;
+  r.default_color = parse_default_color(diff.foreground);
+  std::uint64_t largest = 0;
+  for (const auto& hunk : r.shown.hunks) {
+    for (const auto& line : hunk.lines) {
+      auto [text, spans] = views::code_view::join_colored_spans(line.tokens, r.default_color);
+      r.widest_line = std::max<std::uint64_t>(r.widest_line, core::utf8_char_count(text));
+      if (line.old_line) largest = std::max<std::uint64_t>(largest, *line.old_line);
+      if (line.new_line) largest = std::max<std::uint64_t>(largest, *line.new_line);
+      r.lines.push_back({std::move(spans), line.old_line, line.new_line,
+                         std::make_shared<const std::string>(std::move(text)), line.no_newline, line.kind});
+    }
+  }
+  r.hunk_labels = make_hunk_labels(r.shown.hunks);
+  r.gutter_digits = decimal_digits(std::max<std::uint64_t>(largest, 1));
+  r.source = std::move(diff);
+  return r;
+}
+
+std::vector<LineSummary> line_summaries(const std::vector<records::DiffHunk>& hunks) {
+  std::vector<LineSummary> out;
+  for (const auto& h : hunks)
+    for (const auto& l : h.lines) out.push_back({l.old_line, l.kind, l.new_line});
+  return out;
+}
+
+std::vector<records::PullRequestThread> threads_of_path(const std::vector<records::PullRequestThread>& threads,
+                                                        std::string_view path) {
+  std::vector<records::PullRequestThread> out;
+  for (const auto& t : threads)
+    if (t.path == path) out.push_back(t);
+  return out;
+}
+
+std::vector<ThreadAnchor> thread_anchors(const std::vector<records::PullRequestThread>& file_threads) {
+  std::vector<ThreadAnchor> out;
+  for (std::size_t i = 0; i < file_threads.size(); ++i)
+    if (file_threads[i].placed) out.push_back({file_threads[i].side, file_threads[i].line.value_or(0), i});
+  return out;
+}
+
+std::vector<DiffRow> build_diff_rows(const std::vector<records::DiffHunk>& hunks, const std::vector<ThreadAnchor>& anchors,
+                                     bool unified) {
+  std::vector<DiffRow> rows;
+  const auto summaries = line_summaries(hunks);
+  std::uint64_t first = 0;
+  for (std::size_t h = 0; h < hunks.size(); ++h) {
+    rows.push_back({DiffRowKind::Hunk, h, std::nullopt, std::nullopt});
+    const std::uint64_t n = hunks[h].lines.size();
+    if (unified) {
+      for (std::uint64_t i = 0; i < n; ++i) rows.push_back({DiffRowKind::Unified, first + i, std::nullopt, std::nullopt});
+    } else {
+      for (std::uint64_t i = 0; i < n;) {
+        if (summaries[first + i].kind == records::DiffLineKind::Context) {
+          rows.push_back({DiffRowKind::Split, 0, first + i, first + i});
+          ++i;
+          continue;
+        }
+        std::vector<std::uint64_t> dels, adds;
+        while (i < n && summaries[first + i].kind != records::DiffLineKind::Context) {
+          (summaries[first + i].kind == records::DiffLineKind::Deletion ? dels : adds).push_back(first + i);
+          ++i;
+        }
+        for (std::size_t k = 0; k < std::max(dels.size(), adds.size()); ++k)
+          rows.push_back({DiffRowKind::Split, 0, k < dels.size() ? std::optional(dels[k]) : std::nullopt,
+                          k < adds.size() ? std::optional(adds[k]) : std::nullopt});
+      }
+    }
+    first += n;
+  }
+  if (anchors.empty()) return rows;
+  // Each anchor goes under the first row that shows its line on its side.
+  std::vector<bool> placed(anchors.size(), false);
+  std::vector<DiffRow> out;
+  out.reserve(rows.size() + anchors.size());
+  for (const auto& row : rows) {
+    out.push_back(row);
+    if (row.kind == DiffRowKind::Hunk) continue;
+    const auto old_ix = row.kind == DiffRowKind::Unified ? std::optional(row.index) : row.old_line;
+    const auto new_ix = row.kind == DiffRowKind::Unified ? std::optional(row.index) : row.new_line;
+    for (std::size_t a = 0; a < anchors.size(); ++a) {
+      if (placed[a]) continue;
+      const auto& anchor = anchors[a];
+      bool match = false;
+      if (anchor.side == records::DiffSide::New && new_ix) {
+        const auto& line = summaries[*new_ix].new_line;
+        match = line && *line == anchor.line;
+      } else if (anchor.side == records::DiffSide::Old && old_ix) {
+        const auto& line = summaries[*old_ix].old_line;
+        match = line && *line == anchor.line;
+      }
+      if (match) {
+        placed[a] = true;
+        out.push_back({DiffRowKind::PlacedThread, anchor.thread, std::nullopt, std::nullopt});
+      }
+    }
+  }
+  return out;
+}
+
+std::vector<ChangesRow> build_file_rows(const FileRowKey& key, const FileRendering* rendering,
+                                        const std::vector<records::PullRequestThread>& file_threads) {
+  std::vector<ChangesRow> rows;
+  const auto f = key.file;
+  rows.push_back({RowKind::FileHeader, f, 0, {}});
+  if (std::holds_alternative<Collapsed>(key.body)) return rows;
+  if (const auto* pending = std::get_if<NotLoaded>(&key.body)) {
+    rows.reserve(pending->estimated_rows + 2);
+    for (std::uint64_t i = 0; i < pending->estimated_rows; ++i) rows.push_back({RowKind::Pending, f, i, {}});
+  } else if (std::holds_alternative<Note>(key.body)) {
+    rows.push_back({RowKind::Message, f, 0, {}});
+  } else if (const auto* loaded = std::get_if<Loaded>(&key.body); loaded && rendering) {
+    for (std::size_t i = 0; i < file_threads.size(); ++i)
+      if (!file_threads[i].placed) rows.push_back({RowKind::UnplacedThread, f, i, {}});
+    for (auto& d : build_diff_rows(rendering->shown.hunks, thread_anchors(file_threads), loaded->unified))
+      rows.push_back({RowKind::Diff, f, 0, d});
+  }
+  rows.push_back({RowKind::Footer, f, 0, {}});
+  return rows;
+}
+
+std::uint64_t estimated_rows(const records::PullRequestFileEntry& file, bool unified) {
+  const std::uint64_t n = unified ? file.changed_lines() : std::max<std::uint64_t>(file.additions, file.deletions);
+  const std::uint64_t h = std::max<std::uint64_t>(1, (n + 39) / 40);
+  return n + 7 * h;
+}
+
+std::uint32_t saturating_changes(const records::PullRequestFileEntry& file) {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(file.changed_lines(), std::numeric_limits<std::uint32_t>::max()));
+}
+
+std::optional<std::size_t> file_at_row(const std::vector<std::uint64_t>& starts, std::uint64_t row) {
+  const auto n = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), row) - starts.begin());
+  if (n == 0) return std::nullopt;
+  return n - 1;
+}
+
+bool is_tree_node_before(const TreeEntry& a, const TreeEntry& b) {
+  const auto la = lower(a.name), lb = lower(b.name);
+  if (la != lb) return la < lb;
+  return a.name < b.name;
+}
+
+std::vector<TreeEntry> build_file_tree(const std::vector<std::string>& paths) {
+  Node root;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::string_view path = paths[i];
+    Node* level = &root;
+    for (auto slash = path.find('/'); slash != std::string_view::npos; slash = path.find('/')) {
+      if (slash > 0) level = &level->folders[std::string(path.substr(0, slash))];
+      path.remove_prefix(slash + 1);
+    }
+    level->files.emplace_back(std::string(path), i);
+  }
+  return folder_entries(root, "", paths);
+}
+
+void flatten_tree(const std::vector<TreeEntry>& entries, std::uint64_t depth, const std::set<std::string>& collapsed,
+                  std::vector<TreeRow>& out) {
+  for (const auto& e : entries) {
+    if (!e.folder) {
+      out.push_back({false, e.name, {}, e.file, depth, true});
+      continue;
+    }
+    const bool expanded = !collapsed.contains(e.path);
+    out.push_back({true, e.name, e.path, 0, depth, expanded});
+    if (expanded) flatten_tree(e.children, depth + 1, collapsed, out);
+  }
+}
+
+std::vector<std::uint64_t> tree_file_order(const std::vector<TreeEntry>& entries) {
+  std::vector<std::uint64_t> out;
+  walk_files(entries, out);
+  return out;
+}
+
+RequestWording request_wording(bool studio, std::optional<records::Forge> forge) {
+  static constexpr RequestWording kGithub{"Pull request", "Pull requests", "pull request", "pull requests",
+                                          "PR", "PRs", "#", "Has a pull request"};
+  static constexpr RequestWording kGitlab{"Merge request", "Merge requests", "merge request", "merge requests",
+                                          "MR", "MRs", "!", "Has a merge request"};
+  static constexpr RequestWording kStudio{"Update to review", "Updates to review", "update to review",
+                                          "updates to review", "Update", "Updates", "", "Has an update to review"};
+  RequestWording w = forge == records::Forge::Gitlab ? kGitlab : kGithub;
+  if (studio) {
+    const auto sign = w.sign;
+    w = kStudio;
+    w.sign = sign;
+  }
+  return w;
+}
+
+std::pair<int, int> diff_bar_squares(std::uint32_t additions, std::uint32_t deletions) {
+  const double t = static_cast<double>(additions) + static_cast<double>(deletions);
+  if (t == 0) return {0, 0};
+  const int green = static_cast<int>(std::round(additions / t * 5));
+  const int red = std::min(static_cast<int>(std::round(deletions / t * 5)), 5 - green);
+  return {green, red};
+}
+
+std::string commit_time_text(std::string_view ago) {
+  if (!ago.empty() && ago.front() >= '0' && ago.front() <= '9' && ago.find(' ') == std::string_view::npos)
+    return std::string(ago) + " ago";
+  return std::string(ago);
+}
+
+std::vector<records::CommitPerson> collect_distinct_authors(const std::vector<records::PullRequestCommitEntry>& commits) {
+  std::vector<records::CommitPerson> out;
+  for (const auto& c : commits)
+    for (const auto& a : c.authors)
+      if (std::ranges::none_of(out, [&](const records::CommitPerson& p) { return p.email == a.email; }))
+        out.push_back(a);
+  return out;
+}
+
+std::uint64_t placeholder_step(std::uint64_t seed) { return ((seed * 2654435761ULL) >> 7) % 97; }
+
+TextMetrics text_metrics(std::int32_t font_step) {
+  const float size = 12.0f + static_cast<float>(std::clamp(font_step, -3, 8));
+  return {size, std::round(size * 20.0f / 12.0f), 7.3f * size / 12.0f};
+}
+
+}  // namespace state::pull_request

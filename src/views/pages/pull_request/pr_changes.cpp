@@ -1,0 +1,1107 @@
+// The changes view: the changed-files tree beside one virtual list of every shown file's diff,
+// with the rules that keep the list's rows, its scroll position, the diff loads and the current
+// file in step from frame to frame.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "ui/kit/controls.hpp"
+#include "views/blocks/code_view.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/menu/entries.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
+
+namespace views::pages::pull_request {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<PullRequestPage>;
+namespace sp = state::pull_request;
+
+namespace {
+
+constexpr const char* kMono = "JetBrainsMono Nerd Font";
+constexpr float kFileHeaderHeight = 41;
+
+// What the row builders of one frame read: copies and shared pieces, never the page itself.
+struct ChangesRowContext {
+  FileList files;
+  std::optional<std::string> current_thread_id;
+  std::shared_ptr<const std::vector<sp::ChangesRow>> rows;
+  std::unordered_map<std::uint64_t, Rendering> renderings;
+  std::unordered_map<std::uint64_t, std::vector<records::PullRequestThread>> threads;
+  std::unordered_map<std::uint64_t, std::string> messages;
+  std::set<std::uint64_t> collapsed;
+  float scroll_x = 0;
+  sp::TextMetrics metrics;
+  bool commit_selected = false;
+  bool unified = false;
+  bool wrap_lines = false;
+};
+
+struct FileTreeContext {
+  std::optional<std::size_t> current_index;
+  std::vector<sp::TreeRow> tree_rows;
+  FileList files;
+  std::vector<records::PullRequestThread> threads;
+};
+
+ui::Hsla with_alpha(ui::Hsla c, float factor) {
+  c.a *= factor;
+  return c;
+}
+
+std::pair<std::string_view, ui::Hsla> status_mark(const theme::ThemeColors& c, records::FileChangeStatus status) {
+  switch (status) {
+    case records::FileChangeStatus::Added: return {"A", hsla(c.done())};
+    case records::FileChangeStatus::Deleted: return {"D", hsla(c.danger())};
+    case records::FileChangeStatus::Modified: return {"M", hsla(c.warning())};
+    case records::FileChangeStatus::Renamed: return {"R", hsla(c.swatch_violet())};
+    case records::FileChangeStatus::Copied: return {"C", hsla(c.swatch_violet())};
+  }
+  return {"M", hsla(c.warning())};
+}
+
+ui::Div placeholder_block(const Look& look, float width, float height) {
+  return ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(hsla(look.c().control()));
+}
+
+ui::AnyElement inline_bar(const Look& look, float font, float width) {
+  return ui::AnyElement(ui::div().flex_none().flex_row().items_center().h(look.px(font * 1.2f)).child(
+      ui::AnyElement(placeholder_block(look, width, std::round(font * 0.75f)))));
+}
+
+ui::AnyElement key_badge(const Look& look, std::string_view key) {
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .px(look.px(5))
+                            .rounded(look.px(4))
+                            .border(1)
+                            .border_color(hsla(c.line()))
+                            .bg(hsla(c.control()))
+                            .text_color(hsla(c.fg_subtle()))
+                            .text_size(look.px(10.5f))
+                            .line_height(look.px(16))
+                            .child(ui::text(std::string(key))));
+}
+
+ui::AnyElement render_key_hints(const Look& look, bool hide_viewed) {
+  const auto& c = look.c();
+  auto bar = ui::div()
+                 .id("pr-key-hints")
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.25f))
+                 .border_t(1)
+                 .border_color(hsla(c.panel_line()))
+                 .px(ui::rems(0.75f))
+                 .py(ui::rems(0.5f))
+                 .text_size(look.px(11))
+                 .text_color(hsla(c.fg_faint()))
+                 .child(key_badge(look, "j"))
+                 .child(key_badge(look, "k"))
+                 .child(ui::text("files ·"))
+                 .child(key_badge(look, "n"))
+                 .child(key_badge(look, "p"))
+                 .child(ui::text("threads"));
+  if (!hide_viewed)
+    bar = std::move(bar).child(ui::text("·")).child(key_badge(look, "v")).child(ui::text("viewed"));
+  return ui::AnyElement(std::move(bar));
+}
+
+// ---- diff line pieces ----
+
+struct LineTint {
+  std::optional<ui::Hsla> row;
+  std::optional<ui::Hsla> gutter;
+};
+
+LineTint line_tint(const theme::ThemeColors& c, records::DiffLineKind kind) {
+  if (kind == records::DiffLineKind::Context) return {};
+  const auto base = hsla(kind == records::DiffLineKind::Addition ? c.done() : c.danger());
+  return {with_alpha(base, 0.10f), with_alpha(base, 0.16f)};
+}
+
+ui::Div line_row_base(const Look& look, bool wrap, float row_height) {
+  auto row = ui::div().w_full().flex_row();
+  return wrap ? std::move(row).min_h(look.px(row_height)) : std::move(row).h(look.px(row_height));
+}
+
+ui::AnyElement line_number_cell(const Look& look, std::optional<std::uint32_t> number, std::uint64_t digits,
+                                std::optional<ui::Hsla> tint, float char_width, bool wrap) {
+  auto cell = ui::div()
+                  .flex_none()
+                  .w(look.px(char_width * static_cast<float>(std::max<std::uint64_t>(digits, 2)) + 16))
+                  .flex_row()
+                  .justify_end()
+                  .pr(ui::rems(0.5f))
+                  .text_color(hsla(look.c().fg_faint()))
+                  .child(ui::text(number ? std::to_string(*number) : std::string()));
+  cell = wrap ? std::move(cell).items_start() : std::move(cell).h_full().items_center();
+  if (tint) cell = std::move(cell).bg(*tint);
+  return ui::AnyElement(std::move(cell));
+}
+
+ui::AnyElement change_bar(const Look& look, records::DiffLineKind kind) {
+  auto bar = ui::div().flex_none().w(look.px(2)).self_stretch();
+  if (kind == records::DiffLineKind::Addition) bar = std::move(bar).bg(hsla(look.c().done()));
+  if (kind == records::DiffLineKind::Deletion) bar = std::move(bar).bg(hsla(look.c().danger()));
+  return ui::AnyElement(std::move(bar));
+}
+
+std::vector<ui::TextRun> highlight_runs(const std::vector<views::code_view::ColorRun>& spans, std::size_t length) {
+  std::vector<ui::TextRun> runs;
+  std::size_t at = 0;
+  for (const auto& s : spans) {
+    if (s.start > at) {
+      ui::TextRun gap;
+      gap.len = s.start - at;
+      gap.color = theme::to_ui(theme::rgb_to_hsla(0x888888));
+      runs.push_back(gap);
+    }
+    ui::TextRun run;
+    run.len = s.end - s.start;
+    run.font.family = kMono;
+    run.color = theme::to_ui(theme::rgb_to_hsla(s.rgb));
+    runs.push_back(run);
+    at = s.end;
+  }
+  if (at < length && !runs.empty()) {
+    ui::TextRun tail = runs.back();
+    tail.len = length - at;
+    runs.push_back(tail);
+  }
+  return runs;
+}
+
+ui::AnyElement code_cell(const Look& look, const sp::RenderedLine& line, std::uint32_t default_color, float scroll_x,
+                         bool wrap) {
+  const auto& c = look.c();
+  auto code = ui::styled_text(*line.text, highlight_runs(line.spans, line.text->size()))
+                  .text_color(theme::to_ui(theme::rgb_to_hsla(default_color)));
+  if (wrap) {
+    auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).pl(look.px(10)).pr(ui::rems(0.5f)).child(
+        ui::AnyElement(std::move(code).whitespace_normal()));
+    if (line.no_newline)
+      cell = std::move(cell).child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(ui::text("⏎̸ no newline"))));
+    return ui::AnyElement(std::move(cell));
+  }
+  auto inner = ui::div()
+                   .absolute()
+                   .top(ui::px(0))
+                   .left(look.px(10 - scroll_x))
+                   .h_full()
+                   .flex_row()
+                   .items_center()
+                   .whitespace_nowrap()
+                   .child(ui::AnyElement(std::move(code)));
+  if (line.no_newline)
+    inner = std::move(inner).child(
+        ui::AnyElement(ui::div().ml(ui::rems(0.5f)).text_color(hsla(c.fg_faint())).child(ui::text("⏎̸ no newline"))));
+  return ui::AnyElement(ui::div().relative().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().overflow_hidden().child(
+      ui::AnyElement(std::move(inner))));
+}
+
+ui::AnyElement placeholder_cells(const Look& look, std::uint64_t seed, bool blank, bool gutter) {
+  const auto k = static_cast<float>(sp::placeholder_step(seed));
+  if (gutter) {
+    auto cell = ui::div().flex_none().w(look.px(30.6f)).h_full().flex_row().items_center().justify_end().pr(ui::rems(0.5f));
+    if (!blank) cell = std::move(cell).child(ui::AnyElement(placeholder_block(look, 8 + k / 12, 8)));
+    return ui::AnyElement(std::move(cell));
+  }
+  auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().flex_row().items_center().pl(look.px(12));
+  if (!blank)
+    cell = std::move(cell).child(ui::AnyElement(ui::div().w(ui::relative(0.18f + k * 0.54f / 96)).h(look.px(8)).rounded(
+        look.px(4)).bg(hsla(look.c().control()))));
+  return ui::AnyElement(std::move(cell));
+}
+
+ui::AnyElement placeholder_line(const Look& look, std::uint64_t index, bool unified, float row_height) {
+  const bool blank = index % 7 == 4;
+  auto row = ui::div().w_full().h(look.px(row_height)).flex_row();
+  if (unified)
+    return ui::AnyElement(std::move(row)
+                              .child(placeholder_cells(look, index, blank, true))
+                              .child(placeholder_cells(look, index + 1, blank, true))
+                              .child(placeholder_cells(look, index, blank, false)));
+  auto half = [&](std::uint64_t seed) {
+    return ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full().flex_row()
+                              .child(placeholder_cells(look, seed, blank, true))
+                              .child(placeholder_cells(look, seed, blank, false)));
+  };
+  return ui::AnyElement(std::move(row)
+                            .child(half(index))
+                            .child(ui::AnyElement(ui::div().flex_none().w(look.px(1)).h_full().bg(hsla(look.c().panel_line()))))
+                            .child(half(index + 3)));
+}
+
+// ---- file header ----
+
+ui::AnyElement render_file_header(ui::App& app, const ChangesRowContext& cx, std::uint64_t index,
+                                  ui::WeakView<PullRequestPage> page, const std::string& prefix) {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto& file = cx.files[index];
+  const bool collapsed = cx.collapsed.contains(index);
+  const bool large = collapsed && !file.binary && sp::saturating_changes(file) >= 1501;
+  std::size_t thread_count = 0;
+  if (const auto it = cx.threads.find(index); it != cx.threads.end()) thread_count = it->second.size();
+  const auto [letter, letter_color] = status_mark(c, file.status);
+  auto path = ui::div()
+                  .min_w(ui::px(0))
+                  .truncate()
+                  .whitespace_nowrap()
+                  .overflow_hidden()
+                  .font_family(kMono)
+                  .text_color(hsla(file.viewed ? c.fg_subtle() : c.fg_muted()))
+                  .child(ui::text(file.old_path ? *file.old_path + " → " + file.path : file.path));
+  if (file.status == records::FileChangeStatus::Deleted) path = std::move(path).line_through();
+  auto row = ui::div()
+                 .id(prefix + "-" + file.path)
+                 .w_full()
+                 .h(look.px(kFileHeaderHeight))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .px(look.px(8))
+                 .bg(hsla(c.panel()))
+                 .border_b(1)
+                 .border_color(hsla(c.panel_line()))
+                 .font_family("Inter")
+                 .text_size(look.px(12))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                   (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_file_collapsed(p, pcx); });
+                 })
+                 .child(ui::AnyElement(blocks::make_caret_icon(app, !collapsed)))
+                 .child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().font_family(kMono)
+                                           .text_size(look.px(10)).text_color(letter_color).child(ui::text(std::string(letter)))))
+                 .child(ui::AnyElement(std::move(path)))
+                 .child(ui::AnyElement(ui::div().flex_none().flex_row().gap(ui::rems(0.25f))
+                                           .child(ui::AnyElement(ui::div().text_color(hsla(c.done())).child(
+                                               ui::text("+" + std::to_string(file.additions)))))
+                                           .child(ui::AnyElement(ui::div().text_color(hsla(c.danger())).child(
+                                               ui::text("\u2212" + std::to_string(file.deletions)))))));
+  if (thread_count > 0)
+    row = std::move(row).child(ui::AnyElement(
+        ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11)).text_color(hsla(c.fg_faint()))
+            .child(ui::AnyElement(blocks::make_icon("comment", look.zoomed(12), hsla(c.fg_faint()))))
+            .child(ui::text(std::to_string(thread_count)))));
+  if (large)
+    row = std::move(row).child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.accent_bright())).child(
+        ui::text("Large diff — click to load"))));
+  if (collapsed && file.binary)
+    row = std::move(row).child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text("Binary"))));
+  row = std::move(row).child(ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0))));
+  if (!cx.commit_selected) {
+    const bool viewed = file.viewed;
+    row = std::move(row).child(ui::AnyElement(
+        ui::div()
+            .id(prefix + "-viewed-" + file.path)
+            .h(look.px(24))
+            .flex_none()
+            .flex_row()
+            .items_center()
+            .px(look.px(10))
+            .gap(look.px(6))
+            .rounded_full()
+            .font_weight(500)
+            .bg(hsla(viewed ? c.control_active() : c.control()))
+            .text_color(hsla(viewed ? c.fg() : c.fg_subtle()))
+            .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
+            .on_click([page, p = file.path, viewed](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+              // The header's own click must not fold or unfold the file as well.
+              w.stop_propagation();
+              (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.set_file_viewed(p, !viewed, pcx); });
+            })
+            .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(viewed ? c.done() : c.fg_faint()))))
+            .child(ui::text("Viewed"))));
+  }
+  return ui::AnyElement(std::move(row));
+}
+
+// ---- list rows ----
+
+ui::AnyElement render_line_side(const Look& look, const sp::FileRendering& r, std::optional<std::uint64_t> index, bool old_side,
+                                const ChangesRowContext& cx) {
+  const auto& c = look.c();
+  if (!index || *index >= r.lines.size()) {
+    auto filler = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).bg(with_alpha(hsla(c.hover()), 0.5f));
+    return ui::AnyElement(cx.wrap_lines ? std::move(filler) : std::move(filler).h_full());
+  }
+  const auto& line = r.lines[*index];
+  const auto tint = line_tint(c, line.kind);
+  auto cell = ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).flex_row();
+  if (!cx.wrap_lines) cell = std::move(cell).h_full();
+  if (tint.row) cell = std::move(cell).bg(*tint.row);
+  return ui::AnyElement(std::move(cell)
+                            .child(line_number_cell(look, old_side ? line.old_line : line.new_line, r.gutter_digits, tint.gutter,
+                                                    cx.metrics.char_width, cx.wrap_lines))
+                            .child(change_bar(look, line.kind))
+                            .child(code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
+}
+
+ui::AnyElement render_changes_row(const ChangesRowContext& cx, std::size_t index, ui::WeakView<PullRequestPage> page,
+                                  ui::App& app) {
+  if (!cx.rows || index >= cx.rows->size()) return ui::AnyElement(ui::div());
+  const Look look(app);
+  const auto& c = look.c();
+  const auto& row = (*cx.rows)[index];
+  switch (row.kind) {
+    case sp::RowKind::FileHeader: return render_file_header(app, cx, row.file, page, "pr-header");
+    case sp::RowKind::Pending: return placeholder_line(look, row.index, cx.unified, cx.metrics.row_height);
+    case sp::RowKind::Message: {
+      const auto it = cx.messages.find(row.file);
+      return ui::AnyElement(ui::div().w_full().p(ui::rems(1)).font_family("Inter").text_size(look.px(12)).text_color(
+          hsla(c.fg_subtle())).child(ui::text(it == cx.messages.end() ? std::string() : it->second)));
+    }
+    case sp::RowKind::Footer: return ui::AnyElement(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())));
+    case sp::RowKind::UnplacedThread:
+    case sp::RowKind::Diff:
+      break;
+  }
+  const bool unplaced = row.kind == sp::RowKind::UnplacedThread;
+  if (unplaced || row.diff.kind == sp::DiffRowKind::PlacedThread) {
+    const auto it = cx.threads.find(row.file);
+    const std::uint64_t t = unplaced ? row.index : row.diff.index;
+    if (it == cx.threads.end() || t >= it->second.size()) return ui::AnyElement(ui::div());
+    const auto& threads = it->second;
+    bool heading = false;
+    if (unplaced)
+      for (std::size_t i = 0; i < threads.size(); ++i)
+        if (!threads[i].placed) {
+          heading = i == t;
+          break;
+        }
+    const bool current = cx.current_thread_id && *cx.current_thread_id == threads[t].id;
+    ui::AnyElement card = ui::AnyElement(ui::div());
+    if (auto p = page.upgrade()) card = p->read(app).render_thread_card(threads[t], current, unplaced, app);
+    auto box = ui::div().w_full().flex_col().px(ui::rems(1)).pb(look.px(6)).font_family("Inter");
+    box = heading ? std::move(box).pt(ui::rems(0.75f)).child(ui::AnyElement(
+                        ui::div().pb(ui::rems(0.5f)).text_size(look.px(12)).font_weight(500).text_color(hsla(c.fg_subtle()))
+                            .child(ui::text("Outdated threads"))))
+                  : std::move(box).pt(look.px(6));
+    return ui::AnyElement(std::move(box).child(std::move(card)));
+  }
+  const auto rit = cx.renderings.find(row.file);
+  if (rit == cx.renderings.end() || !rit->second) return ui::AnyElement(ui::div().h(look.px(cx.metrics.row_height)));
+  const auto& r = *rit->second;
+  if (row.diff.kind == sp::DiffRowKind::Hunk) {
+    const bool top_rule = index != 0 && (*cx.rows)[index - 1].kind != sp::RowKind::FileHeader;
+    auto hunk = ui::div()
+                    .w_full()
+                    .h(look.px(28))
+                    .flex_row()
+                    .items_center()
+                    .px(ui::rems(0.75f))
+                    .bg(hsla(c.control()))
+                    .border_b(1)
+                    .border_color(hsla(c.panel_line()))
+                    .text_color(hsla(c.fg_faint()))
+                    .whitespace_nowrap()
+                    .overflow_hidden()
+                    .child(ui::text(row.diff.index < r.hunk_labels.size() ? *r.hunk_labels[row.diff.index] : std::string()));
+    if (top_rule) hunk = std::move(hunk).border_t(1);
+    return ui::AnyElement(std::move(hunk));
+  }
+  auto frame = line_row_base(look, cx.wrap_lines, cx.metrics.row_height);
+  if (row.diff.kind == sp::DiffRowKind::Unified) {
+    if (row.diff.index >= r.lines.size()) return ui::AnyElement(std::move(frame));
+    const auto& line = r.lines[row.diff.index];
+    const auto tint = line_tint(c, line.kind);
+    if (tint.row) frame = std::move(frame).bg(*tint.row);
+    return ui::AnyElement(
+        std::move(frame)
+            .child(line_number_cell(look, line.old_line, r.gutter_digits, tint.gutter, cx.metrics.char_width, cx.wrap_lines))
+            .child(line_number_cell(look, line.new_line, r.gutter_digits, tint.gutter, cx.metrics.char_width, cx.wrap_lines))
+            .child(change_bar(look, line.kind))
+            .child(code_cell(look, line, r.default_color, cx.scroll_x, cx.wrap_lines)));
+  }
+  auto divider = ui::div().flex_none().w(look.px(1)).bg(hsla(c.panel_line()));
+  if (!cx.wrap_lines) divider = std::move(divider).h_full();
+  return ui::AnyElement(std::move(frame)
+                            .child(render_line_side(look, r, row.diff.old_line, true, cx))
+                            .child(ui::AnyElement(std::move(divider)))
+                            .child(render_line_side(look, r, row.diff.new_line, false, cx)));
+}
+
+// ---- tree rows ----
+
+ui::AnyElement render_tree_row(ui::App& app, const FileTreeContext& cx, std::size_t index, ui::WeakView<PullRequestPage> page) {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto& tree_row = cx.tree_rows[index];
+  auto row = ui::div()
+                 .w_full()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .pl(look.px(12 + 12 * static_cast<float>(tree_row.depth)))
+                 .gap(look.px(6))
+                 .pr(ui::rems(0.75f))
+                 .text_size(look.px(13))
+                 .text_color(hsla(c.fg_subtle()))
+                 .cursor_pointer();
+  auto label = [&](const std::string& name, bool struck) {
+    auto l = ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().child(ui::text(name));
+    if (struck) l = std::move(l).line_through();
+    return ui::AnyElement(std::move(l));
+  };
+  if (tree_row.folder) {
+    return ui::AnyElement(
+        std::move(row)
+            .id("pr-folder-" + tree_row.path)
+            .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())))
+            .on_click([page, p = tree_row.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+              (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.toggle_folder(p, pcx); });
+            })
+            .child(ui::AnyElement(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_faint()))))
+            .child(label(tree_row.name, false))
+            .child(ui::AnyElement(blocks::make_caret_icon(app, tree_row.expanded))));
+  }
+  const auto& file = cx.files[tree_row.file];
+  std::size_t threads = 0;
+  for (const auto& t : cx.threads)
+    if (t.path == file.path) ++threads;
+  const bool current = cx.current_index == tree_row.file;
+  row = std::move(row)
+            .id("pr-file-" + file.path)
+            .on_click([page, p = file.path](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+              (void)page.update(a, [&](PullRequestPage& pg, Cx& pcx) { pg.reveal_file(p, pcx); });
+            })
+            .child(ui::AnyElement(views::code_view::make_file_type_icon(app, file.path, look.zoomed(14))))
+            .child(label(tree_row.name, file.status == records::FileChangeStatus::Deleted));
+  if (current) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg())).hover(ui::HoverStyle().text_color(hsla(c.fg())));
+  else {
+    row = std::move(row).hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_muted())));
+    if (file.viewed) row = std::move(row).text_color(hsla(c.fg_faint()));
+  }
+  if (threads > 0)
+    row = std::move(row).child(ui::AnyElement(
+        ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11)).text_color(hsla(c.fg_faint()))
+            .child(ui::AnyElement(blocks::make_icon("comment", look.zoomed(12), hsla(c.fg_faint()))))
+            .child(ui::text(std::to_string(threads)))));
+  if (file.viewed) {
+    row = std::move(row).child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(c.done()))));
+  } else {
+    const auto [letter, color] = status_mark(c, file.status);
+    row = std::move(row).child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).flex_row().justify_center().font_family(kMono)
+                                                  .text_size(look.px(10)).text_color(color).child(ui::text(std::string(letter)))));
+  }
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(row), "pr-file-" + file.path, file.path));
+}
+
+}  // namespace
+
+// ---- controls ----
+
+ui::AnyElement PullRequestPage::render_file_filter(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto row = ui::div().id("pr-file-filter").flex_row().items_center().gap(ui::rems(0.25f)).text_size(look.px(12));
+  const std::pair<FileFilter, const char*> items[] = {
+      {FileFilter::All, "All"}, {FileFilter::Unviewed, "Unviewed"}, {FileFilter::Commented, "Commented"}};
+  for (const auto& [value, label] : items) {
+    auto pill = ui::div()
+                    .id(std::string("pr-filter-") + label)
+                    .h(look.px(24))
+                    .flex_row()
+                    .items_center()
+                    .px(ui::rems(0.5f))
+                    .rounded_full()
+                    .font_weight(500)
+                    .cursor_pointer()
+                    .on_click(cx.listener([value](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                      p.set_filter(value, pcx);
+                    }))
+                    .child(ui::text(label));
+    pill = value == file_filter_ ? std::move(pill).bg(hsla(c.control_active())).text_color(hsla(c.fg()))
+                                 : std::move(pill).text_color(hsla(c.fg_subtle())).hover(ui::HoverStyle().text_color(hsla(c.fg_muted())));
+    row = std::move(row).child(ui::AnyElement(std::move(pill)));
+  }
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement PullRequestPage::render_layout_toggle(Cx& cx) {
+  std::vector<blocks::SegmentItem> items(2);
+  items[0].label = "Split";
+  items[1].label = "Unified";
+  return ui::AnyElement(blocks::render_segmented_control(
+      cx.app(), "pr-layout", std::move(items), layout_ == DiffLayout::Split ? 0 : 1, false,
+      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
+          p.set_layout(index == 0 ? DiffLayout::Split : DiffLayout::Unified, pcx);
+        });
+      }));
+}
+
+ui::AnyElement PullRequestPage::render_view_options_button(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool open = view_options_menu_.is_open();
+  auto anchor = view_options_anchor_;
+  return ui::AnyElement(
+      ui::div()
+          .id("pr-view-options")
+          .flex_none()
+          .w(look.px(24))
+          .h(look.px(24))
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .rounded(look.px(4))
+          .cursor_pointer()
+          .bg(hsla(open ? c.control_active() : c.panel()))
+          .hover(ui::HoverStyle().bg(hsla(c.hover())))
+          .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.open_view_options(w, pcx); }))
+          .child(ui::AnyElement(blocks::make_icon("more", look.zoomed(14), hsla(open ? c.fg() : c.fg_subtle()))))
+          .child(ui::AnyElement(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; }).absolute().inset(ui::px(0)))));
+}
+
+void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
+  const Look look(cx.app());
+  const ui::Point at{view_options_anchor_->origin.x + view_options_anchor_->size.width,
+                     view_options_anchor_->origin.y + view_options_anchor_->size.height + look.zoomed(4)};
+  if (view_options_menu_.is_open()) {
+    view_options_menu_.close(&window, cx.app());
+    cx.notify();
+    return;
+  }
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  auto weak = cx.weak_view();
+  auto flip = [weak](state::code_view::Flag flag) {
+    return menu::make_action([weak, flag](ui::Window&, ui::App& app) {
+      (void)state::code_view::flip(flag);
+      (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.sync_code_view(pcx); });
+    });
+  };
+  auto on_page = [weak](std::function<void(PullRequestPage&, Cx&)> f) {
+    return menu::make_action([weak, f](ui::Window&, ui::App& app) { (void)weak.update(app, f); });
+  };
+  std::vector<menu::MenuEntry> entries;
+  auto toggle = [&](std::string label, bool checked, state::code_view::Flag flag, bool dim) {
+    auto e = menu::MenuEntry::item(std::move(label));
+    e.checked = checked ? menu::Check::Checked : menu::Check::Unchecked;
+    e.on_click = flip(flag);
+    e.disabled = dim;
+    entries.push_back(std::move(e));
+  };
+  toggle("Wrap lines", code_view_.wrap, state::code_view::Flag::wrap, false);
+  toggle("Show whitespace changes", !code_view_.hide_whitespace_changes, state::code_view::Flag::hide_whitespace_changes, false);
+  entries.push_back(menu::MenuEntry::separator());
+  auto collapse = menu::MenuEntry::item("Collapse all files");
+  collapse.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(true, pcx); });
+  entries.push_back(std::move(collapse));
+  auto expand = menu::MenuEntry::item("Expand all files");
+  expand.on_click = on_page([](PullRequestPage& p, Cx& pcx) { p.set_all_collapsed(false, pcx); });
+  entries.push_back(std::move(expand));
+  toggle("Hide viewed files", code_view_.hide_viewed, state::code_view::Flag::hide_viewed, selected_commit_.has_value());
+  entries.push_back(menu::MenuEntry::separator());
+  auto font = [&](std::string label, int step) {
+    auto e = menu::MenuEntry::item(std::move(label));
+    e.on_click = menu::make_action([weak, step](ui::Window&, ui::App& app) {
+      if (step == 0) (void)state::code_view::reset_font();
+      else (void)state::code_view::step_font(step);
+      (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) { p.sync_code_view(pcx); });
+    });
+    entries.push_back(std::move(e));
+  };
+  font("Larger text", 1);
+  font("Smaller text", -1);
+  font("Reset text size", 0);
+  menu::open_popup_menu_at(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx);
+  cx.notify();
+}
+
+// ---- loading layout ----
+
+ui::AnyElement PullRequestPage::render_changes_loading(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto toolbar_left = ui::div().h(look.px(40)).flex_none().flex_row().items_center().px(ui::rems(0.75f)).border_b(1).border_color(
+      hsla(c.panel_line()));
+  toolbar_left = selected_commit_ ? std::move(toolbar_left).child(inline_bar(look, 12, 132))
+                                  : std::move(toolbar_left).child(render_file_filter(cx));
+  auto tree = ui::div().flex_1().min_h(ui::px(0)).py(look.px(6)).overflow_hidden().flex_col();
+  for (int i = 0; i < 24; ++i)
+    tree = std::move(tree).child(ui::AnyElement(ui::div().h(look.px(28)).flex_row().items_center().gap(look.px(6))
+                                                    .pl(look.px(12 + 12.0f * (i % 3))).child(ui::AnyElement(placeholder_block(look, 14, 14)))
+                                                    .child(inline_bar(look, 13, 60.0f + 11.0f * static_cast<float>((i * 7) % 9)))));
+  auto side = ui::div()
+                  .id("pr-changes-loading")
+                  .w(look.px(264))
+                  .flex_none()
+                  .flex_col()
+                  .border_r(1)
+                  .border_color(hsla(c.panel_line()))
+                  .child(ui::AnyElement(std::move(toolbar_left)))
+                  .child(ui::AnyElement(std::move(tree)))
+                  .child(render_key_hints(look, selected_commit_.has_value()));
+  auto toolbar = ui::div()
+                     .h(look.px(40))
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .px(ui::rems(1))
+                     .gap(ui::rems(0.75f))
+                     .border_b(1)
+                     .border_color(hsla(c.panel_line()))
+                     .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().gap(ui::rems(0.5f))
+                                               .child(inline_bar(look, 12, 118))
+                                               .child(inline_bar(look, 12, 72))))
+                     .child(render_layout_toggle(cx))
+                     .child(render_view_options_button(cx));
+  const auto metrics = sp::text_metrics(code_view_.font_step);
+  auto body = ui::div()
+                  .flex_1()
+                  .min_h(ui::px(0))
+                  .overflow_hidden()
+                  .bg(hsla(c.panel()))
+                  .flex_col()
+                  .child(ui::AnyElement(ui::div().w_full().h(look.px(kFileHeaderHeight)).flex_none().flex_row().items_center()
+                                            .gap(ui::rems(0.5f)).px(look.px(8)).border_b(1).border_color(hsla(c.panel_line()))
+                                            .child(ui::AnyElement(blocks::make_caret_icon(cx.app(), true)))
+                                            .child(ui::AnyElement(placeholder_block(look, 8, 10)))
+                                            .child(inline_bar(look, 12, 280))
+                                            .child(inline_bar(look, 12, 56))));
+  for (std::uint64_t i = 0; i < 48; ++i)
+    body = std::move(body).child(placeholder_line(look, i, layout_ == DiffLayout::Unified, metrics.row_height));
+  auto main = ui::div()
+                  .flex_col()
+                  .flex_1()
+                  .min_w(ui::px(0))
+                  .min_h(ui::px(0))
+                  .child(ui::AnyElement(std::move(toolbar)))
+                  .child(ui::AnyElement(std::move(body)));
+  return ui::AnyElement(ui::div()
+                            .flex_row()
+                            .flex_1()
+                            .min_h(ui::px(0))
+                            .child(ui::AnyElement(std::move(side)))
+                            .child(ui::AnyElement(std::move(main)))
+                            .child(menu::render_open_menu(cx.app(), view_options_menu_)));
+}
+
+// ---- the row model and its steps ----
+
+sp::FileRowKey PullRequestPage::make_row_key(const FileList& files, std::size_t index, const std::string& head, bool dark,
+                                             const std::vector<records::PullRequestThread>& threads) const {
+  const auto& file = files[index];
+  sp::FileRowKey key{file.path, sp::Collapsed{}, index};
+  if (check_file_collapsed(file)) return key;
+  if (file.binary) {
+    key.body = sp::Note{"Binary file not shown."};
+    return key;
+  }
+  sp::DiffKey diff{head, selected_commit_, file.path, dark};
+  const auto it = file_diffs_.find(diff);
+  if (it == file_diffs_.end()) {
+    key.body = sp::NotLoaded{sp::estimated_rows(file, layout_ == DiffLayout::Unified)};
+    return key;
+  }
+  if (const auto* failure = std::get_if<std::string>(&it->second)) {
+    key.body = sp::Note{*failure};
+    return key;
+  }
+  const auto& rendering = std::get<Rendering>(it->second);
+  std::vector<std::string> marks;
+  for (const auto& t : threads)
+    if (t.path == file.path) marks.push_back(t.id + ":" + std::to_string(t.comments.size()));
+  if ((rendering && !rendering->shown.hunks.empty()) || !marks.empty()) {
+    key.body = sp::Loaded{std::move(diff), std::move(marks), layout_ == DiffLayout::Unified, code_view_.hide_whitespace_changes};
+    return key;
+  }
+  key.body = sp::Note{file.status == records::FileChangeStatus::Renamed ? "Renamed without changes." : "No changes to show."};
+  return key;
+}
+
+bool PullRequestPage::sync_changes_rows(const FileList& files, const std::vector<std::size_t>& order,
+                                        const std::vector<records::PullRequestThread>& threads, bool dark, float zoom,
+                                        std::vector<sp::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts) {
+  const std::string head = loaded_request() ? loaded_request()->head_sha : std::string();
+  std::vector<sp::FileRowKey> keys;
+  keys.reserve(order.size());
+  for (auto i : order) keys.push_back(make_row_key(files, i, head, dark, threads));
+  if (keys == row_keys_) return false;
+  bool same_files = keys.size() == row_keys_.size();
+  for (std::size_t i = 0; same_files && i < keys.size(); ++i)
+    same_files = keys[i].file == row_keys_[i].file && keys[i].path == row_keys_[i].path;
+  auto rows = std::make_shared<std::vector<sp::ChangesRow>>();
+  std::vector<std::uint64_t> starts;
+  starts.reserve(keys.size());
+  const auto& old_rows = *list_rows_;
+  for (std::size_t y = 0; y < keys.size(); ++y) {
+    starts.push_back(rows->size());
+    if (same_files && keys[y] == row_keys_[y]) {
+      const auto from = row_starts_[y];
+      const auto to = y + 1 < row_starts_.size() ? row_starts_[y + 1] : old_rows.size();
+      rows->insert(rows->end(), old_rows.begin() + static_cast<std::ptrdiff_t>(from), old_rows.begin() + static_cast<std::ptrdiff_t>(to));
+      continue;
+    }
+    const sp::FileRendering* rendering = nullptr;
+    if (const auto* loaded = std::get_if<sp::Loaded>(&keys[y].body))
+      if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
+        if (const auto* r = std::get_if<Rendering>(&it->second)) rendering = r->get();
+    auto built = sp::build_file_rows(keys[y], rendering, sp::threads_of_path(threads, keys[y].path));
+    rows->insert(rows->end(), built.begin(), built.end());
+  }
+  if (same_files) {
+    // Only the files whose key changed are replaced, from the last so earlier ranges stay put.
+    for (std::size_t y = keys.size(); y-- > 0;) {
+      if (keys[y] == row_keys_[y]) continue;
+      const auto from = row_starts_[y];
+      const auto to = y + 1 < row_starts_.size() ? row_starts_[y + 1] : old_rows.size();
+      const auto count = (y + 1 < starts.size() ? starts[y + 1] : rows->size()) - starts[y];
+      list_state_.splice({static_cast<std::size_t>(from), static_cast<std::size_t>(to)}, static_cast<std::size_t>(count));
+    }
+  } else {
+    list_state_.reset(rows->size());
+  }
+  list_state_.set_row_height_hint(sp::text_metrics(code_view_.font_step).row_height * zoom);
+  old_keys = std::exchange(row_keys_, std::move(keys));
+  old_starts = std::exchange(row_starts_, std::move(starts));
+  list_rows_ = std::move(rows);
+  return true;
+}
+
+void PullRequestPage::keep_scroll_position(const std::vector<sp::FileRowKey>& old_keys, const std::vector<std::uint64_t>& old_starts,
+                                           ui::ListOffset old_top) {
+  if (reset_scroll_) {
+    reset_scroll_ = false;
+    list_state_.scroll_to({0, 0});
+    return;
+  }
+  const auto d = sp::file_at_row(old_starts, old_top.item_ix);
+  if (!d || row_keys_.empty()) return;
+  const auto k = old_top.item_ix - old_starts[*d];
+  std::size_t position = std::min(*d, row_keys_.size() - 1);
+  for (std::size_t i = 0; i < row_keys_.size(); ++i)
+    if (row_keys_[i].path == old_keys[*d].path) {
+      position = i;
+      break;
+    }
+  const auto start = row_starts_[position];
+  if (row_keys_[position].path != old_keys[*d].path) {
+    list_state_.scroll_to({static_cast<std::size_t>(start), old_top.offset_in_item});
+    return;
+  }
+  const auto end = position + 1 < row_starts_.size() ? row_starts_[position + 1] : list_rows_->size();
+  const auto inside = std::min<std::uint64_t>(k, end - start - 1);
+  const bool same = row_keys_[position] == old_keys[*d];
+  list_state_.scroll_to({static_cast<std::size_t>(start + inside), same || inside == 0 ? old_top.offset_in_item : 0.0f});
+}
+
+bool PullRequestPage::scroll_to_pending_thread() {
+  if (!pending_thread_scroll_ || selected_commit_) return false;
+  const auto* threads = loaded_threads();
+  if (!threads) return false;
+  const auto found = std::ranges::find(*threads, *pending_thread_scroll_, &records::PullRequestThread::id);
+  if (found == threads->end()) return false;
+  const auto& path = found->path;
+  std::size_t position = row_keys_.size();
+  for (std::size_t i = 0; i < row_keys_.size(); ++i)
+    if (row_keys_[i].path == path) {
+      position = i;
+      break;
+    }
+  if (position == row_keys_.size() || !std::holds_alternative<sp::Loaded>(row_keys_[position].body)) return false;
+  std::uint64_t nth = 0;
+  for (auto it = threads->begin(); it != found; ++it)
+    if (it->path == path) ++nth;
+  const auto start = row_starts_[position];
+  const auto end = position + 1 < row_starts_.size() ? row_starts_[position + 1] : list_rows_->size();
+  for (auto r = start; r < end; ++r) {
+    const auto& row = (*list_rows_)[r];
+    const bool hit = (row.kind == sp::RowKind::UnplacedThread && row.index == nth) ||
+                     (row.kind == sp::RowKind::Diff && row.diff.kind == sp::DiffRowKind::PlacedThread && row.diff.index == nth);
+    if (!hit) continue;
+    list_state_.scroll_to({static_cast<std::size_t>(std::max<std::uint64_t>(r >= 6 ? r - 6 : 0, start)), 0});
+    pending_thread_scroll_.reset();
+    return true;
+  }
+  return false;
+}
+
+void PullRequestPage::load_visible_diffs(const std::vector<records::PullRequestThread>&, bool dark, Cx& cx) {
+  const auto* request = loaded_request();
+  if (!request || row_keys_.empty()) return;
+  const auto top = list_state_.logical_scroll_top().item_ix;
+  const std::uint64_t first = top >= 40 ? top - 40 : 0, end = top + 160;
+  for (std::size_t i = 0; i < row_keys_.size() && file_diffs_loading_.size() < kDiffLoads; ++i) {
+    const auto start = row_starts_[i];
+    const auto stop = i + 1 < row_starts_.size() ? row_starts_[i + 1] : list_rows_->size();
+    if (stop <= first || start >= end) continue;
+    if (!std::holds_alternative<sp::NotLoaded>(row_keys_[i].body)) continue;
+    sp::DiffKey key{request->head_sha, selected_commit_, row_keys_[i].path, dark};
+    if (file_diffs_.contains(key)) continue;
+    if (!file_diffs_loading_.insert(key).second) continue;
+    load_file_diff(std::move(key), cx);
+  }
+}
+
+void PullRequestPage::track_current_file() {
+  const auto top = list_state_.logical_scroll_top().item_ix;
+  std::optional<std::string> candidate;
+  if (revealed_file_) {
+    for (std::size_t i = 0; i < row_keys_.size(); ++i)
+      if (row_keys_[i].path == *revealed_file_) {
+        if (row_starts_[i] >= top) candidate = *revealed_file_;
+        break;
+      }
+    if (!candidate) revealed_file_.reset();
+  }
+  if (!candidate)
+    if (const auto t = sp::file_at_row(row_starts_, top)) candidate = row_keys_[*t].path;
+  if (candidate && candidate != current_file_) {
+    current_file_ = std::move(candidate);
+    reveal_pending_ = true;
+  }
+}
+
+// ---- the view ----
+
+ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto* list = current_file_list();
+  if (!list) return render_changes_loading(cx);
+  if (const auto* failure = std::get_if<std::string>(list))
+    return ui::AnyElement(ui::div().id("pr-files-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()
+                              .text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(*failure)));
+  const auto& files = std::get<FileList>(*list);
+  static const std::vector<records::PullRequestThread> kNone;
+  const auto& threads = (!selected_commit_ && loaded_threads()) ? *loaded_threads() : kNone;
+  const bool dark = c.is_dark;
+  const auto order = visible_file_order(files);
+
+  // The rows, then the reader's place, the thread asked for, the loads and the current file.
+  const auto old_top = list_state_.logical_scroll_top();
+  std::vector<sp::FileRowKey> old_keys;
+  std::vector<std::uint64_t> old_starts;
+  bool moved = false;
+  if (sync_changes_rows(files, order, threads, dark, look.z, old_keys, old_starts)) {
+    keep_scroll_position(old_keys, old_starts, old_top);
+    moved = true;
+  }
+  if (scroll_to_pending_thread()) moved = true;
+  load_visible_diffs(threads, dark, cx);
+  track_current_file();
+
+  auto tree = std::make_shared<FileTreeContext>();
+  tree->files = files;
+  tree->threads = threads;
+  tree->current_index = current_file_index(files);
+  {
+    std::vector<std::string> paths;
+    for (auto i : order) paths.push_back(files[i].path);
+    std::vector<sp::TreeRow> rows;
+    sp::flatten_tree(sp::build_file_tree(paths), 0, collapsed_folders_, rows);
+    for (auto& r : rows)
+      if (!r.folder) r.file = order[r.file];
+    tree->tree_rows = std::move(rows);
+  }
+  if (reveal_pending_) {
+    reveal_pending_ = false;
+    if (tree->current_index)
+      for (std::size_t i = 0; i < tree->tree_rows.size(); ++i)
+        if (!tree->tree_rows[i].folder && tree->tree_rows[i].file == *tree->current_index) {
+          tree_scroll_.scroll_to_item(i);
+          break;
+        }
+    window.refresh();
+  } else if (moved) {
+    window.refresh();
+  }
+
+  auto rows_cx = std::make_shared<ChangesRowContext>();
+  rows_cx->files = files;
+  rows_cx->current_thread_id = current_thread_;
+  rows_cx->rows = list_rows_;
+  rows_cx->metrics = sp::text_metrics(code_view_.font_step);
+  rows_cx->commit_selected = selected_commit_.has_value();
+  rows_cx->unified = layout_ == DiffLayout::Unified;
+  rows_cx->wrap_lines = code_view_.wrap;
+  rows_cx->scroll_x = code_view_.wrap ? 0 : *horizontal_scroll_;
+  float content_width = 0;
+  std::uint64_t viewed = 0, additions = 0, deletions = 0;
+  for (const auto& f : files) viewed += f.viewed ? 1 : 0;
+  for (auto i : order) {
+    additions += files[i].additions;
+    deletions += files[i].deletions;
+  }
+  for (const auto& key : row_keys_) {
+    if (std::holds_alternative<sp::Collapsed>(key.body)) rows_cx->collapsed.insert(key.file);
+    if (const auto* note = std::get_if<sp::Note>(&key.body)) rows_cx->messages[key.file] = note->text;
+    if (const auto* loaded = std::get_if<sp::Loaded>(&key.body))
+      if (const auto it = file_diffs_.find(loaded->key); it != file_diffs_.end())
+        if (const auto* r = std::get_if<Rendering>(&it->second); r && *r) {
+          rows_cx->renderings[key.file] = *r;
+          const float w = 2 * (static_cast<float>(std::max<std::uint64_t>((*r)->gutter_digits, 2)) * rows_cx->metrics.char_width + 16) +
+                          static_cast<float>((*r)->widest_line) * rows_cx->metrics.char_width - 320;
+          content_width = std::max(content_width, w);
+        }
+    if (!threads.empty()) {
+      auto mine = sp::threads_of_path(threads, key.path);
+      if (!mine.empty()) rows_cx->threads[key.file] = std::move(mine);
+    }
+  }
+
+  // The changed-files panel.
+  auto header_left = ui::div().h(look.px(40)).flex_none().flex_row().items_center().border_b(1).border_color(hsla(c.panel_line()))
+                         .px(ui::rems(0.75f));
+  header_left = selected_commit_
+                    ? std::move(header_left).child(ui::AnyElement(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(
+                          ui::text(std::to_string(files.size()) + " files in this commit"))))
+                    : std::move(header_left).child(render_file_filter(cx));
+  auto tree_body = ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0));
+  if (tree->tree_rows.empty()) {
+    tree_body = std::move(tree_body).child(ui::AnyElement(ui::div().px(ui::rems(0.75f)).py(ui::rems(1)).text_size(look.px(12))
+                                                              .text_color(hsla(c.fg_faint())).child(ui::text("No files match."))));
+  } else {
+    const auto weak = cx.weak_view();
+    tree_body = std::move(tree_body)
+                    .child(ui::AnyElement(ui::uniform_list("pr-tree", tree->tree_rows.size(),
+                                                           [tree, weak](ui::ItemRange range, ui::Window&, ui::App& app) {
+                                                             std::vector<ui::AnyElement> out;
+                                                             for (auto i = range.start; i < range.end; ++i)
+                                                               out.push_back(render_tree_row(app, *tree, i, weak));
+                                                             return out;
+                                                           })
+                                              .track_scroll(tree_scroll_)
+                                              .flex_1()
+                                              .flex_basis(ui::px(0))
+                                              .min_h(ui::px(0))
+                                              .py(look.px(6))))
+                    .child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
+                        ui::AnyElement(ui::kit::Scrollbar("pr-tree-scrollbar", ui::kit::ScrollSource::uniform_list(tree_scroll_))))));
+  }
+  auto panel = ui::div()
+                   .id("pr-files-panel")
+                   .w(look.px(264))
+                   .flex_none()
+                   .flex_col()
+                   .border_r(1)
+                   .border_color(hsla(c.panel_line()))
+                   .child(ui::AnyElement(std::move(header_left)))
+                   .child(ui::AnyElement(std::move(tree_body)))
+                   .child(render_key_hints(look, selected_commit_.has_value()));
+
+  // The diff pane.
+  std::string count_text;
+  if (selected_commit_) count_text = order.size() == 1 ? std::string("1 file") : std::to_string(order.size()) + " files";
+  else count_text = std::to_string(viewed) + " / " + std::to_string(files.size()) + (files.size() == 1 ? " file" : " files") + " viewed";
+  auto diff_header = ui::div()
+                         .id("pr-diff-header")
+                         .h(look.px(40))
+                         .flex_none()
+                         .flex_row()
+                         .items_center()
+                         .gap(ui::rems(0.75f))
+                         .px(ui::rems(1))
+                         .border_b(1)
+                         .border_color(hsla(c.panel_line()))
+                         .child(ui::AnyElement(ui::div()
+                                                   .id("pr-diff-summary")
+                                                   .flex_1()
+                                                   .flex_basis(ui::px(0))
+                                                   .min_w(ui::px(0))
+                                                   .flex_row()
+                                                   .items_center()
+                                                   .gap(ui::rems(0.5f))
+                                                   .text_size(look.px(12))
+                                                   .text_color(hsla(c.fg_subtle()))
+                                                   .child(ui::text(std::move(count_text)))
+                                                   .child(ui::AnyElement(ui::div().text_color(hsla(c.done())).child(
+                                                       ui::text("+" + std::to_string(additions)))))
+                                                   .child(ui::AnyElement(ui::div().text_color(hsla(c.danger())).child(
+                                                       ui::text("\u2212" + std::to_string(deletions)))))))
+                         .child(render_layout_toggle(cx))
+                         .child(render_view_options_button(cx));
+  auto pane = ui::div().flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).min_h(ui::px(0)).child(
+      ui::AnyElement(std::move(diff_header)));
+  if (viewed_error_)
+    pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-viewed-error").flex_none().px(ui::rems(1)).py(ui::rems(0.5f)).border_b(1)
+                                                    .border_color(hsla(c.panel_line())).text_size(look.px(12))
+                                                    .text_color(hsla(c.danger())).child(ui::text(*viewed_error_))));
+  if (row_keys_.empty()) {
+    pane = std::move(pane).child(ui::AnyElement(ui::div().id("pr-no-files").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex()
+                                                    .justify_center().text_size(look.px(13)).text_color(hsla(c.fg_subtle()))
+                                                    .child(ui::text("No changed files."))));
+  } else {
+    const auto weak = cx.weak_view();
+    const auto metrics = rows_cx->metrics;
+    auto scroll = horizontal_scroll_;
+    const bool wrap = code_view_.wrap;
+    auto body = ui::div()
+                    .id("pr-diff-body")
+                    .relative()
+                    .flex_col()
+                    .overflow_hidden()
+                    .flex_1()
+                    .flex_basis(ui::px(0))
+                    .min_h(ui::px(0))
+                    .bg(hsla(c.panel()))
+                    .child(ui::AnyElement(
+                        ui::list(list_state_,
+                                 [rows_cx, weak, scroll, metrics, wrap, content_width](std::size_t i, ui::Window&, ui::App& app) {
+                                   const Look l(app);
+                                   return ui::AnyElement(
+                                       ui::div()
+                                           .w_full()
+                                           .font_family(kMono)
+                                           .text_size(l.px(metrics.font_size))
+                                           .line_height(l.px(metrics.row_height))
+                                           .on_scroll_wheel([weak, scroll, metrics, wrap, content_width, z = l.z](
+                                                                const ui::ScrollWheelEvent& e, ui::Window& w, ui::App& a) {
+                                             if (wrap) return;
+                                             auto d = e.delta.pixels(metrics.row_height * z);
+                                             float dx = d.x;
+                                             if (dx == 0 && e.modifiers.shift) dx = d.y;
+                                             if (dx == 0) return;
+                                             const float next = std::clamp(*scroll - dx / z, 0.0f, std::max(content_width, 0.0f));
+                                             if (next == *scroll) return;
+                                             *scroll = next;
+                                             w.stop_propagation();
+                                             (void)weak.update(a, [](PullRequestPage&, Cx& pcx) { pcx.notify(); });
+                                           })
+                                           .child(render_changes_row(*rows_cx, i, weak, app)));
+                                 })
+                            .id("pr-diff-list")
+                            .flex_1()
+                            .flex_basis(ui::px(0))));
+    // The sticky copy of the top file's header, pushed up by the next file's header.
+    const auto top = list_state_.logical_scroll_top();
+    if (const auto t = sp::file_at_row(row_starts_, top.item_ix);
+        t && (top.item_ix != row_starts_[*t] || top.offset_in_item > 0)) {
+      float offset = 0;
+      if (*t + 1 < row_starts_.size()) {
+        const auto top_bounds = list_state_.bounds_for_item(top.item_ix);
+        const auto next_bounds = list_state_.bounds_for_item(static_cast<std::size_t>(row_starts_[*t + 1]));
+        if (top_bounds && next_bounds)
+          offset = std::min(0.0f, (next_bounds->origin.y - top_bounds->origin.y - top.offset_in_item) / look.z - kFileHeaderHeight);
+      }
+      body = std::move(body).child(ui::AnyElement(ui::div().id("pr-sticky").absolute().left(ui::px(0)).right(ui::px(0))
+                                                      .top(look.px(offset)).child(render_file_header(
+                                                          cx.app(), *rows_cx, row_keys_[*t].file, weak, "pr-sticky"))));
+    }
+    body = std::move(body).child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
+        ui::AnyElement(ui::kit::Scrollbar("pr-diff-scrollbar", ui::kit::ScrollSource::list(list_state_))))));
+    pane = std::move(pane).child(ui::AnyElement(std::move(body)));
+  }
+  return ui::AnyElement(ui::div()
+                            .id("pr-changes")
+                            .flex_row()
+                            .flex_1()
+                            .flex_basis(ui::px(0))
+                            .min_h(ui::px(0))
+                            .child(ui::AnyElement(std::move(panel)))
+                            .child(ui::AnyElement(std::move(pane)))
+                            .child(menu::render_open_menu(cx.app(), view_options_menu_)));
+}
+
+}  // namespace views::pages::pull_request

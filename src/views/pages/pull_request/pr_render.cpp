@@ -1,0 +1,725 @@
+// The page's frame and its three plain bodies: the header bar and panel, the tab bar, the
+// conversation, the commits and the review thread card.
+#include <chrono>
+#include <ctime>
+
+#include "core/clock.hpp"
+#include "state/page_prefs.hpp"
+#include "ui/kit/controls.hpp"
+#include "ui/kit/markdown.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/timeline.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/common/checks_hint.hpp"
+#include "views/common/remote_image.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/pages/pull_request/pull_request_keys.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
+
+namespace views::pages::pull_request {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<PullRequestPage>;
+namespace sp = state::pull_request;
+
+namespace {
+
+constexpr const char* kMono = "JetBrainsMono Nerd Font";
+
+std::int64_t now_ms() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+  return ms < 0 ? 0 : ms;
+}
+
+ui::AnyElement avatar_of(ui::App& app, const std::optional<std::string>& login, const std::optional<std::string>& url,
+                         float size) {
+  std::optional<ui::ImageSource> picture;
+  if (url && !url->empty()) picture = common::remote_image_source(*url);
+  return blocks::make_avatar(app, login.value_or("ghost"), std::move(picture), size);
+}
+
+ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
+  return ui::AnyElement(ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(
+      hsla(look.c().control())));
+}
+
+std::string short_sha(const std::string& sha) { return sha.substr(0, std::min<std::size_t>(7, sha.size())); }
+
+bool studio_mode() { return state::page_prefs::current_app_mode() == records::AppMode::Studio; }
+
+// "Mon, Jan 2" this year, "Mon, Jan 2, 2025" another; none when the time has no local day.
+std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, int this_year) {
+  const std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm local{};
+  if (!localtime_r(&t, &local)) return std::nullopt;
+  static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                            "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::string text = std::string(kDays[local.tm_wday % 7]) + ", " + kMonths[local.tm_mon % 12] + " " +
+                     std::to_string(local.tm_mday);
+  if (local.tm_year != this_year) text += ", " + std::to_string(local.tm_year + 1900);
+  return std::make_pair(local, std::move(text));
+}
+
+}  // namespace
+
+// ---- frame ----
+
+ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
+  sync_code_view(cx);
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto root = ui::div()
+                  .id("pr-page")
+                  .relative()
+                  .flex_col()
+                  .size_full()
+                  .min_h(ui::px(0))
+                  .bg(hsla(c.panel()))
+                  .key_context("PullRequestPage")
+                  .track_focus(focus_handle_)
+                  .on_action<NextFile>(cx.listener([](PullRequestPage& p, const NextFile&, ui::Window&, Cx& pcx) {
+                    p.step_file(1, pcx);
+                  }))
+                  .on_action<PreviousFile>(cx.listener([](PullRequestPage& p, const PreviousFile&, ui::Window&, Cx& pcx) {
+                    p.step_file(-1, pcx);
+                  }))
+                  .on_action<NextThread>(cx.listener([](PullRequestPage& p, const NextThread&, ui::Window&, Cx& pcx) {
+                    p.step_thread(1, pcx);
+                  }))
+                  .on_action<PreviousThread>(
+                      cx.listener([](PullRequestPage& p, const PreviousThread&, ui::Window&, Cx& pcx) { p.step_thread(-1, pcx); }))
+                  .on_action<ToggleViewed>(cx.listener([](PullRequestPage& p, const ToggleViewed&, ui::Window&, Cx& pcx) {
+                    p.toggle_viewed_current(pcx);
+                  }))
+                  .on_action<LeaveChecks>(cx.listener([](PullRequestPage& p, const LeaveChecks&, ui::Window& w, Cx& pcx) {
+                    // Outside the Checks view the key belongs to the handlers around the page.
+                    if (!p.leave_checks(pcx)) w.propagate();
+                  }))
+                  .on_mouse_down(ui::MouseButton::Left,
+                                 cx.listener([](PullRequestPage& p, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
+                                   p.focus_handle_.focus(w);
+                                 }))
+                  .child(render_header_bar(cx));
+  if (const auto* failure = std::get_if<std::string>(&pull_request_)) {
+    return ui::AnyElement(std::move(root).child(ui::AnyElement(
+        ui::div().id("pr-failure").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()
+            .text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(*failure).whitespace_normal()))));
+  }
+  const bool loaded = loaded_request() != nullptr;
+  ui::AnyElement body = ui::AnyElement(ui::div());
+  switch (view_) {
+    case PageView::Conversation: {
+      if (const auto* r = loaded_request()) body = render_conversation(*r, cx.app());
+      else body = ui::AnyElement(ui::div().flex_1().min_h(ui::px(0)).overflow_hidden().child(
+                  ui::AnyElement(ui::div().id("pr-loading").w_full().max_w(look.px(760)).mx_auto().p(ui::rems(2)).flex_col()
+                                     .gap(ui::rems(1.5f))
+                                     .child(placeholder_bar(look, 420, 13))
+                                     .child(placeholder_bar(look, 360, 13))
+                                     .child(placeholder_bar(look, 300, 13)))));
+      break;
+    }
+    case PageView::Changes:
+      body = loaded ? render_changes(window, cx) : render_changes_loading(cx);
+      break;
+    case PageView::Commits: body = render_commits(cx); break;
+    case PageView::Checks:
+      // The checks pane is drawn by its own view; until it is there the page shows its placeholder.
+      body = ui::AnyElement(ui::div().id("pr-checks-loading").flex_1().min_h(ui::px(0)).overflow_hidden().child(
+          ui::AnyElement(ui::div().w_full().max_w(look.px(760)).mx_auto().p(ui::rems(2)).flex_col().gap(ui::rems(0.75f))
+                             .child(placeholder_bar(look, 420, 13))
+                             .child(placeholder_bar(look, 300, 13)))));
+      break;
+  }
+  auto column = ui::div()
+                    .flex_col()
+                    .flex_1()
+                    .flex_basis(ui::px(0))
+                    .min_h(ui::px(0))
+                    .child(render_header_panel(cx.app()))
+                    .child(render_tab_bar(cx))
+                    .child(std::move(body));
+  return ui::AnyElement(std::move(root).child(ui::AnyElement(std::move(column))));
+}
+
+// ---- header ----
+
+ui::AnyElement PullRequestPage::render_header_bar(Cx& cx) {
+  const auto* request = loaded_request();
+  const auto wording = sp::request_wording(studio_mode(), request ? std::optional(request->forge) : std::nullopt);
+  auto open = [weak = cx.weak_view()](PageLocation location) {
+    return [weak, location](ui::Window&, ui::App& app) {
+      (void)weak.update(app, [&](PullRequestPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+    };
+  };
+  std::vector<blocks::Crumb> crumbs = {
+      {"Home", open(page_location::Home{})},
+      {std::string(wording.plural_title), open(page_location::List{ListingKind::pulls})},
+      {std::string(wording.sign) + std::to_string(number_), nullptr},
+  };
+  auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.25f));
+  if (request) {
+    const Look look(cx.app());
+    auto chip = [&](std::string id, std::string_view icon, std::string label) {
+      return ui::div()
+          .id(std::move(id))
+          .h(look.px(28))
+          .flex_row()
+          .items_center()
+          .justify_center()
+          .px(look.px(10))
+          .gap(look.px(6))
+          .rounded_full()
+          .cursor_pointer()
+          .bg(hsla(look.c().control()))
+          .text_color(hsla(look.c().fg_muted()))
+          .hover(ui::HoverStyle().bg(hsla(look.c().control_active())).text_color(hsla(look.c().fg())))
+          .child(ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle()))))
+          .child(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).child(ui::text(std::move(label)))));
+    };
+    if (request->checkout) {
+      actions = std::move(actions).child(ui::AnyElement(
+          chip("pr-open-checkout", "branch", "Open " + request->checkout->name)
+              .on_click(cx.listener([space = request->checkout->space_id](PullRequestPage&, const ui::ClickEvent&,
+                                                                          ui::Window&, Cx& pcx) {
+                pcx.emit(PageEvent{page_event::Open{page_location::Space{space}}});
+              }))));
+    }
+    actions = std::move(actions).child(ui::AnyElement(
+        chip("pr-open-forge", "open", std::string("Open on ") + (request->forge == records::Forge::Gitlab ? "GitLab" : "GitHub"))
+            .on_click([url = request->url](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+              (void)app.services().opener->open_url(url);
+            })));
+  }
+  return ui::AnyElement(
+      blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(std::move(actions))));
+}
+
+ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto panel = ui::div()
+                   .id("pr-header-panel")
+                   .flex_col()
+                   .flex_none()
+                   .gap(ui::rems(0.5f))
+                   .border_b(1)
+                   .border_color(hsla(c.panel_line()))
+                   .px(ui::rems(1.5f))
+                   .py(ui::rems(1));
+  const auto* request = loaded_request();
+  if (!request) {
+    auto group = [&]() { return ui::div().flex_row().items_center().gap(look.px(6)); };
+    return ui::AnyElement(
+        std::move(panel)
+            .child(ui::AnyElement(ui::div().h(look.px(24)).flex_row().items_center().child(placeholder_bar(look, 420, 16))))
+            .child(ui::AnyElement(
+                ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.75f))
+                    .text_size(look.px(12))
+                    .child(ui::AnyElement(group().child(placeholder_bar(look, 14, 14)).child(
+                        blocks::render_inline_color_bar(app, 12, look.zoomed(32), hsla(c.control())))))
+                    .child(ui::AnyElement(group().child(ui::AnyElement(blocks::make_round_placeholder(app, 16))).child(
+                        blocks::render_inline_color_bar(app, 12, look.zoomed(72), hsla(c.control())))))
+                    .child(ui::AnyElement(group()
+                                              .child(placeholder_bar(look, 12, 12))
+                                              .child(blocks::render_inline_color_bar(app, 11, look.zoomed(140), hsla(c.control())))
+                                              .child(placeholder_bar(look, 12, 12))
+                                              .child(blocks::render_inline_color_bar(app, 11, look.zoomed(48), hsla(c.control())))))
+                    .child(blocks::render_inline_color_bar(app, 12, look.zoomed(84), hsla(c.control()))))));
+  }
+  const auto wording = sp::request_wording(studio_mode(), request->forge);
+  const std::string title = request->title;
+  const std::string tail = " " + std::string(wording.sign) + std::to_string(request->number);
+  ui::TextRun title_run;
+  title_run.len = title.size();
+  title_run.font.family = "Inter";
+  title_run.font.weight = ui::FontWeight{600};
+  title_run.color = hsla(c.fg());
+  ui::TextRun tail_run = title_run;
+  tail_run.len = tail.size();
+  tail_run.font.weight = ui::FontWeight{400};
+  tail_run.color = hsla(c.fg_faint());
+  ui::Hsla status_color = hsla(c.done());
+  std::string_view status_word = "Open";
+  switch (request->status) {
+    case records::PullRequestStatus::Open: break;
+    case records::PullRequestStatus::Draft: status_word = "Draft"; status_color = hsla(c.fg_faint()); break;
+    case records::PullRequestStatus::Merged: status_word = "Merged"; status_color = hsla(c.pull_merged()); break;
+    case records::PullRequestStatus::Closed: status_word = "Closed"; status_color = hsla(c.pull_closed()); break;
+  }
+  auto branch = [&](const std::string& name) {
+    return ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().font_family(kMono)
+                              .text_size(look.px(11)).text_color(hsla(c.fg_muted())).child(ui::text(name)));
+  };
+  auto facts = ui::div()
+                   .flex_row()
+                   .flex_wrap()
+                   .items_center()
+                   .gap_x(ui::rems(0.75f))
+                   .gap_y(look.px(6))
+                   .text_size(look.px(12))
+                   .text_color(hsla(c.fg_subtle()))
+                   .child(ui::AnyElement(ui::div()
+                                             .id("pr-status")
+                                             .flex_row()
+                                             .items_center()
+                                             .gap(look.px(6))
+                                             .font_weight(500)
+                                             .text_color(status_color)
+                                             .child(ui::AnyElement(blocks::make_icon("pull-request", look.zoomed(14), status_color)))
+                                             .child(ui::text(std::string(status_word)))));
+  if (request->author)
+    facts = std::move(facts).child(ui::AnyElement(
+        ui::div()
+            .flex_row()
+            .items_center()
+            .gap(look.px(6))
+            .child(avatar_of(app, request->author->login, request->author->avatar_url, look.zoomed(16)))
+            .child(ui::text(request->author->login))));
+  facts = std::move(facts)
+              .child(ui::AnyElement(ui::div()
+                                        .id("pr-branches")
+                                        .flex_row()
+                                        .items_center()
+                                        .min_w(ui::px(0))
+                                        .gap(look.px(6))
+                                        .child(ui::AnyElement(blocks::make_icon("branch", look.zoomed(12), hsla(c.fg_faint()))))
+                                        .child(branch(request->head_branch))
+                                        .child(ui::AnyElement(blocks::make_icon("chevron", look.zoomed(12), hsla(c.fg_faint()))))
+                                        .child(branch(request->base_branch))))
+              .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
+                  ui::text("updated " + state::relative_time::format_ago(request->updated_at, now_ms())))));
+  return ui::AnyElement(
+      std::move(panel)
+          .child(ui::AnyElement(ui::div().id("pr-title").text_size(look.px(18)).line_height(look.px(24)).child(
+              ui::styled_text(title + tail, {title_run, tail_run}).whitespace_normal())))
+          .child(ui::AnyElement(std::move(facts))));
+}
+
+// ---- tab bar ----
+
+ui::AnyElement PullRequestPage::render_tab_bar(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto* request = loaded_request();
+  auto count = [](std::size_t n) { return n ? std::optional<std::uint64_t>(n) : std::nullopt; };
+  std::optional<std::uint64_t> files_count;
+  if (const auto* list = current_file_list())
+    if (const auto* files = std::get_if<FileList>(list)) files_count = count(files->size());
+  std::vector<blocks::SegmentItem> items(3);
+  items[0].label = "Conversation";
+  items[0].count = request ? count(request->timeline.size()) : std::nullopt;
+  items[1].label = "Files";
+  items[1].count = files_count;
+  items[2].label = "Commits";
+  items[2].count = loaded_commits() ? count(loaded_commits()->size()) : std::nullopt;
+  const std::size_t selected = view_ == PageView::Conversation ? 0
+                               : view_ == PageView::Changes    ? 1
+                               : view_ == PageView::Commits    ? 2
+                                                               : 3;
+  auto bar = ui::div()
+                 .id("pr-tab-bar")
+                 .h(look.px(44))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.75f))
+                 .border_b(1)
+                 .border_color(hsla(c.panel_line()))
+                 .px(look.px(8))
+                 .child(ui::AnyElement(blocks::render_segmented_control(
+                     cx.app(), "pr-tab", std::move(items), selected, false,
+                     [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                       (void)weak.update(app, [&](PullRequestPage& p, Cx& pcx) {
+                         p.set_view(index == 0 ? PageView::Conversation : index == 1 ? PageView::Changes : PageView::Commits, pcx);
+                       });
+                     })));
+  if (view_ == PageView::Changes && selected_commit_) {
+    std::string title;
+    if (const auto* commits = loaded_commits())
+      for (const auto& commit : *commits)
+        if (commit.sha.starts_with(*selected_commit_)) {
+          title = commit.title;
+          break;
+        }
+    bar = std::move(bar).child(ui::AnyElement(
+        ui::div()
+            .id("pr-commit-chip")
+            .flex_row()
+            .items_center()
+            .min_w(ui::px(0))
+            .gap(look.px(6))
+            .rounded_full()
+            .bg(hsla(c.control()))
+            .px(look.px(10))
+            .py(ui::rems(0.25f))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_subtle()))
+            .child(ui::AnyElement(blocks::make_icon("commit", look.zoomed(12), hsla(c.fg_subtle()))))
+            .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().child(
+                ui::text("Commit " + short_sha(*selected_commit_) + " " + title))))
+            .child(ui::AnyElement(
+                blocks::with_text_tooltip(
+                    ui::div().id("pr-all-changes").flex_none().cursor_pointer().child(
+                        ui::AnyElement(blocks::make_icon("close", look.zoomed(12), hsla(c.fg_faint())))),
+                    "pr-all-changes", "Show all changes")
+                    .on_click(cx.listener([](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                      p.select_commit(std::nullopt, pcx);
+                    }))))));
+  }
+  bar = std::move(bar).child(ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0))));
+  if (request) {
+    if (auto indicator = render_checks_indicator(
+            cx.app(), *request, view_ == PageView::Checks, [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+              (void)weak.update(app, [](PullRequestPage& p, Cx& pcx) {
+                if (!p.leave_checks(pcx)) p.show_checks(pcx);
+              });
+            }))
+      bar = std::move(bar).child(std::move(*indicator));
+  }
+  return ui::AnyElement(std::move(bar));
+}
+
+// ---- thread card ----
+
+ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThread& thread, bool highlighted,
+                                                   bool show_location, ui::App& app) const {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto now = now_ms();
+  auto card = ui::div()
+                  .id("pr-thread-" + thread.id)
+                  .flex_col()
+                  .font_family("Inter")
+                  .overflow_hidden()
+                  .rounded(look.px(8))
+                  .border(1)
+                  .border_color(hsla(highlighted ? c.accent() : c.panel_line()))
+                  .bg(hsla(c.panel()));
+  if (show_location || thread.resolved) {
+    auto header = ui::div()
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::rems(0.5f))
+                      .px(ui::rems(0.75f))
+                      .py(look.px(6))
+                      .border_b(1)
+                      .border_color(hsla(c.panel_line()))
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_subtle()));
+    if (show_location) header = std::move(header).child(ui::text(thread.path + " · " + thread.location_text()));
+    if (thread.resolved)
+      header = std::move(header).child(ui::AnyElement(
+          ui::div().ml_auto().flex_row().items_center().gap(ui::rems(0.25f)).text_color(hsla(c.done()))
+              .child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(c.done()))))
+              .child(ui::text("Resolved"))));
+    card = std::move(card).child(ui::AnyElement(std::move(header)));
+  }
+  for (const auto& comment : thread.comments) {
+    auto head = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .text_size(look.px(12))
+                    .child(avatar_of(app, comment.author ? std::optional(comment.author->login) : std::nullopt,
+                                     comment.author ? comment.author->avatar_url : std::nullopt, look.zoomed(16)))
+                    .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(
+                        ui::text(comment.author ? comment.author->login : std::string("ghost")))))
+                    .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
+                        ui::text(state::relative_time::format_ago(comment.created_at, now)))));
+    card = std::move(card).child(ui::AnyElement(
+        ui::div()
+            .flex_col()
+            .gap(ui::rems(0.5f))
+            .px(ui::rems(0.75f))
+            .py(ui::rems(0.625f))
+            .text_size(look.px(13))
+            .text_color(hsla(c.fg()))
+            .child(ui::AnyElement(std::move(head)))
+            .child(ui::AnyElement(ui::kit::markdown_view("pr-comment-" + comment.id, comment.body)))));
+  }
+  return ui::AnyElement(std::move(card));
+}
+
+// ---- conversation ----
+
+ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestView& request, ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  const auto now = now_ms();
+  auto column = ui::div().w_full().max_w(look.px(760)).mx_auto().flex_col().p(ui::rems(2)).gap(ui::rems(1.5f));
+  const bool blank = request.body.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
+  if (!blank)
+    column = std::move(column).child(ui::AnyElement(ui::kit::markdown_view(
+        "pr-body-" + std::to_string(request.number) + "-" + std::to_string(request.updated_at), request.body)));
+  else
+    column = std::move(column).child(
+        ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(ui::text("No description."))));
+  if (!request.timeline.empty()) {
+    auto timeline = ui::div().flex_col().gap(ui::rems(0.75f));
+    for (const auto& entry : request.timeline)
+      timeline = std::move(timeline).child(blocks::render_timeline_entry(app, entry, now));
+    column = std::move(column).child(ui::AnyElement(std::move(timeline)));
+  }
+  if (const auto* threads = loaded_threads()) {
+    auto section = ui::div().flex_col().gap(ui::rems(0.5f));
+    bool any = false;
+    for (const auto& t : *threads) {
+      if (t.placed) continue;
+      if (!any)
+        section = std::move(section).child(ui::AnyElement(ui::div().text_size(look.px(12)).font_weight(500).text_color(
+            hsla(c.fg_subtle())).child(ui::text("Threads not on the current diff"))));
+      any = true;
+      section = std::move(section).child(render_thread_card(t, false, true, app));
+    }
+    if (any) column = std::move(column).child(ui::AnyElement(std::move(section)));
+  }
+  return ui::AnyElement(ui::div().id("pr-conversation").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
+      ui::kit::scroll_area("pr-conversation-scroll", conversation_scroll_, ui::AnyElement(std::move(column)))));
+}
+
+// ---- commits ----
+
+ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
+                                                  Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool expanded = expanded_commits_.contains(commit.sha);
+  const bool copied = copied_sha_ == commit.sha;
+  std::string authors;
+  auto shown = [](const records::CommitPerson& p) { return p.login ? *p.login : p.name; };
+  if (commit.authors.size() == 1) authors = shown(commit.authors[0]);
+  else if (commit.authors.size() == 2) authors = shown(commit.authors[0]) + " and " + shown(commit.authors[1]);
+  else if (commit.authors.size() > 2)
+    authors = shown(commit.authors[0]) + " and " + std::to_string(commit.authors.size() - 1) + " others";
+  const std::string when = sp::commit_time_text(state::relative_time::format_ago(commit.authored_at, now));
+
+  auto avatars = ui::div().flex_none().flex_row().items_center();
+  const std::size_t most = std::min<std::size_t>(3, commit.authors.size());
+  auto stack = ui::div().relative().h(look.px(20)).w(look.px(most ? (most - 1) * 14.0f + 20 : 0));
+  for (std::size_t i = most; i-- > 0;) {
+    const auto& a = commit.authors[i];
+    stack = std::move(stack).child(ui::AnyElement(
+        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
+            hsla(c.panel())).bg(hsla(c.panel())).child(avatar_of(cx.app(), shown(a), a.avatar_url, look.zoomed(16)))));
+  }
+  avatars = std::move(avatars).mt(look.px(1)).child(ui::AnyElement(std::move(stack)));
+
+  auto title_line = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).child(ui::AnyElement(
+      ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap().overflow_hidden().text_size(look.px(13)).text_color(
+          hsla(c.fg())).child(ui::text(commit.title))));
+  if (!commit.body.empty())
+    title_line = std::move(title_line).child(ui::AnyElement(
+        ui::div()
+            .id("pr-commit-body-" + commit.sha)
+            .flex_none()
+            .px(ui::rems(0.25f))
+            .rounded(look.px(3))
+            .text_size(look.px(11))
+            .cursor_pointer()
+            .bg(hsla(expanded ? c.control_active() : c.control()))
+            .text_color(hsla(expanded ? c.fg() : c.fg_subtle()))
+            .hover(ui::HoverStyle().text_color(hsla(c.fg())))
+            .on_click(cx.listener([sha = commit.sha](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+              w.stop_propagation();
+              p.toggle_commit_body(sha, pcx);
+            }))
+            .child(ui::text("…"))));
+  auto text = ui::div()
+                  .flex_col()
+                  .gap(look.px(2))
+                  .flex_1()
+                  .flex_basis(ui::px(0))
+                  .min_w(ui::px(0))
+                  .child(ui::AnyElement(std::move(title_line)))
+                  .child(ui::AnyElement(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint()))
+                                            .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                                                      .child(ui::text(authors + " · " + when))))));
+  if (expanded)
+    text = std::move(text).child(ui::AnyElement(ui::div().mt(look.px(6)).text_size(look.px(12)).line_height(look.px(20))
+                                                    .text_color(hsla(c.fg_muted())).child(ui::text(commit.body).whitespace_normal())));
+
+  auto stats = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.75f)).pt(look.px(2)).text_size(look.px(12))
+                   .text_color(hsla(c.fg_faint()));
+  if (commit.files != 0) {
+    const auto [green, red] = sp::diff_bar_squares(commit.additions, commit.deletions);
+    auto bar = ui::div().flex_row().gap(look.px(1));
+    for (int i = 0; i < 5; ++i)
+      bar = std::move(bar).child(ui::AnyElement(ui::div().w(look.px(6)).h(look.px(6)).rounded(look.px(1)).bg(
+          hsla(i < green ? c.done() : i < green + red ? c.danger() : c.control()))));
+    stats = std::move(stats)
+                .child(ui::AnyElement(ui::div().flex_row().items_center().gap(look.px(6))
+                                          .child(ui::AnyElement(ui::div().text_color(hsla(c.done())).child(
+                                              ui::text("+" + std::to_string(commit.additions)))))
+                                          .child(ui::AnyElement(ui::div().text_color(hsla(c.danger())).child(
+                                              ui::text("\u2212" + std::to_string(commit.deletions)))))
+                                          .child(ui::AnyElement(std::move(bar)))))
+                .child(ui::AnyElement(ui::div().w(look.px(56)).flex_row().justify_end().child(
+                    ui::text(commit.files == 1 ? std::string("1 file") : std::to_string(commit.files) + " files"))));
+  }
+  auto sha_box = ui::div()
+                     .id("pr-commit-sha-" + commit.sha)
+                     .w(look.px(68))
+                     .h(look.px(20))
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .rounded(look.px(3))
+                     .bg(hsla(c.control()))
+                     .font_family(kMono)
+                     .text_size(look.px(11))
+                     .text_color(hsla(c.fg_subtle()))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())));
+  if (copied) sha_box = std::move(sha_box).child(ui::AnyElement(blocks::make_icon("check", look.zoomed(12), hsla(c.done()))));
+  else sha_box = std::move(sha_box).child(ui::text(short_sha(commit.sha)));
+  stats = std::move(stats).child(ui::AnyElement(
+      blocks::with_text_tooltip(std::move(sha_box), "pr-commit-sha-" + commit.sha, "Copy the full sha")
+          .on_click(cx.listener([sha = commit.sha](PullRequestPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+            w.stop_propagation();
+            p.copy_sha(sha, pcx);
+          }))));
+
+  auto card = ui::div()
+                  .id("pr-commit-" + commit.sha)
+                  .w_full()
+                  .rounded(look.px(8))
+                  .px(ui::rems(0.75f))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                  .on_click(cx.listener([sha = commit.sha](PullRequestPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                    p.select_commit(sha, pcx);
+                  }))
+                  .child(ui::AnyElement(ui::div()
+                                            .w_full()
+                                            .flex_row()
+                                            .items_start()
+                                            .gap(ui::rems(0.75f))
+                                            .py(look.px(12))
+                                            .child(ui::AnyElement(std::move(avatars)))
+                                            .child(ui::AnyElement(std::move(text)))
+                                            .child(ui::AnyElement(std::move(stats)))));
+  if (commit.files == 0) card = std::move(card).opacity(0.6f);
+  return ui::AnyElement(std::move(card));
+}
+
+ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto note = [&](std::string text) {
+    return ui::AnyElement(ui::div().id("pr-commits-note").w_full().py(ui::rems(2.5f)).px(ui::rems(1)).flex().justify_center()
+                              .text_size(look.px(13)).text_color(hsla(c.fg_subtle())).child(ui::text(std::move(text))));
+  };
+  if (const auto* failure = std::get_if<std::string>(&commits_)) return note(*failure);
+  const auto* commits = loaded_commits();
+  if (!commits) {
+    auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f))
+                      .child(ui::AnyElement(ui::div().flex_row().items_center().gap(ui::rems(0.75f)).text_size(look.px(13))
+                                                .child(ui::AnyElement(blocks::make_round_placeholder(cx.app(), 20)))
+                                                .child(blocks::render_inline_color_bar(cx.app(), 13, look.zoomed(240),
+                                                                                       hsla(c.control())))));
+    auto rows = std::vector<ui::AnyElement>{};
+    for (std::uint64_t i = 0; i < 8; ++i) {
+      const float fraction = 0.35f + static_cast<float>(sp::placeholder_step(i * 2)) * 0.45f / 96.0f;
+      rows.push_back(ui::AnyElement(
+          ui::div().px(ui::rems(0.75f)).py(look.px(12)).flex_row().items_start().gap(ui::rems(0.75f))
+              .child(ui::AnyElement(blocks::make_round_placeholder(cx.app(), 20)))
+              .child(ui::AnyElement(ui::div().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).flex_col().gap(look.px(4))
+                                        .child(blocks::render_inline_color_bar_of_length(cx.app(), 13, ui::relative(fraction),
+                                                                                         hsla(c.control())))
+                                        .child(blocks::render_inline_color_bar(cx.app(), 12, look.zoomed(120), hsla(c.control())))))
+              .child(placeholder_bar(look, 68, 20))));
+    }
+    column = std::move(column).child(ui::AnyElement(
+        ui::div().flex_col().gap(ui::rems(0.5f))
+            .child(ui::AnyElement(ui::div().px(ui::rems(0.25f)).child(
+                blocks::render_inline_color_bar(cx.app(), 12, look.zoomed(96), hsla(c.control())))))
+            .child(ui::AnyElement(blocks::render_card(cx.app(), std::move(rows))))));
+    return ui::AnyElement(ui::div().id("pr-commits-loading").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).overflow_hidden()
+                              .child(ui::AnyElement(std::move(column))));
+  }
+  if (commits->empty()) return note("No commits.");
+  const auto now = now_ms();
+  const auto people = sp::collect_distinct_authors(*commits);
+  std::uint64_t additions = 0, deletions = 0;
+  for (const auto& commit : *commits) {
+    additions += commit.additions;
+    deletions += commit.deletions;
+  }
+  const std::size_t n = commits->size(), m = people.size();
+  // The summary's stack of authors: at most five, then "+N".
+  const std::size_t most = std::min<std::size_t>(5, m);
+  auto stack = ui::div().relative().h(look.px(20)).w(look.px(most ? (most - 1) * 14.0f + 20 : 0));
+  for (std::size_t i = most; i-- > 0;) {
+    const auto& a = people[i];
+    stack = std::move(stack).child(ui::AnyElement(
+        ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
+            hsla(c.panel())).bg(hsla(c.panel())).child(avatar_of(cx.app(), a.login ? *a.login : a.name, a.avatar_url,
+                                                                 look.zoomed(16)))));
+  }
+  auto avatars = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(ui::AnyElement(std::move(stack)));
+  if (m > most)
+    avatars = std::move(avatars).child(ui::AnyElement(ui::div().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(
+        ui::text("+" + std::to_string(m - most)))));
+  auto summary = ui::div()
+                     .id("pr-commits-summary")
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.75f))
+                     .text_size(look.px(13))
+                     .text_color(hsla(c.fg_muted()))
+                     .child(ui::AnyElement(std::move(avatars)))
+                     .child(ui::text(std::to_string(n) + (n == 1 ? " commit" : " commits") + " · " + std::to_string(m) +
+                                     (m == 1 ? " author" : " authors")))
+                     .child(ui::AnyElement(ui::div().flex_row().gap(ui::rems(0.25f))
+                                               .child(ui::AnyElement(ui::div().text_color(hsla(c.done())).child(
+                                                   ui::text("+" + std::to_string(additions)))))
+                                               .child(ui::AnyElement(ui::div().text_color(hsla(c.danger())).child(
+                                                   ui::text("\u2212" + std::to_string(deletions)))))));
+  auto column = ui::div().w_full().max_w(look.px(860)).mx_auto().flex_col().p(ui::rems(1.5f)).gap(ui::rems(1.5f)).child(
+      ui::AnyElement(std::move(summary)));
+  // Day groups: only the last group is compared, so a day that comes back after another starts a
+  // new group.
+  const std::time_t today_t = static_cast<std::time_t>(now / 1000);
+  std::tm today{};
+  localtime_r(&today_t, &today);
+  struct Day {
+    int year = 0, yday = -1;
+    std::string heading;
+    std::vector<std::size_t> commits;
+  };
+  std::vector<Day> days;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto local = local_heading((*commits)[i].authored_at, today.tm_year);
+    if (!local) continue;
+    if (!days.empty() && days.back().year == local->first.tm_year && days.back().yday == local->first.tm_yday) {
+      days.back().commits.push_back(i);
+      continue;
+    }
+    days.push_back({local->first.tm_year, local->first.tm_yday, local->second, {i}});
+  }
+  for (const auto& day : days) {
+    std::vector<ui::AnyElement> rows;
+    for (auto i : day.commits) rows.push_back(render_commit_row((*commits)[i], now, cx));
+    column = std::move(column).child(ui::AnyElement(
+        ui::div().flex_col().gap(ui::rems(0.5f))
+            .child(ui::AnyElement(ui::div().flex_row().items_baseline().gap(ui::rems(0.5f)).px(ui::rems(0.25f))
+                                      .text_size(look.px(12))
+                                      .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_subtle())).child(
+                                          ui::text(day.heading))))
+                                      .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
+                                          ui::text(std::to_string(day.commits.size())))))))
+            .child(ui::AnyElement(blocks::render_card(cx.app(), std::move(rows))))));
+  }
+  return ui::AnyElement(ui::div().id("pr-commits").flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).flex_col().child(
+      ui::kit::scroll_area("pr-commits-scroll", commits_scroll_, ui::AnyElement(std::move(column)))));
+}
+
+}  // namespace views::pages::pull_request

@@ -1,0 +1,467 @@
+#include "views/pages/pull_request/pull_request_page.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include "api/client_pulls.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/theme.hpp"
+#include "views/host_session.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::pull_request {
+
+namespace sp = state::pull_request;
+using Cx = ui::Context<PullRequestPage>;
+using namespace std::chrono_literals;
+
+PullRequestPage::PullRequestPage(api::client::Client client, std::string space_id, std::uint32_t number, Cx& cx)
+    : client_(std::move(client)),
+      space_id_(std::move(space_id)),
+      number_(number),
+      list_state_(0, ui::ListAlignment::Top, 600.0f * theme::ui_zoom_factor(cx.app())),
+      list_rows_(std::make_shared<const std::vector<sp::ChangesRow>>()) {
+  // Ticks every 60 seconds whatever the answers take; the only task the page keeps.
+  refresh_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<PullRequestPage> task) -> ui::Task<> {
+    for (;;) {
+      co_await task.timer(60s);
+      if (!task.update([](PullRequestPage& page, Cx& pcx) { page.refresh_tick(pcx); })) co_return;
+    }
+  });
+  // Scrolling by hand lets go of the file a jump brought into view.
+  list_state_.set_scroll_handler([weak = cx.weak_view()](const ui::ListScrollEvent&, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) {
+      if (!page.revealed_file_) return;
+      page.revealed_file_.reset();
+      pcx.notify();
+    });
+  });
+  code_view_ = state::code_view::ensure_global();
+  // A missing or unreadable file gives split.
+  layout_ = state::page_prefs::load_diff_layout(state::page_prefs::pull_request_path());
+
+  load_pull_request(cx);
+  load_threads(cx);
+  all_files_requested_ = true;
+  tasks::start_view_task(
+      cx,
+      [client = client_, space = space_id_, number = number_] {
+        return api::client::list_pull_request_files(client, space, number, std::nullopt);
+      },
+      [](PullRequestPage& page, core::Result<records::PullRequestFileList> answer, Cx& pcx) {
+        page.apply_all_files_result(std::move(answer), pcx);
+      })
+      .detach();
+  commits_requested_ = true;
+  load_commits(cx);
+}
+
+// ---- loads ----
+
+void PullRequestPage::load_pull_request(Cx& cx) {
+  tasks::start_view_task(
+      cx, [client = client_, space = space_id_, number = number_] { return api::client::get_pull_request(client, space, number); },
+      [](PullRequestPage& page, core::Result<records::PullRequestView> answer, Cx& pcx) {
+        page.apply_view_result(std::move(answer), pcx);
+      })
+      .detach();
+}
+
+void PullRequestPage::load_threads(Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [client = client_, space = space_id_, number = number_] {
+        return api::client::list_pull_request_threads(client, space, number);
+      },
+      [](PullRequestPage& page, core::Result<std::vector<records::PullRequestThread>> answer, Cx& pcx) {
+        page.apply_threads_result(std::move(answer), pcx);
+      })
+      .detach();
+}
+
+void PullRequestPage::load_commits(Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [client = client_, space = space_id_, number = number_] {
+        return api::client::list_pull_request_commits(client, space, number);
+      },
+      [](PullRequestPage& page, core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& pcx) {
+        page.apply_commits_result(std::move(answer), pcx);
+      })
+      .detach();
+}
+
+void PullRequestPage::load_file_list(Cx& cx) {
+  const auto* request = loaded_request();
+  if (!request) return;
+  FileListKey key{request->head_sha, selected_commit_};
+  if (!key.second && all_files_requested_) return;
+  if (file_lists_.contains(key)) return;
+  if (!file_lists_loading_.insert(key).second) return;
+  fetch_file_list(std::move(key), cx);
+}
+
+void PullRequestPage::fetch_file_list(FileListKey key, Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [client = client_, space = space_id_, number = number_, commit = key.second] {
+        return api::client::list_pull_request_files(client, space, number, commit);
+      },
+      [key](PullRequestPage& page, core::Result<records::PullRequestFileList> answer, Cx& pcx) {
+        page.apply_file_list_result(key, std::move(answer), pcx);
+      })
+      .detach();
+}
+
+void PullRequestPage::refresh_tick(Cx& cx) {
+  load_pull_request(cx);
+  load_threads(cx);
+}
+
+void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> answer, Cx& cx) {
+  if (!answer) {
+    // Once a request is shown a failed reload changes nothing.
+    if (!loaded_request()) pull_request_ = answer.error().message();
+    cx.notify();
+    return;
+  }
+  if (const auto* held = loaded_request(); !held || !(*held == *answer)) pull_request_ = std::move(*answer);
+  load_file_list(cx);
+  const auto& head = loaded_request()->head_sha;
+  if (commits_head_sha_ != head) {
+    const bool first_after_construction = !commits_head_sha_ && commits_requested_;
+    commits_requested_ = false;
+    commits_head_sha_ = head;
+    if (!first_after_construction) load_commits(cx);
+  }
+  cx.notify();
+}
+
+void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
+  if (answer) threads_ = std::move(*answer);
+  else if (!loaded_threads()) threads_ = answer.error().message();
+  cx.notify();
+}
+
+void PullRequestPage::apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& cx) {
+  if (answer) commits_ = std::move(*answer);
+  else if (!loaded_commits()) commits_ = answer.error().message();
+  cx.notify();
+}
+
+void PullRequestPage::apply_file_list_result(FileListKey key, core::Result<records::PullRequestFileList> answer, Cx& cx) {
+  file_lists_loading_.erase(key);
+  if (answer) file_lists_[key] = std::move(answer->files);
+  else file_lists_[key] = answer.error().message();
+  cx.notify();
+}
+
+void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFileList> answer, Cx& cx) {
+  all_files_requested_ = false;
+  // Filed under the head it was made for; a failure leaves no trace, the keyed request that
+  // follows reports its own.
+  if (answer) file_lists_[FileListKey{answer->head_sha, std::nullopt}] = std::move(answer->files);
+  load_file_list(cx);
+  cx.notify();
+}
+
+void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& cx) {
+  file_diffs_loading_.erase(key);
+  file_diffs_[std::move(key)] = std::move(answer);
+  // The whitespace setting may have changed while the diff was on its way.
+  refresh_file_renderings();
+  cx.notify();
+}
+
+void PullRequestPage::load_file_diff(sp::DiffKey key, Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [client = client_, space = space_id_, number = number_, key, hide = code_view_.hide_whitespace_changes]()
+          -> DiffResult {
+        auto lines = api::client::get_pull_request_diff_lines(client, space, number, key.path,
+                                                               key.dark ? "dark" : "light", key.commit);
+        if (!lines) return lines.error().message();
+        return std::make_shared<const sp::FileRendering>(sp::prepare_file_rendering(std::move(*lines), hide));
+      },
+      [key](PullRequestPage& page, DiffResult answer, Cx& pcx) { page.apply_diff_result(key, std::move(answer), pcx); })
+      .detach();
+}
+
+void PullRequestPage::refresh_file_renderings() {
+  for (auto& [key, entry] : file_diffs_) {
+    auto* rendering = std::get_if<Rendering>(&entry);
+    if (!rendering || !*rendering || (*rendering)->hide_whitespace_changes == code_view_.hide_whitespace_changes)
+      continue;
+    entry = std::make_shared<const sp::FileRendering>(
+        sp::prepare_file_rendering((*rendering)->source, code_view_.hide_whitespace_changes));
+  }
+}
+
+void PullRequestPage::sync_code_view(Cx& cx) {
+  const auto now = state::code_view::ensure_global();
+  if (now == code_view_) return;
+  code_view_ = now;
+  refresh_file_renderings();
+  list_state_.remeasure();
+  cx.notify();
+}
+
+bool PullRequestPage::dark_theme(ui::App& app) const { return theme::get_or_build_current(app)->is_dark; }
+
+// ---- what is shown ----
+
+const FileListResult* PullRequestPage::current_file_list() const {
+  const auto* request = loaded_request();
+  if (!request) return nullptr;
+  const auto it = file_lists_.find(FileListKey{request->head_sha, selected_commit_});
+  return it == file_lists_.end() ? nullptr : &it->second;
+}
+
+std::vector<std::size_t> PullRequestPage::visible_file_order(const FileList& files) const {
+  const bool hide_viewed = code_view_.hide_viewed && !selected_commit_;
+  const auto* threads = selected_commit_ ? nullptr : loaded_threads();
+  std::vector<std::string> kept_paths;
+  std::vector<std::size_t> kept;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const auto& f = files[i];
+    if (hide_viewed && f.viewed) continue;
+    bool keep = true;
+    switch (file_filter_) {
+      case FileFilter::All: break;
+      case FileFilter::Unviewed: keep = !f.viewed; break;
+      case FileFilter::Commented:
+        keep = threads && std::ranges::any_of(*threads, [&](const records::PullRequestThread& t) { return t.path == f.path; });
+        break;
+    }
+    if (!keep) continue;
+    kept.push_back(i);
+    kept_paths.push_back(f.path);
+  }
+  std::vector<std::size_t> out;
+  out.reserve(kept.size());
+  for (auto pos : sp::tree_file_order(sp::build_file_tree(kept_paths))) out.push_back(kept[pos]);
+  return out;
+}
+
+std::optional<std::size_t> PullRequestPage::current_file_index(const FileList& files) const {
+  if (current_file_ && !files.empty())
+    for (std::size_t i = 0; i < files.size(); ++i)
+      if (files[i].path == *current_file_) return i;
+  if (auto order = visible_file_order(files); !order.empty()) return order.front();
+  if (!files.empty()) return 0;
+  return std::nullopt;
+}
+
+bool PullRequestPage::check_file_collapsed(const records::PullRequestFileEntry& file) const {
+  if (const auto it = collapsed_.find(file.path); it != collapsed_.end()) return it->second;
+  if (file.viewed && !selected_commit_) return true;
+  if (file.binary) return true;
+  return sp::saturating_changes(file) > 1500;
+}
+
+void PullRequestPage::reveal_file(std::string path, Cx& cx) {
+  for (std::size_t i = 0; i < row_keys_.size(); ++i) {
+    if (row_keys_[i].path != path) continue;
+    list_state_.scroll_to({static_cast<std::size_t>(row_starts_[i]), 0});
+    break;
+  }
+  revealed_file_ = path;
+  current_file_ = std::move(path);
+  reveal_pending_ = true;
+  cx.notify();
+}
+
+void PullRequestPage::step_file(int step, Cx& cx) {
+  if (view_ != PageView::Changes) return;
+  const auto* list = current_file_list();
+  const auto* files = list ? std::get_if<FileList>(list) : nullptr;
+  if (!files) return;
+  const auto order = visible_file_order(*files);
+  if (order.empty()) return;
+  std::size_t position = 0;
+  if (const auto current = current_file_index(*files)) {
+    if (const auto it = std::ranges::find(order, *current); it != order.end()) {
+      const auto p = static_cast<long long>(it - order.begin()) + step;
+      position = static_cast<std::size_t>(std::clamp<long long>(p, 0, static_cast<long long>(order.size()) - 1));
+    }
+  }
+  reveal_file((*files)[order[position]].path, cx);
+}
+
+void PullRequestPage::step_thread(int step, Cx& cx) {
+  if (view_ != PageView::Changes) return;
+  const auto* list = current_file_list();
+  const auto* files = list ? std::get_if<FileList>(list) : nullptr;
+  if (!files) return;
+  const auto* threads = selected_commit_ ? nullptr : loaded_threads();
+  if (!threads) return;
+  std::vector<const records::PullRequestThread*> sequence;
+  for (auto index : visible_file_order(*files)) {
+    std::vector<const records::PullRequestThread*> here;
+    for (const auto& t : *threads)
+      if (t.placed && t.path == (*files)[index].path) here.push_back(&t);
+    std::ranges::stable_sort(here, {}, [](const records::PullRequestThread* t) { return t->line.value_or(0); });
+    sequence.insert(sequence.end(), here.begin(), here.end());
+  }
+  if (sequence.empty()) return;
+  const auto n = static_cast<long long>(sequence.size());
+  long long target = step >= 1 ? 0 : n - 1;
+  if (current_thread_)
+    for (long long i = 0; i < n; ++i)
+      if (sequence[static_cast<std::size_t>(i)]->id == *current_thread_) {
+        target = ((i + step) % n + n) % n;
+        break;
+      }
+  const auto& chosen = *sequence[static_cast<std::size_t>(target)];
+  current_thread_ = chosen.id;
+  pending_thread_scroll_ = chosen.id;
+  collapsed_[chosen.path] = false;
+  reveal_file(chosen.path, cx);
+}
+
+void PullRequestPage::select_commit(std::optional<std::string> sha, Cx& cx) {
+  selected_commit_ = std::move(sha);
+  view_ = PageView::Changes;
+  current_file_.reset();
+  revealed_file_.reset();
+  current_thread_.reset();
+  pending_thread_scroll_.reset();
+  collapsed_.clear();
+  file_filter_ = FileFilter::All;
+  *horizontal_scroll_ = 0;
+  reset_scroll_ = true;
+  load_file_list(cx);
+  cx.notify();
+}
+
+void PullRequestPage::set_file_viewed(std::string path, bool viewed, Cx& cx) {
+  const auto* request = loaded_request();
+  if (!request) return;
+  // Viewed marks belong to the whole request's list, whatever commit is shown.
+  FileListKey key{request->head_sha, std::nullopt};
+  apply_viewed(key, path, viewed);
+  viewed_error_.reset();
+  cx.notify();
+  tasks::start_view_task(
+      cx,
+      [client = client_, space = space_id_, number = number_, path, viewed] {
+        return api::client::set_file_viewed(client, space, number, path, viewed);
+      },
+      [key, path, viewed](PullRequestPage& page, core::Result<void> answer, Cx& pcx) {
+        if (answer) return;
+        // Only this change is undone: the mark goes back to what it was before it.
+        page.apply_viewed(key, path, !viewed);
+        page.viewed_error_ = answer.error().message();
+        pcx.notify();
+      })
+      .detach();
+}
+
+void PullRequestPage::apply_viewed(const FileListKey& key, const std::string& path, bool viewed) {
+  if (auto it = file_lists_.find(key); it != file_lists_.end())
+    if (auto* files = std::get_if<FileList>(&it->second))
+      for (auto& f : *files)
+        if (f.path == path) {
+          f.viewed = viewed;
+          break;
+        }
+  collapsed_[path] = viewed;
+}
+
+void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
+  const auto* list = current_file_list();
+  const auto* files = list ? std::get_if<FileList>(list) : nullptr;
+  if (!files) return;
+  for (const auto& f : *files) collapsed_[f.path] = collapsed;
+  cx.notify();
+}
+
+void PullRequestPage::show_checks(Cx& cx) {
+  if (view_ != PageView::Checks) {
+    previous_view_ = view_;
+    view_ = PageView::Checks;
+  }
+  cx.notify();
+}
+
+bool PullRequestPage::leave_checks(Cx& cx) {
+  if (view_ != PageView::Checks) return false;
+  view_ = previous_view_;
+  cx.notify();
+  return true;
+}
+
+void PullRequestPage::set_layout(DiffLayout layout, Cx& cx) {
+  if (layout_ == layout) return;
+  layout_ = layout;
+  // A failed write keeps the layout for this page; the next page reads what the file holds.
+  (void)state::page_prefs::save_diff_layout(layout, state::page_prefs::pull_request_path());
+  cx.notify();
+}
+
+void PullRequestPage::set_view(PageView view, Cx& cx) {
+  view_ = view;
+  cx.notify();
+}
+
+void PullRequestPage::set_filter(FileFilter filter, Cx& cx) {
+  file_filter_ = filter;
+  cx.notify();
+}
+
+void PullRequestPage::toggle_file_collapsed(const std::string& path, Cx& cx) {
+  const auto* list = current_file_list();
+  const auto* files = list ? std::get_if<FileList>(list) : nullptr;
+  if (!files) return;
+  for (const auto& f : *files) {
+    if (f.path != path) continue;
+    collapsed_[path] = !check_file_collapsed(f);
+    cx.notify();
+    return;
+  }
+}
+
+void PullRequestPage::toggle_folder(const std::string& path, Cx& cx) {
+  if (!collapsed_folders_.erase(path)) collapsed_folders_.insert(path);
+  cx.notify();
+}
+
+void PullRequestPage::toggle_viewed_current(Cx& cx) {
+  if (selected_commit_ || view_ != PageView::Changes) return;
+  const auto* list = current_file_list();
+  const auto* files = list ? std::get_if<FileList>(list) : nullptr;
+  if (!files) return;
+  const auto index = current_file_index(*files);
+  if (!index) return;
+  set_file_viewed((*files)[*index].path, !(*files)[*index].viewed, cx);
+}
+
+void PullRequestPage::toggle_commit_body(const std::string& sha, Cx& cx) {
+  if (!expanded_commits_.erase(sha)) expanded_commits_.insert(sha);
+  cx.notify();
+}
+
+void PullRequestPage::copy_sha(const std::string& sha, Cx& cx) {
+  cx.app().clipboard().write_text(sha);
+  copied_sha_ = sha;
+  cx.notify();
+  tasks::spawn_view_task(cx, [sha](tasks::ViewTask<PullRequestPage> task) -> ui::Task<> {
+    co_await task.timer(1200ms);
+    (void)task.update([&](PullRequestPage& page, Cx& pcx) { page.clear_copied_if_unchanged(sha, pcx); });
+  }).detach();
+}
+
+void PullRequestPage::clear_copied_if_unchanged(const std::string& sha, Cx& cx) {
+  if (copied_sha_ != sha) return;
+  copied_sha_.reset();
+  cx.notify();
+}
+
+std::optional<ui::AnyView> build_pull_request_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::PullRequest>(&request.location);
+  if (!location) return std::nullopt;
+  return ui::AnyView(app.new_view<PullRequestPage>(
+      [&](Cx& cx) { return PullRequestPage(host_api(app), location->space, location->number, cx); }));
+}
+
+}  // namespace views::pages::pull_request

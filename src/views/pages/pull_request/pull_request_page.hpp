@@ -1,0 +1,222 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/diffs.hpp"
+#include "records/pref_docs.hpp"
+#include "records/pulls.hpp"
+#include "state/details_prefs.hpp"
+#include "ui/list.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
+#include "views/page_event.hpp"
+#include "views/page_request.hpp"
+#include "views/pages/pull_request/changes_rows.hpp"
+
+// The page of one pull (merge) request: its conversation, its changed files as diffs beside a
+// tree of them, its commits and its checks. Everything comes from the host; the request and its
+// threads are fetched again every 60 seconds, the diffs of the files near the visible rows as the
+// list scrolls (six at a time). Only the diff layout is kept, in "pull-request.json".
+namespace views::pages::pull_request {
+
+enum class PageView : std::uint8_t { Conversation, Changes, Commits, Checks };
+enum class FileFilter : std::uint8_t { All, Unviewed, Commented };
+using records::DiffLayout;
+
+struct Loading {
+  bool operator==(const Loading&) const = default;
+};
+// Loading, the failure text, or the value.
+template <typename T>
+using LoadState = std::variant<Loading, std::string, T>;
+
+// (head sha, commit): none for the whole request.
+using FileListKey = std::pair<std::string, std::optional<std::string>>;
+using FileList = std::vector<records::PullRequestFileEntry>;
+using FileListResult = std::variant<FileList, std::string>;
+using Rendering = std::shared_ptr<const state::pull_request::FileRendering>;
+using DiffResult = std::variant<Rendering, std::string>;
+
+class PullRequestPage {
+ public:
+  static constexpr std::string_view kTypeName = "PullRequestPage";
+  // At most this many diff loads run at once.
+  static constexpr std::size_t kDiffLoads = 6;
+
+  PullRequestPage(api::client::Client client, std::string space_id, std::uint32_t number, ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<PullRequestPage>& cx);
+
+  // ---- loads ----
+  void load_pull_request(ui::Context<PullRequestPage>& cx);
+  void load_threads(ui::Context<PullRequestPage>& cx);
+  void load_commits(ui::Context<PullRequestPage>& cx);
+  // The list of the shown key, unless it is cached, in flight, or the first whole list runs.
+  void load_file_list(ui::Context<PullRequestPage>& cx);
+  void refresh_tick(ui::Context<PullRequestPage>& cx);
+
+  void apply_view_result(core::Result<records::PullRequestView> answer, ui::Context<PullRequestPage>& cx);
+  void apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, ui::Context<PullRequestPage>& cx);
+  void apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer,
+                            ui::Context<PullRequestPage>& cx);
+  void apply_file_list_result(FileListKey key, core::Result<records::PullRequestFileList> answer,
+                              ui::Context<PullRequestPage>& cx);
+  void apply_all_files_result(core::Result<records::PullRequestFileList> answer, ui::Context<PullRequestPage>& cx);
+  void apply_diff_result(state::pull_request::DiffKey key, DiffResult answer, ui::Context<PullRequestPage>& cx);
+
+  // ---- what is shown ----
+  const FileListResult* current_file_list() const;
+  // Indices of the shown files in tree order (filter, hidden viewed files).
+  std::vector<std::size_t> visible_file_order(const FileList& files) const;
+  std::optional<std::size_t> current_file_index(const FileList& files) const;
+  bool check_file_collapsed(const records::PullRequestFileEntry& file) const;
+  void reveal_file(std::string path, ui::Context<PullRequestPage>& cx);
+  void step_file(int step, ui::Context<PullRequestPage>& cx);
+  void step_thread(int step, ui::Context<PullRequestPage>& cx);
+  void select_commit(std::optional<std::string> sha, ui::Context<PullRequestPage>& cx);
+  // Optimistic: the mark changes now, then the host is told; a refusal puts it back.
+  void set_file_viewed(std::string path, bool viewed, ui::Context<PullRequestPage>& cx);
+  void apply_viewed(const FileListKey& key, const std::string& path, bool viewed);
+  void set_all_collapsed(bool collapsed, ui::Context<PullRequestPage>& cx);
+  void show_checks(ui::Context<PullRequestPage>& cx);
+  void set_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
+  void set_view(PageView view, ui::Context<PullRequestPage>& cx);
+  void set_filter(FileFilter filter, ui::Context<PullRequestPage>& cx);
+  void toggle_file_collapsed(const std::string& path, ui::Context<PullRequestPage>& cx);
+  void toggle_folder(const std::string& path, ui::Context<PullRequestPage>& cx);
+  void toggle_viewed_current(ui::Context<PullRequestPage>& cx);
+  // True when it took the key (the Checks view was open).
+  bool leave_checks(ui::Context<PullRequestPage>& cx);
+  void toggle_commit_body(const std::string& sha, ui::Context<PullRequestPage>& cx);
+  void copy_sha(const std::string& sha, ui::Context<PullRequestPage>& cx);
+  void clear_copied_if_unchanged(const std::string& sha, ui::Context<PullRequestPage>& cx);
+  void open_view_options(ui::Window& window, ui::Context<PullRequestPage>& cx);
+
+  // ---- read by the views and the tests ----
+  const std::string& space_id() const { return space_id_; }
+  std::uint32_t number() const { return number_; }
+  const LoadState<records::PullRequestView>& pull_request() const { return pull_request_; }
+  const records::PullRequestView* loaded_request() const { return std::get_if<records::PullRequestView>(&pull_request_); }
+  const LoadState<std::vector<records::PullRequestThread>>& threads() const { return threads_; }
+  const std::vector<records::PullRequestThread>* loaded_threads() const {
+    return std::get_if<std::vector<records::PullRequestThread>>(&threads_);
+  }
+  const LoadState<std::vector<records::PullRequestCommitEntry>>& commits() const { return commits_; }
+  const std::vector<records::PullRequestCommitEntry>* loaded_commits() const {
+    return std::get_if<std::vector<records::PullRequestCommitEntry>>(&commits_);
+  }
+  PageView view() const { return view_; }
+  PageView previous_view() const { return previous_view_; }
+  FileFilter file_filter() const { return file_filter_; }
+  DiffLayout layout() const { return layout_; }
+  const std::optional<std::string>& selected_commit() const { return selected_commit_; }
+  const std::optional<std::string>& current_file() const { return current_file_; }
+  const std::optional<std::string>& current_thread() const { return current_thread_; }
+  const std::optional<std::string>& viewed_error() const { return viewed_error_; }
+  const std::map<std::string, bool>& collapsed() const { return collapsed_; }
+  const std::vector<state::pull_request::FileRowKey>& row_keys() const { return row_keys_; }
+  const std::vector<std::uint64_t>& row_starts() const { return row_starts_; }
+  const std::shared_ptr<const std::vector<state::pull_request::ChangesRow>>& list_rows() const { return list_rows_; }
+  std::size_t diff_loads_running() const { return file_diffs_loading_.size(); }
+  const std::map<state::pull_request::DiffKey, DiffResult>& file_diffs() const { return file_diffs_; }
+  const state::CodeViewPrefs& code_view() const { return code_view_; }
+  const ui::ListState& list_state() const { return list_state_; }
+  const menu::OpenMenu& view_options_menu() const { return view_options_menu_; }
+
+  // ---- drawing (pr_render.cpp, pr_changes.cpp) ----
+  ui::AnyElement render_header_bar(ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_header_panel(ui::App& app);
+  ui::AnyElement render_tab_bar(ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_conversation(const records::PullRequestView& request, ui::App& app);
+  ui::AnyElement render_commits(ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
+                                   ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_thread_card(const records::PullRequestThread& thread, bool highlighted, bool show_location,
+                                    ui::App& app) const;
+  ui::AnyElement render_changes(ui::Window& window, ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_changes_loading(ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_file_filter(ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_view_options_button(ui::Context<PullRequestPage>& cx);
+  ui::AnyElement render_layout_toggle(ui::Context<PullRequestPage>& cx);
+
+ private:
+  bool dark_theme(ui::App& app) const;
+  void fetch_file_list(FileListKey key, ui::Context<PullRequestPage>& cx);
+  void load_file_diff(state::pull_request::DiffKey key, ui::Context<PullRequestPage>& cx);
+  // Keeps the copy of the code view settings in step; rebuilds renderings and heights on a change.
+  void sync_code_view(ui::Context<PullRequestPage>& cx);
+  void refresh_file_renderings();
+  state::pull_request::FileRowKey make_row_key(const FileList& files, std::size_t index, const std::string& head,
+                                               bool dark, const std::vector<records::PullRequestThread>& threads) const;
+  // Rebuilds the rows when a key changed; gives whether it did, with the previous keys and starts.
+  bool sync_changes_rows(const FileList& files, const std::vector<std::size_t>& order,
+                         const std::vector<records::PullRequestThread>& threads, bool dark, float zoom,
+                         std::vector<state::pull_request::FileRowKey>& old_keys, std::vector<std::uint64_t>& old_starts);
+  void keep_scroll_position(const std::vector<state::pull_request::FileRowKey>& old_keys,
+                            const std::vector<std::uint64_t>& old_starts, ui::ListOffset old_top);
+  bool scroll_to_pending_thread();
+  void load_visible_diffs(const std::vector<records::PullRequestThread>& threads, bool dark,
+                          ui::Context<PullRequestPage>& cx);
+  void track_current_file();
+
+  api::client::Client client_;
+  std::string space_id_;
+  std::uint32_t number_ = 0;
+
+  LoadState<records::PullRequestView> pull_request_;
+  LoadState<std::vector<records::PullRequestThread>> threads_;
+  LoadState<std::vector<records::PullRequestCommitEntry>> commits_;
+  std::optional<std::string> commits_head_sha_;
+  bool commits_requested_ = false;
+  std::map<FileListKey, FileListResult> file_lists_;
+  std::set<FileListKey> file_lists_loading_;
+  bool all_files_requested_ = false;
+  std::map<state::pull_request::DiffKey, DiffResult> file_diffs_;
+  std::set<state::pull_request::DiffKey> file_diffs_loading_;
+
+  PageView view_ = PageView::Changes;
+  PageView previous_view_ = PageView::Changes;
+  std::optional<std::string> selected_commit_;
+  FileFilter file_filter_ = FileFilter::All;
+  DiffLayout layout_ = DiffLayout::Split;
+  state::CodeViewPrefs code_view_;
+
+  std::optional<std::string> current_file_;
+  std::optional<std::string> revealed_file_;
+  bool reveal_pending_ = false;
+  std::optional<std::string> current_thread_;
+  std::optional<std::string> pending_thread_scroll_;
+  std::map<std::string, bool> collapsed_;
+  std::set<std::string> collapsed_folders_;
+  bool reset_scroll_ = false;
+  std::optional<std::string> viewed_error_;
+
+  ui::ListState list_state_;
+  std::shared_ptr<const std::vector<state::pull_request::ChangesRow>> list_rows_;
+  std::vector<state::pull_request::FileRowKey> row_keys_;
+  std::vector<std::uint64_t> row_starts_;
+  std::shared_ptr<float> horizontal_scroll_ = std::make_shared<float>(0.0f);
+  ui::UniformListScrollHandle tree_scroll_;
+  ui::FocusHandle focus_handle_;
+  menu::OpenMenu view_options_menu_;
+  std::shared_ptr<ui::Bounds> view_options_anchor_ = std::make_shared<ui::Bounds>();
+  std::set<std::string> expanded_commits_;
+  std::optional<std::string> copied_sha_;
+  ui::ScrollHandle conversation_scroll_;
+  ui::ScrollHandle commits_scroll_;
+
+  ui::Task<> refresh_task_;
+};
+
+// The page factory's entry for a pull request location.
+std::optional<ui::AnyView> build_pull_request_page(const PageRequest& request, ui::App& app);
+
+}  // namespace views::pages::pull_request

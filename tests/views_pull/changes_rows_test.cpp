@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include "views/pages/pull_request/changes_rows.hpp"
+
+namespace {
+
+namespace sp = state::pull_request;
+using records::DiffHunk;
+using records::DiffLine;
+using records::DiffLineKind;
+using records::DiffSide;
+
+DiffLine line(DiffLineKind kind, std::optional<std::uint32_t> old_line, std::optional<std::uint32_t> new_line,
+              std::string text, bool no_newline = false) {
+  DiffLine l;
+  l.kind = kind;
+  l.old_line = old_line;
+  l.new_line = new_line;
+  l.no_newline = no_newline;
+  l.tokens = {{std::move(text), "#112233"}};
+  return l;
+}
+DiffLine ctx(std::uint32_t o, std::uint32_t n, std::string t = "x") { return line(DiffLineKind::Context, o, n, std::move(t)); }
+DiffLine del(std::uint32_t o, std::string t = "old") { return line(DiffLineKind::Deletion, o, std::nullopt, std::move(t)); }
+DiffLine add(std::uint32_t n, std::string t = "new", bool nn = false) {
+  return line(DiffLineKind::Addition, std::nullopt, n, std::move(t), nn);
+}
+DiffHunk hunk(std::vector<DiffLine> lines, std::string section = "") {
+  return DiffHunk{1, 4, 1, 5, std::move(section), std::move(lines)};
+}
+
+std::vector<DiffLineKind> kinds(const DiffHunk& h) {
+  std::vector<DiffLineKind> out;
+  for (const auto& l : h.lines) out.push_back(l.kind);
+  return out;
+}
+
+TEST(PullRequestRendering, FoldsOnlyWholeRunsThatDifferInWhiteSpace) {
+  using K = DiffLineKind;
+  struct Case {
+    const char* name;
+    std::vector<DiffLine> lines;
+    std::vector<K> expected;
+  };
+  const Case cases[] = {
+      {"indentation only", {del(3, "  let a = 1;"), add(3, "\tlet a =\u00a01;")}, {K::Context}},
+      {"different code", {del(3, "let a = 1;"), add(3, "let a = 2;")}, {K::Deletion, K::Addition}},
+      {"two against one", {del(3, "a"), del(4, "b"), add(3, "a")}, {K::Deletion, K::Deletion, K::Addition}},
+      {"no newline mark", {del(3, "a"), add(3, " a", true)}, {K::Deletion, K::Addition}},
+      {"deletions then context", {del(3, "a"), ctx(4, 3)}, {K::Deletion, K::Context}},
+      {"two folded pairs", {ctx(1, 1), del(2, "a b"), del(3, "c"), add(2, "ab"), add(3, " c ")},
+       {K::Context, K::Context, K::Context}},
+  };
+  for (const auto& c : cases) {
+    const auto folded = sp::fold_whitespace_changes({hunk(c.lines)});
+    ASSERT_EQ(folded.size(), 1u) << c.name;
+    EXPECT_EQ(kinds(folded[0]), c.expected) << c.name;
+    EXPECT_EQ(folded[0].old_start, 1u) << c.name;
+    EXPECT_EQ(folded[0].new_lines, 5u) << c.name;
+  }
+  // A folded pair keeps the addition's text and new number and the deletion's old number.
+  const auto folded = sp::fold_whitespace_changes({hunk({del(7, "  a"), add(9, "a")})});
+  EXPECT_EQ(folded[0].lines[0].old_line, 7u);
+  EXPECT_EQ(folded[0].lines[0].new_line, 9u);
+  EXPECT_EQ(folded[0].lines[0].text(), "a");
+}
+
+TEST(PullRequestRendering, PreparesLinesLabelsAndGutter) {
+  EXPECT_EQ(sp::parse_default_color("#1E1E1E"), 0x1E1E1Eu);
+  EXPECT_EQ(sp::parse_default_color("#1e1e1e"), 0x1E1E1Eu);
+  EXPECT_EQ(sp::parse_default_color("#+12345"), 0x012345u);
+  for (const char* bad : {"", "red", "#12345", "#12345G"}) EXPECT_EQ(sp::parse_default_color(bad), 0x888888u) << bad;
+
+  records::PullRequestDiffLines diff;
+  diff.path = "src/a.rs";
+  diff.foreground = "#ABCDEF";
+  auto tabbed = add(1000, "a");
+  tabbed.tokens = {{"a", "#ff0000"}, {"\t", "bad"}, {"b", ""}};
+  diff.hunks = {hunk({ctx(9, 9, "\u00e9"), tabbed}), DiffHunk{10, 2, 12, 3, "  fn main() \t", {}}};
+  const auto r = sp::prepare_file_rendering(diff, false);
+  ASSERT_EQ(r.lines.size(), 2u);
+  EXPECT_EQ(*r.lines[1].text, "a    b");
+  EXPECT_EQ(r.widest_line, 6u);
+  EXPECT_EQ(r.gutter_digits, 4u);
+  EXPECT_EQ(r.default_color, 0xABCDEFu);
+  ASSERT_EQ(r.lines[1].spans.size(), 3u);
+  EXPECT_EQ(r.lines[1].spans[0].rgb, 0xFF0000u);
+  EXPECT_EQ(r.lines[1].spans[1].rgb, 0xABCDEFu);
+  ASSERT_EQ(r.hunk_labels.size(), 2u);
+  EXPECT_EQ(*r.hunk_labels[0], "@@ -1,4 +1,5 @@");
+  EXPECT_EQ(*r.hunk_labels[1], "@@ -10,2 +12,3 @@   fn main()");
+  EXPECT_EQ(r.source, diff);
+
+  records::PullRequestDiffLines plain;
+  plain.hunks = {hunk({line(DiffLineKind::Context, std::nullopt, std::nullopt, "x")})};
+  EXPECT_EQ(sp::prepare_file_rendering(plain, false).gutter_digits, 1u);
+  EXPECT_EQ(sp::prepare_file_rendering(plain, false).default_color, 0x888888u);
+}
+
+TEST(PullRequestRows, SplitPairsRunsAndPlacesThreadsUnderTheirLines) {
+  const std::vector<DiffHunk> hunks = {hunk({ctx(1, 1), del(2), del(3), del(4), add(2), ctx(5, 3)})};
+  const auto split = sp::build_diff_rows(hunks, {}, false);
+  ASSERT_EQ(split.size(), 6u);  // hunk, context, three pairs, context
+  EXPECT_EQ(split[0].kind, sp::DiffRowKind::Hunk);
+  EXPECT_EQ(split[1].old_line, 0u);
+  EXPECT_EQ(split[1].new_line, 0u);
+  EXPECT_EQ(split[2].old_line, 1u);
+  EXPECT_EQ(split[2].new_line, 4u);
+  EXPECT_EQ(split[3].old_line, 2u);
+  EXPECT_FALSE(split[3].new_line.has_value());
+  EXPECT_FALSE(split[4].new_line.has_value());
+
+  const auto unified = sp::build_diff_rows(hunks, {}, true);
+  ASSERT_EQ(unified.size(), 7u);
+  EXPECT_EQ(unified[6].index, 5u);
+
+  // Two threads on new line 2 come, in order, after the row holding it; one on a line outside the
+  // hunks is not shown; the old side looks at old numbers.
+  const std::vector<sp::ThreadAnchor> anchors = {
+      {DiffSide::New, 2, 0}, {DiffSide::New, 2, 1}, {DiffSide::New, 99, 2}, {DiffSide::Old, 3, 3}};
+  const auto placed = sp::build_diff_rows(hunks, anchors, true);
+  std::vector<std::uint64_t> thread_rows;
+  for (std::size_t i = 0; i < placed.size(); ++i)
+    if (placed[i].kind == sp::DiffRowKind::PlacedThread) thread_rows.push_back(i * 10 + placed[i].index);
+  // Unified rows: 0 hunk, 1 ctx, 2 del(2), 3 del(3) + thread 3, 5 del(4), 6 add(2) + threads 0, 1.
+  EXPECT_EQ(thread_rows, (std::vector<std::uint64_t>{43, 70, 81}));
+}
+
+TEST(PullRequestRows, FileRowsByBody) {
+  records::PullRequestThread unplaced;
+  unplaced.placed = false;
+  records::PullRequestThread placed;
+  placed.placed = true;
+  placed.line = 1;
+  sp::FileRendering rendering;
+  rendering.shown.hunks = {hunk({ctx(1, 1)})};
+  using K = sp::RowKind;
+  auto row_kinds = [](const std::vector<sp::ChangesRow>& rows) {
+    std::vector<K> out;
+    for (const auto& r : rows) out.push_back(r.kind);
+    return out;
+  };
+  EXPECT_EQ(row_kinds(sp::build_file_rows({"a", sp::Collapsed{}, 3}, nullptr, {})), (std::vector<K>{K::FileHeader}));
+  EXPECT_EQ(row_kinds(sp::build_file_rows({"a", sp::NotLoaded{2}, 3}, nullptr, {})),
+            (std::vector<K>{K::FileHeader, K::Pending, K::Pending, K::Footer}));
+  EXPECT_EQ(row_kinds(sp::build_file_rows({"a", sp::Note{"Binary file not shown."}, 3}, nullptr, {})),
+            (std::vector<K>{K::FileHeader, K::Message, K::Footer}));
+  const auto loaded = sp::build_file_rows({"a", sp::Loaded{}, 3}, &rendering, {placed, unplaced});
+  EXPECT_EQ(row_kinds(loaded), (std::vector<K>{K::FileHeader, K::UnplacedThread, K::Diff, K::Diff, K::Diff, K::Footer}));
+  EXPECT_EQ(loaded[1].index, 1u);
+  EXPECT_EQ(loaded[4].diff.kind, sp::DiffRowKind::PlacedThread);
+  EXPECT_EQ(loaded[4].diff.index, 0u);
+  for (const auto& r : loaded) EXPECT_EQ(r.file, 3u);
+  EXPECT_EQ(row_kinds(sp::build_file_rows({"a", sp::Loaded{}, 3}, nullptr, {})), (std::vector<K>{K::FileHeader, K::Footer}));
+
+  records::PullRequestFileEntry f;
+  f.additions = 0;
+  f.deletions = 0;
+  EXPECT_EQ(sp::estimated_rows(f, true), 7u);
+  f.additions = 30;
+  f.deletions = 50;
+  EXPECT_EQ(sp::estimated_rows(f, true), 80u + 14u);
+  EXPECT_EQ(sp::estimated_rows(f, false), 50u + 14u);
+  f.additions = 4294967295u;
+  f.deletions = 3;
+  EXPECT_EQ(sp::saturating_changes(f), 4294967295u);
+
+  EXPECT_EQ(sp::file_at_row({0, 5, 9}, 0), 0u);
+  EXPECT_EQ(sp::file_at_row({0, 5, 9}, 8), 1u);
+  EXPECT_EQ(sp::file_at_row({0, 5, 9}, 40), 2u);
+  EXPECT_FALSE(sp::file_at_row({}, 0).has_value());
+}
+
+TEST(PullRequestTree, FoldersFirstNamesWithoutCaseAndCollapsedFolders) {
+  const std::vector<std::string> paths = {"b.txt", "x/y.rs", "src/app/B.rs", "src/app/a.rs", "A.md", "src/main.rs"};
+  const auto tree = sp::build_file_tree(paths);
+  std::vector<sp::TreeRow> rows;
+  sp::flatten_tree(tree, 0, {}, rows);
+  std::vector<std::string> shown;
+  for (const auto& r : rows) shown.push_back(std::string(r.depth, '.') + r.name + (r.folder ? "/" : ""));
+  EXPECT_EQ(shown, (std::vector<std::string>{"src/", ".app/", "..a.rs", "..B.rs", ".main.rs", "x/", ".y.rs", "A.md",
+                                             "b.txt"}));
+  EXPECT_EQ(sp::tree_file_order(tree), (std::vector<std::uint64_t>{3, 2, 5, 1, 4, 0}));
+
+  rows.clear();
+  sp::flatten_tree(tree, 0, {"src/app"}, rows);
+  ASSERT_EQ(rows.size(), 7u);
+  EXPECT_EQ(rows[1].path, "src/app");
+  EXPECT_FALSE(rows[1].expanded);
+  EXPECT_EQ(rows[2].name, "main.rs");
+  EXPECT_EQ(rows[2].depth, 1u);
+
+  // A chain of single folders is one entry.
+  const auto chain = sp::build_file_tree({"a/b/c/d.rs"});
+  ASSERT_EQ(chain.size(), 1u);
+  EXPECT_EQ(chain[0].name, "a/b/c");
+  EXPECT_EQ(chain[0].path, "a/b/c");
+  EXPECT_TRUE(sp::build_file_tree({}).empty());
+}
+
+TEST(PullRequestWords, WordingBarsTimesAndMetrics) {
+  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).plural_title, "Merge requests");
+  EXPECT_EQ(sp::request_wording(false, records::Forge::Gitlab).sign, "!");
+  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).plural_title, "Updates to review");
+  EXPECT_EQ(sp::request_wording(true, records::Forge::Gitlab).sign, "!");
+  EXPECT_EQ(sp::request_wording(true, std::nullopt).sign, "#");
+  EXPECT_EQ(sp::request_wording(false, std::nullopt).plural_title, "Pull requests");
+
+  struct Bar {
+    std::uint32_t a, d;
+    std::pair<int, int> squares;
+  };
+  for (const auto& c : {Bar{3, 1, {4, 1}}, Bar{1, 1, {3, 2}}, Bar{0, 0, {0, 0}}, Bar{0, 9, {0, 5}}, Bar{10, 0, {5, 0}}})
+    EXPECT_EQ(sp::diff_bar_squares(c.a, c.d), c.squares) << c.a << "/" << c.d;
+
+  EXPECT_EQ(sp::commit_time_text("5m"), "5m ago");
+  EXPECT_EQ(sp::commit_time_text("now"), "now");
+  EXPECT_EQ(sp::commit_time_text("Jan 3, 2024"), "Jan 3, 2024");
+
+  EXPECT_EQ(sp::text_metrics(0).row_height, 20.0f);
+  EXPECT_EQ(sp::text_metrics(-9).font_size, 9.0f);
+  EXPECT_EQ(sp::text_metrics(20).font_size, 20.0f);
+  EXPECT_EQ(sp::text_metrics(20).row_height, 33.0f);
+  for (std::uint64_t seed = 0; seed < 300; ++seed) EXPECT_LT(sp::placeholder_step(seed), 97u);
+  EXPECT_EQ(sp::placeholder_step(5), sp::placeholder_step(5));
+
+  records::PullRequestCommitEntry one, two;
+  one.authors = {{"Ann", "ann@x", std::string("ann"), std::nullopt}};
+  two.authors = {{"Ann B", "ann@x", std::nullopt, std::nullopt}, {"Bo", "bo@x", std::nullopt, std::nullopt}};
+  const auto people = sp::collect_distinct_authors({one, two});
+  ASSERT_EQ(people.size(), 2u);
+  EXPECT_EQ(people[0].name, "Ann");
+  EXPECT_EQ(people[1].name, "Bo");
+}
+
+}  // namespace

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <unistd.h>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "state/page_prefs.hpp"
+#include "views/app_keys.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
+
+namespace {
+
+namespace pr = views::pages::pull_request;
+using test_support::Request;
+using test_support::Response;
+using Page = pr::PullRequestPage;
+
+// The app's preference files in a folder of the test's own, for as long as it lives.
+struct TempAppData {
+  std::filesystem::path dir;
+  explicit TempAppData(const std::string& name)
+      : dir(std::filesystem::temp_directory_path() / fmt::format("vasdel-{}-{}", name, ::getpid())) {
+    std::filesystem::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::setenv("KT_APP_ID", name.c_str(), 1);
+  }
+  ~TempAppData() {
+    ::unsetenv("KT_APP_ID");
+    ::unsetenv("XDG_DATA_HOME");
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  }
+};
+
+std::string diff_of(const std::string& path, int first) {
+  return fmt::format(
+      R"J({{"path": "{0}", "foreground": "#e6edf3", "hunks": [{{"oldStart": {1}, "oldLines": 4, "newStart": {1}, "newLines": 4,
+ "section": "fn run()", "lines": [
+  {{"kind": "context", "oldLine": {1}, "newLine": {1}, "noNewline": false, "tokens": [{{"text": "fn run() {{", "color": "#ff7b72"}}]}},
+  {{"kind": "deletion", "oldLine": {2}, "noNewline": false, "tokens": [{{"text": "    let t = 5;", "color": "#e6edf3"}}]}},
+  {{"kind": "addition", "newLine": {2}, "noNewline": false, "tokens": [{{"text": "    let t = config.timeout();", "color": "#e6edf3"}}]}},
+  {{"kind": "context", "oldLine": {3}, "newLine": {3}, "noNewline": false, "tokens": [{{"text": "}}", "color": "#e6edf3"}}]}}]}}]}})J",
+      path, first, first + 1, first + 2);
+}
+
+std::string seed_text() {
+  return R"({
+ "pull-request-views": {"s1/42": {"spaceId": "s1", "forge": "github", "number": 42, "title": "Read the timeout from the config",
+   "body": "Moves the fixed timeout into the config.", "url": "https://github.com/acme/api/pull/42", "status": "open",
+   "author": {"login": "dana"}, "baseBranch": "main", "headBranch": "fix/login-timeout", "baseSha": "b0", "headSha": "h1",
+   "createdAt": 1765000000000, "updatedAt": 1765900000000, "checks": {"passed": 3, "failed": 1, "pending": 0, "skipped": 0},
+   "timeline": [{"id": "e1", "kind": "review", "author": {"login": "sam"}, "state": "APPROVED", "body": "Looks good.",
+                 "createdAt": 1765900000000}],
+   "checkout": {"spaceId": "s1-login", "name": "login-fix"}}},
+ "pull-request-files": {
+   "s1/42": {"baseSha": "b0", "headSha": "h1", "files": [
+     {"path": "src/limits.rs", "status": "modified", "binary": false, "additions": 1, "deletions": 1, "viewed": false},
+     {"path": "src/client.rs", "status": "modified", "binary": false, "additions": 1, "deletions": 1, "viewed": false},
+     {"path": "docs/logo.png", "status": "added", "binary": true, "additions": 0, "deletions": 0, "viewed": false},
+     {"path": "README.md", "oldPath": "OLD.md", "status": "renamed", "binary": false, "additions": 0, "deletions": 0, "viewed": false}]},
+   "s1/42@c2": {"baseSha": "b0", "headSha": "h1", "commit": "c2", "files": [
+     {"path": "src/client.rs", "status": "modified", "binary": false, "additions": 1, "deletions": 1, "viewed": false}]}},
+ "pull-request-lines": {
+   "s1/42": {"src/limits.rs": )" + diff_of("src/limits.rs", 10) + R"(, "src/client.rs": )" + diff_of("src/client.rs", 20) + R"(,
+             "README.md": {"path": "README.md", "foreground": "#e6edf3", "hunks": []}},
+   "s1/42@c2": {"src/client.rs": )" + diff_of("src/client.rs", 20) + R"(}},
+ "pull-request-commits": {"s1/42": [
+   {"sha": "c1aaaaaaaaaa", "title": "Read the timeout", "authors": [{"name": "Dana", "email": "dana@x", "login": "dana"}],
+    "authoredAt": 1765800000000, "additions": 2, "deletions": 1, "files": 1, "body": "Details of the change."},
+   {"sha": "c2", "title": "Tidy the client", "authors": [{"name": "Dana D", "email": "dana@x"}],
+    "authoredAt": 1765850000000, "additions": 1, "deletions": 1, "files": 1}]},
+ "pull-request-threads": {"s1/42": [
+   {"id": "t1", "path": "src/client.rs", "side": "new", "line": 21, "resolved": false, "outdated": false, "placed": true,
+    "comments": [{"id": "k1", "author": {"login": "sam"}, "body": "Should this come from the config?", "createdAt": 1765900000000}]},
+   {"id": "t2", "path": "src/limits.rs", "side": "old", "line": 3, "resolved": true, "outdated": true, "placed": false,
+    "comments": [{"id": "k2", "author": {"login": "lee"}, "body": "Was this removed?", "createdAt": 1765900000000}]}]}
+})";
+}
+
+struct Opened {
+  views_test::ViewHarness& h;
+  ui::harness::TestWindow window;
+  ui::View<Page> view;
+  const Page& page() const { return h.app().read(view); }
+};
+
+Opened open_page(views_test::ViewHarness& h, ui::Size size = {1200, 800}) {
+  EXPECT_TRUE(h.host.seed(seed_text()));
+  views::app::bind_app_keys(h.app());
+  auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); }, size);
+  return {h, std::move(window), std::move(view)};
+}
+
+std::string build_png(const std::string& stem) { return std::string(VASDEL_BINARY_DIR) + "/views-pull-" + stem; }
+
+TEST(PullRequestPage, ShowsTheRequestItsTreeAndDiffs) {
+  TempAppData data("pr-page-shows");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value() &&
+                                       o.window.find_text("    let t = config.timeout();").has_value() &&
+                                       o.window.find_text("Outdated threads").has_value() &&
+                                       o.window.find_text("Should this come from the config?").has_value(); }));
+  // The header: crumbs, title with its number, status, branches, the two buttons.
+  for (const char* text : {"Home", "Pull requests", "#42", "Open", "fix/login-timeout", "main", "Open login-fix",
+                           "Open on GitHub", "0 / 4 files viewed"})
+    EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
+  // The tree lists folders first; the binary file is a note; the renamed one has no changes.
+  const auto docs = o.window.bounds("pr-folder-docs");
+  const auto src = o.window.bounds("pr-folder-src");
+  const auto readme = o.window.bounds("pr-file-README.md");
+  ASSERT_TRUE(docs && src && readme);
+  EXPECT_LT(docs->origin.y, src->origin.y);
+  EXPECT_LT(src->origin.y, readme->origin.y);
+  EXPECT_TRUE(o.window.find_text("Binary").has_value());
+  EXPECT_TRUE(o.window.find_text("OLD.md → README.md").has_value());
+  EXPECT_TRUE(o.window.find_text("@@ -20,4 +20,4 @@ fn run()").has_value());
+  // The thread placed on new line 21 sits under it; the unplaced one heads its file.
+  EXPECT_TRUE(o.window.find_text("Should this come from the config?").has_value());
+  EXPECT_TRUE(o.window.find_text("Outdated threads").has_value());
+  // Each file's diff was asked once, with the theme's scheme.
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines?path=src%2Fclient.rs&scheme=dark"), 1u);
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/lines?path=docs"), 0u);
+  // Tabs carry their counts.
+  EXPECT_TRUE(o.window.find_text("Conversation").has_value());
+  h.save_both_themes(o.window, build_png("changes"));
+}
+
+TEST(PullRequestPage, KeysMoveThroughFilesAndMarkThemViewed) {
+  TempAppData data("pr-page-keys");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-src/limits.rs").has_value(); }));
+  ASSERT_TRUE(o.window.click("pr-title"));
+  // Display order: docs/logo.png, src/client.rs, src/limits.rs, README.md.
+  ASSERT_TRUE(o.window.key("j"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().current_file() == std::optional<std::string>("src/client.rs"); }));
+  ASSERT_TRUE(o.window.key("j"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().current_file() == std::optional<std::string>("src/limits.rs"); }));
+  ASSERT_TRUE(o.window.key("v"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PUT /api/spaces/s1/pull-requests/42/viewed") == 1; }));
+  bool sent = false;
+  for (const auto& r : h.host.seen_requests())
+    if (r.method == "PUT") sent = r.body == R"({"path":"src/limits.rs","viewed":true})";
+  EXPECT_TRUE(sent);
+  // Viewed collapses the file; the host keeps the mark.
+  EXPECT_TRUE(o.page().collapsed().at("src/limits.rs"));
+  EXPECT_TRUE(h.run_until([&] { return o.window.find_text("1 / 4 files viewed").has_value(); }));
+  const auto stored = h.host.records_text("pull-request-files");
+  ASSERT_TRUE(stored);
+  EXPECT_NE(stored->find(R"("path":"src/limits.rs","status":"modified","binary":false,"additions":1,"deletions":1,"viewed":true)"),
+            std::string::npos);
+  // n goes to the one placed thread, wrapping round.
+  ASSERT_TRUE(o.window.key("n"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().current_thread() == std::optional<std::string>("t1"); }));
+  ASSERT_TRUE(o.window.key("n"));
+  EXPECT_EQ(o.page().current_thread(), std::optional<std::string>("t1"));
+}
+
+TEST(PullRequestPage, ARefusedViewedMarkComesBackWithTheHostsWords) {
+  TempAppData data("pr-page-refused");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-header-viewed-src/limits.rs").has_value(); }));
+  h.host.route("PUT", "/api/spaces/{space}/pull-requests/{number}/viewed",
+               [](const Request&) { return Response::error(503, "the forge is not answering"); });
+  ASSERT_TRUE(o.window.click("pr-header-viewed-src/limits.rs"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().viewed_error().has_value(); }));
+  EXPECT_NE(o.page().viewed_error()->find("the forge is not answering"), std::string::npos);
+  EXPECT_FALSE(o.page().collapsed().at("src/limits.rs"));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-viewed-error").has_value(); }));
+  EXPECT_TRUE(o.window.find_text("0 / 4 files viewed").has_value());
+}
+
+TEST(PullRequestPage, LayoutIsKeptForTheNextPage) {
+  TempAppData data("pr-page-layout");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-layout-unified").has_value(); }));
+  EXPECT_EQ(o.page().layout(), pr::DiffLayout::Split);
+  ASSERT_TRUE(o.window.click("pr-layout-unified"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().layout() == pr::DiffLayout::Unified; }));
+  std::ifstream in(state::page_prefs::pull_request_path());
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "{\n  \"layout\": \"unified\"\n}");
+  auto [window2, view2] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); });
+  EXPECT_EQ(h.app().read(view2).layout(), pr::DiffLayout::Unified);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("    let t = config.timeout();").has_value(); }));
+  h.save_both_themes(o.window, build_png("unified"));
+}
+
+TEST(PullRequestPage, AFailedRequestShowsOnlyItsText) {
+  TempAppData data("pr-page-failed");
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}",
+               [](const Request&) { return Response::error(500, "the repository is locked"); });
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-failure").has_value(); }));
+  const auto* failure = std::get_if<std::string>(&o.page().pull_request());
+  ASSERT_TRUE(failure);
+  EXPECT_NE(failure->find("the repository is locked"), std::string::npos) << *failure;
+  EXPECT_TRUE(o.window.find_text(*failure).has_value());
+  EXPECT_FALSE(o.window.find("pr-tab-bar").has_value());
+  EXPECT_TRUE(o.window.find_text("Pull requests").has_value());
+  EXPECT_FALSE(o.window.find("pr-open-forge").has_value());
+}
+
+TEST(PullRequestPage, CommitsAndConversation) {
+  TempAppData data("pr-page-commits");
+  views_test::ViewHarness h;
+  auto o = open_page(h, {900, 700});
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-tab-commits").has_value() && o.page().loaded_commits(); }));
+  ASSERT_TRUE(o.window.click("pr-tab-commits"));
+  // Two commits by one author (the same e-mail).
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("2 commits · 1 author").has_value(); }));
+  ASSERT_TRUE(o.window.find("pr-commit-body-c1aaaaaaaaaa").has_value());
+  ASSERT_TRUE(o.window.click("pr-commit-body-c1aaaaaaaaaa"));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("Details of the change.").has_value(); }));
+  EXPECT_EQ(o.page().view(), pr::PageView::Commits);
+  h.save_both_themes(o.window, build_png("commits"));
+  // A commit's card shows its changes alone.
+  ASSERT_TRUE(o.window.click("pr-commit-c2"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().selected_commit() == std::optional<std::string>("c2"); }));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("1 files in this commit").has_value(); }));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/pull-requests/42/files?commit=c2"), 1u);
+  EXPECT_TRUE(o.window.find_text("Commit c2 Tidy the client").has_value());
+  ASSERT_TRUE(o.window.click("pr-all-changes"));
+  ASSERT_TRUE(h.run_until([&] { return !o.page().selected_commit().has_value(); }));
+  // The conversation: the description, the review and the thread that is not on the diff.
+  ASSERT_TRUE(o.window.click("pr-tab-conversation"));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("Threads not on the current diff").has_value(); }));
+  EXPECT_TRUE(o.window.find_text("Moves the fixed timeout into the config.").has_value());
+  EXPECT_TRUE(o.window.find_text("approved").has_value());
+  EXPECT_TRUE(o.window.find_text("src/limits.rs · old line 3").has_value());
+  h.save_both_themes(o.window, build_png("conversation"));
+}
+
+TEST(PullRequestPage, ChecksViewAndEscape) {
+  TempAppData data("pr-page-checks");
+  views_test::ViewHarness h;
+  auto o = open_page(h);
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-checks-indicator").has_value(); }));
+  ASSERT_TRUE(o.window.click("pr-tab-commits"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().view() == pr::PageView::Commits; }));
+  ASSERT_TRUE(o.window.click("pr-checks-indicator"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().view() == pr::PageView::Checks; }));
+  EXPECT_EQ(o.page().previous_view(), pr::PageView::Commits);
+  ASSERT_TRUE(o.window.click("pr-title"));
+  ASSERT_TRUE(o.window.key("escape"));
+  ASSERT_TRUE(h.run_until([&] { return o.page().view() == pr::PageView::Commits; }));
+}
+
+TEST(PullRequestPage, LoadingAndNarrowWindow) {
+  TempAppData data("pr-page-loading");
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [](const Request&) { return Response::hang(); });
+  auto o = open_page(h, {640, 520});
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-changes-loading").has_value(); }));
+  EXPECT_TRUE(o.window.find_text("#42").has_value());
+  EXPECT_TRUE(o.window.find("pr-filter-All").has_value());
+  h.save_both_themes(o.window, build_png("loading-narrow"));
+}
+
+}  // namespace
