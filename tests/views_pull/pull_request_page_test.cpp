@@ -267,3 +267,29 @@ TEST(PullRequestPage, LoadingAndNarrowWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PullRequestPage, OnePictureFetchPerAddressAndTheInitialWhenItFails) {
+  TempAppData data("pr-page-avatars");
+  views_test::ViewHarness h;
+  std::string seed = seed_text();
+  const std::string picture = R"({"login": "sam", "avatarUrl": ")" + h.host.url() + R"(/u/sam.png"})";
+  for (auto at = seed.find(R"({"login": "sam"})"); at != std::string::npos; at = seed.find(R"({"login": "sam"})"))
+    seed.replace(at, std::string_view(R"({"login": "sam"})").size(), picture);
+  ASSERT_TRUE(h.host.seed(seed));
+  auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 42, cx); }, {1200, 800});
+  const auto& page = [&]() -> const Page& { return h.app().read(view); };
+  ASSERT_TRUE(h.run_until([&] { return page().loaded_request() && page().loaded_threads() && page().loaded_commits(); }));
+  EXPECT_EQ(page().avatar_fetches(), 1u);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /u/sam.png") == 1; }));
+  // The picture is not there (404): the comment keeps sam's initial.
+  ASSERT_TRUE(h.run_until([&] { return window.find_text("Should this come from the config?").has_value(); }));
+  EXPECT_TRUE(window.find_text("S").has_value());
+  h.app().update(view, [](Page& p, ui::Context<Page>& cx) { p.refresh_tick(cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/threads") == 2; }));
+  h.run_until_idle();
+  EXPECT_EQ(h.requests_to("GET /u/sam.png"), 1u);
+}
+
+}  // namespace

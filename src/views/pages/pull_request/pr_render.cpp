@@ -35,12 +35,6 @@ std::int64_t now_ms() {
   return ms < 0 ? 0 : ms;
 }
 
-ui::AnyElement avatar_of(ui::App& app, const std::optional<std::string>& login, const std::optional<std::string>& url,
-                         float size) {
-  std::optional<ui::ImageSource> picture;
-  if (url && !url->empty()) picture = common::remote_image_source(*url);
-  return blocks::make_avatar(app, login.value_or("ghost"), std::move(picture), size);
-}
 
 ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
   return ui::AnyElement(ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(
@@ -66,6 +60,17 @@ std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, in
 }
 
 }  // namespace
+
+ui::AnyElement PullRequestPage::render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url,
+                                              float size, ui::App& app) const {
+  std::optional<ui::ImageSource> picture;
+  if (url)
+    if (const auto it = avatars_.find(*url); it != avatars_.end() && it->second)
+      picture = ui::ImageSource::custom([image = it->second](ui::Window&, ui::App&) {
+        return ui::ImageLoadResult{ui::ImageLoadResult::State::Ready, image, {}};
+      });
+  return blocks::make_avatar(app, login.value_or("ghost"), std::move(picture), size);
+}
 
 // ---- frame ----
 
@@ -281,7 +286,7 @@ ui::AnyElement PullRequestPage::render_header_panel(ui::App& app) {
             .flex_row()
             .items_center()
             .gap(look.px(6))
-            .child(avatar_of(app, request->author->login, request->author->avatar_url, look.zoomed(16)))
+            .child(render_avatar(request->author->login, request->author->avatar_url, look.zoomed(16), app))
             .child(ui::text(request->author->login))));
   facts = std::move(facts)
               .child(ui::AnyElement(ui::div()
@@ -428,8 +433,8 @@ ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThr
                     .items_center()
                     .gap(ui::rems(0.5f))
                     .text_size(look.px(12))
-                    .child(avatar_of(app, comment.author ? std::optional(comment.author->login) : std::nullopt,
-                                     comment.author ? comment.author->avatar_url : std::nullopt, look.zoomed(16)))
+                    .child(render_avatar(comment.author ? std::optional(comment.author->login) : std::nullopt,
+                                     comment.author ? comment.author->avatar_url : std::nullopt, look.zoomed(16), app))
                     .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).child(
                         ui::text(comment.author ? comment.author->login : std::string("ghost")))))
                     .child(ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(
@@ -508,7 +513,7 @@ ui::AnyElement PullRequestPage::render_commit_row(const records::PullRequestComm
     const auto& a = commit.authors[i];
     stack = std::move(stack).child(ui::AnyElement(
         ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
-            hsla(c.panel())).bg(hsla(c.panel())).child(avatar_of(cx.app(), shown(a), a.avatar_url, look.zoomed(16)))));
+            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(shown(a), a.avatar_url, look.zoomed(16), cx.app()))));
   }
   avatars = std::move(avatars).mt(look.px(1)).child(ui::AnyElement(std::move(stack)));
 
@@ -661,8 +666,8 @@ ui::AnyElement PullRequestPage::render_commits(Cx& cx) {
     const auto& a = people[i];
     stack = std::move(stack).child(ui::AnyElement(
         ui::div().absolute().top(ui::px(0)).left(look.px(14.0f * i)).rounded_full().border(look.zoomed(2)).border_color(
-            hsla(c.panel())).bg(hsla(c.panel())).child(avatar_of(cx.app(), a.login ? *a.login : a.name, a.avatar_url,
-                                                                 look.zoomed(16)))));
+            hsla(c.panel())).bg(hsla(c.panel())).child(render_avatar(a.login ? *a.login : a.name, a.avatar_url,
+                                                                 look.zoomed(16), cx.app()))));
   }
   auto avatars = ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(ui::AnyElement(std::move(stack)));
   if (m > most)

@@ -6,6 +6,7 @@
 #include "api/client_pulls.hpp"
 #include "state/page_prefs.hpp"
 #include "theme/theme.hpp"
+#include "views/common/remote_image.hpp"
 #include "views/host_session.hpp"
 #include "views/task_frame.hpp"
 
@@ -28,10 +29,10 @@ PullRequestPage::PullRequestPage(api::client::Client client, std::string space_i
       if (!task.update([](PullRequestPage& page, Cx& pcx) { page.refresh_tick(pcx); })) co_return;
     }
   });
-  // Scrolling by hand lets go of the file a jump brought into view.
+  // Scrolling by hand lets go of the file a jump brought into view; the next render finds the
+  // top file, the diffs to load and the sticky header for the new position.
   list_state_.set_scroll_handler([weak = cx.weak_view()](const ui::ListScrollEvent&, ui::Window&, ui::App& app) {
     (void)weak.update(app, [](PullRequestPage& page, Cx& pcx) {
-      if (!page.revealed_file_) return;
       page.revealed_file_.reset();
       pcx.notify();
     });
@@ -134,18 +135,24 @@ void PullRequestPage::apply_view_result(core::Result<records::PullRequestView> a
     commits_head_sha_ = head;
     if (!first_after_construction) load_commits(cx);
   }
+  fetch_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_threads_result(core::Result<std::vector<records::PullRequestThread>> answer, Cx& cx) {
   if (answer) threads_ = std::move(*answer);
   else if (!loaded_threads()) threads_ = answer.error().message();
+  fetch_avatars(cx);
   cx.notify();
 }
 
 void PullRequestPage::apply_commits_result(core::Result<std::vector<records::PullRequestCommitEntry>> answer, Cx& cx) {
-  if (answer) commits_ = std::move(*answer);
-  else if (!loaded_commits()) commits_ = answer.error().message();
+  if (answer) {
+    commits_ = std::move(*answer);
+    fetch_avatars(cx);
+  } else if (!loaded_commits()) {
+    commits_ = answer.error().message();
+  }
   cx.notify();
 }
 
@@ -170,6 +177,42 @@ void PullRequestPage::apply_diff_result(sp::DiffKey key, DiffResult answer, Cx& 
   file_diffs_[std::move(key)] = std::move(answer);
   // The whitespace setting may have changed while the diff was on its way.
   refresh_file_renderings();
+  cx.notify();
+}
+
+void PullRequestPage::fetch_avatars(Cx& cx) {
+  std::vector<const std::string*> addresses;
+  auto of_user = [&](const std::optional<records::ForgeUser>& user) {
+    if (user && user->avatar_url) addresses.push_back(&*user->avatar_url);
+  };
+  if (const auto* request = loaded_request()) {
+    of_user(request->author);
+    for (const auto& entry : request->timeline) of_user(entry.author);
+  }
+  if (const auto* threads = loaded_threads())
+    for (const auto& t : *threads)
+      for (const auto& c : t.comments) of_user(c.author);
+  if (const auto* commits = loaded_commits())
+    for (const auto& c : *commits)
+      for (const auto& a : c.authors)
+        if (a.avatar_url) addresses.push_back(&*a.avatar_url);
+  std::set<std::string> wanted;
+  for (const auto* a : addresses)
+    if (!avatars_.contains(*a)) wanted.insert(*a);
+  for (const auto& url : wanted) {
+    avatars_.emplace(url, nullptr);
+    tasks::start_view_task(
+        cx, [url] { return common::fetch_remote_image(url); },
+        [url](PullRequestPage& page, std::optional<std::shared_ptr<const ui::RenderImage>> image, Cx& pcx) {
+          page.apply_avatar_result(url, std::move(image), pcx);
+        })
+        .detach();
+  }
+}
+
+void PullRequestPage::apply_avatar_result(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
+                                          Cx& cx) {
+  if (image) avatars_[url] = std::move(*image);
   cx.notify();
 }
 

@@ -71,6 +71,11 @@ class PullRequestPage {
                               ui::Context<PullRequestPage>& cx);
   void apply_all_files_result(core::Result<records::PullRequestFileList> answer, ui::Context<PullRequestPage>& cx);
   void apply_diff_result(state::pull_request::DiffKey key, DiffResult answer, ui::Context<PullRequestPage>& cx);
+  // Starts one fetch per picture address not asked for yet (the request's and timeline's
+  // authors, the threads' commenters, the commits' authors).
+  void fetch_avatars(ui::Context<PullRequestPage>& cx);
+  void apply_avatar_result(const std::string& url, std::optional<std::shared_ptr<const ui::RenderImage>> image,
+                           ui::Context<PullRequestPage>& cx);
 
   // ---- what is shown ----
   const FileListResult* current_file_list() const;
@@ -139,6 +144,10 @@ class PullRequestPage {
   ui::AnyElement render_commits(ui::Context<PullRequestPage>& cx);
   ui::AnyElement render_commit_row(const records::PullRequestCommitEntry& commit, std::int64_t now,
                                    ui::Context<PullRequestPage>& cx);
+  // The login's avatar with its picture once fetched, else its initial ("ghost" without a user).
+  ui::AnyElement render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url, float size,
+                               ui::App& app) const;
+  std::size_t avatar_fetches() const { return avatars_.size(); }
   ui::AnyElement render_thread_card(const records::PullRequestThread& thread, bool highlighted, bool show_location,
                                     ui::App& app) const;
   ui::AnyElement render_changes(ui::Window& window, ui::Context<PullRequestPage>& cx);
@@ -181,6 +190,8 @@ class PullRequestPage {
   bool all_files_requested_ = false;
   std::map<state::pull_request::DiffKey, DiffResult> file_diffs_;
   std::set<state::pull_request::DiffKey> file_diffs_loading_;
+  // Picture address -> the picture; none while its fetch runs or after it failed (never retried).
+  std::map<std::string, std::shared_ptr<const ui::RenderImage>> avatars_;
 
   PageView view_ = PageView::Changes;
   PageView previous_view_ = PageView::Changes;

@@ -1,0 +1,184 @@
+// The pull request page on the sample host's large request (500 files, 20,000 changed lines):
+// the changes view's first frame once the file list arrives, a frame of scrolling its diff list
+// beside a frame of the same view unchanged, switching between split and unified, and the memory
+// the page takes over the process baseline. Goals: first frame under 150 ms, scrolling within 1.5×
+// of the unchanged frame, a switch under 50 ms, under 150 MB.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+
+#include "json/json.hpp"
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "support/fake_host_api.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/pull_request/pull_request_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pr = views::pages::pull_request;
+using Clock = std::chrono::steady_clock;
+using Cx = ui::Context<pr::PullRequestPage>;
+
+double heap_mb() {
+  const struct mallinfo2 m = mallinfo2();
+  return static_cast<double>(m.uordblks + m.hblkhd) / (1024.0 * 1024.0);
+}
+
+template <typename F>
+double timed_ms(F&& f) {
+  const auto t0 = Clock::now();
+  f();
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The page of the large request in a 1440 × 900 window, its file list held back by the host until
+// the benchmark hands it over.
+struct LargeRequest {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-pr-bench-" + std::to_string(::getpid()));
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<pr::PullRequestPage>> view;
+  records::PullRequestFileList files;
+  double heap_before = 0;
+
+  LargeRequest() {
+    fs::create_directories(dir);
+    ::setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    ::setenv("KT_APP_ID", "vasdel-pr-bench", 1);
+    views::blocks::install_assets(t.app());
+    if (!test_support::seed_sample_host(host)) return;
+    const auto stored = host.records_text("pull-request-files");
+    if (!stored) return;
+    auto all = json::parse(*stored);
+    if (!all || !all->is_object()) return;
+    const json::Value* list = all->as_object().find("w-acme-api/77");
+    if (!list) return;
+    auto read = json::read<records::PullRequestFileList>(json::write_compact(*list));
+    if (!read) return;
+    files = std::move(*read);
+    host.route("GET", "/api/spaces/{space}/pull-requests/{number}/files",
+               [](const test_support::Request&) { return test_support::Response::hang(); });
+    records::Host h;
+    h.id = host.options().id;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  }
+  ~LargeRequest() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  const pr::PullRequestPage& page() { return view->read(t.app()); }
+
+  // Opens the page and waits for the request itself; the file list is still held back.
+  bool open() {
+    heap_before = heap_mb();
+    auto [w, v] = t.open<pr::PullRequestPage>({1440, 900}, [&](Cx& cx) {
+      return pr::PullRequestPage(views::host_api(t.app()), "w-acme-api", 77, cx);
+    });
+    window.emplace(w);
+    view.emplace(v);
+    return t.run_until([&] { return page().loaded_request() && page().loaded_threads(); }, std::chrono::seconds(30));
+  }
+
+  // The file list arrives: the page takes it in and draws its first frame.
+  double first_frame() {
+    return timed_ms([&] {
+      (void)view->update(t.app(), [&](pr::PullRequestPage& p, Cx& cx) {
+        p.apply_all_files_result(files, cx);
+      });
+      window->draw();
+    });
+  }
+
+  // Lets the diffs of the visible files arrive.
+  void settle() {
+    (void)t.run_until([&] { return page().diff_loads_running() == 0 && !page().file_diffs().empty(); },
+                      std::chrono::seconds(30));
+    t.run_for(std::chrono::milliseconds(200));
+    window->draw();
+  }
+};
+
+// One page per process: the first frame happens once. Run with --benchmark_repetitions for more.
+void BM_PullRequestChangesFirstFrame(benchmark::State& state) {
+  LargeRequest b;
+  if (!b.open()) {
+    state.SkipWithError("the sample host's large request did not load");
+    return;
+  }
+  double ms = 0;
+  for (auto _ : state) {
+    ms = b.first_frame();
+    state.SetIterationTime(ms / 1000.0);
+  }
+  b.settle();
+  state.counters["first_frame_ms"] = ms;
+  state.counters["page_MB_over_baseline"] = heap_mb() - b.heap_before;
+  state.counters["rows"] = static_cast<double>(b.page().list_rows()->size());
+}
+BENCHMARK(BM_PullRequestChangesFirstFrame)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_PullRequestScrollFrame(benchmark::State& state) {
+  LargeRequest b;
+  if (!b.open()) {
+    state.SkipWithError("the sample host's large request did not load");
+    return;
+  }
+  (void)b.first_frame();
+  b.settle();
+  double scroll = 0, unchanged = 0;
+  bool down = true;
+  for (auto _ : state) {
+    scroll += timed_ms([&] {
+      b.window->scroll_pixels({900, 500}, {0, down ? -120.0f : 120.0f});
+      b.window->draw();
+    });
+    down = !down;
+    unchanged += timed_ms([&] {
+      b.window->window().refresh();
+      b.window->draw();
+    });
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["scroll_ms"] = scroll / n;
+  state.counters["unchanged_ms"] = unchanged / n;
+  state.counters["vs_unchanged"] = scroll / unchanged;
+}
+BENCHMARK(BM_PullRequestScrollFrame)->Iterations(60)->Unit(benchmark::kMillisecond);
+
+void BM_PullRequestLayoutSwitch(benchmark::State& state) {
+  LargeRequest b;
+  if (!b.open()) {
+    state.SkipWithError("the sample host's large request did not load");
+    return;
+  }
+  (void)b.first_frame();
+  b.settle();
+  bool unified = false;
+  double total = 0;
+  for (auto _ : state) {
+    unified = !unified;
+    const double ms = timed_ms([&] {
+      (void)b.view->update(b.t.app(), [&](pr::PullRequestPage& p, Cx& cx) {
+        p.set_layout(unified ? pr::DiffLayout::Unified : pr::DiffLayout::Split, cx);
+      });
+      b.window->draw();
+    });
+    state.SetIterationTime(ms / 1000.0);
+    total += ms;
+  }
+  state.counters["switch_ms"] = total / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_PullRequestLayoutSwitch)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
