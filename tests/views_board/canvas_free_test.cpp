@@ -229,3 +229,29 @@ TEST(CanvasCardOperations, FlattenAndSameCreator) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CanvasProvenance, LinksRunFromTheCreatingAgentToTheSpaceItMade) {
+  const std::vector<sc::CanvasCard> cards = {state::canvas_provenance::order_by_provenance(
+      {space_card("A", "c-a"), space_card("B", "c-b"), space_card("C", "c-c", by_conversation("c-a")),
+       space_card("S", "c-s", by_conversation("c-s"))})};
+  const auto grid = sc::layout_grid(cards, {}, 1.7f);
+  const auto links = prov::compute_links(cards, grid.cards);
+  ASSERT_EQ(links.size(), 1u) << "a creator inside the space's own tree draws nothing";
+  EXPECT_EQ(links[0].id, "tab:A>space:C");
+  const auto& maker = placed(grid, "tab:A");
+  const auto& made = placed(grid, "space:C");
+  EXPECT_EQ(links[0].path.from, (sc::CanvasPoint{maker.x + maker.width / 2, maker.y + maker.height}));
+  EXPECT_EQ(links[0].path.segments.back().to, (sc::CanvasPoint{made.x + made.width / 2, made.y}));
+  float left = 0;
+  for (const auto& p : grid.cards) left = std::min(left, p.x);
+  const bool passes_left = std::any_of(links[0].path.segments.begin(), links[0].path.segments.end(),
+                                       [&](const sc::ConnectorSegment& s) { return s.to.x == left - 12; });
+  EXPECT_TRUE(passes_left) << "it runs left of every card";
+  // A creator whose card is not placed (folded away) draws nothing.
+  const auto folded = sc::layout_grid(cards, {"space:A"}, 1.7f);
+  EXPECT_TRUE(prov::compute_links(cards, folded.cards).empty());
+}
+
+}  // namespace

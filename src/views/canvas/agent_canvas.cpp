@@ -483,8 +483,11 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                   .bg(hsla(c.panel()))
                   .cursor(cursor);
 
-  // The surface: the dot grid moving with the pan, and the connector lines.
+  // The surface: the dot grid moving with the pan, and the connector lines; in the grid and free
+  // arrangements also the lines from an agent's card to the spaces it created.
   std::vector<sc::ConnectorPath> connectors = layout_.connectors;
+  if (arrangement_ == blocks::CanvasLayout::Grid || arrangement_ == blocks::CanvasLayout::Free)
+    for (auto& link : state::canvas_provenance::compute_links(cards_, layout_.cards)) connectors.push_back(std::move(link.path));
   // Curves that have run their course go; the others are drawn at their progress.
   std::vector<std::pair<LinkCurve, float>> curves;
   {

@@ -80,6 +80,63 @@ std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards
   return out;
 }
 
+namespace {
+
+// The polyline as a connector whose corners are quarter curves of at most `radius`.
+state::canvas::ConnectorPath rounded_path(const std::vector<state::canvas::CanvasPoint>& points, float radius) {
+  using state::canvas::CanvasPoint;
+  state::canvas::ConnectorPath path;
+  if (points.empty()) return path;
+  path.from = points.front();
+  auto toward = [](CanvasPoint a, CanvasPoint b, float d) {
+    const float len = std::hypot(b.x - a.x, b.y - a.y);
+    if (len <= 0) return a;
+    return CanvasPoint{a.x + (b.x - a.x) * d / len, a.y + (b.y - a.y) * d / len};
+  };
+  for (std::size_t i = 1; i + 1 < points.size(); ++i) {
+    const auto prev = points[i - 1], at = points[i], next = points[i + 1];
+    const float r = std::min({radius, std::hypot(at.x - prev.x, at.y - prev.y) / 2, std::hypot(next.x - at.x, next.y - at.y) / 2});
+    path.segments.push_back({false, {}, toward(at, prev, r)});
+    path.segments.push_back({true, at, toward(at, next, r)});
+  }
+  if (points.size() > 1) path.segments.push_back({false, {}, points.back()});
+  return path;
+}
+
+}  // namespace
+
+std::vector<ProvenanceLink> compute_links(const std::vector<CanvasCard>& cards,
+                                          std::span<const state::canvas::PlacedCard> placed) {
+  std::vector<ProvenanceLink> links;
+  std::unordered_map<std::string, const state::canvas::PlacedCard*> by_id;
+  float left = 0;
+  for (const auto& p : placed) {
+    by_id.emplace(p.card.id, &p);
+    left = std::min(left, p.x);
+  }
+  left -= 12;
+  std::vector<const CanvasCard*> placed_cards;
+  std::unordered_map<std::string, std::string> top_of;
+  for (const auto& top : cards)
+    for (const auto* c : collect_subtree(top)) {
+      top_of.emplace(c->id, top.id);
+      if (by_id.contains(c->id)) placed_cards.push_back(c);
+    }
+  for (const auto& created : cards) {
+    const auto s = by_id.find(created.id);
+    if (s == by_id.end() || !created.creator) continue;
+    const auto* maker = find_creator_card(*created.creator, placed_cards);
+    if (!maker || top_of[maker->id] == created.id) continue;
+    const auto& m = *by_id.at(maker->id);
+    const auto& t = *s->second;
+    const state::canvas::CanvasPoint from{m.x + m.width / 2, m.y + m.height}, to{t.x + t.width / 2, t.y};
+    const float out_y = from.y + 14, in_y = to.y - 14;
+    links.push_back({maker->id + ">" + created.id, maker->id, created.id,
+                     rounded_path({from, {from.x, out_y}, {left, out_y}, {left, in_y}, {to.x, in_y}, to}, 8)});
+  }
+  return links;
+}
+
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
     std::vector<CanvasCard> cards) {
   std::unordered_map<std::string, std::string> parents;

@@ -29,6 +29,19 @@ std::vector<const CanvasCard*> collect_subtree(const CanvasCard& card);
 // The same cards, each created space's card after its creator's tree (cycles of creators keep
 // their order, after the others).
 std::vector<CanvasCard> order_by_provenance(const std::vector<CanvasCard>& cards);
+// A line drawn from the card of the agent that created a space to that space's card.
+struct ProvenanceLink {
+  std::string id;  // "{creator card}>{created card}"
+  std::string from, to;
+  state::canvas::ConnectorPath path;
+  bool operator==(const ProvenanceLink&) const = default;
+};
+// The links of the grid and free arrangements: one per placed top-level card whose creator's card
+// is placed in another tree. Each runs out below the creator's card to the left of everything,
+// along it, and in above the created card, with rounded corners.
+std::vector<ProvenanceLink> compute_links(const std::vector<CanvasCard>& cards,
+                                          std::span<const state::canvas::PlacedCard> placed);
+
 // The top-level cards with every created space's card moved under the card of the agent that
 // created it (the deepest first), and card id to creator card id for each one moved.
 std::pair<std::vector<CanvasCard>, std::unordered_map<std::string, std::string>> nest_by_provenance(
