@@ -93,6 +93,15 @@ std::map<std::string, Binding> build_effective_bindings(const KeyState& keys) {
   std::map<std::string, Binding> out;
   for (auto& b : desktop_bindings()) {
     if (auto it = overrides.find(b.id); it != overrides.end()) b.keys = it->second;
+    // Each key in its normal form ("mod" as Ctrl); texts that do not parse and repeats go.
+    std::vector<std::string> keys;
+    for (const auto& text : b.keys) {
+      auto strokes = parse_key_sequence(text, true);
+      if (!strokes) continue;
+      auto normal = write_binding_text(*strokes);
+      if (std::find(keys.begin(), keys.end(), normal) == keys.end()) keys.push_back(std::move(normal));
+    }
+    b.keys = std::move(keys);
     out.emplace(b.id, std::move(b));
   }
   return out;

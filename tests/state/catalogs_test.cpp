@@ -129,6 +129,10 @@ TEST(KeyOverrides, LoadFilterSave) {
   EXPECT_EQ(bindings.at("space.new").keys, std::vector<std::string>{"ctrl+alt+s"});
   EXPECT_EQ(bindings.at("help.shortcuts").keys, std::vector<std::string>{"?"});
   EXPECT_EQ(bindings.at("help.shortcuts").context, "global");
+  // The defaults in their normal form, "mod" read as Ctrl.
+  EXPECT_EQ(bindings.at("app.palette").keys, (std::vector<std::string>{"ctrl+k", "ctrl+shift+k"}));
+  EXPECT_EQ(bindings.at("view.zoom-in").keys, (std::vector<std::string>{"ctrl+=", "ctrl++"}));
+  EXPECT_TRUE(bindings.at("terminal.new").keys.empty());
 
   ASSERT_TRUE(state::keymap::save_key_overrides(keys, {{"z.last", {}}, {"a.first", {"g s"}}}));
   EXPECT_EQ(state_test::get(path),
