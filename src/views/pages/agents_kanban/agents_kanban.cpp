@@ -182,8 +182,11 @@ ab::DropOutcome AgentsKanban::drop_outcome(const std::string& card_id, ab::Colum
 
 std::vector<const ab::BoardCard*> AgentsKanban::lane_cards(ab::ColumnKind column, const LaneKey& lane) const {
   std::vector<const ab::BoardCard*> out;
-  for (const auto& card : columns_[static_cast<std::size_t>(column)].cards)
-    if (lane.matches(ab::card_lane_key(card, issue_span(), agents_))) out.push_back(&card);
+  const auto& cards = columns_[static_cast<std::size_t>(column)].cards;
+  out.reserve(cards.size());
+  // Every card is in the one lane of a board without lanes: no lane to work out.
+  for (const auto& card : cards)
+    if (lane.kind == LaneKey::Kind::All || lane.matches(ab::card_lane_key(card, issue_span(), agents_))) out.push_back(&card);
   return out;
 }
 

@@ -202,7 +202,8 @@ struct KanbanRender {
     std::vector<const ab::BoardCard*> idle;
     if (column == ab::ColumnKind::Working)
       for (const auto& card : col.idle_cards)
-        if (lane.matches(ab::card_lane_key(card, k.issue_span(), k.agents_))) idle.push_back(&card);
+        if (lane.kind == LaneKey::Kind::All || lane.matches(ab::card_lane_key(card, k.issue_span(), k.agents_)))
+          idle.push_back(&card);
 
     const bool target = k.drop_target_ && k.drop_target_->column == column && k.drop_target_->lane == lane;
     bool gaps = false;
