@@ -31,7 +31,42 @@ stop_client() {
 shot() { sleep "${2:-0.8}"; import -window root "$out/canvas-$1.png"; }
 # The canvas beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
 surface() { convert "$out/canvas-$1.png" -crop 1150x680+350+170 +repage -format "%#" info:; }
-changed() { [ "$(surface "$1")" != "$(surface "$2")" ] || fail "$2 looks the same as $1"; }
+# step <name> <previous>: the screen after a step, once it differs from the previous step's and
+# has stopped moving (a loaded machine may take seconds to draw it; nothing here waits a fixed time).
+step() {
+  local name=$1 prev=$2 last="" cur="" i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    import -window root "$out/canvas-$name.png"
+    cur=$(surface "$name")
+    if [ "$cur" != "$(surface "$prev")" ]; then
+      [ "$cur" = "$last" ] && return 0
+      last=$cur
+    fi
+  done
+  [ -n "$last" ] || fail "$name looks the same as $prev"
+}
+# settle <name>: the screen once two shots in a row agree.
+settle() {
+  local last="" cur="" i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    import -window root "$out/canvas-$1.png"
+    cur=$(surface "$1")
+    [ "$cur" = "$last" ] && return 0
+    last=$cur
+  done
+}
+# same <name> <other>: waits until the screen is as <other>'s was.
+same() {
+  local i
+  for i in $(seq 1 100); do
+    sleep 0.2
+    import -window root "$out/canvas-$1.png"
+    [ "$(surface "$1")" = "$(surface "$2")" ] && return 0
+  done
+  fail "$3"
+}
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the api repository's row in the sidebar and its overview button (shown while the row is hovered),
@@ -49,31 +84,27 @@ FIT="click 1407 866"
 
 start_client
 drive "wait 10"
+shot home 1
 drive "$API_ROW"
 sleep 0.4
 drive "$OVERVIEW"
-shot list 2
+step list home
 drive "$CANVAS"
-shot grid 1.5
-changed list grid
+step grid list
 drive "$COLUMNS"
-shot columns 1.5
-changed grid columns
+step columns grid
 drive "cscroll $SURFACE_X $SURFACE_Y 3"
-shot zoomed 1
-changed columns zoomed
+step zoomed columns
 drive "drag $SURFACE_X $SURFACE_Y $((SURFACE_X - 200)) $((SURFACE_Y - 120))"
-shot panned 1
-changed zoomed panned
+step panned zoomed
 drive "$FREE"
-shot free 1.5
-changed panned free
+step free panned
 drive "$SELECT_TOOL"
 drive "drag $CARD_X $CARD_Y $((CARD_X + 180)) $((CARD_Y + 330))"
-shot moved 1
-changed free moved
+step moved free
 drive "$FIT"
-shot fitted 1.5
+settle fitted
+for _ in $(seq 1 50); do grep -q '"free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" 2>/dev/null && break; sleep 0.2; done
 grep -q '"free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" || fail "canvas.json keeps no free arrangement"
 stop_client
 
@@ -84,6 +115,5 @@ drive "wait 10"
 drive "$API_ROW"
 sleep 0.4
 drive "$OVERVIEW"
-shot restarted 2.5
-[ "$(surface fitted)" = "$(surface restarted)" ] || fail "after the restart the canvas is not as it was left"
+same restarted fitted "after the restart the canvas is not as it was left"
 echo "PASS"
