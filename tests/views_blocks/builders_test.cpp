@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "probe.hpp"
 #include "views/blocks/board_header.hpp"
@@ -259,6 +262,44 @@ TEST(TreeRow, RowTooltipYieldsToAnElementTooltip) {
   note_popup_menu_closed(f.app());
   note_popup_menu_closed(f.app());
   EXPECT_EQ(get_tooltip_hide_flag(f.app()), 0u);
+}
+
+// The table that rows elsewhere read conversations from follows each list the sidebar takes in:
+// new ones arrive, changed ones change, those no longer listed leave, an id listed twice keeps
+// its last entry.
+TEST(ConversationTable, FollowsEachListTakenIn) {
+  Fixture f;
+  auto conv = [](std::string id, std::string title) {
+    records::ConversationSummary c;
+    c.id = std::move(id);
+    c.title = std::move(title);
+    return c;
+  };
+  struct Step {
+    std::vector<records::ConversationSummary> list;
+    std::map<std::string, std::string> titles;
+  };
+  const Step steps[] = {
+      {{conv("a", "Fix the login"), conv("b", "Tidy docs")}, {{"a", "Fix the login"}, {"b", "Tidy docs"}}},
+      {{conv("a", "Fix the login"), conv("b", "Tidy the docs")}, {{"a", "Fix the login"}, {"b", "Tidy the docs"}}},
+      {{conv("b", "Tidy the docs"), conv("c", "Ship it")}, {{"b", "Tidy the docs"}, {"c", "Ship it"}}},
+      {{conv("c", "Ship it"), conv("c", "Ship it today")}, {{"c", "Ship it today"}}},
+      {{}, {}},
+  };
+  for (const auto& step : steps) {
+    replace_conversation_table(f.app(), step.list);
+    std::map<std::string, std::string> titles;
+    for (const auto& [id, c] : conversation_table(f.app())) {
+      EXPECT_EQ(id, c.id);
+      titles.emplace(id, c.title);
+    }
+    EXPECT_EQ(titles, step.titles) << step.list.size();
+    for (const auto& [id, title] : step.titles) {
+      const auto* found = find_conversation(f.app(), id);
+      ASSERT_TRUE(found) << id;
+      EXPECT_EQ(found->title, title);
+    }
+  }
 }
 
 TEST(Segments, SelectionClicksAndMenus) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <memory>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ui/kit/theme.hpp"
@@ -86,10 +88,18 @@ bool row_tooltips_hidden(ui::App& app) {
 const ConversationTable& conversation_table(ui::App& app) { return state(app).conversations; }
 
 void replace_conversation_table(ui::App& app, const std::vector<records::ConversationSummary>& conversations) {
-  ConversationTable table;
-  table.reserve(conversations.size());
-  for (const auto& c : conversations) table.insert_or_assign(c.id, c);
-  state(app).conversations = std::move(table);
+  // The table follows every list the sidebar takes in, and a list mostly comes back as it was:
+  // only the conversations that changed are copied again, and those no longer listed leave.
+  auto& table = state(app).conversations;
+  std::unordered_set<std::string_view> listed;
+  listed.reserve(conversations.size());
+  for (const auto& c : conversations) {
+    listed.insert(c.id);
+    auto it = table.find(c.id);
+    if (it == table.end()) table.emplace(c.id, c);
+    else if (it->second != c) it->second = c;
+  }
+  if (table.size() != listed.size()) std::erase_if(table, [&](const auto& entry) { return !listed.contains(entry.first); });
 }
 
 const records::ConversationSummary* find_conversation(ui::App& app, std::string_view id) {
