@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include "json/json.hpp"
 #include "remote/connection.hpp"
@@ -65,8 +66,13 @@ struct LargeRequest {
     auto read = json::read<records::PullRequestFileList>(json::write_compact(*list));
     if (!read) return;
     files = std::move(*read);
+    // The list comes late, so that the benchmark hands it over first; a host that never answered
+    // would keep the page's request open past the benchmark.
     host.route("GET", "/api/spaces/{space}/pull-requests/{number}/files",
-               [](const test_support::Request&) { return test_support::Response::hang(); });
+               [text = json::write_compact(*list)](const test_support::Request&) {
+                 std::this_thread::sleep_for(std::chrono::seconds(3));
+                 return test_support::Response::json(text);
+               });
     records::Host h;
     h.id = host.options().id;
     h.urls = {host.url()};
@@ -139,10 +145,8 @@ void BM_PullRequestScrollFrame(benchmark::State& state) {
   double scroll = 0, unchanged = 0;
   bool down = true;
   for (auto _ : state) {
-    scroll += timed_ms([&] {
-      b.window->scroll_pixels({900, 500}, {0, down ? -120.0f : 120.0f});
-      b.window->draw();
-    });
+    // The wheel goes through the window's dispatch, which draws the frame it asks for.
+    scroll += timed_ms([&] { b.window->scroll_pixels({900, 500}, {0, down ? -120.0f : 120.0f}); });
     down = !down;
     unchanged += timed_ms([&] {
       b.window->window().refresh();
