@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <atomic>
 
 #include <fmt/format.h>
 #include <unistd.h>
@@ -290,6 +292,47 @@ TEST(PullRequestPage, OnePictureFetchPerAddressAndTheInitialWhenItFails) {
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/threads") == 2; }));
   h.run_until_idle();
   EXPECT_EQ(h.requests_to("GET /u/sam.png"), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PullRequestPage, AtMostSixDiffLoadsRunAtOnce) {
+  TempAppData data("pr-page-six");
+  views_test::ViewHarness h;
+  std::string files, lines;
+  for (int i = 0; i < 8; ++i) {
+    const std::string path = fmt::format("src/f{}.rs", i);
+    files += fmt::format(R"({}{{"path": "{}", "status": "modified", "binary": false, "additions": 1, "deletions": 1, "viewed": false}})",
+                         i ? "," : "", path);
+    lines += fmt::format(R"({}"{}": {})", i ? "," : "", path, diff_of(path, 10));
+  }
+  std::string seed = seed_text();
+  seed.replace(seed.find(R"("pull-request-files": {)"), std::string_view(R"("pull-request-files": {)").size(),
+               R"("pull-request-files": {"s1/43": {"baseSha": "b0", "headSha": "h1", "files": [)" + files + "]},");
+  seed.replace(seed.find(R"("pull-request-lines": {)"), std::string_view(R"("pull-request-lines": {)").size(),
+               R"("pull-request-lines": {"s1/43": {)" + lines + "},");
+  seed.replace(seed.find(R"("pull-request-views": {"s1/42": {"spaceId": "s1", "forge": "github", "number": 42,)"),
+               std::string_view(R"("pull-request-views": {"s1/42": {"spaceId": "s1", "forge": "github", "number": 42,)").size(),
+               R"("pull-request-views": {"s1/43": {"spaceId": "s1", "forge": "github", "number": 43,)");
+  ASSERT_TRUE(h.host.seed(seed));
+  // Each diff answers after a while, so that the page has to wait for a free load.
+  auto slow = std::make_shared<std::atomic<int>>(0);
+  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}/lines", [slow](const Request& r) {
+    ++*slow;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto path = r.query_value("path").value_or("");
+    return Response::json(diff_of(path, 10));
+  });
+  auto [window, view] = h.open<Page>([&](auto& cx) { return Page(views::host_api(h.app()), "s1", 43, cx); }, {1200, 900});
+  const auto& page = [&]() -> const Page& { return h.app().read(view); };
+  ASSERT_TRUE(h.run_until([&] { return page().diff_loads_running() > 0; }));
+  EXPECT_LE(page().diff_loads_running(), Page::kDiffLoads);
+  EXPECT_EQ(page().diff_loads_running(), 6u);
+  ASSERT_TRUE(h.run_until([&] { return page().file_diffs().size() == 8; }));
+  EXPECT_EQ(slow->load(), 8);
+  EXPECT_EQ(page().diff_loads_running(), 0u);
 }
 
 }  // namespace

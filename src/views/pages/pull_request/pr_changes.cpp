@@ -1089,8 +1089,18 @@ ui::AnyElement PullRequestPage::render_changes(ui::Window& window, Cx& cx) {
                                                       .top(look.px(offset)).child(render_file_header(
                                                           cx.app(), *rows_cx, row_keys_[*t].file, weak, "pr-sticky"))));
     }
+    // Dragging the bar moves the list as the wheel does, so the page draws again for the rows now
+    // in view (their diffs, the current file, the sticky header).
+    auto source = ui::kit::ScrollSource::list(list_state_);
+    source.set_offset = [set = source.set_offset, weak, app = &cx.app()](float y) {
+      set(y);
+      (void)weak.update(*app, [](PullRequestPage& p, Cx& pcx) {
+        p.revealed_file_.reset();
+        pcx.notify();
+      });
+    };
     body = std::move(body).child(ui::AnyElement(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(
-        ui::AnyElement(ui::kit::Scrollbar("pr-diff-scrollbar", ui::kit::ScrollSource::list(list_state_))))));
+        ui::AnyElement(ui::kit::Scrollbar("pr-diff-scrollbar", std::move(source))))));
     pane = std::move(pane).child(ui::AnyElement(std::move(body)));
   }
   return ui::AnyElement(ui::div()
