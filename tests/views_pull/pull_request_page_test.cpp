@@ -336,3 +336,21 @@ TEST(PullRequestPage, AtMostSixDiffLoadsRunAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PullRequestPage, ANarrowWindowKeepsTheControlsInside) {
+  TempAppData data("pr-page-narrow");
+  views_test::ViewHarness h;
+  auto o = open_page(h, {720, 560});
+  ASSERT_TRUE(h.run_until([&] { return o.window.find_text("    let t = config.timeout();").has_value(); }));
+  for (const char* id : {"pr-header-viewed-src/client.rs", "pr-view-options", "pr-layout-unified", "pr-checks-indicator"}) {
+    const auto b = o.window.bounds(id);
+    ASSERT_TRUE(b) << id;
+    EXPECT_LE(b->origin.x + b->size.width, 720.0f) << id;
+    EXPECT_GT(b->size.width, 0.0f) << id;
+  }
+  h.save_both_themes(o.window, build_png("narrow"));
+}
+
+}  // namespace
