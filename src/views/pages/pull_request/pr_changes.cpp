@@ -59,8 +59,8 @@ std::pair<std::string_view, ui::Hsla> status_mark(const theme::ThemeColors& c, r
     case records::FileChangeStatus::Added: return {"A", hsla(c.done())};
     case records::FileChangeStatus::Deleted: return {"D", hsla(c.danger())};
     case records::FileChangeStatus::Modified: return {"M", hsla(c.warning())};
-    case records::FileChangeStatus::Renamed: return {"R", hsla(c.swatch_violet())};
-    case records::FileChangeStatus::Copied: return {"C", hsla(c.swatch_violet())};
+    case records::FileChangeStatus::Renamed: return {"R", hsla(c.pull_merged())};
+    case records::FileChangeStatus::Copied: return {"C", hsla(c.pull_merged())};
   }
   return {"M", hsla(c.warning())};
 }
