@@ -156,6 +156,7 @@ void IssuesPage::save_as_new_view(ui::Window& window, Cx& cx) {
   request.placeholder = "View name";
   request.text = view.built_in ? view.name + " (copy)" : view.name;
   request.submit_label = "Save view";
+  request.select_all = true;  // typing a name replaces the suggestion
   request = std::move(request).close_on_submit(
       "View not saved", [weak = cx.weak_view()](const std::string& text, ui::Window& w, ui::App& app) {
         (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.submit_new_view(text, now_ms(), pcx); });

@@ -533,7 +533,7 @@ struct IssuesRender {
     for (const auto& group : grouped.groups) {
       auto [icon, title] = group_heading(group.key);
       const bool over = page.drag_over_group_ && *page.drag_over_group_ == group.id;
-      auto cards = ui::div().id("issues-column-" + group.id).flex_col().p(look.px(6)).gap(look.px(6));
+      auto cards = ui::div().id("issues-column-" + group.id).w_full().flex_col().p(look.px(6)).gap(look.px(6));
       for (const auto& row : group.rows) cards = std::move(cards).child(board_card(row, drag));
       auto column = ui::div()
                         .id("issues-column-frame-" + group.id)
