@@ -530,7 +530,8 @@ void IssuesPage::move_selection(bool forward, Cx& cx) {
         ++c;
       }
       if (found) {
-        list_scroll_.scroll_to_item(c);
+        // The list builds only the rows in sight: one laid out in the last frame is on screen.
+        if (!list_state_.bounds_for_item(c)) list_state_.scroll_to({c, 0});
         break;
       }
     }

@@ -16,6 +16,7 @@
 #include "state/issue_view.hpp"
 #include "state/issue_view_model.hpp"
 #include "ui/kit/text_input.hpp"
+#include "ui/list.hpp"
 #include "ui/ui.hpp"
 #include "views/common/sections.hpp"
 #include "views/menu/entries.hpp"
@@ -200,7 +201,10 @@ class IssuesPage {
   std::shared_ptr<ui::Bounds> display_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> filter_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> chip_add_anchor_ = std::make_shared<ui::Bounds>();
-  std::vector<std::shared_ptr<ui::Bounds>> chip_anchors_;
+  mutable std::vector<std::shared_ptr<ui::Bounds>> chip_anchors_;
+  // The list's rows as laid out (only those in sight are built), and each board column's.
+  mutable ui::ListState list_state_;
+  mutable std::map<std::string, ui::ListState> column_states_;
 };
 
 // The filter editor's words: a field's label and icon, whether it is a yes/no field, a rule's

@@ -9,6 +9,7 @@
 #include "theme/colors.hpp"
 #include "theme/kit.hpp"
 #include "ui/kit/text_input.hpp"
+#include "ui/list.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
@@ -98,9 +99,8 @@ ui::Hsla label_color(const Look& look, const records::IssueLabel& label) {
 
 // The renders keep nothing: every builder reads the page and hands its handlers a weak handle.
 struct IssuesRender {
-  IssuesPage& page;
-  ui::Window& window;
-  Cx& cx;
+  const IssuesPage& page;
+  ui::App& app;
   Look look;
   ui::WeakView<IssuesPage> weak;
   ItemWording words;
@@ -113,7 +113,6 @@ struct IssuesRender {
       (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { f(p, e, w, pcx); });
     };
   }
-  void emit(PageEvent event) const { cx.emit(std::move(event)); }
 
   ui::AnyElement label_chip(const records::IssueLabel& label) const {
     const auto& c = look.c();
@@ -139,7 +138,7 @@ struct IssuesRender {
   }
 
   ui::AnyElement priority_icon(records::IssuePriority p, float size) const {
-    return blocks::make_icon(views::issues::priority_icon(p), look.zoomed(size), issue::priority_color(cx.app(), p));
+    return blocks::make_icon(views::issues::priority_icon(p), look.zoomed(size), issue::priority_color(app, p));
   }
 
   // ---- group headings ----
@@ -148,7 +147,7 @@ struct IssuesRender {
     switch (state.grouping) {
       case iv::IssueGrouping::Status:
         if (auto s = parse_status(key))
-          return {blocks::render_issue_status_icon(cx.app(), *s, look.zoomed(14)),
+          return {blocks::render_issue_status_icon(app, *s, look.zoomed(14)),
                   std::string(views::issues::status_label(*s))};
         return {subtle_icon("issues"), std::string(key)};
       case iv::IssueGrouping::Priority:
@@ -182,7 +181,7 @@ struct IssuesRender {
     if (state.grouping != iv::IssueGrouping::Status) return {};
     const auto status = parse_status(key);
     if (!status) return {};
-    auto box = blocks::make_icon_box(cx.app(), "issues-new-" + std::string(key), "plus", look.zoomed(24))
+    auto box = blocks::make_icon_box(app, "issues-new-" + std::string(key), "plus", look.zoomed(24))
                    .on_click(click([s = *status](IssuesPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                      w.stop_propagation();
                      pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, static_cast<std::uint8_t>(s)}});
@@ -211,7 +210,7 @@ struct IssuesRender {
                    .cursor_pointer()
                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
                    .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().child(
-                       blocks::make_caret_icon(cx.app(), open)))
+                       blocks::make_caret_icon(app, open)))
                    .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
                    .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
                        ui::text(std::move(title)).whitespace_nowrap()))
@@ -291,7 +290,7 @@ struct IssuesRender {
                         .justify_center()
                         .cursor_pointer()
                         .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                        .child(blocks::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)))
+                        .child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14)))
                         .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                           w.stop_propagation();
                           p.open_issue_menu(id, false, e, w, pcx);
@@ -319,7 +318,7 @@ struct IssuesRender {
                       .text_size(look.px(12))
                       .text_color(hsla(c.fg_subtle()))
                       .hover(ui::HoverStyle().bg(hsla(c.control_active())))
-                      .child(blocks::make_caret_icon(cx.app(), row.sub_issues_shown))
+                      .child(blocks::make_caret_icon(app, row.sub_issues_shown))
                       .child(ui::text(sub_issue_text(row.sub_issue_count)).whitespace_nowrap())
                       .on_click(click([id = issue.id](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                         w.stop_propagation();
@@ -406,7 +405,7 @@ struct IssuesRender {
         .text_size(look.px(12))
         .text_color(hsla(c.fg_subtle()))
         .child(ui::text(std::to_string(count) + (count == 1 ? " issue" : " issues") + " hidden by filters"))
-        .child(blocks::render_button(cx.app(), "issues-hidden-clear", "close", "Clear filters", blocks::ButtonStyle::Ghost)
+        .child(blocks::render_button(app, "issues-hidden-clear", "close", "Clear filters", blocks::ButtonStyle::Ghost)
                    .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
   }
 
@@ -429,7 +428,7 @@ struct IssuesRender {
     if (has_property(state, IssueProperty::Agent) && has_agent_link(issue))
       head = std::move(head).child(subtle_icon("bot", 12));
     if (has_property(state, IssueProperty::Status) && state.grouping != iv::IssueGrouping::Status)
-      head = std::move(head).child(blocks::render_issue_status_icon(cx.app(), issue.status, look.zoomed(12)));
+      head = std::move(head).child(blocks::render_issue_status_icon(app, issue.status, look.zoomed(12)));
     auto card = ui::div()
                     .id("issue-card-" + row.key)
                     .w_full()
@@ -533,8 +532,26 @@ struct IssuesRender {
     for (const auto& group : grouped.groups) {
       auto [icon, title] = group_heading(group.key);
       const bool over = page.drag_over_group_ && *page.drag_over_group_ == group.id;
-      auto cards = ui::div().id("issues-column-" + group.id).w_full().flex_col().p(look.px(6)).gap(look.px(6));
-      for (const auto& row : group.rows) cards = std::move(cards).child(board_card(row, drag));
+      ui::ListState& column_state = page.column_states_[group.id];
+      if (column_state.item_count() != group.rows.size()) {
+        const auto top = column_state.logical_scroll_top();
+        column_state.reset(group.rows.size());
+        column_state.scroll_to(top);
+      } else {
+        column_state.remeasure();
+      }
+      // Only the cards in sight are built; each takes its gap below it.
+      auto cards = ui::list(column_state,
+                            [rows = std::make_shared<std::vector<IssueRow>>(group.rows), drag, weak = weak, words = words,
+                             view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
+                              auto page = weak.upgrade();
+                              if (!page || i >= rows->size()) return ui::AnyElement(ui::div());
+                              const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
+                              return ui::AnyElement(ui::div().w_full().px(r.look.px(6)).pt(r.look.px(i == 0 ? 6 : 0)).pb(
+                                  r.look.px(6)).child(r.board_card((*rows)[i], drag)));
+                            })
+                       .id("issues-column-" + group.id)
+                       .size_full();
       auto column = ui::div()
                         .id("issues-column-frame-" + group.id)
                         .w(look.px(300))
@@ -563,7 +580,6 @@ struct IssuesRender {
                                    .id("issues-column-scroll-" + group.id)
                                    .flex_1()
                                    .min_h(ui::px(0))
-                                   .overflow_y_scroll()
                                    .child(std::move(cards)));
       if (drag) {
         column = std::move(column)
@@ -600,16 +616,16 @@ struct IssuesRender {
     std::vector<blocks::SegmentItem> layouts = {{std::nullopt, "List", "list", nullptr, false},
                                                 {std::nullopt, "Board", "board", nullptr, false}};
     auto layout = blocks::render_segmented_control(
-        cx.app(), "issues-layout", std::move(layouts), state.layout == IssueLayout::Board ? 1 : 0, false,
+        app, "issues-layout", std::move(layouts), state.layout == IssueLayout::Board ? 1 : 0, false,
         [weak = weak](std::size_t i, ui::Window& w, ui::App& app) {
           (void)weak.update_in(app, w, [&](IssuesPage& p, Cx& pcx) { p.set_layout(i == 1 ? IssueLayout::Board : IssueLayout::List, pcx); });
         });
-    auto add = blocks::render_button(cx.app(), "issues-new", "plus", fill("New {}", words.lower), blocks::ButtonStyle::Accent)
+    auto add = blocks::render_button(app, "issues-new", "plus", fill("New {}", words.lower), blocks::ButtonStyle::Accent)
                    .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                      pcx.emit(PageEvent{page_event::NewIssue{std::nullopt, std::nullopt, 255}});
                    }));
     auto actions = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(layout)).child(std::move(add));
-    return blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(actions));
+    return blocks::render_page_header(app, std::move(crumbs), ui::AnyElement(ui::div()), std::move(actions));
   }
 
   ui::AnyElement views_control(std::int64_t now) const {
@@ -634,7 +650,7 @@ struct IssuesRender {
       }
       items.push_back(std::move(item));
     }
-    return blocks::render_segmented_control(cx.app(), "issues-view", std::move(items), selected, false,
+    return blocks::render_segmented_control(app, "issues-view", std::move(items), selected, false,
                                             [weak = weak, all](std::size_t i, ui::Window& w, ui::App& app) {
                                               if (i >= all.size()) return;
                                               (void)weak.update_in(app, w, [&](IssuesPage&, Cx& pcx) {
@@ -680,13 +696,13 @@ struct IssuesRender {
   ui::AnyElement toolbar(std::int64_t now) const {
     const auto& c = look.c();
     const std::string filter_label = state.filters.empty() ? "Filter" : "Filter " + std::to_string(state.filters.size());
-    auto filter = blocks::render_button(cx.app(), "issues-filter", "filter", filter_label, blocks::ButtonStyle::ControlBordered)
+    auto filter = blocks::render_button(app, "issues-filter", "filter", filter_label, blocks::ButtonStyle::ControlBordered)
                       .relative()
                       .child(probe(page.filter_anchor_))
                       .on_click(click([](IssuesPage& p, const ui::ClickEvent& e, ui::Window& w, Cx& pcx) {
                         p.open_filter_field_menu(e, *p.filter_anchor_, w, pcx);
                       }));
-    auto display = blocks::render_button(cx.app(), "issues-display", "sliders", "Display", blocks::ButtonStyle::Ghost)
+    auto display = blocks::render_button(app, "issues-display", "sliders", "Display", blocks::ButtonStyle::Ghost)
                        .relative()
                        .child(probe(page.display_anchor_))
                        .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
@@ -790,25 +806,25 @@ struct IssuesRender {
     row = std::move(row).child(blocks::with_text_tooltip(std::move(add), "issues-chip-add", "Add filter"));
     auto right = ui::div().ml_auto().flex_none().flex_row().items_center().gap(ui::rems(0.25f));
     if (!state.filters.empty())
-      right = std::move(right).child(blocks::render_button(cx.app(), "issues-clear", std::nullopt, "Clear", blocks::ButtonStyle::Ghost)
+      right = std::move(right).child(blocks::render_button(app, "issues-clear", std::nullopt, "Clear", blocks::ButtonStyle::Ghost)
                                          .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                            p.clear_filters(pcx);
                                          })));
     if (modified) {
-      auto reset = blocks::render_button(cx.app(), "issues-reset", std::nullopt, "Reset", blocks::ButtonStyle::Ghost)
+      auto reset = blocks::render_button(app, "issues-reset", std::nullopt, "Reset", blocks::ButtonStyle::Ghost)
                        .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                          p.reset_view(id, pcx);
                        }));
       right = std::move(right).child(blocks::with_text_tooltip(std::move(reset), "issues-reset", "Back to how the view was"));
       if (!view.built_in)
         right = std::move(right).child(
-            blocks::render_button(cx.app(), "issues-update", std::nullopt, "Update view", blocks::ButtonStyle::ControlBordered)
+            blocks::render_button(app, "issues-update", std::nullopt, "Update view", blocks::ButtonStyle::ControlBordered)
                 .on_click(click([id = view.id](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                   p.update_view(id, pcx);
                 })));
     }
     right = std::move(right).child(
-        blocks::render_button(cx.app(), "issues-save", std::nullopt, "Save as view", blocks::ButtonStyle::ControlBordered)
+        blocks::render_button(app, "issues-save", std::nullopt, "Save as view", blocks::ButtonStyle::ControlBordered)
             .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) { p.save_as_new_view(w, pcx); })));
     return std::move(row).child(std::move(right));
   }
@@ -820,7 +836,7 @@ struct IssuesRender {
     std::vector<ui::AnyElement> actions;
     const std::string P(words.lower_plural), C(words.plural), S(words.lower);
     auto create = [&] {
-      return blocks::render_button(cx.app(), "issues-empty-new", std::nullopt, fill("Create new {}", S), blocks::ButtonStyle::Accent)
+      return blocks::render_button(app, "issues-empty-new", std::nullopt, fill("Create new {}", S), blocks::ButtonStyle::Accent)
           .child(ui::div().ml(look.px(4)).px(look.px(4)).rounded(look.px(4)).bg(faded(hsla(look.c().on_accent()), 0.2f)).text_size(
               look.px(10)).child(ui::text("C")))
           .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -833,7 +849,7 @@ struct IssuesRender {
     } else if (hidden > 0) {
       title = fill("No {} match the filters", P);
       lines = {"Remove a filter, or clear them all."};
-      actions.push_back(blocks::render_button(cx.app(), "issues-empty-clear", std::nullopt, "Clear filters", blocks::ButtonStyle::Control)
+      actions.push_back(blocks::render_button(app, "issues-empty-clear", std::nullopt, "Clear filters", blocks::ButtonStyle::Control)
                             .on_click(click([](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.clear_filters(pcx); })));
     } else {
       if (view.id == "all") {
@@ -859,7 +875,7 @@ struct IssuesRender {
       if (view.id != "review") {
         actions.push_back(create());
         if (view.id == "active")
-          actions.push_back(blocks::render_button(cx.app(), "issues-empty-backlog", std::nullopt, "View backlog", blocks::ButtonStyle::Control)
+          actions.push_back(blocks::render_button(app, "issues-empty-backlog", std::nullopt, "View backlog", blocks::ButtonStyle::Control)
                                 .on_click(click([](IssuesPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                   pcx.emit(PageEvent{page_event::Open{page_location::Issues{"backlog"}}});
                                 })));
@@ -867,19 +883,59 @@ struct IssuesRender {
     }
     std::vector<std::string_view> views_of_lines(lines.begin(), lines.end());
     return ui::div().id("issues-empty").flex_1().min_h(ui::px(0)).flex_col().items_center().justify_center().child(
-        blocks::render_empty_state(cx.app(), "issues", std::move(title), views_of_lines, std::move(actions)));
+        blocks::render_empty_state(app, "issues", std::move(title), views_of_lines, std::move(actions)));
   }
 
-  ui::AnyElement list(const GroupedIssues& grouped) const {
-    auto list = ui::div().id("issues-scroll").flex_1().min_h(ui::px(0)).flex_col().overflow_y_scroll().track_scroll(page.list_scroll_);
-    const bool headers = state.grouping != iv::IssueGrouping::None;
-    for (const auto& group : grouped.groups) {
-      if (headers) list = std::move(list).child(group_header(group));
-      if (headers && !page.is_group_open(group.key)) continue;
-      for (const auto& row : group.rows) list = std::move(list).child(issue_row(row));
+  // Only the rows in sight are built: headers, rows and the hidden notice are one list of items.
+  struct ListItem {
+    enum class Kind : std::uint8_t { Header, Row, Hidden } kind;
+    std::size_t group = 0, row = 0;
+  };
+  struct ListModel {
+    GroupedIssues grouped;
+    std::vector<ListItem> items;
+  };
+  ui::AnyElement item(const ListModel& m, std::size_t i) const {
+    if (i >= m.items.size()) return ui::div();
+    const ListItem& it = m.items[i];
+    switch (it.kind) {
+      case ListItem::Kind::Header: return group_header(m.grouped.groups[it.group]);
+      case ListItem::Kind::Row: return issue_row(m.grouped.groups[it.group].rows[it.row]);
+      case ListItem::Kind::Hidden: return hidden_notice(m.grouped.hidden);
     }
-    if (grouped.hidden > 0) list = std::move(list).child(hidden_notice(grouped.hidden));
-    return list;
+    return ui::div();
+  }
+
+  ui::AnyElement list(GroupedIssues grouped) const {
+    auto model = std::make_shared<ListModel>();
+    model->grouped = std::move(grouped);
+    const bool headers = state.grouping != iv::IssueGrouping::None;
+    for (std::size_t g = 0; g < model->grouped.groups.size(); ++g) {
+      const auto& group = model->grouped.groups[g];
+      if (headers) model->items.push_back({ListItem::Kind::Header, g, 0});
+      if (headers && !page.is_group_open(group.key)) continue;
+      for (std::size_t r = 0; r < group.rows.size(); ++r) model->items.push_back({ListItem::Kind::Row, g, r});
+    }
+    if (model->grouped.hidden > 0) model->items.push_back({ListItem::Kind::Hidden, 0, 0});
+    ui::ListState& list_state = page.list_state_;
+    if (list_state.item_count() != model->items.size()) {
+      const auto top = list_state.logical_scroll_top();
+      list_state.reset(model->items.size());
+      list_state.scroll_to(top);
+    } else {
+      list_state.remeasure();
+    }
+    list_state.set_row_height_hint(look.zoomed(44));
+    return ui::list(list_state,
+                    [model, weak = weak, words = words, view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
+                      auto page = weak.upgrade();
+                      if (!page) return ui::AnyElement(ui::div());
+                      const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
+                      return r.item(*model, i);
+                    })
+        .id("issues-scroll")
+        .flex_1()
+        .min_h(ui::px(0));
   }
 
   ui::AnyElement body(std::int64_t now) const {
@@ -887,7 +943,7 @@ struct IssuesRender {
     const auto grouped = page.grouped(now);
     if (grouped.groups.empty() && !(state.layout == IssueLayout::Board && state.show_empty_groups))
       return empty_state(grouped.hidden);
-    if (state.layout == IssueLayout::List) return list(grouped);
+    if (state.layout == IssueLayout::List) return list(std::move(grouped));
     return board(grouped);
   }
 };
@@ -896,17 +952,18 @@ void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, con
                                  Cx& cx) {
   const auto* issue = find_issue(issue_id);
   if (!issue) return;
-  const float z = theme::ui_zoom_factor(cx.app());
+  ui::App& app = cx.app();
+  const float z = theme::ui_zoom_factor(app);
   const ui::Point at = event.keyboard ? window.mouse_position() : event.up.position;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   if (priority)
-    entries = issue::priority_entries(cx.app(), issue->priority,
+    entries = issue::priority_entries(app, issue->priority,
                                       [weak, issue_id](records::IssuePriority p, ui::Window& w, ui::App& app) {
                                         (void)weak.update_in(app, w, [&](IssuesPage& pg, Cx& pcx) { pg.set_issue_priority(issue_id, p, w, pcx); });
                                       });
   else
-    entries = issue::status_entries(cx.app(), issue->status,
+    entries = issue::status_entries(app, issue->status,
                                     [weak, issue_id](records::IssueStatus s, ui::Window& w, ui::App& app) {
                                       (void)weak.update_in(app, w, [&](IssuesPage& pg, Cx& pcx) { pg.set_issue_status(issue_id, s, w, pcx); });
                                     });
@@ -919,7 +976,7 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
     drag_over_group_.reset();
   }
   const IssueView view = current_view();
-  IssuesRender r{*this, window, cx, Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
+  IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
   const std::int64_t now = now_ms();
   const bool modified = iv::differs_from_base(views_, view.id);
   auto root = ui::div()

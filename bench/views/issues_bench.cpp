@@ -1,0 +1,203 @@
+// The issues page over 10,000 issues of one workspace (six statuses, five priorities, 40 labels,
+// a sub-issue in every tenth): regrouping after a change of the view (grouping by label, then
+// by status again), refiltering with a label rule, the local search of one keystroke, and the
+// page in a 1440 × 900 window: a frame of the list and of the board scrolled by 40 px beside the
+// unchanged frame, taken in turn. Goals: regrouping and refiltering under 30 ms; a keystroke's
+// search under 10 ms; a scroll frame within 1.5× of the unchanged frame.
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include <chrono>
+#include <random>
+
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "theme/theme.hpp"
+#include "ui/platform/qt_paint.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/issues/issue_filters.hpp"
+#include "views/pages/issues/issues_page.hpp"
+
+namespace {
+
+using namespace views::pages::issues;
+using Clock = std::chrono::steady_clock;
+using state::issue_view::IssueFilterField;
+
+constexpr std::int64_t kNow = 1'800'000'000'000;
+const char* const kWords[] = {"login", "timeout", "billing", "cache", "search", "avatar", "deploy", "queue",
+                              "webhook", "retry", "export", "theme", "cluster", "secret", "token", "report"};
+
+std::vector<records::IssueEntry> make_issues(std::size_t n) {
+  std::mt19937 rng(11);
+  std::vector<records::IssueEntry> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    records::IssueEntry e;
+    e.id = "issue-" + std::to_string(i);
+    e.identifier = "ACM-" + std::to_string(i + 1);
+    e.number = i + 1;
+    e.workspace_id = "w1";
+    e.title = std::string(kWords[rng() % 16]) + " " + kWords[rng() % 16] + " " + kWords[rng() % 16] + " " +
+              std::to_string(i);
+    e.status = static_cast<records::IssueStatus>(rng() % 6);
+    e.priority = static_cast<records::IssuePriority>(rng() % 5);
+    e.label_ids = {"label-" + std::to_string(rng() % 40)};
+    if (i % 10 == 9) e.parent_id = "issue-" + std::to_string(i - 1);
+    e.position = static_cast<double>(i);
+    e.created_by = i % 7 == 0 ? "agent:claude" : "owner";
+    e.created_at = kNow - static_cast<std::int64_t>(rng() % 10'000'000'000ULL);
+    e.updated_at = e.created_at + static_cast<std::int64_t>(rng() % 1'000'000);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+GroupKeyLists key_lists() {
+  GroupKeyLists lists;
+  for (int i = 0; i < 40; ++i) lists.label_ids.push_back("label-" + std::to_string(i));
+  return lists;
+}
+
+void BM_IssuesRegroup(benchmark::State& state) {
+  const auto issues = make_issues(10'000);
+  const auto lists = key_lists();
+  auto by_label = IssueViewState::standard_default();
+  by_label.grouping = IssueGrouping::Label;
+  by_label.show_empty_groups = true;
+  const auto by_status = IssueViewState::standard_default();
+  bool label = false;
+  for (auto _ : state) {
+    GroupInputs in;
+    in.issues = issues;
+    in.state = (label = !label) ? &by_label : &by_status;
+    in.key_lists = &lists;
+    in.now_ms = kNow;
+    benchmark::DoNotOptimize(group_issues(in));
+  }
+}
+BENCHMARK(BM_IssuesRegroup)->Unit(benchmark::kMillisecond);
+
+void BM_IssuesRefilter(benchmark::State& state) {
+  const auto issues = make_issues(10'000);
+  const auto lists = key_lists();
+  auto filtered = IssueViewState::standard_default();
+  filtered.filters = {IssueFilterRule{{"label-3", "label-7"}, false, IssueFilterField::Label},
+                      IssueFilterRule{{"done", "canceled"}, true, IssueFilterField::Status}};
+  for (auto _ : state) {
+    GroupInputs in;
+    in.issues = issues;
+    in.state = &filtered;
+    in.key_lists = &lists;
+    in.now_ms = kNow;
+    benchmark::DoNotOptimize(group_issues(in));
+  }
+}
+BENCHMARK(BM_IssuesRefilter)->Unit(benchmark::kMillisecond);
+
+// One keystroke: the list grouped again for the longer search text.
+void BM_IssuesSearchKeystroke(benchmark::State& state) {
+  const auto issues = make_issues(10'000);
+  const auto lists = key_lists();
+  const auto view_state = IssueViewState::standard_default();
+  const std::unordered_set<std::string> hits;
+  const char* const texts[] = {"cach", "cache", "cache t", "cache ti"};
+  std::size_t k = 0;
+  for (auto _ : state) {
+    GroupInputs in;
+    in.issues = issues;
+    in.state = &view_state;
+    in.search_text = texts[k++ % 4];
+    in.search_hits = &hits;
+    in.key_lists = &lists;
+    in.now_ms = kNow;
+    benchmark::DoNotOptimize(group_issues(in));
+  }
+}
+BENCHMARK(BM_IssuesSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+struct PageFrame {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<IssuesPage>> page;
+  QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
+
+  explicit PageFrame(bool board) {
+    host.seed(R"({"issue-labels": {"w1": []}})");
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+    auto [w, view] = t.open<IssuesPage>({1440, 900}, [&](IssuesPage::Cx& cx) {
+      return IssuesPage("all", views::host_api(t.app()), std::nullopt, cx);
+    });
+    window.emplace(w);
+    page.emplace(view);
+    page->update(t.app(), [&](IssuesPage& p, IssuesPage::Cx& cx) {
+      p.set_workspace_views("w1", {}, cx);
+      if (board) p.set_layout(state::issue_view::IssueLayout::Board, cx);
+      p.update_data({"w1"}, make_issues(10'000), {}, std::nullopt, cx);
+    });
+    t.run_for(std::chrono::milliseconds(200));
+    window->draw();
+    paint();
+  }
+  void paint() {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    ui::platform::paint_scene(p, window->window().scene(), 1.0f);
+  }
+  template <typename F>
+  static double timed(F&& f) {
+    const auto t0 = Clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+  }
+};
+
+// A scroll of 40 px, back and forth, beside the unchanged frame in turn: `vs_unchanged` is the
+// scroll frame's time over the unchanged one's.
+void scroll_vs_unchanged(benchmark::State& state, bool board) {
+  PageFrame f(board);
+  auto& window = f.window->window();
+  const ui::Point at = board ? ui::Point{700, 300} : ui::Point{700, 500};
+  double scrolled = 0, unchanged = 0;
+  bool down = true;
+  f.window->mouse_move(at);
+  window.draw();
+  for (auto _ : state) {
+    // The wheel alone, as a wheel turns under a resting pointer.
+    const double ms = PageFrame::timed([&] {
+      const ui::Point delta = board ? ui::Point{down ? -40.f : 40.f, 0} : ui::Point{0, down ? -40.f : 40.f};
+      window.dispatch_input(ui::ScrollWheelEvent{at, {ui::ScrollDelta::Unit::Pixels, delta}, {}, ui::TouchPhase::Moved});
+      down = !down;
+      window.draw();
+      f.paint();
+    });
+    scrolled += ms;
+    unchanged += PageFrame::timed([&] {
+      window.repaint();
+      window.draw();
+      f.paint();
+    });
+    state.SetIterationTime(ms / 1000);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_unchanged"] = scrolled / unchanged;
+  state.counters["unchanged_ms"] = unchanged / static_cast<double>(state.iterations());
+}
+
+void BM_IssuesListScrollVsUnchanged(benchmark::State& state) { scroll_vs_unchanged(state, false); }
+void BM_IssuesBoardScrollVsUnchanged(benchmark::State& state) { scroll_vs_unchanged(state, true); }
+BENCHMARK(BM_IssuesListScrollVsUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IssuesBoardScrollVsUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
