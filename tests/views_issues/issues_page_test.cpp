@@ -9,6 +9,7 @@
 #include "state/page_prefs.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/app_keys.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/issues/issues_keys.hpp"
 #include "views/pages/issues/issues_page.hpp"
@@ -312,6 +313,39 @@ TEST_F(IssuesPageTest, KeysMoveWithoutWrappingAndOpenTheSelectedIssue) {
   ASSERT_FALSE(events_of<views::page_event::Open>().empty());
   EXPECT_EQ(events_of<views::page_event::Open>().back().location,
             views::PageLocation(views::page_location::Issue{rows.front().issue_id}));
+}
+
+TEST_F(IssuesPageTest, TheListKeysWorkOnThePageButNotInTheSearchField) {
+  views::app::bind_app_keys(h.app());
+  open();
+  hand_over();
+  const auto rows = p().selectable_rows();
+  ASSERT_TRUE(w().key("j"));
+  draw();
+  EXPECT_EQ(p().selected_row_key(), rows.front().key);
+  ASSERT_TRUE(w().key("down"));
+  draw();
+  EXPECT_EQ(p().selected_row_key(), rows[1].key);
+  ASSERT_TRUE(w().key("enter"));
+  draw();
+  ASSERT_FALSE(events_of<views::page_event::Open>().empty());
+  EXPECT_EQ(events_of<views::page_event::Open>().back().location,
+            views::PageLocation(views::page_location::Issue{rows[1].issue_id}));
+  // "/" opens the search; "j" is then typed, and escape closes it and gives the keys back.
+  ASSERT_TRUE(w().key("/"));
+  draw();
+  ASSERT_TRUE(p().search_open());
+  w().type("j");
+  draw();
+  EXPECT_EQ(p().search_text(), "j");
+  EXPECT_EQ(p().selected_row_key(), rows[1].key);
+  ASSERT_TRUE(w().key("escape"));
+  draw();
+  EXPECT_FALSE(p().search_open());
+  EXPECT_EQ(p().search_text(), "");
+  ASSERT_TRUE(w().key("k"));
+  draw();
+  EXPECT_EQ(p().selected_row_key(), rows.front().key);
 }
 
 TEST_F(IssuesPageTest, EmptyViewsSayWhatBelongsThereInTheStudioWordsToo) {

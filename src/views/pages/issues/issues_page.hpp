@@ -197,6 +197,7 @@ class IssuesPage {
   std::optional<std::map<std::string, std::string>> workspace_names_;
   ui::Subscription search_subscription_;
   bool search_open_ = false;
+  bool focused_once_ = false;
   // Where the display button and the last clicked chip cell were drawn: their menus open there.
   std::shared_ptr<ui::Bounds> display_anchor_ = std::make_shared<ui::Bounds>();
   std::shared_ptr<ui::Bounds> filter_anchor_ = std::make_shared<ui::Bounds>();

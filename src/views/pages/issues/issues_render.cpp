@@ -975,6 +975,11 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
     dragged_issue_id_.reset();
     drag_over_group_.reset();
   }
+  // The page takes the keyboard when it first shows, so its list keys work at once.
+  if (!focused_once_) {
+    focused_once_ = true;
+    focus_handle_.focus(window);
+  }
   const IssueView view = current_view();
   IssuesRender r{*this, cx.app(), Look(cx.app()), cx.weak_view(), item_wording(), view, iv::state_of(views_, view.id)};
   const std::int64_t now = now_ms();
@@ -987,6 +992,11 @@ ui::AnyElement IssuesPage::render(ui::Window& window, Cx& cx) {
                   .size_full()
                   .min_h(ui::px(0))
                   .flex_col()
+                  // A press anywhere gives the page the keyboard back, unless an input inside took it.
+                  .on_mouse_down(ui::MouseButton::Left,
+                                 [focus = focus_handle_](const ui::MouseDownEvent&, ui::Window& w, ui::App&) {
+                                   if (!focus.contains_focused(w)) focus.focus(w);
+                                 })
                   .on_action<NextIssue>(cx.listener([](IssuesPage& p, const NextIssue&, ui::Window&, Cx& pcx) { p.move_selection(true, pcx); }))
                   .on_action<PreviousIssue>(cx.listener([](IssuesPage& p, const PreviousIssue&, ui::Window&, Cx& pcx) {
                     p.move_selection(false, pcx);

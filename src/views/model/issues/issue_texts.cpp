@@ -1,0 +1,152 @@
+#include "views/model/issues/issue_texts.hpp"
+
+#include <array>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "state/page_prefs.hpp"
+
+namespace state::issues {
+
+namespace {
+
+std::string_view letters_of(char32_t c) {
+  switch (c) {
+    case U'ß': return "ss";
+    case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': case U'ā': return "a";
+    case U'æ': return "ae";
+    case U'ç': case U'ć': case U'č': return "c";
+    case U'è': case U'é': case U'ê': case U'ë': case U'ē': case U'ę': case U'ě': return "e";
+    case U'ì': case U'í': case U'î': case U'ï': case U'ī': return "i";
+    case U'ñ': case U'ń': case U'ň': return "n";
+    case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': case U'ø': case U'ō': return "o";
+    case U'œ': return "oe";
+    case U'ù': case U'ú': case U'û': case U'ü': case U'ū': case U'ů': return "u";
+    case U'ý': case U'ÿ': return "y";
+    case U'ł': return "l";
+    case U'ř': return "r";
+    case U'ś': case U'š': return "s";
+    case U'ź': case U'ż': case U'ž': return "z";
+    default: return {};
+  }
+}
+
+bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string status_label(const std::optional<std::string>& word) {
+  if (!word) return "\u2014";
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> k = {{{"backlog", "Backlog"},
+                                                                                    {"todo", "Todo"},
+                                                                                    {"in_progress", "In progress"},
+                                                                                    {"in_review", "In review"},
+                                                                                    {"done", "Done"},
+                                                                                    {"canceled", "Canceled"}}};
+  for (const auto& [w, label] : k)
+    if (*word == w) return std::string(label);
+  return *word;
+}
+
+std::string describe_activity(std::string_view type, const std::optional<std::string>& from,
+                              const std::optional<std::string>& to) {
+  const std::string f = from.value_or(""), t = to.value_or("");
+  if (type == "due") return to ? "set the due date to " + t : "removed the due date";
+  if (type == "title") return "renamed it to \u201c" + t + "\u201d";
+  if (type == "status") return "moved it from " + status_label(from) + " to " + status_label(to);
+  if (type == "labels") return "changed the labels";
+  if (type == "parent") return to ? "made it a sub-issue" : "removed the parent";
+  if (type == "created") return "created the issue";
+  if (type == "content") return "edited the description";
+  if (type == "priority") return "set the priority to " + t;
+  if (type == "estimate") return to ? "estimated it at " + t : "removed the estimate";
+  if (type == "archived") return "archived it";
+  if (type == "unarchived") return "restored it";
+  if (type == "reviewed") return "reviewed it";
+  if (type == "pr-merged") {
+    const std::string_view word = state::page_prefs::current_app_mode() == records::AppMode::Studio ? "Update"
+                                  : t.starts_with("!")                                            ? "MR"
+                                                                                                   : "PR";
+    return "saw " + std::string(word) + " " + t + " merged";
+  }
+  if (type == "link-added") return "linked " + t;
+  if (type == "link-removed") return "unlinked " + f;
+  if (type == "agent-started") return to ? "started an agent on " + t : "started an agent";
+  return std::string(type);
+}
+
+std::string forge_link_label(std::string_view url) {
+  std::string_view host = url;
+  if (const auto scheme = host.find("://"); scheme != std::string_view::npos) {
+    host = host.substr(scheme + 3);
+    if (const auto second = host.find("://"); second != std::string_view::npos) host = host.substr(0, second);
+  }
+  host = host.substr(0, host.find('/'));
+  std::string lower(host);
+  for (auto& c : lower)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  if (lower == "github.com" || lower.ends_with(".github.com")) return "Open on GitHub";
+  if (lower.find("gitlab") != std::string::npos) return "Open on GitLab";
+  return "Open on the forge";
+}
+
+std::string branch_slug(std::string_view title, std::string_view identifier) {
+  std::string text = core::to_lower_unicode(title);
+  const std::string id = core::to_lower_unicode(identifier);
+  if (!id.empty())
+    for (std::size_t at = text.find(id); at != std::string::npos; at = text.find(id, at + 1)) text.replace(at, id.size(), " ");
+  std::string mapped;
+  for (char32_t c : core::utf8_to_u32(text)) {
+    if (c < 0x80 && is_ascii_alnum(static_cast<char>(c))) mapped += static_cast<char>(c);
+    else if (const auto l = letters_of(c); !l.empty()) mapped += l;
+    else mapped += '-';
+  }
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= mapped.size(); ++i) {
+    if (i < mapped.size() && mapped[i] != '-') continue;
+    if (i > start) {
+      if (!out.empty()) out += '-';
+      out.append(mapped, start, i - start);
+    }
+    start = i + 1;
+  }
+  return out.empty() ? "work" : out;
+}
+
+bool looks_like_identifier(std::string_view text) {
+  const auto dash = text.find('-');
+  if (dash == std::string_view::npos) return false;
+  const auto prefix = text.substr(0, dash), number = text.substr(dash + 1);
+  if (prefix.size() < 2 || prefix.size() > 6 || number.empty() || number.size() > 9) return false;
+  const char first = prefix.front();
+  if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z'))) return false;
+  for (char c : prefix)
+    if (!is_ascii_alnum(c)) return false;
+  for (char c : number)
+    if (!is_digit(c)) return false;
+  return true;
+}
+
+std::optional<std::pair<std::string, std::string>> parse_entity_ref(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const auto kind = text.substr(0, colon), id = text.substr(colon + 1);
+  if ((kind != "doc" && kind != "issue") || id.size() != 36) return std::nullopt;
+  for (char c : id)
+    if (!(is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || c == '-')) return std::nullopt;
+  return std::make_pair(std::string(kind), std::string(id));
+}
+
+std::vector<std::uint8_t> parse_context_kinds(const std::vector<std::string>& words) {
+  static constexpr std::string_view k[] = {"agent", "worktree", "space", "workspace"};
+  std::vector<std::uint8_t> out;
+  for (const auto& w : words)
+    for (std::uint8_t i = 0; i < 4; ++i)
+      if (w == k[i]) out.push_back(i);
+  if (out.empty()) return {0, 3};
+  return out;
+}
+
+}  // namespace state::issues
