@@ -202,14 +202,37 @@ TEST_F(IssuesPageTest, AStatusChangeIsShownAndAnnouncedAtOnceThenSentAlone) {
 
 TEST_F(IssuesPageTest, ARefusedChangeStaysAndSaysWhy) {
   open();
-  h.host.route("PATCH", "/api/issues/{id}", [](const test_support::Request&) {
-    return test_support::Response::error(409, "the issue is locked");
-  });
   hand_over();
-  click("issue-priority-status:todo/2");
-  click("menu-row-Urgent");
-  ASSERT_TRUE(shows_text_starting("Issue change not saved: the issue is locked"));
-  EXPECT_EQ(p().issues()->at(1).priority, records::IssuePriority::Urgent);
+  struct Case {
+    test_support::Response answer;
+    const char* shown;
+    const char* choice;
+    records::IssuePriority priority;
+  };
+  const Case cases[] = {
+      {test_support::Response::error(409, "the issue is locked"), "Issue change not saved: the issue is locked",
+       "menu-row-Urgent", records::IssuePriority::Urgent},
+      {test_support::Response::json("{\"id\": 7"), "Issue change not saved: the host's answer could not be read.",
+       "menu-row-Low", records::IssuePriority::Low},
+      {test_support::Response::error(503, "overloaded"), "Issue change not saved: the server did not answer.",
+       "menu-row-High", records::IssuePriority::High},
+  };
+  for (const auto& c : cases) {
+    h.host.route("PATCH", "/api/issues/{id}", [answer = c.answer](const test_support::Request&) { return answer; });
+    click("issue-priority-status:todo/2");
+    click(c.choice);
+    EXPECT_TRUE(shows_text_starting(c.shown)) << c.shown;
+    // The change stays as the user made it: the next hand-over brings the host's own.
+    EXPECT_EQ(p().issues()->at(1).priority, c.priority) << c.shown;
+  }
+  // A search the host fails adds no hits and says nothing; the local match still shows.
+  h.host.route("GET", "/api/issues/search", [](const test_support::Request&) {
+    return test_support::Response::error(500, "index broken");
+  });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_search_text("rate", cx); });
+  ASSERT_TRUE(h.run_until([&] { return !seen("GET /api/issues/search").empty(); }));
+  ASSERT_TRUE(shows("issue-row-status:todo/2"));
+  EXPECT_TRUE(p().search_hits().empty());
 }
 
 TEST_F(IssuesPageTest, SearchFiltersAtOnceAndAsksTheHostFromTwoCharacters) {
@@ -263,6 +286,58 @@ TEST_F(IssuesPageTest, FilterChipsEditTheWorkingStateAndTheViewCanBeSavedAndDele
   EXPECT_TRUE(p().views().saved.empty());
   EXPECT_EQ(events_of<views::page_event::Open>().back().location,
             views::PageLocation(views::page_location::Issues{"active"}));
+}
+
+std::vector<std::string> labels_of(const std::vector<views::menu::MenuEntry>& entries) {
+  std::vector<std::string> out;
+  for (const auto& e : entries) out.push_back(e.is_separator() ? "-" : e.label);
+  return out;
+}
+
+TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
+  open("all");
+  hand_over();
+  using V = std::vector<std::string>;
+  std::vector<views::menu::MenuEntry> entries;
+  auto menu_of = [&](const std::string& id) {
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) {
+      entries = pg.view_action_entries(state::issue_view::resolve_current_view(pg.views(), id), cx);
+    });
+    return labels_of(entries);
+  };
+  EXPECT_EQ(menu_of("all"), V{});
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_ordering(state::issue_view::IssueOrdering::Title, cx); });
+  EXPECT_EQ(p().current_state().direction, state::issue_view::SortDirection::Ascending);
+  EXPECT_EQ(menu_of("all"), V{"Reset view"});
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_direction(state::issue_view::SortDirection::Descending, cx); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_ordering(state::issue_view::IssueOrdering::Title, cx); });
+  EXPECT_EQ(p().current_state().direction, state::issue_view::SortDirection::Ascending);
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { ASSERT_TRUE(pg.submit_new_view("Mine", 5, cx)); });
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_current_view("v5", cx); });
+  EXPECT_EQ(p().current_state().ordering, state::issue_view::IssueOrdering::Title);
+  EXPECT_EQ(menu_of("v5"), (V{"Rename view\u2026", "-", "Delete view"}));
+  // An edit of the saved view makes it modified: its menu offers the update and the reset, and
+  // the update makes the edit its own.
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.toggle_property(IssueProperty::Agent, cx); });
+  ASSERT_TRUE(shows("issues-update"));
+  EXPECT_EQ(menu_of("v5"), (V{"Rename view\u2026", "Update view", "Reset view", "-", "Delete view"}));
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.update_view("v5", cx); });
+  EXPECT_EQ(menu_of("v5"), (V{"Rename view\u2026", "-", "Delete view"}));
+  EXPECT_FALSE(w().find("issues-update"));
+  const auto& props = p().views().saved[0].state.properties;
+  EXPECT_NE(std::ranges::find(props, IssueProperty::Agent), props.end());
+  EXPECT_TRUE(p().views().states.empty());
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_TRUE(pg.submit_rename("v5", "  Mine  again ", cx)); });
+  EXPECT_EQ(p().views().saved[0].name, "Mine again");
+
+  // The options menu leaves out "Workspace" without workspace names, and "Branch" in studio mode.
+  act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_view_options_menu(cx); });
+  EXPECT_EQ(labels_of(entries), (V{"Grouping", "Ordering", "-", "Show sub-issues", "Show empty groups", "Properties", "-",
+                                   "Save as new view\u2026", "Rename view\u2026", "-", "Delete view"}));
+  EXPECT_EQ(labels_of(entries[0].children),
+            (V{"Status", "Priority", "Label", "Parent issue", "Space", "No grouping"}));
+  EXPECT_EQ(labels_of(entries[5].children), (V{"Priority", "ID", "Status", "Labels", "Agent", "Branch", "Pull request",
+                                               "Due date", "Created", "Updated"}));
 }
 
 TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) {
