@@ -10,6 +10,7 @@
 #include <QtGui/QPainter>
 
 #include <chrono>
+#include <algorithm>
 #include <random>
 
 #include "remote/connection.hpp"
@@ -86,7 +87,8 @@ void BM_IssuesRefilter(benchmark::State& state) {
   const auto issues = make_issues(10'000);
   const auto lists = key_lists();
   auto filtered = IssueViewState::standard_default();
-  filtered.filters = {IssueFilterRule{{"label-3", "label-7"}, false, IssueFilterField::Label},
+  // Most issues pass: all but two labels, and not finished.
+  filtered.filters = {IssueFilterRule{{"label-3", "label-7"}, true, IssueFilterField::Label},
                       IssueFilterRule{{"done", "canceled"}, true, IssueFilterField::Status}};
   for (auto _ : state) {
     GroupInputs in;
@@ -119,6 +121,30 @@ void BM_IssuesSearchKeystroke(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IssuesSearchKeystroke)->Unit(benchmark::kMillisecond);
+
+// The floors beside them: a plain sort of the same issues by priority, and a plain substring
+// test of every title (no folding, no grouping).
+void BM_IssuesPlainSortBaseline(benchmark::State& state) {
+  const auto issues = make_issues(10'000);
+  for (auto _ : state) {
+    std::vector<const records::IssueEntry*> refs;
+    refs.reserve(issues.size());
+    for (const auto& i : issues) refs.push_back(&i);
+    std::ranges::stable_sort(refs, [](const auto* a, const auto* b) { return a->priority < b->priority; });
+    benchmark::DoNotOptimize(refs.data());
+  }
+}
+BENCHMARK(BM_IssuesPlainSortBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_IssuesPlainSubstringBaseline(benchmark::State& state) {
+  const auto issues = make_issues(10'000);
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (const auto& i : issues) n += i.title.find("cache t") != std::string::npos;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_IssuesPlainSubstringBaseline)->Unit(benchmark::kMillisecond);
 
 struct PageFrame {
   test_support::FakeHost host;

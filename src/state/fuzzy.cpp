@@ -90,6 +90,11 @@ std::u32string fold_accents_basic(std::string_view text) {
 std::string fold_to_ascii(std::string_view text) {
   std::string out;
   out.reserve(text.size());
+  // Plain ASCII (most titles) needs lower-casing only.
+  if (std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    for (char c : text) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    return out;
+  }
   for (char32_t c : core::utf8_to_u32(core::to_lower_unicode(text))) {
     if (c >= 0x300 && c <= 0x36F) continue;
     if (const auto letters = folded_letters(c); !letters.empty()) out += letters;
