@@ -1,0 +1,46 @@
+#include "views/model/text/fit_text.hpp"
+
+#include <cmath>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+
+namespace strings {
+
+std::string fit_to_width(float width, std::string_view text) {
+  const double fit = std::floor(static_cast<double>(width) / 6.1);
+  const std::size_t n = fit <= 0 ? 0 : static_cast<std::size_t>(fit);
+  const std::u32string chars = core::utf8_to_u32(text);
+  if (chars.size() <= n) return std::string(text);
+  if (n <= 3) return {};
+  std::string out;
+  for (std::size_t i = 0; i + 1 < n; ++i) core::append_utf8(out, chars[i]);
+  return out + "\u2026";
+}
+
+std::size_t most_common_text(const std::vector<std::size_t>& indexes, const std::vector<std::string>& texts) {
+  struct Group {
+    std::size_t first;
+    std::size_t count;
+  };
+  std::vector<Group> groups;
+  for (std::size_t ix : indexes) {
+    bool found = false;
+    for (auto& g : groups)
+      if (texts.at(g.first) == texts.at(ix)) {
+        ++g.count;
+        found = true;
+        break;
+      }
+    if (!found) groups.push_back({ix, 1});
+  }
+  std::size_t best = 0, count = 0;
+  for (const auto& g : groups)
+    if (g.count > count) {
+      best = g.first;
+      count = g.count;
+    }
+  return best;
+}
+
+}  // namespace strings
