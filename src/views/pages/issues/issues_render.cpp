@@ -13,6 +13,7 @@
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
+#include "views/blocks/group_header.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
@@ -191,39 +192,12 @@ struct IssuesRender {
   }
 
   ui::AnyElement group_header(const IssueGroup& group) const {
-    const auto& c = look.c();
     auto [icon, title] = group_heading(group.key);
-    const bool open = page.is_group_open(group.key);
-    auto row = ui::div()
-                   .id("issues-group-" + group.id)
-                   .w_full()
-                   .h(look.px(36))
-                   .flex_none()
-                   .flex_row()
-                   .items_center()
-                   .gap(ui::rems(0.5f))
-                   .pl(ui::rems(0.75f))
-                   .pr(ui::rems(0.5f))
-                   .border_b(1)
-                   .border_color(hsla(c.panel_line()))
-                   .bg(faded(hsla(c.control()), 0.8f))
-                   .cursor_pointer()
-                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                   .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().child(
-                       blocks::make_caret_icon(app, open)))
-                   .child(ui::div().flex_none().flex_row().items_center().child(std::move(icon)))
-                   .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
-                       ui::text(std::move(title)).whitespace_nowrap()))
-                   .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-                       ui::text(std::to_string(group.count))))
-                   .on_click(click([key = group.key](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-                     p.toggle_group(key, pcx);
-                   }));
-    if (auto add = group_add_button(group.key))
-      row = std::move(row).child(ui::div().ml_auto().on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) {
-        w.stop_propagation();
-      }).child(std::move(add)));
-    return row;
+    return blocks::render_group_header(app, "issues-group-" + group.id, std::move(icon), std::move(title), group.count,
+                                       page.is_group_open(group.key), group_add_button(group.key),
+                                       click([key = group.key](IssuesPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                         p.toggle_group(key, pcx);
+                                       }));
   }
 
   // ---- rows ----

@@ -1,0 +1,46 @@
+#include "views/blocks/group_header.hpp"
+
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+
+namespace views::blocks {
+
+ui::Div render_group_header(ui::App& app, std::string id, ui::AnyElement leading, std::string title,
+                            std::uint64_t count, bool open, ui::AnyElement trailing, ui::Handler<ui::ClickEvent> on_click) {
+  const Look look(app);
+  const auto& c = look.c();
+  ui::Hsla fill = hsla(c.control());
+  fill.a *= 0.8f;
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .w_full()
+                 .h(look.px(36))
+                 .flex_none()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .pl(ui::rems(0.75f))
+                 .pr(ui::rems(0.5f))
+                 .border_b(1)
+                 .border_color(hsla(c.panel_line()))
+                 .bg(fill)
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .child(ui::div().w(look.px(10)).flex_none().flex_row().items_center().justify_center().child(
+                     make_caret_icon(app, open)))
+                 .child(ui::div().flex_none().flex_row().items_center().child(std::move(leading)))
+                 .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
+                     ui::text(std::move(title)).whitespace_nowrap()))
+                 .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+                     ui::text(std::to_string(count))));
+  if (trailing)
+    row = std::move(row).child(ui::div()
+                                   .ml_auto()
+                                   .on_mouse_down(ui::MouseButton::Left,
+                                                  [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                                   .child(std::move(trailing)));
+  if (on_click) row = std::move(row).on_click(std::move(on_click));
+  return row;
+}
+
+}  // namespace views::blocks
