@@ -325,7 +325,6 @@ TEST(Text, LongTextsShowWhatTheirVisiblePartShows) {
     return out;
   }();
   for (const std::string& text : {std::string(200000, 'x'), words}) {
-    const std::string head = text.substr(0, 3000);  // short enough to be shaped whole
     struct Case {
       const char* name;
       std::optional<float> wrap;
@@ -334,6 +333,8 @@ TEST(Text, LongTextsShowWhatTheirVisiblePartShows) {
     } cases[] = {{"one truncated line", 180, 1, true}, {"three clamped lines", 240, 3, true}};
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
+      // Short enough to be shaped whole (a line cut to one is shaped in part past 256 bytes).
+      const std::string head = text.substr(0, c.max_lines == 1 ? 200 : 3000);
       auto whole_req = request(text, 13), head_req = request(head, 13);
       for (auto* r : {&whole_req, &head_req}) {
         r->wrap_width = c.wrap;
@@ -358,6 +359,20 @@ TEST(Text, LongTextsShowWhatTheirVisiblePartShows) {
     EXPECT_LT(line->text.size(), text.size());
     EXPECT_TRUE(line->clamped);
     EXPECT_FLOAT_EQ(ts.line_width(text, Font{}, 13), line->width);
+  }
+  // A name as a row gets it (cut to 512 characters) is shaped in part as well, to the same line.
+  std::string ascii;
+  while (ascii.size() < 512) ascii += "Wide agents ship it ";
+  for (const std::string& name : {std::string(512, 'W'), ascii.substr(0, 512)}) {
+    auto whole_req = request(name, 13), head_req = request(name.substr(0, 200), 13);
+    for (auto* r : {&whole_req, &head_req}) {
+      r->wrap_width = 180;
+      r->max_lines = 1;
+      r->truncate = true;
+    }
+    auto whole = ts.layout(whole_req);
+    EXPECT_TRUE(whole->lines.back().ellipsis);
+    EXPECT_TRUE(whole->text == ts.layout(head_req)->text) << whole->text;
   }
 }
 

@@ -217,6 +217,7 @@ namespace {
 
 // Texts up to this many bytes are shaped whole; longer ones only as far as can be seen.
 constexpr std::size_t kLongText = 4096;
+constexpr std::size_t kLongCutLine = 256;
 // No line is seen wider than this (logical pixels, beyond any screen): a longer unwrapped line
 // is shaped this far and reported at least this wide.
 constexpr float kWidestSeenLine = 20000;
@@ -228,7 +229,9 @@ constexpr float kTallestSeenText = 20000;
 // text can fill, nothing when every line of it may be seen (several unwrapped lines, or lines
 // clamped without an ellipsis).
 std::optional<float> seen_extent(const TextLayoutRequest& r) {
-  if (r.cell_width || r.text.size() <= kLongText) return std::nullopt;
+  // A text cut to one line (a name in a row) is cut as soon as it is a few times what a row holds.
+  const bool one_cut_line = r.wrap_width && r.truncate && r.max_lines == 1;
+  if (r.cell_width || r.text.size() <= (one_cut_line ? kLongCutLine : kLongText)) return std::nullopt;
   if (r.wrap_width) {
     if (!r.truncate || r.max_lines == 0) return std::nullopt;
     return std::max(1.0f, *r.wrap_width) * static_cast<float>(r.max_lines + 1);
@@ -638,7 +641,7 @@ std::shared_ptr<const TextLayout> TextSystem::Impl::shape_seen(const TextLayoutR
   const std::size_t first = static_cast<std::size_t>(*extent / (std::max(1.0f, r.font_size) * 0.5f)) + 64;
   for (std::size_t chars = first;; chars *= 2) {
     const std::size_t cut = core::utf8_prefix_bytes(r.text, chars);
-    if (cut + kLongText / 4 >= r.text.size()) return shape(r);
+    if (cut + std::min(kLongText, r.text.size()) / 4 >= r.text.size()) return shape(r);
     const bool last_try = chars >= sure * 8;
     TextLayoutRequest part = r;
     part.text.resize(cut);
