@@ -4,7 +4,9 @@
 //   GET /api/spaces/{id}/codebase-graph/files
 //                                         "codebase-graph" (space id -> {folder, files, links}); a
 //                                         space without an entry has an empty graph
-//   GET /api/tabs/{id}                    the tab from "tabs" (space id -> tabs) with its first pane
+//   GET /api/tabs/{id}                    the tab from "tabs" (space id -> tabs) with its first pane,
+//                                         or the tab holding the pane or conversation of that id
+//                                         with that pane
 //   GET /api/issues/{id}                  the issue from "issues" (workspace id -> issues), with
 //                                         empty content, comments and activity
 
@@ -41,10 +43,29 @@ void install_context_routes(FakeHost& host, const std::shared_ptr<RecordStore>& 
     return Response::json(compact(*graph));
   });
   store_route(host, store, "GET", "/api/tabs/{id}", [store](const Request& r) {
-    auto tab = find_in_groups(store->get("tabs"), r.params.at("id"));
-    if (!tab) return not_found("tab");
+    const std::string& id = r.params.at("id");
+    const auto tabs = store->get("tabs");
+    auto tab = find_in_groups(tabs, id);
     std::string pane;
-    if (const json::Value* panes = tab->find("panes"); panes && panes->is_array() && !panes->as_array().empty())
+    // The inbox names a pane or a conversation too: the tab that holds it, at that pane.
+    if (!tab && tabs && tabs->is_object())
+      for (const auto& space : tabs->as_object()) {
+        if (!space.value.is_array()) continue;
+        for (const auto& t : space.value.as_array()) {
+          const json::Value* panes = t.is_object() ? t.find("panes") : nullptr;
+          if (!panes || !panes->is_array()) continue;
+          for (const auto& p : panes->as_array())
+            if (text_member(p, "id") == id || text_member(p, "conversationId") == id) {
+              tab = t;
+              pane = text_member(p, "id");
+              break;
+            }
+          if (tab) break;
+        }
+        if (tab) break;
+      }
+    if (!tab) return not_found("tab");
+    if (const json::Value* panes = tab->find("panes"); pane.empty() && panes && panes->is_array() && !panes->as_array().empty())
       pane = text_member(panes->as_array().front(), "id");
     json::Object target;
     target.insert("tab", *tab);

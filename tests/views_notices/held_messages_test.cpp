@@ -57,6 +57,33 @@ TEST(HeldMessages, APartyIsItsTabWhenTheInboxKnowsItElseItsName) {
   state.targets.clear();
 }
 
+// A chip leads to the tab of the first usable key alone: the tab, its space and the pane in it.
+TEST(HeldMessages, AChipsTargetIsTheTabOfItsFirstUsableKey) {
+  views_test::ViewHarness h;
+  auto& state = ib::inbox_state();
+  auto known = target("deploy", records::LabelSource::Name, "codex");
+  known.tab.space_id = "s-api";
+  auto paneless = known;
+  paneless.pane_id.clear();
+  state.targets = {{"pane-known", known}, {"conv-known", known}, {"tab-paneless", paneless}, {"pane-lost", std::nullopt}};
+  struct Case {
+    const char* name;
+    std::vector<std::optional<std::string>> keys;
+    std::optional<ib::ChipTarget> expected;
+  };
+  const ib::ChipTarget with_pane{"t-deploy", "s-api", "p1"};
+  const Case cases[] = {
+      {"an absent key is skipped", {std::nullopt, "pane-known"}, with_pane},
+      {"an empty key is skipped", {std::string(), "conv-known"}, with_pane},
+      {"an unknown first key decides alone", {"pane-unknown", "conv-known"}, std::nullopt},
+      {"a failed lookup decides alone", {"pane-lost", "conv-known"}, std::nullopt},
+      {"an empty pane id is no pane", {"tab-paneless"}, ib::ChipTarget{"t-deploy", "s-api", std::nullopt}},
+      {"no usable key", {std::nullopt, std::string()}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ib::first_inbox_target(c.keys), c.expected) << c.name;
+  state.targets.clear();
+}
+
 TEST(HeldMessages, TargetsDifferOnlyInWhatTheLabelsShow) {
   using Table = std::map<std::string, std::optional<records::TabTarget>>;
   const Table base = {{"p", target("deploy", records::LabelSource::Name, "codex")}, {"q", std::nullopt}};

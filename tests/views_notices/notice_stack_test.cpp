@@ -34,6 +34,9 @@ constexpr const char* kHost = R"({
       "tabs": [{"id": "t1", "spaceId": "web", "number": 1, "name": "login fix", "label": "login fix", "labelSource": "name",
                 "panes": [{"id": "t1-p1", "number": 1, "label": "1", "conversationId": "c-term"}],
                 "layout": {"kind": "pane", "paneId": "t1-p1"}}]}], "order": []}},
+  "tabs": {"web": [{"id": "t1", "spaceId": "web", "number": 1, "name": "login fix", "label": "login fix",
+                    "labelSource": "name", "panes": [{"id": "t1-p1", "number": 1, "label": "1", "conversationId": "c-term"}],
+                    "layout": {"kind": "pane", "paneId": "t1-p1"}}]},
   "conversations": [
     {"id": "c-term", "seat": "claude:default", "agentSessionId": "s1", "mode": "terminal", "spaceId": "web",
      "title": "Fix the login timeout", "activity": "working", "steps": [], "terminalOpen": true,
@@ -331,6 +334,27 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
   ASSERT_TRUE(window.click("menu-row-Deliver now"));
   ASSERT_TRUE(h.run_until([&] { return !window.find("inbox-indicator-tab-t1"); }));
   EXPECT_EQ(h.requests_to("POST /api/inbox/inbox-c-term/deliver"), 1u);
+
+  // The dialog reads the message as markdown; its chips name both ends and lead to their tabs.
+  post("/api/test/inbox", R"({"to":"c-term","text":"Run **all** the tests"})");
+  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-tab-t1").has_value(); }));
+  ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Run **all** the tests").has_value(); }));
+  ASSERT_TRUE(window.click("menu-row-Run **all** the tests"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("waiting-agent-recipient").has_value(); }));
+  EXPECT_TRUE(window.find("waiting-agent-sender"));
+  EXPECT_TRUE(window.find_text("Run all the tests"));
+  EXPECT_FALSE(window.find_text("Run **all** the tests"));
+  save("held-message-chips");
+  ASSERT_TRUE(window.click("waiting-agent-recipient"));
+  EXPECT_FALSE(window.find("waiting-deliver"));
+  // The recipient (conversation c-term) lives in tab t1 of the web space, in pane t1-p1: that opens.
+  EXPECT_TRUE(h.run_until([&] {
+    const auto page = root.read(h.app()).capture_current_page(h.app());
+    const auto* space = page ? std::get_if<records::saved_page::Space>(&*page) : nullptr;
+    const auto& sidebar = root.read(h.app()).sidebar().read(h.app());
+    return space && space->space == "web" && sidebar.current_tab_id() == "t1" && sidebar.current_pane_id() == "t1-p1";
+  }));
 }
 
 }  // namespace

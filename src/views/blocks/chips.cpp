@@ -87,6 +87,32 @@ ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_
       });
 }
 
+ui::Div render_glyph_pill(ui::App& app, std::string id, ui::AnyElement glyph, ui::AnyElement content, bool chevron) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto pill = ui::div()
+                  .id(std::move(id))
+                  .flex_row()
+                  .items_center()
+                  .gap(look.px(6))
+                  .h(look.px(28))
+                  .max_w(look.px(500))
+                  .min_w(ui::px(0))
+                  .px(look.px(10))
+                  .rounded_full()
+                  .border_1()
+                  .border_color(hsla(c.line()))
+                  .bg(hsla(c.control()))
+                  .text_size(look.px(12))
+                  .text_color(hsla(c.fg()))
+                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(glyph)))
+                  .child(ui::div().flex_row().items_center().min_w(ui::px(0)).flex_shrink(1).child(std::move(content)));
+  if (chevron)
+    pill = std::move(pill).child(ui::div().flex_none().flex_row().items_center().child(
+        make_icon("chevron-down", look.zoomed(12), hsla(c.fg_faint()))));
+  return pill;
+}
+
 ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t count, bool emphasis) {
   const Look look(app);
   const auto& c = look.c();

@@ -35,6 +35,10 @@ struct AgentChoice {
 ui::AnyElement render_default_agent_pill(ui::App& app, std::string_view current_default, const AgentChoice& choice,
                                          std::function<void(const std::string&, ui::Window&, ui::App&)> choose);
 
+// A pill 28 × zoom high and at most 500 × zoom wide, text 12 × zoom, in the chip colours (control
+// over a `line` border): the glyph, then the content, then a "chevron-down" mark when asked.
+ui::Div render_glyph_pill(ui::App& app, std::string id, ui::AnyElement glyph, ui::AnyElement content, bool chevron);
+
 enum class CheckState : std::uint8_t { Passed = 0, Failed = 1, Running = 2, Skipped = 3 };
 // The state's icon in its colour and the count; the text `fg` when emphasised, else `fg-muted`.
 ui::AnyElement render_check_count(ui::App& app, CheckState state, std::uint32_t count, bool emphasis);

@@ -14,9 +14,14 @@
 #include "views/model/text/relative_time.hpp"
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
+#include "views/blocks/chips.hpp"
+#include "views/blocks/forge_text.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "views/model/agents/agent_status.hpp"
 
 namespace views::inbox_badge {
 
@@ -323,6 +328,68 @@ bool targets_differ(const std::map<std::string, std::optional<records::TabTarget
   return false;
 }
 
+std::optional<ChipTarget> first_inbox_target(const std::vector<std::optional<std::string>>& keys) {
+  for (const auto& k : keys) {
+    if (!k || k->empty()) continue;
+    const auto& targets = inbox_state().targets;
+    auto it = targets.find(*k);
+    if (it == targets.end() || !it->second) return std::nullopt;
+    const auto& t = *it->second;
+    return ChipTarget{t.tab.id, t.tab.space_id, t.pane_id.empty() ? std::nullopt : std::optional(t.pane_id)};
+  }
+  return std::nullopt;
+}
+
+namespace {
+std::shared_ptr<const OpenTargetCallback>& open_target_slot() {
+  static thread_local std::shared_ptr<const OpenTargetCallback> slot;
+  return slot;
+}
+}  // namespace
+
+void set_open_target_callback(OpenTargetCallback callback) {
+  open_target_slot() = std::make_shared<const OpenTargetCallback>(std::move(callback));
+}
+
+void open_chip_target(const ChipTarget& target, ui::Window& window, ui::App& app) {
+  ui::kit::close_dialog(window);
+  // A copy: the callback may install another one while it runs.
+  if (auto callback = open_target_slot(); callback && *callback) (*callback)(target, window, app);
+}
+
+ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std::optional<std::string>& tool,
+                                 const PartyDescription& party, std::optional<ChipTarget> target,
+                                 const std::optional<std::string>& conversation_id) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  ui::AnyElement glyph = tool ? blocks::make_agent_tool_logo(app, *tool, look.zoomed(16)) : ui::AnyElement(ui::div());
+  if (conversation_id)
+    if (const auto* conversation = blocks::find_conversation(app, *conversation_id)) {
+      auto status = state::agent_status::describe_status(
+          *conversation, std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::system_clock::now().time_since_epoch())
+                             .count());
+      const std::string key = "inbox-glyph-" + id;
+      glyph = blocks::attach_element_tooltip(
+          ui::AnyElement(ui::div().id(key).flex_row().items_center().child(std::move(glyph))), key,
+          common::PlaceHint::build_tooltip(std::move(status.name), std::move(status.phrase)));
+    }
+  auto text = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).flex_shrink(1);
+  if (party.number)
+    text = std::move(text).child(
+        ui::div().flex_none().font_weight(400).text_color(blocks::hsla(c.fg_faint())).child(ui::text(*party.number)));
+  text = std::move(text).child(ui::div().min_w(ui::px(0)).child(ui::text(party.label).truncate()));
+  const std::string chip_id = "waiting-agent-" + id;
+  auto chip = blocks::render_glyph_pill(app, chip_id, std::move(glyph), ui::AnyElement(std::move(text)), false)
+                  .text_size(look.px(13));
+  if (!target) return ui::AnyElement(std::move(chip));
+  chip = std::move(chip).cursor_pointer().hover(ui::HoverStyle().bg(blocks::hsla(c.hover())));
+  return ui::AnyElement(blocks::with_text_tooltip(std::move(chip), chip_id, "Go to tab")
+                            .on_click([target = *target](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                              open_chip_target(target, w, a);
+                            }));
+}
+
 namespace {
 
 std::string clock_time(double created_at_ms) {
@@ -346,7 +413,6 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
     const auto recipient_party = describe_party({entry.pane_id, entry.conversation_id, entry.tab_id}, entry.name, entry.tool);
     auto shown = [](const PartyDescription& p) { return p.tab ? "tab " + p.label : p.label; };
     const std::string sender = shown(sender_party);
-    const std::string recipient = shown(recipient_party);
     auto live = find_inbox_entry_by_id(entry.id);
     std::optional<std::string> queue;
     std::size_t position = 0;
@@ -399,9 +465,13 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                      .items_center()
                      .gap(look.px(4))
                      .text_size(look.px(12))
-                     .child(ui::div().id("sender").child(ui::text(sender)))
+                     .child(render_party_chip(app, "sender", sender_party.tool, sender_party,
+                                              first_inbox_target({message.from.pane_id, message.from.conversation_id}),
+                                              message.from.conversation_id))
                      .child(blocks::make_icon("chevron", look.zoomed(12), blocks::hsla(c.fg_faint())))
-                     .child(ui::div().id("recipient").child(ui::text(recipient)));
+                     .child(render_party_chip(app, "recipient", recipient_party.tool, recipient_party,
+                                              first_inbox_target({entry.pane_id, entry.conversation_id, entry.tab_id}),
+                                              entry.conversation_id));
     auto box = ui::div()
                    .id("waiting-message-" + message.id)
                    .overflow_y_scroll()
@@ -412,7 +482,7 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                    .bg(blocks::hsla(c.panel()))
                    .py(look.px(8))
                    .px(look.px(12))
-                   .child(ui::div().id("waiting-text-" + message.id).child(ui::text(message.text)));
+                   .child(forge_text::render_forge_text(app, "waiting-text-" + message.id, message.text));
     d.content.push_back(ui::div().flex_col().gap(look.px(12)).child(std::move(route)).child(std::move(box)));
     auto deliver = ui::kit::button("waiting-deliver", "Deliver now").primary().on_click(
         [id = entry.id](const ui::ClickEvent&, ui::Window& w, ui::App&) {

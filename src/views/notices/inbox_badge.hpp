@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -104,6 +105,31 @@ ui::AnyElement render_position_marker(ui::App& app, std::size_t number, bool fir
 // sources, namings and their panes' tools.
 bool targets_differ(const std::map<std::string, std::optional<records::TabTarget>>& a,
                     const std::map<std::string, std::optional<records::TabTarget>>& b);
+
+// Where a party's chip leads: the tab that holds it (with the tab's space) and its pane there.
+struct ChipTarget {
+  std::string tab_id;
+  std::string space_id;
+  std::optional<std::string> pane_id;  // none for an empty pane id
+  bool operator==(const ChipTarget&) const = default;
+};
+// The target of the first present, non-empty key; a key without a target gives none (the later
+// keys are not tried).
+std::optional<ChipTarget> first_inbox_target(const std::vector<std::optional<std::string>>& keys);
+
+// What opens a chip's target: the root view installs it (one per UI thread, replacing the one
+// before); without it a chip only closes its dialog.
+using OpenTargetCallback = std::function<void(const ChipTarget&, ui::Window&, ui::App&)>;
+void set_open_target_callback(OpenTargetCallback callback);
+// Closes the dialog, then opens the target through the installed callback.
+void open_chip_target(const ChipTarget& target, ui::Window& window, ui::App& app);
+
+// "waiting-agent-<id>": the party's tool logo and its number and label in the shared chip look;
+// with a target it reads "Go to tab" on hover and opens it on a click. With a conversation the
+// inbox's conversation table knows, the logo tells the agent's status on hover.
+ui::AnyElement render_party_chip(ui::App& app, const std::string& id, const std::optional<std::string>& tool,
+                                 const PartyDescription& party, std::optional<ChipTarget> target,
+                                 const std::optional<std::string>& conversation_id);
 
 // The dialog of one held message (its entry's id and the message's), with Discard, Close and
 // Deliver now.

@@ -16,6 +16,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/root.hpp"
 #include "views/host_session.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/onboarding/first_run.hpp"
 #include "views/pages/empty/empty_page.hpp"
@@ -112,6 +113,14 @@ VasdelApp::VasdelApp(api::client::Client api, StartValues start, Paths paths, ui
   // The agent cards, fed by a notification pass after each sidebar refresh.
   notices_ = cx.new_view<notices::NoticeStack>(
       [&](ui::Context<notices::NoticeStack>& ncx) { return notices::NoticeStack(sidebar_, api_, window, ncx); });
+
+  // A held message's chips open the tab of their sender or recipient (a gone root opens nothing).
+  inbox_badge::set_open_target_callback(
+      [weak = cx.weak_view()](const inbox_badge::ChipTarget& target, ui::Window& w, ui::App& app) {
+        (void)weak.update_in(app, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+          root.open_space_by_id(target.space_id, target.tab_id, target.pane_id, std::nullopt, w, rcx);
+        });
+      });
 
   // The agents the user muted: the session's set becomes the app-wide one the notices read, the
   // sidebar's menus show theirs from a copy, and a change of the app-wide set comes back here.

@@ -1,0 +1,36 @@
+#include "views/blocks/forge_text.hpp"
+
+#include "views/blocks/look.hpp"
+
+namespace views::forge_text {
+
+ui::kit::MarkdownStyle make_markdown_style(ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto s = ui::kit::MarkdownStyle::defaults(app);
+  s.paragraph_gap = 0.5f;
+  s.heading_size = [z = look.z](int level) {
+    switch (level) {
+      case 1: return 30 * z;
+      case 2: return 20 * z;
+      case 3: return 18 * z;
+      case 4: return 16 * z;
+      case 5: return 15 * z;
+      default: return 14 * z;
+    }
+  };
+  s.code_block.background = ui::Fill(blocks::hsla(c.control()));
+  s.code_block.padding = ui::Edges<float>{12 * look.z, 16 * look.z, 12 * look.z, 16 * look.z};
+  s.scroll_block.corner_radius = 12 * look.z;
+  s.scroll_block.scroll_x = true;
+  s.table_header.background = ui::Fill(blocks::hsla(c.control()));
+  s.table_header.text_color = blocks::hsla(c.fg());
+  s.table_header.font_weight = ui::FontWeight{600};
+  return s;
+}
+
+ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string text) {
+  return ui::AnyElement(ui::kit::markdown_view(std::move(id), std::move(text)).markdown_style(make_markdown_style(app)));
+}
+
+}  // namespace views::forge_text
