@@ -78,6 +78,17 @@ class SidebarDrafts : public ::testing::Test {
   }
   const Sidebar& sidebar() { return opened->view.read(h.app()); }
   const Listener& events() { return listener->read(h.app()); }
+  // The pointer comes over the draft's row first, as a hand does: the row then makes room at its
+  // right end for its buttons, and its choice stands where the click goes.
+  bool click_draft_choice(const std::string& id) {
+    auto& w = opened->window;
+    w.draw();
+    const auto row = w.bounds("row." + id);
+    if (!row) return false;
+    w.mouse_move({row->left() + 8, row->center().y});
+    w.draw();
+    return w.click("draft-offer-" + id);
+  }
   void refresh() {
     opened->view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
   }
@@ -117,10 +128,10 @@ TEST_F(SidebarDrafts, DraftsTheHostDropsAreAnnouncedOnceInPathOrder) {
 TEST_F(SidebarDrafts, KeptAndFoldedDraftsReachTheHostAndAreNotAnnounced) {
   auto& w = opened->window;
   w.draw();
-  ASSERT_TRUE(w.click("draft-offer-d2"));  // "Keep"
+  ASSERT_TRUE(click_draft_choice("d2"));  // "Keep"
   ASSERT_TRUE(h.run_until([&] { return sidebar().find_space("d2") && !sidebar().find_space("d2")->draft; }));
   w.draw();
-  ASSERT_TRUE(w.click("draft-offer-d3"));  // "Open existing": folded into api
+  ASSERT_TRUE(click_draft_choice("d3"));  // "Open existing": folded into api
   ASSERT_TRUE(h.run_until([&] { return !sidebar().find_space("d3") && events().opened.size() >= 2; }));
   EXPECT_EQ(h.requests_to("POST /api/spaces/d2/keep"), 1u);
   EXPECT_EQ(h.requests_to("POST /api/spaces/d3/draft/adopt"), 1u);
@@ -136,7 +147,7 @@ TEST_F(SidebarDrafts, RefusedKeepShowsItsNoticeAndOpensNothing) {
                [](const test_support::Request&) { return test_support::Response::error(409, "the folder is gone"); });
   auto root = ui::kit::make_root(opened->window.window(), h.app(), ui::AnyView(opened->view));
   opened->window.draw();
-  ASSERT_TRUE(opened->window.click("draft-offer-d1"));
+  ASSERT_TRUE(click_draft_choice("d1"));
   ASSERT_TRUE(h.run_until([&] { return !root.read(h.app()).notifications().empty(); }));
   EXPECT_EQ(root.read(h.app()).notifications()[0].message, "Not kept: the folder is gone");
   EXPECT_TRUE(events().opened.empty());

@@ -404,6 +404,58 @@ TEST_F(SidebarView, MenusAndPromptsCreateRenameMoveAndDeleteOnTheHost) {
   EXPECT_EQ(sent, std::vector<std::string>{R"(/api/groups/g2 {"workspaceId":"w2"})"});
 }
 
+// A space row's "+" opens what can be started in the space under it, without opening the row; a
+// row with something at its right end makes room for its buttons while the pointer is over it.
+TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) {
+  // Folded, the api space shows its hidden agent at its right end.
+  ASSERT_TRUE(w().click("row.a"));
+  settle();
+  auto marker_right = [&] {
+    const auto row = w().bounds("row.a");
+    for (const auto& e : w().all())
+      if (row && e.id.starts_with("agent-marker-") && e.bounds.top() >= row->top() && e.bounds.bottom() <= row->bottom())
+        return e.bounds.right();
+    return -1.0f;
+  };
+  w().mouse_move({20, 600});
+  settle();
+  const float resting = marker_right();
+  ASSERT_GT(resting, 0);
+  const auto row_a = w().bounds("row.a");
+  ASSERT_TRUE(row_a);
+  w().mouse_move({row_a->left() + 30, row_a->center().y});
+  settle();
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-sidebar-plus-hover.png");
+  // A folder makes room for two buttons, the overview and the create button: its right padding
+  // becomes 52.
+  EXPECT_LT(marker_right(), resting);
+  EXPECT_NEAR(marker_right(), row_a->right() - 52, 0.5f);
+  const auto overview = w().bounds("space-overview.a");
+  ASSERT_TRUE(overview);
+  EXPECT_NEAR(overview->right(), row_a->right() - 28, 0.5f);
+  const auto plus_a = w().bounds("create-in-space.a");
+  ASSERT_TRUE(plus_a);
+  EXPECT_NEAR(plus_a->right(), row_a->right() - 4, 0.5f);
+  EXPECT_NEAR(plus_a->size.width, 20, 0.5f);
+  w().mouse_move({20, 600});
+  settle();
+  EXPECT_NEAR(marker_right(), resting, 0.5f);
+
+  // The docs space shows nothing at its right end: its row keeps its layout, and its "+" opens
+  // the space's create entries 4 below the button.
+  const auto opened = events.read(h.app()).count<views::sidebar_event::OpenSpace>();
+  const auto plus = w().bounds("create-in-space.d");
+  ASSERT_TRUE(plus);
+  w().mouse_move(plus->center());
+  ASSERT_TRUE(w().click("create-in-space.d"));
+  settle();
+  ASSERT_TRUE(w().find("menu-row-New conversation"));
+  EXPECT_LT(top_of("menu-row-New conversation"), top_of("menu-row-New terminal"));
+  EXPECT_FALSE(w().find("menu-row-Move to group\u2026"));
+  EXPECT_GE(top_of("menu-row-New conversation"), plus->bottom() + 4);
+  EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), opened);
+}
+
 // A space's menu starts with what can be started in it; "New terminal" makes a shell tab there and
 // opens the space at it.
 TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {

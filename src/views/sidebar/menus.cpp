@@ -270,6 +270,22 @@ std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records
   return m;
 }
 
+std::vector<menu::MenuEntry> SidebarRender::space_create_entries(const records::SpaceSummary& space,
+                                                                 ui::WeakView<Sidebar> weak) {
+  using menu::MenuEntry;
+  using menu::MenuIcon;
+  std::vector<MenuEntry> m;
+  m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
+      on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sb.start_tab_in_space(id, std::nullopt, std::nullopt, true, w, scx);
+      })));
+  m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
+      on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
+        sidebar::create_terminal_tab_in_space(space, w, scx);
+      })));
+  return m;
+}
+
 std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
                                                      const std::string& group_name, ui::Context<Sidebar>& cx) {
   using menu::MenuEntry;
@@ -293,14 +309,7 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
     m.push_back(MenuEntry::separator());
   }
   // What can be started in the space, then what moves it.
-  m.push_back(MenuEntry::item("New conversation").with_icon(MenuIcon::named("plus")).on_select(
-      on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sb.start_tab_in_space(id, std::nullopt, std::nullopt, true, w, scx);
-      })));
-  m.push_back(MenuEntry::item("New terminal").with_icon(MenuIcon::named("terminal")).on_select(
-      on_sidebar(weak, [space](Sidebar&, ui::Window& w, ui::Context<Sidebar>& scx) {
-        sidebar::create_terminal_tab_in_space(space, w, scx);
-      })));
+  for (auto& e : space_create_entries(space, weak)) m.push_back(std::move(e));
   m.push_back(MenuEntry::separator());
   if (top_level) {
     m.push_back(MenuEntry::item("Move to group\u2026").with_icon(MenuIcon::named("move")).on_select(

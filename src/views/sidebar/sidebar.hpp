@@ -286,6 +286,8 @@ class Sidebar {
   static std::vector<menu::MenuEntry> add_close_pane_entry(std::vector<menu::MenuEntry> entries,
                                                            const records::TabSummary& tab,
                                                            const records::PaneSummary& pane, ui::WeakView<Sidebar> weak);
+  // The pointer came over a space row with a create button, or left it (its hover group).
+  void hover_create_row(const std::string& hover_group, bool entered, ui::Context<Sidebar>& cx);
   // The pointer entered or left a row with a preview (its hover key).
   void hover_row(const std::string& key, bool entered, ui::Context<Sidebar>& cx);
   const sidebar::HoverPreview& hover_preview() const { return hover_; }
@@ -525,6 +527,9 @@ class Sidebar {
   // Where each row with a hover card was last painted, by its key.
   std::shared_ptr<std::map<std::string, ui::Bounds>> row_bounds_ = std::make_shared<std::map<std::string, ui::Bounds>>();
   std::optional<std::string> current_pane_;
+  // The hover group of the row under the pointer whose create button shows: that row makes room
+  // at its right end.
+  std::string create_hover_group_;
   // The popup menu the sidebar shows (a switcher's, the create menu, a row's), drawn above it.
   menu::OpenMenu menu_slot_;
   bool workspace_menu_open_ = false;

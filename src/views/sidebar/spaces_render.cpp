@@ -342,6 +342,58 @@ ui::AnyElement SidebarRender::group_block(Sidebar& s, const records::GroupListin
   return block;
 }
 
+ui::Div SidebarRender::add_create_in_button(Sidebar& s, ui::Div row, const std::string& hover_group, std::string id,
+                                            const records::SpaceSummary& space, const std::string& place,
+                                            float right_offset, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  // Where the button was last drawn: its menu opens under it.
+  auto bounds = std::make_shared<ui::Bounds>();
+  // Room for the buttons at the right end while the row is hovered (`track_create_hover` follows
+  // the pointer, as hover styles change the paint and not the layout).
+  if (right_offset > 0 && s.create_hover_group_ == hover_group) row = std::move(row).pr(look.px(right_offset));
+  auto button = ui::div()
+                    .id(id)
+                    .absolute()
+                    .right(look.px(4))
+                    .top(look.px(4))
+                    .size(look.px(20))
+                    .rounded(look.px(4))
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .bg(hsla(c.hover()))
+                    .cursor_pointer()
+                    .opacity(0)
+                    .group_hover(hover_group, ui::HoverStyle().opacity(1))
+                    .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                    .child(ui::canvas([bounds](ui::Bounds b, ui::Window&, ui::App&) { *bounds = b; })
+                               .in_sight_only()
+                               .absolute()
+                               .inset(ui::px(0)))
+                    .child(blocks::make_icon("plus", look.zoomed(12), hsla(c.fg_subtle())))
+                    .on_click(cx.listener([bounds, space](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                          ui::Context<Sidebar>& scx) {
+                      // The row under the button opens or folds on a click: this one is the button's.
+                      w.stop_propagation();
+                      const float z = theme::ui_zoom_factor(scx.app());
+                      open_menu(sb, {bounds->left(), bounds->bottom() + 4 * z}, space_create_entries(space, scx.weak_view()),
+                                w, scx);
+                    }));
+  return std::move(row).child(blocks::with_text_tooltip(std::move(button), id, "Create in " + place));
+}
+
+namespace {
+// The row inside a box that tells the sidebar when the pointer comes over it and leaves, so that
+// the row makes room for its create button.
+ui::AnyElement track_create_hover(ui::AnyElement row, const std::string& hover_group, ui::Context<Sidebar>& cx) {
+  return ui::div().flex_col().child(std::move(row)).on_hover([weak = cx.weak_view(), hover_group](bool entered,
+                                                                                                  ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.hover_create_row(hover_group, entered, scx); });
+  });
+}
+}  // namespace
+
 ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,
                                         const SpaceListContext& list, const std::optional<sidebar::KeptRows>& given,
                                         ui::Context<Sidebar>& cx) {
@@ -427,8 +479,11 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     // All the agents of the space and its worktrees: the space's overview page.
     auto overview = ui::div()
                         .id("space-overview." + space.id)
-                        .flex_none()
+                        .absolute()
+                        .right(look.px(28))
+                        .top(look.px(4))
                         .size(look.px(20))
+                        .bg(hsla(c.hover()))
                         .flex_row()
                         .items_center()
                         .justify_center()
@@ -444,6 +499,16 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
                         }));
     row = std::move(row).child(blocks::with_text_tooltip(std::move(overview), "space-overview." + space.id,
                                                          "All agents in this space and its worktrees"));
+  }
+  float create_offset = 0;
+  {
+    // The room the hovered row makes at its right end for the buttons, when something shows there.
+    // A draft's choice counts too: the buttons would cover it while the pointer is there.
+    const bool right_end = kind.single_agent || hidden.working + hidden.idle + hidden.blocked + hidden.done > 0 ||
+                           (!kind.branch_with_children && space.git && space.git->pull_request) || space.draft;
+    create_offset = !right_end ? 0.0f : space.kind == records::SpaceKind::Folder ? 52.0f : 28.0f;
+    row = add_create_in_button(s, std::move(row), hover_group, "create-in-space." + space.id, space, space.name,
+                               create_offset, cx);
   }
 
   // The click: a leaf opens the space, an expandable row folds.
@@ -516,7 +581,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
 
   std::string tip = space.path;
   if (kind.branch_leaf) tip = *space.git->branch + " \u00B7 " + space.path;
-  auto tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
+  ui::AnyElement tipped = blocks::with_text_tooltip(std::move(row), row_id, std::move(tip));
+  if (create_offset > 0) tipped = track_create_hover(std::move(tipped), hover_group, cx);
 
   // The rows under the space.
   std::vector<ui::AnyElement> sub;
@@ -529,7 +595,8 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     for (const auto& child : space.children) children.ids.push_back(child.id);
     for (const auto& child : space.children) sub.push_back(space_row(s, child, depth + 1, children, std::nullopt, cx));
   }
-  auto col = ui::div().flex_col().gap(look.px(1)).child(std::move(tipped));
+  // The full width of its place, so that what the row shows at its right end stands there.
+  auto col = ui::div().w_full().flex_col().gap(look.px(1)).child(std::move(tipped));
   if (!sub.empty()) col = std::move(col).child(blocks::wrap_children(cx.app(), std::move(sub)));
   return col;
 }

@@ -106,6 +106,14 @@ struct SidebarRender {
   // ---- Menus and the dialogs their entries open (sidebar/menus.cpp) ----
   static std::vector<menu::MenuEntry> group_menu(Sidebar& s, const records::GroupListing& group,
                                                  ui::Context<Sidebar>& cx);
+  // The space's "new" entries: New conversation and New terminal in it.
+  static std::vector<menu::MenuEntry> space_create_entries(const records::SpaceSummary& space, ui::WeakView<Sidebar> weak);
+  // The row with a "+" (`id`) at its right end, seen while the pointer is over the row's hover
+  // group, that opens the space's "new" entries under it ("Create in " + `place`). With a
+  // `right_offset` above 0 the hovered row's right end moves left by that much (times the zoom).
+  static ui::Div add_create_in_button(Sidebar& s, ui::Div row, const std::string& hover_group, std::string id,
+                                      const records::SpaceSummary& space, const std::string& place, float right_offset,
+                                      ui::Context<Sidebar>& cx);
   static std::vector<menu::MenuEntry> space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
                                          const std::string& group_name, ui::Context<Sidebar>& cx);
   // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
