@@ -14,6 +14,7 @@
 #include "ui/kit/root.hpp"
 #include "views/app_keys.hpp"
 #include "views/chat/pool.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/pages/space/space_page.hpp"
 #include "views/workbench/workbench.hpp"
@@ -241,6 +242,47 @@ TEST_F(WorkbenchScreen, APanesHeaderFollowsItsRecordAndFocusAcrossFrames) {
   EXPECT_EQ(bench().active_pane(), "p2");
   EXPECT_TRUE(window->find("pane-active-p2"));
   EXPECT_FALSE(window->find("pane-active-p1"));
+}
+
+// A pane whose agent has messages held shows how many wait; its buttons then stay in sight, and
+// the badge lists the messages below its right end.
+TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
+  open();
+  window->mouse_move({5, 600});
+  window->draw();
+  EXPECT_FALSE(window->find("inbox-badge-p2"));
+  records::InboxEntry entry;
+  entry.id = "inbox-p2";
+  entry.kind = "pane";
+  entry.pane_id = "p2";
+  entry.name = "shell";
+  records::InboxMessage message;
+  message.id = "m1";
+  message.text = "Rebase on main first";
+  message.created_at = 1000;
+  message.from.name = "Reviewer";
+  entry.messages.push_back(message);
+  views::inbox_badge::inbox_state().entries = {entry};
+  // As the inbox loop does on a change: every view of the window renders again.
+  h.app().refresh_windows();
+  window->draw();
+  ASSERT_TRUE(window->find("inbox-badge-p2"));
+  EXPECT_TRUE(window->find_text("1 waiting"));
+  // Its buttons no longer wait for the pointer to be over the pane to be seen.
+  window->mouse_move(centre("pane.p2"));
+  window->draw();
+  const auto split = window->find("split-right-p2");
+  ASSERT_TRUE(split && split->style);
+  EXPECT_NE(split->style->opacity, std::optional<float>(0.0f));
+  save("pane-held-messages");
+  const auto badge = bounds("inbox-badge-p2");
+  ASSERT_TRUE(window->click("inbox-badge-p2"));
+  ASSERT_TRUE(settle([&] { return window->find("menu-row-Deliver now").has_value(); }));
+  EXPECT_TRUE(window->find("menu-row-Rebase on main first"));
+  EXPECT_TRUE(window->find_text("from Reviewer"));
+  EXPECT_GE(bounds("menu-row-Rebase on main first").top(), badge.bottom() + 4);
+  EXPECT_LE(bounds("menu-row-Deliver now").right(), badge.right() + 0.5f);
+  views::inbox_badge::inbox_state().entries.clear();
 }
 
 TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {

@@ -179,7 +179,7 @@ ui::AnyElement render_inbox_badge(ui::App& app, const InboxEntry& entry, const s
                    .font_weight(500)
                    .text_color(waiting)
                    .cursor(ui::Cursor::PointingHand)
-                   .child(blocks::make_icon("status-queued", look.zoomed(10), waiting));
+                   .child(blocks::make_icon("status-waiting", look.zoomed(10), waiting));
   if (show_count) badge = std::move(badge).child(ui::text(std::to_string(entry.messages.size())));
   badge = std::move(badge)
               .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
@@ -503,7 +503,7 @@ void open_waiting_message_dialog(const InboxEntry& entry, const InboxMessage& me
                               .gap(look.px(6))
                               .text_size(look.px(12))
                               .text_color(blocks::hsla(c.fg_subtle()))
-                              .child(blocks::make_icon("status-queued", look.zoomed(14), blocks::hsla(c.status_waiting())))
+                              .child(blocks::make_icon("status-waiting", look.zoomed(14), blocks::hsla(c.status_waiting())))
                               .child(ui::text(state::held_messages::describe_delivery(
                                   entry.delivery, entry.resets_at, static_cast<double>(now_ms) / 1000.0))))
                    .child(ui::kit::button("waiting-discard", "Discard").ghost().on_click(

@@ -15,11 +15,13 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/blocks/code_view.hpp"
 #include "views/terminal/pool.hpp"
 #include "views/workbench/detail/pane_body.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/chat/pool.hpp"
+#include "views/notices/inbox_badge.hpp"
 #include "views/workbench/workbench_keys.hpp"
 
 namespace views::workbench {
@@ -528,11 +530,61 @@ struct Render {
 
   // ---- Pane grid -------------------------------------------------------------------------------
 
+  // "inbox-badge-<pane>": the messages the host holds for the pane's agent; a click lists them
+  // (the held-message menu, 300 wide) below the badge's right end.
+  ui::AnyElement waiting_badge(const PaneSummary& pane, const views::inbox_badge::InboxEntry& entry) {
+    const auto& c = look.c();
+    const auto waiting = hsla(c.status_waiting());
+    const std::size_t n = entry.messages.size();
+    auto box = std::make_shared<std::optional<ui::Bounds>>();
+    auto badge = ui::div()
+                     .id("inbox-badge-" + pane.id)
+                     .relative()
+                     .flex_none()
+                     .flex_row()
+                     .items_center()
+                     .h(look.px(20))
+                     .px(look.px(6))
+                     .gap(look.px(4))
+                     .rounded(look.px(4))
+                     .bg(waiting.scale_alpha(0.12f))
+                     .hover(ui::HoverStyle().bg(waiting.scale_alpha(0.25f)))
+                     .text_size(look.px(12))
+                     .font_weight(500)
+                     .text_color(waiting)
+                     .cursor_pointer()
+                     .child(ui::canvas([box](ui::Bounds b, ui::Window&, ui::App&) { *box = b; })
+                                .in_sight_only()
+                                .absolute()
+                                .inset(ui::px(0)))
+                     .child(blocks::make_icon("status-waiting", look.zoomed(12), waiting))
+                     .child(ui::text(std::to_string(n) + " waiting"))
+                     .on_mouse_down(ui::MouseButton::Middle,
+                                    [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                     .on_click(cx.listener([box, entry, z = look.z](Workbench& w, const ui::ClickEvent& e,
+                                                                   ui::Window& win, WorkbenchContext& c) {
+                       win.stop_propagation();
+                       const ui::Point at = *box ? ui::Point{(*box)->right(), (*box)->bottom() + 4 * z} : e.up.position;
+                       // A click while its menu is open closes it rather than opening it again.
+                       if (views::menu::consume_recent_dismissal(c.app(), at)) return;
+                       views::menu::open_popup_menu_at(w.open_menu_, at, ui::Corner::TopRight,
+                                                       views::inbox_badge::held_menu_entries(c.app(), entry), win, c,
+                                                       300 * z);
+                       c.notify();
+                     }));
+    return ui::AnyElement(blocks::with_text_tooltip(std::move(badge), "inbox-badge-" + pane.id,
+                                                    fmt::format("{} {} waiting", n, n == 1 ? "message" : "messages")));
+  }
+
   ui::AnyElement pane_controls(const TabSummary& tab, const PaneSummary& pane, bool show_controls, bool show_close,
                                const std::string& group) {
     auto cluster = ui::div().flex_row().items_center().flex_none().gap(look.px(4));
+    const auto entry = views::inbox_badge::find_inbox_entry(pane.conversation_id, pane.id);
+    if (entry) cluster = std::move(cluster).child(waiting_badge(pane, *entry));
     if (!show_controls || (tab.preview && !show_close)) return cluster;
-    auto controls = ui::div().flex_row().items_center().flex_none().opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
+    // With held messages the buttons stay in sight; otherwise they show while the pane is hovered.
+    auto controls = ui::div().flex_row().items_center().flex_none();
+    if (!entry) controls = std::move(controls).opacity(0).group_hover(group, ui::HoverStyle().opacity(1));
     if (!tab.preview) {
       for (auto [dir, icon] : {std::pair{records::SplitDirection::Right, "split-right"},
                                std::pair{records::SplitDirection::Down, "split-down"}}) {
