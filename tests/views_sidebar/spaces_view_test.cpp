@@ -127,7 +127,8 @@ constexpr const char* kSeed = R"({
                    "panes": [{"id": "p1", "number": 1, "label": "build", "activity": "working", "tool": "x"}]}]},
         {"id": "b", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
          "agents": {"working": 0, "idle": 2, "blocked": 1},
-         "git": {"branch": "feature/login", "repoName": "web", "isRoot": true, "linkedWorktree": false}}]},
+         "git": {"branch": "feature/login", "repoName": "web", "isRoot": true, "linkedWorktree": false,
+                 "pullRequest": {"number": 12, "url": "https://github.com/acme/web/pull/12", "state": "OPEN", "isDraft": false}}}]},
       {"id": "g2", "name": "Ops", "spaces": [
         {"id": "brain", "kind": "brain", "name": "notes", "path": "/notes", "tabCount": 0, "customIcon": false, "children": [],
          "agents": {"working": 0, "idle": 0, "blocked": 0}}]}],
@@ -226,8 +227,13 @@ TEST_F(SidebarView, ShowsHeaderSpacesInTheHostsOrderAndFooter) {
   EXPECT_LT(top_of("row.b"), top_of("group-header:g2"));
   EXPECT_FALSE(w().find("row.brain"));
   EXPECT_TRUE(w().find_text("Drag spaces here."));
-  // A space on a branch shows it; the tab of an expandable space is listed under it.
+  // A space on a branch shows it, and its branch's pull request at the row's right end; the tab
+  // of an expandable space is listed under it.
   EXPECT_TRUE(w().find_text("feature/login"));
+  const auto pull = w().bounds("pr-badge-space.b");
+  ASSERT_TRUE(pull);
+  EXPECT_TRUE(w().find_text("#12"));
+  EXPECT_GT(pull->left(), w().bounds("row.b")->center().x);
   EXPECT_TRUE(w().find("tab.t1"));
 
   // The header's buttons stay inside the column; the footer sits at the bottom.

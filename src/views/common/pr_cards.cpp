@@ -4,6 +4,8 @@
 
 #include "core/text.hpp"
 #include "views/model/forge/forge.hpp"
+#include "views/model/forge/pulls_order.hpp"
+#include "views/blocks/logos.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/app_keys.hpp"
 #include "views/blocks/icons.hpp"
@@ -295,6 +297,37 @@ ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<s
   return [text = std::move(text), detail = std::move(detail)](ui::Window&, ui::App& app) {
     return ui::AnyView(app.new_view<LastActionHint>([&](auto&) { return LastActionHint{text, detail}; }));
   };
+}
+
+std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
+                                                        const std::string& space_id, const std::string& key) {
+  if (rows.empty()) return std::nullopt;
+  namespace po = views::order::pulls;
+  std::vector<std::pair<std::uint64_t, records::PullRequestBadge>> entries;
+  for (std::size_t i = 0; i < rows.size(); ++i) entries.emplace_back(i, rows[i]);
+  const po::PullCardLookup lookup = [](std::string_view url) -> std::optional<po::PullCardData> {
+    auto card = state::pr_card::lookup_cached_card(url);
+    if (!card) return std::nullopt;
+    po::PullCardData d;
+    d.state = card->status;
+    d.review = card->review_decision;
+    d.checks_present = card->check_counts.has_value();
+    if (card->check_counts) d.counts = *card->check_counts;
+    return d;
+  };
+  const auto shown = po::pick_shown_pull_request(po::rank_linked_pull_requests(entries, lookup));
+  if (!shown) return std::nullopt;
+  const blocks::Look look(app);
+  const auto& badge = shown->shown.badge;
+  auto chip = blocks::make_pull_request_chip(
+                  app, blocks::pull_request_chip_color(app, blocks::PullRequestChipData::from_badge(badge, "")))
+                  .id("pr-badge-" + key)
+                  .child(ui::text("#" + std::to_string(badge.number)));
+  if (shown->others > 0)
+    chip = std::move(chip).child(
+        ui::div().text_color(blocks::hsla(look.c().fg_faint())).child(ui::text("+" + std::to_string(shown->others))));
+  auto card = rows.size() == 1 ? build_pull_request_card(badge, space_id) : build_pull_requests_card(rows, space_id);
+  return ui::AnyElement(ui::kit::with_tooltip("pr-badge-" + key, ui::AnyElement(std::move(chip)), std::move(card)).hoverable());
 }
 
 }  // namespace views::common

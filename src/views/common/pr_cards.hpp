@@ -72,6 +72,14 @@ ui::kit::TooltipBuilder build_pull_request_card(records::PullRequestBadge badge,
 ui::kit::TooltipBuilder build_pull_requests_card(std::vector<records::PullRequestBadge> badges, std::string space_id);
 ui::kit::TooltipBuilder build_last_action_hint(std::string text, std::optional<std::string> detail);
 
+// The pull-request badge of a row ("pr-badge-<key>"): of the rows' requests the one that most
+// wants a look (failing checks or changes asked for first, then waiting, ready, merged, closed;
+// the later one among equals, ranked from the card cache or else the badge's own state) as its
+// "#" and number in the colour of its state, with "+n" for the others; its hover card shows that
+// request, or all of them. Nothing for no rows.
+std::optional<ui::AnyElement> render_pull_request_badge(ui::App& app, const std::vector<records::PullRequestBadge>& rows,
+                                                        const std::string& space_id, const std::string& key);
+
 // One failing check of a request's card ("pr-card-check.<i>"): its name in the failure red, an
 // open button for its page; a click asks the window to open the request's checks there.
 ui::AnyElement render_failing_check_row(ui::App& app, const records::FailingCheck& check, std::size_t index,

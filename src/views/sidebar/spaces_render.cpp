@@ -10,6 +10,8 @@
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/entity_icon.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
 #include "views/sidebar/detail/lazy_blocks.hpp"
@@ -452,6 +454,19 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
   row = std::move(row).child(std::move(left));
   if (kind.expandable) row = std::move(row).child(blocks::make_disclosure_caret(cx.app(), !collapsed));
   row = std::move(row).child(ui::div().flex_1());
+  {
+    // The space's pull requests: its branch's, and on a single agent's row those its agent opened.
+    std::vector<records::PullRequestBadge> pulls;
+    if (!kind.branch_with_children && space.git && space.git->pull_request) pulls.push_back(*space.git->pull_request);
+    if (!kind.expandable && agent_pane && agent_pane->conversation_id)
+      if (const auto* conv = sidebar::find_conversation(s.conversations_, *agent_pane->conversation_id)) {
+        static const std::vector<records::PullRequestGroup> none;
+        const auto* groups = s.lists_.pull_request_groups.value();
+        for (auto& b : state::pull_request::conversation_pr_rows(groups ? *groups : none, *conv)) pulls.push_back(std::move(b));
+      }
+    if (auto badge = common::render_pull_request_badge(cx.app(), pulls, space.id, "space." + space.id))
+      row = std::move(row).child(std::move(*badge));
+  }
   if (space.draft) {
     const bool existing = space.draft->existing_space_id.has_value();
     row = std::move(row).child(blocks::with_text_tooltip(

@@ -20,6 +20,8 @@
 #include "views/sidebar/detail/tab_rows.hpp"
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/notices/inbox_badge.hpp"
+#include "views/common/pr_cards.hpp"
+#include "views/pages/pull_request/pull_request.hpp"
 
 namespace views {
 
@@ -178,6 +180,15 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
     for (const auto& st : conversation.steps) done += st.done ? 1 : 0;
     row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
         ui::text(std::to_string(done) + "/" + std::to_string(conversation.steps.size()))));
+  }
+  if (!conversation.pull_requests.empty()) {
+    // The requests it opened, in their states as the loaded lists know them ("OPEN" otherwise).
+    static const std::vector<records::PullRequestGroup> none;
+    const auto* groups = s.lists_.pull_request_groups.value();
+    if (auto badge = common::render_pull_request_badge(
+            cx.app(), state::pull_request::conversation_pr_rows(groups ? *groups : none, conversation),
+            conversation.space_id, "conversation." + conversation.id))
+      row = std::move(row).child(std::move(*badge));
   }
   row = std::move(row).on_click(cx.listener([conversation](Sidebar& sb, const ui::ClickEvent&, ui::Window&,
                                                            ui::Context<Sidebar>& scx) {
