@@ -300,11 +300,11 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
   post("/api/test/inbox", R"({"to":"c-term","text":"Please also run the e2e suite"})");
   post("/api/test/inbox", R"({"to":"c-term","text":"And update the changelog"})");
   ASSERT_TRUE(h.run_until([&] {
-    auto badge = window.find("inbox-indicator-tab-t1");
+    auto badge = window.find("inbox-indicator-row-c-term");
     return badge && window.find_text("2");
   }));
   // The badge lists every held message, oldest first, with who sent it and what can be done.
-  ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Discard all").has_value(); }));
   EXPECT_TRUE(window.find_text("Delivered when the agent can take it"));
   EXPECT_TRUE(window.find("menu-row-Deliver now"));
@@ -327,18 +327,18 @@ TEST_F(Notices, HeldMessagesShowOnTheirTabAndTheirMenuOpensDeliversOrDiscardsThe
     return entry && entry->messages.size() == 1 && !window.find("waiting-deliver");
   }));
   // One message left: "Discard", not "Discard all"; delivering it empties the badge.
-  ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Discard").has_value(); }));
   EXPECT_FALSE(window.find("menu-row-Discard all"));
   EXPECT_TRUE(window.find("menu-row-And update the changelog"));
   ASSERT_TRUE(window.click("menu-row-Deliver now"));
-  ASSERT_TRUE(h.run_until([&] { return !window.find("inbox-indicator-tab-t1"); }));
+  ASSERT_TRUE(h.run_until([&] { return !window.find("inbox-indicator-row-c-term"); }));
   EXPECT_EQ(h.requests_to("POST /api/inbox/inbox-c-term/deliver"), 1u);
 
   // The dialog reads the message as markdown; its chips name both ends and lead to their tabs.
   post("/api/test/inbox", R"({"to":"c-term","text":"Run **all** the tests"})");
-  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-tab-t1").has_value(); }));
-  ASSERT_TRUE(window.click("inbox-indicator-tab-t1"));
+  ASSERT_TRUE(h.run_until([&] { return window.find("inbox-indicator-row-c-term").has_value(); }));
+  ASSERT_TRUE(window.click("inbox-indicator-row-c-term"));
   ASSERT_TRUE(h.run_until([&] { return window.find("menu-row-Run **all** the tests").has_value(); }));
   ASSERT_TRUE(window.click("menu-row-Run **all** the tests"));
   ASSERT_TRUE(h.run_until([&] { return window.find("waiting-agent-recipient").has_value(); }));

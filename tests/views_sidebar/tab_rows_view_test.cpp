@@ -190,6 +190,20 @@ TEST_F(SidebarTabRows, TabsByNumberSplitTabsUnfoldAndRowsOpenTheirTabAndPane) {
   EXPECT_TRUE(w().find("pane.p2"));
 }
 
+// The logo of a conversation's row tells, on hover, which agent it is and what it is doing.
+TEST_F(SidebarTabRows, AConversationsLogoNamesItsAgentAndItsStatus) {
+  const auto glyph = w().bounds("glyph.conversation.c1");
+  ASSERT_TRUE(glyph);
+  w().mouse_move(glyph->center());
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Claude Code \u00b7 claude:work").has_value();
+  }));
+  const auto phrase = w().find_text("Idle");
+  ASSERT_TRUE(phrase);
+  EXPECT_GT(phrase->bounds.top(), glyph->bottom());
+}
+
 TEST_F(SidebarTabRows, RowMenusCopyTheTabIdAndCloseThroughTheHost) {
   auto deletes = std::make_shared<std::vector<std::string>>();
   h.host.route("DELETE", "/api/tabs/{id}/panes/{pane}", [deletes](const Request& r) {

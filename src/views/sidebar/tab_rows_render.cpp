@@ -21,6 +21,8 @@
 #include "views/sidebar/detail/tab_section.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/common/pr_cards.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "core/clock.hpp"
 #include "views/pages/pull_request/pull_request.hpp"
 
 namespace views {
@@ -162,11 +164,28 @@ ui::Div SidebarRender::conversation_row(Sidebar& s, const records::ConversationS
   auto logo = blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conversation), look.zoomed(14));
   auto glyph = blocks::make_icon_with_badge(cx.app(), std::move(logo), status_badge(status, cx), bl.color, bl.hover, 1);
   const std::string glyph_id = "glyph.conversation." + conversation.id;
+  // The agent's name and what it is doing, worded when the tooltip opens so that a wait's time is
+  // current.
+  ui::kit::TooltipBuilder describe = [conversation](ui::Window& w, ui::App& app) {
+    auto d = state::agent_status::describe_status(conversation, core::unix_millis(core::wall_now()));
+    return common::PlaceHint::build_tooltip(std::move(d.name), std::move(d.phrase))(w, app);
+  };
   row = std::move(row)
             .child(blocks::attach_element_tooltip(ui::AnyElement(ui::div().id(glyph_id).flex_none().child(std::move(glyph))),
-                                                  glyph_id,
-                                                  ui::kit::text_tooltip(std::string(state::agent_status::state_word(status)))))
+                                                  glyph_id, std::move(describe)))
             .child(ui::div().flex_1().min_w(ui::px(0)).flex_row().items_center().child(std::move(label)));
+  if (auto entry = inbox_badge::find_inbox_entry(conversation.id, std::nullopt)) {
+    // The count goes when the row was last drawn too narrow for it.
+    const auto cells = s.row_bounds_->find("conversation." + conversation.id);
+    const float width = cells == s.row_bounds_->end() ? 0.0f : cells->second.size.width;
+    const float threshold = side_text || !conversation.steps.empty() ? 208.0f : 172.0f;
+    const bool wide = !(width > 0 && width < threshold);
+    row = std::move(row).child(
+        inbox_badge::render_inbox_badge(cx.app(), *entry, "row-" + conversation.id, wide,
+                                        [opener = held_menu_opener(cx), entry = *entry](ui::Point at, ui::Window& w, ui::App& a) {
+                                          opener(at, inbox_badge::held_menu_entries(a, entry), w, a);
+                                        }));
+  }
   if (conversation.context_percent) row = std::move(row).child(context_meter(*conversation.context_percent, cx));
   if (side_text) {
     row = std::move(row).child(ui::div()
@@ -317,7 +336,7 @@ ui::AnyElement SidebarRender::single_pane_tab_row(Sidebar& s, const records::Tab
   if (pane.conversation_id)
     if (const auto* conv = sidebar::find_conversation(s.conversations_, *pane.conversation_id)) {
       auto row = conversation_row(s, *conv, title_cell(sidebar::tab_title_parts(tab), cx), std::nullopt, cx);
-      row = std::move(row).child(inbox_badge::render_tab_inbox_badge(cx.app(), tab, held_menu_opener(cx)));
+      // The conversation's row shows its held messages itself.
       row = add_tab_drag_and_drop(s, std::move(row), tab, ordered_ids, cx);
       row = sidebar::attach_row_target_gestures(std::move(row), target, cx);
       const std::string id = "conversation." + conv->id;
