@@ -18,6 +18,9 @@ core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& 
   return send_read<std::vector<PullRequestGroup>>(
       c, "POST", "/api/pull-requests/refresh" + optional_query('?', "workspace", ws));
 }
+core::Result<records::RefreshedPullRequests> refresh_space_pull_requests(const Client& c, const std::string& space) {
+  return send_read<records::RefreshedPullRequests>(c, "POST", path("/api/spaces/{}/pull-requests/refresh", space));
+}
 core::Result<PullRequestSet> get_pull_request_set(const Client& c, const std::string& issue) {
   return read<PullRequestSet>(c, path("/api/pull-requests/set?issue={}", issue));
 }

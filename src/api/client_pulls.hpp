@@ -11,6 +11,7 @@
 
 #include "api/client.hpp"
 #include "api/client_spaces.hpp"
+#include "records/answers.hpp"
 #include "records/branches.hpp"
 #include "records/checks.hpp"
 #include "records/diffs.hpp"
@@ -34,6 +35,8 @@ core::Result<std::vector<PullRequestGroup>> list_pull_request_groups(const Clien
 // Asks the host to fetch the requests again; the groups it then has.
 core::Result<std::vector<PullRequestGroup>> refresh_pull_requests(const Client& client,
                                                                   const std::optional<std::string>& workspace_id);
+// Asks the host to fetch one space's requests again: its own word on how that went.
+core::Result<records::RefreshedPullRequests> refresh_space_pull_requests(const Client& client, const std::string& space_id);
 core::Result<PullRequestSet> get_pull_request_set(const Client& client, const std::string& issue_id);
 core::Result<PullRequestView> get_pull_request(const Client& client, const std::string& space_id,
                                                std::uint32_t number);

@@ -131,7 +131,7 @@ host_has groups '^Releases: w-acme-mobile=mobile$'
 shot into-group 1.2
 drive "rclick 100 676"
 shot space-menu
-drive "click 164 825"
+drive "click 164 854"
 shot rename-prompt
 drive "type mobile-app
 key enter"

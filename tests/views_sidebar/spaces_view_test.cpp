@@ -462,6 +462,30 @@ TEST_F(SidebarView, ASpaceRowsPlusOpensItsCreateEntriesAndAHoveredRowMakesRoom) 
   EXPECT_EQ(events.read(h.app()).count<views::sidebar_event::OpenSpace>(), opened);
 }
 
+// A space with a repository offers to refresh its requests: the host's own word on a refusal is
+// shown, and the sidebar's requests are fetched again; a space without one offers nothing.
+TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
+  h.host.route("POST", "/api/spaces/{id}/pull-requests/refresh", [](const test_support::Request&) {
+    return test_support::Response::json(R"({"error": "the forge limits requests"})");
+  });
+  w().click(w().bounds("row.d")->center(), ui::MouseButton::Right);
+  settle();
+  ASSERT_TRUE(w().find("menu-row-New terminal"));
+  EXPECT_FALSE(w().find("menu-row-Refresh pull requests"));
+  ASSERT_TRUE(w().key("escape"));
+  settle();
+  const auto fetched = h.requests_to("GET /api/pull-requests");
+  w().click(w().bounds("row.b")->center(), ui::MouseButton::Right);
+  settle();
+  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Refresh pull requests"));
+  EXPECT_LT(top_of("menu-row-Refresh pull requests"), top_of("menu-row-Move to group\u2026"));
+  ASSERT_TRUE(w().click("menu-row-Refresh pull requests"));
+  ASSERT_TRUE(h.run_until([&] { return !root->read(h.app()).notifications().empty(); }));
+  EXPECT_EQ(root->read(h.app()).notifications().back().message, "Could not refresh pull requests: the forge limits requests");
+  EXPECT_EQ(h.requests_to("POST /api/spaces/b/pull-requests/refresh"), 1u);
+  EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > fetched; }));
+}
+
 // A space's menu starts with what can be started in it; "New terminal" makes a shell tab there and
 // opens the space at it.
 TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {

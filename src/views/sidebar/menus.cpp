@@ -1,6 +1,10 @@
 // The sidebar's popup menus (space rows, group headers, the "+" buttons) and the prompts and
 // confirmations their entries open, each ending in one host call.
+#include "api/client_pulls.hpp"
 #include "api/client_spaces.hpp"
+#include "state/changes.hpp"
+#include "ui/kit/root.hpp"
+#include "views/model/wording/wording.hpp"
 #include "remote/connection.hpp"
 #include "views/dialogs.hpp"
 #include "views/host_call.hpp"
@@ -270,6 +274,26 @@ std::vector<menu::MenuEntry> SidebarRender::group_menu(Sidebar& s, const records
   return m;
 }
 
+void SidebarRender::refresh_space_pull_requests(Sidebar& s, std::string space_id, ui::Window& window,
+                                                ui::Context<Sidebar>& cx) {
+  const std::string noun(sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space_id).noun_plural);
+  run_host_call(
+      s.api_, window, cx,
+      [space_id](const api::client::Client& api) { return api::client::refresh_space_pull_requests(api, space_id); },
+      [noun](Sidebar& sb, core::Result<records::RefreshedPullRequests> answer, ui::Window& w, ui::Context<Sidebar>& scx) {
+        std::optional<std::string> why;
+        if (!answer) why = answer.error().message();
+        else if (answer->error) why = *answer->error;
+        if (why)
+          ui::kit::push_notification(
+              w, {"", "Could not refresh " + noun + ": " + *why, ui::kit::NotificationKind::Error, std::nullopt});
+        // Whatever the answer, the lists catch up with what the host now has.
+        sb.refresh_pull_requests(scx);
+        state::changes::bump_topic(state::changes::Topic::workspaces);
+        sb.refresh(scx);
+      });
+}
+
 std::vector<menu::MenuEntry> SidebarRender::space_create_entries(const records::SpaceSummary& space,
                                                                  ui::WeakView<Sidebar> weak) {
   using menu::MenuEntry;
@@ -308,8 +332,15 @@ std::vector<menu::MenuEntry> SidebarRender::space_menu(Sidebar& s, const records
         })));
     m.push_back(MenuEntry::separator());
   }
-  // What can be started in the space, then what moves it.
+  // What can be started in the space, what its repository offers, then what moves it.
   for (auto& e : space_create_entries(space, weak)) m.push_back(std::move(e));
+  if (!brain && space.git) {
+    const auto wording = sidebar::request_wording_for_space(s.lists_.pull_request_groups.value(), space.id);
+    m.push_back(MenuEntry::item("Refresh " + std::string(wording.noun_plural)).with_icon(MenuIcon::named("pull-request")).on_select(
+        on_sidebar(weak, [id = space.id](Sidebar& sb, ui::Window& w, ui::Context<Sidebar>& scx) {
+          refresh_space_pull_requests(sb, id, w, scx);
+        })));
+  }
   m.push_back(MenuEntry::separator());
   if (top_level) {
     m.push_back(MenuEntry::item("Move to group\u2026").with_icon(MenuIcon::named("move")).on_select(

@@ -1,5 +1,7 @@
 #include "views/model/wording/wording.hpp"
 
+#include <algorithm>
+
 #include "state/page_prefs.hpp"
 #include "views/model/forge/forge.hpp"
 
@@ -39,6 +41,17 @@ RequestWording choose_request_wording(const std::vector<records::PullRequestGrou
       gitlab = gitlab || g.forge == records::Forge::Gitlab;
     }
   return pick(github, gitlab);
+}
+
+RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id) {
+  if (groups)
+    for (const auto& g : *groups) {
+      const bool holds = g.space_id == space_id || std::ranges::any_of(g.pull_requests, [&](const auto& pr) {
+                           return pr.checkout && pr.checkout->space_id == space_id;
+                         });
+      if (holds) return pick(g.forge == records::Forge::Github, g.forge == records::Forge::Gitlab);
+    }
+  return choose_request_wording(groups);
 }
 
 RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues) {

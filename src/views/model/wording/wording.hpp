@@ -30,6 +30,9 @@ namespace sidebar {
 
 // From the pull-request groups shown (none while they load).
 RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups);
+// For one space: the forge of the first loaded group of that space (or holding a request checked
+// out in it); without one, as for all the groups shown.
+RequestWording request_wording_for_space(const std::vector<records::PullRequestGroup>* groups, std::string_view space_id);
 // From the "pr" links of the issues shown.
 RequestWording choose_issue_request_wording(const std::vector<records::IssueEntry>& issues);
 

@@ -114,6 +114,9 @@ struct SidebarRender {
   static ui::Div add_create_in_button(Sidebar& s, ui::Div row, const std::string& hover_group, std::string id,
                                       const records::SpaceSummary& space, const std::string& place, float right_offset,
                                       ui::Context<Sidebar>& cx);
+  // Asks the host to fetch the space's requests again; an error the host reports, or a failure,
+  // reads "Could not refresh <requests>: <why>"; the sidebar's requests and lists follow either way.
+  static void refresh_space_pull_requests(Sidebar& s, std::string space_id, ui::Window& window, ui::Context<Sidebar>& cx);
   static std::vector<menu::MenuEntry> space_menu(Sidebar& s, const records::SpaceSummary& space, bool top_level,
                                          const std::string& group_name, ui::Context<Sidebar>& cx);
   // What the all-workspaces header's plus offers for its workspace: a conversation in its brain
