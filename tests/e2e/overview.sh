@@ -29,7 +29,7 @@ changed() { [ "$(page "$1")" != "$(page "$2")" ] || fail "$2 looks the same as $
 # the api repository's row in the sidebar and its overview button (shown while the row is hovered),
 # the view switch in the page header, and the first row of the agents list.
 API_ROW="move 120 328"
-OVERVIEW="click 239 329"
+OVERVIEW="click 218 329"
 CANVAS="click 1315 31"
 GRAPH="click 1388 31"
 LIST="click 1247 31"
