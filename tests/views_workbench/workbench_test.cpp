@@ -285,6 +285,26 @@ TEST_F(WorkbenchScreen, APaneWithHeldMessagesShowsThemAndListsThemOnAClick) {
   views::inbox_badge::inbox_state().entries.clear();
 }
 
+// The tab menu's entries: a preview tab is kept, never split from here; a kept tab splits its
+// first pane unless it is the active tab; "Close" is the destructive entry.
+TEST_F(WorkbenchScreen, TheTabMenuKeepsAPreviewTabAndSplitsAKeptOne) {
+  open();
+  auto labels = [&](const records::TabSummary& tab) {
+    std::vector<std::string> out;
+    for (const auto& e : bench().tab_menu_entries(tab, view->downgrade()))
+      out.push_back(e.is_separator() ? "-" : e.label + (e.danger ? " (danger)" : ""));
+    return out;
+  };
+  auto tab = bench().tabs()[0];
+  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Split right", "Split down", "-", "Rename\u2026", "Copy ID", "-",
+                                                   "Close (danger)"}));
+  tab.preview = true;
+  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Keep open", "-", "Rename\u2026", "Copy ID", "-", "Close (danger)"}));
+  tab.preview = false;
+  tab.panes.clear();
+  EXPECT_EQ(labels(tab), (std::vector<std::string>{"Rename\u2026", "Copy ID", "-", "Close (danger)"}));
+}
+
 TEST_F(WorkbenchScreen, ClosingABusyPaneAsksFirst) {
   open();
   window->mouse_move(centre("pane.p1"));

@@ -90,14 +90,17 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
     if (const auto* p = find_pane(tab, *focus_.active_pane)) split_target = *p;
   if (!split_target && !tab.panes.empty()) split_target = tab.panes.front();
   std::vector<MenuEntry> entries;
-  if (tab.preview)
+  // A preview tab is kept first; it is not split from here.
+  if (tab.preview) {
     entries.push_back(entry("Keep open", "check", weak, [tab_id = tab.id](Workbench& wb, ui::Window& w,
                                                                          WorkbenchContext& cx) { wb.pin_tab(tab_id, w, cx); }));
-  if (split_target) {
+    entries.push_back(MenuEntry::separator());
+  } else if (split_target) {
     entries.push_back(split_entry("Split right", "split-right", tab, *split_target, SplitDirection::Right,
                                   PaneLaunch::Shell, weak));
     entries.push_back(split_entry("Split down", "split-down", tab, *split_target, SplitDirection::Down,
                                   PaneLaunch::Shell, weak));
+    entries.push_back(MenuEntry::separator());
   }
   entries.push_back(entry("Rename\u2026", "pencil", weak,
                           [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) { wb.prompt_rename_tab(tab, w, cx); }));
@@ -107,14 +110,14 @@ std::vector<MenuEntry> Workbench::tab_menu_entries(const TabSummary& tab, const 
                         .on_select([id = tab.id](ui::Window&, ui::App& app) { app.clipboard().write_text(id); }));
   entries.push_back(MenuEntry::separator());
   entries.push_back(entry("Close", "close", weak, [tab](Workbench& wb, ui::Window& w, WorkbenchContext& cx) {
-    wb.close_tab_with_confirm(tab, w, cx);
-  }));
+                      wb.close_tab_with_confirm(tab, w, cx);
+                    }).as_danger());
   return entries;
 }
-
 void Workbench::open_menu_at(ui::Point at, std::vector<MenuEntry> entries, ui::Window& window, WorkbenchContext& cx) {
   if (views::menu::consume_recent_dismissal(cx.app(), at)) return;
-  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  views::menu::open_popup_menu_at(open_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx,
+                                  300 * theme::ui_zoom_factor(cx.app()));
   cx.notify();
 }
 
