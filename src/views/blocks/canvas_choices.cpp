@@ -100,15 +100,20 @@ ui::AnyElement render_tool_button(ui::App& app, CanvasTool current, std::string_
 
 ui::Div make_framed_bar(ui::App& app) {
   const Look look(app);
+  const ui::Hsla shade = ui::Hsla{0, 0, 0, 0.1f};
+  // Plain pixels: the frame keeps its corners, border and padding at every zoom.
   return ui::div()
       .absolute()
       .flex_row()
       .items_center()
       .rounded(ui::px(8))
       .border_1()
-      .border_color(hsla(look.c().line()))
-      .bg(hsla(look.c().panel()))
-      .p(ui::px(2));
+      .border_color(hsla(look.c().panel_line()))
+      .bg(hsla(look.c().control()))
+      .shadow({ui::BoxShadow{{0, 1}, 3, 0, shade}, ui::BoxShadow{{0, 1}, 2, -1, shade}})
+      .p(ui::px(2))
+      // A press on the bar is the bar's: the surface beneath does not start a pan or a selection.
+      .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
 }
 
 }  // namespace views::blocks
