@@ -486,6 +486,31 @@ TEST_F(SidebarView, TheSpaceMenuRefreshesTheSpacesPullRequests) {
   EXPECT_TRUE(h.run_until([&] { return h.requests_to("GET /api/pull-requests") > fetched; }));
 }
 
+// A row that stands for one agent offers its space's entries, then those of its tab.
+TEST_F(SidebarView, ASingleAgentRowsMenuAddsItsTabsEntries) {
+  auto text = h.host.records_text("spaces");
+  ASSERT_TRUE(text);
+  auto all = json::read<std::map<std::string, records::SpaceListing>>(*text);
+  ASSERT_TRUE(all);
+  all->at("w1").ungrouped.push_back(space_from(
+      R"({"id": "wt", "kind": "worktree", "name": "fix-login", "path": "/src/api/.worktrees/fix-login", "tabCount": 1,
+          "customIcon": false, "children": [], "agents": {"working": 1, "idle": 0, "blocked": 0},
+          "tabs": [{"id": "t9", "spaceId": "wt", "number": 1, "label": "fix", "layout": {"kind": "pane", "paneId": "p9"},
+                    "panes": [{"id": "p9", "number": 1, "label": "fix", "conversationId": "c9", "activity": "working"}]}]})"));
+  all->at("w1").order.insert(all->at("w1").order.begin(), "wt");
+  h.host.set_records("spaces", json::write_compact(*all));
+  sidebar.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.refresh(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find("row.wt").has_value();
+  }));
+  w().click(w().bounds("row.wt")->center(), ui::MouseButton::Right);
+  settle();
+  EXPECT_LT(top_of("menu-row-New terminal"), top_of("menu-row-Copy path"));
+  EXPECT_LT(top_of("menu-row-Copy path"), top_of("menu-row-Rename tab\u2026"));
+  EXPECT_LT(top_of("menu-row-Rename tab\u2026"), top_of("menu-row-Close tab"));
+}
+
 // A space's menu starts with what can be started in it; "New terminal" makes a shell tab there and
 // opens the space at it.
 TEST_F(SidebarView, TheSpaceMenuStartsATerminalInTheSpace) {

@@ -19,6 +19,7 @@
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
+#include "views/sidebar/detail/tab_section.hpp"
 #include "views/sidebar/spaces_error.hpp"
 
 namespace views {
@@ -542,11 +543,22 @@ ui::AnyElement SidebarRender::space_row(Sidebar& s, const records::SpaceSummary&
     }));
   }
 
+  // A row that stands for one agent adds the entries of its tab and pane after the space's.
+  std::optional<std::pair<records::TabSummary, records::PaneSummary>> agent_place;
+  if (agent_tab && agent_pane) agent_place.emplace(*agent_tab, *agent_pane);
   row = std::move(row).on_mouse_down(
       ui::MouseButton::Right,
-      cx.listener([space, top = depth == 0 && !given, group_name = list.group_name](
+      cx.listener([space, top = depth == 0 && !given, group_name = list.group_name, agent_place](
                       Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w, ui::Context<Sidebar>& scx) {
-        open_menu(sb, e.position, space_menu(sb, space, top, group_name, scx), w, scx);
+        auto entries = space_menu(sb, space, top, group_name, scx);
+        if (agent_place) {
+          const auto& [tab, pane] = *agent_place;
+          auto pane_entries = Sidebar::add_close_pane_entry(sidebar::build_tab_section_entries(tab, pane, scx.weak_view()),
+                                                            tab, pane, scx.weak_view());
+          if (!pane_entries.empty() && !pane_entries.front().is_separator()) entries.push_back(menu::MenuEntry::separator());
+          for (auto& entry : pane_entries) entries.push_back(std::move(entry));
+        }
+        open_menu(sb, e.position, std::move(entries), w, scx);
         w.stop_propagation();
       }));
 
