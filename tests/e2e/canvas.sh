@@ -73,7 +73,7 @@ same() {
 # the overview's view switch, the canvas's tool and arrangement choices, a point of the surface
 # and the card "dev server" as the grid places it, and the "Fit to window" button.
 API_ROW="move 120 328"
-OVERVIEW="click 239 329"
+OVERVIEW="click 218 329"
 CANVAS="click 1315 31"
 SELECT_TOOL="click 1070 76"
 COLUMNS="click 1342 76"
@@ -102,6 +102,9 @@ step free panned
 drive "$SELECT_TOOL"
 drive "drag $CARD_X $CARD_Y $((CARD_X + 180)) $((CARD_Y + 330))"
 step moved free
+# A click on the empty surface clears the selection (a press on the fit button's bar stays the
+# bar's), so that the fitted canvas can be compared with the one after the restart.
+drive "click 1300 780"
 drive "$FIT"
 settle fitted
 for _ in $(seq 1 50); do grep -q '"free"' "$work/data/vasdel/vasdel-e2e-canvas.canvas.json" 2>/dev/null && break; sleep 0.2; done

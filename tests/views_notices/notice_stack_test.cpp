@@ -84,7 +84,15 @@ struct Notices : ::testing::Test {
     }));
     h.t.run_for(std::chrono::milliseconds(100));  // the first pass has recorded the agents
   }
-  void TearDown() override { fs::remove_all(dir); }
+  // A save the last step started (a page opened, the session written) may still be writing into
+  // the folder: keep the app running until the folder is gone.
+  void TearDown() override {
+    (void)h.run_until([&] {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+      return !fs::exists(dir);
+    });
+  }
 
   const NoticeStack& stack() { return root.read(h.app()).notices().read(h.app()); }
   void post(const std::string& path, std::string body) {
