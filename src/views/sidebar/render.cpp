@@ -313,7 +313,7 @@ std::optional<ui::AnyElement> SidebarRender::connection_banner(Sidebar& s, ui::C
   if (remote::connection::is_unauthorized(*api)) {
     return ui::AnyElement(box(ui::div().id("host-revoked"))
                               .bg(hsla(c.control()))
-                              .text_color(hsla(c.danger()))
+                              .text_color(hsla(c.status_blocked()))
                               .cursor_pointer()
                               .hover(ui::HoverStyle().bg(hsla(c.hover())))
                               .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
