@@ -153,6 +153,13 @@ void install_notice_routes(FakeHost& host, const Store& store) {
   store_route(host, store, "GET", "/api/test/answers", [store](const Request&) {
     return Response::json(compact(store->get("tab-inputs").value_or(json::Array{})));
   });
+  // What the host was asked, "METHOD target" each, oldest first: lets a script check that an action
+  // of the window reached the host.
+  store_route(host, store, "GET", "/api/test/requests", [&host](const Request&) {
+    json::Array out;
+    for (auto& line : host.requests()) out.push_back(json::Value(std::move(line)));
+    return Response::json(compact(json::Value(std::move(out))));
+  });
 }
 
 }  // namespace test_support

@@ -68,6 +68,14 @@ std::vector<ListingColumn> process_columns() {
   };
 }
 
+// Twelve columns do not fit a narrow window: the name keeps room to be read and the table
+// scrolls sideways instead (each row and the header are at least this wide).
+float process_table_min_width(const std::vector<ListingColumn>& columns) {
+  float width = 0;
+  for (const auto& column : columns) width += column.width.value_or(220.f);
+  return width;
+}
+
 std::vector<ListingColumn> conversation_columns() {
   return {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
@@ -818,6 +826,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .flex_none()
                      .items_center()
                      .min_h(look.px(40))
+                     .min_w(look.px(process_table_min_width(columns)))
                      .border_b(1)
                      .border_color(hsla(c.line()).scale_alpha(0.6f))
                      .cursor_pointer()
@@ -940,7 +949,8 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
   ui::AnyElement body = ui::div().flex_1();
   if (!groups.empty()) {
     const auto columns = process_columns();
-    auto table = ui::div().flex_col().w_full().child(render_listing_header(columns, cx));
+    const float min_width = process_table_min_width(columns);
+    auto table = ui::div().flex_col().w_full().min_w(look.px(min_width)).child(render_listing_header(columns, cx));
     static constexpr std::string_view kIcons[] = {"terminal", "build", "container", "host"};
     for (const auto& group : groups) {
       const std::string section = "processes." + group.key;
@@ -971,7 +981,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
       if (!open) continue;
       for (const auto& r : group.rows) table = std::move(table).child(render_process_row(r.get(), columns, now_ms, cx));
     }
-    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
+    body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_scroll().child(std::move(table));
   } else if (std::holds_alternative<RunningNotLoaded>(host_.running)) {
     body = ui::div().flex_1();
   } else if (!filters_active() || process_rows_.empty()) {
