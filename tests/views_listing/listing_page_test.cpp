@@ -244,7 +244,7 @@ TEST_F(ListingPageTest, RefreshStripFailuresAndButton) {
 TEST_F(ListingPageTest, ProcessesGroupedWithErrorsMenuAndStop) {
   auto data = pull_data();
   data.running = running_listing();
-  open(ListingKind::processes, std::move(data));
+  open(ListingKind::processes, std::move(data), 1600);
   EXPECT_TRUE(window->find_text("Docker: Docker is not running"));
   EXPECT_TRUE(window->find("list-section-space.api"));
   EXPECT_TRUE(window->find("list-process-api.0"));

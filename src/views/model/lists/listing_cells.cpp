@@ -55,7 +55,6 @@ std::u32string lower_full(std::string_view text) {
   return out;
 }
 
-bool is_digit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 int kind_rank(const CellValue& v) {
   if (std::holds_alternative<CellNumber>(v)) return 0;
@@ -88,29 +87,55 @@ CellValue text_cell(std::string text) {
   return CellText{std::move(text)};
 }
 
+// The text lower-cased as the natural order compares it, in UTF-8 (whose bytes order as the
+// characters do).
+std::string fold_natural(std::string_view text) {
+  // Most texts are ASCII: those need no trip through code points.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    std::string ascii(text);
+    for (char& c : ascii)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return ascii;
+  }
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t c : lower_full(text)) core::append_utf8(out, c);
+  return out;
+}
+
 std::weak_ordering compare_natural(std::string_view a_text, std::string_view b_text) {
-  const std::u32string a = lower_full(a_text);
-  const std::u32string b = lower_full(b_text);
-  std::size_t i = 0, j = 0;
+  return compare_folded(fold_natural(a_text), fold_natural(b_text));
+}
+
+std::weak_ordering compare_folded(std::string_view a, std::string_view b) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  // The common start compares equal either way: skip it, back to the start of a run of digits
+  // that it ends inside, so that the run is still compared by its value.
+  const std::size_t shorter = std::min(a.size(), b.size());
+  std::size_t k = 0;
+  while (k < shorter && a[k] == b[k]) ++k;
+  while (k > 0 && digit(a[k - 1])) --k;
+  std::size_t i = k, j = k;
   for (;;) {
     if (j == b.size()) return i == a.size() ? std::weak_ordering::equivalent : std::weak_ordering::greater;
     if (i == a.size()) return std::weak_ordering::less;
-    if (is_digit(a[i]) && is_digit(b[j])) {
+    if (digit(a[i]) && digit(b[j])) {
       std::size_t ai = i, bj = j;
-      while (ai < a.size() && is_digit(a[ai])) ++ai;
-      while (bj < b.size() && is_digit(b[bj])) ++bj;
+      while (ai < a.size() && digit(a[ai])) ++ai;
+      while (bj < b.size() && digit(b[bj])) ++bj;
       std::size_t as = i, bs = j;
-      while (as < ai && a[as] == U'0') ++as;
-      while (bs < bj && b[bs] == U'0') ++bs;
+      while (as < ai && a[as] == '0') ++as;
+      while (bs < bj && b[bs] == '0') ++bs;
       const std::size_t alen = ai - as, blen = bj - bs;
       if (alen != blen) return alen < blen ? std::weak_ordering::less : std::weak_ordering::greater;
-      for (std::size_t k = 0; k < alen; ++k)
-        if (a[as + k] != b[bs + k]) return a[as + k] < b[bs + k] ? std::weak_ordering::less : std::weak_ordering::greater;
+      for (std::size_t n = 0; n < alen; ++n)
+        if (a[as + n] != b[bs + n]) return a[as + n] < b[bs + n] ? std::weak_ordering::less : std::weak_ordering::greater;
       i = ai;
       j = bj;
       continue;
     }
-    if (a[i] != b[j]) return a[i] < b[j] ? std::weak_ordering::less : std::weak_ordering::greater;
+    const auto x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[j]);
+    if (x != y) return x < y ? std::weak_ordering::less : std::weak_ordering::greater;
     ++i;
     ++j;
   }
@@ -137,10 +162,36 @@ std::weak_ordering compare_cell_values(const CellValue& a, const CellValue& b, b
 }
 
 std::vector<std::size_t> sort_rows(const std::vector<CellValue>& values, bool ascending) {
-  std::vector<std::size_t> order(values.size());
+  std::vector<const CellValue*> cells;
+  cells.reserve(values.size());
+  for (const auto& v : values) cells.push_back(&v);
+  return sort_cells(cells, ascending);
+}
+
+std::vector<std::size_t> sort_cells(const std::vector<const CellValue*>& cells, bool ascending) {
+  // Each text is folded once, not at every comparison: sorting thousands of rows by a text column
+  // would otherwise lower-case every text some twenty times over.
+  std::vector<std::string> folded(cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i)
+    if (const auto* t = std::get_if<CellText>(cells[i])) folded[i] = fold_natural(t->text);
+  std::vector<const std::string*> keys;
+  keys.reserve(folded.size());
+  for (const auto& f : folded) keys.push_back(&f);
+  return sort_folded_cells(cells, keys, ascending);
+}
+
+std::vector<std::size_t> sort_folded_cells(const std::vector<const CellValue*>& cells,
+                                           const std::vector<const std::string*>& folded, bool ascending) {
+  std::vector<std::size_t> order(cells.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t x, std::size_t y) {
-    return compare_cell_values(values[x], values[y], ascending) < 0;
+    const CellValue& a = *cells[x];
+    const CellValue& b = *cells[y];
+    if (std::holds_alternative<CellText>(a) && std::holds_alternative<CellText>(b)) {
+      const auto o = compare_folded(*folded[x], *folded[y]);
+      return ascending ? o < 0 : o > 0;
+    }
+    return compare_cell_values(a, b, ascending) < 0;
   });
   return order;
 }

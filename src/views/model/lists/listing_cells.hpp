@@ -42,8 +42,19 @@ std::weak_ordering compare_cell_values(const CellValue& a, const CellValue& b, b
 // where runs of ASCII digits compare by value ("a007" equals "a7", "file9" before "file10").
 std::weak_ordering compare_natural(std::string_view a, std::string_view b);
 
+// A text lower-cased once as `compare_natural` compares it; two of them compare with
+// `compare_folded` as the texts would with `compare_natural`.
+std::string fold_natural(std::string_view text);
+std::weak_ordering compare_folded(std::string_view a, std::string_view b);
+
 // The row indices in the order of the column's values (a stable sort: equal values keep their order).
 std::vector<std::size_t> sort_rows(const std::vector<CellValue>& values, bool ascending);
+// The same over cells held elsewhere.
+std::vector<std::size_t> sort_cells(const std::vector<const CellValue*>& cells, bool ascending);
+// The same with each text cell's folded form given (`fold_natural`, kept with the rows so that a
+// sort only compares); the other cells' entries are not read.
+std::vector<std::size_t> sort_folded_cells(const std::vector<const CellValue*>& cells,
+                                           const std::vector<const std::string*>& folded, bool ascending);
 
 // What the processes table sorts by.
 struct ProcessListRow {

@@ -604,6 +604,7 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                                               : row.status == 1 ? hsla(c.fg_subtle())
                                               : row.status == 2 ? hsla(c.pull_merged())
                                                                 : hsla(c.pull_closed());
+                        // Rows are built as they scroll into sight: each is kept to few elements.
                         std::vector<ui::AnyElement> cells;
                         cells.push_back(ui::div()
                                             .flex_row()
@@ -613,15 +614,15 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                                             .text_color(tone)
                                             .child(blocks::make_icon("pull-request", look.zoomed(14), tone))
                                             .child(std::string(kLabels[std::min<std::uint8_t>(row.status, 3)])));
-                        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())).child(ui::text(row.title).truncate()));
+                        cells.push_back(ui::text(row.title).truncate().min_w(ui::px(0)).text_size(look.px(13)).text_color(hsla(c.fg())));
                         if (with_workspace)
                           cells.push_back(row.workspace ? common::make_icon_with_label(app, std::nullopt, *row.workspace, look.zoomed(13))
                                                         : ui::AnyElement(ui::div()));
                         auto repo = ui::div().flex_row().items_center().gap(look.px(6)).min_w(ui::px(0)).text_size(look.px(13));
                         if (auto logo = blocks::make_forge_logo(app, row.url, look.zoomed(14))) repo = std::move(repo).child(std::move(*logo));
                         repo = std::move(repo)
-                                   .child(ui::div().flex_none().text_color(hsla(c.fg_subtle())).child(ui::text(row.repository).truncate()))
-                                   .child(ui::div().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())).child(ui::text(row.repository_detail).truncate()));
+                                   .child(ui::text(row.repository).truncate().flex_none().text_color(hsla(c.fg_subtle())))
+                                   .child(ui::text(row.repository_detail).truncate().flex_1().min_w(ui::px(0)).text_color(hsla(c.fg_faint())));
                         cells.push_back(std::move(repo));
                         cells.push_back(ui::div()
                                             .flex_row()
@@ -647,8 +648,11 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
                         } else {
                           cells.push_back(ui::div());
                         }
-                        cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-                            ui::text(state::relative_time::format_ago(row.updated_at, now)).truncate()));
+                        cells.push_back(ui::text(state::relative_time::format_ago(row.updated_at, now))
+                                            .truncate()
+                                            .min_w(ui::px(0))
+                                            .text_size(look.px(12))
+                                            .text_color(hsla(c.fg_faint())));
                         std::vector<ui::AnyElement> wrapped;
                         for (std::size_t k = 0; k < cells.size() && k < columns.size(); ++k)
                           wrapped.push_back(build_table_cell(app, columns[k], std::move(cells[k])));

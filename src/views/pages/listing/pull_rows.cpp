@@ -103,6 +103,10 @@ std::vector<PullRow> build_pull_rows(const std::vector<records::PullRequestGroup
       row.sort_cells.push_back(text_cell(pr.branch));
       row.sort_cells.push_back(text_cell(pr.author.value_or("")));
       row.sort_cells.push_back(CellNumber{static_cast<double>(pr.updated_at)});
+      for (const auto& cell : row.sort_cells) {
+        const auto* text = std::get_if<CellText>(&cell);
+        row.folded_cells.push_back(text ? fold_natural(text->text) : std::string());
+      }
       row.facts.search_text = core::to_lower_unicode(pr.title + "\n" + std::to_string(pr.number) + "\n#" +
                                                      std::to_string(pr.number) + "\n" + pr.branch + "\n" +
                                                      repository + "\n" + pr.author.value_or(""));
@@ -159,14 +163,17 @@ std::vector<std::size_t> order_pull_rows(const std::vector<PullRow>& rows, const
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (sort_direction != 2) {
     static const CellValue kEmpty = CellEmpty{};
-    const bool ascending = sort_direction == 1;
-    auto cell = [&](std::size_t i) -> const CellValue& {
-      const auto& cells = rows[i].sort_cells;
-      return sort_column < cells.size() ? cells[sort_column] : kEmpty;
-    };
-    std::ranges::stable_sort(order, [&](std::size_t a, std::size_t b) {
-      return compare_cell_values(cell(a), cell(b), ascending) == std::weak_ordering::less;
-    });
+    static const std::string kNone;
+    std::vector<const CellValue*> cells;
+    std::vector<const std::string*> folded;
+    cells.reserve(rows.size());
+    folded.reserve(rows.size());
+    for (const auto& row : rows) {
+      const bool has = sort_column < row.sort_cells.size() && sort_column < row.folded_cells.size();
+      cells.push_back(has ? &row.sort_cells[sort_column] : &kEmpty);
+      folded.push_back(has ? &row.folded_cells[sort_column] : &kNone);
+    }
+    order = sort_folded_cells(cells, folded, sort_direction == 1);
   }
   const auto words = query_words(f.query);
   const auto state = f.state ? read_pull_state_word(*f.state) : std::nullopt;

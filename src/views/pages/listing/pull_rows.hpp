@@ -51,6 +51,7 @@ struct PullRow {
   std::optional<std::string> avatar_url;
   std::int64_t updated_at = 0;
   std::vector<CellValue> sort_cells;  // one per column of the table (with or without "Workspace")
+  std::vector<std::string> folded_cells;  // each text cell folded for the natural order, else empty
   PullRowFacts facts;
   bool operator==(const PullRow&) const = default;
 };

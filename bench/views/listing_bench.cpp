@@ -1,0 +1,182 @@
+// The pull-request listing with 20,000 requests in 50 repositories. "sort" orders them by one
+// column (0 status, 1 title, 2 repository, 3 branch, 4 author, 5 updated) beside "stored order",
+// the same pass without a sort; "keystroke" is the search of one more typed character over all the
+// rows (the query grows "r", "re", "ret", ... and starts again). "scroll" draws the page after a
+// 40-pixel scroll of its virtual list beside an unchanged frame, taken in turn: `vs_unchanged` is
+// the scrolled frame's time over the unchanged one's. The heap the page holds for the rows is
+// reported over the heap before they arrive (`rows_heap_mb`).
+#include <benchmark/benchmark.h>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <malloc.h>
+
+#include <chrono>
+#include <string>
+
+#include "theme/theme.hpp"
+#include "ui/platform/qt_paint.hpp"
+#include "ui/testing.hpp"
+#include "ui/ui.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/pages/listing/listing_page.hpp"
+#include "views/pages/listing/pull_rows.hpp"
+
+namespace {
+
+using namespace ui;
+namespace listing = views::pages::listing;
+
+constexpr Size kWindow{1440, 900};
+constexpr std::int64_t kNow = 1765929600000;
+constexpr int kRepositories = 50;
+constexpr int kPerRepository = 400;
+
+const char* const kWords[] = {"Retry", "webhooks", "with", "backoff", "Upgrade", "the", "cluster", "Tidy",
+                              "shell", "aliases", "Split", "billing", "module", "Cache", "avatar", "images"};
+const char* const kAuthors[] = {"sam", "dana", "alex", "robin", "kim", "lee", "jo", "max"};
+
+listing::ListingHostData big_data() {
+  listing::ListingHostData d;
+  d.scope_label = "Acme";
+  for (int s = 0; s < kRepositories; ++s) {
+    records::SpaceSummary space;
+    space.id = "space-" + std::to_string(s);
+    space.name = "service-" + std::to_string(s);
+    space.path = "/src/" + space.name;
+    d.spaces.push_back(space);
+    records::PullRequestGroup g;
+    g.space_id = space.id;
+    g.refreshed_at = kNow - 60'000;
+    for (int i = 0; i < kPerRepository; ++i) {
+      const int n = s * kPerRepository + i;
+      records::PullRequestSummary pr;
+      pr.number = static_cast<std::uint32_t>(n + 1);
+      pr.title = std::string(kWords[n % 16]) + " " + kWords[(n / 16) % 16] + " " + kWords[(n / 7) % 16] + " part " +
+                 std::to_string(n % 97);
+      pr.url = "https://github.com/acme/" + space.name + "/pull/" + std::to_string(pr.number);
+      pr.status = n % 5 == 0 ? records::PullRequestStatus::Merged
+                  : n % 7 == 0 ? records::PullRequestStatus::Draft
+                               : records::PullRequestStatus::Open;
+      pr.branch = "feat/" + std::string(kWords[(n / 3) % 16]) + "-" + std::to_string(n);
+      pr.author = kAuthors[n % 8];
+      pr.updated_at = kNow - static_cast<std::int64_t>((n * 7919) % 20000) * 60'000;
+      g.pull_requests.push_back(std::move(pr));
+    }
+    d.pull_groups.push_back(std::move(g));
+  }
+  return d;
+}
+
+std::vector<listing::PullRow> big_rows() {
+  const auto data = big_data();
+  listing::PullRowPlaces places;
+  for (const auto& s : data.spaces) {
+    places.top_of.emplace(s.id, s.id);
+    places.label_of.emplace(s.id, s.name);
+  }
+  return listing::build_pull_rows(data.pull_groups, places, false);
+}
+
+void BM_ListingSortPulls(benchmark::State& state) {
+  const auto rows = big_rows();
+  const state::PullFilter none;
+  const auto column = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    auto order = listing::order_pull_rows(rows, none, column, 1);
+    benchmark::DoNotOptimize(order.data());
+  }
+  state.counters["rows"] = static_cast<double>(rows.size());
+}
+
+void BM_ListingStoredOrder(benchmark::State& state) {
+  const auto rows = big_rows();
+  const state::PullFilter none;
+  for (auto _ : state) {
+    auto order = listing::order_pull_rows(rows, none, 0, 2);
+    benchmark::DoNotOptimize(order.data());
+  }
+}
+
+void BM_ListingSearchKeystroke(benchmark::State& state) {
+  const auto rows = big_rows();
+  const std::string typed = "retry webhooks";
+  state::PullFilter filter;
+  std::size_t at = 0;
+  for (auto _ : state) {
+    at = at % typed.size() + 1;
+    filter.query = typed.substr(0, at);
+    auto order = listing::order_pull_rows(rows, filter, 0, 2);
+    benchmark::DoNotOptimize(order.data());
+  }
+}
+
+std::size_t heap_in_use() { return mallinfo2().uordblks; }
+
+struct Fixture {
+  harness::TestApp t;
+  std::optional<harness::TestWindow> w;
+  std::optional<View<listing::ListingPage>> page;
+  QImage image{1440, 900, QImage::Format_ARGB32_Premultiplied};
+  double rows_heap_mb = 0;
+
+  Fixture() {
+    views::blocks::install_assets(t.app());
+    (void)theme::get_or_build_current(t.app());
+    auto [win, view] = t.open<listing::ListingPage>(
+        kWindow, [](Context<listing::ListingPage>& cx) { return listing::ListingPage(views::ListingKind::pulls, {}, cx); });
+    w.emplace(win);
+    page = view;
+    w->draw();
+    auto data = big_data();
+    const std::size_t before = heap_in_use();
+    page->update(t.app(), [&](listing::ListingPage& p, auto& cx) { p.set_host_data(std::move(data), cx); });
+    w->draw();
+    rows_heap_mb = static_cast<double>(heap_in_use() - before) / (1024.0 * 1024.0);
+  }
+  void paint() {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    platform::paint_scene(p, w->window().scene(), 1.0f);
+  }
+};
+
+void BM_ListingScrollVsUnchanged(benchmark::State& state) {
+  Fixture f;
+  Window& window = f.w->window();
+  using Clock = std::chrono::steady_clock;
+  auto timed = [](auto&& fn) {
+    const auto t0 = Clock::now();
+    fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+  };
+  double scrolled = 0, unchanged = 0;
+  float direction = -40;
+  int steps = 0;
+  for (auto _ : state) {
+    // Down a screenful and more, then back up, so every frame shows other rows.
+    if (++steps % 200 == 0) direction = -direction;
+    const double t = timed([&] {
+      f.w->scroll_pixels({720, 500}, {0, direction});
+      window.draw();
+      f.paint();
+    });
+    scrolled += t;
+    unchanged += timed([&] {
+      window.repaint();
+      window.draw();
+      f.paint();
+    });
+    state.SetIterationTime(t);
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  state.counters["vs_unchanged"] = scrolled / unchanged;
+  state.counters["rows_heap_mb"] = f.rows_heap_mb;
+}
+
+BENCHMARK(BM_ListingSortPulls)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingStoredOrder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListingScrollVsUnchanged)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
