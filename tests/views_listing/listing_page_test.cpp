@@ -325,3 +325,92 @@ TEST_F(ListingPageTest, ConversationsAndDocumentsTables) {
 }
 
 }  // namespace
+
+namespace {
+
+records::DocumentEntry doc(std::string id, std::string title, std::optional<std::string> parent, bool folder) {
+  records::DocumentEntry d;
+  d.id = std::move(id);
+  d.workspace_id = "w-acme";
+  d.title = std::move(title);
+  d.parent_id = std::move(parent);
+  d.kind = folder ? records::DocumentKind::Folder : records::DocumentKind::Document;
+  return d;
+}
+
+std::vector<std::string> labels(const std::vector<ListingPage::Crumb>& crumbs) {
+  std::vector<std::string> out;
+  for (const auto& c : crumbs) out.push_back(c.label);
+  return out;
+}
+
+TEST_F(ListingPageTest, BreadcrumbsByKindAndThroughAFoldersParents) {
+  struct Case {
+    const char* name;
+    ListingKind kind;
+    std::optional<std::string> folder;
+    bool gitlab_only = false;
+    bool workspace_names = false;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"agents", ListingKind::agents, std::nullopt, false, false, {"Home", "Agents"}},
+      {"merge requests", ListingKind::pulls, std::nullopt, true, false, {"Home", "Merge requests"}},
+      {"a folder not delivered yet", ListingKind::documents, std::string("nowhere"), false, false, {"Documents", "Folder"}},
+      {"three levels, an untitled parent", ListingKind::documents, std::string("f3"), false, false,
+       {"Documents", "Specs", "Untitled", "Login"}},
+      {"every workspace shown", ListingKind::documents, std::string("f3"), false, true,
+       {"Acme", "Documents", "Specs", "Untitled", "Login"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto data = pull_data();
+    data.documents = {doc("f1", "Specs", std::nullopt, true), doc("f2", "", std::string("f1"), true),
+                      doc("f3", "Login", std::string("f2"), true), doc("d1", "Timeouts", std::string("f3"), false)};
+    if (c.gitlab_only)
+      for (auto& g : data.pull_groups) g.forge = records::Forge::Gitlab;
+    if (c.workspace_names) data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme"}};
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(c.kind, {}, cx); });
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      if (c.folder) p.show_folder(*c.folder);
+      p.set_host_data(std::move(data), cx);
+    });
+    EXPECT_EQ(labels(v.read(h.app()).build_breadcrumbs()), c.expected);
+  }
+}
+
+TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
+  auto data = pull_data();
+  data.documents = {doc("f1", "Specs", std::nullopt, true), doc("d1", "Timeouts", std::string("f1"), false),
+                    doc("d2", "Rate limits", std::string("f1"), false), doc("d3", "Elsewhere", std::nullopt, false),
+                    doc("f2", "Empty", std::nullopt, true)};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); }, {1280, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.show_folder("f1");
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.set_host_data(data, cx);
+  });
+  w.draw();
+  EXPECT_TRUE(w.find("list-document-d1"));
+  EXPECT_TRUE(w.find("list-document-d2"));
+  EXPECT_FALSE(w.find("list-document-d3"));
+  ASSERT_TRUE(w.click("list-document-d1"));
+  v.update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("RATE", cx); });
+  w.draw();
+  EXPECT_FALSE(w.find("list-document-d1"));
+  EXPECT_TRUE(w.find("list-document-d2"));
+  v.update(h.app(), [&](ListingPage& p, auto& cx) { p.set_query("nothing", cx); });
+  w.draw();
+  EXPECT_TRUE(w.find_text("No matches"));
+
+  auto [empty, ev] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::documents, {}, cx); });
+  ev.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.show_folder("f2");
+    p.set_host_data(data, cx);
+  });
+  empty.draw();
+  EXPECT_TRUE(empty.find_text("This folder is empty"));
+  EXPECT_FALSE(empty.find("listing-new-document"));
+}
+
+}  // namespace

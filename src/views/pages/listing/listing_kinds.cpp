@@ -128,6 +128,19 @@ void sort_by_cells(std::vector<Row>& rows, const order::listing::ListSort& sort)
   rows = std::move(sorted);
 }
 
+// Every word of the query in the text, ignoring case.
+bool matches_words(std::string_view text, const std::vector<std::string>& words) {
+  if (words.empty()) return true;
+  const std::string hay = fold_natural(text);
+  return std::ranges::all_of(words, [&](const std::string& w) { return hay.find(w) != std::string::npos; });
+}
+
+ui::AnyElement no_matches(ui::App& app) {
+  return blocks::render_empty_state(app, "search", "No matches", {"Nothing listed matches these filters."}, {})
+      .id("listing-empty")
+      .flex_1();
+}
+
 std::string conversation_row_label(const records::ConversationSummary& c) {
   std::string label = c.title;
   if (c.tab) {
@@ -351,19 +364,48 @@ ui::AnyElement ListingPage::render_listing_header(const std::vector<ListingColum
   return row;
 }
 
+std::vector<ListingPage::Crumb> ListingPage::build_breadcrumbs() const {
+  std::vector<Crumb> crumbs;
+  if (!folder_id_) {
+    crumbs.push_back({"Home", page_location::Home{}});
+    crumbs.push_back({list_title(kind_, host_.pull_groups), page_location::List{kind_}});
+    return crumbs;
+  }
+  std::unordered_map<std::string, const records::DocumentEntry*> by_id;
+  for (const auto& d : host_.documents) by_id.emplace(d.id, &d);
+  const auto folder = by_id.find(*folder_id_);
+  const auto title_of = [](const records::DocumentEntry& d) { return d.title.empty() ? std::string("Untitled") : d.title; };
+  if (folder != by_id.end() && host_.workspace_names)
+    if (const auto ws = host_.workspace_names->find(folder->second->workspace_id); ws != host_.workspace_names->end())
+      crumbs.push_back({ws->second, page_location::Home{}});
+  crumbs.push_back({"Documents", page_location::List{ListingKind::documents}});
+  if (folder == by_id.end()) {
+    crumbs.push_back({"Folder", page_location::Folder{*folder_id_}});
+    return crumbs;
+  }
+  // Its parents, the root first; a parent that is not listed ends the walk (at most 65 steps).
+  std::vector<const records::DocumentEntry*> ancestors;
+  const records::DocumentEntry* at = folder->second;
+  for (int step = 0; step < 65 && at->parent_id; ++step) {
+    const auto parent = by_id.find(*at->parent_id);
+    if (parent == by_id.end()) break;
+    ancestors.push_back(parent->second);
+    at = parent->second;
+  }
+  for (auto it = ancestors.rbegin(); it != ancestors.rend(); ++it)
+    crumbs.push_back({title_of(**it), page_location::Folder{(*it)->id}});
+  crumbs.push_back({title_of(*folder->second), page_location::Folder{*folder_id_}});
+  return crumbs;
+}
+
 ui::AnyElement ListingPage::render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                               ui::AnyElement body, Cx& cx) {
   const Look look(cx.app());
   std::vector<blocks::Crumb> crumbs;
-  crumbs.push_back({"Home", [weak = cx.weak_view()](ui::Window&, ui::App& app) {
-                      (void)weak.update(app, [](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Home{}}}); });
-                    }});
-  const ListingKind kind = kind_;
-  crumbs.push_back({list_title(kind_, host_.pull_groups), [weak = cx.weak_view(), kind](ui::Window&, ui::App& app) {
-                      (void)weak.update(app, [kind](ListingPage&, Cx& pcx) {
-                        pcx.emit(PageEvent{page_event::Open{page_location::List{kind}}});
-                      });
-                    }});
+  for (auto& crumb : build_breadcrumbs())
+    crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), target = std::move(crumb.target)](ui::Window&, ui::App& app) {
+                        (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{target}}); });
+                      }});
   auto root = ui::div().id("listing-page").size_full().flex_col().min_h(ui::px(0)).bg(hsla(look.c().app()));
   root = std::move(root).child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::div(), std::move(actions)));
   if (filter_bar) root = std::move(root).child(std::move(*filter_bar));
@@ -519,6 +561,25 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
                                    })));
   bar = std::move(bar).child(menu::render_open_menu(cx.app(), filter_menu_));
   return bar;
+}
+
+// The conversations and documents are searched by their titles; they have no other filter.
+std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
+  if (!search_input_) return std::nullopt;
+  const Look look(cx.app());
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .id(std::string(id_of(kind_)) + "-filters")
+                            .flex_row()
+                            .flex_none()
+                            .items_center()
+                            .gap(look.px(8))
+                            .px(look.px(16))
+                            .py(look.px(8))
+                            .border_b(1)
+                            .border_color(hsla(c.line()).scale_alpha(0.6f))
+                            .child(ui::div().id("listing-search").flex_none().child(
+                                blocks::render_search_field_240(cx.app(), *search_input_))));
 }
 
 // ---- pull requests ----
@@ -1021,9 +1082,12 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   std::unordered_set<std::string> listed;
   for (const auto& s : host_.spaces) listed.insert(s.id);
+  const auto words = query_words(filters_.processes.query);
   std::vector<const records::ConversationSummary*> convs;
   for (const auto& conv : host_.conversations)
-    if (listed.contains(conv.space_id)) convs.push_back(&conv);
+    if (listed.contains(conv.space_id) &&
+        matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words))
+      convs.push_back(&conv);
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
   const auto columns = conversation_columns();
   struct Row {
@@ -1056,7 +1120,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   const std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(rows.size());
   auto actions = ui::div().id("listing-subtitle").text_size(look.px(12)).text_color(hsla(c.fg_subtle())).child(subtitle);
   ui::AnyElement body = ui::div();
-  if (rows.empty()) {
+  if (rows.empty() && !words.empty()) {
+    body = no_matches(cx.app());
+  } else if (rows.empty()) {
     body = blocks::render_empty_state(cx.app(), "terminal", "No conversations yet",
                                       {"Each conversation is an agent's tab. Start one from Home or in any space."}, {})
                .id("listing-empty")
@@ -1110,7 +1176,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
   }
-  return render_page_frame(std::move(actions), std::nullopt, std::move(body), cx);
+  return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
 
 ui::AnyElement ListingPage::render_documents(Cx& cx) {
@@ -1120,9 +1186,13 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
   std::unordered_map<std::string, std::string> folders;
   for (const auto& d : host_.documents)
     if (d.kind == records::DocumentKind::Folder) folders.emplace(d.id, d.title.empty() ? "Untitled" : d.title);
+  // The documents listing shows the documents; a folder's shows what lies in it, folders too.
+  const auto words = query_words(filters_.processes.query);
   std::vector<const records::DocumentEntry*> docs;
-  for (const auto& d : host_.documents)
-    if (d.kind == records::DocumentKind::Document) docs.push_back(&d);
+  for (const auto& d : host_.documents) {
+    const bool in_view = folder_id_ ? d.parent_id == folder_id_ : d.kind == records::DocumentKind::Document;
+    if (in_view && matches_words(d.title, words)) docs.push_back(&d);
+  }
   std::ranges::stable_sort(docs, [](const auto* a, const auto* b) { return a->updated_at > b->updated_at; });
   const bool with_workspace = host_.workspace_names.has_value();
   const auto columns = document_columns(with_workspace);
@@ -1154,7 +1224,13 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
                      .text_color(hsla(c.fg_subtle()))
                      .child(host_.scope_label + " \u00b7 " + std::to_string(rows.size()));
   ui::AnyElement body = ui::div();
-  if (rows.empty()) {
+  if (rows.empty() && !words.empty()) {
+    body = no_matches(cx.app());
+  } else if (rows.empty() && folder_id_) {
+    body = blocks::render_empty_state(cx.app(), "folder", "This folder is empty", {"Documents moved into it show here."}, {})
+               .id("listing-empty")
+               .flex_1();
+  } else if (rows.empty()) {
     std::vector<ui::AnyElement> buttons;
     buttons.push_back(blocks::render_button(cx.app(), "listing-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
                           .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
@@ -1170,7 +1246,8 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     for (const auto& r : rows) {
       const auto& d = *r.doc;
       std::vector<ui::AnyElement> cells;
-      cells.push_back(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle())));
+      const bool is_folder = d.kind == records::DocumentKind::Folder;
+      cells.push_back(blocks::make_icon(is_folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())));
       cells.push_back(ui::div().min_w(ui::px(0)).text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(
           ui::text(std::get<CellText>(r.cells[1]).text).truncate()));
       const auto* folder = std::get_if<CellText>(&r.cells[2]);
@@ -1186,7 +1263,7 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
       std::vector<ui::AnyElement> wrapped;
       for (std::size_t i = 0; i < cells.size() && i < columns.size(); ++i)
         wrapped.push_back(build_table_cell(cx.app(), columns[i], std::move(cells[i])));
-      const PageLocation target = page_location::Document{d.id};
+      const PageLocation target = is_folder ? PageLocation(page_location::Folder{d.id}) : PageLocation(page_location::Document{d.id});
       table = std::move(table).child(build_table_row(
           cx.app(), "list-document-" + d.id, std::move(wrapped),
           [weak = cx.weak_view(), target](ui::Window&, ui::App& app) {
@@ -1196,13 +1273,14 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
   }
-  return render_page_frame(std::move(actions), std::nullopt, std::move(body), cx);
+  return render_page_frame(std::move(actions), render_search_bar(cx), std::move(body), cx);
 }
 
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
   const auto* list = std::get_if<page_location::List>(&location);
-  if (!list) return std::nullopt;
-  const ListingKind kind = list->kind;
+  const auto* folder = std::get_if<page_location::Folder>(&location);
+  if (!list && !folder) return std::nullopt;
+  const ListingKind kind = list ? list->kind : ListingKind::documents;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {
     return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
   });
@@ -1210,6 +1288,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     auto sections = shared::load_json_map_file(sidebar::resolve_sections_path());
     sections.path = sidebar::resolve_sections_path();
     p.use_sections(std::move(sections));
+    if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
   });

@@ -135,12 +135,27 @@ class ListingPage {
   ListingPage(ListingKind kind, std::filesystem::path prefs_path, ui::Context<ListingPage>& cx);
 
   ListingKind kind() const { return kind_; }
+  // The documents of one folder: a documents listing whose crumbs lead through the folder's parents.
+  void show_folder(std::string folder_id) { folder_id_ = std::move(folder_id); }
+  const std::optional<std::string>& folder_id() const { return folder_id_; }
+  // The header's path: each crumb's label and the page it opens.
+  struct Crumb {
+    std::string label;
+    PageLocation target;
+    bool operator==(const Crumb&) const = default;
+  };
+  std::vector<Crumb> build_breadcrumbs() const;
   // Reads the kind's stored filters from `filters_path` ("filters.json"), keeps the path for the
   // filter bar's saves and makes the search field, holding the stored query.
   void attach_search_and_filters(std::filesystem::path filters_path, ui::Window& window, ui::Context<ListingPage>& cx);
   // The host's lists as the root view holds them; the rows are built again only when they differ.
   void set_host_data(ListingHostData data, ui::Context<ListingPage>& cx);
   const ListingHostData& host_data() const { return host_; }
+  // Where the lists last handed over came from (the sidebar's lists by address and length): the
+  // root view skips copying them again while it is unchanged.
+  using ListsStamp = std::vector<std::pair<const void*, std::size_t>>;
+  const ListsStamp& lists_stamp() const { return lists_stamp_; }
+  void set_lists_stamp(ListsStamp stamp) { lists_stamp_ = std::move(stamp); }
 
   // The filter records as the page holds them (the current kind's is the one the bar changes).
   const state::ListingFilters& filters() const { return filters_; }
@@ -205,6 +220,7 @@ class ListingPage {
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
+  std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     std::int64_t now_ms, ui::Context<ListingPage>& cx);
   ui::AnyElement render_listing_header(const std::vector<ListingColumn>& columns, ui::Context<ListingPage>& cx);
@@ -213,9 +229,11 @@ class ListingPage {
   const records::SpaceSummary* find_space(const std::string& id) const;
 
   ListingKind kind_ = ListingKind::agents;
+  std::optional<std::string> folder_id_;
   // A page of its own (not inside the space overview): it draws its header.
   bool own_page_ = false;
   ListingHostData host_;
+  ListsStamp lists_stamp_;
   std::shared_ptr<const std::vector<PullRow>> pull_rows_ = std::make_shared<const std::vector<PullRow>>();
   std::vector<std::size_t> visible_pull_rows_;
   std::vector<Choice> pull_space_choices_, pull_author_choices_;

@@ -61,6 +61,28 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   auto view = page.downcast<ListingPage>();
   if (!view) return false;
   const sidebar::HostLists& lists = sidebar.host_lists();
+  // The sidebar notifies on every hover; its lists change only when a fetch replaces them.
+  ListingPage::ListsStamp stamp;
+  const auto add = [&stamp](const auto& list) { stamp.emplace_back(static_cast<const void*>(list.data()), list.size()); };
+  stamp.emplace_back(sidebar.listing() ? &*sidebar.listing() : nullptr, sidebar.all_workspaces() ? 1 : 0);
+  if (sidebar.listing()) {
+    add(sidebar.listing()->groups);
+    add(sidebar.listing()->ungrouped);
+  }
+  add(sidebar.workspace_listings());
+  add(sidebar.workspaces());
+  add(sidebar.conversations());
+  add(sidebar.shell_agents());
+  const auto* pulls = lists.pull_request_groups.value();
+  stamp.emplace_back(pulls, 0);
+  if (pulls) add(*pulls);
+  add(lists.document_groups);
+  for (const auto& [workspace, documents] : lists.document_groups) add(documents);
+  const auto* running = lists.running_listing.value();
+  stamp.emplace_back(running, lists.running_listing.error() ? 1 : 0);
+  if (running) add(running->spaces);
+  if (view->read(app).lists_stamp() == stamp) return true;
+  view->update(app, [&](ListingPage& p, ui::Context<ListingPage>&) { p.set_lists_stamp(stamp); });
   ListingHostData data;
   const auto add_listing = [&](const records::SpaceListing& l, const std::optional<std::string>& workspace) {
     const auto add = [&](const records::SpaceSummary& s) {
