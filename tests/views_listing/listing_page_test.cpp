@@ -414,3 +414,78 @@ TEST_F(ListingPageTest, AFolderListsWhatLiesInItAndTheSearchNarrowsIt) {
 }
 
 }  // namespace
+
+namespace {
+
+records::ConversationSummary agent(std::string id, std::string space, std::string title, records::AgentActivity activity,
+                                   std::string seat, int minutes_ago) {
+  records::ConversationSummary c;
+  c.id = std::move(id);
+  c.seat = std::move(seat);
+  c.space_id = std::move(space);
+  c.title = std::move(title);
+  c.activity = activity;
+  c.last_activity_at = state::relative_time::now_millis() - minutes_ago * 60'000LL;
+  c.tab = records::ConversationTab{"tab-" + c.id, 1, "1", records::LabelSource::Agent, 0};
+  return c;
+}
+
+TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAll) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2),
+                        agent("c3", "api", "Tidy the docs", records::AgentActivity::Idle, "claude:work", 3)};
+  data.pull_groups[0].pull_requests[0].conversation_id = "c3";
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                    {1280, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.set_host_data(data, cx);
+  });
+  w.draw();
+  const auto rows = [&] {
+    std::vector<std::string> out;
+    for (const auto& r : v.read(h.app()).visible_agent_rows()) out.push_back(r.id);
+    std::ranges::sort(out);
+    return out;
+  };
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c1", "c2", "c3"}));
+  EXPECT_EQ(v.read(h.app()).provider_choices().size(), 2u);
+  const auto change = [&](auto f) {
+    v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      f(p.filters_mut().agents);
+      p.apply_filter_change(cx);
+    });
+    w.draw();
+  };
+  change([](state::AgentFilter& f) { f.state = "working"; });
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c1"}));
+  EXPECT_TRUE(w.find("agents-filters-chip-state"));
+  change([](state::AgentFilter& f) {
+    f.state.reset();
+    f.provider = "claude";
+  });
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c1", "c3"}));
+  std::string subtitle;
+  for (const auto& e : w.all())
+    if (e.text.find(" of ") != std::string::npos) subtitle = e.text;
+  EXPECT_EQ(subtitle, "Acme \u00b7 2 of 3");
+  change([](state::AgentFilter& f) { f.with_pr = true; });
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c3"}));
+  change([](state::AgentFilter& f) {
+    f.with_pr = false;
+    f.provider.reset();
+    f.space_id = "web";
+  });
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c2"}));
+  change([](state::AgentFilter& f) { f.space_id = "a space that is gone"; });
+  EXPECT_EQ(rows().size(), 3u) << "a space no longer offered filters nothing";
+  change([](state::AgentFilter& f) { f.query = "LOGIN fix"; });
+  EXPECT_EQ(rows(), (std::vector<std::string>{"c1"}));
+  change([](state::AgentFilter& f) { f.query = "nothing of the kind"; });
+  EXPECT_TRUE(w.find_text("No matches"));
+  EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").agents.query, "nothing of the kind");
+  (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-no-match.png");
+}
+
+}  // namespace

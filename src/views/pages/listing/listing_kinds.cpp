@@ -258,6 +258,9 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   if (names_changed) sort_ = {};
   if (kind_ == ListingKind::agents) {
     set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
+    // The requests and the workspaces feed the filter even when the agents stay the same.
+    apply_agent_filters();
+    cx.notify();
     return;
   }
   if (kind_ == ListingKind::pulls) rebuild_pull_rows();
@@ -296,7 +299,136 @@ state::PullFilter ListingPage::effective_pull_filter() const {
   return listing::effective_pull_filter(filters_.pulls, pull_space_choices_, pull_author_choices_, mine_available_);
 }
 
+state::AgentFilter ListingPage::effective_agent_filter() const {
+  const auto& stored = filters_.agents;
+  state::AgentFilter f;
+  f.query = stored.query;
+  f.state = stored.state;
+  f.with_pr = stored.with_pr;
+  const auto offered = [](const std::optional<std::string>& key, const std::vector<Choice>& choices) {
+    return key && std::ranges::any_of(choices, [&](const Choice& c) { return c.key == *key; });
+  };
+  if (host_.workspace_names && offered(stored.workspace_id, workspace_choices_)) f.workspace_id = stored.workspace_id;
+  if (stored.space_id) {
+    bool ok = false;
+    if (f.workspace_id) {
+      for (const auto& [space, workspace] : space_workspace_entries_) ok = ok || (space == *stored.space_id && workspace == *f.workspace_id);
+    } else {
+      ok = offered(stored.space_id, agent_space_choices_);
+    }
+    if (ok) f.space_id = stored.space_id;
+  }
+  if (offered(stored.provider, provider_choices_)) f.provider = stored.provider;
+  return f;
+}
+
+void ListingPage::apply_agent_filters() {
+  if (kind_ != ListingKind::agents) return;
+  // Each row's place, provider and the texts its search looks at.
+  std::unordered_map<std::string, std::string> top_of;
+  std::unordered_map<std::string, const records::SpaceSummary*> top_space;
+  for (const auto& top : data_.spaces) {
+    std::unordered_set<std::string> ids;
+    collect_space_ids(top, ids);
+    for (const auto& id : ids) top_of.emplace(id, top.id);
+    top_space.emplace(top.id, &top);
+  }
+  struct RowFacts {
+    std::string space;
+    std::string provider;
+    std::string text;
+    std::optional<std::string> conversation;
+    std::string space_id;
+  };
+  std::vector<RowFacts> facts;
+  facts.reserve(agent_rows_.size());
+  std::vector<Choice> spaces, providers;
+  std::unordered_set<std::string> seen_space, seen_provider;
+  for (const auto& row : agent_rows_) {
+    RowFacts f;
+    if (row.shell) {
+      const auto& a = data_.shell_agents[row.source];
+      f.space_id = a.space_id;
+      f.provider = a.tool;
+      f.text = a.make_display_name() + "\n" + a.location;
+    } else {
+      const auto& c = data_.conversations[row.source];
+      f.space_id = c.space_id;
+      f.provider = c.seat.substr(0, c.seat.find(':'));
+      f.text = conversation_label(c) + "\n" + c.last_action.value_or("");
+      f.conversation = c.id;
+    }
+    if (const auto t = top_of.find(f.space_id); t != top_of.end()) f.space = t->second;
+    if (const auto* sp = find_space_in(data_.spaces, f.space_id)) {
+      f.text += "\n" + sp->name;
+      if (sp->git && sp->git->branch) f.text += "\n" + *sp->git->branch;
+    }
+    f.text = fold_natural(f.text);
+    if (!f.space.empty() && seen_space.insert(f.space).second) {
+      const auto* top = top_space.at(f.space);
+      spaces.push_back({f.space, top->kind == records::SpaceKind::Brain ? std::string("Documents") : top->name});
+    }
+    if (!f.provider.empty() && seen_provider.insert(f.provider).second) providers.push_back({f.provider, f.provider});
+    facts.push_back(std::move(f));
+  }
+  const auto by_label = [](std::vector<Choice>& list) {
+    std::ranges::stable_sort(list, [](const Choice& a, const Choice& b) { return fold_natural(a.label) < fold_natural(b.label); });
+  };
+  by_label(spaces);
+  by_label(providers);
+  agent_space_choices_ = std::move(spaces);
+  provider_choices_ = std::move(providers);
+  workspace_choices_.clear();
+  space_workspace_entries_.clear();
+  if (host_.workspace_names) {
+    std::unordered_set<std::string> seen;
+    for (const auto& top : data_.spaces) {
+      const auto ws = host_.space_workspaces.find(top.id);
+      if (ws == host_.space_workspaces.end()) continue;
+      space_workspace_entries_.emplace_back(top.id, ws->second);
+      if (!seen.insert(ws->second).second) continue;
+      const auto name = host_.workspace_names->find(ws->second);
+      workspace_choices_.push_back({ws->second, name == host_.workspace_names->end() ? ws->second : name->second});
+    }
+    by_label(workspace_choices_);
+  }
+  // What the open requests name: the conversations that work on them and the spaces they are
+  // checked out in.
+  std::unordered_set<std::string> pr_conversations, pr_spaces;
+  for (const auto& g : host_.pull_groups)
+    for (const auto& pr : g.pull_requests) {
+      if (pr.status == records::PullRequestStatus::Closed) continue;
+      if (pr.conversation_id) pr_conversations.insert(*pr.conversation_id);
+      if (pr.checkout) pr_spaces.insert(pr.checkout->space_id);
+    }
+  const auto f = effective_agent_filter();
+  const auto words = query_words(f.query);
+  const auto lane = f.state ? read_agent_state_filter(*f.state) : std::nullopt;
+  const bool active = !words.empty() || lane || f.workspace_id || f.space_id || f.provider || f.with_pr;
+  if (!active) {
+    visible_agent_rows_ = agent_rows_;
+    return;
+  }
+  std::unordered_map<std::string, std::string> workspace_of(space_workspace_entries_.begin(), space_workspace_entries_.end());
+  visible_agent_rows_.clear();
+  for (std::size_t i = 0; i < agent_rows_.size(); ++i) {
+    const auto& row = agent_rows_[i];
+    const auto& fa = facts[i];
+    if (lane && row.status != *lane) continue;
+    if (f.workspace_id) {
+      const auto ws = workspace_of.find(fa.space);
+      if (ws == workspace_of.end() || ws->second != *f.workspace_id) continue;
+    }
+    if (f.space_id && fa.space != *f.space_id) continue;
+    if (f.provider && fa.provider != *f.provider) continue;
+    if (f.with_pr && !(fa.conversation && pr_conversations.contains(*fa.conversation)) && !pr_spaces.contains(fa.space_id)) continue;
+    if (!std::ranges::all_of(words, [&](const std::string& w) { return fa.text.find(w) != std::string::npos; })) continue;
+    visible_agent_rows_.push_back(row);
+  }
+}
+
 void ListingPage::apply_search_and_order() {
+  apply_agent_filters();
   if (kind_ != ListingKind::pulls) return;
   visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
 }
@@ -317,7 +449,11 @@ void ListingPage::save_section_open_state(const std::string& key, bool open, Cx&
 bool ListingPage::filters_active() const {
   if (!filters_file_) return false;
   switch (kind_) {
-    case ListingKind::agents: return false;
+    case ListingKind::agents: {
+      const auto f = effective_agent_filter();
+      return !query_words(f.query).empty() || (f.state && read_agent_state_filter(*f.state)) || f.workspace_id ||
+             f.space_id || f.provider || f.with_pr;
+    }
     case ListingKind::pulls: return pull_filter_active(effective_pull_filter());
     default: {
       const auto& f = filters_.processes;
@@ -441,14 +577,62 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     std::string value;
   };
   std::vector<Chip> chips;
-  const std::string query(core::trim(kind_ == ListingKind::pulls ? filters_.pulls.query : filters_.processes.query));
+  const std::string query(core::trim(kind_ == ListingKind::agents  ? filters_.agents.query
+                                     : kind_ == ListingKind::pulls ? filters_.pulls.query
+                                                                   : filters_.processes.query));
   if (!query.empty()) chips.push_back({"query", "\u201c" + query + "\u201d"});
   const auto to_filter_choices = [](const std::vector<Choice>& in) {
     std::vector<common::FilterChoice> out;
     for (const auto& ch : in) out.push_back({ch.key, ch.label});
     return out;
   };
-  if (kind_ == ListingKind::pulls) {
+  if (kind_ == ListingKind::agents) {
+    const auto eff = effective_agent_filter();
+    std::vector<common::FilterChoice> states;
+    for (std::uint8_t i = 0; i < kLaneCount; ++i) states.push_back({std::string(lane_word(i)), std::string(lane_label(i))});
+    std::optional<std::string> state_sel;
+    if (eff.state) if (auto lane = read_agent_state_filter(*eff.state)) state_sel = std::string(lane_word(*lane));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"agents-state", "status-idle", {}, "All states", state_sel, states}, filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.state = std::move(v); })));
+    const bool workspaces = host_.workspace_names.has_value();
+    if (workspaces)
+      controls.push_back(common::render_filter_select(
+          cx.app(), {"agents-workspace", "general", {}, "All workspaces", eff.workspace_id, to_filter_choices(workspace_choices_)},
+          filter_menu_, changed,
+          setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.workspace_id = std::move(v); })));
+    // With every workspace shown, the spaces offered are the chosen workspace's.
+    std::vector<Choice> space_choices;
+    if (workspaces) {
+      for (const auto& [space, workspace] : space_workspace_entries_) {
+        if (eff.workspace_id && workspace != *eff.workspace_id) continue;
+        for (const auto& ch : agent_space_choices_)
+          if (ch.key == space) space_choices.push_back(ch);
+      }
+    } else {
+      space_choices = agent_space_choices_;
+    }
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"agents-space", "space", {}, "All spaces", eff.space_id, to_filter_choices(space_choices)}, filter_menu_,
+        changed, setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.space_id = std::move(v); })));
+    controls.push_back(common::render_filter_select(
+        cx.app(), {"agents-provider", "bot", {}, "All providers", eff.provider, to_filter_choices(provider_choices_)},
+        filter_menu_, changed,
+        setter([](state::ListingFilters& f, std::optional<std::string> v) { f.agents.provider = std::move(v); })));
+    const std::string pr_label(sidebar::choose_request_wording(&host_.pull_groups).has_phrase);
+    controls.push_back(common::render_filter_toggle(cx.app(), "agents-with-pr", pr_label, "pull-request", eff.with_pr,
+                                                    toggle([](state::ListingFilters& f, bool on) { f.agents.with_pr = on; })));
+    const auto label_in = [](const std::vector<Choice>& choices, const std::string& key) {
+      for (const auto& ch : choices)
+        if (ch.key == key) return ch.label;
+      return key;
+    };
+    if (state_sel) chips.push_back({"state", std::string(lane_label(*read_agent_state_filter(*state_sel)))});
+    if (eff.workspace_id) chips.push_back({"workspace", label_in(workspace_choices_, *eff.workspace_id)});
+    if (eff.space_id) chips.push_back({"space", label_in(space_choices, *eff.space_id)});
+    if (eff.provider) chips.push_back({"provider", label_in(provider_choices_, *eff.provider)});
+    if (eff.with_pr) chips.push_back({"pr", pr_label});
+  } else if (kind_ == ListingKind::pulls) {
     const auto eff = effective_pull_filter();
     std::vector<common::FilterChoice> states;
     for (std::size_t i = 0; i < kPullStateCount; ++i) states.push_back({std::string(kPullStateWords[i]), std::string(kPullStateLabels[i])});
@@ -507,7 +691,7 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
     }
     if (f.only_running) chips.push_back({"running", "Running only"});
   }
-  const std::string bar_id = std::string(id_of(kind_ == ListingKind::pulls ? ListingKind::pulls : ListingKind::processes)) + "-filters";
+  const std::string bar_id = std::string(id_of(kind_ == ListingKind::pulls || kind_ == ListingKind::agents ? kind_ : ListingKind::processes)) + "-filters";
   auto bar = ui::div()
                  .id(bar_id)
                  .flex_row()
@@ -530,6 +714,14 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
                        w.stop_propagation();
                        auto& f = p.filters_mut();
                        if (key == "query") return p.clear_search(pcx);
+                       if (p.kind() == ListingKind::agents) {
+                         if (key == "state") f.agents.state.reset();
+                         else if (key == "workspace") f.agents.workspace_id.reset();
+                         else if (key == "space") f.agents.space_id.reset();
+                         else if (key == "provider") f.agents.provider.reset();
+                         else if (key == "pr") f.agents.with_pr = false;
+                         return p.apply_filter_change(pcx);
+                       }
                        if (key == "state") f.pulls.state.reset();
                        else if (key == "repo") f.pulls.space_id.reset();
                        else if (key == "author") f.pulls.author.reset();

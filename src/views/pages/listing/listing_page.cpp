@@ -120,6 +120,18 @@ void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   cx.notify();
 }
 
+void ListingPage::toggle_history(Cx& cx) {
+  show_history_ = !show_history_;
+  if (!prefs_path_.empty()) {
+    // The file's other members stay as they are.
+    auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
+    prefs.history = show_history_;
+    (void)state::page_prefs::save_overview_prefs(prefs, prefs_path_);
+  }
+  rebuild_rows();
+  cx.notify();
+}
+
 void ListingPage::set_show_history(bool show, Cx& cx) {
   if (show_history_ == show) return;
   show_history_ = show;
@@ -241,6 +253,7 @@ void ListingPage::rebuild_rows() {
     }
     agent_rows_.push_back(std::move(row));
   }
+  apply_agent_filters();
 }
 
 std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
@@ -404,14 +417,33 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
   }
   if (!own_page_) return render_agents_table(cx);
   const Look look(cx.app());
-  std::size_t live = 0;
-  for (const auto& r : agent_rows_) live += show_history_ || r.status != agent_order::kRankNotRunning;
-  auto subtitle = ui::div()
-                      .id("listing-subtitle")
-                      .text_size(look.px(12))
-                      .text_color(hsla(look.c().fg_subtle()))
-                      .child(host_.scope_label + " \u00b7 " + std::to_string(live));
-  return render_page_frame(std::move(subtitle), std::nullopt, render_agents_table(cx), cx);
+  const auto live_of = [&](const std::vector<AgentRow>& rows) {
+    std::size_t n = 0;
+    for (const auto& r : rows) n += show_history_ || r.status != agent_order::kRankNotRunning;
+    return n;
+  };
+  const std::size_t shown = live_of(visible_agent_rows_), total = live_of(agent_rows_);
+  std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
+  if (filters_active() && shown != total) subtitle += " of " + std::to_string(total);
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(look.px(12))
+                     .child(ui::div()
+                                .id("listing-subtitle")
+                                .text_size(look.px(12))
+                                .text_color(hsla(look.c().fg_subtle()))
+                                .child(std::move(subtitle)));
+  if (!prefs_path_.empty())
+    actions = std::move(actions).child(common::render_agents_history_header(
+        cx.app(),
+        [weak = cx.weak_view()](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.toggle_history(pcx); });
+        },
+        show_history_));
+  std::optional<ui::AnyElement> bar;
+  if (search_input_) bar = render_filter_bar(cx);
+  return render_page_frame(std::move(actions), std::move(bar), render_agents_table(cx), cx);
 }
 
 ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
@@ -419,7 +451,14 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   const auto& c = look.c();
   const std::int64_t now_ms = std::max<std::int64_t>(0, state::relative_time::now_millis());
   auto root = ui::div().id("listing").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
-  if (agent_rows_.empty()) {
+  const std::vector<AgentRow>& shown = visible_agent_rows_;
+  if (shown.empty() && !agent_rows_.empty()) {
+    return std::move(root).child(blocks::render_empty_state(cx.app(), "search", "No matches",
+                                                            {"Nothing listed matches these filters."}, {})
+                                     .id("listing-empty")
+                                     .flex_1());
+  }
+  if (shown.empty()) {
     const bool history = show_history_;
     const std::vector<std::string_view> lines{history ? "Agents that ran in a space, archived ones too, show here."
                                                       : "Agents you start in a space show here while they work."};
@@ -431,14 +470,14 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
 
   const auto columns = agent_columns(false);
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
-  std::vector<std::size_t> order(agent_rows_.size());
+  std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   if (sort_.direction != SortDirection::None) {
     std::vector<agent_order::AgentOrderEntry> entries;
     std::vector<agent_order::OrderedAgent> rows;
     std::unordered_map<std::string, std::vector<CellValue>> cells;
-    for (std::size_t i = 0; i < agent_rows_.size(); ++i) {
-      const auto& r = agent_rows_[i];
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const auto& r = shown[i];
       // Siblings keep their status lanes and are sorted within them, so the sections stay whole.
       entries.push_back({r.id, std::nullopt, 0, r.status});
       rows.push_back({std::nullopt, i, r.depth, r.status});
@@ -451,10 +490,16 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
 
   std::vector<state::agent_status::SectionItem> items;
   items.reserve(order.size());
-  for (std::size_t i : order) items.push_back({i, agent_rows_[i].depth, agent_rows_[i].status});
+  for (std::size_t i : order) items.push_back({i, shown[i].depth, shown[i].status});
   auto sections = state::agent_status::group_rows_into_sections(items);
 
-  const auto row_spaces = find_row_spaces();
+  std::unordered_map<std::string, std::string> space_of_key;
+  for (const auto& conv : data_.conversations) space_of_key.emplace(conv.id, conv.space_id);
+  for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
+  std::vector<std::string> keys;
+  keys.reserve(shown.size());
+  for (const auto& r : shown) keys.push_back(r.id);
+  const auto row_spaces = views::pages::listing::find_row_spaces(keys, space_of_key, data_.spaces);
   auto table = ui::div().flex_col().w_full().child(render_header(columns, cx));
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
@@ -483,7 +528,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
               p.set_section_open(lane, p.is_agent_section_collapsed(lane), pcx);
             })));
     if (collapsed) continue;
-    for (const auto& item : section.items) table = std::move(table).child(render_row(agent_rows_[item.row], row_spaces[item.row], columns, now_ms, cx));
+    for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));
   }
   return std::move(root).child(
       ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table)));

@@ -173,6 +173,15 @@ class ListingPage {
   state::PullFilter effective_pull_filter() const;
   void apply_search_and_order();
 
+  // The agents filter as it counts: a workspace only while every workspace is shown, a space or a
+  // provider only while it is offered (else it counts as none).
+  state::AgentFilter effective_agent_filter() const;
+  // The agent rows the filter keeps, in their order, and the choices its menus offer.
+  void apply_agent_filters();
+  const std::vector<AgentRow>& visible_agent_rows() const { return visible_agent_rows_; }
+  const std::vector<Choice>& agent_space_choices() const { return agent_space_choices_; }
+  const std::vector<Choice>& provider_choices() const { return provider_choices_; }
+
   const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
   std::uint8_t process_grouping() const { return process_grouping_; }
   void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
@@ -190,6 +199,8 @@ class ListingPage {
 
   void set_sidebar_data(ListingData data, ui::Context<ListingPage>& cx);
   void set_show_history(bool show, ui::Context<ListingPage>& cx);
+  // The "History" toggle of the agents page: flips it, keeps it in the page's preferences file.
+  void toggle_history(ui::Context<ListingPage>& cx);
   bool is_agent_section_collapsed(std::uint8_t lane) const;
   void set_section_open(std::uint8_t lane, bool open, ui::Context<ListingPage>& cx);
   // A header click: a new column sorts ascending, the sorted one turns descending, then unsorted.
@@ -239,6 +250,10 @@ class ListingPage {
   std::vector<Choice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
   std::vector<ProcessRow> process_rows_;
+  std::vector<AgentRow> visible_agent_rows_;
+  std::vector<Choice> agent_space_choices_, provider_choices_, workspace_choices_;
+  // (space id, its workspace) of every listed top space, in list order.
+  std::vector<std::pair<std::string, std::string>> space_workspace_entries_;
   std::uint8_t process_grouping_ = 0;
   SectionsState sections_;
   state::ListingFilters filters_;
