@@ -5,6 +5,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "ui/kit/root.hpp"
 #include "theme/theme.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/page_event.hpp"
@@ -486,6 +487,44 @@ TEST_F(ListingPageTest, AgentsFilterByStateProviderSpaceAndRequestWithCountsOfAl
   EXPECT_TRUE(w.find_text("No matches"));
   EXPECT_EQ(state::listing::load_list_filters(dir / "filters.json").agents.query, "nothing of the kind");
   (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-no-match.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProcessDetailsDialog, ShowDetailsListsThePairsAndCopiesTheText) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<ListingPage>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto window = h.t.open_any({1600, 700}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::processes, {}, cx); });
+    root = ui::kit::make_root(w, app, ui::AnyView(*view));
+    return ui::AnyView(*root);
+  });
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    auto data = pull_data();
+    data.running = running_listing();
+    p.set_host_data(std::move(data), cx);
+  });
+  window.draw();
+  const auto row = window.bounds("list-process-api.0");
+  ASSERT_TRUE(row);
+  window.click(ui::Point{row->origin.x + 300, row->center().y}, ui::MouseButton::Right);
+  window.draw();
+  ASSERT_TRUE(window.click("menu-row-Show details"));
+  window.draw();
+  EXPECT_TRUE(window.find_text("PID"));
+  EXPECT_TRUE(window.find_text("4242"));
+  EXPECT_TRUE(window.find_text("localhost:3000, localhost:5173"));
+  ASSERT_TRUE(window.click("details-copy"));
+  const auto copied = h.app().clipboard().read_text();
+  ASSERT_TRUE(copied);
+  EXPECT_NE(copied->find("\nPID: 4242\n"), std::string::npos);
+  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-process-details.png");
+  ASSERT_TRUE(window.click("details-close"));
+  window.draw();
+  EXPECT_FALSE(window.find("details-close"));
 }
 
 }  // namespace

@@ -962,6 +962,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                                             "process-status-" + key, row.status));
   auto name = ui::div()
                   .id("process-name-" + key)
+                  .w_full()
                   .flex_row()
                   .items_baseline()
                   .gap(ui::rems(0.5f))
@@ -1083,6 +1084,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                      .flex_none()
                      .items_center()
                      .min_h(look.px(40))
+                     .w_full()
                      .min_w(look.px(process_table_min_width(columns)))
                      .border_b(1)
                      .border_color(hsla(c.line()).scale_alpha(0.6f))
@@ -1125,10 +1127,8 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
               });
               break;
             case Does::ShowDetails:
-              item = std::move(item).on_select([title, details](ui::Window& w, ui::App&) {
-                std::string text = title;
-                for (const auto& [label, value] : details) text += "\n" + label + ": " + value;
-                dialogs::alert(std::move(text), w);
+              item = std::move(item).on_select([title, details, text = e.text](ui::Window& w, ui::App&) {
+                dialogs::open_details_dialog(title, details, text, w);
               });
               break;
             case Does::OpenSpace:
