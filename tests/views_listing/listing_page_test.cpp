@@ -5,6 +5,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "theme/theme.hpp"
 #include "views/model/text/relative_time.hpp"
@@ -525,6 +526,43 @@ TEST(ProcessDetailsDialog, ShowDetailsListsThePairsAndCopiesTheText) {
   ASSERT_TRUE(window.click("details-close"));
   window.draw();
   EXPECT_FALSE(window.find("details-close"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWhatShowed) {
+  ASSERT_TRUE(h.host.seed(R"({"conversations": [
+    {"id": "old-1", "seat": "claude:work", "agentSessionId": "s1", "spaceId": "api", "title": "Drop the cookie",
+     "activity": "idle", "terminalOpen": false, "steps": [], "lastActivityAt": 5, "archived": true},
+    {"id": "c1", "seat": "claude:work", "agentSessionId": "s2", "spaceId": "api", "title": "Live one",
+     "activity": "working", "terminalOpen": true, "steps": [], "lastActivityAt": 9, "archived": true}]})"));
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Live one", records::AgentActivity::Working, "claude:work", 1)};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                    {1280, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.set_host_data(data, cx);
+  });
+  w.draw();
+  EXPECT_EQ(v.read(h.app()).agent_rows().size(), 1u);
+  ASSERT_TRUE(w.click("agents-history"));
+  ASSERT_TRUE(h.run_until([&] { return v.read(h.app()).agent_rows().size() == 2; }));
+  EXPECT_EQ(h.requests_to("GET /api/conversations?archived=1"), 1u);
+  EXPECT_TRUE(state::page_prefs::load_overview_prefs(dir / "agents-view.json").history);
+
+  // Off and on again with a host that fails: the history loaded before stays.
+  h.host.route("GET", "/api/conversations", [](const test_support::Request&) {
+    return test_support::Response::error(500, "the store is locked");
+  });
+  ASSERT_TRUE(w.click("agents-history"));
+  EXPECT_EQ(v.read(h.app()).agent_rows().size(), 1u);
+  ASSERT_TRUE(w.click("agents-history"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations?archived=1") == 2; }));
+  h.run_until_idle();
+  EXPECT_EQ(v.read(h.app()).agent_rows().size(), 2u);
 }
 
 }  // namespace

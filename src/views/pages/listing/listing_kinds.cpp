@@ -352,7 +352,7 @@ void ListingPage::apply_agent_filters() {
       f.provider = a.tool;
       f.text = a.make_display_name() + "\n" + a.location;
     } else {
-      const auto& c = data_.conversations[row.source];
+      const auto& c = conversations_[row.source];
       f.space_id = c.space_id;
       f.provider = c.seat.substr(0, c.seat.find(':'));
       f.text = conversation_label(c) + "\n" + c.last_action.value_or("");

@@ -14,6 +14,9 @@
 #include "views/blocks/status.hpp"
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
+#include "api/host_call.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
 #include "views/pages/listing/listing_sort.hpp"
 
 namespace views::pages::listing {
@@ -101,27 +104,65 @@ std::string conversation_label(const records::ConversationSummary& c) {
   return c.title.empty() ? std::string("New conversation") : c.title;
 }
 
-ListingPage::ListingPage(std::filesystem::path prefs_path, Cx&) : prefs_path_(std::move(prefs_path)) {
+ListingPage::ListingPage(std::filesystem::path prefs_path, Cx& cx) : prefs_path_(std::move(prefs_path)) {
   if (!prefs_path_.empty()) {
     const auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
     // Idle agents show unless the user folded them; ended ones only once asked for.
     collapsed_[agent_order::kRankIdle] = false;
     collapsed_[agent_order::kRankNotRunning] = !prefs.ended_open;
     show_history_ = prefs.history;
+    if (show_history_) load_history(cx);
   }
 }
 
 void ListingPage::set_sidebar_data(ListingData data, Cx& cx) {
   if (data_ == data) return;
+  // A conversation that left the live list while the history shows may have been archived just
+  // now: the history is asked for again.
+  bool gone = false;
+  if (show_history_ && !data_.conversations.empty()) {
+    std::unordered_set<std::string> live;
+    for (const auto& c : data.conversations) live.insert(c.id);
+    gone = std::ranges::any_of(data_.conversations, [&](const auto& c) { return !live.contains(c.id); });
+  }
   data_ = std::move(data);
+  merge_history();
+  if (gone) load_history(cx);
   space_ids_.clear();
   for (const auto& s : data_.spaces) collect_ids(s, space_ids_);
   rebuild_rows();
   cx.notify();
 }
 
+void ListingPage::merge_history() {
+  conversations_ = data_.conversations;
+  if (!show_history_) return;
+  // A conversation both live and archived is listed once, as the live one.
+  std::unordered_set<std::string> live;
+  for (const auto& c : conversations_) live.insert(c.id);
+  for (const auto& c : history_)
+    if (!live.contains(c.id)) conversations_.push_back(c);
+}
+
+void ListingPage::load_history(Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [api = host_api(cx.app())]() { return api::client::list_conversations_at(api, "/api/conversations?archived=1"); },
+      [](ListingPage& p, core::Result<std::vector<records::ConversationSummary>> answer, Cx& pcx) {
+        // A failed load keeps what the history showed; nothing is said.
+        if (!answer) return;
+        p.history_ = std::move(*answer);
+        p.merge_history();
+        p.rebuild_rows();
+        pcx.notify();
+      })
+      .detach();
+}
+
 void ListingPage::toggle_history(Cx& cx) {
   show_history_ = !show_history_;
+  merge_history();
+  if (show_history_) load_history(cx);
   if (!prefs_path_.empty()) {
     // The file's other members stay as they are.
     auto prefs = state::page_prefs::load_overview_prefs(prefs_path_);
@@ -135,6 +176,8 @@ void ListingPage::toggle_history(Cx& cx) {
 void ListingPage::set_show_history(bool show, Cx& cx) {
   if (show_history_ == show) return;
   show_history_ = show;
+  merge_history();
+  if (show_history_) load_history(cx);
   rebuild_rows();
   cx.notify();
 }
@@ -180,7 +223,7 @@ std::vector<std::optional<state::SpaceWithParent>> find_row_spaces(
 
 std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces() const {
   std::unordered_map<std::string, std::string> space_of_key;
-  for (const auto& c : data_.conversations) space_of_key.emplace(c.id, c.space_id);
+  for (const auto& c : conversations_) space_of_key.emplace(c.id, c.space_id);
   for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
   std::vector<std::string> keys;
   keys.reserve(agent_rows_.size());
@@ -190,7 +233,7 @@ std::vector<std::optional<state::SpaceWithParent>> ListingPage::find_row_spaces(
 
 std::vector<const records::ConversationSummary*> ListingPage::collect_conversation_rows() const {
   std::vector<const records::ConversationSummary*> rows;
-  for (const auto& c : data_.conversations) {
+  for (const auto& c : conversations_) {
     if (!space_ids_.contains(c.space_id)) continue;
     if (c.archived && !show_history_) continue;
     rows.push_back(&c);
@@ -222,8 +265,8 @@ void ListingPage::rebuild_rows() {
   std::vector<agent_order::AgentOrderEntry> entries;
   std::vector<AgentRow> sources;
   std::unordered_map<std::string, std::string> labels;
-  for (std::size_t i = 0; i < data_.conversations.size(); ++i) {
-    const auto& c = data_.conversations[i];
+  for (std::size_t i = 0; i < conversations_.size(); ++i) {
+    const auto& c = conversations_[i];
     if (!listed.contains(c.id)) continue;
     const auto tab = c.tab ? std::optional(c.tab->id) : std::nullopt;
     entries.push_back({c.id, state::agent_tree::find_parent_agent(c.id, tab, tabs, row_of_tab, listed),
@@ -259,7 +302,7 @@ void ListingPage::rebuild_rows() {
 std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_t) const {
   std::vector<CellValue> values;
   const bool shell = row.shell;
-  const auto* c = shell ? nullptr : &data_.conversations[row.source];
+  const auto* c = shell ? nullptr : &conversations_[row.source];
   const auto* a = shell ? &data_.shell_agents[row.source] : nullptr;
   const auto* space = find_space(shell ? a->space_id : c->space_id);
   // Status: blocked first, then working, then idle; ended last.
@@ -320,7 +363,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                                        const std::vector<ListColumn>& columns, std::int64_t now_ms, Cx& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
-  const auto* conv = row.shell ? nullptr : &data_.conversations[row.source];
+  const auto* conv = row.shell ? nullptr : &conversations_[row.source];
   const auto* shell = row.shell ? &data_.shell_agents[row.source] : nullptr;
   const std::string& space_id = row.shell ? shell->space_id : conv->space_id;
   const records::SpaceSummary* space = place ? place->space : nullptr;
@@ -494,7 +537,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   auto sections = state::agent_status::group_rows_into_sections(items);
 
   std::unordered_map<std::string, std::string> space_of_key;
-  for (const auto& conv : data_.conversations) space_of_key.emplace(conv.id, conv.space_id);
+  for (const auto& conv : conversations_) space_of_key.emplace(conv.id, conv.space_id);
   for (const auto& a : data_.shell_agents) space_of_key.emplace(a.pane_id, a.space_id);
   std::vector<std::string> keys;
   keys.reserve(shown.size());

@@ -219,6 +219,9 @@ class ListingPage {
 
  private:
   void rebuild_rows();
+  void merge_history();
+  // GET "/api/conversations?archived=1" in the background, kept as the history when it answers.
+  void load_history(ui::Context<ListingPage>& cx);
   std::vector<views::pages::listing::CellValue> sort_values(const AgentRow& row, std::int64_t now_ms) const;
   ui::AnyElement render_row(const AgentRow& row, const std::optional<state::SpaceWithParent>& place,
                             const std::vector<ListColumn>& columns, std::int64_t now_ms, ui::Context<ListingPage>& cx);
@@ -266,7 +269,11 @@ class ListingPage {
   ui::UniformListScrollHandle scroll_;
 
   std::filesystem::path prefs_path_;
+  // As delivered; the rows read `conversations_`: the live ones, then (while the history shows)
+  // the archived ones that are not live.
   ListingData data_;
+  std::vector<records::ConversationSummary> history_;
+  std::vector<records::ConversationSummary> conversations_;
   std::unordered_set<std::string> space_ids_;
   bool show_history_ = false;
   // Needs you, Working, Idle, Ended: whether each section is folded.
