@@ -77,40 +77,6 @@ void alert(std::string message, ui::Window& window) {
   });
 }
 
-void open_details_dialog(std::string title, std::vector<std::pair<std::string, std::string>> pairs, std::string text,
-                         ui::Window& window) {
-  struct Details {
-    std::string title;
-    std::vector<std::pair<std::string, std::string>> pairs;
-    std::string text;
-  };
-  auto details = std::make_shared<const Details>(Details{std::move(title), std::move(pairs), std::move(text)});
-  ui::kit::open_dialog(window, [details](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
-    const blocks::Look look(a);
-    d.width = 560 * look.z;
-    d.title = title_text(look, details->title);
-    auto rows = ui::div().flex_col().gap(look.px(6)).text_size(look.px(12));
-    for (const auto& [label, value] : details->pairs)
-      rows = std::move(rows).child(ui::div()
-                                       .flex_row()
-                                       .gap(look.px(12))
-                                       .child(ui::div().w(look.px(96)).flex_none().text_color(blocks::hsla(look.c().fg_faint())).child(label))
-                                       .child(ui::div()
-                                                  .flex_1()
-                                                  .min_w(ui::px(0))
-                                                  .text_color(blocks::hsla(look.c().fg()))
-                                                  .child(ui::text(value).whitespace_normal())));
-    d.content.push_back(std::move(rows));
-    d.footer = footer()
-                   .child(cancel_button("details-copy", "Copy").on_click([details](const ui::ClickEvent&, ui::Window&, ui::App& app) {
-                     app.clipboard().write_text(details->text);
-                   }))
-                   .child(ok_button("details-close", "Close").on_click([](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
-                     close_top(w, app);
-                   }));
-  });
-}
-
 // ---- prompt
 
 PromptRequest PromptRequest::create(std::string title, PromptSubmit on_submit) {

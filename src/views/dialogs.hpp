@@ -4,8 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/error.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
@@ -27,11 +25,6 @@ void confirm(::ConfirmRequest request, DialogCallback on_confirm, ui::Window& wi
 
 // Shows `message` with one "OK" button.
 void alert(std::string message, ui::Window& window);
-
-// The details of an item: its title, one row per (label, value) pair, "Copy" ("details-copy",
-// which puts `text` on the clipboard) and "Close" ("details-close").
-void open_details_dialog(std::string title, std::vector<std::pair<std::string, std::string>> pairs, std::string text,
-                         ui::Window& window);
 
 // The submission of a prompt: runs on the background executor with the text as typed (neither
 // trimmed nor checked), so it must not touch views.

@@ -523,9 +523,9 @@ TEST(ProcessDetailsDialog, ShowDetailsListsThePairsAndCopiesTheText) {
   ASSERT_TRUE(copied);
   EXPECT_NE(copied->find("\nPID: 4242\n"), std::string::npos);
   (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-process-details.png");
-  ASSERT_TRUE(window.click("details-close"));
+  ASSERT_TRUE(window.click("details-ok"));
   window.draw();
-  EXPECT_FALSE(window.find("details-close"));
+  EXPECT_FALSE(window.find("details-ok"));
 }
 
 }  // namespace
@@ -563,6 +563,51 @@ TEST_F(ListingPageTest, HistoryLoadsTheArchivedAgentsOnceEachAndAFailureKeepsWha
   ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/conversations?archived=1") == 2; }));
   h.run_until_idle();
   EXPECT_EQ(v.read(h.app()).agent_rows().size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConversationRows, StatusByStateAndAnArchivedOneOpensItsNote) {
+  views_test::ViewHarness h;
+  std::optional<ui::View<ListingPage>> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  auto window = h.t.open_any({1280, 600}, [&](ui::Window& w, ui::App& app) {
+    view = app.new_view<ListingPage>([](auto& cx) { return ListingPage(ListingKind::conversations, {}, cx); });
+    root = ui::kit::make_root(w, app, ui::AnyView(*view));
+    return ui::AnyView(*root);
+  });
+  auto data = pull_data();
+  auto queued = agent("q1", "api", "Waits its turn", records::AgentActivity::Idle, "claude:work", 1);
+  queued.waiting = records::AgentWaiting{records::WaitingKind::Queued, "npm test", 2, 0};
+  auto done = agent("d1", "api", "All steps done", records::AgentActivity::Idle, "claude:work", 2);
+  done.steps = {{"Read", true, false}, {"Change", true, false}};
+  auto by_number = agent("n1", "api", "", records::AgentActivity::Working, "codex:main", 3);
+  by_number.tab = records::ConversationTab{"tab-n1", 3, "3", records::LabelSource::Number, 1};
+  auto old = agent("a1", "api", "Drop the cookie", records::AgentActivity::Idle, "claude:work", 4);
+  old.archived = true;
+  old.tab.reset();
+  old.written_paths = {"/src/api/src/a.rs", "/elsewhere/b.rs"};
+  old.summary = "Removed the cookie.";
+  data.conversations = {queued, done, by_number, old};
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  window.draw();
+  EXPECT_TRUE(window.find_text("Tab 3 \u203a 2"));
+  // Status sorts: blocked 0, working 1, finished 2, other idle 3, archived 4.
+  ASSERT_TRUE(window.click("list-head-0"));
+  window.draw();
+  std::vector<std::string> order;
+  for (const auto& e : window.all())
+    if (e.id.rfind("list-conversation-", 0) == 0) order.push_back(e.id.substr(18));
+  EXPECT_EQ(order, (std::vector<std::string>{"n1", "d1", "q1", "a1"}));
+  (void)window.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-conversations-status.png");
+
+  ASSERT_TRUE(window.click("list-conversation-a1"));
+  window.draw();
+  EXPECT_TRUE(window.find("archived-header"));
+  EXPECT_TRUE(window.find_text("src/a.rs"));
+  EXPECT_TRUE(window.find_text("/elsewhere/b.rs"));
 }
 
 }  // namespace

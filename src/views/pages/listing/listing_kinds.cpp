@@ -19,6 +19,7 @@
 #include "views/common/listing_table.hpp"
 #include "views/common/remote_image.hpp"
 #include "views/dialogs.hpp"
+#include "views/record_dialogs.hpp"
 #include "views/menu/page_link.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/model/wording/wording.hpp"
@@ -1128,7 +1129,9 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
               break;
             case Does::ShowDetails:
               item = std::move(item).on_select([title, details, text = e.text](ui::Window& w, ui::App&) {
-                dialogs::open_details_dialog(title, details, text, w);
+                std::vector<dialogs::DetailRow> rows;
+                for (const auto& [label, value] : details) rows.push_back({label, value});
+                dialogs::open_details(title, std::move(rows), text, w);
               });
               break;
             case Does::OpenSpace:
@@ -1290,7 +1293,9 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   for (const auto* conv : convs) {
     const auto* space = find_space_in(host_.spaces, conv->space_id);
     Row r{{}, conv};
-    const bool finished = !conv->steps.empty() && std::ranges::all_of(conv->steps, [](const auto& s) { return s.done; }) && !conv->seen;
+    const bool waits = conv->waiting && conv->waiting->kind != records::WaitingKind::Other;
+    const bool finished = !waits && !conv->steps.empty() &&
+                          std::ranges::all_of(conv->steps, [](const auto& s) { return s.done; }) && !conv->seen;
     double rank = conv->archived ? 4
                   : conv->activity == records::AgentActivity::Blocked ? 0
                   : conv->activity == records::AgentActivity::Working ? 1
@@ -1325,8 +1330,16 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       const auto& conv = *r.conv;
       const auto* space = find_space_in(host_.spaces, conv.space_id);
       std::vector<ui::AnyElement> cells;
-      cells.push_back(conv.archived ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                                    : blocks::make_agent_status_icon(cx.app(), conv.activity, look.zoomed(14)));
+      // Archived, waiting in the queue or in the background, working or blocked, or idle with every
+      // step done and not looked at yet (the done mark).
+      const bool waits = conv.waiting && conv.waiting->kind != records::WaitingKind::Other;
+      const bool idle = conv.activity == records::AgentActivity::Idle;
+      const bool finished = !conv.steps.empty() && std::ranges::all_of(conv.steps, [](const auto& st) { return st.done; }) && !conv.seen;
+      ui::AnyElement status = conv.archived ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
+                              : idle && waits ? blocks::render_agent_status_icon(cx.app(), conv.waiting->kind, look.zoomed(14))
+                                              : blocks::make_finished_or_status_icon(cx.app(), conv.activity, idle && finished,
+                                                                                      look.zoomed(14));
+      cells.push_back(ui::div().id("list-status-" + conv.id).child(std::move(status)));
       cells.push_back(blocks::make_agent_tool_logo(cx.app(), conv.seat.substr(0, conv.seat.find(':')), look.zoomed(14)));
       cells.push_back(ui::div()
                           .min_w(ui::px(0))
@@ -1355,16 +1368,39 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       const std::string space_id = conv.space_id;
       const std::optional<std::string> tab = conv.tab ? std::optional(conv.tab->id) : std::nullopt;
       const std::string id = conv.id;
-      const bool archived = conv.archived;
-      table = std::move(table).child(build_table_row(
-          cx.app(), "list-conversation-" + conv.id, std::move(wrapped),
-          [weak = cx.weak_view(), space_id, tab, id, archived](ui::Window&, ui::App& app) {
-            (void)weak.update(app, [&](ListingPage&, Cx& pcx) {
-              if (archived) pcx.emit(PageEvent{page_event::ResumeAgent{id}});
-              else pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}});
-            });
-          },
-          std::nullopt));
+      std::function<void(ui::Window&, ui::App&)> on_click;
+      if (!conv.archived) {
+        on_click = [weak = cx.weak_view(), space_id, tab, id](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::OpenSpace{space_id, tab, id}}); });
+        };
+      } else {
+        // An archived conversation opens its note: what it did, and the way back to it.
+        dialogs::ArchivedConversation note;
+        note.title = conversation_row_label(conv);
+        note.summary_paragraphs = records::summary_paragraphs(conv);
+        note.steps = conv.steps;
+        std::string folder = space ? space->path : std::string();
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        for (const auto& path : conv.written_paths)
+          note.written_paths.push_back(!folder.empty() && path.starts_with(folder + "/") ? path.substr(folder.size() + 1) : path);
+        if (space) note.space_name = space->kind == records::SpaceKind::Brain ? std::string("Documents") : space->name;
+        if (space && space->git && space->git->branch) note.branch = space->git->branch;
+        note.last_action = conv.last_action && !conv.last_action->empty() ? conv.last_action : std::nullopt;
+        const auto weak = cx.weak_view();
+        if (space)
+          note.open_space = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>(
+              [weak, space_id](ui::Window&, ui::App& app) {
+                (void)weak.update(app, [&](ListingPage&, Cx& pcx) {
+                  pcx.emit(PageEvent{page_event::OpenSpace{space_id, std::nullopt, std::nullopt}});
+                });
+              });
+        note.resume = std::make_shared<const std::function<void(ui::Window&, ui::App&)>>([weak, id](ui::Window&, ui::App& app) {
+          (void)weak.update(app, [&](ListingPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::ResumeAgent{id}}); });
+        });
+        on_click = [note = std::move(note)](ui::Window& w, ui::App&) { dialogs::open_archived_conversation(note, w); };
+      }
+      table = std::move(table).child(
+          build_table_row(cx.app(), "list-conversation-" + conv.id, std::move(wrapped), std::move(on_click), std::nullopt));
     }
     body = ui::div().id("listing-scroll").flex_1().min_h(ui::px(0)).overflow_y_scroll().child(std::move(table));
   }
