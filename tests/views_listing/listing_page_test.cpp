@@ -5,6 +5,7 @@
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 #include "core/fs.hpp"
+#include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "theme/theme.hpp"
@@ -608,6 +609,40 @@ TEST(ConversationRows, StatusByStateAndAnArchivedOneOpensItsNote) {
   EXPECT_TRUE(window.find("archived-header"));
   EXPECT_TRUE(window.find_text("src/a.rs"));
   EXPECT_TRUE(window.find_text("/elsewhere/b.rs"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
+  ASSERT_TRUE(h.host.seed(R"({"runners": {"manager": true, "managerId": "fake-host", "gh": {"ok": true},
+    "hosts": [{"host": {"id": "rh-local", "name": "This machine", "transport": "local"},
+               "runners": [{"hostId": "rh-local", "name": "acme-api-1", "repo": "acme/api", "labels": [], "arch": "x64",
+                            "ephemeral": false, "state": "busy"}]}]}})"));
+  auto data = pull_data();
+  data.running = running_listing();
+  open(ListingKind::processes, std::move(data), 1600);
+  view->update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.start_runners_loop(cx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find("runner-rh-local-acme-api-1").has_value();
+  }));
+  EXPECT_TRUE(window->find("runners-fold"));
+  ASSERT_TRUE(window->click("runners-fold"));
+  window->draw();
+  EXPECT_FALSE(window->find("runner-rh-local-acme-api-1"));
+  EXPECT_FALSE(views::shared::load_json_map_file(dir / "sections.json").open.at("processes.runners"));
+
+  // The host says the runners changed and then fails: the panel goes.
+  const auto asked = h.requests_to("GET /api/runners");
+  h.host.route("GET", "/api/runners", [](const test_support::Request&) {
+    return test_support::Response::error(500, "gh is not logged in");
+  });
+  state::changes::bump_topic(state::changes::Topic::runners);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/runners") > asked && !view->read(h.app()).runners(); }));
+  window->draw();
+  EXPECT_FALSE(window->find("runners-fold"));
 }
 
 }  // namespace

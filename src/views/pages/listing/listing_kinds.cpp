@@ -5,6 +5,12 @@
 #include <unordered_set>
 
 #include "core/text.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/task_frame.hpp"
+#include "views/host_session.hpp"
+#include "views/change_counters.hpp"
+#include "state/changes.hpp"
+#include "api/client_host.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/chrome.hpp"
@@ -434,6 +440,21 @@ void ListingPage::apply_search_and_order() {
   visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
 }
 
+void ListingPage::start_runners_loop(Cx& cx) {
+  runners_task_ = tasks::spawn_view_task(cx, [api = host_api(cx.app())](tasks::ViewTask<ListingPage> task) -> ui::Task<> {
+    for (;;) {
+      auto job = task.background([api] { return api::client::get_runners(api); });  // named: GCC 12
+      auto answer = co_await job;
+      if (!task.update([&](ListingPage& p, Cx& pcx) {
+            if (tasks::listing::apply_runners_overview(p.runners_, std::move(answer))) pcx.notify();
+          }))
+        co_return;  // the page is gone
+      const std::vector<state::changes::Topic> topics{state::changes::Topic::runners};
+      co_await change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(15));
+    }
+  });
+}
+
 void ListingPage::choose_process_grouping(std::uint8_t grouping, Cx& cx) {
   if (process_grouping_ == grouping) return;
   process_grouping_ = grouping;
@@ -773,6 +794,67 @@ std::optional<ui::AnyElement> ListingPage::render_search_bar(Cx& cx) {
                             .border_color(hsla(c.line()).scale_alpha(0.6f))
                             .child(ui::div().id("listing-search").flex_none().child(
                                 blocks::render_search_field_240(cx.app(), *search_input_))));
+}
+
+// The runners of every runner host, under one fold ("processes.runners").
+std::optional<ui::AnyElement> ListingPage::render_runners_panel(Cx& cx) {
+  if (!runners_) return std::nullopt;
+  std::vector<std::pair<const records::RunnerHostSummary*, const records::RunnerSummary*>> rows;
+  for (const auto& host : runners_->hosts)
+    for (const auto& runner : host.runners) rows.emplace_back(&host, &runner);
+  if (rows.empty()) return std::nullopt;
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string key = "processes.runners";
+  const bool open = is_section_open(key);
+  auto panel = ui::div().id("runners-panel").flex_col().flex_none().border_b(1).border_color(hsla(c.line()).scale_alpha(0.6f));
+  panel = std::move(panel).child(
+      ui::div()
+          .id("runners-fold")
+          .flex_row()
+          .flex_none()
+          .items_center()
+          .gap(ui::rems(0.5f))
+          .h(look.px(36))
+          .pl(ui::rems(0.75f))
+          .pr(ui::rems(0.5f))
+          .border_b(1)
+          .border_color(hsla(c.panel_line()))
+          .bg(hsla(c.control()).scale_alpha(0.8f))
+          .cursor_pointer()
+          .hover(ui::HoverStyle().bg(hsla(c.hover())))
+          .child(blocks::make_icon(open ? "chevron-down" : "chevron", look.zoomed(10), hsla(c.fg_faint())))
+          .child(blocks::make_icon("host", look.zoomed(14), hsla(c.fg_subtle())))
+          .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child("Runners"))
+          .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(rows.size())))
+          .on_click(cx.listener([key, open](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+            p.save_section_open_state(key, !open, pcx);
+          })));
+  if (!open) return ui::AnyElement(std::move(panel));
+  for (const auto& [host, runner] : rows) {
+    const bool busy = runner->state == records::RunnerState::Busy;
+    const bool live = busy || runner->state == records::RunnerState::Idle;
+    const ui::Hsla dot = busy ? hsla(c.warning()) : live ? hsla(c.done()) : hsla(c.fg_faint());
+    std::string job;
+    if (runner->current_job) job = runner->current_job->repo;
+    panel = std::move(panel).child(
+        ui::div()
+            .id("runner-" + host->host.id + "-" + runner->name)
+            .flex_row()
+            .items_center()
+            .gap(look.px(12))
+            .h(look.px(36))
+            .px(ui::rems(0.75f))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_subtle()))
+            .child(ui::div().size(look.px(8)).flex_none().rounded_full().bg(dot))
+            .child(ui::text(runner->name).truncate().flex_none().max_w(look.px(220)).text_size(look.px(13)).text_color(hsla(c.fg())))
+            .child(ui::text(runner->repo).truncate().min_w(ui::px(0)).flex_1())
+            .child(ui::text(host->host.name).truncate().flex_none().max_w(look.px(160)).text_color(hsla(c.fg_faint())))
+            .child(ui::text(blocks::runner_state_label(runner->state, false)).flex_none())
+            .child(ui::text(job).truncate().flex_none().max_w(look.px(200)).text_color(hsla(c.fg_faint()))));
+  }
+  return ui::AnyElement(std::move(panel));
 }
 
 // ---- pull requests ----
@@ -1265,6 +1347,7 @@ ui::AnyElement ListingPage::render_processes(ui::Window&, Cx& cx) {
                                          .border_b(1)
                                          .border_color(hsla(c.line()).scale_alpha(0.6f))
                                          .child(errors[i]));
+  if (auto runners = render_runners_panel(cx)) column = std::move(column).child(std::move(*runners));
   column = std::move(column).child(std::move(body));
   return render_page_frame(std::move(actions), render_filter_bar(cx), std::move(column), cx);
 }
@@ -1519,6 +1602,7 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     if (folder) p.show_folder(folder->id);
     p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
+    if (kind == ListingKind::processes) p.start_runners_loop(cx);
   });
   return ui::AnyView(page);
 }

@@ -21,6 +21,7 @@
 #include "views/model/agents/agent_order.hpp"
 #include "records/documents.hpp"
 #include "records/pulls.hpp"
+#include "records/runners.hpp"
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/common/listing_table.hpp"
@@ -183,6 +184,10 @@ class ListingPage {
   const std::vector<Choice>& provider_choices() const { return provider_choices_; }
 
   const std::vector<ProcessRow>& process_rows() const { return process_rows_; }
+  // The self-hosted runners shown under what runs: fetched now and again whenever the host says
+  // they changed (or every 15 s); a failed fetch clears them.
+  void start_runners_loop(ui::Context<ListingPage>& cx);
+  const std::optional<records::RunnersOverview>& runners() const { return runners_; }
   std::uint8_t process_grouping() const { return process_grouping_; }
   void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
   // Where the page keeps its column sort ("listing-sort.json"); the sort stored there is taken.
@@ -234,6 +239,7 @@ class ListingPage {
   ui::AnyElement render_page_frame(ui::AnyElement actions, std::optional<ui::AnyElement> filter_bar,
                                    ui::AnyElement body, ui::Context<ListingPage>& cx);
   ui::AnyElement render_filter_bar(ui::Context<ListingPage>& cx);
+  std::optional<ui::AnyElement> render_runners_panel(ui::Context<ListingPage>& cx);
   std::optional<ui::AnyElement> render_search_bar(ui::Context<ListingPage>& cx);
   ui::AnyElement render_process_row(const ProcessRow& row, const std::vector<ListingColumn>& columns,
                                     std::int64_t now_ms, ui::Context<ListingPage>& cx);
@@ -253,6 +259,8 @@ class ListingPage {
   std::vector<Choice> pull_space_choices_, pull_author_choices_;
   bool mine_available_ = false;
   std::vector<ProcessRow> process_rows_;
+  std::optional<records::RunnersOverview> runners_;
+  ui::Task<> runners_task_;
   std::vector<AgentRow> visible_agent_rows_;
   std::vector<Choice> agent_space_choices_, provider_choices_, workspace_choices_;
   // (space id, its workspace) of every listed top space, in list order.
