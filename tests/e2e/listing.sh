@@ -36,15 +36,15 @@ asked() { curl -s "$url/api/test/requests" | grep -c "$1" || true; }
 
 # Where things are, in window coordinates of the 1440 × 900 window (found from its screenshots):
 # the home page's "View all" of the open pull requests, the title column's header, the search
-# field, the sidebar's "Run" tab and its "Processes" row, the first process row, the "Stop server"
+# field, the sidebar's "Run" tab and its "Processes" row, the first process row (under the runners), the "Stop server"
 # entry of its menu and the confirming button.
 PULLS_VIEW_ALL="click 1234 596"
 TITLE_HEADER="click 401 117"
 SEARCH="click 400 76"
 RUN_TAB="click 209 70"
 PROCESSES="click 75 150"
-FIRST_PROCESS="rclick 728 190"
-STOP_ENTRY="click 800 388"
+FIRST_PROCESS="rclick 728 300"
+STOP_ENTRY="click 800 498"
 CONFIRM="click 907 478"
 
 start_client
