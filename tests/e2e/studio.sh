@@ -16,8 +16,9 @@ fail() {
 e2e_start_host
 titles() { curl -s "$url/api/dashboards?workspace=w-acme" | python3 -c 'import json, sys
 print("|".join(d["title"] for d in json.load(sys.stdin)))'; }
+# The conversations archived here (the sample's own archived agents, "conv-archived-*", aside).
 archived() { curl -s "$url/api/conversations?archived=1" | python3 -c 'import json, sys
-print(" ".join(c["id"] for c in json.load(sys.stdin)))'; }
+print(" ".join(c["id"] for c in json.load(sys.stdin) if not c["id"].startswith("conv-archived-")))'; }
 pins="$work/data/vasdel/vasdel-e2e-studio.dashboard-pins.json"
 
 # The app starts in studio mode.
