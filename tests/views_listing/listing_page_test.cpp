@@ -646,3 +646,44 @@ TEST_F(ListingPageTest, RunnersShowUnderWhatRunsAndFollowTheHost) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInTheViewLeft) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1)};
+  data.issues = std::vector<records::IssueEntry>{};
+  const auto open_page = [&](std::uint8_t requested) {
+    auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, dir / "agents-view.json", cx); },
+                                      {1280, 600});
+    h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+      p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+      p.create_board_and_canvas(requested, dir / "agents-view.json", dir / "canvas.json", cx);
+      p.set_host_data(data, cx);
+    });
+    w.draw();
+    return std::pair{std::move(w), v};
+  };
+  auto [w, v] = open_page(255);
+  EXPECT_EQ(v.read(h.app()).agents_view(), 0);
+  EXPECT_TRUE(w.find("agents-filters"));
+  ASSERT_TRUE(w.click("agents-view-kanban"));
+  w.draw();
+  EXPECT_TRUE(w.find("listing-board"));
+  EXPECT_FALSE(w.find("agents-filters")) << "the board has no filter bar";
+  EXPECT_FALSE(w.find("listing-subtitle"));
+  ASSERT_TRUE(w.click("agents-view-canvas"));
+  w.draw();
+  EXPECT_TRUE(w.find("listing-canvas"));
+  EXPECT_EQ(state::page_prefs::load_overview_prefs(dir / "agents-view.json").view, records::OverviewView::Canvas);
+  (void)w.save_png(std::string(VASDEL_BINARY_DIR) + "/views-listing-agents-canvas.png");
+
+  auto [again, page] = open_page(255);
+  EXPECT_EQ(page.read(h.app()).agents_view(), 2) << "the view left last";
+  auto [asked, listed] = open_page(0);
+  EXPECT_EQ(listed.read(h.app()).agents_view(), 0);
+  EXPECT_EQ(state::page_prefs::load_overview_prefs(dir / "agents-view.json").view, records::OverviewView::List)
+      << "a view asked for becomes the one kept";
+}
+
+}  // namespace

@@ -264,6 +264,7 @@ void ListingPage::set_host_data(ListingHostData data, Cx& cx) {
   // The column list changes with the workspace column: a sort by index would point elsewhere.
   if (names_changed) sort_ = {};
   if (kind_ == ListingKind::agents) {
+    forward_board_data(cx.app());
     set_sidebar_data(ListingData{host_.spaces, host_.conversations, host_.shell_agents}, cx);
     // The requests and the workspaces feed the filter even when the agents stay the same.
     apply_agent_filters();
@@ -438,6 +439,59 @@ void ListingPage::apply_search_and_order() {
   apply_agent_filters();
   if (kind_ != ListingKind::pulls) return;
   visible_pull_rows_ = order_pull_rows(*pull_rows_, effective_pull_filter(), sort_.column, direction_byte(sort_));
+}
+
+void ListingPage::create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path,
+                                          std::filesystem::path canvas_path, Cx& cx) {
+  agents_view_file_ = prefs_path;
+  board_ = cx.app().new_view<agents_kanban::AgentsKanban>(
+      [&](auto& bcx) { return agents_kanban::AgentsKanban(host_api(cx.app()), prefs_path, bcx); });
+  canvas_ = cx.app().new_view<canvas::AgentCanvas>(
+      [&](auto& ccx) { return canvas::AgentCanvas("all", "Running agents", canvas_path, ccx); });
+  // What the board and the canvas ask for (an agent, an issue, a space) the page asks its owner.
+  const auto forward = [](ListingPage&, const PageEvent& e, Cx& pcx) { pcx.emit(e); };
+  view_subscriptions_.clear();
+  view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*board_), forward));
+  view_subscriptions_.push_back(cx.template subscribe_any<PageEvent>(ui::AnyView(*canvas_), forward));
+  if (requested == 255) {
+    // The saved view; the space overview's graph is shown here as the list.
+    const auto saved = agents_kanban::load_agents_view_prefs(prefs_path).view;
+    agents_view_ = saved == records::OverviewView::Kanban ? 1 : saved == records::OverviewView::Canvas ? 2 : 0;
+  } else {
+    set_agents_view(requested, cx);
+  }
+  forward_board_data(cx.app());
+}
+
+void ListingPage::set_agents_view(std::uint8_t view, Cx& cx) {
+  agents_view_ = view;
+  const auto& path = agents_view_file_;
+  auto prefs = agents_kanban::load_agents_view_prefs(path);
+  prefs.view = view == 1 ? records::OverviewView::Kanban : view == 2 ? records::OverviewView::Canvas : records::OverviewView::List;
+  (void)agents_kanban::save_agents_view_prefs(prefs, path);
+  cx.notify();
+}
+
+// The board and the canvas get the host's lists with every delivery, shown or not.
+void ListingPage::forward_board_data(ui::App& app) {
+  if (!board_ || !canvas_) return;
+  board_->update(app, [&](agents_kanban::AgentsKanban& b, ui::Context<agents_kanban::AgentsKanban>& bcx) {
+    b.set_agents(host_.spaces, host_.conversations, host_.shell_agents, host_.workspace_names, bcx);
+    b.set_issues(host_.issues, bcx);
+  });
+  std::vector<state::canvas::CanvasCard> cards;
+  std::vector<records::TabSummary> tabs;
+  for (const auto& space : host_.spaces) {
+    auto more = canvas::build_overview_cards(space, host_.conversations);
+    cards.insert(cards.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    auto its_tabs = canvas::tabs_of_tree(space);
+    tabs.insert(tabs.end(), std::make_move_iterator(its_tabs.begin()), std::make_move_iterator(its_tabs.end()));
+  }
+  canvas_->update(app, [&](canvas::AgentCanvas& v, ui::Context<canvas::AgentCanvas>& vcx) {
+    v.set_cards(std::move(cards), vcx);
+    v.set_conversations(host_.conversations, vcx);
+    v.set_tabs(std::move(tabs), vcx);
+  });
 }
 
 void ListingPage::start_runners_loop(Cx& cx) {
@@ -1590,8 +1644,11 @@ ui::AnyElement ListingPage::render_documents(Cx& cx) {
 std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::Window& window, ui::App& app) {
   const auto* list = std::get_if<page_location::List>(&location);
   const auto* folder = std::get_if<page_location::Folder>(&location);
-  if (!list && !folder) return std::nullopt;
-  const ListingKind kind = list ? list->kind : ListingKind::documents;
+  const bool canvas = std::holds_alternative<page_location::Canvas>(location);
+  if (!list && !folder && !canvas) return std::nullopt;
+  const ListingKind kind = list ? list->kind : folder ? ListingKind::documents : ListingKind::agents;
+  // A canvas location is the agents page in its canvas view; a list opens in the view saved last.
+  const std::uint8_t requested_view = canvas ? 2 : 255;
   auto page = app.new_view<ListingPage>([&](Cx& cx) {
     return ListingPage(kind, kind == ListingKind::agents ? state::page_prefs::agents_view_path() : std::filesystem::path(), cx);
   });
@@ -1603,6 +1660,8 @@ std::optional<ui::AnyView> build_listing_page(const PageLocation& location, ui::
     p.use_sort_file(resolve_sort_path());
     p.attach_search_and_filters(state::listing::resolve_filters_path(), window, cx);
     if (kind == ListingKind::processes) p.start_runners_loop(cx);
+    if (kind == ListingKind::agents)
+      p.create_board_and_canvas(requested_view, agents_kanban::resolve_agents_view_path(), state::page_prefs::canvas_path(), cx);
   });
   return ui::AnyView(page);
 }

@@ -14,6 +14,7 @@
 #include "views/blocks/status.hpp"
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
+#include "views/blocks/segments.hpp"
 #include "api/host_call.hpp"
 #include "views/task_frame.hpp"
 #include "views/host_session.hpp"
@@ -466,24 +467,43 @@ ui::AnyElement ListingPage::render(ui::Window& window, Cx& cx) {
     return n;
   };
   const std::size_t shown = live_of(visible_agent_rows_), total = live_of(agent_rows_);
+  const std::uint8_t view = agents_view();
   std::string subtitle = host_.scope_label + " \u00b7 " + std::to_string(shown);
   if (filters_active() && shown != total) subtitle += " of " + std::to_string(total);
-  auto actions = ui::div()
-                     .flex_row()
-                     .items_center()
-                     .gap(look.px(12))
-                     .child(ui::div()
-                                .id("listing-subtitle")
-                                .text_size(look.px(12))
-                                .text_color(hsla(look.c().fg_subtle()))
-                                .child(std::move(subtitle)));
-  if (!prefs_path_.empty())
+  auto actions = ui::div().flex_row().items_center().gap(look.px(12));
+  // The board says its own counts.
+  if (view != 1)
+    actions = std::move(actions).child(ui::div()
+                                           .id("listing-subtitle")
+                                           .text_size(look.px(12))
+                                           .text_color(hsla(look.c().fg_subtle()))
+                                           .child(std::move(subtitle)));
+  if (view == 0 && !prefs_path_.empty())
     actions = std::move(actions).child(common::render_agents_history_header(
         cx.app(),
         [weak = cx.weak_view()](ui::Window&, ui::App& app) {
           (void)weak.update(app, [](ListingPage& p, Cx& pcx) { p.toggle_history(pcx); });
         },
         show_history_));
+  if (canvas_) {
+    std::vector<blocks::SegmentItem> segments = {{std::nullopt, "List", "text", nullptr, false},
+                                                 {std::nullopt, "Kanban", "board", nullptr, false},
+                                                 {std::nullopt, "Canvas", "canvas", nullptr, false}};
+    actions = std::move(actions).child(
+        blocks::render_segmented_control(cx.app(), "agents-view", std::move(segments), view, false,
+                                         [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+                                           (void)weak.update(app, [&](ListingPage& p, Cx& pcx) {
+                                             p.set_agents_view(static_cast<std::uint8_t>(index), pcx);
+                                           });
+                                         })
+            .id("agents-view"));
+  }
+  if (view == 1 && board_)
+    return render_page_frame(std::move(actions), std::nullopt,
+                             ui::div().id("listing-board").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*board_)), cx);
+  if (view == 2 && canvas_)
+    return render_page_frame(std::move(actions), std::nullopt,
+                             ui::div().id("listing-canvas").flex_1().min_h(ui::px(0)).flex_col().child(ui::AnyView(*canvas_)), cx);
   std::optional<ui::AnyElement> bar;
   if (search_input_) bar = render_filter_bar(cx);
   return render_page_frame(std::move(actions), std::move(bar), render_agents_table(cx), cx);

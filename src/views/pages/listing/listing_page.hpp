@@ -22,6 +22,9 @@
 #include "records/documents.hpp"
 #include "records/pulls.hpp"
 #include "records/runners.hpp"
+#include "records/issues.hpp"
+#include "views/canvas/agent_canvas.hpp"
+#include "views/pages/agents_kanban/agents_kanban.hpp"
 #include "state/listing_filters.hpp"
 #include "ui/kit/text_input.hpp"
 #include "views/common/listing_table.hpp"
@@ -112,6 +115,8 @@ struct ListingHostData {
   std::unordered_map<std::string, std::string> space_workspaces;  // top space id -> workspace id
   std::string scope_label;
   RunningLoad running;
+  // The issues of the workspaces shown (the agents board's cards); none while not loaded.
+  std::optional<std::vector<records::IssueEntry>> issues;
   bool operator==(const ListingHostData&) const = default;
 };
 
@@ -192,6 +197,13 @@ class ListingPage {
   void choose_process_grouping(std::uint8_t grouping, ui::Context<ListingPage>& cx);
   // Where the page keeps its column sort ("listing-sort.json"); the sort stored there is taken.
   void use_sort_file(std::filesystem::path path);
+  // The agents page shows its agents as a list (0), a board (1) or a canvas (2); both views come
+  // with the page (the requested view 255: the one saved in "agents-view.json").
+  void create_board_and_canvas(std::uint8_t requested, std::filesystem::path prefs_path, std::filesystem::path canvas_path,
+                               ui::Context<ListingPage>& cx);
+  // Switches the view and keeps it in "agents-view.json".
+  void set_agents_view(std::uint8_t view, ui::Context<ListingPage>& cx);
+  std::uint8_t agents_view() const { return canvas_ ? agents_view_ : 0; }
   // The open states of the collapsible sections, and where they are saved ("sections.json").
   void use_sections(SectionsState sections) { sections_ = std::move(sections); }
   // Whether the section of `key` ("processes." and a group's key) shows open.
@@ -262,6 +274,12 @@ class ListingPage {
   std::optional<records::RunnersOverview> runners_;
   ui::Task<> runners_task_;
   std::vector<AgentRow> visible_agent_rows_;
+  std::uint8_t agents_view_ = 0;
+  std::filesystem::path agents_view_file_;
+  std::optional<ui::View<agents_kanban::AgentsKanban>> board_;
+  std::optional<ui::View<canvas::AgentCanvas>> canvas_;
+  std::vector<ui::Subscription> view_subscriptions_;
+  void forward_board_data(ui::App& app);
   std::vector<Choice> agent_space_choices_, provider_choices_, workspace_choices_;
   // (space id, its workspace) of every listed top space, in list order.
   std::vector<std::pair<std::string, std::string>> space_workspace_entries_;

@@ -81,6 +81,11 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   const auto* running = lists.running_listing.value();
   stamp.emplace_back(running, lists.running_listing.error() ? 1 : 0);
   if (running) add(running->spaces);
+  stamp.emplace_back(lists.issue_groups ? &*lists.issue_groups : nullptr, 0);
+  if (lists.issue_groups) {
+    add(*lists.issue_groups);
+    for (const auto& [workspace, issues] : *lists.issue_groups) add(issues);
+  }
   if (view->read(app).lists_stamp() == stamp) return true;
   view->update(app, [&](ListingPage& p, ui::Context<ListingPage>&) { p.set_lists_stamp(stamp); });
   ListingHostData data;
@@ -108,6 +113,10 @@ bool push_sidebar_lists(const ui::AnyView& page, const Sidebar& sidebar, ui::App
   if (const auto* pulls = lists.pull_request_groups.value()) data.pull_groups = *pulls;
   for (const auto& [workspace, documents] : lists.document_groups)
     data.documents.insert(data.documents.end(), documents.begin(), documents.end());
+  if (lists.issue_groups) {
+    data.issues.emplace();
+    for (const auto& [workspace, issues] : *lists.issue_groups) data.issues->insert(data.issues->end(), issues.begin(), issues.end());
+  }
   if (const auto* running = lists.running_listing.value()) data.running = *running;
   else if (const auto* failed = lists.running_listing.error()) data.running = RunningFailed{failed->message()};
   // The sidebar notifies on every hover; the page compares and keeps what it has.
