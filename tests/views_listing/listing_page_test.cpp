@@ -687,3 +687,41 @@ TEST_F(ListingPageTest, TheAgentsPageSwitchesToTheBoardAndTheCanvasAndOpensInThe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateShowsOpen) {
+  auto data = pull_data();
+  auto ended = agent("e1", "api", "Old migration", records::AgentActivity::Idle, "claude:work", 9);
+  ended.ended = records::ConversationEnded{900, 0};
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1), ended};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  h.app().update_in(v, &w.window(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    views::SectionsState sections;
+    sections.path = dir / "sections.json";
+    p.use_sections(std::move(sections));
+    p.attach_search_and_filters(dir / "filters.json", w.window(), cx);
+    p.set_host_data(data, cx);
+  });
+  w.draw();
+  EXPECT_TRUE(v.read(h.app()).is_agent_section_collapsed(3));
+  EXPECT_FALSE(v.read(h.app()).is_agent_section_collapsed(1));
+  EXPECT_TRUE(w.find("list-conv-c1"));
+  EXPECT_FALSE(w.find("list-conv-e1"));
+  ASSERT_TRUE(w.click("list-section-working"));
+  w.draw();
+  EXPECT_FALSE(w.find("list-conv-c1"));
+  EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.working"), false);
+  // Asking for the ended agents shows their section open, folded or not.
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) {
+    p.filters_mut().agents.state = "ended";
+    p.apply_filter_change(cx);
+  });
+  w.draw();
+  EXPECT_TRUE(w.find("list-conv-e1"));
+  ASSERT_TRUE(w.click("list-section-ended"));
+  EXPECT_EQ(views::shared::load_json_map_file(dir / "sections.json").open.at("agents.ended"), false)
+      << "a click stores the opposite of what showed";
+}
+
+}  // namespace

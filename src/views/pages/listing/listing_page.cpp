@@ -184,11 +184,20 @@ void ListingPage::set_show_history(bool show, Cx& cx) {
 }
 
 bool ListingPage::is_agent_section_collapsed(std::uint8_t lane) const {
-  return lane < kLaneCount && collapsed_[lane];
+  if (lane >= kLaneCount) return false;
+  // The agents page keeps its folds in "sections.json" ("agents." and the lane's word; the ended
+  // section starts folded); the space overview in its own file.
+  if (own_page_) return !sections_.is_open("agents." + std::string(lane_word(lane)));
+  return collapsed_[lane];
 }
 
 void ListingPage::set_section_open(std::uint8_t lane, bool open, Cx& cx) {
   if (lane >= kLaneCount) return;
+  if (own_page_) {
+    sidebar::save_section_open_state(sections_, "agents." + std::string(lane_word(lane)), open);
+    cx.notify();
+    return;
+  }
   collapsed_[lane] = !open;
   if (!prefs_path_.empty() && lane == agent_order::kRankNotRunning) {
     // A read-modify-write of the one flag: the page's view and history in the same file stay.
@@ -566,7 +575,9 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
   auto table = ui::div().flex_col().w_full().child(render_header(columns, cx));
   for (const auto& section : sections) {
     const std::uint8_t lane = section.key;
-    const bool collapsed = is_agent_section_collapsed(lane);
+    // The section of the state the filter asks for shows open whatever its fold.
+    const auto filter_lane = filters_.agents.state ? read_agent_state_filter(*filters_.agents.state) : std::nullopt;
+    const bool collapsed = filter_lane != lane && is_agent_section_collapsed(lane);
     ui::AnyElement icon = lane == agent_order::kRankNotRunning
                               ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
                               : blocks::make_agent_status_icon(cx.app(), rank_activity(lane), look.zoomed(14));
@@ -587,8 +598,8 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
             .child(std::move(icon))
             .child(ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(std::string(lane_label(lane))))
             .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(std::to_string(section.items.size())))
-            .on_click(cx.listener([lane](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
-              p.set_section_open(lane, p.is_agent_section_collapsed(lane), pcx);
+            .on_click(cx.listener([lane, collapsed](ListingPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+              p.set_section_open(lane, collapsed, pcx);
             })));
     if (collapsed) continue;
     for (const auto& item : section.items) table = std::move(table).child(render_row(shown[item.row], row_spaces[item.row], columns, now_ms, cx));
