@@ -24,6 +24,7 @@
 #include "views/common/labels.hpp"
 #include "views/common/listing_table.hpp"
 #include "views/common/remote_image.hpp"
+#include "views/common/pr_cards.hpp"
 #include "views/dialogs.hpp"
 #include "views/record_dialogs.hpp"
 #include "views/menu/page_link.hpp"
@@ -1489,12 +1490,16 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
       cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
       const auto* last = std::get_if<CellText>(&r.cells[5]);
-      cells.push_back(ui::div()
-                          .id("last-action-" + conv.id)
-                          .min_w(ui::px(0))
-                          .text_size(look.px(12))
-                          .text_color(hsla(c.fg_faint()))
-                          .child(ui::text(last ? last->text : std::string()).truncate()));
+      auto last_cell = ui::AnyElement(ui::div()
+                                          .id("last-action-" + conv.id)
+                                          .min_w(ui::px(0))
+                                          .text_size(look.px(12))
+                                          .text_color(hsla(c.fg_faint()))
+                                          .child(ui::text(last ? last->text : std::string()).truncate()));
+      // The whole action on hover: the cell cuts it to its width.
+      if (last) last_cell = blocks::attach_element_tooltip(std::move(last_cell), "last-action-" + conv.id,
+                                                           common::build_last_action_hint(last->text, std::nullopt));
+      cells.push_back(std::move(last_cell));
       std::vector<bool> flags;
       for (const auto& s : conv.steps) flags.push_back(s.done);
       cells.push_back(common::render_steps_count(cx.app(), flags));
