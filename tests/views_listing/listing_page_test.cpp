@@ -725,3 +725,26 @@ TEST_F(ListingPageTest, AgentSectionsFoldThroughSectionsJsonAndTheFilteredStateS
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
+  auto data = pull_data();
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Idle, "claude:work", 1),
+                        agent("c2", "api", "Tidy the docs", records::AgentActivity::Working, "claude:work", 2)};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  EXPECT_TRUE(v.read(h.app()).row_motion().flashes.empty()) << "nothing on the first build";
+  data.conversations[0].activity = records::AgentActivity::Blocked;
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  const auto& flashes = v.read(h.app()).row_motion().flashes;
+  EXPECT_EQ(flashes.size(), 1u);
+  EXPECT_TRUE(flashes.contains("c1"));
+  const auto gen = std::to_string(flashes.at("c1").generation);
+  EXPECT_TRUE(w.find("flash-list-flash-c1-" + gen));
+  EXPECT_FALSE(w.find("flash-list-flash-c2-" + gen));
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "views/blocks/status.hpp"
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
+#include "views/common/row_motion.hpp"
 #include "views/blocks/segments.hpp"
 #include "api/host_call.hpp"
 #include "views/task_frame.hpp"
@@ -306,6 +307,15 @@ void ListingPage::rebuild_rows() {
     }
     agent_rows_.push_back(std::move(row));
   }
+  // The rows whose status changed since the last build flash (nothing on the first build).
+  std::vector<agent_order::AgentOrderSlot> snapshot;
+  snapshot.reserve(agent_rows_.size());
+  for (const auto& r : agent_rows_) snapshot.push_back({r.id, r.status});
+  const auto changes = order::row_motion::collect_changes_since(snapshot, status_snapshot_);
+  status_snapshot_ = std::move(snapshot);
+  const auto now = core::now();
+  (void)order::row_motion::prune_expired(row_motion_, now);
+  order::row_motion::record_row_changes(row_motion_, changes, {}, now);
   apply_agent_filters();
 }
 
@@ -449,6 +459,10 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // The table has a cell per column whatever the columns (no "Workspace" here: one space's agents).
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
     element = std::move(element).child(render_table_cell(look, columns[i], std::move(cells[i])));
+  // A row whose agent changed status lights up once.
+  if (const auto flash = row_motion_.flashes.find(key); flash != row_motion_.flashes.end())
+    element = std::move(element).relative().child(blocks::render_flash_overlay(
+        cx.app(), "list-flash-" + key, blocks::Flash{flash->second.generation, flash->second.kind}, cx.app().reduced_motion()));
   std::optional<std::string> tab;
   if (row.shell) tab = shell->tab_id;
   else if (conv->tab) tab = conv->tab->id;

@@ -29,6 +29,7 @@
 #include "ui/kit/text_input.hpp"
 #include "views/common/listing_table.hpp"
 #include "views/common/sections.hpp"
+#include "views/common/row_motion.hpp"
 #include "views/menu/popup.hpp"
 #include "views/page_location.hpp"
 #include "views/pages/listing/listing_rows.hpp"
@@ -225,6 +226,7 @@ class ListingPage {
 
   const ListingData& data() const { return data_; }
   const std::vector<AgentRow>& agent_rows() const { return agent_rows_; }
+  const order::row_motion::RowMotion& row_motion() const { return row_motion_; }
   // The space of each agent row, in row order.
   std::vector<std::optional<state::SpaceWithParent>> find_row_spaces() const;
   bool show_history() const { return show_history_; }
@@ -306,6 +308,8 @@ class ListingPage {
   bool collapsed_[kLaneCount] = {false, false, false, true};
   order::listing::ListSort sort_;
   std::vector<order::agent_order::AgentOrderSlot> previous_order_;
+  std::vector<order::agent_order::AgentOrderSlot> status_snapshot_;
+  order::row_motion::RowMotion row_motion_;
   std::vector<AgentRow> agent_rows_;
 };
 
