@@ -330,6 +330,15 @@ TEST_F(IssuesPageTest, TheViewMenusOfferWhatTheViewsStateAllows) {
   act([](IssuesPage& pg, IssuesPage::Cx& cx) { EXPECT_TRUE(pg.submit_rename("v5", "  Mine  again ", cx)); });
   EXPECT_EQ(p().views().saved[0].name, "Mine again");
 
+  // A second click on "Display" closes its menu and opens nothing; a later one opens it again.
+  click("issues-display");
+  ASSERT_TRUE(p().menu_slot().is_open());
+  click("issues-display");
+  EXPECT_FALSE(p().menu_slot().is_open());
+  h.t.run_for(milliseconds(600));
+  click("issues-display");
+  EXPECT_TRUE(p().menu_slot().is_open());
+
   // The options menu leaves out "Workspace" without workspace names, and "Branch" in studio mode.
   act([&](IssuesPage& pg, IssuesPage::Cx& cx) { entries = pg.build_view_options_menu(cx); });
   EXPECT_EQ(labels_of(entries), (V{"Grouping", "Ordering", "-", "Show sub-issues", "Show empty groups", "Properties", "-",
