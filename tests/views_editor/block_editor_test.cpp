@@ -304,3 +304,25 @@ TEST_F(EditorScreen, DrawsEveryKindOfBlock) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SlashDates, WholeCalendarDaysFromTheLocalDate) {
+  using state::slash_menu::date_text_from;
+  EXPECT_EQ(date_text_from(2026, 12, 31, 0), "2026-12-31");
+  EXPECT_EQ(date_text_from(2026, 12, 31, 1), "2027-01-01");
+  EXPECT_EQ(date_text_from(2028, 2, 28, 1), "2028-02-29");
+  EXPECT_EQ(date_text_from(2027, 2, 28, 1), "2027-03-01");
+  EXPECT_EQ(date_text_from(2026, 3, 5, 0), "2026-03-05");
+  EXPECT_EQ(state::slash_menu::date_text(0).size(), 10u);
+}
+
+TEST_F(EditorScreen, TodayReplacesTheSlashAndQuery) {
+  open("");
+  focus(0);
+  type("Due /to");
+  key("enter");
+  EXPECT_EQ(field(0).text(), "Due " + state::slash_menu::date_text(0));
+}
+
+}  // namespace

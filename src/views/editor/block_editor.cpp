@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -34,16 +33,6 @@ bool is_plain_kind(const BlockKind& k) { return k.tag == Tag::Code || k.tag == T
 RichText text_for(const BlockKind& kind, const std::string& text) {
   if (is_plain_kind(kind)) return RichText{text, {}};
   return state::rich::parse_markup(text);
-}
-
-// Today's (or a later day's) local date as "%Y-%m-%d".
-std::string date_text(int day_offset) {
-  const std::time_t now = std::time(nullptr) + static_cast<std::time_t>(day_offset) * 86400;
-  std::tm local{};
-  localtime_r(&now, &local);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &local);
-  return buffer;
 }
 
 // Wiki links as markdown links, so that the table's drawing can follow them.
@@ -774,7 +763,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
         }
         case SlashKind::Today:
         case SlashKind::Tomorrow: {
-          const std::string date = date_text(action.kind == SlashKind::Today ? 0 : 1);
+          const std::string date = state::slash_menu::date_text(action.kind == SlashKind::Today ? 0 : 1);
           close_slash_menu(cx);
           cx.app().update(field, [&](RichField& f, FieldCx& fcx) { f.replace_text_in_range(a, c, date, {}, fcx); });
           break;

@@ -1,6 +1,7 @@
 #include "views/editor/slash_menu.hpp"
 
 #include <algorithm>
+#include <ctime>
 
 #include "core/text.hpp"
 
@@ -84,6 +85,29 @@ std::optional<Trigger> find_trigger(std::string_view text, std::size_t caret, ch
     if (!is_white_space(core::decode_utf8(text, i))) return std::nullopt;
   }
   return Trigger{at, std::string(query)};
+}
+
+std::string date_text_from(int year, int month, int day, std::int64_t day_offset) {
+  // Calendar arithmetic on the date alone, at noon of a zone without daylight saving time, so no
+  // clock change can move it across midnight.
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = 12;
+  const std::time_t at = timegm(&tm) + static_cast<std::time_t>(day_offset) * 86400;
+  std::tm out{};
+  gmtime_r(&at, &out);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &out);
+  return buffer;
+}
+
+std::string date_text(std::int64_t day_offset) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return date_text_from(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, day_offset);
 }
 
 std::vector<std::string> recent_ids() { return recent(); }

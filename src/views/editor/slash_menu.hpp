@@ -57,6 +57,11 @@ struct Trigger {
 // most 40 bytes without white space up to the caret.
 std::optional<Trigger> find_trigger(std::string_view text, std::size_t caret, char trigger);
 
+// The local date `day_offset` days from today, as "%Y-%m-%d" (what "Today" and "Tomorrow" type).
+std::string date_text(std::int64_t day_offset);
+// The same from a given local date: whole calendar days added to that day.
+std::string date_text_from(int year, int month, int day, std::int64_t day_offset);
+
 // Most recent first, at most 8.
 std::vector<std::string> recent_ids();
 void record_use(std::string_view id);
