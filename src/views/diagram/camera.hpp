@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/geometry.hpp"
+
+// How a diagram's picture is looked at inside its frame: a zoom and the position of the picture's
+// top-left corner in the canvas, changed by the zoom buttons, keys, the wheel, pinches and drags,
+// fitted to the view until the user zooms or pans, and never dragged out of sight. Pure: the
+// frame keeps one camera per view and hands in the canvas bounds it recorded at its last paint.
+namespace state::diagram_camera {
+
+inline constexpr float kMinZoom = 0.1f;
+inline constexpr float kMaxZoom = 8.0f;
+inline constexpr float kZoomIn = 1.25f;
+inline constexpr float kZoomOut = 0.8f;
+inline constexpr float kMargin = 32;      // fitting and the pannable test
+inline constexpr float kEdgeSlack = 16;   // background that may show at an edge
+inline constexpr float kDragThreshold = 4;
+inline constexpr std::uint32_t kMaxRasterFactor = 8;
+inline constexpr float kMaxRasterSize = 8192;
+
+enum class DragState : std::uint8_t { None, Pressed, Dragging };
+
+struct Camera {
+  ui::Point drag_start_pointer;
+  ui::Point drag_start_offset;
+  float drag_start_zoom = 1;
+  DragState drag_state = DragState::None;
+  ui::Bounds viewport;  // the canvas at its last paint, window coordinates
+  ui::Point offset;
+  float zoom = 1;
+  bool manual = false;  // false: fitted to the view at every render
+  bool operator==(const Camera&) const = default;
+};
+
+// Per axis: a picture with room to spare is centred, else at most 16 px of background shows at
+// either edge.
+ui::Point keep_in_view(ui::Point offset, float zoom, ui::Size natural, ui::Size viewport);
+// Whether the picture at `zoom` is larger than the view (less the margin) on some axis.
+bool is_pannable(ui::Size natural, float zoom, ui::Size viewport);
+// Zooms by `factor` around a window point (the view's centre without one); manual from then on.
+void zoom_at(Camera& camera, float factor, std::optional<ui::Point> point, ui::Size natural);
+// The left button went down at `pointer`.
+void press(Camera& camera, ui::Point pointer);
+// The pointer moved: pans once it has gone 4 px with the button held, when there is room to pan.
+// True when the camera changed.
+bool drag_to(Camera& camera, ui::Point pointer, bool left_held, ui::Size natural);
+// The left button went up; true when it was a click (no drag).
+bool release(Camera& camera);
+// The camera a render draws with: fitted (zoom at most 1, at least 0.1) while automatic, else as
+// the user left it; kept in view either way. A view of no size leaves it as it is.
+void fit_for_render(Camera& camera, ui::Size natural);
+// The fit zoom of a picture in a view.
+float fit_zoom(ui::Size natural, ui::Size viewport);
+// The power of two (1 to 8) the picture is rasterised at for `zoom` on a display of `scale`,
+// so that its larger side stays within 8192 px.
+std::uint32_t raster_factor(float zoom, float scale, ui::Size natural);
+
+}  // namespace state::diagram_camera

@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "views/diagram/camera.hpp"
+
+namespace {
+
+using namespace state::diagram_camera;
+
+Camera in_view(float w, float h) {
+  Camera c;
+  c.viewport = ui::Bounds{{100, 50}, {w, h}};
+  return c;
+}
+
+TEST(DiagramCamera, ZoomStepsStayWithinTheLimits) {
+  Camera c = in_view(800, 600);
+  for (int i = 0; i < 5; ++i) zoom_at(c, kZoomIn, std::nullopt, {100, 100});
+  EXPECT_NEAR(c.zoom, std::pow(1.25f, 5), 1e-4);
+  for (int i = 0; i < 4; ++i) zoom_at(c, kZoomIn, std::nullopt, {100, 100});
+  EXPECT_NEAR(c.zoom, 7.45, 0.01);
+  zoom_at(c, kZoomIn, std::nullopt, {100, 100});
+  EXPECT_EQ(c.zoom, 8.0f);
+  c.zoom = 0.12f;
+  zoom_at(c, kZoomOut, std::nullopt, {100, 100});
+  EXPECT_EQ(c.zoom, 0.1f);
+  EXPECT_TRUE(c.manual);
+}
+
+TEST(DiagramCamera, ZoomKeepsThePointUnderThePointer) {
+  Camera c = in_view(400, 300);
+  c.manual = true;
+  c.zoom = 1;
+  c.offset = {-200, -100};
+  // The canvas point (300, 200) shows the picture point (500, 300); it still does after zooming.
+  zoom_at(c, 2, ui::Point{400, 250}, {2000, 1000});
+  EXPECT_FLOAT_EQ(c.zoom, 2);
+  EXPECT_FLOAT_EQ((300 - c.offset.x) / c.zoom, 500);
+  EXPECT_FLOAT_EQ((200 - c.offset.y) / c.zoom, 300);
+}
+
+TEST(DiagramCamera, FittingAndPanning) {
+  struct Case {
+    ui::Size natural;
+    float zoom;
+    bool pannable;
+  };
+  for (const Case& k : {Case{{300, 200}, 1, false}, Case{{2000, 100}, 0.384f, false}, Case{{20000, 100}, 0.1f, true}}) {
+    Camera c = in_view(800, 600);
+    fit_for_render(c, k.natural);
+    EXPECT_NEAR(c.zoom, k.zoom, 1e-4) << k.natural.width;
+    EXPECT_EQ(is_pannable(k.natural, c.zoom, c.viewport.size), k.pannable) << k.natural.width;
+    EXPECT_FALSE(c.manual);
+  }
+  Camera small = in_view(800, 600);
+  fit_for_render(small, {300, 200});
+  EXPECT_EQ(small.offset, (ui::Point{250, 200})) << "a small picture is centred";
+  press(small, {400, 300});
+  EXPECT_FALSE(drag_to(small, {500, 300}, true, {300, 200})) << "nothing to pan";
+
+  Camera wide = in_view(800, 600);
+  fit_for_render(wide, {20000, 100});
+  press(wide, {500, 300});
+  EXPECT_FALSE(drag_to(wide, {503, 300}, true, {20000, 100})) << "3 px is no drag yet";
+  EXPECT_EQ(wide.drag_state, DragState::Pressed);
+  EXPECT_TRUE(drag_to(wide, {504, 300}, true, {20000, 100}));
+  EXPECT_EQ(wide.drag_state, DragState::Dragging);
+  EXPECT_TRUE(drag_to(wide, {5000, 300}, true, {20000, 100}));
+  EXPECT_EQ(wide.offset.x, kEdgeSlack) << "16 px of background at the left edge at most";
+  EXPECT_FALSE(release(wide)) << "a drag is no click";
+  press(wide, {500, 300});
+  EXPECT_TRUE(release(wide));
+  // A resize re-fits an automatic camera only.
+  Camera manual = in_view(800, 600);
+  zoom_at(manual, 2, std::nullopt, {2000, 100});
+  const float zoom = manual.zoom;
+  manual.viewport.size = {400, 300};
+  fit_for_render(manual, {2000, 100});
+  EXPECT_EQ(manual.zoom, zoom);
+  Camera empty;
+  fit_for_render(empty, {2000, 100});
+  EXPECT_EQ(empty, Camera{}) << "a view not painted yet leaves the camera";
+}
+
+TEST(DiagramCamera, RasterFactorsFollowTheZoomWithinTheRasterLimit) {
+  EXPECT_EQ(raster_factor(3, 2, {500, 400}), 4u);
+  EXPECT_EQ(raster_factor(3, 2, {3000, 400}), 1u);
+  EXPECT_EQ(raster_factor(1, 1, {500, 400}), 1u);
+  EXPECT_EQ(raster_factor(8, 2, {100, 100}), 8u);
+}
+
+}  // namespace
