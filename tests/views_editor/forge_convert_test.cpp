@@ -136,6 +136,22 @@ TEST(ForgeConvert, HostileInputStaysText) {
   EXPECT_EQ(convert_forge_markdown(std::string("a\0b\xff", 4)).size() > 0, true);
 }
 
+TEST(ForgeConvert, CodeBlockFileNames) {
+  using state::forge_markdown::code_block_file_name;
+  struct Case {
+    std::optional<std::string> info;
+    std::optional<std::string> name;
+  };
+  const std::vector<Case> cases = {
+      {"Diff", "snippet.diff"},   {"{.diff}", "snippet.diff"}, {"diff title=x", "snippet.diff"},
+      {"c++", "snippet.c++"},     {".rs", "snippet.rs"},       {"text", std::nullopt},
+      {"Mermaid", std::nullopt},  {"details", std::nullopt},   {"_x", std::nullopt},
+      {"\u00e9", std::nullopt},  {"", std::nullopt},          {std::nullopt, std::nullopt},
+      {"a/b", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(code_block_file_name(c.info), c.name) << c.info.value_or("(none)");
+}
+
 TEST(ForgeConvert, Steps) {
   using namespace state::forge_markdown;
   EXPECT_EQ(fence_code_block("", ""), "```\n\n```");

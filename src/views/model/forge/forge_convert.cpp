@@ -557,6 +557,24 @@ std::string convert_forge_markdown(std::string_view text, const ForgeMarkdownOpt
   return join(convert_block_children(cx, *document), "\n\n");
 }
 
+std::optional<std::string> code_block_file_name(const std::optional<std::string>& info) {
+  if (!info) return std::nullopt;
+  const auto words = core::split_unicode_space(*info);
+  if (words.empty() || words.front().empty()) return std::nullopt;
+  std::string_view word = words.front();
+  if (word.starts_with('{')) word.remove_prefix(1);
+  if (word.starts_with('.')) word.remove_prefix(1);
+  if (word.ends_with('}')) word.remove_suffix(1);
+  const std::string name = core::to_lower_ascii(word);
+  auto alnum = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); };
+  if (name.empty() || !alnum(name.front())) return std::nullopt;
+  for (char c : name)
+    if (!alnum(c) && c != '_' && c != '+' && c != '#' && c != '.' && c != '-') return std::nullopt;
+  for (std::string_view plain : {"txt", "text", "plain", "plaintext", "mermaid", "details"})
+    if (name == plain) return std::nullopt;
+  return "snippet." + name;
+}
+
 std::string fence_code_block(std::string_view info, std::string_view code) {
   std::size_t longest = 0;
   for (std::string_view line : core::split(code, '\n')) {
