@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/editor/block_editor.hpp"
 #include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_text.hpp"
 
@@ -72,5 +75,99 @@ void BM_RichTextRoundTrip(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RichTextRoundTrip)->Unit(benchmark::kMillisecond);
+
+// ---- the editor's frames ----
+
+// A page around the editor: a scrolling column, as the editor page holds it.
+struct Page {
+  explicit Page(ui::Context<Page>& cx)
+      : editor(cx.new_view<views::block_editor::BlockEditor>([](auto& ecx) { return views::block_editor::BlockEditor(ecx); })) {}
+  ui::View<views::block_editor::BlockEditor> editor;
+  ui::AnyElement render(ui::Window&, ui::Context<Page>&) {
+    return ui::AnyElement(ui::div().id("page").size_full().flex_col().overflow_y_scroll().child(ui::cached(editor)));
+  }
+  static constexpr std::string_view kTypeName = "EditorBenchPage";
+};
+
+struct Frames {
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<views::block_editor::BlockEditor> editor;
+  Frames() {
+    views::blocks::install_assets(t.app());
+    auto [w, p] = t.open<Page>({1000, 900}, [](ui::Context<Page>& cx) { return Page(cx); });
+    window.emplace(w);
+    editor = t.app().read(p).editor;
+  }
+  void load(const std::string& md) {
+    t.app().update_in(editor, &window->window(), [&](views::block_editor::BlockEditor& e, auto& cx) {
+      e.set_markdown(md, window->window(), cx);
+    });
+    window->draw();
+  }
+};
+
+// The document put into the editor and its first frame.
+void BM_EditorOpen(benchmark::State& state) {
+  Frames f;
+  for (auto _ : state) {
+    f.load(document());
+    state.PauseTiming();
+    f.load("");
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_EditorOpen)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One character typed into a block and its frame painted (a block in sight at the top, and one in
+// the middle of the document scrolled to), beside a frame that changes nothing.
+void BM_EditorKeystroke(benchmark::State& state) {
+  Frames f;
+  f.load(document());
+  if (state.range(0) > 0) {
+    // Half way down: the page scrolled there, a click into the block under the pointer.
+    for (int i = 0; i < 40; ++i) {
+      f.window->scroll_pixels({500, 450}, {0, -5000});
+      f.t.run_until_idle();
+      f.window->draw();
+    }
+    f.window->click(ui::Point{300, 450});
+  } else {
+    const auto first = f.t.app().read(f.editor).blocks()[1].field;
+    f.t.app().update_in(first, &f.window->window(), [&](views::rich_text::RichField& r, auto& cx) {
+      r.place_caret_and_focus(r.text().size(), f.window->window(), cx);
+    });
+  }
+  f.t.run_until_idle();
+  f.window->draw();
+  auto typed = [&] {
+    std::size_t n = 0;
+    for (const auto& b : f.t.app().read(f.editor).blocks()) n += f.t.app().read(b.field).text().size();
+    return n;
+  };
+  const std::size_t before = typed();
+  for (auto _ : state) {
+    f.window->type("x");
+    f.window->draw();
+  }
+  state.counters["typed"] = static_cast<double>(typed() - before);
+  state.counters["focused_block"] = 0;
+  if (const auto id = f.t.app().read(f.editor).focused_field()) {
+    const auto& blocks = f.t.app().read(f.editor).blocks();
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+      if (blocks[i].field.id() == *id) state.counters["focused_block"] = static_cast<double>(i);
+  }
+}
+BENCHMARK(BM_EditorKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_EditorUnchangedFrame(benchmark::State& state) {
+  Frames f;
+  f.load(document());
+  for (auto _ : state) {
+    f.window->window().refresh();
+    f.window->draw();
+  }
+}
+BENCHMARK(BM_EditorUnchangedFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -326,3 +326,76 @@ TEST_F(EditorScreen, TodayReplacesTheSlashAndQuery) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scrolling page around the editor, as the editor page holds it.
+struct ScrollPage {
+  explicit ScrollPage(ui::Context<ScrollPage>& cx)
+      : editor(cx.new_view<BlockEditor>([](auto& ecx) { return BlockEditor(ecx); })) {}
+  ui::View<BlockEditor> editor;
+  ui::AnyElement render(ui::Window&, ui::Context<ScrollPage>&) {
+    return ui::AnyElement(ui::div().id("page").size_full().flex_col().overflow_y_scroll().child(ui::cached(editor)));
+  }
+  static constexpr std::string_view kTypeName = "ScrollPage";
+};
+
+TEST(LongDocuments, OnlyTheBlocksNearSightAreBuiltAndScrollingBuildsMore) {
+  views_test::ViewHarness h;
+  views::app::bind_app_keys(h.app());
+  std::string md;
+  for (int i = 0; i < 2000; ++i) md += "Paragraph " + std::to_string(i) + "\n\n";
+  auto [window, page] = h.open<ScrollPage>([](auto& cx) { return ScrollPage(cx); }, {600, 400});
+  const auto editor = h.app().read(page).editor;
+  h.app().update_in(editor, &window.window(), [&](BlockEditor& e, auto& cx) { e.set_markdown(md, window.window(), cx); });
+  window.draw();
+  h.run_until_idle();
+  window.draw();
+  auto shown = [&](int i) {
+    return window.find("block-" + std::to_string(h.app().read(editor).blocks()[static_cast<std::size_t>(i)].field.id().value))
+        .has_value();
+  };
+  EXPECT_TRUE(shown(0));
+  EXPECT_FALSE(shown(1500)) << "far blocks are not built";
+  const auto tail = window.bounds("block-editor-tail");
+  ASSERT_TRUE(tail.has_value());
+  EXPECT_GT(tail->origin.y, 2000 * 28) << "the blocks not built keep their room";
+  for (int i = 0; i < 30; ++i) {
+    window.scroll_pixels({300, 200}, {0, -1000});
+    h.run_until_idle();
+    window.draw();
+  }
+  ASSERT_TRUE(h.run_until([&] {
+    window.draw();
+    for (int i = 400; i < 2000; ++i)
+      if (shown(i)) return true;
+    return false;
+  })) << "scrolling builds the blocks coming into sight";
+  // The rows in sight are built one under the other, each where its block belongs.
+  std::optional<ui::Bounds> row;
+  float last_bottom = -1e9f;
+  std::size_t in_sight = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const auto& blocks = h.app().read(editor).blocks();
+    const auto b = window.bounds("block-" + std::to_string(blocks[static_cast<std::size_t>(i)].field.id().value));
+    if (!b || b->bottom() < 0 || b->top() > 400) continue;
+    EXPECT_GT(b->top(), last_bottom) << i;
+    if (in_sight > 0) {
+      EXPECT_LT(b->top() - last_bottom, 40) << "no gap in sight before block " << i;
+    }
+    last_bottom = b->bottom();
+    ++in_sight;
+    if (!row && b->top() > 100) row = b;
+  }
+  EXPECT_GE(in_sight, 10u);
+  ASSERT_TRUE(row.has_value());
+  window.click(ui::Point{row->left() + 20, row->top() + row->size.height / 2});
+  h.run_until_idle();
+  window.draw();
+  ASSERT_TRUE(h.app().read(editor).focused_field().has_value()) << "a click focuses the block under it";
+  window.type("!");
+  h.run_until_idle();
+  EXPECT_NE(h.app().read(editor).export_markdown(h.app()).find("!"), std::string::npos);
+}
+
+}  // namespace

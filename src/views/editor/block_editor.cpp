@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
@@ -344,10 +345,17 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
     }
   }
   const Tag tag = blocks_[j].kind.tag;
+  // A change of a field's text redraws the field alone; the editor draws again only when its
+  // blocks or its menu changed.
+  auto finish = [&] {
+    sync_placeholders(cx);
+    cx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::Changed));
+    if (shortcut) cx.notify();
+  };
   if (tag == Tag::Code || tag == Tag::Table) {
     dismissed_menu_.reset();
     close_slash_menu(cx);
-    return content_changed(cx);
+    return finish();
   }
   const RichField& now = cx.app().read(field);
   auto trigger = state::slash_menu::find_trigger(now.text(), now.caret(), '/');
@@ -367,7 +375,7 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
     cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.set_slash_keys(true, fcx); });
     cx.notify();
   }
-  content_changed(cx);
+  finish();
 }
 
 void BlockEditor::backspace_at_start(std::size_t j, ui::Window& window, Cx& cx) {
@@ -941,6 +949,7 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
     const ui::EntityId id = b.field.id();
     row = std::move(row).relative().child(
         ui::canvas([bounds = heading_bounds_, id](ui::Bounds bb, ui::Window&, ui::App&) { (*bounds)[id] = bb; })
+            .in_sight_only()
             .absolute()
             .top(ui::px(0))
             .left(ui::px(0))
@@ -1036,11 +1045,109 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
           .priority(1));
 }
 
+float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
+  const auto& m = measure_->heights;
+  if (const auto it = m.find(blocks_[index].field.id()); it != m.end()) return it->second;
+  const float z = theme::ui_zoom_factor(app);
+  const EditorBlock& b = blocks_[index];
+  const FieldStyle style = text_style_for_kind(b.kind, z);
+  const std::string& text = app.read(b.field).text();
+  const float lines = 1 + static_cast<float>(std::count(text.begin(), text.end(), '\n'));
+  float h = top_gap(blocks_, index) * z + style.text.line_height * lines;
+  if (b.kind.tag == Tag::Code || b.kind.tag == Tag::Table) h += 24 * z;
+  if (b.kind.tag == Tag::Divider) h = top_gap(blocks_, index) * z + 17 * z;
+  return h;
+}
+
 ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
-  const blocks::Look look(cx.app());
+  ui::App& app = cx.app();
+  const blocks::Look look(app);
   const auto ordinals = list_ordinals(blocks_);
-  auto root = ui::div().id("block-editor").flex_col().w_full().pl(look.px(10));
-  for (std::size_t i = 0; i < blocks_.size(); ++i) root = std::move(root).child(render_block(i, ordinals, window, cx));
+  Measure& m = *measure_;
+  // Where each block starts, measured where it was drawn and estimated elsewhere.
+  const std::size_t n = blocks_.size();
+  m.offsets.assign(n + 1, 0);
+  for (std::size_t i = 0; i < n; ++i) m.offsets[i + 1] = m.offsets[i] + estimated_height(i, app);
+  // Only the blocks within a screenful of what the window shows are built; the others stand as
+  // boxes of their heights, and the editor builds again as the page scrolls near them.
+  const float screen = std::max(window.viewport_size().height, 200.0f);
+  const float top = m.top ? *m.top : 0;
+  auto first_at = [&](float y) {
+    return static_cast<std::size_t>(std::upper_bound(m.offsets.begin() + 1, m.offsets.end(), y - top) - (m.offsets.begin() + 1));
+  };
+  std::size_t start = first_at(-screen);
+  std::size_t end = std::min(n, first_at(2 * screen) + 1);
+  if (!m.top) start = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> ranges{{start, end}};
+  for (const auto& id : {focused_field_, slash_menu_ ? std::optional(slash_menu_->field) : std::nullopt}) {
+    if (!id) continue;
+    if (const auto i = index_of(*id); i && (*i < start || *i >= end)) ranges.emplace_back(*i, *i + 1);
+  }
+  std::sort(ranges.begin(), ranges.end());
+  m.rendered = {start, end};
+  m.asked = false;
+
+  auto root = ui::div().id("block-editor").flex_col().flex_none().w_full().pl(look.px(10)).relative();
+  auto spacer = [&](std::size_t a, std::size_t b) {
+    if (a >= b) return;
+    root = std::move(root).child(ui::div().w_full().flex_none().h(ui::px(m.offsets[b] - m.offsets[a])));
+  };
+  auto weak = cx.weak_view();
+  auto ask_again = [weak](ui::App& a) {
+    a.defer([weak](ui::App& aa) { (void)weak.update(aa, [](BlockEditor&, Cx& ecx) { ecx.notify(); }); });
+  };
+  std::size_t at = 0;
+  for (const auto& [a, b] : ranges) {
+    const std::size_t from = std::max(a, at);
+    spacer(at, from);
+    for (std::size_t i = from; i < b; ++i) {
+      const ui::EntityId id = blocks_[i].field.id();
+      auto probe = ui::canvas([measure = measure_, id, ask_again](ui::Bounds bb, ui::Window&, ui::App& a) {
+                     auto& heights = measure->heights;
+                     const auto it = heights.find(id);
+                     if (it != heights.end() && std::abs(it->second - bb.size.height) < 0.5f) return;
+                     heights[id] = bb.size.height;
+                     if (!measure->asked) {
+                       measure->asked = true;
+                       ask_again(a);
+                     }
+                   })
+                       .in_sight_only()
+                       .absolute()
+                       .top(ui::px(0))
+                       .left(ui::px(0))
+                       .w_full()
+                       .h_full();
+      root = std::move(root).child(
+          ui::div().w_full().flex_col().relative().child(render_block(i, ordinals, window, cx)).child(std::move(probe)));
+    }
+    at = std::max(at, b);
+  }
+  spacer(at, n);
+  // Where the editor stands in the window at each paint: scrolling near the blocks not built
+  // asks for a render.
+  root = std::move(root).child(
+      ui::canvas([measure = measure_, ask_again, n](ui::Bounds bb, ui::Window& w, ui::App& a) {
+        Measure& mm = *measure;
+        mm.top = bb.origin.y;
+        if (mm.asked || mm.offsets.size() != n + 1) return;
+        const float screen_h = w.viewport_size().height;
+        auto first = [&](float y) {
+          return static_cast<std::size_t>(std::upper_bound(mm.offsets.begin() + 1, mm.offsets.end(), y - bb.origin.y) -
+                                          (mm.offsets.begin() + 1));
+        };
+        const std::size_t s = first(0), e = std::min(n, first(screen_h) + 1);
+        if (s < mm.rendered.first || e > mm.rendered.second) {
+          mm.asked = true;
+          ask_again(a);
+        }
+      })
+          .in_sight_only()
+          .absolute()
+          .top(ui::px(0))
+          .left(ui::px(0))
+          .w_full()
+          .h_full());
   if (auto popup = render_slash_popup(window, cx)) root = std::move(root).child(std::move(popup));
   root = std::move(root).child(ui::div()
                                    .id("block-editor-tail")

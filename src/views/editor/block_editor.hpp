@@ -172,6 +172,17 @@ class BlockEditor {
   std::shared_ptr<std::unordered_map<ui::EntityId, ui::Bounds>> heading_bounds_ =
       std::make_shared<std::unordered_map<ui::EntityId, ui::Bounds>>();
   float tail_height_ = 480;
+  // What the windowed render knows: each block's height where it was drawn, where the editor
+  // stood at its last paint, the blocks' offsets and the range built at the last render.
+  struct Measure {
+    std::unordered_map<ui::EntityId, float> heights;
+    std::optional<float> top;
+    std::vector<float> offsets;
+    std::pair<std::size_t, std::size_t> rendered{0, 0};
+    bool asked = false;  // a render is on its way
+  };
+  std::shared_ptr<Measure> measure_ = std::make_shared<Measure>();
+  float estimated_height(std::size_t index, ui::App& app) const;
 };
 
 }  // namespace views::block_editor

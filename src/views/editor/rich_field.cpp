@@ -463,13 +463,13 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
       w.handle_input(focus, std::make_shared<ui::ViewInputHandler<RichField>>(weak));
     }
     const float width = b.size.width;
-    (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>&) {
+    (void)weak.update_in(a, w, [&](RichField& f, ui::Context<RichField>& fcx) {
       // The placeholder is laid out in place of an empty text, and there is no text to map.
       f.layout_ = empty ? nullptr : layout;
       f.origin_ = origin;
       if (f.last_width_ != width) {
         f.last_width_ = width;
-        w.refresh();  // the rows follow the width
+        fcx.notify();  // the field's height follows the lines at this width
       }
     });
   };
@@ -480,7 +480,7 @@ ui::AnyElement RichField::render(ui::Window& window, ui::Context<RichField>& cx)
                   .cursor(ui::Cursor::IBeam)
                   .track_focus(focus_)
                   .key_context("RichField")
-                  .child(ui::canvas(paint).w_full().h(ui::px(lh * static_cast<float>(rows))));
+                  .child(ui::canvas(paint).in_sight_only().w_full().h(ui::px(lh * static_cast<float>(rows))));
   install_actions(root, cx);
   root = std::move(root).on_mouse_down(
       ui::MouseButton::Left, cx.listener([](RichField& f, const ui::MouseDownEvent& ev, ui::Window& w,

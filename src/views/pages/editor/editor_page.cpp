@@ -282,7 +282,7 @@ ui::AnyElement EditorPage::render(ui::Window&, Cx& cx) {
                                .pb(look.px(12))
                                .pl(look.px(10))  // in line with the editor's text
                                .child(ui::kit::text_input(title_).appearance(false).text_size(look.zoomed(32)).line_height(look.zoomed(40))))
-                    .child(editor_);
+                    .child(ui::cached(editor_));
   auto body = ui::div()
                   .id("editor-scroll")
                   .flex_1()
