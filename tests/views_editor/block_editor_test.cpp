@@ -399,3 +399,74 @@ TEST(LongDocuments, OnlyTheBlocksNearSightAreBuiltAndScrollingBuildsMore) {
 }
 
 }  // namespace
+
+namespace {
+
+records::Mentionable mentionable(std::string kind, std::string id, std::optional<std::string> identifier,
+                                 std::string title, std::string workspace) {
+  records::Mentionable m;
+  m.kind = std::move(kind);
+  m.id = std::move(id);
+  m.identifier = std::move(identifier);
+  m.title = std::move(title);
+  m.workspace_id = workspace;
+  m.workspace_name = workspace == "w1" ? "Acme" : "Side";
+  return m;
+}
+
+TEST_F(EditorScreen, MentionsComeFromTheOwnersSourceAtMostEvery15Seconds) {
+  open("");
+  auto loads = std::make_shared<int>(0);
+  auto answer = std::make_shared<core::Result<std::vector<records::Mentionable>>>(
+      std::vector<records::Mentionable>{mentionable("doc", "d9", std::nullopt, "Login notes", "w2"),
+                                        mentionable("issue", "i1", "ACM-1", "Login timeout", "w1"),
+                                        mentionable("doc", "d1", std::nullopt, "Roadmap", "w1")});
+  act([&](BlockEditor& e, ui::Window&, auto&) {
+    e.set_mention_source([loads, answer] {
+      ++*loads;
+      return *answer;
+    }, std::string("w1"));
+  });
+  focus(0);
+  type("see @");
+  ASSERT_TRUE(ed().slash_menu().has_value());
+  EXPECT_EQ(ed().slash_menu()->mode, views::block_editor::SlashMenuMode::Mention);
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return ed().mentionables().size() == 3;
+  }));
+  type("log");
+  auto items = ed().visible_slash_items(h.app());
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].title, "ACM-1  Login timeout") << "the current workspace's records first";
+  EXPECT_EQ(items[1].title, "Login notes");
+  EXPECT_EQ(items[1].detail, "Side");
+  key("enter");
+  EXPECT_EQ(markdown(), "see [ACM-1](issue:i1)\n");
+  type(" @");
+  EXPECT_EQ(*loads, 1) << "a second menu within 15 s loads nothing";
+  key("escape");
+  type("x");
+  EXPECT_FALSE(ed().slash_menu().has_value());
+}
+
+TEST_F(EditorScreen, EmptyMenusSayWhy) {
+  open("");
+  act([&](BlockEditor& e, ui::Window&, auto&) {
+    e.set_mention_source([] { return core::Result<std::vector<records::Mentionable>>(core::fail("offline")); },
+                         std::nullopt);
+  });
+  focus(0);
+  type("@zz");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Loading\u2026").has_value();
+  })) << "a failed load keeps the menu waiting, with no error";
+  key("escape");
+  type(" /qqqq");
+  EXPECT_TRUE(window->find_text("No matching command").has_value());
+  key("enter");
+  EXPECT_EQ(ed().blocks().size(), 2u) << "Enter with nothing to choose splits the block";
+}
+
+}  // namespace

@@ -13,6 +13,7 @@
 #include "views/blocks/texts.hpp"
 #include "views/editor/slash_matches.hpp"
 #include "views/model/forge/forge_convert.hpp"
+#include "views/task_frame.hpp"
 
 namespace views::block_editor {
 
@@ -359,18 +360,25 @@ void BlockEditor::field_changed(std::size_t j, ui::Window& window, Cx& cx) {
   }
   const RichField& now = cx.app().read(field);
   auto trigger = state::slash_menu::find_trigger(now.text(), now.caret(), '/');
+  bool mention = false;
+  if (!trigger && mention_source_) {
+    trigger = state::slash_menu::find_trigger(now.text(), now.caret(), '@');
+    mention = trigger.has_value();
+  }
   if (!trigger) {
     dismissed_menu_.reset();
     close_slash_menu(cx);
   } else if (dismissed_menu_ && *dismissed_menu_ == std::pair{field.id(), trigger->offset}) {
     close_slash_menu(cx);
   } else {
+    if (mention) refresh_mentionables(cx);
     if (slash_menu_ && slash_menu_->field == field.id() && slash_menu_->anchor == trigger->offset) {
       if (slash_menu_->query != trigger->query) slash_menu_->selected = 0;
       slash_menu_->query = trigger->query;
     } else {
       close_slash_menu(cx);
-      slash_menu_ = SlashMenuState{field.id(), trigger->query, trigger->offset, 0, SlashMenuMode::Root};
+      slash_menu_ = SlashMenuState{field.id(), trigger->query, trigger->offset, 0,
+                                   mention ? SlashMenuMode::Mention : SlashMenuMode::Root};
     }
     cx.app().update(field, [](RichField& rf, FieldCx& fcx) { rf.set_slash_keys(true, fcx); });
     cx.notify();
@@ -511,13 +519,16 @@ void BlockEditor::toggle_check(std::size_t index, Cx& cx) {
 }
 
 void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
-  if (!blocks_.empty()) {
-    const EditorBlock& last = blocks_.back();
-    if (last.kind.tag == Tag::Paragraph && cx.app().read(last.field).text().empty()) return focus_block(blocks_.size() - 1, cx);
+  const bool reuse = !blocks_.empty() && blocks_.back().kind.tag == Tag::Paragraph &&
+                     cx.app().read(blocks_.back().field).text().empty();
+  if (!reuse) {
+    blocks_.push_back(create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
+    sync_placeholders(cx);
   }
-  blocks_.push_back(create_block(BlockKind::paragraph(), 0, RichText{}, window, cx));
-  focus_block(blocks_.size() - 1, cx);
-  content_changed(cx);
+  const EditorBlock& last = blocks_.back();
+  focused_field_ = last.field.id();
+  cx.app().update_in(last.field, &window, [&](RichField& f, FieldCx& fcx) { f.place_caret_and_focus(0, window, fcx); });
+  cx.notify();
 }
 
 std::optional<ui::Bounds> BlockEditor::nth_heading_bounds(std::size_t n) const {
@@ -636,10 +647,59 @@ std::vector<SlashMenuItem> BlockEditor::visible_slash_items(ui::App&) const {
       }
       return out;
     }
-    default:
-      // Mentions come from a mention source, which no owner installs yet.
+    case SlashMenuMode::Mention:
+    case SlashMenuMode::MentionIssue:
+    case SlashMenuMode::MentionDocument: {
+      const auto mode = slash_menu_->mode;
+      std::vector<std::pair<std::uint8_t, std::size_t>> ranked;
+      for (std::size_t i = 0; i < mentionables_.size(); ++i) {
+        const auto& m = mentionables_[i];
+        if (mode == SlashMenuMode::MentionIssue && m.kind != "issue") continue;
+        if (mode == SlashMenuMode::MentionDocument && m.kind != "doc") continue;
+        const std::string text = m.identifier ? *m.identifier + " " + m.title : m.title;
+        if (auto r = matches(text, {})) ranked.emplace_back(*r, i);
+      }
+      std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      if (workspace_id_)
+        std::stable_partition(ranked.begin(), ranked.end(),
+                              [&](const auto& r) { return mentionables_[r.second].workspace_id == *workspace_id_; });
+      for (const auto& [rank, i] : ranked) {
+        if (out.size() == 40) break;
+        const auto& m = mentionables_[i];
+        SlashMenuItem it;
+        it.kind = SlashMenuItem::Kind::Mention;
+        it.mention = m;
+        it.glyph = m.kind == "issue" ? "\u25ce" : "\u25a4";
+        it.title = m.identifier ? *m.identifier + "  " + m.title : m.title;
+        std::vector<std::string> detail;
+        if (m.path && !m.path->empty()) detail.push_back(*m.path);
+        if (!m.workspace_name.empty()) detail.push_back(m.workspace_name);
+        for (std::size_t k = 0; k < detail.size(); ++k) it.detail += (k ? " \u00b7 " : "") + detail[k];
+        out.push_back(std::move(it));
+      }
       return out;
+    }
+    default: return out;
   }
+}
+
+void BlockEditor::refresh_mentionables(Cx& cx) {
+  if (!mention_source_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (mentions_loaded_at_ && now - *mentions_loaded_at_ < std::chrono::seconds(15)) return;
+  mentions_loaded_at_ = now;
+  // A failed load keeps the list the menus have.
+  mention_load_ = tasks::start_view_task(
+      cx,
+      [source = mention_source_] {
+        auto list = source();
+        return list ? std::move(*list) : std::vector<records::Mentionable>{};
+      },
+      [](BlockEditor& e, std::vector<records::Mentionable> list, Cx& ecx) {
+        if (list.empty()) return;
+        e.mentionables_ = std::move(list);
+        ecx.notify();
+      });
 }
 
 void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
@@ -647,21 +707,15 @@ void BlockEditor::menu_key(SlashMenuKey key, ui::Window& window, Cx& cx) {
   const auto items = visible_slash_items(cx.app());
   switch (key) {
     case SlashMenuKey::Up:
-      if (!items.empty()) {
-        const std::size_t shown = std::min(slash_menu_->selected, items.size() - 1);
-        slash_menu_->selected = shown == 0 ? items.size() - 1 : shown - 1;
-      }
+      if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + items.size() - 1) % items.size();
       cx.notify();
       return;
     case SlashMenuKey::Down:
-      if (!items.empty()) {
-        const std::size_t shown = std::min(slash_menu_->selected, items.size() - 1);
-        slash_menu_->selected = shown + 1 >= items.size() ? 0 : shown + 1;
-      }
+      if (!items.empty()) slash_menu_->selected = (slash_menu_->selected + 1) % items.size();
       cx.notify();
       return;
     case SlashMenuKey::Confirm: {
-      if (!items.empty()) return apply_slash_item(items[std::min(slash_menu_->selected, items.size() - 1)], window, cx);
+      if (slash_menu_->selected < items.size()) return apply_slash_item(items[slash_menu_->selected], window, cx);
       const ui::EntityId field = slash_menu_->field;
       close_slash_menu(cx);
       if (const auto i = index_of(field)) split_block(*i, cx.app().read(blocks_[*i].field).caret(), window, cx);
@@ -715,6 +769,15 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
     case SlashMenuItem::Kind::Diagram:
       insert_code_block(i, a, c, "mermaid", diagram_templates()[item.row].text, window, cx);
       break;
+    case SlashMenuItem::Kind::Mention: {
+      state::slash_menu::record_use(item.mention.id);
+      close_slash_menu(cx);
+      const std::string label = item.mention.identifier.value_or(item.mention.title);
+      cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
+        f.replace_text_in_range(a, c, label, {Mark::link(item.mention.kind + ":" + item.mention.id)}, fcx);
+      });
+      break;
+    }
     case SlashMenuItem::Kind::Document:
       close_slash_menu(cx);
       cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
@@ -777,6 +840,7 @@ void BlockEditor::apply_slash_item(const SlashMenuItem& item, ui::Window& window
           break;
         }
         case SlashKind::SubList: {
+          if (action.detail == 4 || action.detail == 5) refresh_mentionables(cx);
           slash_menu_->mode = static_cast<SlashMenuMode>(action.detail);
           slash_menu_->selected = 0;
           cx.app().update(field, [&](RichField& f, FieldCx& fcx) {
@@ -972,76 +1036,103 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
   const auto items = visible_slash_items(cx.app());
   static constexpr std::string_view kTitles[] = {"Code block language", "Diagram", "Link to a document",
                                                  "Mention", "Mention an issue", "Mention a document"};
-  auto list = ui::div()
-                  .id("slash-menu")
-                  .w(look.px(300))
-                  .max_h(look.px(360))
-                  .overflow_y_scroll()
-                  .flex_col()
-                  .p(look.px(4))
-                  .rounded(look.px(8))
-                  .border_1()
-                  .border_color(blocks::hsla(c.menu_line()))
-                  .bg(blocks::hsla(c.menu()))
-                  .text_size(look.px(13));
   const auto mode = slash_menu_->mode;
+  auto list = ui::div().id("slash-menu-list").flex_col().max_h(look.px(340)).overflow_y_scroll();
   if (mode != SlashMenuMode::Root && mode != SlashMenuMode::Mention)
-    list = std::move(list).child(ui::div().px(look.px(8)).py(look.px(4)).text_size(look.px(11)).text_color(
-        blocks::hsla(c.fg_faint())).child(ui::text(std::string(kTitles[static_cast<std::size_t>(mode)]))));
+    list = std::move(list).child(ui::div()
+                                     .pt(ui::rems(0.25f))
+                                     .px(look.px(14))
+                                     .pb(look.px(6))
+                                     .text_size(look.px(12))
+                                     .text_color(blocks::hsla(c.fg_faint()))
+                                     .child(ui::text(std::string(kTitles[static_cast<std::size_t>(mode)]) + " \u00b7 \u232b back")));
   if (items.empty()) {
-    list = std::move(list).child(ui::div().px(look.px(8)).py(look.px(6)).text_color(blocks::hsla(c.fg_faint())).child(
-        ui::text(mode == SlashMenuMode::DocumentLink && document_titles_.empty() ? "No documents in this workspace"
-                                                                                : "No matches")));
+    std::string text = "No matching command";
+    if (mode == SlashMenuMode::DocumentLink) text = "No document with that title";
+    if (mode == SlashMenuMode::Mention || mode == SlashMenuMode::MentionIssue || mode == SlashMenuMode::MentionDocument)
+      text = mentionables_.empty() ? "Loading\u2026" : "No issue or document matches";
+    list = std::move(list).child(ui::div().py(ui::rems(0.5f)).px(look.px(14)).text_color(blocks::hsla(c.fg_faint())).child(
+        ui::text(text)));
   }
   const std::size_t selected = items.empty() ? 0 : std::min(slash_menu_->selected, items.size() - 1);
   std::string group;
   for (std::size_t k = 0; k < items.size(); ++k) {
     const SlashMenuItem& item = items[k];
-    if (mode == SlashMenuMode::Root && slash_menu_->query.empty() && item.group != group) {
-      group = item.group;
-      list = std::move(list).child(ui::div().px(look.px(8)).pt(look.px(6)).pb(look.px(2)).text_size(look.px(11)).text_color(
-          blocks::hsla(c.fg_faint())).child(ui::text(group)));
-    }
+    const std::string item_group = item.kind == SlashMenuItem::Kind::Entry ? item.group : std::string();
+    if (slash_menu_->query.empty() && !item_group.empty() && item_group != group)
+      list = std::move(list).child(ui::div()
+                                       .pt(look.px(k == 0 ? 4 : 10))
+                                       .px(look.px(14))
+                                       .pb(ui::rems(0.25f))
+                                       .text_size(look.px(12))
+                                       .text_color(blocks::hsla(c.fg_faint()))
+                                       .child(ui::text(item_group)));
+    group = item_group;
+    auto text_column = ui::div().flex_1().min_w(ui::px(0)).flex_col().child(
+        ui::div().text_size(look.px(13)).line_height(look.px(18)).child(ui::text(item.title).truncate()));
+    if (!item.detail.empty())
+      text_column = std::move(text_column).child(ui::div().text_size(look.px(12)).line_height(look.px(16)).text_color(
+          blocks::hsla(c.fg_faint())).child(ui::text(item.detail).truncate()));
     auto row = ui::div()
                    .id("slash-row-" + std::to_string(k))
                    .flex_row()
                    .items_center()
-                   .gap(look.px(8))
-                   .px(look.px(8))
+                   .gap(look.px(10))
                    .py(look.px(4))
-                   .rounded(look.px(6))
+                   .px(look.px(8))
+                   .mx(look.px(6))
+                   .min_h(look.px(34))
+                   .rounded(look.px(8))
                    .cursor(ui::Cursor::PointingHand)
-                   .text_color(blocks::hsla(c.fg()))
+                   .text_color(blocks::hsla(k == selected ? c.fg() : c.fg_muted()))
                    .child(ui::div()
                               .w(look.px(24))
+                              .h(look.px(24))
                               .flex_none()
                               .flex_row()
+                              .items_center()
                               .justify_center()
+                              .rounded(look.px(6))
+                              .border_1()
+                              .border_color(blocks::hsla(c.line()))
+                              .bg(blocks::hsla(c.panel()))
+                              .text_size(look.px(11))
                               .text_color(blocks::hsla(c.fg_subtle()))
                               .child(ui::text(item.glyph)))
-                   .child(ui::div()
-                              .flex_1()
-                              .min_w(ui::px(0))
-                              .flex_col()
-                              .child(ui::text(item.title).truncate())
-                              .when(!item.detail.empty(), [&](ui::Div d) {
-                                return std::move(d).child(ui::div().text_size(look.px(11)).text_color(
-                                    blocks::hsla(c.fg_faint())).child(ui::text(item.detail).truncate()));
-                              }))
+                   .child(std::move(text_column))
+                   .on_mouse_move(cx.listener([k](BlockEditor& e, const ui::MouseMoveEvent&, ui::Window&, Cx& ecx) {
+                     if (!e.slash_menu_ || e.slash_menu_->selected == k) return;
+                     e.slash_menu_->selected = k;
+                     ecx.notify();
+                   }))
                    .on_mouse_down(ui::MouseButton::Left,
                                   [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
                    .on_click(cx.listener([item](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
                      e.apply_slash_item(item, w, ecx);
                    }));
     if (!item.hint.empty())
-      row = std::move(row).child(ui::div().flex_none().text_size(look.px(11)).text_color(blocks::hsla(c.fg_faint())).child(
-          ui::text(item.hint)));
+      row = std::move(row).child(ui::div()
+                                     .flex_none()
+                                     .font_family("monospace")
+                                     .text_size(look.px(11))
+                                     .text_color(blocks::hsla(c.fg_faint()))
+                                     .child(ui::text(item.hint)));
     if (k == selected) row = std::move(row).bg(blocks::hsla(c.hover()));
     list = std::move(list).child(std::move(row));
   }
+  auto frame = ui::div()
+                   .id("slash-menu")
+                   .w(look.px(300))
+                   .py(look.px(6))
+                   .rounded(look.px(12))
+                   .border_1()
+                   .border_color(blocks::hsla(c.menu_line()))
+                   .bg(blocks::hsla(c.menu()))
+                   .shadow_lg()
+                   .child(std::move(list));
   const ui::Point at{caret_bounds->origin.x, caret_bounds->origin.y + caret_bounds->size.height + look.zoomed(4)};
   return ui::AnyElement(
-      ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(look.zoomed(8)).child(ui::AnyElement(std::move(list))))
+      ui::deferred(ui::anchored().position(at).snap_to_window_with_margin(look.zoomed(8)).child(ui::AnyElement(std::move(frame))))
           .priority(1));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,7 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "records/dashboards.hpp"
 #include "records/documents.hpp"
+#include "core/error.hpp"
 #include "ui/ui.hpp"
 #include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_field.hpp"
@@ -65,10 +68,11 @@ struct SlashMenuState {
 
 // One row the slash menu shows.
 struct SlashMenuItem {
-  enum class Kind : std::uint8_t { Entry, Language, Diagram, Document };
+  enum class Kind : std::uint8_t { Entry, Language, Diagram, Document, Mention };
   Kind kind = Kind::Entry;
   state::slash_menu::SlashEntry entry;  // Entry
   std::string id;                       // Language: the language; Document: the title
+  records::Mentionable mention;         // Mention
   std::size_t row = 0;                  // Diagram: the template
   std::string glyph, title, detail, hint, group;
 };
@@ -114,6 +118,15 @@ class BlockEditor {
   void focus_block(std::size_t index, ui::Context<BlockEditor>& cx);
   void set_placeholder(std::string placeholder, ui::Context<BlockEditor>& cx);
   void set_document_titles(std::vector<std::string> titles) { document_titles_ = std::move(titles); }
+  // Where the mention menus' records come from (called off the UI thread, at most every 15 s),
+  // and the workspace whose records are listed first.
+  using MentionSource = std::function<core::Result<std::vector<records::Mentionable>>()>;
+  void set_mention_source(MentionSource source, std::optional<std::string> workspace_id) {
+    mention_source_ = std::move(source);
+    workspace_id_ = std::move(workspace_id);
+  }
+  void refresh_mentionables(ui::Context<BlockEditor>& cx);
+  const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
                        ui::Context<BlockEditor>& cx);
 
@@ -172,6 +185,11 @@ class BlockEditor {
   std::shared_ptr<std::unordered_map<ui::EntityId, ui::Bounds>> heading_bounds_ =
       std::make_shared<std::unordered_map<ui::EntityId, ui::Bounds>>();
   float tail_height_ = 480;
+  MentionSource mention_source_;
+  std::optional<std::string> workspace_id_;
+  std::vector<records::Mentionable> mentionables_;
+  std::optional<std::chrono::steady_clock::time_point> mentions_loaded_at_;
+  ui::Task<> mention_load_;
   // What the windowed render knows: each block's height where it was drawn, where the editor
   // stood at its last paint, the blocks' offsets and the range built at the last render.
   struct Measure {

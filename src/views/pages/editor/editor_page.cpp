@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "api/client_documents.hpp"
+#include "api/client_issues.hpp"
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
 #include "views/blocks/look.hpp"
@@ -111,6 +112,9 @@ void EditorPage::load_document(bool, Cx& cx) {
         page.load_failure_.reset();
         page.missing_ = false;
         const std::string workspace = detail.document.workspace_id;
+        pcx.app().update(page.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>&) {
+          e.set_mention_source([api = page.api_] { return api::client::list_mentionables(api); }, workspace);
+        });
         page.loaded_ = std::move(detail.document);
         page.documents_ = tasks::start_view_task(
             pcx,
