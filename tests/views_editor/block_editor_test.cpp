@@ -470,3 +470,31 @@ TEST_F(EditorScreen, EmptyMenusSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
+  open("```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```");
+  auto calls = std::make_shared<std::vector<std::string>>();
+  act([&](BlockEditor& e, ui::Window&, auto&) {
+    e.set_diagram_renderer([calls](const std::string& source) -> core::Result<records::RenderedDiagram> {
+      calls->push_back(source);
+      if (source == "bad") return core::fail("Parse error on line 1");
+      return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="80"><rect width="200" height="80" fill="#4a90d9"/></svg>)", 200, 80};
+    });
+  });
+  window->window().refresh();
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Parse error on line 1").has_value();
+  })) << "a failed drawing shows why, with its source";
+  const auto& blocks = ed().blocks();
+  EXPECT_TRUE(window->find("diagram-" + std::to_string(blocks[0].field.id().value)).has_value());
+  EXPECT_TRUE(window->find_text("Empty diagram: type Mermaid here.").has_value());
+  EXPECT_EQ(*calls, (std::vector<std::string>{"graph TD\n  A-->B", "bad"})) << "each source once; a blank one not at all";
+  EXPECT_TRUE(ed().cached_diagram(blocks[0].field.id(), "graph TD\n  A-->B") != nullptr);
+  EXPECT_EQ(markdown(), "```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```\n");
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagrams");
+}
+
+}  // namespace

@@ -911,6 +911,9 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
     return ui::AnyElement(std::move(row).child(std::move(table)));
   }
 
+  if (b.kind.tag == Tag::Code && diagram_renderer_ && state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text))
+    return render_diagram_block(index, cx);
+
   if (b.kind.tag == Tag::Attachment && !focused) {
     const auto line = state::blocks::parse_attachment_line(text);
     std::string label = line && !line->name.empty() ? line->name : "Attachment";
@@ -1136,6 +1139,134 @@ ui::AnyElement BlockEditor::render_slash_popup(ui::Window& window, Cx& cx) {
           .priority(1));
 }
 
+std::shared_ptr<const records::RenderedDiagram> BlockEditor::cached_diagram(ui::EntityId field,
+                                                                             const std::string& source) const {
+  if (const auto it = diagram_renders_.find(source); it != diagram_renders_.end() && it->second.picture)
+    return it->second.picture;
+  if (const auto it = last_pictures_.find(field); it != last_pictures_.end()) return it->second;
+  return nullptr;
+}
+
+void BlockEditor::diagram_upkeep(ui::App& app, Cx& cx) {
+  if (!diagram_renderer_) return;
+  std::vector<std::string> wanted;
+  std::unordered_map<std::string, bool> in_use;
+  for (const auto& b : blocks_) {
+    if (b.kind.tag != Tag::Code || !state::blocks::is_mermaid_language(state::blocks::kCode, b.kind.text)) continue;
+    const std::string& source = app.read(b.field).text();
+    if (core::trim_unicode(source).empty()) continue;
+    in_use[source] = true;
+    const auto it = diagram_renders_.find(source);
+    if (it == diagram_renders_.end()) {
+      diagram_renders_[source] = DiagramRender{};
+      wanted.push_back(source);
+    } else if (it->second.state == DiagramRender::State::Rendered) {
+      last_pictures_[b.field.id()] = it->second.picture;
+    }
+  }
+  // Sources no block shows any more are forgotten, so the cache holds what the document shows.
+  std::erase_if(diagram_renders_, [&](const auto& entry) { return !in_use.contains(entry.first); });
+  if (wanted.empty()) return;
+  // A source being typed waits for a pause before the host draws it; a newer wave replaces the
+  // older one, whose sources are drawn with it.
+  for (const auto& [source, render] : diagram_renders_)
+    if (render.state == DiagramRender::State::Pending &&
+        std::find(wanted.begin(), wanted.end(), source) == wanted.end())
+      wanted.push_back(source);
+  diagram_job_ = tasks::spawn_view_task(cx, [renderer = diagram_renderer_, wanted](tasks::ViewTask<BlockEditor> task) -> ui::Task<> {
+    auto pause = task.timer(std::chrono::milliseconds(250));
+    co_await pause;
+    for (const std::string& source : wanted) {
+      auto job = task.background([renderer, source] { return renderer(source); });
+      auto answer = co_await job;
+      const bool alive = task.update([&](BlockEditor& e, Cx& ecx) {
+        const auto it = e.diagram_renders_.find(source);
+        if (it == e.diagram_renders_.end()) return;
+        if (answer) {
+          it->second.state = DiagramRender::State::Rendered;
+          it->second.picture = std::make_shared<const records::RenderedDiagram>(std::move(*answer));
+        } else {
+          it->second.state = DiagramRender::State::Failed;
+          it->second.failure = answer.error().message();
+        }
+        ecx.notify();
+      });
+      if (!alive) co_return;
+    }
+  });
+}
+
+ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
+  ui::App& app = cx.app();
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const EditorBlock& b = blocks_[index];
+  const std::string id_text = std::to_string(b.field.id().value);
+  const std::string& source = app.read(b.field).text();
+  const bool focused = focused_field_ == b.field.id();
+  const auto entry = diagram_renders_.find(source);
+  const bool failed = entry != diagram_renders_.end() && entry->second.state == DiagramRender::State::Failed;
+  ui::AnyElement picture;
+  if (failed) {
+    picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
+        blocks::hsla(c.danger())).child(ui::text(entry->second.failure)));
+  } else if (const auto drawn = cached_diagram(b.field.id(), source)) {
+    // The picture at its natural size, or narrower to fit the panel (never larger).
+    const float width = drawn->width, height = drawn->height;
+    auto svg = std::make_shared<const std::string>(drawn->svg);
+    const std::uint64_t svg_id = std::hash<std::string>{}(drawn->svg);
+    picture = ui::AnyElement(
+        ui::canvas([svg, svg_id, width, height](ui::Bounds bb, ui::Window& w, ui::App&) {
+          if (width <= 0 || height <= 0) return;
+          const float zoom = std::min(1.0f, bb.size.width / width);
+          const ui::Size size{width * zoom, height * zoom};
+          w.paint_svg(ui::Bounds{{bb.origin.x + (bb.size.width - size.width) / 2, bb.origin.y}, size}, svg, svg_id,
+                      std::nullopt, 0.0f);
+        })
+            .in_sight_only()
+            .w_full()
+            .h(ui::px(std::min(height, 480.0f))));
+  } else if (core::trim_unicode(source).empty()) {
+    picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
+        ui::text("Empty diagram: type Mermaid here.")));
+  } else {
+    picture = ui::AnyElement(ui::div().w(look.px(480)).h(look.px(160)).rounded(look.px(4)).bg(blocks::hsla(c.control())));
+  }
+  auto row = ui::div()
+                 .id("block-" + id_text)
+                 .w_full()
+                 .mt(look.px(top_gap(blocks_, index)))
+                 .pl(look.px(static_cast<float>(b.indent) * 22))
+                 .flex_col()
+                 .gap(ui::rems(0.5f));
+  if (focused || failed)
+    row = std::move(row).child(ui::div()
+                                   .w_full()
+                                   .rounded(look.px(6))
+                                   .bg(blocks::hsla(c.control()))
+                                   .py(ui::rems(0.5f))
+                                   .px(ui::rems(0.75f))
+                                   .text_size(ui::px(13 * look.z))
+                                   .line_height(ui::px(24 * look.z))
+                                   .child(ui::cached(b.field)));
+  auto panel = ui::div()
+                   .id("diagram-" + id_text)
+                   .w_full()
+                   .flex_row()
+                   .justify_center()
+                   .rounded(look.px(6))
+                   .border_1()
+                   .border_color(blocks::hsla(c.line()))
+                   .p(ui::rems(0.75f))
+                   .child(std::move(picture));
+  if (!focused)
+    panel = std::move(panel).cursor(ui::Cursor::IBeam).on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&,
+                                                                                     ui::Window&, Cx& ecx) {
+      e.focus_block(index, ecx);
+    }));
+  return ui::AnyElement(std::move(row).child(std::move(panel)));
+}
+
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
   const auto& m = measure_->heights;
   if (const auto it = m.find(blocks_[index].field.id()); it != m.end()) return it->second;
@@ -1152,6 +1283,7 @@ float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
 
 ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
   ui::App& app = cx.app();
+  diagram_upkeep(app, cx);
   const blocks::Look look(app);
   const auto ordinals = list_ordinals(blocks_);
   Measure& m = *measure_;

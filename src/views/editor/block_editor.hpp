@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "records/answers.hpp"
 #include "records/dashboards.hpp"
 #include "records/documents.hpp"
 #include "core/error.hpp"
@@ -126,6 +127,12 @@ class BlockEditor {
     workspace_id_ = std::move(workspace_id);
   }
   void refresh_mentionables(ui::Context<BlockEditor>& cx);
+  // Draws a "mermaid" code block's source as a picture (called off the UI thread, 250 ms after
+  // the source last changed); without one, diagrams are code blocks.
+  using DiagramRenderer = std::function<core::Result<records::RenderedDiagram>(const std::string& source)>;
+  void set_diagram_renderer(DiagramRenderer renderer) { diagram_renderer_ = std::move(renderer); }
+  // The picture for a diagram block: its source's, else the last one the block showed.
+  std::shared_ptr<const records::RenderedDiagram> cached_diagram(ui::EntityId field, const std::string& source) const;
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
                        ui::Context<BlockEditor>& cx);
@@ -186,6 +193,17 @@ class BlockEditor {
       std::make_shared<std::unordered_map<ui::EntityId, ui::Bounds>>();
   float tail_height_ = 480;
   MentionSource mention_source_;
+  DiagramRenderer diagram_renderer_;
+  struct DiagramRender {
+    enum class State : std::uint8_t { Pending, Rendered, Failed } state = State::Pending;
+    std::shared_ptr<const records::RenderedDiagram> picture;
+    std::string failure;
+  };
+  std::unordered_map<std::string, DiagramRender> diagram_renders_;
+  std::unordered_map<ui::EntityId, std::shared_ptr<const records::RenderedDiagram>> last_pictures_;
+  ui::Task<> diagram_job_;
+  void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
   std::optional<std::string> workspace_id_;
   std::vector<records::Mentionable> mentionables_;
   std::optional<std::chrono::steady_clock::time_point> mentions_loaded_at_;

@@ -5,7 +5,10 @@
 
 #include "api/client_documents.hpp"
 #include "api/client_issues.hpp"
+#include "api/client_host.hpp"
 #include "core/text.hpp"
+#include "json/json.hpp"
+#include "theme/colors.hpp"
 #include "core/unicode_case.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
@@ -20,6 +23,29 @@ using Cx = ui::Context<EditorPage>;
 namespace {
 
 bool is_id_char(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0 || c == '-'; }
+
+// The theme the host draws diagrams in: the current colours by role, as hex texts.
+json::Value diagram_palette(ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto hex = [](const theme::Color& color) {
+    const theme::Color rgba = theme::hsla_to_rgba(color);
+    auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return theme::format_hex_color((byte(rgba.x) << 16) | (byte(rgba.y) << 8) | byte(rgba.z));
+  };
+  json::Object palette;
+  palette.insert("bg", json::Value(hex(c.app())));
+  palette.insert("fg", json::Value(hex(c.fg())));
+  palette.insert("muted", json::Value(hex(c.fg_muted())));
+  palette.insert("line", json::Value(hex(c.line())));
+  palette.insert("surface", json::Value(hex(c.panel())));
+  palette.insert("surface-alt", json::Value(hex(c.control())));
+  palette.insert("border", json::Value(hex(c.panel_line())));
+  palette.insert("accent", json::Value(hex(c.accent())));
+  palette.insert("font", json::Value("Inter"));
+  palette.insert("font-mono", json::Value("JetBrains Mono"));
+  return json::Value(std::move(palette));
+}
 
 }  // namespace
 
@@ -114,6 +140,9 @@ void EditorPage::load_document(bool, Cx& cx) {
         const std::string workspace = detail.document.workspace_id;
         pcx.app().update(page.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>&) {
           e.set_mention_source([api = page.api_] { return api::client::list_mentionables(api); }, workspace);
+          e.set_diagram_renderer([api = page.api_, palette = diagram_palette(pcx.app())](const std::string& source) {
+            return api::client::render_diagram(api, source, palette);
+          });
         });
         page.loaded_ = std::move(detail.document);
         page.documents_ = tasks::start_view_task(
