@@ -2,6 +2,8 @@
 // list of entries):
 //   GET    /api/documents/{id}        the document with its content (kept in "document-contents":
 //                                     document id -> markdown)
+//   GET    /api/documents/{id}/attachments  the document's attachments ("document-attachments":
+//                                     document id -> list)
 //   PATCH  /api/documents/{id}        the title, content and links given; answers the document
 //   DELETE /api/documents/{id}        the document, and everything inside a folder
 //   POST   /api/documents/{id}/move   {"parentId", "beforeId"}: under the parent (null: the top
@@ -77,6 +79,11 @@ std::string content_of(const Store& store, const std::string& id) {
 }
 
 void install_document_routes(FakeHost& host, const Store& store) {
+  store_route(host, store, "GET", "/api/documents/{id}/attachments", [store](const Request& r) {
+    const auto all = store->get("document-attachments");
+    const json::Value* list = all && all->is_object() ? all->find(r.params.at("id")) : nullptr;
+    return Response::json(list ? compact(*list) : std::string("[]"));
+  });
   store_route(host, store, "GET", "/api/documents/{id}", [store](const Request& r) {
     const std::string id = r.params.at("id");
     const std::string content = content_of(store, id);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "views/app_keys.hpp"
+#include "views/blocks/texts.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
 
@@ -15,15 +16,21 @@ using views::pages::editor::flatten_title;
 using views::pages::editor::LinkTarget;
 using views::pages::editor::SaveState;
 
-constexpr const char* kSeed = R"({
+constexpr const char* kSeed = R"json({
   "documents": {"w1": [
     {"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Roadmap", "links": [],
      "position": 1.0, "createdAt": 1, "updatedAt": 2},
     {"id": "d2", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Untitled", "links": [],
-     "position": 2.0, "createdAt": 1, "updatedAt": 2}
+     "position": 2.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "d3", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Files", "links": [],
+     "position": 3.0, "createdAt": 1, "updatedAt": 2}
   ]},
-  "document-contents": {"d1": "# Goals\n\n- ship the editor\n"}
-})";
+  "document-contents": {"d1": "# Goals\n\n- ship the editor\n",
+                        "d3": "![Plan.pdf](attachment:a1)\n\n![Old.png](attachment:gone)\n"},
+  "document-attachments": {"d3": [{"id": "a1", "documentId": "d3", "name": "Plan.pdf", "size": 2048,
+    "mime": "application/pdf", "kind": "file", "url": "/api/documents/d3/attachments/a1",
+    "embed": "![Plan.pdf](attachment:a1)"}]}
+})json";
 
 class EditorPageScreen : public ::testing::Test {
  protected:
@@ -103,6 +110,17 @@ TEST_F(EditorPageScreen, AnUntitledEmptyDocumentShowsThePlaceholder) {
   EXPECT_EQ(h.app().read(read().title_field()).text(), "");
   EXPECT_EQ(editor().blocks().size(), 1u);
   EXPECT_FALSE(read().has_unsaved_changes(h.app()));
+}
+
+TEST_F(EditorPageScreen, AttachmentCardsNameWhatTheDocumentHolds) {
+  open("d3");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Plan.pdf").has_value();
+  }));
+  EXPECT_TRUE(window->find_text("2.0 KB").has_value() || window->find_text("2 KB").has_value() ||
+              window->find_text(views::blocks::format_byte_size(2048)).has_value());
+  EXPECT_TRUE(window->find_text("Old.png \u00b7 not found in this document").has_value());
 }
 
 TEST(EditorPageRules, LinksAndTitles) {

@@ -145,6 +145,20 @@ void EditorPage::load_document(bool, Cx& cx) {
           });
         });
         page.loaded_ = std::move(detail.document);
+        page.attachments_ = tasks::start_view_task(
+            pcx,
+            [api = page.api_, id = page.document_id_] {
+              // A failed list reads as no attachments; nothing is shown for it.
+              auto list = api::client::list_document_attachments(api, id);
+              return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
+            },
+            [](EditorPage& p, std::vector<records::DocumentAttachment> list, Cx& acx) {
+              std::unordered_map<std::string, records::DocumentAttachment> by_id;
+              for (auto& a : list) by_id[a.id] = a;
+              acx.app().update(p.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+                e.set_attachments(std::move(by_id), ecx);
+              });
+            });
         page.documents_ = tasks::start_view_task(
             pcx,
             [api = page.api_, workspace] {

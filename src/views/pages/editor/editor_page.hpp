@@ -79,6 +79,7 @@ class EditorPage {
   std::string save_failure_;
   ui::Task<> load_;
   ui::Task<> documents_;
+  ui::Task<> attachments_;
   ui::Task<> pending_save_;
   ui::Task<> save_call_;
 };
