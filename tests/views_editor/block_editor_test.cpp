@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -495,6 +496,59 @@ TEST_F(EditorScreen, DiagramsAreDrawnThroughTheOwnersRendererAfterAPause) {
   EXPECT_TRUE(ed().cached_diagram(blocks[0].field.id(), "graph TD\n  A-->B") != nullptr);
   EXPECT_EQ(markdown(), "```mermaid\ngraph TD\n  A-->B\n```\n\n```mermaid\nbad\n```\n\n```mermaid\n \n```\n");
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagrams");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
+  open("```mermaid\ngraph TD\n```\n\nafter");
+  act([&](BlockEditor& e, ui::Window&, auto&) {
+    e.set_diagram_renderer([](const std::string&) -> core::Result<records::RenderedDiagram> {
+      return records::RenderedDiagram{R"(<svg xmlns="http://www.w3.org/2000/svg" width="1200" height="300"><rect width="1200" height="300" fill="#4a90d9"/></svg>)", 1200, 300};
+    });
+  });
+  window->window().refresh();
+  const std::string frame = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-inline";
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find(frame).has_value();
+  }));
+  window->draw();
+  const auto bounds = window->bounds(frame);
+  ASSERT_TRUE(bounds.has_value());
+  EXPECT_GE(bounds->size.height, 96);
+  EXPECT_LE(bounds->size.height, 480);
+  const auto* camera = ed().diagram_camera(ed().blocks()[0].field.id());
+  ASSERT_TRUE(camera);
+  const float fitted = camera->zoom;
+  EXPECT_LT(fitted, 1.0f) << "a wide picture is fitted to the frame";
+  EXPECT_FALSE(camera->manual);
+  ASSERT_TRUE(window->click(frame + "-zoom-in"));
+  h.run_until_idle();
+  window->draw();
+  EXPECT_NEAR(camera->zoom, fitted * 1.25f, 1e-3);
+  EXPECT_TRUE(camera->manual);
+  EXPECT_FALSE(ed().focused_field().has_value()) << "the toolbar does not open the source";
+  // A wheel without control passes on; with it, zooms at the pointer.
+  window->scroll_pixels(bounds->center(), {0, 100});
+  h.run_until_idle();
+  EXPECT_NEAR(camera->zoom, fitted * 1.25f, 1e-3) << "the page scrolls instead";
+  window->scroll_pixels(bounds->center(), {0, 100}, core::Modifiers{true, false, false, false, false});
+  h.run_until_idle();
+  window->draw();
+  EXPECT_NEAR(camera->zoom, fitted * 1.25f * std::exp2(0.2f), 1e-3);
+  ASSERT_TRUE(window->click(frame + "-fit"));
+  h.run_until_idle();
+  window->draw();
+  EXPECT_NEAR(camera->zoom, fitted, 1e-3);
+  // A click on the picture (press and release, no drag) opens its source for editing.
+  window->click(bounds->center());
+  h.run_until_idle();
+  window->draw();
+  EXPECT_EQ(ed().focused_field(), ed().blocks()[0].field.id());
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-frame");
 }
 
 }  // namespace

@@ -8,7 +8,10 @@
 #include "core/unicode_case.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/markdown.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/diagram/frame_height.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
 #include "views/editor/slash_matches.hpp"
@@ -1211,21 +1214,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
     picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
         blocks::hsla(c.danger())).child(ui::text(entry->second.failure)));
   } else if (const auto drawn = cached_diagram(b.field.id(), source)) {
-    // The picture at its natural size, or narrower to fit the panel (never larger).
-    const float width = drawn->width, height = drawn->height;
-    auto svg = std::make_shared<const std::string>(drawn->svg);
-    const std::uint64_t svg_id = std::hash<std::string>{}(drawn->svg);
-    picture = ui::AnyElement(
-        ui::canvas([svg, svg_id, width, height](ui::Bounds bb, ui::Window& w, ui::App&) {
-          if (width <= 0 || height <= 0) return;
-          const float zoom = std::min(1.0f, bb.size.width / width);
-          const ui::Size size{width * zoom, height * zoom};
-          w.paint_svg(ui::Bounds{{bb.origin.x + (bb.size.width - size.width) / 2, bb.origin.y}, size}, svg, svg_id,
-                      std::nullopt, 0.0f);
-        })
-            .in_sight_only()
-            .w_full()
-            .h(ui::px(std::min(height, 480.0f))));
+    picture = render_diagram_frame(index, drawn, cx);
   } else if (core::trim_unicode(source).empty()) {
     picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
         ui::text("Empty diagram: type Mermaid here.")));
@@ -1259,12 +1248,115 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
                    .border_color(blocks::hsla(c.line()))
                    .p(ui::rems(0.75f))
                    .child(std::move(picture));
-  if (!focused)
+  if (!focused && !cached_diagram(b.field.id(), source))
     panel = std::move(panel).cursor(ui::Cursor::IBeam).on_click(cx.listener([index](BlockEditor& e, const ui::ClickEvent&,
                                                                                      ui::Window&, Cx& ecx) {
       e.focus_block(index, ecx);
     }));
   return ui::AnyElement(std::move(row).child(std::move(panel)));
+}
+
+ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_ptr<const records::RenderedDiagram> drawn,
+                                                 Cx& cx) {
+  namespace camera_ops = state::diagram_camera;
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const EditorBlock& b = blocks_[index];
+  const ui::EntityId field = b.field.id();
+  auto& camera = diagram_cameras_[field];
+  if (!camera) camera = std::make_shared<camera_ops::Camera>();
+  const ui::Size natural{drawn->width, drawn->height};
+  const std::string id = "diagram-frame-" + std::to_string(field.value) + "-inline";
+  auto svg = std::make_shared<const std::string>(drawn->svg);
+  const std::uint64_t svg_id = std::hash<std::string>{}(drawn->svg);
+  const float height = views::diagram::inline_frame_height(natural.width, natural.height, camera->viewport.size.width);
+  auto canvas = ui::canvas([camera, svg, svg_id, natural](ui::Bounds bb, ui::Window& w, ui::App&) {
+                  camera->viewport = bb;
+                  camera_ops::fit_for_render(*camera, natural);
+                  if (natural.width <= 0) return;
+                  const ui::Size size{natural.width * camera->zoom, natural.height * camera->zoom};
+                  w.paint_svg(ui::Bounds{bb.origin + camera->offset, size}, svg, svg_id, std::nullopt, 0.0f);
+                })
+                    .in_sight_only()
+                    .size_full();
+  auto zoom_by = [](float factor) {
+    return [factor](BlockEditor& e, ui::EntityId f, ui::Size n, std::optional<ui::Point> at, Cx& ecx) {
+      if (auto it = e.diagram_cameras_.find(f); it != e.diagram_cameras_.end()) camera_ops::zoom_at(*it->second, factor, at, n);
+      ecx.notify();
+    };
+  };
+  auto button = [&](std::string name, std::string_view icon, std::string tip, auto act) {
+    return blocks::with_text_tooltip(
+        blocks::build_icon_button(look, {id + "-" + name, icon, blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
+            .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+            .on_click(cx.listener([act, field, natural](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
+              act(e, field, natural, std::nullopt, ecx);
+            })),
+        id + "-" + name, std::move(tip));
+  };
+  auto fit = [](BlockEditor& e, ui::EntityId f, ui::Size, std::optional<ui::Point>, Cx& ecx) {
+    if (auto it = e.diagram_cameras_.find(f); it != e.diagram_cameras_.end()) it->second->manual = false;
+    ecx.notify();
+  };
+  auto toolbar = ui::div()
+                     .absolute()
+                     .bottom(ui::px(8))
+                     .right(ui::px(8))
+                     .flex_row()
+                     .gap(ui::px(2))
+                     .p(ui::px(2))
+                     .rounded(ui::px(8))
+                     .border_1()
+                     .border_color(blocks::hsla(c.line()))
+                     .bg(blocks::hsla(c.panel()))
+                     .child(button("zoom-out", "minus", "Zoom out", zoom_by(camera_ops::kZoomOut)))
+                     .child(button("zoom-in", "plus", "Zoom in", zoom_by(camera_ops::kZoomIn)))
+                     .child(button("fit", "fit", "Fit to window", fit));
+  const bool pannable = camera_ops::is_pannable(natural, camera->zoom, camera->viewport.size);
+  const ui::Cursor cursor = camera->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
+                            : pannable                                           ? ui::Cursor::OpenHand
+                                                                                 : ui::Cursor::IBeam;
+  return ui::AnyElement(
+      ui::div()
+          .id(id)
+          .w_full()
+          .h(ui::px(height))
+          .relative()
+          .overflow_hidden()
+          .cursor(cursor)
+          .child(std::move(canvas))
+          .child(std::move(toolbar))
+          .on_mouse_down(ui::MouseButton::Left, cx.listener([field](BlockEditor& e, const ui::MouseDownEvent& ev,
+                                                                    ui::Window& w, Cx&) {
+            if (auto it = e.diagram_cameras_.find(field); it != e.diagram_cameras_.end()) camera_ops::press(*it->second, ev.position);
+            w.stop_propagation();
+          }))
+          .on_mouse_move(cx.listener([field, natural](BlockEditor& e, const ui::MouseMoveEvent& ev, ui::Window&, Cx& ecx) {
+            const auto it = e.diagram_cameras_.find(field);
+            if (it == e.diagram_cameras_.end()) return;
+            const bool held = ev.pressed_button == ui::MouseButton::Left;
+            if (camera_ops::drag_to(*it->second, ev.position, held, natural)) ecx.notify();
+          }))
+          .on_mouse_up(ui::MouseButton::Left, cx.listener([field, index](BlockEditor& e, const ui::MouseUpEvent&, ui::Window&,
+                                                                         Cx& ecx) {
+            const auto it = e.diagram_cameras_.find(field);
+            if (it == e.diagram_cameras_.end()) return;
+            // A press and release without a drag opens the block's source.
+            if (camera_ops::release(*it->second) && e.focused_field_ != field) e.focus_block(index, ecx);
+            ecx.notify();
+          }))
+          .on_scroll_wheel(cx.listener([field, natural](BlockEditor& e, const ui::ScrollWheelEvent& ev, ui::Window& w,
+                                                        Cx& ecx) {
+            // Inline, the wheel zooms only with the control or platform key; else the page scrolls.
+            if (!ev.modifiers.control && !ev.modifiers.platform) return;
+            const auto it = e.diagram_cameras_.find(field);
+            if (it == e.diagram_cameras_.end()) return;
+            const float factor = ev.delta.unit == ui::ScrollDelta::Unit::Lines ? std::exp2(0.2f * ev.delta.delta.y)
+                                                                                : std::exp2(0.002f * ev.delta.delta.y);
+            camera_ops::zoom_at(*it->second, factor, ev.position, natural);
+            w.stop_propagation();
+            ecx.notify();
+          })));
 }
 
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {

@@ -16,6 +16,7 @@
 #include "records/documents.hpp"
 #include "core/error.hpp"
 #include "ui/ui.hpp"
+#include "views/diagram/diagram_camera.hpp"
 #include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_field.hpp"
 #include "views/editor/slash_menu.hpp"
@@ -133,6 +134,11 @@ class BlockEditor {
   void set_diagram_renderer(DiagramRenderer renderer) { diagram_renderer_ = std::move(renderer); }
   // The picture for a diagram block: its source's, else the last one the block showed.
   std::shared_ptr<const records::RenderedDiagram> cached_diagram(ui::EntityId field, const std::string& source) const;
+  // The inline camera of a diagram block that has been drawn.
+  const state::diagram_camera::Camera* diagram_camera(ui::EntityId field) const {
+    const auto it = diagram_cameras_.find(field);
+    return it == diagram_cameras_.end() ? nullptr : it->second.get();
+  }
   const std::vector<records::Mentionable>& mentionables() const { return mentionables_; }
   void set_attachments(std::optional<std::unordered_map<std::string, records::DocumentAttachment>> attachments,
                        ui::Context<BlockEditor>& cx);
@@ -202,8 +208,11 @@ class BlockEditor {
   std::unordered_map<std::string, DiagramRender> diagram_renders_;
   std::unordered_map<ui::EntityId, std::shared_ptr<const records::RenderedDiagram>> last_pictures_;
   ui::Task<> diagram_job_;
+  std::unordered_map<ui::EntityId, std::shared_ptr<state::diagram_camera::Camera>> diagram_cameras_;
   void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_diagram_frame(std::size_t index, std::shared_ptr<const records::RenderedDiagram> drawn,
+                                      ui::Context<BlockEditor>& cx);
   std::optional<std::string> workspace_id_;
   std::vector<records::Mentionable> mentionables_;
   std::optional<std::chrono::steady_clock::time_point> mentions_loaded_at_;
