@@ -16,7 +16,7 @@
 #include "records/documents.hpp"
 #include "core/error.hpp"
 #include "ui/ui.hpp"
-#include "views/diagram/diagram_camera.hpp"
+#include "views/diagram/camera.hpp"
 #include "views/editor/markdown_blocks.hpp"
 #include "views/editor/rich_field.hpp"
 #include "views/editor/slash_menu.hpp"
