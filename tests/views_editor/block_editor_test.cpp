@@ -552,3 +552,55 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RichFieldUnits, Utf16AndBytes) {
+  using views::rich_text::convert_from_utf16_range;
+  using views::rich_text::convert_to_utf16_range;
+  const std::string text = "a\xF0\x9F\x98\x80" "b";  // a, U+1F600, b
+  EXPECT_EQ(convert_to_utf16_range(text, 0, 6), (std::pair<std::size_t, std::size_t>{0, 4}));
+  EXPECT_EQ(convert_to_utf16_range(text, 5, 99), (std::pair<std::size_t, std::size_t>{3, 4}));
+  EXPECT_EQ(convert_from_utf16_range(text, 1, 2), (std::pair<std::size_t, std::size_t>{1, 5})) << "inside a pair: its end";
+  EXPECT_EQ(convert_from_utf16_range(text, 1, 3), (std::pair<std::size_t, std::size_t>{1, 5}));
+  EXPECT_EQ(convert_from_utf16_range(text, 0, 50), (std::pair<std::size_t, std::size_t>{0, 6}));
+  EXPECT_EQ(convert_from_utf16_range("", 3, 4), (std::pair<std::size_t, std::size_t>{0, 0}));
+}
+
+TEST_F(EditorScreen, TheInputMethodComposesInAFieldAndTypingEndsWithoutMarksAfterAShortcut) {
+  open("a\xF0\x9F\x98\x80" "b");
+  focus(0);
+  auto in_field = [&](auto f) {
+    h.app().update_in(ed().blocks()[0].field, &window->window(), [&](RichField& r, auto& cx) { f(r, cx); });
+    h.run_until_idle();
+  };
+  in_field([&](RichField& r, auto& cx) {
+    std::optional<ui::Utf16Range> used;
+    EXPECT_EQ(r.text_for_range({1, 2}, used, window->window(), cx), std::optional<std::string>("\xF0\x9F\x98\x80"));
+    EXPECT_EQ(used, (ui::Utf16Range{1, 3}));
+    // A composition replaces the selection, then itself; committing ends it.
+    r.replace_and_mark_text_in_range(std::nullopt, "xy", ui::Utf16Range{1, 1}, window->window(), cx);
+    EXPECT_EQ(r.text(), "a\xF0\x9F\x98\x80" "bxy");
+    EXPECT_EQ(r.marked_range(), (std::optional<std::pair<std::size_t, std::size_t>>{{6, 8}}));
+    EXPECT_EQ(r.caret(), 7u) << "the caret after the composition's first character";
+    r.replace_and_mark_text_in_range(std::nullopt, "", std::nullopt, window->window(), cx);
+    EXPECT_EQ(r.text(), "a\xF0\x9F\x98\x80" "b");
+    EXPECT_FALSE(r.marked_range().has_value());
+    r.replace_and_mark_text_in_range(std::nullopt, "z", std::nullopt, window->window(), cx);
+    r.replace_text_in_range(std::nullopt, "Z", window->window(), cx);
+    EXPECT_EQ(r.text(), "a\xF0\x9F\x98\x80" "bZ");
+    EXPECT_FALSE(r.marked_range().has_value());
+  });
+  // Typing right after a shortcut made italic text goes on without the mark; after bold text that
+  // no shortcut made, it takes the bold.
+  type(" *i*");
+  type("x");
+  EXPECT_EQ(markdown(), "a\xF0\x9F\x98\x80" "bZ *i*x\n");
+  key("shift-left");
+  key("ctrl-b");
+  key("end");
+  type("y");
+  EXPECT_EQ(markdown(), "a\xF0\x9F\x98\x80" "bZ *i***xy**\n");
+}
+
+}  // namespace
