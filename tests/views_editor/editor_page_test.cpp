@@ -148,3 +148,34 @@ TEST(EditorPageRules, LinksAndTitles) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRawErrorsAlone) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+    std::string shown_prefix;
+  };
+  const std::vector<Case> cases = {
+      {"malformed", test_support::Response::json("{\"id\": 5"), "Could not open the document: "},
+      {"server error", test_support::Response::error(500, "database locked"), "Could not open the document: "},
+      {"missing", test_support::Response::error(404, "document not found"), "This document no longer exists"},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    h.host.route("GET", "/api/documents/{id}", [answer = c.answer](auto&) { return answer; });
+    auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find("editor-message").has_value();
+    })) << c.name;
+    bool found = false;
+    for (const auto& e : window.all())
+      if (e.text.starts_with(c.shown_prefix)) found = true;
+    EXPECT_TRUE(found) << c.name;
+    EXPECT_EQ(h.requests_to("PATCH"), 0u) << c.name;
+  }
+}
+
+}  // namespace

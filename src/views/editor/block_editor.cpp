@@ -903,8 +903,11 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                      .cursor(ui::Cursor::IBeam)
                      .child(ui::kit::markdown_view("doc-table-" + id_text, md)
                                 .on_link_click([weak = cx.weak_view()](const std::string& url, ui::Window&, ui::App& a) {
+                                  // A document link's name travels with its spaces written "%20".
+                                  const std::string target =
+                                      url.size() >= 5 && url.starts_with("wiki:") ? "wiki:" + core::replace_all(url.substr(5), "%20", " ") : url;
                                   (void)weak.update(a, [&](BlockEditor&, Cx& ecx) {
-                                    ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, url));
+                                    ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenLink, target));
                                   });
                                 }));
     if (!focused)
