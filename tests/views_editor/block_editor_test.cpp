@@ -549,6 +549,26 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   window->draw();
   EXPECT_EQ(ed().focused_field(), ed().blocks()[0].field.id());
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-frame");
+  // Full screen: over the whole window, its own camera, keys for the zoom, Escape back with the
+  // keyboard where it was.
+  ASSERT_TRUE(window->click(frame + "-full"));
+  h.run_until_idle();
+  window->draw();
+  ASSERT_TRUE(ed().diagram_expanded());
+  const std::string full = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-full";
+  const auto overlay = window->bounds(full + "-overlay");
+  ASSERT_TRUE(overlay.has_value());
+  EXPECT_EQ(overlay->size, (ui::Size{640, 480}));
+  EXPECT_EQ(overlay->origin, (ui::Point{0, 0}));
+  EXPECT_TRUE(window->find(full + "-zoom-in").has_value());
+  EXPECT_FALSE(window->find(full + "-full").has_value());
+  (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-full.png");
+  key("escape");
+  EXPECT_FALSE(ed().diagram_expanded());
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return field(0).focus_handle().is_focused(window->window());
+  })) << "the keyboard goes back to the block";
 }
 
 }  // namespace

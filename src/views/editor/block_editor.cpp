@@ -1217,7 +1217,7 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
     picture = ui::AnyElement(ui::div().w_full().font_family("monospace").text_size(look.px(12)).text_color(
         blocks::hsla(c.danger())).child(ui::text(entry->second.failure)));
   } else if (const auto drawn = cached_diagram(b.field.id(), source)) {
-    picture = render_diagram_frame(index, drawn, cx);
+    picture = render_diagram_frame(index, drawn, false, cx);
   } else if (core::trim_unicode(source).empty()) {
     picture = ui::AnyElement(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
         ui::text("Empty diagram: type Mermaid here.")));
@@ -1260,19 +1260,25 @@ ui::AnyElement BlockEditor::render_diagram_block(std::size_t index, Cx& cx) {
 }
 
 ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_ptr<const records::RenderedDiagram> drawn,
-                                                 Cx& cx) {
+                                                 bool expanded, Cx& cx) {
   namespace camera_ops = state::diagram_camera;
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   const EditorBlock& b = blocks_[index];
   const ui::EntityId field = b.field.id();
-  auto& camera = diagram_cameras_[field];
-  if (!camera) camera = std::make_shared<camera_ops::Camera>();
+  std::shared_ptr<camera_ops::Camera> camera;
+  if (expanded) {
+    if (!expanded_camera_) expanded_camera_ = std::make_shared<camera_ops::Camera>();
+    camera = expanded_camera_;
+  } else {
+    auto& slot = diagram_cameras_[field];
+    if (!slot) slot = std::make_shared<camera_ops::Camera>();
+    camera = slot;
+  }
   const ui::Size natural{drawn->width, drawn->height};
-  const std::string id = "diagram-frame-" + std::to_string(field.value) + "-inline";
+  const std::string id = "diagram-frame-" + std::to_string(field.value) + (expanded ? "-full" : "-inline");
   auto svg = std::make_shared<const std::string>(drawn->svg);
   const std::uint64_t svg_id = std::hash<std::string>{}(drawn->svg);
-  const float height = views::diagram::inline_frame_height(natural.width, natural.height, camera->viewport.size.width);
   auto canvas = ui::canvas([camera, svg, svg_id, natural](ui::Bounds bb, ui::Window& w, ui::App&) {
                   camera->viewport = bb;
                   camera_ops::fit_for_render(*camera, natural);
@@ -1282,24 +1288,30 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
                 })
                     .in_sight_only()
                     .size_full();
-  auto zoom_by = [](float factor) {
-    return [factor](BlockEditor& e, ui::EntityId f, ui::Size n, std::optional<ui::Point> at, Cx& ecx) {
-      if (auto it = e.diagram_cameras_.find(f); it != e.diagram_cameras_.end()) camera_ops::zoom_at(*it->second, factor, at, n);
+  // The camera a handler acts on: the expanded view's, or the block's inline one.
+  auto camera_of = [expanded](BlockEditor& e, ui::EntityId f) -> camera_ops::Camera* {
+    if (expanded) return e.expanded_camera_.get();
+    const auto it = e.diagram_cameras_.find(f);
+    return it == e.diagram_cameras_.end() ? nullptr : it->second.get();
+  };
+  auto zoom_by = [camera_of](float factor) {
+    return [camera_of, factor](BlockEditor& e, ui::EntityId f, ui::Size n, ui::Window&, Cx& ecx) {
+      if (auto* cam = camera_of(e, f)) camera_ops::zoom_at(*cam, factor, std::nullopt, n);
       ecx.notify();
     };
+  };
+  auto fit = [camera_of](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window&, Cx& ecx) {
+    if (auto* cam = camera_of(e, f)) cam->manual = false;
+    ecx.notify();
   };
   auto button = [&](std::string name, std::string_view icon, std::string tip, auto act) {
     return blocks::with_text_tooltip(
         blocks::build_icon_button(look, {id + "-" + name, icon, blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
             .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
-            .on_click(cx.listener([act, field, natural](BlockEditor& e, const ui::ClickEvent&, ui::Window&, Cx& ecx) {
-              act(e, field, natural, std::nullopt, ecx);
+            .on_click(cx.listener([act, field, natural](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
+              act(e, field, natural, w, ecx);
             })),
         id + "-" + name, std::move(tip));
-  };
-  auto fit = [](BlockEditor& e, ui::EntityId f, ui::Size, std::optional<ui::Point>, Cx& ecx) {
-    if (auto it = e.diagram_cameras_.find(f); it != e.diagram_cameras_.end()) it->second->manual = false;
-    ecx.notify();
   };
   auto toolbar = ui::div()
                      .absolute()
@@ -1315,51 +1327,134 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
                      .child(button("zoom-out", "minus", "Zoom out", zoom_by(camera_ops::kZoomOut)))
                      .child(button("zoom-in", "plus", "Zoom in", zoom_by(camera_ops::kZoomIn)))
                      .child(button("fit", "fit", "Fit to window", fit));
+  if (!expanded)
+    toolbar = std::move(toolbar).child(button("full", "expand", "Full screen",
+                                              [](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window& w, Cx& ecx) {
+                                                e.open_expanded_diagram(f, w, ecx);
+                                              }));
   const bool pannable = camera_ops::is_pannable(natural, camera->zoom, camera->viewport.size);
   const ui::Cursor cursor = camera->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
                             : pannable                                           ? ui::Cursor::OpenHand
+                            : expanded                                           ? ui::Cursor::Arrow
                                                                                  : ui::Cursor::IBeam;
+  auto frame = ui::div().id(id).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(std::move(toolbar));
+  if (expanded) frame = std::move(frame).flex_1().min_h(ui::px(0)).w_full();
+  else frame = std::move(frame).w_full().h(ui::px(views::diagram::inline_frame_height(natural.width, natural.height,
+                                                                                     camera->viewport.size.width)));
   return ui::AnyElement(
-      ui::div()
-          .id(id)
-          .w_full()
-          .h(ui::px(height))
-          .relative()
-          .overflow_hidden()
-          .cursor(cursor)
-          .child(std::move(canvas))
-          .child(std::move(toolbar))
-          .on_mouse_down(ui::MouseButton::Left, cx.listener([field](BlockEditor& e, const ui::MouseDownEvent& ev,
-                                                                    ui::Window& w, Cx&) {
-            if (auto it = e.diagram_cameras_.find(field); it != e.diagram_cameras_.end()) camera_ops::press(*it->second, ev.position);
+      std::move(frame)
+          .on_mouse_down(ui::MouseButton::Left, cx.listener([field, camera_of](BlockEditor& e, const ui::MouseDownEvent& ev,
+                                                                               ui::Window& w, Cx&) {
+            if (auto* cam = camera_of(e, field)) camera_ops::press(*cam, ev.position);
             w.stop_propagation();
           }))
-          .on_mouse_move(cx.listener([field, natural](BlockEditor& e, const ui::MouseMoveEvent& ev, ui::Window&, Cx& ecx) {
-            const auto it = e.diagram_cameras_.find(field);
-            if (it == e.diagram_cameras_.end()) return;
-            const bool held = ev.pressed_button == ui::MouseButton::Left;
-            if (camera_ops::drag_to(*it->second, ev.position, held, natural)) ecx.notify();
+          .on_mouse_move(cx.listener([field, natural, camera_of](BlockEditor& e, const ui::MouseMoveEvent& ev, ui::Window&,
+                                                                 Cx& ecx) {
+            auto* cam = camera_of(e, field);
+            if (!cam) return;
+            if (camera_ops::drag_to(*cam, ev.position, ev.pressed_button == ui::MouseButton::Left, natural)) ecx.notify();
           }))
-          .on_mouse_up(ui::MouseButton::Left, cx.listener([field, index](BlockEditor& e, const ui::MouseUpEvent&, ui::Window&,
-                                                                         Cx& ecx) {
-            const auto it = e.diagram_cameras_.find(field);
-            if (it == e.diagram_cameras_.end()) return;
-            // A press and release without a drag opens the block's source.
-            if (camera_ops::release(*it->second) && e.focused_field_ != field) e.focus_block(index, ecx);
+          .on_mouse_up(ui::MouseButton::Left, cx.listener([field, index, expanded, camera_of](BlockEditor& e, const ui::MouseUpEvent&,
+                                                                                             ui::Window&, Cx& ecx) {
+            auto* cam = camera_of(e, field);
+            if (!cam) return;
+            // Inline, a press and release without a drag opens the block's source.
+            if (camera_ops::release(*cam) && !expanded && e.focused_field_ != field) e.focus_block(index, ecx);
             ecx.notify();
           }))
-          .on_scroll_wheel(cx.listener([field, natural](BlockEditor& e, const ui::ScrollWheelEvent& ev, ui::Window& w,
-                                                        Cx& ecx) {
+          .on_scroll_wheel(cx.listener([field, natural, expanded, camera_of](BlockEditor& e, const ui::ScrollWheelEvent& ev,
+                                                                             ui::Window& w, Cx& ecx) {
             // Inline, the wheel zooms only with the control or platform key; else the page scrolls.
-            if (!ev.modifiers.control && !ev.modifiers.platform) return;
-            const auto it = e.diagram_cameras_.find(field);
-            if (it == e.diagram_cameras_.end()) return;
+            if (!expanded && !ev.modifiers.control && !ev.modifiers.platform) return;
+            auto* cam = camera_of(e, field);
+            if (!cam) return;
             const float factor = ev.delta.unit == ui::ScrollDelta::Unit::Lines ? std::exp2(0.2f * ev.delta.delta.y)
                                                                                 : std::exp2(0.002f * ev.delta.delta.y);
-            camera_ops::zoom_at(*it->second, factor, ev.position, natural);
+            camera_ops::zoom_at(*cam, factor, ev.position, natural);
             w.stop_propagation();
             ecx.notify();
           })));
+}
+
+void BlockEditor::open_expanded_diagram(ui::EntityId field, ui::Window& window, Cx& cx) {
+  expanded_diagram_ = field;
+  expanded_camera_ = std::make_shared<state::diagram_camera::Camera>();
+  focus_before_expand_ = focused_field_;
+  expanded_focus_.focus(window);
+  cx.notify();
+}
+
+void BlockEditor::close_expanded_diagram(ui::Window& window, Cx& cx) {
+  if (!expanded_diagram_) return;
+  expanded_diagram_.reset();
+  expanded_camera_.reset();
+  // The keyboard goes back to the block that had it before the view opened.
+  if (const auto before = std::exchange(focus_before_expand_, std::nullopt))
+    if (const auto i = index_of(*before))
+      cx.app().update_in(blocks_[*i].field, &window, [&](RichField& f, FieldCx& fcx) {
+        f.place_caret_and_focus(f.caret(), window, fcx);
+      });
+  cx.notify();
+}
+
+ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) {
+  if (!expanded_diagram_) return {};
+  const auto i = index_of(*expanded_diagram_);
+  if (!i) return {};
+  const auto drawn = cached_diagram(*expanded_diagram_, cx.app().read(blocks_[*i].field).text());
+  if (!drawn) return {};
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const ui::Size viewport = window.viewport_size();
+  const std::string id = "diagram-frame-" + std::to_string(expanded_diagram_->value) + "-full";
+  auto close = blocks::with_text_tooltip(
+      blocks::build_icon_button(look, {id + "-close", "close", blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
+          .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
+            e.close_expanded_diagram(w, ecx);
+          })),
+      id + "-close", "Close full screen (Esc)");
+  auto layer = ui::div()
+                   .id(id + "-overlay")
+                   .flex_none()
+                   .w(ui::px(viewport.width))
+                   .min_w(ui::px(viewport.width))
+                   .h(ui::px(viewport.height))
+                   .flex_col()
+                   .bg(blocks::hsla(c.app()))
+                   .text_color(blocks::hsla(c.fg()))
+                   .track_focus(expanded_focus_)
+                   .on_key_down(cx.listener([](BlockEditor& e, const ui::KeyDownEvent& ev, ui::Window& w, Cx& ecx) {
+                     const std::string& key = ev.keystroke.key;
+                     const auto natural = [&]() -> ui::Size {
+                       if (!e.expanded_diagram_) return {};
+                       const auto at = e.index_of(*e.expanded_diagram_);
+                       if (!at) return {};
+                       const auto d = e.cached_diagram(*e.expanded_diagram_, ecx.app().read(e.blocks_[*at].field).text());
+                       return d ? ui::Size{d->width, d->height} : ui::Size{};
+                     }();
+                     if (key == "escape") e.close_expanded_diagram(w, ecx);
+                     else if ((key == "+" || key == "=") && e.expanded_camera_)
+                       state::diagram_camera::zoom_at(*e.expanded_camera_, state::diagram_camera::kZoomIn, std::nullopt, natural);
+                     else if (key == "-" && e.expanded_camera_)
+                       state::diagram_camera::zoom_at(*e.expanded_camera_, state::diagram_camera::kZoomOut, std::nullopt, natural);
+                     else if (key == "0" && e.expanded_camera_) e.expanded_camera_->manual = false;
+                     else return;
+                     w.stop_propagation();
+                     ecx.notify();
+                   }))
+                   .child(ui::div()
+                              .flex_none()
+                              .h(ui::px(45))
+                              .flex_row()
+                              .items_center()
+                              .justify_between()
+                              .px(ui::px(8))
+                              .border_b(1)
+                              .border_color(blocks::hsla(c.line()))
+                              .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text("Diagram").truncate()))
+                              .child(std::move(close)))
+                   .child(render_diagram_frame(*i, drawn, true, cx));
+  return ui::AnyElement(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(200));
 }
 
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
@@ -1467,6 +1562,7 @@ ui::AnyElement BlockEditor::render(ui::Window& window, Cx& cx) {
           .w_full()
           .h_full());
   if (auto popup = render_slash_popup(window, cx)) root = std::move(root).child(std::move(popup));
+  if (auto full = render_expanded_diagram(window, cx)) root = std::move(root).child(std::move(full));
   root = std::move(root).child(ui::div()
                                    .id("block-editor-tail")
                                    .w_full()

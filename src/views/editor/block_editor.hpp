@@ -135,6 +135,7 @@ class BlockEditor {
   // The picture for a diagram block: its source's, else the last one the block showed.
   std::shared_ptr<const records::RenderedDiagram> cached_diagram(ui::EntityId field, const std::string& source) const;
   // The inline camera of a diagram block that has been drawn.
+  bool diagram_expanded() const { return expanded_diagram_.has_value(); }
   const state::diagram_camera::Camera* diagram_camera(ui::EntityId field) const {
     const auto it = diagram_cameras_.find(field);
     return it == diagram_cameras_.end() ? nullptr : it->second.get();
@@ -212,7 +213,14 @@ class BlockEditor {
   void diagram_upkeep(ui::App& app, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_diagram_block(std::size_t index, ui::Context<BlockEditor>& cx);
   ui::AnyElement render_diagram_frame(std::size_t index, std::shared_ptr<const records::RenderedDiagram> drawn,
-                                      ui::Context<BlockEditor>& cx);
+                                      bool expanded, ui::Context<BlockEditor>& cx);
+  ui::AnyElement render_expanded_diagram(ui::Window& window, ui::Context<BlockEditor>& cx);
+  void open_expanded_diagram(ui::EntityId field, ui::Window& window, ui::Context<BlockEditor>& cx);
+  void close_expanded_diagram(ui::Window& window, ui::Context<BlockEditor>& cx);
+  std::optional<ui::EntityId> expanded_diagram_;
+  std::shared_ptr<state::diagram_camera::Camera> expanded_camera_;
+  ui::FocusHandle expanded_focus_;
+  std::optional<ui::EntityId> focus_before_expand_;
   std::optional<std::string> workspace_id_;
   std::vector<records::Mentionable> mentionables_;
   std::optional<std::chrono::steady_clock::time_point> mentions_loaded_at_;
