@@ -1458,8 +1458,12 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
 }
 
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
+  const ui::EntityId id = blocks_[index].field.id();
   const auto& m = measure_->heights;
-  if (const auto it = m.find(blocks_[index].field.id()); it != m.end()) return it->second;
+  if (const auto it = m.find(id); it != m.end()) return it->second;
+  // A block not drawn yet is estimated once, from its kind and lines.
+  auto& estimates = measure_->estimates;
+  if (const auto it = estimates.find(id); it != estimates.end()) return it->second;
   const float z = theme::ui_zoom_factor(app);
   const EditorBlock& b = blocks_[index];
   const FieldStyle style = text_style_for_kind(b.kind, z);
@@ -1468,6 +1472,7 @@ float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
   float h = top_gap(blocks_, index) * z + style.text.line_height * lines;
   if (b.kind.tag == Tag::Code || b.kind.tag == Tag::Table) h += 24 * z;
   if (b.kind.tag == Tag::Divider) h = top_gap(blocks_, index) * z + 17 * z;
+  estimates[id] = h;
   return h;
 }
 

@@ -229,6 +229,7 @@ class BlockEditor {
   // stood at its last paint, the blocks' offsets and the range built at the last render.
   struct Measure {
     std::unordered_map<ui::EntityId, float> heights;
+    std::unordered_map<ui::EntityId, float> estimates;
     std::optional<float> top;
     std::vector<float> offsets;
     std::pair<std::size_t, std::size_t> rendered{0, 0};
