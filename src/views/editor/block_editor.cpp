@@ -181,6 +181,13 @@ void BlockEditor::set_attachments(std::optional<std::unordered_map<std::string, 
 void BlockEditor::set_markdown(std::string_view markdown, ui::Window& window, Cx& cx) {
   field_subscriptions_.clear();
   blocks_.clear();
+  // What was measured and drawn of the old blocks goes with them.
+  measure_->heights.clear();
+  measure_->estimates.clear();
+  last_pictures_.clear();
+  diagram_cameras_.clear();
+  expanded_diagram_.reset();
+  expanded_camera_.reset();
   focused_field_.reset();
   slash_menu_.reset();
   dismissed_menu_.reset();
