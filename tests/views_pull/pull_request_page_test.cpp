@@ -260,12 +260,26 @@ TEST(PullRequestPage, ChecksViewAndEscape) {
 TEST(PullRequestPage, LoadingAndNarrowWindow) {
   TempAppData data("pr-page-loading");
   views_test::ViewHarness h;
-  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [](const Request&) { return Response::hang(); });
+  // The request does not answer until the test ends (a held request would keep the app's
+  // background work from ending).
+  auto release = std::make_shared<std::atomic<bool>>(false);
+  struct Release {
+    std::shared_ptr<std::atomic<bool>> flag;
+    ~Release() { *flag = true; }
+  } releasing{release};
+  h.host.route("GET", "/api/spaces/{space}/pull-requests/{number}", [release](const Request&) {
+    while (!*release) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return Response::error(503, "the test is over");
+  });
   auto o = open_page(h, {640, 520});
   ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-changes-loading").has_value(); }));
   EXPECT_TRUE(o.window.find_text("#42").has_value());
   EXPECT_TRUE(o.window.find("pr-filter-All").has_value());
   h.save_both_themes(o.window, build_png("loading-narrow"));
+  // The conversation waits behind its placeholder.
+  ASSERT_TRUE(o.window.click("pr-tab-conversation"));
+  ASSERT_TRUE(h.run_until([&] { return o.window.find("pr-loading").has_value(); }));
+  h.save_both_themes(o.window, build_png("loading-conversation"));
 }
 
 }  // namespace

@@ -59,6 +59,23 @@ std::optional<std::pair<std::tm, std::string>> local_heading(std::int64_t ms, in
   return std::make_pair(local, std::move(text));
 }
 
+// What a view shows while it has nothing yet: five text lines, then three comment blocks.
+ui::AnyElement render_loading_placeholder(ui::App& app, std::string id) {
+  const Look look(app);
+  const auto& c = look.c();
+  auto lines = ui::div().flex_col().gap(ui::rems(0.25f));
+  for (std::uint64_t i = 0; i < 5; ++i)
+    lines = std::move(lines).child(blocks::render_inline_color_bar_of_length(
+        app, 13, ui::relative(0.45f + static_cast<float>(sp::placeholder_step(i + 11)) * 0.5f / 96.0f), hsla(c.control())));
+  auto blocks_column = ui::div().flex_col().gap(ui::rems(0.75f));
+  for (std::uint64_t i = 0; i < 3; ++i)
+    blocks_column = std::move(blocks_column).child(blocks::render_timeline_placeholder(app, i));
+  return ui::AnyElement(ui::div().id(std::move(id)).flex_1().min_h(ui::px(0)).overflow_hidden().child(ui::AnyElement(
+      ui::div().w_full().max_w(look.px(760)).mx_auto().p(ui::rems(2)).flex_col().gap(ui::rems(1.5f))
+          .child(ui::AnyElement(std::move(lines)))
+          .child(ui::AnyElement(std::move(blocks_column))))));
+}
+
 }  // namespace
 
 ui::AnyElement PullRequestPage::render_avatar(const std::optional<std::string>& login, const std::optional<std::string>& url,
@@ -118,26 +135,16 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
   const bool loaded = loaded_request() != nullptr;
   ui::AnyElement body = ui::AnyElement(ui::div());
   switch (view_) {
-    case PageView::Conversation: {
-      if (const auto* r = loaded_request()) body = render_conversation(*r, cx.app());
-      else body = ui::AnyElement(ui::div().flex_1().min_h(ui::px(0)).overflow_hidden().child(
-                  ui::AnyElement(ui::div().id("pr-loading").w_full().max_w(look.px(760)).mx_auto().p(ui::rems(2)).flex_col()
-                                     .gap(ui::rems(1.5f))
-                                     .child(placeholder_bar(look, 420, 13))
-                                     .child(placeholder_bar(look, 360, 13))
-                                     .child(placeholder_bar(look, 300, 13)))));
+    case PageView::Conversation:
+      body = loaded_request() ? render_conversation(*loaded_request(), cx.app()) : render_loading_placeholder(cx.app(), "pr-loading");
       break;
-    }
     case PageView::Changes:
       body = loaded ? render_changes(window, cx) : render_changes_loading(cx);
       break;
     case PageView::Commits: body = render_commits(cx); break;
     case PageView::Checks:
       // The checks pane is drawn by its own view; until it is there the page shows its placeholder.
-      body = ui::AnyElement(ui::div().id("pr-checks-loading").flex_1().min_h(ui::px(0)).overflow_hidden().child(
-          ui::AnyElement(ui::div().w_full().max_w(look.px(760)).mx_auto().p(ui::rems(2)).flex_col().gap(ui::rems(0.75f))
-                             .child(placeholder_bar(look, 420, 13))
-                             .child(placeholder_bar(look, 300, 13)))));
+      body = render_loading_placeholder(cx.app(), "pr-checks-loading");
       break;
   }
   auto column = ui::div()
