@@ -494,3 +494,37 @@ TEST_F(AgentsKanbanTest, ALongColumnBuildsTheCardsInSight) {
 }
 
 }  // namespace
+
+namespace {
+
+// Done keeps the 30 latest and says how many more there are, in the one lane only; an issue card
+// of a board over several workspaces names its workspace.
+TEST_F(AgentsKanbanTest, DoneIsCutAndIssueCardsNameTheirWorkspace) {
+  open();
+  std::vector<records::IssueEntry> issues;
+  for (int i = 0; i < 31; ++i) {
+    records::IssueEntry issue;
+    issue.id = "d" + std::to_string(i);
+    issue.identifier = "ACM-" + std::to_string(200 + i);
+    issue.workspace_id = "w1";
+    issue.title = "Shipped item " + std::to_string(i);
+    issue.status = records::IssueStatus::Done;
+    issue.completed_at = i;
+    issues.push_back(issue);
+  }
+  board->update(h.app(), [&](AgentsKanban& k, auto& cx) {
+    k.set_agents({space("s1", "api")}, {}, {}, std::unordered_map<std::string, std::string>{{"w1", "Acme"}}, cx);
+    k.set_issues(issues, cx);
+  });
+  window->draw();
+  EXPECT_EQ(kanban().columns()[5].cards.size(), 30u);
+  EXPECT_TRUE(window->find_text("and 1 more"));
+  EXPECT_FALSE(window->find("kanban-card-issue:d0")) << "the oldest is left out";
+  EXPECT_TRUE(window->find("kanban-card-issue:d30"));
+  EXPECT_FALSE(window->find_all_text("Acme").empty()) << "each issue card names its workspace";
+  ASSERT_TRUE(window->click("kanban-lanes"));
+  window->draw();
+  EXPECT_FALSE(window->find_text("and 1 more")) << "no count in a lane";
+}
+
+}  // namespace
