@@ -159,6 +159,38 @@ std::size_t count_words(std::span<const std::string> texts) {
   return count;
 }
 
+std::optional<std::string_view> next_line(LineCursor& cursor) {
+  if (cursor.at >= cursor.text.size()) return std::nullopt;
+  const std::size_t nl = cursor.text.find('\n', cursor.at);
+  const std::size_t end = nl == std::string_view::npos ? cursor.text.size() : nl;
+  std::string_view line = cursor.text.substr(cursor.at, end - cursor.at);
+  if (nl != std::string_view::npos && line.ends_with('\r')) line.remove_suffix(1);
+  cursor.at = nl == std::string_view::npos ? cursor.text.size() : nl + 1;
+  return line;
+}
+
+bool contains(std::string_view text, std::string_view pattern) { return text.find(pattern) != std::string_view::npos; }
+
+std::string first_line_preview(std::string_view text, std::size_t max_chars) {
+  LineCursor cursor{text};
+  while (const auto line = next_line(cursor)) {
+    const auto words = core::split_unicode_space(*line);
+    std::string joined;
+    for (const auto word : words) {
+      if (word.empty()) continue;
+      if (!joined.empty()) joined += ' ';
+      joined += word;
+    }
+    if (joined.empty()) continue;
+    if (core::utf8_char_count(joined) <= max_chars) return joined;
+    if (max_chars == 0) return {};
+    std::string out = joined.substr(0, core::utf8_prefix_bytes(joined, max_chars - 1));
+    out += "\u2026";
+    return out;
+  }
+  return {};
+}
+
 }  // namespace strings
 
 namespace svg {

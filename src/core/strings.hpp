@@ -37,6 +37,19 @@ std::string join_without_whitespace(std::span<const std::string> texts);
 // or a digit and no "://" (a bare link is not a word).
 std::size_t count_words(std::span<const std::string> texts);
 
+// Steps through the lines of a text: each without its "\n" and a "\r" just before it; a last line
+// without an ending is a line too; an empty text has none, and a final "\n" adds no empty line.
+struct LineCursor {
+  std::string_view text;
+  std::size_t at = 0;
+};
+std::optional<std::string_view> next_line(LineCursor& cursor);
+// Whether `pattern` occurs in `text` (an empty pattern always does).
+bool contains(std::string_view text, std::string_view pattern);
+// The first line that is not blank, its white space runs as single spaces, cut to `max_chars`
+// characters with "…" as the last one when longer; empty when every line is blank.
+std::string first_line_preview(std::string_view text, std::size_t max_chars);
+
 }  // namespace strings
 
 namespace svg {

@@ -167,3 +167,30 @@ TEST(ForgeConvert, Steps) {
 }
 
 }  // namespace
+
+#include "core/strings.hpp"
+
+namespace {
+
+TEST(TextLines, LinesContainsAndFirstLinePreviews) {
+  auto lines = [](std::string_view text) {
+    std::vector<std::string> out;
+    strings::LineCursor cursor{text};
+    while (auto line = strings::next_line(cursor)) out.emplace_back(*line);
+    return out;
+  };
+  EXPECT_EQ(lines("a\r\nb\n"), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(lines("one"), (std::vector<std::string>{"one"}));
+  EXPECT_EQ(lines(""), (std::vector<std::string>{}));
+  EXPECT_EQ(lines("\n\nx"), (std::vector<std::string>{"", "", "x"}));
+  EXPECT_TRUE(strings::contains("http://x", "://"));
+  EXPECT_TRUE(strings::contains("abc", ""));
+  EXPECT_FALSE(strings::contains("ab", "abc"));
+  EXPECT_EQ(strings::first_line_preview("\n \n   two    words  \nthird", 80), "two words");
+  const std::string long_line(100, 'x');
+  const std::string preview = strings::first_line_preview(long_line, 80);
+  EXPECT_EQ(preview, std::string(79, 'x') + "\u2026");
+  EXPECT_EQ(strings::first_line_preview(" \n\t\n", 80), "");
+}
+
+}  // namespace
