@@ -748,3 +748,26 @@ TEST_F(ListingPageTest, AnAgentThatChangesStatusFlashesOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
+  auto data = pull_data();
+  records::TabSummary child_tab;
+  child_tab.id = "tab-c2";
+  child_tab.space_id = "api";
+  child_tab.created_by = records::Creator{};
+  child_tab.created_by->conversation_id = "c1";
+  data.spaces[0].tabs.push_back(child_tab);
+  data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
+                        agent("c2", "api", "Write the timeout tests", records::AgentActivity::Working, "claude:work", 2)};
+  auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(ListingKind::agents, {}, cx); }, {1280, 600});
+  v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+  w.draw();
+  EXPECT_TRUE(w.find("list-from-c2"));
+  EXPECT_FALSE(w.find("list-from-c1"));
+  EXPECT_TRUE(w.find_text("\u21b3"));
+  EXPECT_TRUE(w.find_text("from Fix the login timeout"));
+}
+
+}  // namespace

@@ -12,6 +12,7 @@
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/status.hpp"
+#include "views/blocks/tips.hpp"
 #include "views/common/labels.hpp"
 #include "views/page_event.hpp"
 #include "views/common/row_motion.hpp"
@@ -398,23 +399,31 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   // Agent
   const std::string tool = row.shell ? shell->tool : seat_tool(conv->seat);
   cells.push_back(ui::div().id("list-logo-" + key).child(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14))));
-  // Title, indented under its parent.
+  // Title: a nested agent is marked "↳" and indented one step less than its depth; the agent that
+  // opened it is named after the title, and in full on hover.
   const std::string title = row.shell ? shell->make_display_name() : conversation_label(*conv);
+  const float indent = row.depth > 1 ? static_cast<float>(std::min<std::size_t>(row.depth, 7) - 1) * 16.f : 0.f;
   auto title_cell = ui::div()
                         .flex_row()
                         .items_center()
                         .gap(look.px(6))
                         .min_w(ui::px(0))
-                        .pl(look.px(static_cast<float>(std::min<std::size_t>(row.depth, 6)) * 16.f))
+                        .pl(look.px(indent))
                         .text_size(look.px(13))
                         .text_color(hsla(row.status == agent_order::kRankNotRunning ? c.fg_subtle() : c.fg()));
   if (row.depth > 0)
-    title_cell = std::move(title_cell).child(blocks::make_icon("caret", look.zoomed(12), hsla(c.fg_faint())));
+    title_cell = std::move(title_cell).child(
+        ui::div().flex_none().text_size(look.px(13)).text_color(hsla(c.fg_faint())).child("\u21b3"));
   title_cell = std::move(title_cell).child(ui::text(title).truncate());
-  if (row.parent_label)
+  if (row.parent_label) {
     title_cell = std::move(title_cell).child(
         ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child("from " + *row.parent_label));
-  cells.push_back(std::move(title_cell));
+    // Named after the row: two agents of one space would otherwise share one id.
+    const std::string from_id = "list-from-" + key;
+    cells.push_back(blocks::with_text_tooltip(std::move(title_cell).id(from_id), from_id, "Opened by " + *row.parent_label));
+  } else {
+    cells.push_back(std::move(title_cell));
+  }
   // Space
   cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + key, look.zoomed(13), false));
   // Branch
