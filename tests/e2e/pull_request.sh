@@ -27,6 +27,16 @@ shot() { sleep "${2:-0.8}"; import -window root "$out/pull-$1.png"; }
 # The page beside the sidebar (the window sits at 78,48 on the screen), as a pixel digest.
 page() { convert "$out/pull-$1.png" -crop 1150x700+350+150 +repage -format "%#" info:; }
 changed() { [ "$(page "$1")" != "$(page "$2")" ] || fail "$2 looks the same as $1"; }
+# Takes the shot `$1` once the page has stopped changing (a loaded machine draws late), at most 15 s.
+settled() {
+  local last="" now
+  for _ in $(seq 1 30); do
+    shot "$1" 0.5
+    now=$(page "$1")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+  done
+}
 # The layout toggle of the diff header.
 toggle() { convert "$out/pull-$1.png" -crop 150x34+1340+230 +repage -format "%#" info:; }
 viewed_count() {
@@ -50,17 +60,17 @@ shot start 2
 drive "$PULLS_TAB"
 sleep 0.5
 drive "$LARGE_ROW"
-shot opened 3
+settled opened
 changed start opened
 
 drive "$UNVIEWED"
-shot unviewed 1.5
+settled unviewed
 changed opened unviewed
 
 before=$(viewed_count)
 drive "$TITLE"
 drive "key j"
-shot next 1.5
+settled next
 changed unviewed next
 drive "key v"
 for _ in $(seq 1 50); do [ "$(viewed_count)" -gt "$before" ] && break; sleep 0.1; done
@@ -69,14 +79,14 @@ marked=$(viewed_count)
 shot viewed 1
 
 drive "$UNIFIED"
-shot unified 1.5
+settled unified
 changed viewed unified
 layout_file | grep -q '"layout": "unified"' || fail "the unified layout was not kept: $(layout_file)"
 drive "$SPLIT"
-shot split 1.5
+settled split
 layout_file | grep -q '"layout": "split"' || fail "the split layout was not kept: $(layout_file)"
 drive "$UNIFIED"
-shot unified-again 1.5
+settled unified-again
 
 # Quit and start again: the request opens unified, with the file still marked viewed.
 kill "$client_pid"
@@ -88,7 +98,7 @@ sleep 2
 drive "$PULLS_TAB"
 sleep 0.5
 drive "$LARGE_ROW"
-shot reopened 3
+settled reopened
 [ "$(toggle unified-again)" = "$(toggle reopened)" ] || fail "the layout toggle does not show unified again"
 [ "$(toggle split)" != "$(toggle reopened)" ] || fail "the layout toggle still shows split"
 [ "$(viewed_count)" = "$marked" ] || fail "the viewed marks changed: $(viewed_count), was $marked"
