@@ -1,12 +1,11 @@
 #include "views/common/sections.hpp"
 
-#include <fstream>
-#include <system_error>
-
 #include "core/fs.hpp"
 #include "core/text.hpp"
+#include "json/describe.hpp"
 #include "json/json.hpp"
 #include "state/paths.hpp"
+#include "state/store.hpp"
 
 namespace views {
 
@@ -39,28 +38,14 @@ namespace sidebar {
 std::filesystem::path resolve_sections_path() { return state::app_state_file("sections.json"); }
 
 std::string write_sections_text(const std::map<std::string, bool>& open) {
-  if (open.empty()) return "{}";
-  std::string out = "{\n";
-  std::size_t i = 0;
-  for (const auto& [key, flag] : open) {
-    out += "  ";
-    out += json::write_compact(json::Value(key));
-    out += flag ? ": true" : ": false";
-    out += ++i < open.size() ? ",\n" : "\n";
-  }
-  out += "}";
-  return out;
+  return json::write_indented(open);
 }
 
 void save_section_open_state(SectionsState& state, const std::string& key, bool open) {
   state.open[key] = open;
   if (!state.path) return;
-  const auto text = write_sections_text(state.open);
-  std::error_code ec;
-  if (state.path->has_parent_path()) std::filesystem::create_directories(state.path->parent_path(), ec);
-  // Straight to the file: a torn write only loses open/closed flags, which read back as defaults.
-  std::ofstream file(*state.path, std::ios::binary | std::ios::trunc);
-  if (file) file.write(text.data(), static_cast<std::streamsize>(text.size()));
+  // A failed save keeps the old file; the flags still hold in memory for this run.
+  (void)state::store::save_text(*state.path, write_sections_text(state.open));
 }
 
 void toggle_section(SectionsState& state, const std::string& key) {
