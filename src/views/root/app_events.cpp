@@ -9,6 +9,7 @@
 #include "ui/channel.hpp"
 #include "views/pairing_links.hpp"
 #include "views/root/app.hpp"
+#include "views/task_frame.hpp"
 #include "views/workbench/workbench.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
 
@@ -81,22 +82,22 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
       api_, [senders](api::host_events::HostEvent event) { app::handle_host_event(event, senders); }, a_tx, b_tx);
 
   // A: the sidebar fetches again, once for a burst of wake-ups.
-  event_tasks_.push_back(cx.spawn([rx = std::move(a_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(a_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (co_await ui::recv(rx)) {
       while (rx.try_recv()) {
       }
-      auto woke = view.update(app.app(), [](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh(scx); });
       });
       if (!woke) co_return;
     }
   }));
   // C: the sidebar's pull requests fetch again, once for a burst of wake-ups.
-  event_tasks_.push_back(cx.spawn([rx = std::move(c_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(c_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (co_await ui::recv(rx)) {
       while (rx.try_recv()) {
       }
-      auto woke = view.update(app.app(), [](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      const bool woke = task.update([](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.sidebar_.update(rcx.app(), [](Sidebar& s, ui::Context<Sidebar>& scx) { s.refresh_pull_requests(scx); });
       });
       if (!woke) co_return;
@@ -104,9 +105,9 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
   }));
   // B: two agents messaged each other; the canvas shown draws a curve between their cards.
   auto messages = [](auto rx) {
-    return [rx = std::move(rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+    return [rx = std::move(rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
       while (auto message = co_await ui::recv(rx)) {
-        auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+        const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
           const canvas::LinkEnd from{message->from.conversation_id, message->from.pane_id};
           const canvas::LinkEnd to{message->to.conversation_id, message->to.pane_id};
           if (pages::space_overview::start_link_curve(root.page_.view, from, to, rcx.app())) return;
@@ -122,36 +123,33 @@ void VasdelApp::start_host_events(ui::Context<VasdelApp>& cx) {
     };
   };
   // Host tabs and terminals closed anywhere in the program, kept for reopening.
-  event_tasks_.push_back(cx.spawn([rx = api::client::take_closed_entry_receiver()](
-                                      ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = api::client::take_closed_entry_receiver()](
+                                                      tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (auto entry = co_await ui::recv(rx)) {
-      auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         root.record_closed_entry(std::move(*entry), rcx);
       });
       if (!kept) co_return;
     }
   }));
-  event_tasks_.push_back(cx.spawn(messages(std::move(b_rx))));
+  event_tasks_.push_back(tasks::spawn_view_task(cx, messages(std::move(b_rx))));
   // Pairing links given to the program: the sidebar's "Add host" prompt opens with each one.
   if (auto links = pairing_links::receiver()) {
-    event_tasks_.push_back(cx.spawn([links, handle = window_](ui::WeakView<VasdelApp> view, ui::AsyncApp app) -> ui::Task<> {
+    event_tasks_.push_back(tasks::spawn_view_task(cx, window_, [links](tasks::ViewTask<VasdelApp> task) -> ui::Task<> {
       while (auto link = co_await ui::recv(*links)) {
-        bool alive = false;
-        (void)app.app().update_window(handle, [&](ui::Window& w, ui::App& a) {
-          alive = static_cast<bool>(view.update_in(a, w, [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
-            rcx.app().update_in(root.sidebar_, &w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-              sb.open_add_host_prompt(std::move(*link), w, scx);
-            });
-          }));
+        const bool alive = task.update_in_window([&](VasdelApp& root, ui::Window& w, ui::Context<VasdelApp>& rcx) {
+          rcx.app().update_in(root.sidebar_, &w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+            sb.open_add_host_prompt(std::move(*link), w, scx);
+          });
         });
         if (!alive) co_return;
       }
     }));
   }
   // D: the code of some spaces changed; a space overview showing one of them reads its graph again.
-  event_tasks_.push_back(cx.spawn([rx = std::move(d_rx)](ui::WeakView<VasdelApp> view, ui::AsyncApp app) mutable -> ui::Task<> {
+  event_tasks_.push_back(tasks::spawn_view_task(cx, [rx = std::move(d_rx)](tasks::ViewTask<VasdelApp> task) mutable -> ui::Task<> {
     while (auto spaces = co_await ui::recv(rx)) {
-      auto kept = view.update(app.app(), [&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
+      const bool kept = task.update([&](VasdelApp& root, ui::Context<VasdelApp>& rcx) {
         (void)pages::space_overview::reload_changed_codebase(root.page_.view, *spaces, rcx.app());
       });
       if (!kept) co_return;

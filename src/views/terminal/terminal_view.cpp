@@ -13,6 +13,7 @@
 #include "theme/theme.hpp"
 #include "ui/kit/keys.hpp"
 #include "views/terminal/detail/colours.hpp"
+#include "views/task_frame.hpp"
 #include "views/terminal/terminal_keys.hpp"
 
 namespace views::terminal {
@@ -175,18 +176,18 @@ void TerminalView::reconnect(ui::Context<TerminalView>& cx) {
   // The connect timer has a slot of its own: the nudge it runs replaces `nudge_task_`, and a
   // task must not drop itself while it runs.
   nudge_task_ = {};
-  connect_timer_ = cx.spawn([](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
-    co_await app.timer(300ms);
-    (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
+  connect_timer_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
+    co_await task.timer(300ms);
+    (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.nudge_redraw_by_resize(vcx); });
   });
-  socket_task_ = cx.spawn([rx = std::move(rx)](ui::WeakView<TerminalView> view, ui::AsyncApp app) mutable -> ui::Task<> {
+  socket_task_ = tasks::spawn_view_task(cx, [rx = std::move(rx)](tasks::ViewTask<TerminalView> task) mutable -> ui::Task<> {
     for (;;) {
       auto first = co_await ui::recv(rx);
       if (!first) co_return;
       std::vector<ShellEvent> batch;
       batch.push_back(std::move(*first));
       while (auto more = rx.try_recv()) batch.push_back(std::move(*more));
-      auto applied = view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>& vcx) {
+      const bool applied = task.update([&](TerminalView& v, ui::Context<TerminalView>& vcx) {
         v.handle_socket_events(std::move(batch), vcx);
       });
       if (!applied) co_return;
@@ -259,9 +260,9 @@ void TerminalView::handle_socket_events(std::vector<ShellEvent> events, ui::Cont
         if (first_output_at_ && core::now() - *first_output_at_ >= kSteadyLink) reconnect_attempts_ = 0;
         first_output_at_.reset();
         const auto delay = reconnect_delay(reconnect_attempts_++);
-        cx.spawn([delay](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
-            co_await app.timer(delay);
-            (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reconnect(vcx); });
+        tasks::spawn_view_task(cx, [delay](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
+            co_await task.timer(delay);
+            (void)task.update([](TerminalView& v, ui::Context<TerminalView>& vcx) { v.reconnect(vcx); });
           }).detach();
       }
     }
@@ -329,10 +330,10 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
   const std::uint16_t cols = cols_;
   const std::uint16_t rows = rows_ < 2 ? static_cast<std::uint16_t>(rows_ + 1) : static_cast<std::uint16_t>(rows_ - 1);
   send_size(cols, rows);
-  nudge_task_ = cx.spawn([session = *outgoing_, cols, rows = rows_](ui::WeakView<TerminalView> view,
-                                                                    ui::AsyncApp app) -> ui::Task<> {
-    co_await app.timer(60ms);
-    (void)view.update(app.app(), [&](TerminalView& v, ui::Context<TerminalView>&) {
+  nudge_task_ = tasks::spawn_view_task(cx, [session = *outgoing_, cols, rows = rows_](
+                                                tasks::ViewTask<TerminalView> task) -> ui::Task<> {
+    co_await task.timer(60ms);
+    (void)task.update([&](TerminalView& v, ui::Context<TerminalView>&) {
       const std::uint16_t c = v.cols_ && v.rows_ ? v.cols_ : cols;
       const std::uint16_t r = v.cols_ && v.rows_ ? v.rows_ : rows;
       session.send_resize(c, r);
@@ -342,9 +343,9 @@ void TerminalView::nudge_redraw_by_resize(ui::Context<TerminalView>& cx) {
 }
 
 void TerminalView::schedule_recheck(ui::Context<TerminalView>& cx) {
-  recheck_task_ = cx.spawn([](ui::WeakView<TerminalView> view, ui::AsyncApp app) -> ui::Task<> {
-    co_await app.timer(120ms);
-    (void)view.update(app.app(), [](TerminalView& v, ui::Context<TerminalView>&) { v.resend_size_if_changed(); });
+  recheck_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<TerminalView> task) -> ui::Task<> {
+    co_await task.timer(120ms);
+    (void)task.update([](TerminalView& v, ui::Context<TerminalView>&) { v.resend_size_if_changed(); });
   });
 }
 
