@@ -6,6 +6,7 @@
 #include <memory>
 #include <utility>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 
 namespace state::forge_markdown {
@@ -38,10 +39,7 @@ bool decode_reference(std::string_view s, std::size_t& i, std::string& out) {
     bool overflow = false;
     while (j < s.size() && j - start < 8) {
       const char c = s[j];
-      int digit = -1;
-      if (is_ascii_digit(c)) digit = c - '0';
-      else if (hex && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (hex && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+      const int digit = hex ? strings::hex_digit(c) : is_ascii_digit(c) ? c - '0' : -1;
       if (digit < 0) break;
       cp = cp * (hex ? 16 : 10) + static_cast<char32_t>(digit);
       overflow = overflow || cp > 0x10FFFF;

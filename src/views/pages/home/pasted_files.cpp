@@ -3,18 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 
 namespace state::draft_attachments {
 
 namespace {
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 bool names_existing_file(const std::string& path) {
   const std::filesystem::path p(path);
   if (!p.is_absolute()) return false;
@@ -29,8 +23,8 @@ std::string percent_decode(std::string_view text) {
   bytes.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = hex_value(text[i + 1]);
-      const int lo = hex_value(text[i + 2]);
+      const int hi = strings::hex_digit(text[i + 1]);
+      const int lo = strings::hex_digit(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         bytes.push_back(static_cast<char>(hi * 16 + lo));
         i += 2;

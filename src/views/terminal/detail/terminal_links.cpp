@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/strings.hpp"
 #include "core/text.hpp"
 
 namespace state::terminal_input {
@@ -19,12 +20,6 @@ bool is_digit(char32_t c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_path_char(char c) {
   return is_letter(c) || (c >= '0' && c <= '9') || c == '/' || c == '+' || c == '-' || c == '.' || c == '@' || c == '_';
-}
-int hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 bool valid_utf8(std::string_view s) {
   std::size_t i = 0;
@@ -81,8 +76,8 @@ std::optional<std::string> parse_file_url(std::string_view bytes) {
   std::string out;
   const std::string_view path = rest.substr(slash);
   for (std::size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && hex(path[i + 1]) >= 0 && hex(path[i + 2]) >= 0) {
-      out += static_cast<char>(hex(path[i + 1]) * 16 + hex(path[i + 2]));
+    if (path[i] == '%' && i + 2 < path.size() && strings::hex_digit(path[i + 1]) >= 0 && strings::hex_digit(path[i + 2]) >= 0) {
+      out += static_cast<char>(strings::hex_digit(path[i + 1]) * 16 + strings::hex_digit(path[i + 2]));
       i += 2;
     } else {
       out += path[i];
