@@ -367,4 +367,22 @@ TEST(PullRequestPage, ANarrowWindowKeepsTheControlsInside) {
   h.save_both_themes(o.window, build_png("narrow"));
 }
 
+TEST(PullRequestPage, TheViewOptionsMenuOpensAtItsButtonWithItsOwnWidth) {
+  TempAppData data("pr-page-view-options");
+  views_test::ViewHarness h;
+  auto o = open_page(h, {1200, 900});
+  ASSERT_TRUE(h.run_until([&] { return o.window.bounds("pr-view-options").has_value(); }));
+  const auto button = *o.window.bounds("pr-view-options");
+  o.window.click(button.center());
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Wrap lines").has_value();
+  }));
+  const auto menu = *o.window.bounds("popup-menu");
+  EXPECT_NEAR(menu.size.width, 240, 0.5);
+  // Its top right corner stands 4 below the button's bottom right corner.
+  EXPECT_NEAR(menu.origin.x + menu.size.width, button.origin.x + button.size.width, 1);
+  EXPECT_NEAR(menu.origin.y, button.origin.y + button.size.height + 4, 1);
+}
+
 }  // namespace

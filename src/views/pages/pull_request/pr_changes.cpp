@@ -572,7 +572,10 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
     cx.notify();
     return;
   }
-  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  if (menu::consume_recent_dismissal(cx.app(), at)) {
+    cx.notify();
+    return;
+  }
   auto weak = cx.weak_view();
   auto flip = [weak](state::code_view::Flag flag) {
     return menu::make_action([weak, flag](ui::Window&, ui::App& app) {
@@ -614,7 +617,8 @@ void PullRequestPage::open_view_options(ui::Window& window, Cx& cx) {
   font("Larger text", 1);
   font("Smaller text", -1);
   font("Reset text size", 0);
-  menu::open_popup_menu_at(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx);
+  menu::open_popup_menu_at(view_options_menu_, at, ui::Corner::TopRight, std::move(entries), window, cx,
+                           look.zoomed(240));
   cx.notify();
 }
 

@@ -165,9 +165,10 @@ void PullRequestPage::apply_file_list_result(FileListKey key, core::Result<recor
 
 void PullRequestPage::apply_all_files_result(core::Result<records::PullRequestFileList> answer, Cx& cx) {
   all_files_requested_ = false;
-  // Filed under the head it was made for; a failure leaves no trace, the keyed request that
-  // follows reports its own.
-  if (answer) file_lists_[FileListKey{answer->head_sha, std::nullopt}] = std::move(answer->files);
+  // Filed under the head it was made for, unless a keyed answer for that head came first (it is
+  // as new, and the rows may already stand on it); a failure leaves no trace, the keyed request
+  // that follows reports its own.
+  if (answer) file_lists_.try_emplace(FileListKey{answer->head_sha, std::nullopt}, std::move(answer->files));
   load_file_list(cx);
   cx.notify();
 }
