@@ -241,4 +241,17 @@ TEST(ProcessDetails, PairsTextAndStopQuestions) {
             "This sends SIGTERM to the build and the 6 processes in its tree. Start it again from its terminal.");
 }
 
+TEST(ProcessRows, PortsAreOpenedOnTheHostsMachine) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases{
+      {{"http://10.0.0.7:4780"}, "10.0.0.7"},
+      {{"https://build.example.org/hub?x=1"}, "build.example.org"},
+      {{"http://[fd00::7]:4780/"}, "[fd00::7]"},
+      {{"http://user@box.lan:80"}, "box.lan"},
+      {{"http://[broken", "http://second:1"}, "second"},
+      {{}, "localhost"},
+  };
+  for (const auto& [urls, host] : cases) EXPECT_EQ(listing::process_host_name(urls), host) << (urls.empty() ? "" : urls[0]);
+  EXPECT_EQ(listing::port_address(listing::process_host_name({"http://10.0.0.7:4780"}), 3000), "http://10.0.0.7:3000");
+}
+
 }  // namespace

@@ -136,6 +136,25 @@ std::string port_address(std::string_view host, std::uint16_t port) {
   return "http://" + std::string(host) + ":" + std::to_string(port);
 }
 
+std::string process_host_name(const std::vector<std::string>& urls) {
+  for (const std::string& url : urls) {
+    std::string_view rest = url;
+    if (const auto scheme = rest.find("://"); scheme != std::string_view::npos) rest.remove_prefix(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+    std::string_view host;
+    if (rest.starts_with('[')) {
+      const auto close = rest.find(']');
+      if (close == std::string_view::npos) continue;
+      host = rest.substr(0, close + 1);
+    } else {
+      host = rest.substr(0, rest.find(':'));
+    }
+    if (!host.empty()) return std::string(host);
+  }
+  return "localhost";
+}
+
 std::optional<ProcessAction> stop_action(const ProcessRow& row) {
   if (!row.stoppable) return std::nullopt;
   return ProcessAction{row.stop, row.processes, row.title, "stop"};

@@ -43,6 +43,10 @@ std::optional<std::string> find_agent_label(const ProcessRow& row,
 
 // "http://host:port"
 std::string port_address(std::string_view host, std::uint16_t port);
+// The machine a host's processes listen on, as a port address names it: the host part of the
+// first of its addresses ("http://10.0.0.7:4780" gives "10.0.0.7", an IPv6 address keeps its
+// brackets); "localhost" when it has none (this computer, or a host reached only by relay).
+std::string process_host_name(const std::vector<std::string>& urls);
 
 // The stop the row's button and menu offer; none when it cannot be stopped.
 std::optional<ProcessAction> stop_action(const ProcessRow& row);
