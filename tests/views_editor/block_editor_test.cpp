@@ -555,11 +555,38 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   h.run_until_idle();
   window->draw();
   ASSERT_TRUE(ed().diagram_expanded());
-  const std::string full = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value) + "-full";
-  const auto overlay = window->bounds(full + "-overlay");
+  const std::string frame_id = "diagram-frame-" + std::to_string(ed().blocks()[0].field.id().value);
+  const std::string full = frame_id + "-full";
+  const auto overlay = window->find(frame_id + "-overlay");
   ASSERT_TRUE(overlay.has_value());
-  EXPECT_EQ(overlay->size, (ui::Size{640, 480}));
-  EXPECT_EQ(overlay->origin, (ui::Point{0, 0}));
+  EXPECT_EQ(overlay->bounds.size, (ui::Size{640, 480}));
+  EXPECT_EQ(overlay->bounds.origin, (ui::Point{0, 0}));
+  const views::blocks::Look look(h.app());
+  ASSERT_TRUE(overlay->style->background);
+  EXPECT_EQ(overlay->style->background->color, views::blocks::hsla(look.c().panel()));
+  // The header: a panel-line rule under it, the label at medium weight set in from the left.
+  const auto label = window->find_text("Diagram");
+  ASSERT_TRUE(label.has_value());
+  const auto header_bounds = [&]() -> std::optional<ui::harness::FoundElement> {
+    for (const auto& el : window->all())
+      if (el.style && el.bounds.size.height == 45 && el.bounds.origin == ui::Point{0, 0} && el.style->border_widths.bottom == 1)
+        return el;
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(header_bounds.has_value());
+  EXPECT_EQ(header_bounds->style->border_color, views::blocks::hsla(look.c().panel_line()));
+  const auto label_cell = [&]() -> std::optional<ui::harness::FoundElement> {
+    for (const auto& el : window->all())
+      if (el.style && el.style->text && el.style->text->font_weight && el.bounds.contains(label->bounds.center()) &&
+          el.bounds.size.height < 45)
+        return el;
+    return std::nullopt;
+  }();
+  ASSERT_TRUE(label_cell.has_value());
+  EXPECT_EQ(label_cell->style->text->font_weight, ui::FontWeight{500});
+  EXPECT_EQ(label_cell->style->padding.left, ui::rems(0.5f));
+  EXPECT_EQ(label_cell->bounds.left(), 8);
+  EXPECT_TRUE(window->find(frame_id + "-close").has_value());
   EXPECT_TRUE(window->find(full + "-zoom-in").has_value());
   EXPECT_FALSE(window->find(full + "-full").has_value());
   (void)window->save_png(std::string(VASDEL_BINARY_DIR) + "/views-editor-diagram-full.png");
@@ -569,6 +596,16 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
     window->draw();
     return field(0).focus_handle().is_focused(window->window());
   })) << "the keyboard goes back to the block";
+  // The close button shuts it as well.
+  ASSERT_TRUE(window->click(frame + "-full"));
+  h.run_until_idle();
+  window->draw();
+  ASSERT_TRUE(ed().diagram_expanded());
+  ASSERT_TRUE(window->click(frame_id + "-close"));
+  h.run_until_idle();
+  window->draw();
+  EXPECT_FALSE(ed().diagram_expanded());
+  EXPECT_FALSE(window->find(frame_id + "-overlay").has_value());
 }
 
 }  // namespace

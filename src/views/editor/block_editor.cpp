@@ -1413,7 +1413,7 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
   const blocks::Look look(cx.app());
   const auto& c = look.c();
   const ui::Size viewport = window.viewport_size();
-  const std::string id = "diagram-frame-" + std::to_string(expanded_diagram_->value) + "-full";
+  const std::string id = "diagram-frame-" + std::to_string(expanded_diagram_->value);
   auto close = blocks::with_text_tooltip(
       blocks::build_icon_button(look, {id + "-close", "close", blocks::hsla(c.fg_subtle()), 28, 14, 6.0f, true})
           .on_click(cx.listener([](BlockEditor& e, const ui::ClickEvent&, ui::Window& w, Cx& ecx) {
@@ -1427,9 +1427,12 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
                    .min_w(ui::px(viewport.width))
                    .h(ui::px(viewport.height))
                    .flex_col()
-                   .bg(blocks::hsla(c.app()))
+                   .bg(blocks::hsla(c.panel()))
                    .text_color(blocks::hsla(c.fg()))
                    .track_focus(expanded_focus_)
+                   .on_mouse_down(ui::MouseButton::Left, cx.listener([](BlockEditor& e, const ui::MouseDownEvent&, ui::Window& w, Cx&) {
+                     e.expanded_focus_.focus(w);
+                   }))
                    .on_key_down(cx.listener([](BlockEditor& e, const ui::KeyDownEvent& ev, ui::Window& w, Cx& ecx) {
                      const std::string& key = ev.keystroke.key;
                      const auto natural = [&]() -> ui::Size {
@@ -1457,11 +1460,17 @@ ui::AnyElement BlockEditor::render_expanded_diagram(ui::Window& window, Cx& cx) 
                               .justify_between()
                               .px(ui::px(8))
                               .border_b(1)
-                              .border_color(blocks::hsla(c.line()))
-                              .child(ui::div().flex_1().min_w(ui::px(0)).child(ui::text("Diagram").truncate()))
+                              .border_color(blocks::hsla(c.panel_line()))
+                              .child(ui::div()
+                                         .flex_1()
+                                         .min_w(ui::px(0))
+                                         .pl(ui::rems(0.5f))
+                                         .font_weight(500)
+                                         .text_color(blocks::hsla(c.fg()))
+                                         .child(ui::text("Diagram").truncate()))
                               .child(std::move(close)))
                    .child(render_diagram_frame(*i, drawn, true, cx));
-  return ui::AnyElement(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(200));
+  return ui::AnyElement(ui::deferred(ui::anchored().position(ui::Point{0, 0}).child(ui::AnyElement(std::move(layer)))).priority(3));
 }
 
 float BlockEditor::estimated_height(std::size_t index, ui::App& app) const {
