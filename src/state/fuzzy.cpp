@@ -43,27 +43,6 @@ bool is_white_space(char32_t c) {
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// The plain letters of a lower-case character of the folding table, or none.
-std::string_view folded_letters(char32_t c) {
-  switch (c) {
-    case U'ß': return "ss";
-    case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': case U'ā': return "a";
-    case U'æ': return "ae";
-    case U'ç': case U'ć': case U'č': return "c";
-    case U'è': case U'é': case U'ê': case U'ë': case U'ē': case U'ę': case U'ě': return "e";
-    case U'ì': case U'í': case U'î': case U'ï': case U'ī': return "i";
-    case U'ñ': case U'ń': case U'ň': return "n";
-    case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': case U'ø': case U'ō': return "o";
-    case U'œ': return "oe";
-    case U'ù': case U'ú': case U'û': case U'ü': case U'ū': case U'ů': return "u";
-    case U'ý': case U'ÿ': return "y";
-    case U'ł': return "l";
-    case U'ř': return "r";
-    case U'ś': case U'š': return "s";
-    case U'ź': case U'ż': case U'ž': return "z";
-    default: return {};
-  }
-}
 
 // The pick list's folding: the basic accented vowels and ç, then lower case.
 std::u32string fold_accents_basic(std::string_view text) {
@@ -86,6 +65,27 @@ std::u32string fold_accents_basic(std::string_view text) {
 }
 
 }  // namespace
+
+std::string_view folded_letters(char32_t c) {
+  switch (c) {
+    case U'ß': return "ss";
+    case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': case U'ā': return "a";
+    case U'æ': return "ae";
+    case U'ç': case U'ć': case U'č': return "c";
+    case U'è': case U'é': case U'ê': case U'ë': case U'ē': case U'ę': case U'ě': return "e";
+    case U'ì': case U'í': case U'î': case U'ï': case U'ī': return "i";
+    case U'ñ': case U'ń': case U'ň': return "n";
+    case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': case U'ø': case U'ō': return "o";
+    case U'œ': return "oe";
+    case U'ù': case U'ú': case U'û': case U'ü': case U'ū': case U'ů': return "u";
+    case U'ý': case U'ÿ': return "y";
+    case U'ł': return "l";
+    case U'ř': return "r";
+    case U'ś': case U'š': return "s";
+    case U'ź': case U'ż': case U'ž': return "z";
+    default: return {};
+  }
+}
 
 std::string fold_to_ascii(std::string_view text) {
   std::string out;

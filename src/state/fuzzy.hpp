@@ -20,6 +20,9 @@ std::optional<float> score_match(std::string_view query, std::string_view candid
 // æ "ae", œ "oe", ł "l", ...) and the combining marks U+0300 to U+036F dropped; every other
 // character kept. Searches and the display order compare these forms.
 std::string fold_to_ascii(std::string_view text);
+// The plain letters `fold_to_ascii` gives a lower-case character of its table ("ss" for ß, "a"
+// for á, ...), or none for a character outside it.
+std::string_view folded_letters(char32_t c);
 
 // How well a typed query matches an entry of a pick list, best first: 0 empty or a prefix of the
 // entry, 1 the start of one of its words (split at white space, "-" and "/"), 2 the start of a

@@ -4,32 +4,12 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "state/fuzzy.hpp"
 #include "state/page_prefs.hpp"
 
 namespace state::issues {
 
 namespace {
-
-std::string_view letters_of(char32_t c) {
-  switch (c) {
-    case U'ß': return "ss";
-    case U'à': case U'á': case U'â': case U'ã': case U'ä': case U'å': case U'ā': return "a";
-    case U'æ': return "ae";
-    case U'ç': case U'ć': case U'č': return "c";
-    case U'è': case U'é': case U'ê': case U'ë': case U'ē': case U'ę': case U'ě': return "e";
-    case U'ì': case U'í': case U'î': case U'ï': case U'ī': return "i";
-    case U'ñ': case U'ń': case U'ň': return "n";
-    case U'ò': case U'ó': case U'ô': case U'õ': case U'ö': case U'ø': case U'ō': return "o";
-    case U'œ': return "oe";
-    case U'ù': case U'ú': case U'û': case U'ü': case U'ū': case U'ů': return "u";
-    case U'ý': case U'ÿ': return "y";
-    case U'ł': return "l";
-    case U'ř': return "r";
-    case U'ś': case U'š': return "s";
-    case U'ź': case U'ż': case U'ž': return "z";
-    default: return {};
-  }
-}
 
 bool is_ascii_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -99,7 +79,7 @@ std::string branch_slug(std::string_view title, std::string_view identifier) {
   std::string mapped;
   for (char32_t c : core::utf8_to_u32(text)) {
     if (c < 0x80 && is_ascii_alnum(static_cast<char>(c))) mapped += static_cast<char>(c);
-    else if (const auto l = letters_of(c); !l.empty()) mapped += l;
+    else if (const auto l = state::fuzzy::folded_letters(c); !l.empty()) mapped += l;
     else mapped += '-';
   }
   std::string out;
