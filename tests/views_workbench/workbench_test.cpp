@@ -929,8 +929,9 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
       std::lock_guard lock(mutex);
       bodies.push_back(r.params.at("tab") + " " + r.body);
     }
-    // The host's answer: the new chat to the right of p1.
-    return Response::json(R"({"id": "t1", "spaceId": "s1", "number": 1, "label": "Review", "naming": "agent",
+    // The host's answer: the new chat to the right of p1. Its tab list says so too, or the list the
+    // workbench fetches after the split would take the new pane away again.
+    const std::string tab = R"({"id": "t1", "spaceId": "s1", "number": 1, "label": "Review", "naming": "agent",
       "panes": [
         {"id": "p1", "number": 1, "label": "1", "conversationId": "c7", "mode": "chat", "tool": "claude"},
         {"id": "p2", "number": 2, "label": "2"},
@@ -938,7 +939,9 @@ TEST_F(WorkbenchScreen, AChatsRequestForANewChatOpensAnAgentBesideItsPane) {
       "layout": {"kind": "split", "id": "sp1", "direction": "right", "ratio": 0.5,
         "first": {"kind": "split", "id": "sp2", "direction": "right", "ratio": 0.5,
                   "first": {"kind": "pane", "paneId": "p1"}, "second": {"kind": "pane", "paneId": "p3"}},
-        "second": {"kind": "pane", "paneId": "p2"}}})");
+        "second": {"kind": "pane", "paneId": "p2"}}})";
+    h.host.set_records("tabs", R"({"s1": [)" + tab + "]}");
+    return Response::json(tab);
   });
   open();
   ASSERT_TRUE(window->find("pane.p1"));
