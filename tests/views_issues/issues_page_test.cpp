@@ -380,6 +380,50 @@ TEST_F(IssuesPageTest, TheBoardMovesCardsUnderManualOrderingAndReportsARefusal) 
   EXPECT_EQ(p().issues()->at(3).status, IssueStatus::Done);
 }
 
+// The kit's bars move the list down and the board sideways: a press at the far end of each track
+// brings the content there.
+TEST_F(IssuesPageTest, TheListAndTheBoardScrollThroughTheirBars) {
+  open("all", {700, 420});
+  std::vector<IssueEntry> many;
+  for (int i = 1; i <= 30; ++i) many.push_back(make(std::to_string(i), "Issue number " + std::to_string(i), IssueStatus::Todo, i));
+  many.push_back(make("31", "Retire the old dashboard", IssueStatus::Backlog, 1));
+  many.push_back(make("32", "Split the login page", IssueStatus::Done, 1));
+  hand_over(many);
+  ASSERT_TRUE(shows("issues-scroll-scrollbar"));
+  const auto list = w().bounds("issues-scroll");
+  const auto bar = w().bounds("issues-scroll-scrollbar");
+  ASSERT_TRUE(list && bar);
+  EXPECT_EQ(bar->right(), list->right());
+  EXPECT_EQ(bar->size.height, list->size.height);
+  ASSERT_TRUE(w().find("issues-group-status:todo"));
+  EXPECT_FALSE(w().find("issues-group-status:done"));
+  const ui::Point list_end{bar->left() + bar->size.width / 2, bar->bottom() - 1};
+  w().mouse_down(list_end);
+  w().mouse_up(list_end);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return !w().find("issues-group-status:todo") && w().find("issues-group-status:done");
+  }));
+
+  act([](IssuesPage& pg, IssuesPage::Cx& cx) { pg.set_layout(state::issue_view::IssueLayout::Board, cx); });
+  ASSERT_TRUE(shows("issues-board-scrollbar"));
+  const auto board = w().bounds("issues-board");
+  const auto hbar = w().bounds("issues-board-scrollbar");
+  const auto first = w().bounds("issues-column-frame-status:backlog");
+  ASSERT_TRUE(board && hbar && first);
+  EXPECT_EQ(hbar->bottom(), board->bottom());
+  EXPECT_EQ(hbar->size.width, board->size.width);
+  const ui::Point board_end{hbar->right() - 1, hbar->top() + hbar->size.height / 2};
+  w().mouse_down(board_end);
+  w().mouse_up(board_end);
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    const auto moved = w().bounds("issues-column-frame-status:backlog");
+    return moved && moved->left() < first->left() - 200;
+  }));
+  save("board-scrolled");
+}
+
 TEST_F(IssuesPageTest, KeysMoveWithoutWrappingAndOpenTheSelectedIssue) {
   open();
   hand_over();

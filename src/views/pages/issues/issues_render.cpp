@@ -8,6 +8,7 @@
 #include "state/page_prefs.hpp"
 #include "theme/colors.hpp"
 #include "theme/kit.hpp"
+#include "ui/kit/controls.hpp"
 #include "ui/kit/text_input.hpp"
 #include "ui/list.hpp"
 #include "views/blocks/buttons.hpp"
@@ -575,7 +576,16 @@ struct IssuesRender {
       }
       board = std::move(board).child(std::move(column));
     }
-    auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(board));
+    // The bar sits over the board's bottom padding, so it takes no room from the columns.
+    auto frame = ui::div()
+                     .relative()
+                     .flex_1()
+                     .min_h(ui::px(0))
+                     .flex_col()
+                     .child(std::move(board))
+                     .child(ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
+                         ui::kit::Scrollbar("issues-board-scrollbar", ui::kit::ScrollSource::horizontal(page.board_scroll_), false))));
+    auto body = ui::div().flex_1().min_h(ui::px(0)).flex_col().child(std::move(frame));
     if (grouped.hidden > 0) body = std::move(body).child(hidden_notice(grouped.hidden));
     return body;
   }
@@ -900,16 +910,23 @@ struct IssuesRender {
       list_state.remeasure();
     }
     list_state.set_row_height_hint(look.zoomed(44));
-    return ui::list(list_state,
-                    [model, weak = weak, words = words, view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
-                      auto page = weak.upgrade();
-                      if (!page) return ui::AnyElement(ui::div());
-                      const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
-                      return r.item(*model, i);
-                    })
-        .id("issues-scroll")
+    auto rows = ui::list(list_state,
+                         [model, weak = weak, words = words, view = view, state = state](std::size_t i, ui::Window&, ui::App& app) {
+                           auto page = weak.upgrade();
+                           if (!page) return ui::AnyElement(ui::div());
+                           const IssuesRender r{page->read(app), app, Look(app), weak, words, view, state};
+                           return r.item(*model, i);
+                         })
+                    .id("issues-scroll")
+                    .size_full();
+    return ui::div()
+        .relative()
         .flex_1()
-        .min_h(ui::px(0));
+        .flex_basis(ui::px(0))
+        .min_h(ui::px(0))
+        .child(std::move(rows))
+        .child(ui::div().absolute().top(ui::px(0)).right(ui::px(0)).bottom(ui::px(0)).child(ui::AnyElement(
+            ui::kit::Scrollbar("issues-scroll-scrollbar", ui::kit::ScrollSource::list(page.list_state_)))));
   }
 
   ui::AnyElement body(std::int64_t now) const {
