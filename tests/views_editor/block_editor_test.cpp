@@ -525,6 +525,39 @@ TEST_F(EditorScreen, ADiagramZoomsWithItsToolbarAndTheWheelWithControl) {
   const float fitted = camera->zoom;
   EXPECT_LT(fitted, 1.0f) << "a wide picture is fitted to the frame";
   EXPECT_FALSE(camera->manual);
+  // Inline, the toolbar shows only while the pointer is over the frame.
+  const auto button_box = window->bounds(frame + "-zoom-in");
+  ASSERT_TRUE(button_box.has_value());
+  const auto toolbar_pixel = [&](ui::Point pointer) {
+    window->mouse_move(pointer);
+    h.run_until_idle();
+    window->draw();
+    const auto px = window->pixels();
+    const ui::Point at{button_box->left() - 1, button_box->center().y};
+    return px.at(static_cast<int>(at.x), static_cast<int>(at.y));
+  };
+  const auto away = toolbar_pixel(ui::Point{bounds->left() + 4, bounds->bottom() + 40});
+  const auto over = toolbar_pixel(bounds->center());
+  EXPECT_NE(away, over) << "the bar appears under the pointer";
+  EXPECT_EQ(toolbar_pixel(ui::Point{bounds->left() + 4, bounds->bottom() + 40}), away) << "and goes when it leaves";
+  // A pinch zooms at the fingers by one plus its change, never below a tenth per step.
+  const auto pinch = [&](float delta) {
+    window->window().dispatch_input(ui::PinchEvent{bounds->center(), delta, {}});
+    h.run_until_idle();
+    window->draw();
+  };
+  pinch(0.5f);
+  EXPECT_NEAR(camera->zoom, fitted * 1.5f, 1e-3);
+  EXPECT_TRUE(camera->manual);
+  pinch(-0.5f);
+  EXPECT_NEAR(camera->zoom, fitted * 0.75f, 1e-3);
+  const float before_collapse = camera->zoom;
+  pinch(-3.0f);
+  EXPECT_NEAR(camera->zoom, std::max(before_collapse * 0.1f, 0.1f), 1e-3) << "a tenth, not a flip";
+  ASSERT_TRUE(window->click(frame + "-fit"));
+  h.run_until_idle();
+  window->draw();
+  EXPECT_NEAR(camera->zoom, fitted, 1e-3);
   ASSERT_TRUE(window->click(frame + "-zoom-in"));
   h.run_until_idle();
   window->draw();

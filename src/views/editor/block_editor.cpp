@@ -8,12 +8,14 @@
 #include "core/unicode_case.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/markdown.hpp"
+#include "views/blocks/canvas_choices.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/diagram/frame_height.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/texts.hpp"
+#include "views/common/texts.hpp"
 #include "views/editor/slash_matches.hpp"
 #include "views/model/forge/forge_convert.hpp"
 #include "views/task_frame.hpp"
@@ -1320,31 +1322,30 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
             })),
         id + "-" + name, std::move(tip));
   };
-  auto toolbar = ui::div()
-                     .absolute()
+  auto toolbar = blocks::make_framed_bar(cx.app())
                      .bottom(ui::px(8))
                      .right(ui::px(8))
-                     .flex_row()
                      .gap(ui::px(2))
-                     .p(ui::px(2))
-                     .rounded(ui::px(8))
-                     .border_1()
-                     .border_color(blocks::hsla(c.line()))
-                     .bg(blocks::hsla(c.panel()))
                      .child(button("zoom-out", "minus", "Zoom out", zoom_by(camera_ops::kZoomOut)))
                      .child(button("zoom-in", "plus", "Zoom in", zoom_by(camera_ops::kZoomIn)))
                      .child(button("fit", "fit", "Fit to window", fit));
+  const std::string group = "diagram-frame-" + std::to_string(field.value);
+  // Inline, the bar stays out of the text's way until the pointer comes over the picture.
   if (!expanded)
-    toolbar = std::move(toolbar).child(button("full", "expand", "Full screen",
-                                              [](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window& w, Cx& ecx) {
-                                                e.open_expanded_diagram(f, w, ecx);
-                                              }));
+    toolbar = views::common::reveal_on_group_hover(
+        std::move(toolbar)
+            .opacity(0)
+            .child(button("full", "expand", "Full screen",
+                          [](BlockEditor& e, ui::EntityId f, ui::Size, ui::Window& w, Cx& ecx) {
+                            e.open_expanded_diagram(f, w, ecx);
+                          })),
+        group);
   const bool pannable = camera_ops::is_pannable(natural, camera->zoom, camera->viewport.size);
   const ui::Cursor cursor = camera->drag_state == camera_ops::DragState::Dragging ? ui::Cursor::ClosedHand
                             : pannable                                           ? ui::Cursor::OpenHand
                             : expanded                                           ? ui::Cursor::Arrow
                                                                                  : ui::Cursor::IBeam;
-  auto frame = ui::div().id(id).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(std::move(toolbar));
+  auto frame = ui::div().id(id).group(group).relative().overflow_hidden().cursor(cursor).child(std::move(canvas)).child(std::move(toolbar));
   if (expanded) frame = std::move(frame).flex_1().min_h(ui::px(0)).w_full();
   else frame = std::move(frame).w_full().h(ui::px(views::diagram::inline_frame_height(natural.width, natural.height,
                                                                                      camera->viewport.size.width)));
@@ -1378,6 +1379,14 @@ ui::AnyElement BlockEditor::render_diagram_frame(std::size_t index, std::shared_
             const float factor = ev.delta.unit == ui::ScrollDelta::Unit::Lines ? std::exp2(0.2f * ev.delta.delta.y)
                                                                                 : std::exp2(0.002f * ev.delta.delta.y);
             camera_ops::zoom_at(*cam, factor, ev.position, natural);
+            w.stop_propagation();
+            ecx.notify();
+          }))
+          .on_pinch(cx.listener([field, natural, camera_of](BlockEditor& e, const ui::PinchEvent& ev, ui::Window& w, Cx& ecx) {
+            auto* cam = camera_of(e, field);
+            if (!cam) return;
+            // A pinch that closes far is kept from flipping or collapsing the picture.
+            camera_ops::zoom_at(*cam, std::max(1.0f + ev.delta, 0.1f), ev.position, natural);
             w.stop_propagation();
             ecx.notify();
           })));
