@@ -3,10 +3,13 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "views/app_keys.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/texts.hpp"
 #include "views/editor/block_editor.hpp"
 #include "views/editor/slash_menu.hpp"
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
@@ -31,6 +34,7 @@ class EditorScreen : public ::testing::Test {
       Listener l;
       l.sub = cx.subscribe<BlockEditorEvent>(editor, [this](Listener&, const auto&, const BlockEditorEvent& ev, auto&) {
         events.push_back(ev.kind);
+        sent.push_back(ev);
       });
       return l;
     });
@@ -92,6 +96,7 @@ class EditorScreen : public ::testing::Test {
   ui::View<BlockEditor> editor;
   ui::View<Listener> holder;
   std::vector<BlockEditorEvent::Kind> events;
+  std::vector<BlockEditorEvent> sent;
 };
 
 TEST_F(EditorScreen, TypedShortcutsBecomeBlocksAndEnterContinuesTheList) {
@@ -267,6 +272,65 @@ TEST_F(EditorScreen, AttachmentsAndLoadedDocuments) {
   EXPECT_EQ(field(1).placeholder(), "");
   EXPECT_EQ(changes(), 1u) << "set_markdown emits nothing";
   h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-attachment");
+}
+
+TEST_F(EditorScreen, AFoundAttachmentsButtonsHandItToTheOwnerWithoutFocusingTheBlock) {
+  open("![Plan.pdf](attachment:att1)\n\n![Call.mp3](attachment:att2)");
+  std::unordered_map<std::string, records::DocumentAttachment> table;
+  for (const auto& [id, name, kind] : {std::tuple{"att1", "Plan.pdf", "file"}, std::tuple{"att2", "Call.mp3", "audio"}}) {
+    records::DocumentAttachment a;
+    a.id = id;
+    a.name = name;
+    a.kind = kind;
+    a.size = 2048;
+    table[id] = a;
+  }
+  act([&](BlockEditor& e, ui::Window&, auto& cx) { e.set_attachments(table, cx); });
+  ASSERT_EQ(ed().blocks().size(), 2u);
+  struct Case {
+    std::string button;
+    std::string tooltip;
+    std::string attachment;
+    bool open;
+  };
+  const std::vector<Case> cases = {
+      {"attachment-open-0", "Open", "att1", true},
+      {"attachment-download-0", "Download", "att1", false},
+      {"attachment-play-1", "Play in the system's player", "att2", true},
+      {"attachment-download-1", "Download", "att2", false},
+  };
+  EXPECT_FALSE(window->find("attachment-play-0").has_value()) << "a document is not played";
+  EXPECT_FALSE(window->find("attachment-open-1").has_value()) << "audio is played, not opened";
+  EXPECT_TRUE(window->find_text("Call.mp3 \u00b7 " + views::blocks::format_byte_size(2048)).has_value())
+      << "audio and video carry a caption with the size";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    const auto box = window->bounds(c.button);
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->size, (ui::Size{28, 28}));
+    window->mouse_move(box->center());
+    EXPECT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find_text(c.tooltip).has_value();
+    }));
+    sent.clear();
+    ASSERT_TRUE(window->click(c.button));
+    h.run_until_idle();
+    window->draw();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].kind, BlockEditorEvent::Kind::OpenAttachment);
+    EXPECT_EQ(sent[0].target, c.attachment);
+    EXPECT_EQ(sent[0].open, c.open);
+    EXPECT_FALSE(ed().focused_field().has_value()) << "the button keeps the card as it is";
+  }
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-editor-attachment-buttons");
+  // Elsewhere on the card, a click opens the raw line.
+  const auto card = window->bounds("attachment-0");
+  ASSERT_TRUE(card.has_value());
+  window->click(ui::Point{card->center().x, card->top() + 3});
+  h.run_until_idle();
+  window->draw();
+  EXPECT_EQ(ed().focused_field(), ed().blocks()[0].field.id());
 }
 
 }  // namespace

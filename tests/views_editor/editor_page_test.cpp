@@ -118,8 +118,10 @@ TEST_F(EditorPageScreen, AttachmentCardsNameWhatTheDocumentHolds) {
     window->draw();
     return window->find_text("Plan.pdf").has_value();
   }));
-  EXPECT_TRUE(window->find_text("2.0 KB").has_value() || window->find_text("2 KB").has_value() ||
-              window->find_text(views::blocks::format_byte_size(2048)).has_value());
+  // A found document (not audio or video) is offered to open and download, with no size caption.
+  EXPECT_TRUE(window->find("attachment-open-0").has_value());
+  EXPECT_TRUE(window->find("attachment-download-0").has_value());
+  EXPECT_FALSE(window->find("attachment-download-1").has_value()) << "nothing to fetch for a missing one";
   EXPECT_TRUE(window->find_text("Old.png \u00b7 not found in this document").has_value());
 }
 

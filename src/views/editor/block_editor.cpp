@@ -952,12 +952,36 @@ ui::AnyElement BlockEditor::render_block(std::size_t index, const std::vector<st
                       e.focus_block(index, ecx);
                     }));
     if (record) {
-      card = std::move(card)
-                 .child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_subtle())))
-                 .child(ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(blocks::hsla(c.fg())).child(
-                     ui::text(record->name).truncate()))
-                 .child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
-                     ui::text(blocks::format_byte_size(record->size))));
+      const bool media = record->kind == "audio" || record->kind == "video";
+      // The card's buttons hand the file to the owner; the press is kept from the block's field so
+      // a click on one neither focuses the block nor moves a caret.
+      auto attachment_button = [&](std::string name, std::string tip, bool open) {
+        const std::string button_id = "attachment-" + name + "-" + std::to_string(index);
+        auto button = blocks::build_icon_button(look, {button_id, name, blocks::hsla(open ? c.fg() : c.fg_subtle()), 28, 14})
+                          .on_mouse_down(ui::MouseButton::Left,
+                                         [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                          .on_click(cx.listener([attachment = record->id, open](BlockEditor&, const ui::ClickEvent&,
+                                                                                ui::Window& w, Cx& ecx) {
+                            w.stop_propagation();
+                            ecx.emit(BlockEditorEvent::of(BlockEditorEvent::Kind::OpenAttachment, attachment, open));
+                          }));
+        if (open)
+          button = std::move(button).bg(blocks::hsla(c.control())).hover(ui::HoverStyle().bg(blocks::hsla(c.control_active())));
+        return blocks::with_text_tooltip(std::move(button), button_id, std::move(tip));
+      };
+      auto line_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f));
+      if (media) line_row = std::move(line_row).child(attachment_button("play", "Play in the system's player", true));
+      else line_row = std::move(line_row).child(blocks::make_icon("document", look.zoomed(14), blocks::hsla(c.fg_subtle())));
+      line_row = std::move(line_row).child(
+          ui::div().flex_1().min_w(ui::px(0)).text_size(look.px(13)).text_color(blocks::hsla(c.fg())).child(
+              ui::text(record->name).truncate()));
+      if (!media) line_row = std::move(line_row).child(attachment_button("open", "Open", true));
+      line_row = std::move(line_row).child(attachment_button("download", "Download", false));
+      auto column = ui::div().flex_1().min_w(ui::px(0)).flex_col().gap(look.px(6)).child(std::move(line_row));
+      if (media)
+        column = std::move(column).child(ui::div().text_size(look.px(12)).text_color(blocks::hsla(c.fg_faint())).child(
+            ui::text(record->name + " \u00b7 " + blocks::format_byte_size(record->size)).truncate()));
+      card = std::move(card).child(std::move(column));
     } else {
       card = std::move(card)
                  .text_size(look.px(12))
