@@ -139,6 +139,15 @@ TEST(FirstRun, MarkerAndStateFileGate) {
   std::string bytes((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(bytes, "1\n");
   EXPECT_FALSE(views::onboarding::first_run_for(t.root / "deeper" / "app.onboarded", state));
+
+  // A link planted at the marker's name is replaced by the marker, and what it points at is kept.
+  const fs::path victim = t.root / "victim.txt";
+  std::ofstream(victim) << "keep";
+  fs::create_symlink(victim, t.root / "planted.onboarded");
+  views::onboarding::write_marker(t.root / "planted.onboarded");
+  EXPECT_FALSE(fs::is_symlink(t.root / "planted.onboarded"));
+  std::ifstream kept(victim, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "keep");
 }
 
 TEST(FirstRun, TakenOnceAndTheVariableCountsOncePerProcess) {

@@ -1,9 +1,9 @@
 #include "views/onboarding/first_run.hpp"
 
 #include <atomic>
-#include <fstream>
 #include <system_error>
 
+#include "core/fs.hpp"
 #include "state/paths.hpp"
 
 namespace views::onboarding {
@@ -43,8 +43,9 @@ void reset_env_onboarding_for_tests() { g_env_used.store(false); }
 void write_marker(const fs::path& marker) {
   std::error_code ec;
   if (marker.has_parent_path()) fs::create_directories(marker.parent_path(), ec);
-  std::ofstream out(marker, std::ios::binary | std::ios::trunc);
-  if (out) out.write("1\n", 2);
+  // Through a temporary file renamed over it, as every state file: a link planted at the
+  // marker's name is replaced, never written through. A failure leaves the onboarding due again.
+  (void)core::write_atomic(marker, "1\n");
 }
 
 }  // namespace views::onboarding
