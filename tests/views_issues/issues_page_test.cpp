@@ -424,6 +424,37 @@ TEST_F(IssuesPageTest, TheListAndTheBoardScrollThroughTheirBars) {
   save("board-scrolled");
 }
 
+// The priority and status menus open 8 below the press, and for a keyboard press 8 below the
+// button itself, wherever the pointer happens to be.
+TEST_F(IssuesPageTest, TheRowMenusOpenUnderThePressOrUnderTheButtonForAKey) {
+  open();
+  hand_over();
+  ui::Window& win = w().window();
+  for (const bool priority : {true, false}) {
+    SCOPED_TRACE(priority ? "priority" : "status");
+    const std::string id = std::string(priority ? "issue-priority-" : "issue-status-") + "status:todo/1";
+    ASSERT_TRUE(shows(id));
+    const auto button = *w().bounds(id);
+    const ui::Point press{button.left() + 5, button.top() + 7};
+    w().click(press);
+    draw();
+    ASSERT_TRUE(p().menu_slot().is_open());
+    EXPECT_EQ(p().menu_slot().point(), (ui::Point{press.x, press.y + 8}));
+    ASSERT_TRUE(w().key("escape"));
+    ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().is_open(); }));
+
+    w().mouse_move({20, 20});
+    const ui::Point corner = button.bottom_left();
+    const ui::ClickEvent key{ui::MouseDownEvent{ui::MouseButton::Left, corner, {}, 1, false},
+                             ui::MouseUpEvent{ui::MouseButton::Left, corner, {}, 1}, true};
+    act([&](IssuesPage& pg, IssuesPage::Cx& cx) { pg.open_issue_menu("1", priority, key, win, cx); });
+    ASSERT_TRUE(p().menu_slot().is_open());
+    EXPECT_EQ(p().menu_slot().point(), (ui::Point{button.left(), button.bottom() + 8}));
+    ASSERT_TRUE(w().key("escape"));
+    ASSERT_TRUE(h.run_until([&] { return !p().menu_slot().is_open(); }));
+  }
+}
+
 TEST_F(IssuesPageTest, KeysMoveWithoutWrappingAndOpenTheSelectedIssue) {
   open();
   hand_over();

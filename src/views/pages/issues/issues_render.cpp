@@ -945,7 +945,9 @@ void IssuesPage::open_issue_menu(const std::string& issue_id, bool priority, con
   if (!issue) return;
   ui::App& app = cx.app();
   const float z = theme::ui_zoom_factor(app);
-  const ui::Point at = event.keyboard ? window.mouse_position() : event.up.position;
+  // A keyboard click carries the button's lower-left corner, so the menu opens under the button
+  // rather than wherever the pointer was left.
+  const ui::Point at = event.up.position;
   const auto weak = cx.weak_view();
   std::vector<menu::MenuEntry> entries;
   if (priority)
