@@ -215,6 +215,78 @@ TEST(ProcessMenu, EntriesByRow) {
   }
 }
 
+TEST(FilterChoices, LabelOrderIgnoringCaseAndTheNotesSpaceLabel) {
+  using listing::Choice;
+  const struct {
+    const char* name;
+    std::vector<Choice> in;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {"case ignored", {{"w", "web"}, {"a", "Api"}, {"z", "zeta"}, {"b", "beta"}}, {"a", "b", "w", "z"}},
+      {"equal labels keep their order", {{"2", "API"}, {"1", "api"}, {"0", "Api"}}, {"2", "1", "0"}},
+      {"empty", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> keys;
+    for (const auto& ch : listing::sorted_choices(c.in)) keys.push_back(ch.key);
+    EXPECT_EQ(keys, c.keys);
+  }
+  records::SpaceSummary notes;
+  notes.name = "brain";
+  notes.kind = records::SpaceKind::Brain;
+  EXPECT_EQ(listing::space_choice_label(notes), "Documents");
+  notes.kind = records::SpaceKind::Folder;
+  EXPECT_EQ(listing::space_choice_label(notes), "brain");
+}
+
+TEST(ProcessRows, CarryTheBranchOfTheSpaceTheyRunIn) {
+  const auto space = [](std::string id, std::optional<std::string> branch) {
+    records::SpaceSummary s;
+    s.id = id;
+    s.name = id;
+    s.path = "/src/" + id;
+    if (branch) {
+      s.git.emplace();
+      s.git->branch = std::move(branch);
+    }
+    return s;
+  };
+  auto api = space("api", "main");
+  api.children.push_back(space("api-login", "feat/login"));
+  const std::vector<records::SpaceSummary> spaces{api, space("notes", std::nullopt)};
+  records::RunningListing listing;
+  for (const char* id : {"api", "api-login", "notes"}) {
+    records::SpaceRunning entry;
+    entry.space_id = id;
+    records::RunningProcess p;
+    p.pid = 100;
+    p.name = "node";
+    p.command = "node server.js";
+    entry.processes.push_back(p);
+    listing.spaces.push_back(entry);
+  }
+  const auto rows = listing::build_process_rows(listing, spaces);
+  ASSERT_EQ(rows.size(), 3u);
+  const struct {
+    std::optional<std::string> branch;
+    std::string shown;
+  } cases[] = {{"main", "main"}, {"feat/login", "feat/login"}, {std::nullopt, "\u2014"}};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].key);
+    EXPECT_EQ(rows[i].branch, cases[i].branch);
+    const auto details = listing::process_details(rows[i], "localhost", std::nullopt, 0);
+    ASSERT_EQ(details[7].first, "Branch");
+    EXPECT_EQ(details[7].second, cases[i].shown);
+    EXPECT_NE(listing::process_details_text(rows[i], details).find("\nBranch: " + cases[i].shown + "\n"), std::string::npos);
+    EXPECT_EQ(listing::process_sort_value(rows[i], 4, std::nullopt, 0),
+              listing::text_cell(cases[i].branch.value_or("")));
+  }
+  // The column orders by it.
+  EXPECT_TRUE(listing::compare_cell_values(listing::process_sort_value(rows[1], 4, std::nullopt, 0),
+                                           listing::process_sort_value(rows[0], 4, std::nullopt, 0), true) < 0);
+}
+
 TEST(ProcessDetails, PairsTextAndStopQuestions) {
   auto row = process_row({3000, 5173}, "c9", true);
   row.cpu = 0.3;

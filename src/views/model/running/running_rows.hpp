@@ -64,6 +64,7 @@ struct RunningRow {
   std::optional<std::string> note;
   std::optional<std::string> agent;
   std::optional<std::string> cwd;
+  std::optional<std::string> branch;  // the git branch of the space it runs in
   RunningRef stop;
   bool active = false;
   bool stoppable = false;

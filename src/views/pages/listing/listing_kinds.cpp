@@ -288,7 +288,7 @@ void ListingPage::rebuild_pull_rows() {
     std::unordered_set<std::string> ids;
     collect_space_ids(top, ids);
     for (const auto& id : ids) places.top_of.emplace(id, top.id);
-    places.label_of.emplace(top.id, top.name);
+    places.label_of.emplace(top.id, space_choice_label(top));
     if (const auto ws = host_.space_workspaces.find(top.id); ws != host_.space_workspaces.end())
       places.workspace_of.emplace(top.id, ws->second);
   }
@@ -750,10 +750,14 @@ ui::AnyElement ListingPage::render_filter_bar(Cx& cx) {
         setter([](state::ListingFilters& fl, std::optional<std::string> v) {
           fl.processes.kind = state::listing::process_kind_from_word(v) ? v : std::nullopt;
         })));
-    std::vector<common::FilterChoice> spaces;
+    std::vector<Choice> space_choices;
     std::unordered_set<std::string> seen;
     for (const auto& r : process_rows_)
-      if (seen.insert(r.space_id).second) spaces.push_back({r.space_id, r.space_name});
+      if (seen.insert(r.space_id).second) {
+        const auto* sp = find_space_in(host_.spaces, r.space_id);
+        space_choices.push_back({r.space_id, sp ? space_choice_label(*sp) : r.space_name});
+      }
+    const auto spaces = to_filter_choices(sorted_choices(std::move(space_choices)));
     const std::optional<std::string> top = f.top_id && seen.contains(*f.top_id) ? f.top_id : std::nullopt;
     controls.push_back(common::render_filter_select(
         cx.app(), {"processes-space", "space", {}, "All spaces", top, spaces}, filter_menu_, changed,
@@ -1129,8 +1133,9 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
                       .child(blocks::make_icon(process_kind_icon_name(row), look.zoomed(14), hsla(c.fg_subtle())))
                       .child(ui::text(std::string(process_kind_name(row))).truncate()));
   cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "process-" + key, look.zoomed(13), false));
+  // The row's own branch, so the cell shows what the details say and the column sorts by.
   std::optional<common::BranchRef> branch;
-  if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
+  if (row.branch) branch = common::BranchRef{*row.branch, space ? space->path : std::string()};
   cells.push_back(common::render_branch_chip(cx.app(), branch, "process-" + key, look.zoomed(13), false));
   if (row.agent) {
     const std::string space_id = row.space_id;

@@ -36,11 +36,12 @@ std::vector<ProcessRow> build_process_rows(const records::RunningListing& listin
   struct Place {
     std::size_t top = 0;
     state::running_rows::SpaceRef ref;
+    std::optional<std::string> branch;  // of the space itself, which may be a nested one
   };
   std::unordered_map<std::string, Place> place_of;
   for (std::size_t i = 0; i < spaces.size(); ++i) {
     const std::function<void(const records::SpaceSummary&)> walk = [&](const records::SpaceSummary& sp) {
-      place_of.try_emplace(sp.id, Place{i, {spaces[i].id, spaces[i].name}});
+      place_of.try_emplace(sp.id, Place{i, {spaces[i].id, spaces[i].name}, sp.git ? sp.git->branch : std::nullopt});
       for (const auto& child : sp.children) walk(child);
     };
     walk(spaces[i]);
@@ -52,12 +53,14 @@ std::vector<ProcessRow> build_process_rows(const records::RunningListing& listin
     std::size_t n = 0;
     const auto key = [&] { return entry.space_id + "." + std::to_string(n++); };
     // The program's own processes are its business, not the user's.
+    const auto add = [&](ProcessRow row) {
+      row.branch = it->second.branch;
+      placed.emplace_back(it->second.top, std::move(row));
+    };
     for (const auto& p : entry.processes)
-      if (!p.vasdel) placed.emplace_back(it->second.top, state::running_rows::from_item(p, key(), it->second.ref));
-    for (const auto& c : entry.containers)
-      placed.emplace_back(it->second.top, state::running_rows::from_item(c, key(), it->second.ref));
-    for (const auto& b : entry.builds)
-      placed.emplace_back(it->second.top, state::running_rows::from_item(b, key(), it->second.ref));
+      if (!p.vasdel) add(state::running_rows::from_item(p, key(), it->second.ref));
+    for (const auto& c : entry.containers) add(state::running_rows::from_item(c, key(), it->second.ref));
+    for (const auto& b : entry.builds) add(state::running_rows::from_item(b, key(), it->second.ref));
   }
   std::ranges::stable_sort(placed, [](const auto& a, const auto& b) { return a.first < b.first; });
   std::vector<ProcessRow> rows;
@@ -183,7 +186,7 @@ std::vector<std::pair<std::string, std::string>> process_details(const ProcessRo
   out.emplace_back(is_container(row) ? "Image" : "Command", row.detail);
   out.emplace_back("Folder", row.cwd.value_or(std::string(kDash)));
   out.emplace_back("Space", row.space_name);
-  out.emplace_back("Branch", std::string(kDash));
+  out.emplace_back("Branch", row.branch.value_or(std::string(kDash)));
   out.emplace_back("Started by", agent_label.value_or(std::string(kDash)));
   out.emplace_back("CPU", format_cpu(row.cpu).value_or(std::string(kDash)));
   out.emplace_back("Memory", format_memory(row.memory).value_or(std::string(kDash)));
@@ -235,6 +238,7 @@ CellValue process_sort_value(const ProcessRow& row, std::size_t column, const st
   r.kind = static_cast<std::uint8_t>(row.group);
   r.name = row.title;
   r.space = row.space_name;
+  r.branch = row.branch;
   r.state_text = row.status;
   r.ports = row.ports;
   r.cpu = row.cpu;

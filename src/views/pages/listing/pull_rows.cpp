@@ -42,6 +42,13 @@ std::vector<std::uint8_t> state_codes(const records::PullRequestSummary& pr) {
 
 bool is_gitlab(const records::PullRequestGroup& g) { return g.forge == records::Forge::Gitlab; }
 
+
+bool offered(const std::optional<std::string>& key, const std::vector<Choice>& choices) {
+  return key && std::ranges::any_of(choices, [&](const Choice& c) { return c.key == *key; });
+}
+
+}  // namespace
+
 std::vector<Choice> sorted_choices(std::vector<Choice> choices) {
   std::vector<std::pair<std::string, Choice>> keyed;
   keyed.reserve(choices.size());
@@ -53,11 +60,9 @@ std::vector<Choice> sorted_choices(std::vector<Choice> choices) {
   return out;
 }
 
-bool offered(const std::optional<std::string>& key, const std::vector<Choice>& choices) {
-  return key && std::ranges::any_of(choices, [&](const Choice& c) { return c.key == *key; });
+std::string space_choice_label(const records::SpaceSummary& space) {
+  return space.kind == records::SpaceKind::Brain ? std::string("Documents") : space.name;
 }
-
-}  // namespace
 
 std::optional<std::uint8_t> read_pull_state_word(std::string_view word) {
   for (std::uint8_t i = 0; i < kPullStateCount; ++i)

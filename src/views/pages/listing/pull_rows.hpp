@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "records/pulls.hpp"
+#include "records/workspaces.hpp"
 #include "state/listing_filters.hpp"
 #include "views/model/lists/listing_cells.hpp"
 
@@ -77,6 +78,10 @@ struct Choice {
   bool operator==(const Choice&) const = default;
 };
 std::vector<Choice> pull_space_choices(const std::vector<PullRow>& rows);
+// Label order, ignoring case; equal labels keep their order.
+std::vector<Choice> sorted_choices(std::vector<Choice> choices);
+// How a space is named in a filter menu: the notes space is "Documents", any other by its name.
+std::string space_choice_label(const records::SpaceSummary& space);
 std::vector<Choice> pull_author_choices(const std::vector<PullRow>& rows);
 
 // The filter as it counts: a space or author no longer offered, or "mine" while no request is the
