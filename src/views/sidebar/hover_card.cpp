@@ -1,5 +1,6 @@
 // The card an agent's row shows after the pointer rests on it: the agent's logo and status, its
 // title, what it is doing or waiting for, and its steps, beside the row, above everything else.
+#include "core/clock.hpp"
 #include "views/model/agents/agent_status.hpp"
 #include "views/model/agents/labels.hpp"
 #include "views/blocks/icons.hpp"
@@ -24,15 +25,6 @@ std::string card_title(const records::ConversationSummary& c) {
   if (c.tab->label_source == records::LabelSource::Number || c.tab->label.empty())
     return state::labels::format_tab_number_label(c.tab->number, c.tab->pane);
   return c.tab->label;
-}
-
-std::string waiting_line(const records::AgentWaiting& waiting) {
-  if (waiting.kind == records::WaitingKind::Queued) {
-    std::string line = "Waiting for a build slot";
-    if (waiting.position) line += " (" + std::to_string(*waiting.position) + " in line)";
-    return line + ": " + waiting.command;
-  }
-  return "Running in the background: " + waiting.command;
 }
 
 }  // namespace
@@ -75,8 +67,11 @@ ui::AnyElement SidebarRender::hover_card(Sidebar& s, const records::Conversation
   const bool waits = !active && c.waiting && c.waiting->kind != records::WaitingKind::Other;
   if (!waits && c.last_action && !c.last_action->empty()) line += " \u00B7 " + *c.last_action;
   card = std::move(card).child(ui::div().text_color(hsla(col.fg_muted())).child(ui::text(line)));
-  if (waits)
-    card = std::move(card).child(ui::div().text_color(hsla(col.fg_muted())).child(ui::text(waiting_line(*c.waiting))));
+  if (waits) {
+    const std::int64_t now = core::unix_millis(core::wall_now());
+    card = std::move(card).child(
+        ui::div().text_color(hsla(col.fg_muted())).child(ui::text(state::agent_status::describe_waiting(*c.waiting, now))));
+  }
   if (!c.steps.empty()) {
     std::size_t done = 0;
     auto steps = ui::div().flex_col().gap(look.px(6)).max_h(look.px(240)).overflow_hidden();
