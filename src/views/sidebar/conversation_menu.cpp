@@ -1,5 +1,6 @@
 // The right-click menu of a conversation row (in a space's tabs and in the agents list), the
 // agent's restart behind it, and the muted-agents copy that decides "Mute" or "Unmute".
+#include "views/model/agents/agent_status.hpp"
 #include "views/model/dialogs/confirm_request.hpp"
 #include "views/dialogs.hpp"
 #include "views/notices/notifications.hpp"
@@ -97,9 +98,8 @@ void Sidebar::restart_conversation_with_confirm(const records::ConversationSumma
     s.spawn_host_call([id](const api::client::Client& api) { return sidebar::send_restart_agent(api, id); }, w, scx);
   };
   const auto activity = conversation.activity;
-  if (activity != records::AgentActivity::Working && activity != records::AgentActivity::Blocked)
-    return restart(*this, window, cx);
-  const std::string state = activity == records::AgentActivity::Working ? "is working" : "is waiting for you";
+  if (!state::agent_status::is_busy(activity)) return restart(*this, window, cx);
+  const std::string state(state::agent_status::busy_phrase(activity));
   dialogs::confirm(::ConfirmRequest::with_detail(
                        "Restart the agent?",
                        "The agent " + state + ". Restarting stops what it is doing and drops any pending prompt.",

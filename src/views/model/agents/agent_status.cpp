@@ -102,6 +102,14 @@ AgentStatusSnapshot conversation_snapshot(const records::ConversationSummary& c)
   return s;
 }
 
+bool is_busy(std::optional<records::AgentActivity> activity) {
+  return activity == records::AgentActivity::Working || activity == records::AgentActivity::Blocked;
+}
+
+std::string_view busy_phrase(std::optional<records::AgentActivity> activity) {
+  return activity == records::AgentActivity::Blocked ? "is waiting for you" : "is working";
+}
+
 AgentRowState live_state(records::AgentActivity activity) {
   switch (activity) {
     case records::AgentActivity::Blocked: return AgentRowState::NeedsYou;

@@ -41,6 +41,12 @@ AgentRowState classify(const records::ConversationSummary& conversation);
 // background", "Done, not seen yet", "Idle".
 std::string_view state_word(AgentRowState state);
 
+// Working or blocked: an agent that closing, restarting or moving would interrupt.
+bool is_busy(std::optional<records::AgentActivity> activity);
+// How a confirmation names a busy agent after "The agent ": "is waiting for you" when blocked,
+// otherwise "is working".
+std::string_view busy_phrase(std::optional<records::AgentActivity> activity);
+
 // The urgency rank of a live activity that the status orders (agent lists, canvas lanes) start
 // from: blocked 0, working 1, idle 2; and back (0 blocked, 1 working, any other idle). The orders
 // name their ranks from these and add their own after them.

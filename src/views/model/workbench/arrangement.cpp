@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "views/model/agents/agent_status.hpp"
+
 namespace views::workbench {
 
 using records::PaneLayout;
@@ -263,16 +265,14 @@ std::optional<std::string> display_title(const records::PaneSummary& pane, recor
 }
 
 namespace {
-bool busy(const std::optional<records::AgentActivity>& a) {
-  return a == records::AgentActivity::Working || a == records::AgentActivity::Blocked;
-}
+using state::agent_status::is_busy;
 std::string_view busy_word(const std::optional<records::AgentActivity>& a) {
   return a == records::AgentActivity::Blocked ? "blocked" : "working";
 }
 }  // namespace
 
 std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane) {
-  if (!busy(pane.activity)) return std::nullopt;
+  if (!is_busy(pane.activity)) return std::nullopt;
   return CloseWarning{"Close pane " + pane.label + "?",
                       "Its agent is " + std::string(busy_word(pane.activity)) +
                           ". Closing the pane stops the agent and archives the conversation.",
@@ -280,7 +280,7 @@ std::optional<CloseWarning> close_pane_warning(const records::PaneSummary& pane)
 }
 
 std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab) {
-  if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return busy(p.activity); }))
+  if (std::none_of(tab.panes.begin(), tab.panes.end(), [](const auto& p) { return is_busy(p.activity); }))
     return std::nullopt;
   return CloseWarning{"Close tab " + tab.label + "?",
                       "An agent in it is " + std::string(busy_word(tab.activity)) +
@@ -289,10 +289,9 @@ std::optional<CloseWarning> close_tab_warning(const records::TabSummary& tab) {
 }
 
 std::optional<CloseWarning> mode_switch_warning(std::optional<records::AgentActivity> activity) {
-  if (!busy(activity)) return std::nullopt;
+  if (!is_busy(activity)) return std::nullopt;
   return CloseWarning{"Restart the agent?",
-                      std::string("The agent ") +
-                          (activity == records::AgentActivity::Blocked ? "is waiting for you" : "is working") +
+                      "The agent " + std::string(state::agent_status::busy_phrase(activity)) +
                           ". Restarting stops what it is doing and drops any pending prompt.",
                       "Restart"};
 }

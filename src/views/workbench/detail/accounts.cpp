@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "views/model/agents/agent_status.hpp"
 #include "views/workbench/detail/seats.hpp"
 
 namespace views::workbench {
@@ -24,19 +25,15 @@ std::vector<SeatGroup> group_seats_by_tool(const std::vector<records::SeatAccoun
 }
 
 namespace {
-bool busy(std::optional<records::AgentActivity> a) {
-  return a == records::AgentActivity::Working || a == records::AgentActivity::Blocked;
-}
-std::string state_words(std::optional<records::AgentActivity> a) {
-  return a == records::AgentActivity::Blocked ? "is waiting for you" : "is working";
-}
+using state::agent_status::busy_phrase;
+using state::agent_status::is_busy;
 }  // namespace
 
 std::optional<CloseWarning> seat_switch_after_turn_warning(std::optional<records::AgentActivity> activity,
                                                            const std::string& seat) {
-  if (!busy(activity)) return std::nullopt;
+  if (!is_busy(activity)) return std::nullopt;
   return CloseWarning{"Switch to " + seat + "?",
-                      "The agent " + state_words(activity) +
+                      "The agent " + std::string(busy_phrase(activity)) +
                           ". It moves to that account once its turn ends, with its latest context and memory, and "
                           "is told it moved. Until then you can switch at once or cancel from its account in the "
                           "footer.",
@@ -45,9 +42,9 @@ std::optional<CloseWarning> seat_switch_after_turn_warning(std::optional<records
 
 std::optional<CloseWarning> seat_switch_now_warning(std::optional<records::AgentActivity> activity,
                                                     const std::string& seat) {
-  if (!busy(activity)) return std::nullopt;
+  if (!is_busy(activity)) return std::nullopt;
   return CloseWarning{"Switch to " + seat + " now?",
-                      "The agent " + state_words(activity) +
+                      "The agent " + std::string(busy_phrase(activity)) +
                           ". Switching now interrupts it: what it is doing stops, and it resumes on that account at "
                           "once, with its latest context and memory, and is told it moved.",
                       "Switch now"};
