@@ -55,6 +55,10 @@ TEST(SidebarListTabs, AgentsGroupByStatusConversationsBeforeTerminalAgents) {
   EXPECT_EQ(groups[0].name, "Needs you");
   EXPECT_EQ(groups[1].name, "Working");
   EXPECT_EQ(groups[2].name, "Idle");
+  // Each group's icon is the status mark of the activity it stands for.
+  EXPECT_EQ(groups[0].activity, records::AgentActivity::Blocked);
+  EXPECT_EQ(groups[1].activity, records::AgentActivity::Working);
+  EXPECT_EQ(groups[2].activity, records::AgentActivity::Idle);
   auto ids = [](const views::sidebar::AgentStatusGroup& g) {
     std::vector<std::string> out;
     for (const auto& a : g.agents)

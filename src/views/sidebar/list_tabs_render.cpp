@@ -7,6 +7,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
+#include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
@@ -172,7 +173,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                    }));
     return ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, "In a terminal, tab " + shell.location));
   };
-  const auto group_block = [&](std::string key, std::optional<std::string_view> icon, std::string title,
+  const auto group_block = [&](std::string key, std::optional<records::AgentActivity> status, std::string title,
                                const std::vector<sidebar::AgentRef>& members) {
     auto head = ui::div()
                     .id(std::move(key))
@@ -185,7 +186,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
                     .text_size(look.px(12))
                     .font_weight(500)
                     .text_color(hsla(c.fg_faint()));
-    if (icon) head = std::move(head).child(blocks::make_icon(*icon, look.zoomed(14), hsla(c.fg_subtle())));
+    if (status) head = std::move(head).child(blocks::make_agent_status_icon(cx.app(), *status, look.zoomed(14)));
     head = std::move(head)
                .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))))
                .child(ui::div().flex_none().child(ui::text(std::to_string(members.size()))));
@@ -197,7 +198,7 @@ std::vector<ui::AnyElement> SidebarRender::agents_view(Sidebar& s, ui::Context<S
   if (!s.agents_by_space_) {
     for (auto& group : sidebar::group_agents_by_status(agents))
       if (!group.agents.empty())
-        out.push_back(group_block("agents.state." + std::string(group.name), group.icon, std::string(group.name),
+        out.push_back(group_block("agents.state." + std::string(group.name), group.activity, std::string(group.name),
                                   group.agents));
     return out;
   }

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "state/details_prefs.hpp"
+#include "views/model/agents/agent_status.hpp"
 #include "views/sidebar/detail/list_tabs.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -25,15 +26,13 @@ std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::stri
 }
 
 std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents) {
-  std::array<AgentStatusGroup, 3> groups{AgentStatusGroup{"Needs you", "status-blocked", {}},
-                                         AgentStatusGroup{"Working", "status-working", {}},
-                                         AgentStatusGroup{"Idle", "status-idle", {}}};
+  // In the order of the live activity's urgency rank, so the rank is the group's index.
+  std::array<AgentStatusGroup, 3> groups{AgentStatusGroup{"Needs you", records::AgentActivity::Blocked, {}},
+                                         AgentStatusGroup{"Working", records::AgentActivity::Working, {}},
+                                         AgentStatusGroup{"Idle", records::AgentActivity::Idle, {}}};
   for (const auto& agent : agents) {
     const auto activity = std::visit([](const auto* record) { return record->activity; }, agent);
-    const std::size_t at = activity == records::AgentActivity::Blocked   ? 0
-                           : activity == records::AgentActivity::Working ? 1
-                                                                         : 2;
-    groups[at].agents.push_back(agent);
+    groups[state::agent_status::live_rank(activity)].agents.push_back(agent);
   }
   return groups;
 }

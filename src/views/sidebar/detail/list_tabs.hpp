@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "records/enums_common.hpp"
 #include "views/sidebar/detail/agent_refs.hpp"
 
 // The sidebar's four list tabs (spaces, agents, pull requests, running) as the tab bar shows
@@ -23,7 +24,8 @@ std::uint8_t resolve_shown_tab(std::uint8_t current, const std::vector<std::stri
 // The agents tab's status groups, in this order: "Needs you" (blocked), "Working", "Idle".
 struct AgentStatusGroup {
   std::string_view name;
-  std::string_view icon;
+  // The live activity the group stands for; its status mark is the group's icon.
+  records::AgentActivity activity;
   std::vector<AgentRef> agents;
 };
 std::array<AgentStatusGroup, 3> group_agents_by_status(const std::vector<AgentRef>& agents);
