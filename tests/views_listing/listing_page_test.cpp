@@ -770,4 +770,32 @@ TEST_F(ListingPageTest, ANestedAgentIsMarkedAndNamesTheAgentThatOpenedIt) {
   EXPECT_TRUE(w.find_text("from Fix the login timeout"));
 }
 
+TEST_F(ListingPageTest, AgentsAndConversationsNameTheWorkspaceWhileEveryWorkspaceIsListed) {
+  for (const auto kind : {ListingKind::agents, ListingKind::conversations}) {
+    for (const bool every : {false, true}) {
+      SCOPED_TRACE(std::string(kind == ListingKind::agents ? "agents" : "conversations") + (every ? ", every workspace" : ""));
+      auto data = pull_data();
+      data.conversations = {agent("c1", "api", "Fix the login timeout", records::AgentActivity::Working, "claude:work", 1),
+                            agent("c2", "web", "Dark mode settings", records::AgentActivity::Blocked, "codex:main", 2)};
+      data.space_workspaces = {{"api", "w-acme"}, {"web", "w-globex"}};
+      if (every) data.workspace_names = std::unordered_map<std::string, std::string>{{"w-acme", "Acme Corp"}, {"w-globex", "Globex"}};
+      EXPECT_EQ(listing::space_workspace_name(data, "web"), every ? std::optional<std::string>("Globex") : std::nullopt);
+      EXPECT_EQ(listing::space_workspace_name(data, "nowhere"), std::nullopt);
+      auto [w, v] = h.open<ListingPage>([&](auto& cx) { return ListingPage(kind, {}, cx); }, {1400, 600});
+      v.update(h.app(), [&](ListingPage& p, ui::Context<ListingPage>& cx) { p.set_host_data(data, cx); });
+      w.draw();
+      EXPECT_EQ(static_cast<bool>(w.find_text("Workspace")), every);
+      EXPECT_EQ(static_cast<bool>(w.find_text("Globex")), every);
+      EXPECT_EQ(static_cast<bool>(w.find_text("Acme Corp")), every);
+    }
+  }
+  const auto columns = listing::agent_columns(true);
+  ASSERT_GE(columns.size(), 6u);
+  EXPECT_EQ(columns[2].title, "Title");
+  EXPECT_EQ(columns[3].title, "Workspace");
+  EXPECT_EQ(columns[3].width, 130.f);
+  EXPECT_EQ(columns[4].width, 140.f);
+  EXPECT_EQ(columns[5].width, 160.f);
+}
+
 }  // namespace

@@ -84,17 +84,21 @@ float process_table_min_width(const std::vector<ListingColumn>& columns) {
   return width;
 }
 
-std::vector<ListingColumn> conversation_columns() {
-  return {
+
+// The agents table's columns, "Workspace" among them while every workspace is listed.
+std::vector<ListingColumn> conversation_columns(bool with_workspace) {
+  std::vector<ListingColumn> out = {
       {36.f, std::nullopt, "Status", "status-idle", false, true},
       {36.f, std::nullopt, "Agent", "bot", false, false},
       {std::nullopt, std::nullopt, "Title", std::nullopt, false, true},
-      {160.f, std::nullopt, "Space", std::nullopt, false, true},
-      {190.f, std::nullopt, "Branch", std::nullopt, false, true},
-      {std::nullopt, 320.f, "Last action", std::nullopt, false, true},
-      {76.f, std::nullopt, "Steps", std::nullopt, true, true},
-      {80.f, std::nullopt, "Updated", std::nullopt, true, true},
   };
+  if (with_workspace) out.push_back({130.f, std::nullopt, "Workspace", std::nullopt, false, true});
+  out.push_back({with_workspace ? 140.f : 160.f, std::nullopt, "Space", std::nullopt, false, true});
+  out.push_back({with_workspace ? 160.f : 190.f, std::nullopt, "Branch", std::nullopt, false, true});
+  out.push_back({std::nullopt, 320.f, "Last action", std::nullopt, false, true});
+  out.push_back({76.f, std::nullopt, "Steps", std::nullopt, true, true});
+  out.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
+  return out;
 }
 
 std::vector<ListingColumn> document_columns(bool with_workspace) {
@@ -1427,7 +1431,8 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
         matches_words(conversation_row_label(conv) + "\n" + conv.last_action.value_or("") + "\n" + conv.seat, words))
       convs.push_back(&conv);
   std::ranges::stable_sort(convs, [](const auto* a, const auto* b) { return a->last_activity_at > b->last_activity_at; });
-  const auto columns = conversation_columns();
+  const bool with_workspace = host_.workspace_names.has_value();
+  const auto columns = conversation_columns(with_workspace);
   struct Row {
     std::vector<CellValue> cells;
     const records::ConversationSummary* conv = nullptr;
@@ -1446,6 +1451,7 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
     r.cells.push_back(CellNumber{rank});
     r.cells.push_back(CellEmpty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
+    if (with_workspace) r.cells.push_back(text_cell(space_workspace_name(host_, conv->space_id).value_or("")));
     r.cells.push_back(space ? text_cell(space->kind == records::SpaceKind::Brain ? "Documents" : space->name) : CellValue(CellEmpty{}));
     r.cells.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue(CellEmpty{}));
     std::string last = conv->last_action && !conv->last_action->empty() ? *conv->last_action : conv->summary.value_or("");
@@ -1490,11 +1496,16 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
                           .font_weight(500)
                           .text_color(hsla(conv.archived ? c.fg_subtle() : c.fg()))
                           .child(ui::text(conversation_row_label(conv)).truncate()));
+      if (with_workspace) {
+        const auto workspace = space_workspace_name(host_, conv.space_id);
+        cells.push_back(workspace ? common::make_icon_with_label(cx.app(), std::nullopt, *workspace, look.zoomed(13))
+                                  : ui::AnyElement(ui::div()));
+      }
       cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + conv.id, look.zoomed(13), false));
       std::optional<common::BranchRef> branch;
       if (space && space->git && space->git->branch) branch = common::BranchRef{*space->git->branch, space->path};
       cells.push_back(common::render_branch_chip(cx.app(), branch, "list-" + conv.id, look.zoomed(13), true));
-      const auto* last = std::get_if<CellText>(&r.cells[5]);
+      const auto* last = std::get_if<CellText>(&r.cells[with_workspace ? 6 : 5]);
       auto last_cell = ui::AnyElement(ui::div()
                                           .id("last-action-" + conv.id)
                                           .min_w(ui::px(0))

@@ -1,6 +1,7 @@
 #include "views/pages/listing/listing_page.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_map>
 
 #include "views/model/agents/agent_rows.hpp"
@@ -85,6 +86,22 @@ std::vector<ListColumn> agent_columns(bool show_workspace) {
   columns.push_back({76.f, std::nullopt, "Steps", std::nullopt, true, true});
   columns.push_back({80.f, std::nullopt, "Updated", std::nullopt, true, true});
   return columns;
+}
+
+std::optional<std::string> space_workspace_name(const ListingHostData& host, const std::string& space_id) {
+  if (!host.workspace_names) return std::nullopt;
+  const std::function<bool(const records::SpaceSummary&)> holds = [&](const records::SpaceSummary& s) {
+    return s.id == space_id || std::ranges::any_of(s.children, holds);
+  };
+  for (const auto& top : host.spaces) {
+    if (!holds(top)) continue;
+    const auto ws = host.space_workspaces.find(top.id);
+    if (ws == host.space_workspaces.end()) return std::nullopt;
+    const auto name = host.workspace_names->find(ws->second);
+    if (name == host.workspace_names->end()) return std::nullopt;
+    return name->second;
+  }
+  return std::nullopt;
 }
 
 std::string_view lane_word(std::uint8_t lane) { return kLaneWords[std::min<std::uint8_t>(lane, kLaneCount - 1)]; }
@@ -330,6 +347,7 @@ std::vector<CellValue> ListingPage::sort_values(const AgentRow& row, std::int64_
   values.push_back(CellNumber{static_cast<double>(row.status == agent_order::kRankIdle ? 3 : row.status)});
   values.push_back(CellEmpty{});
   values.push_back(text_cell(shell ? a->make_display_name() : conversation_label(*c)));
+  if (host_.workspace_names) values.push_back(text_cell(space_workspace_name(host_, shell ? a->space_id : c->space_id).value_or("")));
   if (!space) values.push_back(CellEmpty{});
   else values.push_back(text_cell(space->kind == records::SpaceKind::Brain ? "Documents" : space->name));
   values.push_back(space && space->git && space->git->branch ? text_cell(*space->git->branch) : CellValue{CellEmpty{}});
@@ -424,6 +442,11 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
   } else {
     cells.push_back(std::move(title_cell));
   }
+  if (host_.workspace_names) {
+    const auto workspace = space_workspace_name(host_, space_id);
+    cells.push_back(workspace ? common::make_icon_with_label(cx.app(), std::nullopt, *workspace, look.zoomed(13))
+                              : ui::AnyElement(ui::div()));
+  }
   // Space
   cells.push_back(common::render_space_label(cx.app(), space, std::nullopt, "list-" + key, look.zoomed(13), false));
   // Branch
@@ -465,7 +488,7 @@ ui::AnyElement ListingPage::render_row(const AgentRow& row, const std::optional<
                      .border_color(hsla(c.line()).scale_alpha(0.6f))
                      .cursor_pointer()
                      .hover(ui::HoverStyle().bg(hsla(c.hover())));
-  // The table has a cell per column whatever the columns (no "Workspace" here: one space's agents).
+  // The table has a cell per column whatever the columns.
   for (std::size_t i = 0; i < columns.size() && i < cells.size(); ++i)
     element = std::move(element).child(render_table_cell(look, columns[i], std::move(cells[i])));
   // A row whose agent changed status lights up once.
@@ -563,7 +586,7 @@ ui::AnyElement ListingPage::render_agents_table(Cx& cx) {
                                      .flex_1());
   }
 
-  const auto columns = agent_columns(false);
+  const auto columns = agent_columns(host_.workspace_names.has_value());
   // The rows in tree order; a column sort reorders siblings and keeps every agent under its parent.
   std::vector<std::size_t> order(shown.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;

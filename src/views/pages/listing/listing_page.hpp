@@ -56,6 +56,11 @@ struct ListColumn {
 // The agents table's columns; "Workspace" only when the table spans several workspaces.
 std::vector<ListColumn> agent_columns(bool show_workspace);
 
+struct ListingHostData;
+// The name of the workspace a space (or a space nested in it) belongs to, while every workspace's
+// lists are shown; none otherwise or when the host names none for it.
+std::optional<std::string> space_workspace_name(const ListingHostData& host, const std::string& space_id);
+
 // The lane words and labels of the four sections, by status rank.
 inline constexpr std::uint8_t kLaneCount = 4;
 std::string_view lane_word(std::uint8_t lane);
