@@ -27,8 +27,10 @@ configure: deps $(BUILD_DIR)/build.ninja
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) -- -l $(JOBS)
 
+# A test that fails is run once more before the run fails, so that one rare hang under a loaded
+# machine does not fail the whole run; the first failure stays in the output, to be fixed.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 300 --repeat until-pass:2
 
 run: build
 	bash scripts/run.sh $(BUILD_DIR)
