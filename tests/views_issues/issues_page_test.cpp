@@ -102,8 +102,9 @@ class IssuesPageTest : public ::testing::Test {
     draw();
   }
   ui::harness::TestWindow& w() { return *window; }
+  // Runs what is already posted (not what waits on a timer or the host), then draws.
   void draw() {
-    h.t.run_for(milliseconds(50));
+    h.t.run_until_idle(milliseconds(0));
     w().draw();
   }
   bool shows(const std::string& id) {
