@@ -2,7 +2,8 @@
 // with the names they usually have and once with twelve of them 30 KB words with no break in
 // them. Each frame drops the shaped texts first, so the names are laid out again as when they
 // first arrive. Goal: the frame with the long names within 2× of the one with short names (read
-// the two runs of each benchmark side by side: /0 short names, /1 long).
+// the two runs of each benchmark side by side: /0 short names, /1 long). The sidebar's /2 names
+// four spaces with words of 1 MB, 100 KB, 30 KB and 10 KB: the same goal holds.
 #include <benchmark/benchmark.h>
 
 #include <QtGui/QImage>
@@ -30,7 +31,8 @@ using namespace ui;
 namespace home = views::pages::home;
 constexpr std::size_t kLongNames = 12;
 
-std::string long_name(std::size_t i) { return std::string(30 * 1024, 'W') + std::to_string(i); }
+std::string long_name(std::size_t i, std::size_t bytes = 30 * 1024) { return std::string(bytes, 'W') + std::to_string(i); }
+constexpr std::size_t kMixedSizes[] = {1024 * 1024, 100 * 1024, 30 * 1024, 10 * 1024};
 
 void use_host(harness::TestApp& t, test_support::FakeHost& host) {
   views::blocks::install_assets(t.app());
@@ -64,16 +66,19 @@ struct SidebarShell {
 };
 
 void BM_LongNamesSidebar(benchmark::State& state) {
-  const bool long_names = state.range(0) == 1;
+  const bool long_names = state.range(0) >= 1;
+  const bool mixed = state.range(0) == 2;
+  const std::size_t wanted = mixed ? std::size(kMixedSizes) : kLongNames;
   std::string seed = test_support::make_stress_seed();
   std::size_t replaced = 0;
   // The first spaces of the first workspace (dealt round three workspaces).
-  for (std::size_t s = 0; long_names && replaced < kLongNames && s < 300; s += 3) {
+  for (std::size_t s = 0; long_names && replaced < wanted && s < 300; s += 3) {
     for (const char* form : {"\"name\":\"project-{}\"", "\"name\": \"project-{}\""}) {
       std::string from = form;
       from.replace(from.find("{}"), 2, std::to_string(s));
       if (seed.find(from) == std::string::npos) continue;
-      std::string to = from.substr(0, from.find("project-")) + long_name(s) + "\"";
+      std::string to = from.substr(0, from.find("project-")) +
+                       (mixed ? long_name(s, kMixedSizes[replaced]) : long_name(s)) + "\"";
       seed = core::replace_all(seed, from, to);
       ++replaced;
       break;
@@ -101,7 +106,7 @@ void BM_LongNamesSidebar(benchmark::State& state) {
   state.counters["long_names"] = static_cast<double>(replaced);
   state.counters["loaded"] = sidebar.read(t.app()).has_listing() ? 1 : 0;
 }
-BENCHMARK(BM_LongNamesSidebar)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongNamesSidebar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 struct HomeShell {
   View<home::HomePage> page;

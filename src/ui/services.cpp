@@ -63,7 +63,9 @@ bool FakePathPrompts::answer(std::optional<std::vector<std::filesystem::path>> p
 SystemNotification shown_notification(const SystemNotification& notification) {
   SystemNotification shown = notification;
   core::make_one_line(shown.title);
-  core::neutralize_bidi_controls(shown.body);
+  // Every body is a one-line summary (a request, an agent's last line, a pull request's title): a
+  // line break from the host would read as a line of the notification's own.
+  core::make_one_line(shown.body);
   for (auto& action : shown.actions) core::make_one_line(action.label);
   return shown;
 }

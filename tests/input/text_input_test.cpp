@@ -189,6 +189,12 @@ TEST(Services, FakesRecordWhatWasAsked) {
   ASSERT_TRUE(s.notifier->show({"agent-1", "Done again", "", {}}));  // same tag replaces
   ASSERT_EQ(notifier.shown().size(), 1u);
   EXPECT_EQ(notifier.shown()[0].title, "Done again");
+  // What the host names reaches the system on one line and in its written order.
+  ASSERT_TRUE(s.notifier->show({"agent-2", "api\nfinished", "PR title\r\nsecond \u202Eexe", {{"open", "Op\ven"}}}));
+  EXPECT_EQ(notifier.shown()[1].title, "api finished");
+  EXPECT_EQ(notifier.shown()[1].body, "PR title  second \u2060exe");
+  EXPECT_EQ(notifier.shown()[1].actions[0].label, "Op en");
+  s.notifier->withdraw("agent-2");
   notifier.activate({"agent-1", "open"});
   EXPECT_EQ(activations, (std::vector<NotificationActivation>{{"agent-1", "open"}}));
   s.notifier->withdraw("agent-1");

@@ -126,6 +126,19 @@ TEST(KitTooltip, ButtonsShowTheirTextTooltip) {
   EXPECT_TRUE(s.w->find_text("Save the file"));
 }
 
+// A name from outside with line breaks in it shows on the tooltip's own two lines, as written.
+TEST(KitTooltip, TextTooltipsShowEachOfTheirTwoTextsOnOneLine) {
+  Screen s([&](Window&, App&) {
+    return AnyElement(div().p(px(20)).child(
+        kit::with_tooltip("t", div().id("t-el").w(px(80)).h(px(24)), kit::text_tooltip("api\nfake line", "main\r\nx\u202E")).delay(20ms)));
+  });
+  s.w->mouse_move(s.w->bounds("t-el")->center());
+  s.settle(80ms);
+  EXPECT_TRUE(s.w->find_text("api fake line"));
+  EXPECT_TRUE(s.w->find_text("main  x\u2060"));
+  EXPECT_FALSE(s.w->find_text("api\nfake line"));
+}
+
 // A tooltip sizes to its text, not to the element it points at: a short text stays on one line
 // over a small icon button, a long one wraps at the tooltip's widest, and both stay inside the
 // window wherever the button sits.

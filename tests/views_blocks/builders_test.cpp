@@ -165,6 +165,33 @@ TEST(Chrome, PageHeaderAndSearchFieldAtZoom) {
   EXPECT_EQ(size_of(w2, "search"), (ui::Size{120, 14}));
 }
 
+// A host may name a workspace with a megabyte: the crumbs before the last clip inside the trail
+// and the header's actions stay in the window.
+TEST(Chrome, PageHeaderKeepsItsActionsBesideAHugeCrumb) {
+  const std::string huge(1 << 20, 'w');
+  auto actions_right = [](const std::string& name) {
+    Fixture f;
+    auto [w, v] = f.open(
+        [&](ui::App& app) {
+          return ui::div().w(ui::px(700)).flex_col().child(
+              render_page_header(app, {{name, [](ui::Window&, ui::App&) {}}, {"ENG-12", {}}}, {},
+                                 ui::div().id("actions").w(ui::px(60)).h(ui::px(20)))
+                  .id("header"));
+        },
+        {700, 200});
+    const auto actions = w.bounds("actions");
+    const auto first = w.bounds("crumb-0-" + name.substr(0, 512));
+    const auto last = w.bounds("crumb-1-ENG-12");
+    EXPECT_TRUE(actions && first && last);
+    if (!actions || !first || !last) return 0.0f;
+    EXPECT_LE(first->size.width, 320.0f * 1.5f);  // the fixture draws at 150 %
+    EXPECT_GT(last->size.width, 30.0f);
+    EXPECT_LE(last->right(), actions->left());
+    return actions->right();
+  };
+  EXPECT_FLOAT_EQ(actions_right(huge), actions_right("acme"));
+}
+
 TEST(Chrome, IconButtonStates) {
   Fixture f;
   auto [w, v] = f.open([](ui::App& app) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/shown_text.hpp"
 #include "ui/kit/tooltip_place.hpp"
 
 namespace ui::kit {
@@ -66,6 +67,10 @@ std::string state_key(Window& window, const std::string& id) { return window.glo
 }  // namespace
 
 TooltipBuilder text_tooltip(std::string title, std::optional<std::string> meta) {
+  // Each of the two is one line: a name from outside with a line break in it must not add lines
+  // that read as the tooltip's own.
+  core::make_one_line(title);
+  if (meta) core::make_one_line(*meta);
   return [title = std::move(title), meta = std::move(meta)](Window&, App& app) {
     return AnyView(app.new_view<TextTooltip>([&](Context<TextTooltip>&) { return TextTooltip{title, meta}; }));
   };

@@ -2,6 +2,7 @@
 
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 
 namespace views::blocks {
 namespace {
@@ -70,12 +71,15 @@ ui::Div render_crumb(ui::App& app, Crumb crumb, std::size_t index, std::size_t l
   if (is_last) row = std::move(row).min_w(ui::px(0));
   else row = std::move(row).flex_none();
   if (index > 0) row = std::move(row).child(make_icon("chevron", look.zoomed(14), hsla(c.fg_faint())));
+  std::string shown = shown_name(std::move(crumb.label));
   auto label = ui::div()
-                   .id("crumb-" + std::to_string(index) + "-" + crumb.label)
+                   .id("crumb-" + std::to_string(index) + "-" + shown)
                    .text_color(hsla(is_last ? c.fg() : c.fg_subtle()))
-                   .child(ui::text(crumb.label));
+                   .child(ui::text(std::move(shown)));
   if (is_last) label = std::move(label).min_w(ui::px(0)).truncate();
-  else label = std::move(label).whitespace_nowrap().hover(ui::HoverStyle().text_color(hsla(c.fg())));
+  // The crumbs before the last keep their width up to a bound: a name of any length from the host
+  // is cut there instead of pushing the last crumb out of the header.
+  else label = std::move(label).max_w(look.px(320)).truncate().hover(ui::HoverStyle().text_color(hsla(c.fg())));
   if (crumb.action) {
     label = std::move(label).cursor_pointer().on_click(
         [action = std::move(crumb.action)](const ui::ClickEvent&, ui::Window& w, ui::App& a) { action(w, a); });
@@ -87,7 +91,9 @@ ui::Div render_page_header(ui::App& app, std::vector<Crumb> crumbs, ui::AnyEleme
   const Look look(app);
   const auto& c = look.c();
   const std::size_t last = crumbs.empty() ? 0 : crumbs.size() - 1;
-  auto trail = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(look.px(6)).font_weight(500);
+  // The trail clips what does not fit (crumbs before the last keep their width), so a long name
+  // never pushes the header's actions out of the window.
+  auto trail = ui::div().flex_row().min_w(ui::px(0)).overflow_hidden().items_center().gap(look.px(6)).font_weight(500);
   trail.child_elements().reserve(crumbs.size());
   for (std::size_t i = 0; i < crumbs.size(); ++i) trail = std::move(trail).child(render_crumb(app, std::move(crumbs[i]), i, last));
   auto left = ui::div().flex_row().min_w(ui::px(0)).items_center().gap(ui::rems(0.75f)).child(std::move(trail));

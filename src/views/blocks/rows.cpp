@@ -30,9 +30,13 @@ namespace {
 constexpr std::size_t kShownNameChars = 512;
 }  // namespace
 
+std::string shown_name(std::string name) {
+  if (name.size() > kShownNameChars) name.resize(core::utf8_prefix_bytes(name, kShownNameChars));
+  return name;
+}
+
 ui::Text render_truncated_text(std::string text) {
-  if (text.size() > kShownNameChars) text.resize(core::utf8_prefix_bytes(text, kShownNameChars));
-  return ui::text(std::move(text)).min_w(ui::px(0)).truncate();
+  return ui::text(shown_name(std::move(text))).min_w(ui::px(0)).truncate();
 }
 
 ui::Div wrap_tree_branch(ui::App& app, ui::AnyElement child, bool last) {

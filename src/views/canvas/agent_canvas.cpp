@@ -9,6 +9,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/model/agents/agent_status.hpp"
@@ -266,7 +267,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
                              .font_weight(600)
                              .text_color(hsla(c.fg()))
                              .child(blocks::make_icon(card.branch ? "git-branch" : "space", 14 * z, hsla(c.fg_subtle())))
-                             .child(ui::text(card.name).truncate())
+                             .child(ui::text(blocks::shown_name(card.name)).truncate())
                              .child(ui::div().flex_none().font_weight(400).text_size(px(12)).text_color(hsla(c.fg_faint()))
                                         .child(card.branch.value_or(""))))
                   .child(ui::div().text_size(px(12)).text_color(hsla(c.fg_subtle())).child(card.note.value_or("")));
@@ -283,7 +284,7 @@ ui::AnyElement AgentCanvas::render_card(const sc::PlacedCard& placed, Cx& cx) {
   else title = std::move(title).child(blocks::make_icon("terminal", 14 * z, hsla(c.fg_subtle())));
   if (card.number_text)
     title = std::move(title).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
-  title = std::move(title).child(ui::text(card.name.empty() ? std::string("Terminal") : card.name).truncate());
+  title = std::move(title).child(ui::text(card.name.empty() ? std::string("Terminal") : blocks::shown_name(card.name)).truncate());
 
   auto footer = ui::div().flex_row().items_center().justify_between().gap(px(6)).text_size(px(11)).text_color(hsla(c.fg_faint()));
   std::string state_word;

@@ -13,6 +13,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
 #include "views/blocks/tooltips.hpp"
@@ -204,7 +205,7 @@ ui::AnyElement AgentCanvas::render_terminal_card(const sc::PlacedCard& placed, s
                    .child(glyph(s));
     if (screen_w >= 72) {
       if (card.number_text) row = std::move(row).child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(*card.number_text));
-      row = std::move(row).child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(card.name).truncate()));
+      row = std::move(row).child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(blocks::shown_name(card.name)).truncate()));
     }
     box = std::move(box).flex_col().justify_center().px(ui::px(0.8f * s)).gap(ui::px(0.15f * s)).child(std::move(row));
     if (screen_w >= 72 && screen_h >= 44 && card.note)

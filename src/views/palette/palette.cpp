@@ -9,6 +9,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/request_mark.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/status.hpp"
 
 namespace views::palette {
@@ -306,7 +307,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
     if (selected) r = std::move(r).bg(hsla(c.hover()));
     r = std::move(r).child(ui::div().flex_none().size(look.px(14)).flex_row().items_center().child(
         render_icon(app, entry.icon, look.zoomed(14))));
-    r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().font_weight(500).child(ui::text(entry.key.title).truncate()));
+    r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().font_weight(500).child(ui::text(blocks::shown_name(entry.key.title)).truncate()));
     if (entry.key.state == ConversationState::Stopped)
       r = std::move(r).child(ui::div()
                                  .flex_none()
@@ -319,7 +320,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                                  .child(ui::text("Stopped")));
     if (entry.detail)
       r = std::move(r).child(ui::div().min_w(ui::px(0)).flex_shrink().text_size(look.px(12)).text_color(faint).child(
-          ui::text(*entry.detail).truncate()));
+          ui::text(blocks::shown_name(*entry.detail)).truncate()));
     if (entry.meta)
       r = std::move(r).child(ui::div()
                                  .flex_none()
@@ -328,7 +329,7 @@ ui::AnyElement Palette::render(ui::Window& window, ui::Context<Palette>& cx) {
                                  .max_w(ui::relative(0.5f))
                                  .text_size(look.px(12))
                                  .text_color(faint)
-                                 .child(ui::text(*entry.meta).truncate()));
+                                 .child(ui::text(blocks::shown_name(*entry.meta)).truncate()));
     results = std::move(results).child(std::move(r));
   }
 

@@ -13,6 +13,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
 #include "views/blocks/segments.hpp"
 #include "views/blocks/status.hpp"
 #include "views/blocks/tips.hpp"
@@ -137,7 +138,7 @@ struct Render {
                                          .text_color(hsla(last ? look.c().fg() : look.c().fg_subtle()))
                                          .cursor_pointer()
                                          .hover(ui::HoverStyle().text_color(hsla(look.c().fg())))
-                                         .child(ui::text(crumbs[i].label))
+                                         .child(ui::text(blocks::shown_name(crumbs[i].label)))
                                          .on_click(cx.listener([crumb = crumbs[i]](Workbench& w, const ui::ClickEvent&,
                                                                                    ui::Window&, WorkbenchContext& c) {
                                            w.open_crumb(crumb, c);
@@ -276,7 +277,7 @@ struct Render {
                    .gap(look.px(6))
                    .child(std::move(glyph));
     if (by_number) {
-      row = std::move(row).child(ui::div().flex_none().child(ui::text(tab.label)));
+      row = std::move(row).child(ui::div().flex_none().child(ui::text(blocks::shown_name(tab.label))));
     } else {
       if (tab.naming == records::TabNaming::Both)
         row = std::move(row).child(
@@ -285,7 +286,7 @@ struct Render {
                                      .min_w(ui::px(0))
                                      .truncate()
                                      .when(tab.preview, [](ui::Div d) { return std::move(d).italic(); })
-                                     .child(ui::text(tab.label)));
+                                     .child(ui::text(blocks::shown_name(tab.label))));
     }
     const ui::Hsla overlay_bg = hsla(active ? c.control_active() : c.hover());
     auto close_overlay =
@@ -638,7 +639,7 @@ struct Render {
                          .hover(ui::HoverStyle().bg(hsla(c.hover())));
     if (!title) {
       title_box = std::move(title_box).child(
-          ui::div().flex_none().font_medium().text_color(name_color).child(ui::text(pane.label)));
+          ui::div().flex_none().font_medium().text_color(name_color).child(ui::text(blocks::shown_name(pane.label))));
     } else if (tab.naming == records::TabNaming::Both) {
       title_box = std::move(title_box).child(
           ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(pane.number))));
