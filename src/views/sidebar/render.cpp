@@ -385,7 +385,7 @@ ui::AnyElement Sidebar::render(ui::Window& window, ui::Context<Sidebar>& cx) {
                     .min_h(ui::px(0))
                     .flex_col()
                     .overflow_y_scroll()
-                    .track_scroll(lazy_blocks_->scroll)
+                    .track_scroll(spaces_scroll_)
                     .pt(ui::rems(0.5f))
                     .pr(ui::rems(0.5f))
                     .pb(ui::rems(0.75f));

@@ -21,7 +21,7 @@
 #include "views/sidebar/detail/host_requests.hpp"
 #include "views/sidebar/detail/icon_images.hpp"
 #include "views/sidebar/detail/layout_choices.hpp"
-#include "views/sidebar/detail/lazy_blocks.hpp"
+#include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/listings.hpp"
 #include "views/sidebar/detail/scope.hpp"
 #include "views/menu/entries.hpp"
@@ -559,8 +559,10 @@ class Sidebar {
   mutable std::shared_ptr<sidebar::studio::StudioState> studio_;
   sidebar::IconImages icon_images_;
   sidebar::StatusSnapshot status_snapshot_;
-  // The spaces list's blocks far out of sight stand in as empty boxes (see lazy_blocks.hpp).
-  std::shared_ptr<sidebar::LazyBlocks> lazy_blocks_ = std::make_shared<sidebar::LazyBlocks>();
+  // The spaces list's blocks (a group with its spaces, or a top-level space with its tabs) far out
+  // of sight stand in as empty boxes; `spaces_scroll_` says what is in sight.
+  ui::ScrollHandle spaces_scroll_;
+  std::shared_ptr<blocks::LazyList> lazy_blocks_ = std::make_shared<blocks::LazyList>();
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

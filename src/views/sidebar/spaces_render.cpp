@@ -14,7 +14,7 @@
 #include "views/pages/pull_request/pull_request.hpp"
 #include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/drag_ghost.hpp"
-#include "views/sidebar/detail/lazy_blocks.hpp"
+#include "views/blocks/lazy_list.hpp"
 #include "views/sidebar/detail/nav_target.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
@@ -101,7 +101,7 @@ std::vector<ui::AnyElement> SidebarRender::spaces_sections(Sidebar& s, ui::Conte
   };
 
   // The blocks sit in the section's column, one pixel apart.
-  sidebar::LazyPass lazy(s.lazy_blocks_, look.zoomed(1), cx.entity_id());
+  blocks::LazyPass lazy(s.lazy_blocks_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
   // A row always built still takes its place in the pass, so the blocks after it are placed right.
   auto always = [&](const std::string& key, ui::AnyElement row) {
     (void)lazy.build(key);
@@ -201,7 +201,7 @@ ui::AnyElement ungroup_zone(Sidebar& s, ui::Context<Sidebar>& cx) {
 }  // namespace
 
 std::vector<ui::AnyElement> SidebarRender::group_blocks(Sidebar& s, const records::SpaceListing& listing,
-                                                        ui::Context<Sidebar>& cx, sidebar::LazyPass* lazy) {
+                                                        ui::Context<Sidebar>& cx, blocks::LazyPass* lazy) {
   const auto order = state::top_level_order(listing);
   std::map<std::string_view, const records::GroupListing*, std::less<>> groups;
   for (const auto& group : listing.groups) groups.emplace(group.id, &group);

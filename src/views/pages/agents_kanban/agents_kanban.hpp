@@ -20,7 +20,7 @@
 #include "views/pages/agents_kanban/board_model.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/agents_kanban/board_tasks.hpp"
-#include "views/pages/agents_kanban/lazy_cards.hpp"
+#include "views/blocks/lazy_list.hpp"
 
 // The agents board: a workspace's issues and the agents working on them as cards in six columns,
 // one per state. Its owner pushes the spaces, agents and issues after each of its refreshes; the
@@ -156,7 +156,7 @@ class AgentsKanban {
   std::size_t rebuilds_ = 0;
   // The scroll area over the columns, and what each column body knows of its cards' heights.
   ui::ScrollHandle scroll_;
-  std::unordered_map<std::string, std::shared_ptr<LazyColumn>> lazy_;
+  std::unordered_map<std::string, std::shared_ptr<blocks::LazyList>> lazy_;
 };
 
 }  // namespace views::pages::agents_kanban

@@ -247,13 +247,14 @@ struct KanbanRender {
     }
     const std::size_t position = target ? k.drop_target_->position : 0;
     auto& lazy = k.lazy_[body_id];
-    if (!lazy) lazy = std::make_shared<LazyColumn>();
-    LazyCardPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id());
+    if (!lazy) lazy = std::make_shared<blocks::LazyList>();
+    // The part in sight moves in steps: a wheel step back and forth builds the same cards.
+    blocks::LazyPass pass(lazy, k.scroll_, look.zoomed(6), cx.entity_id(), 256);
     for (std::size_t i = 0; i < cards.size(); ++i) {
       if (!pass.build(cards[i]->key)) continue;
       if (auto stand_in = pass.take_stand_in()) body = std::move(body).child(std::move(*stand_in));
       const bool gap = gaps && position == i && k.dragged_ != cards[i]->key;
-      body = std::move(body).child(pass.measured(cards[i]->key,
+      body = std::move(body).child(pass.measured_slot(cards[i]->key,
           ui::div()
               .id("kanban-slot-" + cards[i]->key)
               .flex_col()

@@ -39,7 +39,7 @@ struct SidebarRender {
   // The listing's blocks in the host's order (a group with its spaces, or a top-level space);
   // with `lazy`, those far out of sight stand in as empty boxes.
   static std::vector<ui::AnyElement> group_blocks(Sidebar& s, const records::SpaceListing& listing,
-                                                  ui::Context<Sidebar>& cx, sidebar::LazyPass* lazy = nullptr);
+                                                  ui::Context<Sidebar>& cx, blocks::LazyPass* lazy = nullptr);
   static ui::AnyElement group_block(Sidebar& s, const records::GroupListing& group, const std::vector<std::string>& order,
                                     ui::Context<Sidebar>& cx);
   static ui::AnyElement space_row(Sidebar& s, const records::SpaceSummary& space, std::size_t depth,

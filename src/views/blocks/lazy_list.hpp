@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+
+#include "ui/ui.hpp"
+
+// A long list in a scroll area builds only the entries near what the area shows: a run of entries
+// far out of sight stands in as one empty box of the height they had when last laid out. Folding
+// a group, a change of one entry, a hover or a drag then costs the entries in sight, not the
+// thousands beside them. The sidebar's spaces list and the board's columns are such lists.
+namespace views::blocks {
+
+struct LazyList {
+  // Each entry's height when last laid out, by its key.
+  std::unordered_map<std::string, float> heights;
+  // The first entry's top in the scrolled content (last frame); NaN until laid out.
+  float first_top = std::numeric_limits<float>::quiet_NaN();
+  // A render was asked for because a stand-in came near sight; cleared by the next pass.
+  bool asked = false;
+};
+
+// One render's pass over a list's entries, in their order, `gap` apart.
+class LazyPass {
+ public:
+  // `scroll` is the list's scroll area, whose offset and viewport say what is in sight; `view`
+  // renders again when a stand-in nears sight (after a scroll, a resize or an entry above
+  // changing height). A `step` above 0 moves the part in sight in steps of that many pixels, so
+  // that a wheel step back and forth builds the same entries.
+  LazyPass(std::shared_ptr<LazyList> list, ui::ScrollHandle scroll, float gap, ui::EntityId view, float step = 0);
+
+  // Whether the entry must be built: its height is unknown, the pass does not know where it is,
+  // or it lies within a screenful of what is in sight. Advances past the entry either way; an
+  // entry not built joins the run of stand-ins before the next one built.
+  bool build(const std::string& key);
+  // The built entry with a probe that keeps its height (and, for the first, where it starts):
+  // inside a box of its own, or in the entry's own slot when it is a box already.
+  ui::AnyElement measured(const std::string& key, ui::AnyElement entry);
+  ui::AnyElement measured_slot(const std::string& key, ui::Div slot);
+  // The run of entries not built since the last call, as one empty box of their height, which
+  // asks for a render when it nears sight; none when there is no such run. Call it before adding
+  // a built entry and at the end of the entries.
+  std::optional<ui::AnyElement> take_stand_in();
+
+ private:
+  ui::AnyElement probe(const std::string& key, bool stand_in, bool first);
+
+  std::shared_ptr<LazyList> list_;
+  ui::ScrollHandle scroll_;
+  float gap_;
+  ui::EntityId view_;
+  bool at_first_ = true;   // the entry being placed is the first
+  bool is_first_ = false;  // the entry last asked about is the first
+  // The run of stand-ins: how many, their height with the gaps between them, and whether the
+  // first entry is one of them.
+  std::size_t run_ = 0;
+  float run_height_ = 0;
+  bool run_first_ = false;
+  bool placed_ = false;  // positions are known (first top and every height so far)
+  float y_ = 0;          // the next entry's top in the content
+  float view_top_ = 0, view_bottom_ = 0, margin_ = 0;
+};
+
+}  // namespace views::blocks
