@@ -9,6 +9,7 @@
 #include "views/host_session.hpp"
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
+#include "views/pages/app_settings/section_views.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/task_frame.hpp"
 
@@ -37,7 +38,9 @@ ui::Div settings_section(const Look& look, ui::App& app, std::string title, std:
 
 }  // namespace
 
-bool draws_section(SettingsSection section) { return section == SettingsSection::providers; }
+bool draws_section(SettingsSection section) {
+  return section == SettingsSection::providers || has_section_view(section);
+}
 
 std::optional<ui::AnyView> build_app_settings_page(const PageRequest& request, ui::App& app) {
   const auto* location = std::get_if<page_location::AppSettings>(&request.location);
@@ -93,6 +96,35 @@ ui::AnyElement AppSettingsPage::render(ui::Window&, ui::Context<AppSettingsPage>
                         pcx.emit(PageEvent{page_event::Open{PageLocation{page_location::AppSettings{SettingsSection::general}}}});
                       });
                     }});
+  if (has_section_view(section_)) {
+    if (!section_view_) section_view_ = make_section_view(section_, cx.app());
+    crumbs.push_back({section_view_title(section_), {}});
+    return ui::div()
+        .id("app-settings")
+        .size_full()
+        .flex_col()
+        .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
+        .child(ui::div()
+                   .id("app-settings-scroll")
+                   .flex_grow()
+                   .min_h(ui::px(0))
+                   .overflow_y_scroll()
+                   .track_scroll(scroll_)
+                   .child(ui::div()
+                              .w_full()
+                              .max_w(look.px(640))
+                              .mx_auto()
+                              .pt(look.px(64))
+                              .pb(look.px(80))
+                              .px(ui::rems(1.5f))
+                              .flex_col()
+                              .child(ui::div()
+                                         .text_size(look.px(24))
+                                         .line_height(look.px(32))
+                                         .text_color(hsla(c.fg()))
+                                         .child(ui::text(section_view_title(section_))))
+                              .child(ui::AnyElement(*section_view_))));
+  }
   crumbs.push_back({"Providers", {}});
 
   // "Default": whether + and New agent first ask which agent to start.

@@ -43,6 +43,8 @@ class AppSettingsPage {
   std::optional<std::string> expanded_provider_;
   bool ask_agent_ = false;
   ui::ScrollHandle scroll_;
+  // The section's own view (shortcuts, notifications, writing), made when first drawn.
+  std::optional<ui::AnyView> section_view_;
 };
 
 // Whether this page draws the section (else the root view shows the section's title alone).

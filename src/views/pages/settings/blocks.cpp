@@ -1,0 +1,76 @@
+#include "views/pages/settings/blocks.hpp"
+
+#include <algorithm>
+
+#include "views/blocks/look.hpp"
+#include "views/model/settings/jump.hpp"
+
+namespace views::pages::settings {
+
+using blocks::hsla;
+using blocks::Look;
+
+ui::Div render_block_texts(ui::App& app, std::string_view title, std::string_view description,
+                           std::optional<ui::AnyElement> badge) {
+  const Look look(app);
+  auto texts = ui::div().flex_col().px(ui::rems(1)).gap(ui::rems(0.25f)).mb(ui::rems(1));
+  if (auto jump = jump_highlight(app, title, false)) {
+    texts = std::move(texts)
+                .relative()
+                .py(ui::rems(0.5f))
+                .rounded(look.px(8))
+                .bg(hsla(look.c().accent()).scale_alpha(std::clamp(jump->strength, 0.0f, 1.0f)))
+                .child(ui::canvas([cell = jump->bounds](ui::Bounds b, ui::Window&, ui::App&) {
+                         *cell = {b.origin.x, b.origin.y, b.size.width, b.size.height};
+                       })
+                           .absolute()
+                           .top(ui::px(0))
+                           .left(ui::px(0))
+                           .w_full()
+                           .h_full());
+  }
+  auto heading = ui::div().flex_row().flex_wrap().items_center().gap(ui::rems(0.5f)).child(
+      ui::div()
+          .text_size(look.px(15))
+          .line_height(look.px(23))
+          .font_medium()
+          .text_color(hsla(look.c().fg()))
+          .child(ui::text(std::string(title))));
+  if (badge) heading = std::move(heading).child(std::move(*badge));
+  return std::move(texts)
+      .child(std::move(heading))
+      .child(ui::div()
+                 .text_size(look.px(12))
+                 .line_height(look.px(15))
+                 .text_color(hsla(look.c().fg_subtle()))
+                 .whitespace_normal()
+                 .child(ui::text(std::string(description))));
+}
+
+ui::AnyElement render_control_row(ui::App& app, std::string_view title, std::string_view description, bool first,
+                                  std::optional<ui::AnyElement> badge, ui::AnyElement control) {
+  // One block under the other: the control stands under the texts, as wide as the column.
+  return ui::AnyElement(ui::div()
+                            .flex_col()
+                            .mt(ui::rems(first ? 2.0f : 3.0f))
+                            .child(render_block_texts(app, title, description, std::move(badge)))
+                            .child(std::move(control)));
+}
+
+ui::AnyElement render_control_row_owned_description(ui::App& app, std::string_view title, std::string description,
+                                                    bool first, std::optional<ui::AnyElement> badge,
+                                                    ui::AnyElement control) {
+  return render_control_row(app, title, description, first, std::move(badge), std::move(control));
+}
+
+ui::AnyElement render_control_row_owned(ui::App& app, std::string title, std::string description, bool first,
+                                        ui::AnyElement control) {
+  return render_control_row(app, title, description, first, std::nullopt, std::move(control));
+}
+
+ui::AnyElement render_control_row_plain(ui::App& app, std::string_view title, std::string_view description, bool first,
+                                        ui::AnyElement control) {
+  return render_control_row(app, title, description, first, std::nullopt, std::move(control));
+}
+
+}  // namespace views::pages::settings
