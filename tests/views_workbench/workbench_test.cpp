@@ -1213,3 +1213,25 @@ TEST(AccountMenu, SeatsGroupByToolWithTheAgentsOwnFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A host's tab and pane names with line breaks and a right-to-left override: every place that
+// shows them (the tab chip, the pane header, the breadcrumb) draws one line in the written order.
+TEST_F(WorkbenchScreen, HostNamesWithLineBreaksAndOverridesStayOnOneLineAsWritten) {
+  std::string seed = kSeed;
+  const auto swap = [&](const std::string& from, const std::string& to) {
+    for (auto at = seed.find(from); at != std::string::npos; at = seed.find(from, at + to.size())) seed.replace(at, from.size(), to);
+  };
+  swap(R"("label": "Fix login")", R"("label": "Fix\nlogin \u202Eexe.LIVE")");
+  swap(R"("title": "Fix the login redirect")", R"("title": "Fix the\r\nlogin redirect")");
+  ASSERT_TRUE(h.host.seed(seed));
+  open();
+  EXPECT_TRUE(window->find_text("Fix login \u2060exe.LIVE"));
+  EXPECT_FALSE(window->find_text("Fix\nlogin \u202Eexe.LIVE"));
+  EXPECT_TRUE(window->find_text("Fix the  login redirect"));
+  // One line: the named chip is as tall as the numbered one beside it.
+  EXPECT_NEAR(bounds("tab.t1").size.height, bounds("tab.t2").size.height, 0.5);
+}
+
+}  // namespace
