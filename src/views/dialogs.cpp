@@ -5,6 +5,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
+#include "views/app_task.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
 
@@ -126,40 +127,32 @@ void submit(const std::shared_ptr<OpenPrompt>& op, std::optional<std::string> ov
     ui::kit::close_dialog(window);
     const auto mode = *op->request.notice_mode;
     if (mode.apply) mode.apply(text, window, app);
-    app.spawn([on_submit, after, mode, text, handle](ui::AsyncApp a) mutable -> ui::Task<> {
-         auto job = a.background([on_submit, text] { return (*on_submit)(text); });
-         auto awaiter = std::move(job).operator co_await();
-         auto result = co_await awaiter;
-         (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
-           if (!result) views::notify_failure(w, mode.failure_title, result.error());
-           if (*after) (*after)(w, ap);
-         });
-       })
-        .detach();
+    tasks::start_window_task(
+        app, handle, [on_submit, text] { return (*on_submit)(text); },
+        [after, mode](auto result, ui::Window& w, ui::App& ap) {
+          if (!result) views::notify_failure(w, mode.failure_title, result.error());
+          if (*after) (*after)(w, ap);
+        });
     return;
   }
   st.busy = true;
   st.error.reset();
   window.refresh();
-  app.spawn([op, on_submit, after, text, handle](ui::AsyncApp a) mutable -> ui::Task<> {
-       auto job = a.background([on_submit, text] { return (*on_submit)(text); });
-       auto awaiter = std::move(job).operator co_await();
-       auto result = co_await awaiter;
-       op->state.busy = false;
-       (void)a.update_window(handle, [&](ui::Window& w, ui::App& ap) {
-         if (!result) {
-           op->state.error = result.error().message();
-           w.refresh();
-           return;
-         }
-         if (!op->state.closed) {
-           op->state.closed = true;
-           ui::kit::close_dialog(w);
-         }
-         if (*after) (*after)(w, ap);
-       });
-     })
-      .detach();
+  tasks::start_window_task(
+      app, handle, [on_submit, text] { return (*on_submit)(text); },
+      [op, after](auto result, ui::Window& w, ui::App& ap) {
+        op->state.busy = false;
+        if (!result) {
+          op->state.error = result.error().message();
+          w.refresh();
+          return;
+        }
+        if (!op->state.closed) {
+          op->state.closed = true;
+          ui::kit::close_dialog(w);
+        }
+        if (*after) (*after)(w, ap);
+      });
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "views/model/agents/agent_command.hpp"
 #include "views/model/agents/last_action.hpp"
 #include "theme/theme.hpp"
+#include "views/app_task.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/common/text_runs.hpp"
@@ -87,19 +88,16 @@ void request_highlight(ui::App& app, std::string code, std::string file_name) {
   HighlightKey key{current_scheme(app), std::move(code)};
   auto connection = begin_highlight_request(app, key);
   if (!connection) return;
-  app.spawn([key = std::move(key), file_name = std::move(file_name),
-             connection = std::move(*connection)](ui::AsyncApp async) -> ui::Task<> {
-       auto job = async.background([key, file_name, connection] {
-         return api::client::highlight_code(connection, key.code, file_name, key.scheme == 1 ? "dark" : "light");
-       });
-       auto awaiter = std::move(job).operator co_await();
-       auto answer = co_await awaiter;
-       if (!async.is_alive() || !answer) co_return;
-       ui::App& a = async.app();
-       store_highlighted_code(a, key, std::move(*answer));
-       a.refresh_windows();
-     })
-      .detach();
+  tasks::start_app_task(
+      app,
+      [key, file_name = std::move(file_name), connection = std::move(*connection)] {
+        return api::client::highlight_code(connection, key.code, file_name, key.scheme == 1 ? "dark" : "light");
+      },
+      [key](auto answer, ui::App& a) {
+        if (!answer) return;
+        store_highlighted_code(a, key, std::move(*answer));
+        a.refresh_windows();
+      });
 }
 
 bool measured_tall(float height, float zoom) { return zoom > 0 && height / zoom > kTallAbove; }

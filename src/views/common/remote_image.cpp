@@ -4,6 +4,7 @@
 
 #include "api/pictures.hpp"
 #include "ui/image.hpp"
+#include "views/app_task.hpp"
 
 namespace views::common {
 
@@ -22,23 +23,17 @@ ui::ImageLoadResult load(const std::string& url, ui::App& app) {
   if (auto it = images.by_url.find(url); it != images.by_url.end()) return it->second;
   images.by_url.emplace(url, ui::ImageLoadResult{});
   ++images.fetches;
-  app.spawn([url](ui::AsyncApp async) -> ui::Task<> {
-       auto job = async.background([url] { return fetch_remote_image(url); });
-       auto awaiter = std::move(job).operator co_await();
-       auto picture = co_await awaiter;
-       if (!async.is_alive()) co_return;
-       ui::App& a = async.app();
-       ui::ImageLoadResult& slot = a.global<RemoteImages>().by_url[url];
-       if (picture) {
-         slot.state = ui::ImageLoadResult::State::Ready;
-         slot.image = std::move(*picture);
-       } else {
-         slot.state = ui::ImageLoadResult::State::Failed;
-         slot.error = "the picture could not be fetched";
-       }
-       a.refresh_windows();
-     })
-      .detach();
+  tasks::start_app_task(app, [url] { return fetch_remote_image(url); }, [url](auto picture, ui::App& a) {
+    ui::ImageLoadResult& slot = a.global<RemoteImages>().by_url[url];
+    if (picture) {
+      slot.state = ui::ImageLoadResult::State::Ready;
+      slot.image = std::move(*picture);
+    } else {
+      slot.state = ui::ImageLoadResult::State::Failed;
+      slot.error = "the picture could not be fetched";
+    }
+    a.refresh_windows();
+  });
   return ui::ImageLoadResult{};
 }
 

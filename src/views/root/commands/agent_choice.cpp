@@ -3,6 +3,7 @@
 #include "api/client_agents.hpp"
 #include "ui/kit/root.hpp"
 #include "views/root/app.hpp"
+#include "views/app_task.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_call.hpp"
@@ -65,14 +66,12 @@ void show_agent_choice(records::AgentOptionsCatalog catalog, ui::WeakView<Sideba
 }  // namespace
 
 void VasdelApp::ask_which_agent(api::client::Client api, ui::WeakView<Sidebar> sidebar, ui::Window& window, ui::App& app) {
-  app.spawn([api = std::move(api), sidebar = std::move(sidebar), handle = window.handle()](ui::AsyncApp a) -> ui::Task<> {
-       auto catalog = co_await a.background([&] { return api::client::get_agent_options(api); });
-       (void)a.update_window(handle, [&](ui::Window& w, ui::App&) {
-         if (!catalog) return notify_failure(w, "Could not list the agents", catalog.error());
-         show_agent_choice(std::move(*catalog), sidebar, w);
-       });
-     })
-      .detach();
+  tasks::start_window_task(
+      app, window.handle(), [api = std::move(api)] { return api::client::get_agent_options(api); },
+      [sidebar = std::move(sidebar)](auto catalog, ui::Window& w, ui::App&) {
+        if (!catalog) return notify_failure(w, "Could not list the agents", catalog.error());
+        show_agent_choice(std::move(*catalog), sidebar, w);
+      });
 }
 
 }  // namespace views
