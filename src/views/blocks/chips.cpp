@@ -2,6 +2,7 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 
@@ -9,17 +10,9 @@ namespace views::blocks {
 
 ui::Div make_icon_box(ui::App& app, std::string id, std::string_view icon, float size) {
   const Look look(app);
-  return ui::div()
-      .id(std::move(id))
-      .size(ui::px(size))
-      .flex_none()
-      .flex_row()
-      .items_center()
-      .justify_center()
-      .rounded(look.px(6))
-      .cursor_pointer()
-      .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
-      .child(make_icon(icon, look.zoomed(14), hsla(look.c().fg_subtle())));
+  // `size` has the zoom in it already: the button is built in plain pixels.
+  return build_icon_button(look, {std::move(id), icon, hsla(look.c().fg_subtle()), size, look.zoomed(14),
+                                  look.zoomed(6), true, false});
 }
 
 ui::AnyElement render_filter_chip(ui::App& app, std::string_view id_prefix, const FilterChip& chip) {

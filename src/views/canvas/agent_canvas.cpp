@@ -6,6 +6,7 @@
 
 #include "views/blocks/buttons.hpp"
 #include "views/blocks/canvas_choices.hpp"
+#include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"
@@ -585,33 +586,15 @@ ui::AnyElement AgentCanvas::render(ui::Window&, Cx& cx) {
                                    {"Agents working in these spaces show here as cards, with what each is doing."}, {})
             .id("canvas-empty")));
   }
-  auto fit = ui::div()
-                 .id("canvas-fit")
-                 .w(ui::px(28))
-                 .h(ui::px(28))
-                 .flex_row()
-                 .items_center()
-                 .justify_center()
-                 .rounded(ui::px(6))
-                 .cursor_pointer()
-                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                 .child(blocks::make_icon("monitor", 14, hsla(c.fg_subtle())))
+  // The canvas's own controls are drawn at plain pixels, like the surface they sit on.
+  const Look bar_look(cx.app());
+  auto fit = blocks::build_icon_button(bar_look, {"canvas-fit", "monitor", hsla(c.fg_subtle()), 28, 14, 6, true, false})
                  .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.fit_to_view(vcx); }));
   // Only hand-placed cards can be reset.
   const bool free = arrangement_ == blocks::CanvasLayout::Free;
-  auto reset = ui::div()
-                   .id("canvas-reset")
-                   .w(ui::px(28))
-                   .h(ui::px(28))
-                   .flex_row()
-                   .items_center()
-                   .justify_center()
-                   .rounded(ui::px(6))
-                   .child(blocks::make_icon("restart", 14, hsla(c.fg_subtle())));
+  auto reset = blocks::build_icon_button(bar_look, {"canvas-reset", "restart", hsla(c.fg_subtle()), 28, 14, 6, free, false});
   if (free) {
     reset = std::move(reset)
-                .cursor_pointer()
-                .hover(ui::HoverStyle().bg(hsla(c.hover())))
                 .on_click(cx.listener([](AgentCanvas& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) { v.reset_layout(vcx); }));
   } else {
     reset = std::move(reset).opacity(0.4f);

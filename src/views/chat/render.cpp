@@ -5,6 +5,7 @@
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
 #include "ui/kit/text_input.hpp"
+#include "views/blocks/chips.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/chat/detail/agent_switch.hpp"
@@ -133,17 +134,8 @@ struct ChatRender {
               .child(ui::text("Retry")));
     }
     return std::move(failure).child(
-        ui::div()
-            .id("chat-dismiss-failure")
-            .size(px(28))
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .rounded(px(6))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().bg(c(colors->hover())))
-            .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.dismiss_failure(vcx); }))
-            .child(blocks::make_icon("close", 14 * z, c(colors->fg_subtle()))));
+        blocks::make_icon_box(cx.app(), "chat-dismiss-failure", "close", 28 * z)
+            .on_click(click([](ChatView& view, ui::Window&, ChatView::Cx& vcx) { view.dismiss_failure(vcx); })));
   }
 
   ui::AnyElement message_row(const records::ChatMessage& m, bool studio) {
@@ -206,17 +198,8 @@ struct ChatRender {
 
     auto buttons = ui::div().flex_row().items_center().gap(px(6));
     buttons = std::move(buttons).child(
-        ui::div()
-            .id("chat-attach")
-            .size(px(28))
-            .flex_row()
-            .items_center()
-            .justify_center()
-            .rounded(px(6))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().bg(c(colors->hover())))
-            .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.attach_files(w, vcx); }))
-            .child(blocks::make_icon("paperclip", 14 * z, c(colors->fg_subtle()))));
+        blocks::make_icon_box(cx.app(), "chat-attach", "paperclip", 28 * z)
+            .on_click(click([](ChatView& view, ui::Window& w, ChatView::Cx& vcx) { view.attach_files(w, vcx); })));
     if (mode) {
       auto bounds = v.mode_button_bounds_;
       buttons = std::move(buttons).child(

@@ -13,6 +13,7 @@
 #include "api/client_host.hpp"
 #include "theme/theme.hpp"
 #include "views/blocks/buttons.hpp"
+#include "views/blocks/chips.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -955,17 +956,8 @@ ui::AnyElement ListingPage::render_pulls(ui::Window&, Cx& cx) {
     strip = std::move(strip).child(ui::div().id("pulls-refreshed").child(ago == "now" ? std::string("Refreshed now") : "Refreshed " + ago + " ago"));
   }
   strip = std::move(strip).child(
-      blocks::with_text_tooltip(ui::div()
-                                    .id("pulls-page-refresh")
-                                    .size(look.px(24))
+      blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), "pulls-page-refresh", "restart", look.zoomed(24))
                                     .p(look.px(6))
-                                    .flex_row()
-                                    .items_center()
-                                    .justify_center()
-                                    .rounded(look.px(6))
-                                    .cursor_pointer()
-                                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                                    .child(blocks::make_icon("restart", look.zoomed(14), hsla(c.fg_subtle())))
                                     .on_click(cx.listener([](ListingPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
                                       pcx.emit(ListingPageEvent{ListingPageEvent::RefreshPulls{}});
                                     })),
@@ -1197,16 +1189,7 @@ ui::AnyElement ListingPage::render_process_row(const ProcessRow& row, const std:
   cells.push_back(faint(row.since ? std::optional(format_uptime(*row.since, now_ms)) : std::nullopt));
   auto buttons = ui::div().flex_row().items_center().gap(look.px(2));
   auto action_button = [&](std::string id, std::string_view icon, std::string tip, ProcessAction action) {
-    return blocks::with_text_tooltip(ui::div()
-                                         .id(id)
-                                         .size(look.px(24))
-                                         .flex_row()
-                                         .items_center()
-                                         .justify_center()
-                                         .rounded(look.px(6))
-                                         .cursor_pointer()
-                                         .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                                         .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+    return blocks::with_text_tooltip(blocks::make_icon_box(cx.app(), id, icon, look.zoomed(24))
                                          .on_click(cx.listener([action](ListingPage&, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
                                            w.stop_propagation();
                                            pcx.emit(ListingPageEvent{action});
