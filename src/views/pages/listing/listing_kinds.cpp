@@ -1424,13 +1424,12 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
   for (const auto* conv : convs) {
     const auto* space = find_space_in(host_.spaces, conv->space_id);
     Row r{{}, conv};
-    const bool waits = conv->waiting && conv->waiting->kind != records::WaitingKind::Other;
-    const bool finished = !waits && !conv->steps.empty() &&
-                          std::ranges::all_of(conv->steps, [](const auto& s) { return s.done; }) && !conv->seen;
+    // Needs you, working, done and not seen, the other idle ones, then the archived.
+    const auto state = state::agent_status::classify(*conv);
     double rank = conv->archived ? 4
-                  : conv->activity == records::AgentActivity::Blocked ? 0
-                  : conv->activity == records::AgentActivity::Working ? 1
-                  : finished ? 2 : 3;
+                  : state == state::agent_status::AgentRowState::NeedsYou ? 0
+                  : state == state::agent_status::AgentRowState::Working ? 1
+                  : state == state::agent_status::AgentRowState::Done ? 2 : 3;
     r.cells.push_back(CellNumber{rank});
     r.cells.push_back(CellEmpty{});
     r.cells.push_back(text_cell(conversation_row_label(*conv)));
@@ -1462,15 +1461,10 @@ ui::AnyElement ListingPage::render_conversations(Cx& cx) {
       const auto& conv = *r.conv;
       const auto* space = find_space_in(host_.spaces, conv.space_id);
       std::vector<ui::AnyElement> cells;
-      // Archived, waiting in the queue or in the background, working or blocked, or idle with every
-      // step done and not looked at yet (the done mark).
-      const bool waits = conv.waiting && conv.waiting->kind != records::WaitingKind::Other;
-      const bool idle = conv.activity == records::AgentActivity::Idle;
-      const bool finished = !conv.steps.empty() && std::ranges::all_of(conv.steps, [](const auto& st) { return st.done; }) && !conv.seen;
+      // Archived, or the agent's state in the one vocabulary (queued, in the background, working,
+      // needs you, done and not seen, idle).
       ui::AnyElement status = conv.archived ? ui::AnyElement(blocks::make_icon("archive", look.zoomed(14), hsla(c.fg_faint())))
-                              : idle && waits ? blocks::render_agent_status_icon(cx.app(), conv.waiting->kind, look.zoomed(14))
-                                              : blocks::make_finished_or_status_icon(cx.app(), conv.activity, idle && finished,
-                                                                                      look.zoomed(14));
+                                            : blocks::make_row_state_icon(cx.app(), state::agent_status::classify(conv), look.zoomed(14));
       cells.push_back(ui::div().id("list-status-" + conv.id).child(std::move(status)));
       cells.push_back(blocks::make_agent_tool_logo(cx.app(), conv.seat.substr(0, conv.seat.find(':')), look.zoomed(14)));
       cells.push_back(ui::div()
