@@ -17,7 +17,7 @@
 #include "views/root/app.hpp"
 #include "views/host_session.hpp"
 #include "views/notices/detail/rules.hpp"
-#include "views/notices/detail/sounds.hpp"
+#include "views/notices/sounds.hpp"
 
 namespace {
 

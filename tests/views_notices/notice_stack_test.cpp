@@ -16,7 +16,7 @@
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notice_stack.hpp"
 #include "views/notices/notifications.hpp"
-#include "views/notices/detail/sounds.hpp"
+#include "views/notices/sounds.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "views/blocks/look.hpp"
 #include "views/notices/inbox_badge.hpp"
 #include "views/notices/notifications.hpp"
-#include "views/notices/detail/sounds.hpp"
+#include "views/notices/sounds.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::notices {

@@ -25,6 +25,14 @@ void Notifications::set_agent_muted(ui::App& app, const std::string& agent, bool
   });
 }
 
+void Notifications::update_prefs(ui::App& app, const std::function<void(state::alerts::NotifyPrefs&)>& change) {
+  (void)ensure_global(app);
+  app.update_global<Notifications>([&](Notifications& n, ui::App&) {
+    change(n.prefs);
+    (void)n.prefs.save_to(n.prefs_path);
+  });
+}
+
 bool Notifications::respond_to_activation(ui::App& app, const std::string& tag,
                                           const std::optional<std::string>& action) {
   auto& n = ensure_global(app);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -32,6 +33,9 @@ struct Notifications {
   // The global, made on first use with the preferences read once from their file.
   static Notifications& ensure_global(ui::App& app);
   static void set_agent_muted(ui::App& app, const std::string& agent, bool muted);
+  // Changes the preferences in use and writes "notifications.json" whole; the next pass of the
+  // notices follows them. A failed write keeps the change for this run.
+  static void update_prefs(ui::App& app, const std::function<void(state::alerts::NotifyPrefs&)>& change);
   // The user clicked a system notification (no action) or one of its buttons. True when an
   // Allow/Deny answer went to the agent; false means "bring the window forward".
   static bool respond_to_activation(ui::App& app, const std::string& tag, const std::optional<std::string>& action);

@@ -1,10 +1,13 @@
 #include "views/pages/app_settings/section_views.hpp"
 
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
+#include "views/pages/sound_settings/sound_settings.hpp"
 
 namespace views::pages::app_settings {
 
-bool has_section_view(SettingsSection section) { return section == SettingsSection::shortcuts; }
+bool has_section_view(SettingsSection section) {
+  return section == SettingsSection::shortcuts || section == SettingsSection::notifications;
+}
 
 std::string section_view_title(SettingsSection section) {
   switch (section) {
@@ -20,6 +23,10 @@ std::optional<ui::AnyView> make_section_view(SettingsSection section, ui::App& a
   switch (section) {
     case SettingsSection::shortcuts:
       return ui::AnyView(app.new_view<ShortcutsSettings>([](ui::Context<ShortcutsSettings>& cx) { return ShortcutsSettings(cx); }));
+    case SettingsSection::notifications: {
+      using sound_settings::SoundSettings;
+      return ui::AnyView(app.new_view<SoundSettings>([](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); }));
+    }
     default: return std::nullopt;
   }
 }

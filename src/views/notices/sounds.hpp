@@ -7,8 +7,9 @@
 #include "records/sound_prefs.hpp"
 #include "ui/ui.hpp"
 
-// The alert sounds: the app-wide sound settings ("sounds.json", each change saved at once) and
-// the rule that picks at most one sound per notification pass.
+// The alert sounds: the app-wide sound settings ("sounds.json", each change saved at once and
+// told to the observers of the global, such as the notifications settings) and the rule that
+// picks at most one sound per notification pass.
 namespace views::sounds {
 
 enum class SoundEvent : std::uint8_t { Finished, NeedsYou };
@@ -20,6 +21,8 @@ struct Sounds {
   std::optional<core::Instant> last_played;
 
   static Sounds& ensure_global(ui::App& app);
+  // A copy of the preferences in use (read from "sounds.json" on first use).
+  static records::SoundPrefs copy_settings(ui::App& app);
   static void set_alert_on(ui::App& app, SoundEvent event, bool on);
   static void set_alert_sound(ui::App& app, SoundEvent event, records::AlertSound sound);
   static void set_custom_sound(ui::App& app, records::CustomSound sound, SoundEvent event);
@@ -28,7 +31,14 @@ struct Sounds {
   static void toggle_muted(ui::App& app, bool muted_now);
   static void set_quiet_hours_on(ui::App& app, bool on);
   static void set_quiet_time(ui::App& app, std::string text, bool start);
+  static void set_volume(ui::App& app, SoundEvent event, float volume);
 };
+
+// The audio the event plays: its custom file when chosen and readable, else its built-in sound
+// (the event's default one for a custom choice without a usable file).
+std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& sounds, SoundEvent event);
+// Plays the event's sound at its stored volume, whatever the mute, quiet hours and "when" say.
+void preview_sound(ui::App& app, SoundEvent event);
 
 // What one pass asks to hear: whether an agent needs the user, whether one finished, and whether
 // any of them is off the screen the window shows.

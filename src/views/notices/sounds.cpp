@@ -1,4 +1,6 @@
-#include "views/notices/detail/sounds.hpp"
+#include "views/notices/sounds.hpp"
+
+#include <algorithm>
 
 #include "state/alert_prefs.hpp"
 #include "ui/sound.hpp"
@@ -13,11 +15,15 @@ records::AlertSetting& setting_of(records::SoundPrefs& prefs, SoundEvent e) {
   return e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
 }
 
+// Through the app's update, so that the views observing the global (the settings page) follow a
+// change made anywhere. A failed write keeps the change for this run.
 template <typename F>
 void change(ui::App& app, F&& f) {
-  auto& s = Sounds::ensure_global(app);
-  f(s.prefs);
-  (void)state::alerts::save_sound_prefs(s.prefs, s.prefs_path);
+  (void)Sounds::ensure_global(app);
+  app.update_global<Sounds>([&](Sounds& s, ui::App&) {
+    f(s.prefs);
+    (void)state::alerts::save_sound_prefs(s.prefs, s.prefs_path);
+  });
 }
 
 }  // namespace
@@ -31,6 +37,22 @@ Sounds& Sounds::ensure_global(ui::App& app) {
     app.set_global(std::move(s));
   }
   return app.global<Sounds>();
+}
+
+records::SoundPrefs Sounds::copy_settings(ui::App& app) { return ensure_global(app).prefs; }
+
+void Sounds::set_volume(ui::App& app, SoundEvent event, float volume) {
+  change(app, [&](records::SoundPrefs& p) { setting_of(p, event).volume = std::clamp(volume, 0.0f, 1.0f); });
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> sound_bytes_for(const Sounds& sounds, SoundEvent event) {
+  return state::alerts::alert_sound_bytes(sounds.prefs, event == SoundEvent::NeedsYou, sounds.custom_sound_dir);
+}
+
+void preview_sound(ui::App& app, SoundEvent event) {
+  const auto& s = Sounds::ensure_global(app);
+  const auto& setting = event == SoundEvent::NeedsYou ? s.prefs.needs_you : s.prefs.finished;
+  ui::sound::play(sound_bytes_for(s, event), setting.volume);
 }
 
 void Sounds::set_alert_on(ui::App& app, SoundEvent event, bool on) {

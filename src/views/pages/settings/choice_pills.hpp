@@ -1,0 +1,26 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/ui.hpp"
+
+// The segmented choice of the settings pages: a rounded strip with one pill per choice, the
+// current one filled and lightly shadowed. A click on another pill hands its position to the
+// page's pick; a click on the selected pill does nothing.
+namespace views::pages::settings {
+
+using ChoicePick = std::function<void(std::size_t, ui::Window&, ui::App&)>;
+
+// A pill's element id: the prefix, "-" and its label ("play-when-Always").
+std::string choice_pill_id(std::string_view prefix, std::string_view label);
+
+ui::AnyElement render_choice_pill(ui::App& app, std::string_view prefix, std::string label, bool selected,
+                                  std::function<void(ui::Window&, ui::App&)> pick);
+// `selected` past the end selects none.
+ui::AnyElement render_segmented_choice(ui::App& app, std::string_view prefix, std::vector<std::string> labels,
+                                       std::size_t selected, ChoicePick pick);
+
+}  // namespace views::pages::settings

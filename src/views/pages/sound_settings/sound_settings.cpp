@@ -1,0 +1,556 @@
+#include "views/pages/sound_settings/sound_settings.hpp"
+
+#include <cmath>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "theme/theme.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/controls.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/common/sound_file.hpp"
+#include "views/notices/notifications.hpp"
+#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/choice_pills.hpp"
+#include "views/pages/settings/rows.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::sound_settings {
+
+using blocks::hsla;
+using blocks::Look;
+using records::AlertSound;
+using records::NotifyWhen;
+using Cx = ui::Context<SoundSettings>;
+using notifications::Notifications;
+using sounds::Sounds;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::array<AlertSound, 5> kSoundOrder = {AlertSound::Chime, AlertSound::Pluck, AlertSound::Drop,
+                                                   AlertSound::Knock, AlertSound::Custom};
+constexpr std::array<SoundEvent, 2> kEvents = {SoundEvent::Finished, SoundEvent::NeedsYou};
+
+struct WhenChoice {
+  NotifyWhen value;
+  std::string_view label;
+  std::string_view description;
+};
+constexpr std::array<WhenChoice, 3> kWhen = {{
+    {NotifyWhen::Always, "Always", "Every alert sounds"},
+    {NotifyWhen::Unfocused, "When unfocused", "Only while this window is not focused"},
+    {NotifyWhen::NotOnScreen, "Not on screen",
+     "Not for the agent in front of you (the shown tab) while this window is focused"},
+}};
+
+const records::AlertSetting& setting_of(const records::SoundPrefs& prefs, SoundEvent e) {
+  return e == SoundEvent::NeedsYou ? prefs.needs_you : prefs.finished;
+}
+
+ui::kit::InputState time_field() {
+  ui::kit::InputState s;
+  s.placeholder("HH:MM");
+  return s;
+}
+
+template <typename F>
+auto on_view(ui::WeakView<SoundSettings> weak, F f) {
+  return [weak, f = std::move(f)](auto value, ui::Window& w, ui::App& a) {
+    (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { f(s, value, w, scx); });
+  };
+}
+
+}  // namespace
+
+std::string_view event_prefix(SoundEvent event) { return event == SoundEvent::NeedsYou ? "needs-you" : "finished"; }
+
+std::string sound_label(AlertSound sound, const std::optional<records::CustomSound>& custom) {
+  switch (sound) {
+    case AlertSound::Chime: return "Chime";
+    case AlertSound::Pluck: return "Pluck";
+    case AlertSound::Drop: return "Drop";
+    case AlertSound::Knock: return "Knock";
+    case AlertSound::Custom: break;
+  }
+  return custom ? "Custom (" + custom->name + ")" : "Custom\u2026";
+}
+
+SoundSettings::SoundSettings(Cx& cx) {
+  const auto prefs = Sounds::copy_settings(cx.app());
+  (void)Notifications::ensure_global(cx.app());
+  for (auto e : kEvents) {
+    volumes_[index(e)] = std::clamp(setting_of(prefs, e).volume, 0.0f, 1.0f);
+    select_bounds_[index(e)] = std::make_shared<ui::Bounds>();
+  }
+  for (bool start : {true, false}) {
+    auto input = cx.app().new_view<ui::kit::InputState>([](auto&) { return time_field(); });
+    const std::string stored = start ? prefs.quiet.start : prefs.quiet.end;
+    cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(stored, icx); });
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        input, [](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& scx) {
+          if (s.restoring_time_) return;
+          s.time_error_.reset();
+          scx.notify();
+        }));
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& scx) {
+          s.commit_quiet_time(start, scx);
+        }));
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
+        input, [start](SoundSettings& s, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&, Cx& scx) {
+          s.commit_quiet_time(start, scx);
+        }));
+    (start ? quiet_start_ : quiet_end_) = std::move(input);
+  }
+  // A change made elsewhere (the sidebar's mute, another window) shows here at once.
+  subscriptions_.push_back(cx.app().observe_global<Sounds>([weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](SoundSettings&, Cx& scx) { scx.notify(); });
+  }));
+  subscriptions_.push_back(cx.app().observe_global<Notifications>([weak = cx.weak_view()](ui::App& app) {
+    (void)weak.update(app, [](SoundSettings&, Cx& scx) { scx.notify(); });
+  }));
+}
+
+std::optional<SoundEvent> SoundSettings::sound_menu_event() const {
+  return sound_menu_.is_open() ? sound_menu_event_ : std::nullopt;
+}
+
+void SoundSettings::set_alert_on(SoundEvent e, bool on, Cx& cx) {
+  Sounds::set_alert_on(cx.app(), e, on);
+  event_errors_[index(e)].reset();
+  cx.notify();
+}
+
+void SoundSettings::toggle_sound_menu(SoundEvent e, ui::Window& window, Cx& cx) {
+  if (sound_menu_.is_open()) {
+    sound_menu_.close(&window, cx.app());
+    sound_menu_event_.reset();
+    cx.notify();
+    return;
+  }
+  // The press that closed a menu on this very click, on either select, opens nothing.
+  if (auto last = menu::last_menu_dismissal(cx.app()); last && core::now() - last->at < 500ms) {
+    for (const auto& b : select_bounds_) {
+      if (b->contains(last->point)) {
+        (void)menu::consume_recent_dismissal(cx.app(), last->point);
+        return;
+      }
+    }
+  }
+  const Look look(cx.app());
+  const ui::Bounds& b = *select_bounds_[index(e)];
+  const ui::Point at{b.left(), b.bottom() + look.zoomed(4)};
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  const auto prefs = Sounds::copy_settings(cx.app());
+  const auto& setting = setting_of(prefs, e);
+  std::vector<menu::MenuEntry> entries;
+  auto weak = cx.weak_view();
+  for (auto sound : kSoundOrder) {
+    entries.push_back(menu::MenuEntry::item(sound_label(sound, setting.custom))
+                          .with_check(sound == setting.sound)
+                          .on_select([weak, e, sound](ui::Window& w, ui::App& a) {
+                            (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.pick_sound(e, sound, w, scx); });
+                          }));
+  }
+  sound_menu_event_ = e;
+  menu::open_popup_menu_at(sound_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx, look.zoomed(220));
+  cx.notify();
+}
+
+void SoundSettings::pick_sound(SoundEvent e, AlertSound sound, ui::Window& window, Cx& cx) {
+  sound_menu_.close(&window, cx.app());
+  sound_menu_event_.reset();
+  const auto prefs = Sounds::copy_settings(cx.app());
+  if (sound == AlertSound::Custom && !setting_of(prefs, e).custom) {
+    choose_custom_file(e, window, cx);
+  } else {
+    event_errors_[index(e)].reset();
+    Sounds::set_alert_sound(cx.app(), e, sound);
+  }
+  cx.notify();
+}
+
+void SoundSettings::choose_custom_file(SoundEvent e, ui::Window& window, Cx& cx) {
+  if (choosing_) return;
+  auto prompts = window.app().services().path_prompts;
+  if (!prompts) return;
+  choosing_ = e;
+  event_errors_[index(e)].reset();
+  cx.notify();
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = false;
+  options.prompt = "Choose sound";
+  prompts->prompt_for_paths(options, [weak = cx.weak_view(), e, &app = cx.app()](
+                                         std::optional<std::vector<std::filesystem::path>> picked) {
+    (void)weak.update(app, [&](SoundSettings& s, Cx& scx) {
+      if (!picked || picked->empty()) {
+        s.choosing_.reset();
+        scx.notify();
+        return;
+      }
+      struct Pick {
+        std::string path;
+      };
+      s.file_check_ = common::start_sound_file_check(
+          scx, Pick{picked->front().string()},
+          [e](SoundSettings& v, Pick pick, std::optional<std::string> refusal, Cx& vcx) {
+            v.apply_picked_file(e, pick.path, std::move(refusal), vcx);
+          });
+    });
+  });
+}
+
+void SoundSettings::apply_picked_file(SoundEvent e, const std::filesystem::path& path, std::optional<std::string> refusal,
+                                      Cx& cx) {
+  choosing_.reset();
+  if (refusal) {
+    event_errors_[index(e)] = std::move(refusal);
+    cx.notify();
+    return;
+  }
+  const auto& sounds = Sounds::ensure_global(cx.app());
+  auto prefs = sounds.prefs;
+  const bool needs_you = e == SoundEvent::NeedsYou;
+  if (auto kept = state::alerts::choose_custom_sound(prefs, needs_you, path, sounds.custom_sound_dir); !kept) {
+    event_errors_[index(e)] = "The file could not be kept: " + kept.error().message();
+  } else {
+    event_errors_[index(e)].reset();
+    Sounds::set_custom_sound(cx.app(), *setting_of(prefs, e).custom, e);
+  }
+  cx.notify();
+}
+
+void SoundSettings::preview_sound(SoundEvent e, Cx& cx) {
+  sounds::preview_sound(cx.app(), e);
+  cx.notify();
+}
+
+void SoundSettings::set_alert_volume(SoundEvent e, float slider_value, bool final, Cx& cx) {
+  const float volume = std::isfinite(slider_value) ? std::clamp(slider_value / 100.0f, 0.0f, 1.0f) : 0.0f;
+  volumes_[index(e)] = volume;
+  // Only letting go writes the file: a drag is one write, not one per step.
+  if (final) Sounds::set_volume(cx.app(), e, volume);
+  cx.notify();
+}
+
+void SoundSettings::set_when(NotifyWhen when, Cx& cx) {
+  if (Sounds::copy_settings(cx.app()).when == when) return;
+  Sounds::set_play_when(cx.app(), when);
+  cx.notify();
+}
+
+void SoundSettings::set_muted(bool muted, Cx& cx) {
+  Sounds::set_muted(cx.app(), muted);
+  cx.notify();
+}
+
+void SoundSettings::set_quiet_on(bool on, Cx& cx) {
+  Sounds::set_quiet_hours_on(cx.app(), on);
+  cx.notify();
+}
+
+void SoundSettings::commit_quiet_time(bool start, Cx& cx) {
+  const auto& input = start ? quiet_start_ : quiet_end_;
+  const std::string text(core::trim_unicode(cx.app().read(input).text()));
+  const auto prefs = Sounds::copy_settings(cx.app());
+  const std::string& stored = start ? prefs.quiet.start : prefs.quiet.end;
+  if (text == stored) return;
+  if (state::alerts::parse_clock_time(text)) {
+    time_error_.reset();
+    Sounds::set_quiet_time(cx.app(), text, start);
+  } else {
+    time_error_ = std::string(kTimeRefusal);
+    restoring_time_ = true;
+    cx.app().update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text(stored, icx); });
+    restoring_time_ = false;
+  }
+  cx.notify();
+}
+
+void SoundSettings::set_notify(NotifySwitch which, bool on, Cx& cx) {
+  Notifications::update_prefs(cx.app(), [&](state::alerts::NotifyPrefs& p) {
+    switch (which) {
+      case NotifySwitch::Cards: p.cards = on; break;
+      case NotifySwitch::On: p.on = on; break;
+      case NotifySwitch::NeedsYou: p.needs_you = on; break;
+      case NotifySwitch::Finished: p.finished = on; break;
+      case NotifySwitch::PullReady: p.pull_ready = on; break;
+      case NotifySwitch::ChecksFailed: p.checks_failed = on; break;
+      case NotifySwitch::OwnerGate: p.owner_gate = on; break;
+    }
+  });
+  cx.notify();
+}
+
+void SoundSettings::on_cards_slider(float value, Cx& cx) {
+  const std::uint32_t count = state::alerts::cards_from_slider(value);
+  if (count == Notifications::ensure_global(cx.app()).prefs.cards_on_screen) return;
+  Notifications::update_prefs(cx.app(), [&](state::alerts::NotifyPrefs& p) { p.cards_on_screen = count; });
+  cx.notify();
+}
+
+ui::AnyElement SoundSettings::render_time_input(bool start, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  return ui::AnyElement(ui::div()
+                            .w(look.px(76))
+                            .h(look.px(32))
+                            .flex_row()
+                            .items_center()
+                            .px(look.px(8))
+                            .rounded(look.px(6))
+                            .border_1()
+                            .border_color(hsla(time_error_ ? c.danger() : c.line()))
+                            .child(ui::kit::text_input(start ? quiet_start_ : quiet_end_)
+                                       .id(start ? "quiet-start" : "quiet-end")
+                                       .appearance(false)
+                                       .text_size(look.zoomed(12))));
+}
+
+std::vector<ui::AnyElement> SoundSettings::render_event_rows(SoundEvent e, std::string title, std::string description,
+                                                             const records::SoundPrefs& prefs, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string prefix(event_prefix(e));
+  const auto& setting = setting_of(prefs, e);
+  auto weak = cx.weak_view();
+  std::vector<ui::AnyElement> rows;
+
+  auto on_switch = ui::kit::switch_control(prefix + "-on").checked(setting.on).on_toggle(
+      on_view(weak, [e](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.set_alert_on(e, on, scx); }));
+  rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), std::move(title), std::move(description),
+                                                             ui::AnyElement(std::move(on_switch)), !setting.on)));
+  if (!setting.on) return rows;
+
+  std::string sound_description;
+  if (setting.sound != AlertSound::Custom)
+    sound_description = "A short built-in sound, or your own .wav, .mp3 or .ogg (1 MB, 5 seconds at most)";
+  else if (setting.custom)
+    sound_description = "Your file, " + setting.custom->name;
+  else
+    sound_description = "No file chosen yet: the default plays";
+
+  const bool menu_here = sound_menu_event() == e;
+  auto select = ui::div()
+                    .id(prefix + "-sound")
+                    .relative()
+                    .w(look.px(200))
+                    .h(look.px(28))
+                    .flex_row()
+                    .items_center()
+                    .justify_between()
+                    .px(look.px(10))
+                    .rounded(look.px(6))
+                    .border_1()
+                    .border_color(hsla(menu_here ? c.accent() : c.line()))
+                    .bg(hsla(c.control()))
+                    .text_size(look.px(12))
+                    .text_color(hsla(c.fg()))
+                    .cursor_pointer()
+                    .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window& w, Cx& scx) {
+                      s.toggle_sound_menu(e, w, scx);
+                    }))
+                    .child(ui::canvas([cell = select_bounds_[index(e)]](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                               .absolute()
+                               .top(ui::px(0))
+                               .left(ui::px(0))
+                               .w_full()
+                               .h_full())
+                    .child(ui::div().min_w(ui::px(0)).child(ui::text(sound_label(setting.sound, setting.custom)).truncate()))
+                    .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
+  auto controls = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(select));
+  if (setting.sound == AlertSound::Custom) {
+    const bool choosing_here = choosing_ == e;
+    auto choose = blocks::render_button(cx.app(), prefix + "-choose", std::nullopt,
+                                        choosing_here ? "Choosing\u2026" : "Choose file\u2026",
+                                        blocks::ButtonStyle::ControlBordered);
+    if (!choosing_here)
+      choose = std::move(choose).on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window& w, Cx& scx) {
+        s.choose_custom_file(e, w, scx);
+      }));
+    controls = std::move(controls).child(std::move(choose));
+  }
+  controls = std::move(controls).child(
+      blocks::render_button(cx.app(), prefix + "-preview", "play", "Preview", blocks::ButtonStyle::ControlBordered)
+          .on_click(cx.listener([e](SoundSettings& s, const ui::ClickEvent&, ui::Window&, Cx& scx) { s.preview_sound(e, scx); })));
+  auto control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(controls));
+  if (const auto& error = event_errors_[index(e)]) control = std::move(control).child(settings::render_setting_hint(cx.app(), *error));
+  if (menu_here) control = std::move(control).child(menu::render_open_menu(cx.app(), sound_menu_));
+  rows.push_back(ui::AnyElement(
+      settings::render_setting_row(cx.app(), "Sound", std::move(sound_description), ui::AnyElement(std::move(control)), false)));
+
+  const float percent = std::round(volumes_[index(e)] * 100.0f);
+  auto volume = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .gap(ui::rems(0.5f))
+                    .child(blocks::make_icon("volume", look.zoomed(14), hsla(c.fg_muted())))
+                    .child(ui::div().w(look.px(160)).child(
+                        ui::kit::slider(prefix + "-volume")
+                            .range(0, 100)
+                            .step(1)
+                            .value(percent)
+                            .on_move(on_view(weak, [e](SoundSettings& s, float v, ui::Window&, Cx& scx) {
+                              s.set_alert_volume(e, v, false, scx);
+                            }))
+                            .on_release(on_view(weak, [e](SoundSettings& s, float v, ui::Window&, Cx& scx) {
+                              s.set_alert_volume(e, v, true, scx);
+                            }))))
+                    .child(ui::div()
+                               .id(prefix + "-volume-value")
+                               .w(look.px(36))
+                               .text_size(look.px(12))
+                               .text_color(hsla(c.fg_muted()))
+                               .child(ui::text(std::to_string(static_cast<int>(percent)) + "%")));
+  rows.push_back(ui::AnyElement(
+      settings::render_setting_row(cx.app(), "Volume", std::nullopt, ui::AnyElement(std::move(volume)), true)));
+  return rows;
+}
+
+ui::AnyElement SoundSettings::render(ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto prefs = Sounds::copy_settings(cx.app());
+  const auto notify = Notifications::ensure_global(cx.app()).prefs;
+  auto weak = cx.weak_view();
+
+  auto pref_switch = [&](std::string id, bool on, NotifySwitch which) {
+    return ui::AnyElement(ui::kit::switch_control(std::move(id)).checked(on).on_toggle(
+        on_view(weak, [which](SoundSettings& s, bool v, ui::Window&, Cx& scx) { s.set_notify(which, v, scx); })));
+  };
+
+  // Notifications.
+  const bool kinds_shown = notify.cards || notify.on;
+  std::vector<ui::AnyElement> notify_rows;
+  notify_rows.push_back(ui::AnyElement(settings::render_setting_row(
+      cx.app(), "Cards in this window",
+      "While this window is focused, a card in its corner says which agent finished or needs you; point at it to "
+      "answer from there",
+      pref_switch("notify-cards", notify.cards, NotifySwitch::Cards), false)));
+  if (notify.cards) {
+    auto cards = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.5f))
+                     .child(ui::div().w(look.px(128)).child(
+                         ui::kit::slider("cards-on-screen")
+                             .range(1, 10)
+                             .step(1)
+                             .value(static_cast<float>(notify.cards_on_screen))
+                             .on_move(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))
+                             .on_release(on_view(weak, [](SoundSettings& s, float v, ui::Window&, Cx& scx) { s.on_cards_slider(v, scx); }))))
+                     .child(ui::div()
+                                .id("cards-on-screen-value")
+                                .w(look.px(36))
+                                .text_size(look.px(12))
+                                .text_color(hsla(c.fg_muted()))
+                                .child(ui::text(std::to_string(notify.cards_on_screen))));
+    notify_rows.push_back(ui::AnyElement(settings::render_setting_row(
+        cx.app(), "Cards on screen",
+        "How many cards stack in the corner at once; older ones wait behind them and come forward as those go",
+        ui::AnyElement(std::move(cards)), false)));
+  }
+  notify_rows.push_back(ui::AnyElement(settings::render_setting_row(
+      cx.app(), "System notifications",
+      "While this window is not focused, or with the cards off; several at once come as one",
+      pref_switch("notify-on", notify.on, NotifySwitch::On), !kinds_shown)));
+  if (kinds_shown) {
+    struct Kind {
+      const char* title;
+      const char* description;
+      const char* id;
+      bool on;
+      NotifySwitch which;
+    };
+    const Kind kinds[] = {
+        {"Agent needs you",
+         "A permission or a question, answered from the card or the notification. A card stays while the agent waits",
+         "notify-needs", notify.needs_you, NotifySwitch::NeedsYou},
+        {"Agent finished", "When an agent ends its turn with nothing left queued; reply from its card", "notify-finished",
+         notify.finished, NotifySwitch::Finished},
+        {"Pull or merge request ready", "An agent's pull or merge request is open with its checks passed", "notify-ready",
+         notify.pull_ready, NotifySwitch::PullReady},
+        {"Checks failed", "An agent's pull or merge request failed its checks", "notify-failed", notify.checks_failed,
+         NotifySwitch::ChecksFailed},
+        {"Pipeline waits for you", "A batch is ready to test, or on main and ready to release", "notify-gate",
+         notify.owner_gate, NotifySwitch::OwnerGate},
+    };
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+      const auto& k = kinds[i];
+      notify_rows.push_back(ui::AnyElement(settings::render_setting_row(
+          cx.app(), k.title, k.description, pref_switch(k.id, k.on, k.which), i + 1 == std::size(kinds))));
+    }
+  }
+
+  // Sounds.
+  auto sound_cards =
+      ui::div()
+          .flex_col()
+          .gap(ui::rems(0.75f))
+          .child(settings::render_settings_card(
+              cx.app(), render_event_rows(SoundEvent::Finished, "Agent finished", "When an agent ends its turn, or stops",
+                                          prefs, cx)))
+          .child(settings::render_settings_card(
+              cx.app(), render_event_rows(SoundEvent::NeedsYou, "Agent needs you",
+                                          "When an agent waits for a permission or asks you something", prefs, cx)));
+
+  // When to play.
+  std::size_t when_index = 0;
+  std::vector<std::string> when_labels;
+  for (std::size_t i = 0; i < kWhen.size(); ++i) {
+    when_labels.emplace_back(kWhen[i].label);
+    if (kWhen[i].value == prefs.when) when_index = i;
+  }
+  auto when_choice = settings::render_segmented_choice(
+      cx.app(), "play-when", std::move(when_labels), when_index, [weak](std::size_t i, ui::Window& w, ui::App& a) {
+        (void)weak.update_in(a, w, [&](SoundSettings& s, Cx& scx) { s.set_when(kWhen[i].value, scx); });
+      });
+  auto mute = ui::kit::switch_control("mute-sounds").checked(prefs.muted).on_toggle(
+      on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.set_muted(on, scx); }));
+  auto quiet_row = ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(
+      ui::kit::switch_control("quiet-hours").checked(prefs.quiet.on).on_toggle(
+          on_view(weak, [](SoundSettings& s, bool on, ui::Window&, Cx& scx) { s.set_quiet_on(on, scx); })));
+  if (prefs.quiet.on)
+    quiet_row = std::move(quiet_row)
+                    .child(render_time_input(true, cx))
+                    .child(ui::div().text_size(look.px(12)).text_color(hsla(c.fg_muted())).child(ui::text("to")))
+                    .child(render_time_input(false, cx));
+  auto quiet_control = ui::div().flex_col().items_end().gap(look.px(4)).child(std::move(quiet_row));
+  if (time_error_) quiet_control = std::move(quiet_control).child(settings::render_setting_hint(cx.app(), *time_error_));
+  std::vector<ui::AnyElement> when_rows;
+  when_rows.push_back(ui::AnyElement(settings::render_setting_row(
+      cx.app(), "Play", std::string(kWhen[when_index].description), std::move(when_choice), false)));
+  when_rows.push_back(ui::AnyElement(settings::render_setting_row(
+      cx.app(), "Mute", "Every alert sound off, until unmuted here or in the sidebar's footer",
+      ui::AnyElement(std::move(mute)), false)));
+  when_rows.push_back(ui::AnyElement(settings::render_setting_row(
+      cx.app(), "Quiet hours",
+      "No sounds or system notifications between these times (past midnight when the first is later); the cards still "
+      "show",
+      ui::AnyElement(std::move(quiet_control)), true)));
+
+  return ui::AnyElement(
+      ui::div()
+          .id("sound-settings")
+          .flex_col()
+          .child(settings::render_control_row(
+              cx.app(), "Notifications",
+              "Never for the agent in front of you, one per wait. Mute one agent from its menu in the sidebar. Only the "
+              "host on screen is followed. Quiet hours below hold back system notifications, not the cards",
+              true, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(notify_rows)))))
+          .child(settings::render_control_row(
+              cx.app(), "Sounds", "A short sound when an agent finishes its turn, another when it needs you, on this computer",
+              false, std::nullopt, ui::AnyElement(std::move(sound_cards))))
+          .child(settings::render_control_row(
+              cx.app(), "When to play",
+              "Agents finishing together make one sound, never a cascade. Only the host on screen is heard", false,
+              std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(when_rows))))));
+}
+
+}  // namespace views::pages::sound_settings

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.hpp"
+#include "records/sound_prefs.hpp"
+#include "state/alert_prefs.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
+#include "views/notices/sounds.hpp"
+
+// The notifications section of the app settings: the cards and system notifications and which
+// events notify ("notifications.json"), and the alert sounds for an agent that finished or needs
+// the user, their volume, when they play, mute and quiet hours ("sounds.json"). Every change goes
+// to the app-wide value at once and its file is written whole; the notices follow on their next
+// pass. There is no Save button.
+namespace views::pages::sound_settings {
+
+using sounds::SoundEvent;
+
+// "finished" and "needs-you": the element ids' prefix of an event's rows and its file's name.
+std::string_view event_prefix(SoundEvent event);
+// "Chime", "Pluck", "Drop", "Knock"; the custom entry "Custom (name)" or "Custom…".
+std::string sound_label(records::AlertSound sound, const std::optional<records::CustomSound>& custom);
+
+inline constexpr std::string_view kTimeRefusal = "Type a time as HH:MM, 22:00 say.";
+
+// Which notification switch a row sets.
+enum class NotifySwitch : std::uint8_t { Cards, On, NeedsYou, Finished, PullReady, ChecksFailed, OwnerGate };
+
+class SoundSettings {
+ public:
+  explicit SoundSettings(ui::Context<SoundSettings>& cx);
+
+  const std::optional<std::string>& event_error(SoundEvent e) const { return event_errors_[index(e)]; }
+  const std::optional<std::string>& time_error() const { return time_error_; }
+  std::optional<SoundEvent> choosing() const { return choosing_; }
+  float shown_volume(SoundEvent e) const { return volumes_[index(e)]; }
+  std::optional<SoundEvent> sound_menu_event() const;
+  const ui::View<ui::kit::InputState>& quiet_input(bool start) const { return start ? quiet_start_ : quiet_end_; }
+
+  void set_alert_on(SoundEvent e, bool on, ui::Context<SoundSettings>& cx);
+  void toggle_sound_menu(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
+  // A menu item: a built-in sound, or the custom entry (which asks for a file when there is none).
+  void pick_sound(SoundEvent e, records::AlertSound sound, ui::Window& window, ui::Context<SoundSettings>& cx);
+  void choose_custom_file(SoundEvent e, ui::Window& window, ui::Context<SoundSettings>& cx);
+  // The checked file (or why it was refused) back on the UI thread: copied into the sounds
+  // folder and made the event's sound.
+  void apply_picked_file(SoundEvent e, const std::filesystem::path& path, std::optional<std::string> refusal,
+                         ui::Context<SoundSettings>& cx);
+  void preview_sound(SoundEvent e, ui::Context<SoundSettings>& cx);
+  // A slider step (`final` false) shows the value; letting go stores it.
+  void set_alert_volume(SoundEvent e, float slider_value, bool final, ui::Context<SoundSettings>& cx);
+  void set_when(records::NotifyWhen when, ui::Context<SoundSettings>& cx);
+  void set_muted(bool muted, ui::Context<SoundSettings>& cx);
+  void set_quiet_on(bool on, ui::Context<SoundSettings>& cx);
+  void commit_quiet_time(bool start, ui::Context<SoundSettings>& cx);
+  void set_notify(NotifySwitch which, bool on, ui::Context<SoundSettings>& cx);
+  void on_cards_slider(float value, ui::Context<SoundSettings>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<SoundSettings>& cx);
+
+ private:
+  static std::size_t index(SoundEvent e) { return e == SoundEvent::NeedsYou ? 1 : 0; }
+  std::vector<ui::AnyElement> render_event_rows(SoundEvent e, std::string title, std::string description,
+                                                const records::SoundPrefs& prefs, ui::Context<SoundSettings>& cx);
+  ui::AnyElement render_time_input(bool start, ui::Context<SoundSettings>& cx);
+
+  std::vector<ui::Subscription> subscriptions_;
+  std::array<std::optional<std::string>, 2> event_errors_;
+  std::optional<std::string> time_error_;
+  menu::OpenMenu sound_menu_;
+  std::optional<SoundEvent> sound_menu_event_;
+  std::array<std::shared_ptr<ui::Bounds>, 2> select_bounds_;
+  ui::View<ui::kit::InputState> quiet_start_;
+  ui::View<ui::kit::InputState> quiet_end_;
+  // Set while the page itself puts the stored time back into a field, so that the change it
+  // reports does not clear the refusal it goes with.
+  bool restoring_time_ = false;
+  std::array<float, 2> volumes_{};
+  std::optional<SoundEvent> choosing_;
+  ui::Task<> file_check_;
+};
+
+}  // namespace views::pages::sound_settings

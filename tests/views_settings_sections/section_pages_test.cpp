@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "views/app_keys.hpp"
+#include "views/notices/notifications.hpp"
+#include "views/notices/sounds.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/app_settings/app_settings_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::pages::app_settings::AppSettingsPage;
+
+// The sections in the app settings page as the window shows them, over preference files of the
+// test's own.
+struct SectionPages : ::testing::Test {
+  views_test::ViewHarness h;
+  fs::path dir = fs::temp_directory_path() / ("vasdel-section-pages-" + std::to_string(::getpid()));
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    views::sounds::Sounds s;
+    s.prefs_path = dir / "sounds.json";
+    s.custom_sound_dir = dir / "sounds";
+    s.prefs.quiet.on = true;
+    h.app().set_global(std::move(s));
+    views::notifications::Notifications n;
+    n.prefs_path = dir / "notifications.json";
+    h.app().set_global(std::move(n));
+    state::keymap::load_key_overrides(views::app::key_overrides(h.app()), dir / "keys.json");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  auto open(views::SettingsSection section, ui::Size size) {
+    return h.open<AppSettingsPage>(
+        [&](ui::Context<AppSettingsPage>& cx) {
+          return AppSettingsPage(views::host_api(h.app()), section, dir / "agent-ask.json", cx);
+        },
+        size);
+  }
+};
+
+TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
+  struct Case {
+    views::SettingsSection section;
+    const char* heading;
+    const char* root;
+    const char* stem;
+  };
+  const Case cases[] = {
+      {views::SettingsSection::shortcuts, "Shortcuts", "shortcuts-settings", "settings-shortcuts"},
+      {views::SettingsSection::notifications, "Notifications", "sound-settings", "settings-notifications"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    for (float width : {900.0f, 520.0f}) {
+      auto [w, v] = open(c.section, {width, 1400});
+      h.run_until_idle();
+      w.draw();
+      auto root = w.bounds(c.root);
+      auto scroll = w.bounds("app-settings-scroll");
+      ASSERT_TRUE(root && scroll);
+      // The section fills the column, inside the page, and no row runs out of it.
+      EXPECT_GE(root->left(), scroll->left());
+      EXPECT_LE(root->right(), scroll->right() + 0.5f);
+      EXPECT_TRUE(w.find_text(c.heading));
+      for (const auto& e : w.all()) {
+        if (!e.culled && !e.text.empty() && e.bounds.top() < scroll->bottom()) {
+          EXPECT_LE(e.bounds.right(), root->right() + 0.5f) << e.text;
+        }
+      }
+      h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/" + c.stem + (width < 600 ? "-narrow" : ""));
+    }
+  }
+}
+
+}  // namespace
