@@ -2,442 +2,1173 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "api/client_code.hpp"
 #include "state/page_prefs.hpp"
 #include "views/blocks/buttons.hpp"
+#include "views/blocks/code_view.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/segments.hpp"
-#include "views/blocks/code_view.hpp"
-#include "views/host_call.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/blocks/tooltips.hpp"
+#include "views/common/texts.hpp"
+#include "views/page_event.hpp"
 #include "views/task_frame.hpp"
 
 namespace views::codebase_graph {
 
-using blocks::hsla;
-using blocks::Look;
-using records::CodebaseGraphPaint;
+namespace cl = state::codebase_layout;
 using Cx = ui::Context<CodebaseGraphView>;
-namespace layout = state::codebase_layout;
 
 namespace {
 
-constexpr CodebaseGraphPaint kPaints[] = {CodebaseGraphPaint::Changes, CodebaseGraphPaint::Language,
-                                          CodebaseGraphPaint::Imported};
-constexpr std::string_view kPaintLabels[] = {"Changes", "Language", "Imported"};
+constexpr Mode kModes[] = {Mode::Treemap, Mode::Dependencies, Mode::Architecture};
+constexpr std::string_view kModeLabels[] = {"Treemap", "Dependencies", "Architecture"};
+constexpr Paint kPaints[] = {Paint::Changes, Paint::Agents, Paint::Language, Paint::Imported};
+constexpr std::string_view kPaintLabels[] = {"Changes", "Agents", "Type", "Most imported"};
 
-ui::Hsla entry_color(const theme::ThemeColors& c, std::size_t entry) {
-  return hsla(c.entries[std::min(entry, theme::kEntryCount - 1)]);
+std::size_t index_of(Mode m) { return static_cast<std::size_t>(m); }
+std::size_t index_of(Paint p) { return static_cast<std::size_t>(p); }
+
+const theme::ThemeColors& colours(ui::App& app) { return *theme::get_or_build_current(app); }
+ui::Hsla col(ui::App& app, std::size_t entry, float k = 1) { return theme_colour(colours(app), entry, k); }
+
+std::vector<ui::BoxShadow> small_shadow() {
+  return {ui::BoxShadow{{0, 1}, 3, 0, ui::Hsla{0, 0, 0, 0.1f}}, ui::BoxShadow{{0, 1}, 2, -1, ui::Hsla{0, 0, 0, 0.1f}}};
+}
+std::vector<ui::BoxShadow> medium_shadow() {
+  return {ui::BoxShadow{{0, 4}, 6, -1, ui::Hsla{0, 0, 0, 0.1f}}, ui::BoxShadow{{0, 2}, 4, -2, ui::Hsla{0, 0, 0, 0.1f}}};
 }
 
-std::size_t paint_index(CodebaseGraphPaint paint) {
-  for (std::size_t i = 0; i < std::size(kPaints); ++i)
-    if (kPaints[i] == paint) return i;
-  return 0;
+// (folder, name) of a path split at its last "/".
+std::pair<std::string, std::string> split_path(const std::string& path) {
+  const auto slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash), path.substr(slash + 1)};
 }
 
-std::string with_thousands(std::uint64_t n) {
-  std::string digits = std::to_string(n);
-  for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
-  return digits;
+ui::Div panel_close_button(ui::App& app, std::string id) {
+  return ui::div()
+      .id(std::move(id))
+      .w(ui::px(24))
+      .h(ui::px(24))
+      .flex_none()
+      .flex_row()
+      .items_center()
+      .justify_center()
+      .cursor_pointer()
+      .rounded(ui::px(6))
+      .hover(ui::HoverStyle().bg(col(app, 6)))
+      .child(blocks::make_icon("close", 12, col(app, 11)));
+}
+
+ui::AnyElement empty_text(ui::App& app, std::string text) {
+  return ui::div().px(ui::rems(0.75f)).py(ui::rems(0.25f)).text_size(ui::px(12)).text_color(col(app, 12)).child(std::move(text));
 }
 
 }  // namespace
 
-std::shared_ptr<const CodebaseGraphData> derive_graph_data(records::CodebaseFiles files) {
-  auto data = std::make_shared<CodebaseGraphData>();
-  const std::size_t n = files.files.size();
-  data->outgoing.resize(n);
-  data->incoming.resize(n);
-  std::set<std::pair<std::uint64_t, std::uint64_t>> seen;
-  for (const auto& [from, to] : files.links) {
-    if (from >= n || to >= n || from == to || !seen.insert({from, to}).second) continue;
-    data->outgoing[from].push_back(static_cast<std::size_t>(to));
-    data->incoming[to].push_back(static_cast<std::size_t>(from));
-  }
-  for (const auto& in : data->incoming) data->most_imported = std::max<std::uint64_t>(data->most_imported, in.size());
-  data->tree = layout::build_folder_tree(files.files);
-  data->files = std::move(files);
-  return data;
+ui::AnyElement render_legend_row(ui::App& app, std::string label, ui::Hsla dot, std::optional<std::uint64_t> count) {
+  auto row = ui::div()
+                 .h(ui::px(28))
+                 .px(ui::rems(0.75f))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .text_size(ui::px(12))
+                 .font_weight(500)
+                 .text_color(col(app, 11))
+                 .child(ui::div().w(ui::px(8)).h(ui::px(8)).rounded(ui::px(9999)).bg(dot))
+                 .child(std::move(label));
+  if (count) row = std::move(row).child(ui::div().text_color(col(app, 12)).child(std::to_string(*count)));
+  return row;
 }
 
-TilePaint tile_paint(CodebaseGraphPaint paint, const records::CodebaseMapFile& file, std::uint64_t importers,
-                     std::uint64_t most_imported) {
-  switch (paint) {
-    case CodebaseGraphPaint::Changes:
-      if (file.written) return {false, 14, 0.7f};
-      if (file.changed) return {false, 18, 0.6f};
-      return {false, 12, 0.12f};
-    case CodebaseGraphPaint::Language: return {true, 12, 0.45f};
-    case CodebaseGraphPaint::Imported: {
-      const double m = static_cast<double>(std::max<std::uint64_t>(most_imported, 1));
-      return {false, 26, static_cast<float>(0.06 + 0.8 * std::sqrt(static_cast<double>(importers) / m))};
-    }
-    case CodebaseGraphPaint::Agents: break;
-  }
-  // No agent works on a file the view knows of: every tile is faint.
-  return {false, 12, 0.1f};
+ui::AnyElement render_side_panel(ui::App& app, std::string id, ui::AnyElement header, std::vector<ui::AnyElement> items) {
+  auto lists = ui::div().id(id + "-lists-scroll").flex_col().overflow_y_scroll().size_full();
+  for (auto& item : items) lists = std::move(lists).child(std::move(item));
+  return ui::div()
+      .id(id)
+      .absolute()
+      .top(ui::px(56))
+      .right(ui::rems(0.75f))
+      .bottom(ui::rems(0.75f))
+      .w(ui::px(280))
+      .flex_col()
+      .overflow_hidden()
+      .rounded(ui::px(8))
+      .border_1()
+      .border_color(col(app, 2))
+      .bg(col(app, 1))
+      .shadow(small_shadow())
+      .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+      .child(std::move(header))
+      .child(ui::div().id(id + "-lists").flex_1().flex_shrink().min_h(ui::px(0)).child(std::move(lists)));
 }
 
-CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path,
-                                     Cx& cx)
+ui::AnyElement render_legend_entry(ui::App& app, ui::Hsla swatch, std::string label, std::optional<std::uint64_t> number) {
+  auto row = ui::div()
+                 .flex_row()
+                 .flex_none()
+                 .items_center()
+                 .gap(ui::px(6))
+                 .child(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(2)).bg(swatch))
+                 .child(std::move(label));
+  if (number) row = std::move(row).child(ui::div().text_color(col(app, 12)).child(std::to_string(*number)));
+  return row;
+}
+
+ui::AnyElement render_key_row(ui::AnyElement mark, std::string label) {
+  return ui::div().flex_row().items_center().gap(ui::rems(0.5f)).child(std::move(mark)).child(std::move(label));
+}
+
+ui::AnyElement make_line_mark(ui::Hsla colour) { return ui::div().w(ui::px(12)).h(ui::px(2)).flex_none().bg(colour); }
+
+// ---- The view.
+
+CodebaseGraphView::CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path, Cx& cx)
     : api_(std::move(api)), space_id_(std::move(space_id)), prefs_path_(std::move(prefs_path)) {
   if (!prefs_path_.empty()) {
     const auto prefs = state::page_prefs::load_codebase_graph_prefs(prefs_path_);
-    // The agents colouring needs the agents of each file, which this view does not have.
-    if (prefs.paint != CodebaseGraphPaint::Agents) paint_ = prefs.paint;
+    mode_ = prefs.mode;
+    paint_ = prefs.paint;
   }
   reload(cx);
 }
 
 void CodebaseGraphView::reload(Cx& cx) {
-  loading_ = true;
   load_ = tasks::start_view_task(
-      cx, [api = api_, space = space_id_] { return api::client::get_codebase_graph_files(api, space); },
-      [](CodebaseGraphView& v, core::Result<records::CodebaseFiles> answer, Cx& vcx) {
-        v.loading_ = false;
-        if (!answer) {
-          // What was shown stays; the line above it says why it is not fresh.
-          v.error_ = answer.error().message();
-        } else {
-          v.error_.reset();
-          if (!v.data_ || v.data_->files != *answer) {
-            v.data_ = derive_graph_data(std::move(*answer));
-            if (v.selected_ && *v.selected_ >= v.data_->files.files.size()) v.selected_.reset();
-          }
+      cx,
+      [api = api_, space = space_id_]() -> core::Result<std::pair<records::CodebaseFiles, std::shared_ptr<const cl::CodebaseModel>>> {
+        auto answer = api::client::get_codebase_graph_files(api, space);
+        if (!answer) return core::Result<std::pair<records::CodebaseFiles, std::shared_ptr<const cl::CodebaseModel>>>(
+            std::unexpected(answer.error()));
+        auto model = std::make_shared<const cl::CodebaseModel>(cl::build_model(*answer));
+        return std::pair{std::move(*answer), std::move(model)};
+      },
+      [](CodebaseGraphView& v, auto result, Cx& vcx) {
+        if (!result) {
+          // What was shown stays; with nothing shown yet the view says why.
+          v.error_ = result.error().message();
+          vcx.notify();
+          return;
         }
+        v.error_.reset();
+        if (v.answer_ && *v.answer_ == result->first) return;
+        v.answer_ = std::move(result->first);
+        v.model_ = std::move(result->second);
+        v.tiles_->valid = false;
+        v.hovered_.reset();
+        v.selected_unit_.reset();
+        v.refresh_file_agents();
+        vcx.notify();
+      });
+}
+
+void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
+  if (inputs_ == inputs) return;
+  space_name_ = inputs.label;
+  inputs_ = std::move(inputs);
+  cx.notify();
+}
+
+void CodebaseGraphView::write_prefs() const {
+  if (prefs_path_.empty()) return;
+  // A failed write keeps the choice for this view; the next one opens with the stored one.
+  (void)state::page_prefs::save_codebase_graph_prefs({mode_, paint_}, prefs_path_);
+}
+
+void CodebaseGraphView::set_mode(Mode mode, Cx& cx) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  write_prefs();
+  *transform_ = std::nullopt;
+  hovered_.reset();
+  selected_unit_.reset();
+  cx.notify();
+}
+
+void CodebaseGraphView::set_paint(Paint paint, Cx& cx) {
+  paint_ = paint;
+  write_prefs();
+  cx.notify();
+}
+
+void CodebaseGraphView::drop_layouts() {
+  dependency_layout_.reset();
+  architecture_layout_.reset();
+  ++layout_generation_;
+  layout_ = {};
+  layout_pending_ = false;
+}
+
+void CodebaseGraphView::set_focus(std::string path, Cx& cx) {
+  auto& current = focus_[index_of(mode_)];
+  if (current == path) return;
+  current = std::move(path);
+  if (mode_ != Mode::Treemap) {
+    drop_layouts();
+    *transform_ = std::nullopt;
+    hovered_.reset();
+    selected_unit_.reset();
+  } else {
+    select_file(std::nullopt, cx);
+  }
+  cx.notify();
+}
+
+void CodebaseGraphView::select_file(std::optional<std::string> path, Cx& cx) {
+  if (!path) {
+    selected_file_.reset();
+    file_detail_.reset();
+    detail_ = {};
+    cx.notify();
+    return;
+  }
+  if (path == selected_file_) return;
+  selected_file_ = path;
+  file_detail_.reset();
+  detail_ = tasks::start_view_task(
+      cx, [api = api_, space = space_id_, p = *path] { return api::client::get_codebase_graph_file(api, space, p); },
+      [](CodebaseGraphView& v, core::Result<records::CodebaseFile> answer, Cx& vcx) {
+        // A failed detail leaves its sections waiting; the panel still opens the file.
+        if (!answer) return;
+        v.file_detail_ = std::move(*answer);
         vcx.notify();
       });
   cx.notify();
 }
 
-void CodebaseGraphView::apply_page_inputs(GraphInputs inputs, Cx& cx) {
-  if (inputs_ == inputs) return;
-  inputs_ = std::move(inputs);
+void CodebaseGraphView::select_unit(std::optional<std::size_t> unit, Cx& cx) {
+  selected_unit_ = unit;
   cx.notify();
 }
 
-void CodebaseGraphView::set_entries(std::vector<GraphEntry> entries, Cx& cx) {
-  if (inputs_.entries == entries) return;
-  inputs_.entries = std::move(entries);
+void CodebaseGraphView::ensure_layout(Cx& cx, bool now) {
+  if (!model_ || mode_ == Mode::Treemap) return;
+  if (mode_ == Mode::Architecture) {
+    if (!architecture_layout_)
+      architecture_layout_ = std::make_shared<const cl::ArchitectureLayout>(
+          cl::build_architecture_layout(*model_, focus_[index_of(Mode::Architecture)], *file_agents_));
+    return;
+  }
+  if (dependency_layout_) return;
+  const std::string focus = focus_[index_of(Mode::Dependencies)];
+  if (now) {
+    layout_ = {};
+    layout_pending_ = false;
+    ++layout_generation_;
+    dependency_layout_ = std::make_shared<const cl::DependencyLayout>(cl::build_dependency_layout(*model_, focus, *file_agents_));
+    return;
+  }
+  if (layout_pending_) return;
+  layout_pending_ = true;
+  // The simulation takes its time on a large space: the window keeps painting meanwhile.
+  const std::uint64_t generation = ++layout_generation_;
+  layout_ = tasks::start_view_task(
+      cx,
+      [model = model_, agents = file_agents_, focus] {
+        return std::make_shared<const cl::DependencyLayout>(cl::build_dependency_layout(*model, focus, *agents));
+      },
+      [generation](CodebaseGraphView& v, std::shared_ptr<const cl::DependencyLayout> layout, Cx& vcx) {
+        if (generation != v.layout_generation_) return;
+        v.layout_pending_ = false;
+        v.dependency_layout_ = std::move(layout);
+        vcx.notify();
+      });
+}
+
+void CodebaseGraphView::refresh_file_agents() {
+  if (model_) {
+    std::vector<std::vector<std::string>> touched;
+    for (const auto& a : agents_) touched.push_back(a.touched);
+    file_agents_ = std::make_shared<const cl::FileAgents>(cl::map_agent_files(model_->files, touched));
+  }
+  drop_layouts();
+}
+
+void CodebaseGraphView::set_agents(std::vector<GraphAgent> agents, Cx& cx) {
+  if (agents == agents_) return;
+  agents_ = std::move(agents);
+  refresh_file_agents();
   cx.notify();
 }
 
-void CodebaseGraphView::set_paint(CodebaseGraphPaint paint, Cx& cx) {
-  if (paint_ == paint) return;
-  paint_ = paint;
-  if (!prefs_path_.empty()) {
-    auto prefs = state::page_prefs::load_codebase_graph_prefs(prefs_path_);
-    prefs.paint = paint;
-    // A failed write keeps the colouring for this view; the next one opens with the stored one.
-    (void)state::page_prefs::save_codebase_graph_prefs(prefs, prefs_path_);
+void CodebaseGraphView::reveal_file(const std::string& path, Cx& cx) {
+  if (!model_) return;
+  if (mode_ != Mode::Treemap) {
+    auto& focus = focus_[index_of(mode_)];
+    if (!focus.empty()) {
+      focus.clear();
+      drop_layouts();
+      *transform_ = std::nullopt;
+      hovered_.reset();
+      selected_unit_.reset();
+    }
+    ensure_layout(cx, true);
+    const auto file = std::ranges::find_if(model_->files, [&](const cl::FileFacts& f) { return f.path == path; });
+    if (file == model_->files.end()) return;
+    const auto index = static_cast<std::size_t>(file - model_->files.begin());
+    selected_unit_.reset();
+    auto holds = [&](const std::vector<std::size_t>& files) { return std::ranges::find(files, index) != files.end(); };
+    if (mode_ == Mode::Dependencies) {
+      for (std::size_t u = 0; u < dependency_layout_->units.size(); ++u)
+        if (holds(dependency_layout_->units[u].files)) {
+          selected_unit_ = u;
+          break;
+        }
+    } else {
+      for (std::size_t u = 0; u < architecture_layout_->units.size(); ++u)
+        if (holds(architecture_layout_->units[u].files)) {
+          selected_unit_ = u;
+          break;
+        }
+    }
+  } else {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    focus_[index_of(Mode::Treemap)] = cl::focus_chain(model_->root, folder).back()->path;
+    select_file(path, cx);
   }
   cx.notify();
 }
 
-void CodebaseGraphView::open_folder(std::string path, Cx& cx) {
-  folder_ = std::move(path);
-  selected_.reset();
+void CodebaseGraphView::open_file(const std::string& path, Cx& cx) {
+  if (!answer_) return;
+  cx.emit(PageEvent{page_event::AddFile{space_id_, answer_->folder + "/" + path}});
+}
+
+void CodebaseGraphView::search(const std::string& query, Cx& cx) {
+  match_index_ = 0;
+  const bool blank = std::ranges::all_of(query, [](unsigned char ch) { return std::isspace(ch) != 0; });
+  if (!blank) {
+    search_ = tasks::start_view_task(
+        cx,
+        [api = api_, space = space_id_, query] {
+          auto found = api::client::search_codebase_graph(api, space, query, kSearchLimit);
+          // A failed search leaves the last matches; typing again asks anew.
+          return found ? std::make_shared<std::vector<records::CodebaseFileMatch>>(std::move(*found)) : nullptr;
+        },
+        [](CodebaseGraphView& v, std::shared_ptr<std::vector<records::CodebaseFileMatch>> found, Cx& vcx) {
+          if (!found) return;
+          v.matches_ = std::move(*found);
+          v.match_index_ = 0;
+          vcx.notify();
+        });
+    return;
+  }
+  matches_.clear();
+  search_ = {};
   cx.notify();
 }
 
-void CodebaseGraphView::select_file(std::optional<std::size_t> file, Cx& cx) {
-  selected_ = selected_ == file ? std::nullopt : file;
+bool CodebaseGraphView::on_search_key(std::string_view key, Cx& cx) {
+  const std::size_t count = matches_.size();
+  if (key == "escape") {
+    if (search_input_)
+      cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+    matches_.clear();
+    search_ = {};
+    cx.notify();
+    return true;
+  }
+  if (count == 0) return false;
+  if (key == "up") match_index_ = (match_index_ + count - 1) % count;
+  else if (key == "down") match_index_ = (match_index_ + 1) % count;
+  else if (key == "enter") choose_match(match_index_, cx);
+  else return false;
   cx.notify();
+  return true;
 }
 
-ui::AnyElement CodebaseGraphView::render_bar(Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  auto crumbs = ui::div().flex_row().items_center().gap(look.px(4)).min_w(ui::px(0)).text_size(look.px(13));
-  std::vector<std::pair<std::string, std::string>> parts;  // (label, path)
-  parts.emplace_back(inputs_.label.value_or("Code"), "");
-  if (data_) {
-    // Only the folders that exist: a folder that went away shows its deepest remaining parent.
-    const auto& shown = layout::find_folder(data_->tree, folder_);
-    std::size_t start = 0;
-    const std::string& path = shown.path;
-    while (start < path.size()) {
-      auto slash = path.find('/', start);
-      if (slash == std::string::npos) slash = path.size();
-      parts.emplace_back(path.substr(start, slash - start), path.substr(0, slash));
-      start = slash + 1;
+void CodebaseGraphView::choose_match(std::size_t index, Cx& cx) {
+  if (index >= matches_.size()) return;
+  const std::string path = matches_[index].path;
+  if (search_input_)
+    cx.app().update(*search_input_, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+  matches_.clear();
+  search_ = {};
+  reveal_file(path, cx);
+}
+
+std::optional<cl::TreemapTile> CodebaseGraphView::tile_at(std::size_t index) const {
+  if (!tiles_->valid || index >= tiles_->tiles.size()) return std::nullopt;
+  return tiles_->tiles[index];
+}
+
+std::size_t CodebaseGraphView::unit_count() const {
+  if (mode_ == Mode::Dependencies) return dependency_layout_ ? dependency_layout_->units.size() : 0;
+  if (mode_ == Mode::Architecture) return architecture_layout_ ? architecture_layout_->units.size() : 0;
+  return 0;
+}
+
+std::optional<std::size_t> CodebaseGraphView::hit_test(ui::Point p) const {
+  if (!*canvas_bounds_) return std::nullopt;
+  if (mode_ == Mode::Treemap) {
+    if (!tiles_->valid) return std::nullopt;
+    const auto& o = (*canvas_bounds_)->origin;
+    return cl::treemap_hit(tiles_->tiles, p.x - o.x, p.y - o.y);
+  }
+  const auto plane = to_plane(canvas_bounds_, transform_, p);
+  if (!plane) return std::nullopt;
+  if (mode_ == Mode::Dependencies) {
+    if (!dependency_layout_) return std::nullopt;
+    std::optional<std::size_t> best;
+    const auto& discs = dependency_layout_->discs;
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+      if (std::hypot(plane->x - discs[i].x, plane->y - discs[i].y) > discs[i].radius + 2) continue;
+      if (!best || discs[i].radius < discs[*best].radius) best = i;
+    }
+    return best;
+  }
+  if (!architecture_layout_) return std::nullopt;
+  const auto& boxes = architecture_layout_->layout.boxes;
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (boxes[i].x <= plane->x && plane->x <= boxes[i].x + boxes[i].width && boxes[i].y <= plane->y &&
+        plane->y <= boxes[i].y + boxes[i].height)
+      return i;
+  return std::nullopt;
+}
+
+void CodebaseGraphView::on_mouse_down(const ui::MouseDownEvent& e, Cx& cx) {
+  if (e.click_count < 2) {
+    drag_ = Drag{transform_->has_value() && mode_ != Mode::Treemap, transform_->value_or(GraphTransform{}), e.position, false};
+    return;
+  }
+  const auto hit = hit_test(e.position);
+  if (!hit) return;
+  if (mode_ == Mode::Dependencies && dependency_layout_ && *hit < dependency_layout_->units.size()) {
+    const auto& u = dependency_layout_->units[*hit];
+    if (!u.loose && u.files.size() >= 2 && u.path != focus_[index_of(Mode::Dependencies)]) set_focus(u.path, cx);
+  } else if (mode_ == Mode::Architecture && architecture_layout_ && *hit < architecture_layout_->units.size()) {
+    const auto& u = architecture_layout_->units[*hit];
+    if (!u.id.ends_with("/*") && u.files.size() >= 2) set_focus(u.id, cx);
+  } else if (mode_ == Mode::Treemap) {
+    if (const auto tile = tile_at(*hit); tile && tile->file && answer_) open_file(tile->path, cx);
+  }
+}
+
+void CodebaseGraphView::on_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
+  if (drag_) {
+    if (e.pressed_button != ui::MouseButton::Left) {
+      drag_.reset();
+    } else if (drag_->pan) {
+      const float dx = e.position.x - drag_->pointer.x, dy = e.position.y - drag_->pointer.y;
+      if (drag_->moved || std::hypot(dx, dy) > 4) {
+        drag_->moved = true;
+        *transform_ = GraphTransform{drag_->start.pan_x + dx, drag_->start.pan_y + dy, drag_->start.zoom};
+        hovered_.reset();
+        pointer_.reset();
+        cx.notify();
+        return;
+      }
     }
   }
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    if (i > 0) crumbs = std::move(crumbs).child(blocks::make_icon("chevron", look.zoomed(12), hsla(c.fg_faint())));
-    auto crumb = ui::div()
-                     .id("codebase-crumb-" + std::to_string(i))
-                     .flex_none()
-                     .px(look.px(4))
-                     .rounded(look.px(4))
-                     .text_color(hsla(last ? c.fg() : c.fg_subtle()))
-                     .child(parts[i].first);
-    if (!last)
-      crumb = std::move(crumb).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover()))).on_click(
-          cx.listener([path = parts[i].second](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-            v.open_folder(path, vcx);
-          }));
-    crumbs = std::move(crumbs).child(std::move(crumb));
+  const auto hit = hit_test(e.position);
+  if (hit != hovered_) {
+    hovered_ = hit;
+    if (mode_ == Mode::Treemap)
+      pointer_ = hit && *canvas_bounds_ ? std::optional(ui::Point{e.position.x - (*canvas_bounds_)->origin.x,
+                                                                  e.position.y - (*canvas_bounds_)->origin.y})
+                                        : std::nullopt;
+    cx.notify();
+    return;
   }
+  if (mode_ != Mode::Treemap) return;
+  if (hit && *canvas_bounds_) {
+    const ui::Point local{e.position.x - (*canvas_bounds_)->origin.x, e.position.y - (*canvas_bounds_)->origin.y};
+    if (pointer_ == local) return;
+    pointer_ = local;
+    cx.notify();
+  } else if (pointer_) {
+    pointer_.reset();
+    cx.notify();
+  }
+}
 
-  std::string summary;
-  if (data_) {
-    std::uint64_t lines = 0;
-    for (const auto& f : data_->files.files) lines += f.lines;
-    summary = with_thousands(data_->files.files.size()) + (data_->files.files.size() == 1 ? " file · " : " files · ") +
-              with_thousands(lines) + " lines";
-    if (data_->files.truncated) summary += " · only the first files";
+void CodebaseGraphView::on_mouse_up(const ui::MouseUpEvent& e, Cx& cx) {
+  const auto drag = drag_;
+  drag_.reset();
+  if (!drag) return;
+  if (drag->moved) {
+    cx.notify();
+    return;
   }
-  std::vector<blocks::SegmentItem> paints;
-  for (auto label : kPaintLabels) paints.push_back({std::nullopt, std::string(label), std::nullopt, nullptr, false});
-  return ui::div()
-      .id("codebase-bar")
-      .flex_row()
-      .flex_none()
-      .items_center()
-      .justify_between()
-      .gap(look.px(12))
-      .h(look.px(40))
-      .px(look.px(12))
-      .border_b(1)
-      .border_color(hsla(c.line()))
-      .child(std::move(crumbs))
+  const auto hit = hit_test(e.position);
+  if (mode_ == Mode::Treemap) {
+    const auto tile = hit ? tile_at(*hit) : std::nullopt;
+    if (!tile) select_file(std::nullopt, cx);
+    else if (tile->file) select_file(selected_file_ == tile->path ? std::nullopt : std::optional(tile->path), cx);
+    else set_focus(tile->path, cx);
+    return;
+  }
+  selected_unit_ = hit && hit == selected_unit_ ? std::nullopt : hit;
+  cx.notify();
+}
+
+void CodebaseGraphView::zoom_at_pointer(const ui::ScrollWheelEvent& e, Cx& cx) {
+  if (mode_ == Mode::Treemap || !*canvas_bounds_ || !*transform_) return;
+  const double k = e.delta.unit == ui::ScrollDelta::Unit::Lines ? 0.2 : 0.002;
+  const double f = std::pow(2.0, k * e.delta.delta.y);
+  auto& t = **transform_;
+  const double px = e.position.x - (*canvas_bounds_)->origin.x, py = e.position.y - (*canvas_bounds_)->origin.y;
+  t.zoom *= f;
+  t.pan_x = px - f * (px - t.pan_x);
+  t.pan_y = py - f * (py - t.pan_y);
+  cx.notify();
+}
+
+// ---- Render.
+
+ui::AnyElement CodebaseGraphView::render_canvas(Cx& cx) {
+  if (mode_ == Mode::Treemap) {
+    auto frame = ui::div()
+                     .id("codebase-canvas")
+                     .absolute()
+                     .top(ui::px(56))
+                     .right(ui::rems(0.75f))
+                     .bottom(ui::px(36))
+                     .left(ui::rems(0.75f))
+                     .overflow_hidden()
+                     .rounded(ui::px(8))
+                     .border_1()
+                     .border_color(col(cx.app(), 2));
+    if (!model_) return frame;
+    TreemapPaintInputs in{model_, focus_[0], paint_, file_agents_, hovered_agent_, selected_file_, tiles_, canvas_bounds_};
+    return std::move(frame).child(
+        ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_treemap_canvas(in, b, w, app); })
+            .size_full());
+  }
+  GraphPaintInputs in{mode_,      dependency_layout_, architecture_layout_, model_, hovered_ ? hovered_ : selected_unit_,
+                      hovered_,   transform_,         canvas_bounds_};
+  return ui::div().id("codebase-canvas").absolute().inset(ui::px(0)).child(
+      ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& app) { paint_graph_canvas(in, b, w, app); })
+          .size_full());
+}
+
+ui::AnyElement CodebaseGraphView::render_toolbar(Cx& cx) {
+  auto& app = cx.app();
+  auto weak = cx.weak_view();
+  auto frame = [&](ui::Div d) {
+    return std::move(d).flex_row().flex_none().items_center().gap(ui::px(2)).p(ui::px(2)).rounded(ui::px(8)).bg(col(app, 4)).text_size(
+        ui::px(12));
+  };
+  std::vector<blocks::SegmentItem> modes;
+  for (auto l : kModeLabels) modes.push_back({std::nullopt, std::string(l), std::nullopt, nullptr, false});
+  auto bar = ui::div()
+                 .id("codebase-toolbar")
+                 .absolute()
+                 .top(ui::rems(0.75f))
+                 .left(ui::rems(0.75f))
+                 .right(ui::px(304))
+                 .h(ui::px(32))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .child(frame(blocks::render_segmented_control(app, "codebase-mode", std::move(modes), index_of(mode_), false,
+                                                               [weak](std::size_t i, ui::Window&, ui::App& a) {
+                                                                 (void)weak.update(a, [i](CodebaseGraphView& v, Cx& vcx) {
+                                                                   v.set_mode(kModes[std::min<std::size_t>(i, 2)], vcx);
+                                                                 });
+                                                               })));
+  const auto chain = cl::focus_chain(model_->root, focus());
+  if (chain.size() >= 2) {
+    std::string root_label = "Codebase";
+    if (space_name_) {
+      root_label = *space_name_;
+    } else if (answer_) {
+      std::string_view folder = answer_->folder;
+      while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.remove_suffix(1);
+      const auto cut = folder.find_last_of("/\\");
+      const auto last = cut == std::string_view::npos ? folder : folder.substr(cut + 1);
+      if (!last.empty()) root_label = std::string(last);
+    }
+    auto crumbs = ui::div()
+                      .id("codebase-crumbs")
+                      .flex_row()
+                      .items_center()
+                      .gap(ui::px(2))
+                      .p(ui::px(2))
+                      .min_w(ui::px(0))
+                      .rounded(ui::px(8))
+                      .border_1()
+                      .border_color(col(app, 2))
+                      .bg(col(app, 1))
+                      .shadow(small_shadow())
+                      .text_size(ui::px(12));
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+      if (i) crumbs = std::move(crumbs).child(ui::div().text_color(col(app, 12)).child("/"));
+      const bool last = i + 1 == chain.size();
+      crumbs = std::move(crumbs).child(
+          ui::div()
+              .id("codebase-crumb-" + std::to_string(i))
+              .h(ui::px(24))
+              .px(ui::px(6))
+              .flex_row()
+              .items_center()
+              .rounded(ui::px(6))
+              .cursor_pointer()
+              .hover(ui::HoverStyle().bg(col(app, 6)))
+              .text_color(col(app, last ? 9 : 11))
+              .font_weight(last ? 500 : 400)
+              .on_click(cx.listener([path = i == 0 ? std::string() : chain[i]->path](CodebaseGraphView& v, const ui::ClickEvent&,
+                                                                                       ui::Window&, Cx& vcx) { v.set_focus(path, vcx); }))
+              .child(ui::text(i == 0 ? root_label : chain[i]->label).truncate()));
+    }
+    bar = std::move(bar).child(std::move(crumbs));
+  }
+  if (mode_ == Mode::Treemap) {
+    std::vector<blocks::SegmentItem> paints;
+    for (auto l : kPaintLabels) paints.push_back({std::nullopt, std::string(l), std::nullopt, nullptr, false});
+    bar = std::move(bar).child(ui::div().ml_auto().child(frame(blocks::render_segmented_control(
+        app, "codebase-paint", std::move(paints), index_of(paint_), false, [weak](std::size_t i, ui::Window&, ui::App& a) {
+          (void)weak.update(a, [i](CodebaseGraphView& v, Cx& vcx) { v.set_paint(kPaints[std::min<std::size_t>(i, 3)], vcx); });
+        }))));
+  }
+  return bar;
+}
+
+ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
+  auto& app = cx.app();
+  if (!search_input_) {
+    auto input = app.new_view<ui::kit::InputState>([](auto&) {
+      ui::kit::InputState s;
+      s.placeholder("Search files\u2026");
+      return s;
+    });
+    search_subscription_ = cx.template subscribe<ui::kit::InputChangeEvent>(
+        input, [](CodebaseGraphView& v, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& vcx) {
+          v.search(e.text, vcx);
+        });
+    search_input_ = input;
+  }
+  (void)window;
+  auto box = ui::div()
+                 .id("codebase-search")
+                 .absolute()
+                 .top(ui::rems(0.75f))
+                 .right(ui::rems(0.75f))
+                 .w(ui::px(280))
+                 .flex_col()
+                 .gap(ui::px(6))
+                 .on_key_down(cx.listener([](CodebaseGraphView& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
+                   if (v.on_search_key(e.keystroke.key, vcx)) w.stop_propagation();
+                 }))
+                 .child(ui::div()
+                            .h(ui::px(32))
+                            .flex_row()
+                            .items_center()
+                            .gap(ui::rems(0.5f))
+                            .pl(ui::px(10))
+                            .pr(ui::rems(0.5f))
+                            .rounded(ui::px(8))
+                            .border_1()
+                            .border_color(col(app, 2))
+                            .bg(col(app, 1))
+                            .shadow(small_shadow())
+                            .child(blocks::make_icon("search", 14, col(app, 12)))
+                            .child(ui::div().flex_1().flex_shrink().min_w(ui::px(0)).child(
+                                ui::kit::text_input(*search_input_).id("codebase-search-input").appearance(false).text_size(12))));
+  if (!matches_.empty()) {
+    auto list = ui::div()
+                    .id("codebase-matches")
+                    .flex_col()
+                    .max_h(ui::px(320))
+                    .overflow_hidden()
+                    .py(ui::rems(0.25f))
+                    .rounded(ui::px(8))
+                    .border_1()
+                    .border_color(col(app, 2))
+                    .bg(col(app, 1))
+                    .shadow(medium_shadow());
+    for (std::size_t i = 0; i < matches_.size(); ++i) {
+      const auto& m = matches_[i];
+      auto [folder, name] = split_path(m.path);
+      auto row = ui::div()
+                     .id("codebase-match-" + std::to_string(i))
+                     .h(ui::px(28))
+                     .px(ui::rems(0.75f))
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.5f))
+                     .text_size(ui::px(12))
+                     .cursor_pointer()
+                     .on_mouse_move(cx.listener([i](CodebaseGraphView& v, const ui::MouseMoveEvent&, ui::Window&, Cx& vcx) {
+                       if (v.match_index_ == i) return;
+                       v.match_index_ = i;
+                       vcx.notify();
+                     }))
+                     .on_mouse_down(ui::MouseButton::Left,
+                                    cx.listener([i](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+                                      w.stop_propagation();
+                                      v.choose_match(i, vcx);
+                                    }))
+                     .child(code_view::make_file_type_icon(app, m.path, 14))
+                     .child(ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name))
+                     .child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
+      if (i == match_index_) row = std::move(row).bg(col(app, 6));
+      list = std::move(list).child(std::move(row));
+    }
+    box = std::move(box).child(std::move(list));
+  }
+  return box;
+}
+
+ui::AnyElement CodebaseGraphView::render_treemap_legend(Cx& cx) {
+  auto& app = cx.app();
+  const auto& node = *cl::focus_chain(model_->root, focus_[0]).back();
+  auto bar = ui::div()
+                 .id("codebase-legend")
+                 .absolute()
+                 .left(ui::rems(0.75f))
+                 .right(ui::rems(0.75f))
+                 .bottom(ui::px(0))
+                 .h(ui::px(36))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.75f))
+                 .overflow_hidden()
+                 .text_size(ui::px(12))
+                 .text_color(col(app, 11))
+                 .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(node.file_count) + " files \u00b7 " +
+                                                                            std::to_string(node.lines) + " lines"));
+  switch (paint_) {
+    case Paint::Changes:
+      return std::move(bar)
+          .child(render_legend_entry(app, col(app, 18, 0.6f), "Changed on the branch", node.changed))
+          .child(render_legend_entry(app, col(app, 14, 0.7f), "Written by agents", node.written));
+    case Paint::Agents: {
+      if (agents_.empty())
+        return std::move(bar).child(ui::div().text_color(col(app, 12)).child("No agent of this space wrote a file yet."));
+      for (std::size_t k = 0; k < agents_.size(); ++k) {
+        std::uint64_t count = 0;
+        for (const auto& [file, list] : *file_agents_) count += std::ranges::find(list, k) != list.end() ? 1 : 0;
+        if (count == 0) continue;
+        const bool lit = hovered_agent_ == k;
+        auto chip = ui::div()
+                        .id("codebase-agent-" + std::to_string(k))
+                        .h(ui::px(24))
+                        .px(ui::px(6))
+                        .flex_row()
+                        .items_center()
+                        .gap(ui::px(6))
+                        .min_w(ui::px(0))
+                        .rounded(ui::px(6))
+                        .hover(ui::HoverStyle().bg(col(app, 6)))
+                        .on_hover(cx.listener([k](CodebaseGraphView& v, const bool& in, ui::Window&, Cx& vcx) {
+                          v.hovered_agent_ = in ? std::optional(k) : std::nullopt;
+                          vcx.notify();
+                        }))
+                        .child(ui::div().w(ui::px(10)).h(ui::px(10)).flex_none().rounded(ui::px(2)).bg(col(app, agent_colour_entry(k))))
+                        .child(ui::div().max_w(ui::px(180)).child(ui::text(agents_[k].label.empty() ? "Agent" : agents_[k].label).truncate()))
+                        .child(ui::div().text_color(col(app, 12)).child(std::to_string(count)));
+        if (lit) chip = std::move(chip).bg(col(app, 6)).text_color(col(app, 9));
+        bar = std::move(bar).child(std::move(chip));
+      }
+      return bar;
+    }
+    case Paint::Language: {
+      const bool light = !colours(app).is_dark;
+      for (auto [label, sample] : {std::pair{"TypeScript", "x.ts"}, {"JavaScript", "x.js"}, {"Rust", "x.rs"}}) {
+        const auto type = code_view::file_icon_for_name(sample);
+        const auto colour = code_view::parse_file_type_color(light ? type.light : type.dark).value_or(col(app, 12));
+        bar = std::move(bar).child(render_legend_entry(app, colour.scale_alpha(0.6f), label, std::nullopt));
+      }
+      return bar;
+    }
+    case Paint::Imported:
+      return std::move(bar).child(
+          render_legend_entry(app, col(app, 26, 0.6f), "The more files import it, the deeper", std::nullopt));
+  }
+  return bar;
+}
+
+ui::AnyElement CodebaseGraphView::render_graph_key(Cx& cx) {
+  auto& app = cx.app();
+  auto box = ui::div()
+                 .id("codebase-key")
+                 .absolute()
+                 .left(ui::rems(0.75f))
+                 .bottom(ui::rems(0.75f))
+                 .max_w(ui::px(420))
+                 .p(ui::rems(0.5f))
+                 .flex_col()
+                 .gap(ui::rems(0.25f))
+                 .rounded(ui::px(8))
+                 .border_1()
+                 .border_color(col(app, 2))
+                 .bg(col(app, 1))
+                 .shadow(small_shadow())
+                 .text_size(ui::px(12))
+                 .text_color(col(app, 11));
+  auto faint = [&](std::string text) { return ui::div().text_color(col(app, 12)).child(std::move(text)); };
+  if (mode_ == Mode::Dependencies) {
+    std::uint64_t changed = 0;
+    for (const auto& f : model_->files) changed += f.changed ? 1 : 0;
+    return std::move(box)
+        .child(render_key_row(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(9999)).border_1().border_color(col(app, 12)),
+                              "A module (folder), sized by its files"))
+        .child(render_key_row(ui::div().w(ui::px(10)).h(ui::px(10)).rounded(ui::px(9999)).bg(col(app, 18, 0.6f)),
+                              "Share changed on the branch \u00b7 " + std::to_string(changed)))
+        .child(ui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .child(make_line_mark(col(app, 25)))
+                   .child("Imports")
+                   .child(make_line_mark(col(app, 26)))
+                   .child("Imported by"))
+        .child(faint(std::to_string(dependency_layout_->units.size()) + " modules \u00b7 " +
+                     std::to_string(dependency_layout_->edges.size()) + " links \u00b7 double click to open one"));
+  }
+  const auto cycles = architecture_layout_->cycle_links;
+  auto bar = [&](std::size_t entry) { return ui::div().w(ui::px(16)).h(ui::px(6)).rounded(ui::px(9999)).bg(col(app, entry)); };
+  return std::move(box)
+      .child(ui::div().child("Layers by dependency, found from the imports"))
+      .child(faint("Top: nothing here imports it \u00b7 Base: imports nothing here"))
       .child(ui::div()
                  .flex_row()
                  .items_center()
-                 .gap(look.px(12))
-                 .flex_none()
-                 .child(ui::div().id("codebase-summary").text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(summary))
-                 .child(blocks::render_segmented_control(
-                     cx.app(), "codebase-paint", std::move(paints), paint_index(paint_), false,
-                     [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-                       (void)weak.update(app, [index](CodebaseGraphView& v, Cx& vcx) {
-                         v.set_paint(kPaints[std::min(index, std::size(kPaints) - 1)], vcx);
-                       });
-                     })));
+                 .gap(ui::rems(0.5f))
+                 .child(bar(18))
+                 .child("Changed")
+                 .child(bar(14))
+                 .child("Written by agents"))
+      .child(render_key_row(ui::div().w(ui::px(16)).h(ui::px(1)).border_t(1).border_dashed().border_color(col(app, 17)),
+                            cycles == 1 ? "1 link closes a cycle" : std::to_string(cycles) + " links close a cycle"))
+      .child(faint(focus_[2].empty() ? "Double click a package to see its modules"
+                                     : "Modules of this folder \u00b7 double click to open one"));
 }
 
-ui::AnyElement CodebaseGraphView::render_map(Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  // The map fills what the view leaves it; its size is known after a frame, and a new size asks
-  // for one more.
-  auto map = ui::div()
-                 .id("codebase-map")
-                 .relative()
-                 .flex_1()
-                 .min_h(ui::px(0))
-                 .overflow_hidden()
-                 .child(ui::canvas([cell = map_size_](ui::Bounds b, ui::Window& w, ui::App&) {
-                          if (!*cell || **cell != b.size) {
-                            *cell = b.size;
-                            w.refresh();
-                          }
-                        })
-                            .absolute()
-                            .size_full());
-  if (!*map_size_ || !data_) return map;
-  const ui::Size size = **map_size_;
-  const auto& shown = layout::find_folder(data_->tree, folder_);
-  if (cache_.data != data_.get() || cache_.folder != shown.path || cache_.size != size) {
-    cache_.rects = layout::layout_treemap(shown, data_->files.files, 0, 0, size.width, size.height);
-    cache_.data = data_.get();
-    cache_.folder = shown.path;
-    cache_.size = size;
+std::optional<ui::AnyElement> CodebaseGraphView::render_tooltip(Cx& cx) {
+  if (!model_ || !pointer_ || !hovered_ || !*canvas_bounds_) return std::nullopt;
+  const auto tile = tile_at(*hovered_);
+  if (!tile) return std::nullopt;
+  auto& app = cx.app();
+  std::string title, detail;
+  ui::AnyElement icon = blocks::make_icon("folder", 14, col(app, 11));
+  if (tile->file) {
+    const std::size_t f = *tile->file;
+    const auto& file = model_->files[f];
+    title = file.path;
+    detail = std::to_string(file.lines) + " lines \u00b7 imported by " + std::to_string(model_->importers[f].size()) +
+             " \u00b7 imports " + std::to_string(model_->imports[f].size());
+    if (file.changed) detail += " \u00b7 changed";
+    if (file.written) detail += " \u00b7 written by agents";
+    icon = code_view::make_file_type_icon(app, file.path, 14);
+  } else {
+    title = tile->label + "/";
+    detail = "Click to open this folder";
   }
-
-  const auto& files = data_->files.files;
-  std::optional<std::size_t> focus = selected_;
-  auto related = [&](std::size_t k) {
-    if (!focus) return true;
-    if (k == *focus) return true;
-    return std::ranges::find(data_->outgoing[*focus], k) != data_->outgoing[*focus].end() ||
-           std::ranges::find(data_->incoming[*focus], k) != data_->incoming[*focus].end();
-  };
-  const float z = look.z;
-  for (const auto& r : cache_.rects) {
-    if (r.width < 1 || r.height < 1 || r.depth == 0) continue;
-    const auto x = static_cast<float>(r.x), y = static_cast<float>(r.y);
-    const auto w = static_cast<float>(r.width), h = static_cast<float>(r.height);
-    if (!r.file) {
-      auto frame = ui::div()
-                       .id("codebase-folder-" + r.path)
-                       .absolute()
-                       .left(ui::px(x))
-                       .top(ui::px(y))
-                       .w(ui::px(w))
-                       .h(ui::px(h))
-                       .bg(entry_color(c, 12).scale_alpha(0.05f))
-                       .border_1()
-                       .border_color(entry_color(c, 3));
-      if (r.has_header) {
-        const bool top = r.depth == 1;
-        const float offset = w > 60 ? 21 : 6;
-        auto header = ui::div()
-                          .id("codebase-folder-head-" + r.path)
-                          .absolute()
-                          .left(ui::px(0))
-                          .top(ui::px(0))
-                          .w_full()
-                          .h(ui::px(17))
-                          .flex_row()
-                          .items_center()
-                          .cursor_pointer()
-                          .hover(ui::HoverStyle().bg(entry_color(c, 6)))
-                          .on_click(cx.listener([path = r.path](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                            v.open_folder(path, vcx);
-                          }));
-        if (w > 60)
-          header = std::move(header).child(
-              ui::div().absolute().left(ui::px(5)).top(ui::px(2.5f)).child(blocks::make_icon("folder", 12, entry_color(c, 11))));
-        if (w - offset - 6 > 12)
-          header = std::move(header).child(ui::div()
-                                               .absolute()
-                                               .left(ui::px(offset))
-                                               .top(ui::px(2))
-                                               .w(ui::px(w - offset - 6))
-                                               .text_size(ui::px(11 * z))
-                                               .font_weight(top ? 600 : 500)
-                                               .text_color(entry_color(c, top ? 9 : 11))
-                                               .child(ui::text(r.label).truncate()));
-        frame = std::move(frame).child(std::move(header));
-      }
-      map = std::move(map).child(std::move(frame));
-      continue;
-    }
-    const std::size_t index = *r.file;
-    const auto& file = files[index];
-    const auto paint = tile_paint(paint_, file, data_->incoming[index].size(), data_->most_imported);
-    const auto type = code_view::file_icon_for_name(file.path);
-    ui::Hsla color = entry_color(c, paint.entry);
-    if (paint.language)
-      color = code_view::parse_file_type_color(c.is_dark ? type.dark : type.light).value_or(entry_color(c, 12));
-    const bool near = related(index);
-    const float q = near ? 1.f : 0.35f;
-    const float radius = std::min({w / 4, h / 4, 2.f});
-    auto tile = ui::div()
-                    .id("codebase-file-" + file.path)
-                    .absolute()
-                    .left(ui::px(x + 0.5f))
-                    .top(ui::px(y + 0.5f))
-                    .w(ui::px(std::max(w - 1, 0.f)))
-                    .h(ui::px(std::max(h - 1, 0.f)))
-                    .rounded(ui::px(radius))
-                    .bg(color.scale_alpha(std::clamp(paint.strength * q, 0.f, 1.f)))
-                    .cursor_pointer()
-                    .on_click(cx.listener([index](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                      v.select_file(index, vcx);
-                    }));
-    if (focus && near) {
-      std::size_t outline = 26;
-      if (index == *focus) outline = 9;
-      else if (std::ranges::find(data_->outgoing[*focus], index) != data_->outgoing[*focus].end()) outline = 25;
-      tile = std::move(tile).border(2).border_color(entry_color(c, outline));
-    }
-    if (w > 44 && h > 15) {
-      const float offset = w > 60 ? 19 : 4;
-      if (w > 60) {
-        auto icon = code_view::make_file_type_icon(cx.app(), file.path, 12);
-        tile = std::move(tile).child(ui::div().absolute().left(ui::px(4)).top(ui::px(2.5f)).opacity(q).child(std::move(icon)));
-      }
-      tile = std::move(tile).child(ui::div()
-                                       .absolute()
-                                       .left(ui::px(offset))
-                                       .top(ui::px(2))
-                                       .w(ui::px(std::max(w - offset - 4, 0.f)))
-                                       .text_size(ui::px(10.5f * z))
-                                       .font_weight(500)
-                                       .text_color(entry_color(c, 9).scale_alpha(q))
-                                       .child(ui::text(r.label).truncate()));
-      if (h > 30)
-        tile = std::move(tile).child(ui::div()
-                                         .absolute()
-                                         .left(ui::px(4))
-                                         .top(ui::px(15))
-                                         .text_size(ui::px(10 * z))
-                                         .text_color(entry_color(c, 12).scale_alpha(q))
-                                         .child(with_thousands(file.lines) + " lines"));
-    }
-    map = std::move(map).child(std::move(tile));
-  }
-  return map;
+  const float w = (*canvas_bounds_)->size.width, h = (*canvas_bounds_)->size.height;
+  const float x = pointer_->x + 14, y = pointer_->y + 14;
+  const float left = std::max(std::isnan(w - 330) ? x : std::min(x, w - 330), 0.f) + 12;
+  const float top = std::max(std::isnan(h - 50) ? y : std::min(y, h - 50), 0.f) + 56;
+  return ui::div()
+      .id("codebase-tooltip")
+      .absolute()
+      .left(ui::px(left))
+      .top(ui::px(top))
+      .max_w(ui::px(320))
+      .px(ui::rems(0.5f))
+      .py(ui::rems(0.25f))
+      .rounded(ui::px(6))
+      .border_1()
+      .border_color(col(app, 2))
+      .bg(col(app, 1))
+      .shadow(medium_shadow())
+      .text_size(ui::px(12))
+      .child(ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::px(6))
+                 .child(std::move(icon))
+                 .child(ui::div().min_w(ui::px(0)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate())))
+      .child(ui::div().text_color(col(app, 12)).child(ui::text(detail).truncate()));
 }
 
-ui::AnyElement CodebaseGraphView::render(ui::Window&, Cx& cx) {
-  const Look look(cx.app());
-  const auto& c = look.c();
-  auto root = ui::div().id("codebase-graph").size_full().flex_col().min_h(ui::px(0)).bg(hsla(c.app()));
-  root = std::move(root).child(render_bar(cx));
-  if (error_) {
-    root = std::move(root).child(
+namespace {
+
+ui::AnyElement render_match_rows_into(ui::App& app, const std::string& title, const std::vector<records::CodebaseFileMatch>& matches,
+                                      ui::Context<CodebaseGraphView>& cx, ui::Div section) {
+  for (std::size_t i = 0; i < matches.size(); ++i) {
+    const auto& m = matches[i];
+    auto [folder, name] = split_path(m.path);
+    const std::string id = "codebase-" + title + "-" + std::to_string(i);
+    auto names = ui::div().flex_row().flex_1().flex_shrink().min_w(ui::px(0)).items_baseline().gap(ui::rems(0.25f)).child(
+        ui::div().flex_none().font_weight(500).text_color(col(app, 9)).child(name));
+    if (!folder.empty()) names = std::move(names).child(ui::div().min_w(ui::px(0)).text_color(col(app, 12)).child(ui::text(folder).truncate()));
+    auto show = ui::div()
+                    .id(id + "-show")
+                    .w(ui::px(24))
+                    .h(ui::px(24))
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .justify_center()
+                    .rounded(ui::px(6))
+                    .opacity(0)
+                    .hover(ui::HoverStyle().bg(col(app, 5)))
+                    .on_mouse_down(ui::MouseButton::Left,
+                                   cx.listener([path = m.path](CodebaseGraphView& v, const ui::MouseDownEvent&, ui::Window& w, Cx& vcx) {
+                                     w.stop_propagation();
+                                     v.reveal_file(path, vcx);
+                                   }))
+                    .child(blocks::make_icon("fit", 12, col(app, 11)));
+    section = std::move(section).child(
         ui::div()
-            .id("codebase-error")
+            .id(id)
+            .group("row")
+            .h(ui::px(28))
+            .pl(ui::rems(0.75f))
+            .pr(ui::px(6))
             .flex_row()
-            .flex_none()
             .items_center()
-            .gap(look.px(8))
-            .px(look.px(12))
-            .py(look.px(6))
-            .text_size(look.px(12))
-            .text_color(hsla(c.danger()))
-            .child(ui::text("Could not read the code of this space: " + *error_).truncate())
-            .child(blocks::render_button(cx.app(), "codebase-retry", "refresh", "Retry", blocks::ButtonStyle::ControlBordered)
-                       .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
-                         v.reload(vcx);
-                       }))));
+            .gap(ui::rems(0.5f))
+            .cursor_pointer()
+            .text_size(ui::px(12))
+            .hover(ui::HoverStyle().bg(col(app, 6)))
+            .on_click(cx.listener([path = m.path](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+              v.open_file(path, vcx);
+            }))
+            .child(code_view::make_file_type_icon(app, m.path, 14))
+            .child(std::move(names))
+            .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(m.importers)))
+            .child(blocks::attach_element_tooltip(common::reveal_on_group_hover(std::move(show), "row"), id + "-show",
+                                                 common::build_text_tooltip_owned("Show in graph"))));
   }
-  if (!data_) {
-    const std::string word = loading_ ? "Reading the code\u2026" : "";
-    return std::move(root).child(ui::div()
-                                     .id("codebase-waiting")
-                                     .flex_1()
-                                     .flex_col()
-                                     .items_center()
-                                     .justify_center()
-                                     .text_size(look.px(13))
-                                     .text_color(hsla(c.fg_muted()))
-                                     .child(word));
-  }
-  if (data_->files.files.empty()) {
-    return std::move(root).child(blocks::render_empty_state(cx.app(), "graph", "No source files",
-                                                            {"The files of this space's folder show here."}, {})
-                                     .id("codebase-empty")
-                                     .flex_1());
-  }
-  root = std::move(root).child(render_map(cx));
-  if (selected_ && *selected_ < data_->files.files.size()) {
-    const auto& file = data_->files.files[*selected_];
-    const std::size_t imports = data_->outgoing[*selected_].size(), importers = data_->incoming[*selected_].size();
-    std::string detail = with_thousands(file.lines) + " lines";
-    if (file.language) detail += " \u00b7 " + *file.language;
-    detail += " \u00b7 imports " + std::to_string(imports) + " \u00b7 imported by " + std::to_string(importers);
-    root = std::move(root).child(ui::div()
-                                     .id("codebase-selected")
-                                     .flex_row()
-                                     .flex_none()
-                                     .items_center()
-                                     .gap(look.px(8))
-                                     .h(look.px(32))
-                                     .px(look.px(12))
-                                     .border_t(1)
-                                     .border_color(hsla(c.line()))
-                                     .text_size(look.px(12))
-                                     .child(code_view::make_file_type_icon(cx.app(), file.path, look.zoomed(14)))
-                                     .child(ui::div().text_color(hsla(c.fg())).child(ui::text(file.path).truncate()))
-                                     .child(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(detail)));
-  }
-  return root;
+  return section;
 }
 
-ui::AnyView build_codebase_graph_view(const api::client::Client& api, const std::string& space_id,
-                                      const GraphInputs& inputs, ui::App& app) {
-  auto view = app.new_view<CodebaseGraphView>([&](auto& cx) {
-    return CodebaseGraphView(api, space_id, state::page_prefs::codebase_graph_path(), cx);
-  });
+}  // namespace
+
+ui::AnyElement render_file_links_section(ui::App& app, std::string title, ui::Hsla accent,
+                                         const std::vector<records::CodebaseFileMatch>* list, std::string empty,
+                                         ui::Context<CodebaseGraphView>& cx) {
+  auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(
+      render_legend_row(app, title, accent, list ? std::optional<std::uint64_t>(list->size()) : std::nullopt));
+  if (!list) {
+    for (const char* width : {"75%", "50%", "65%"}) {
+      const float fraction = std::string_view(width) == "75%" ? 0.75f : std::string_view(width) == "50%" ? 0.5f : 0.65f;
+      section = std::move(section).child(ui::div().h(ui::px(20)).px(ui::rems(0.75f)).flex_row().items_center().child(
+          ui::div().h(ui::px(10)).w(ui::relative(fraction)).rounded(ui::px(4)).bg(col(app, 4))));
+    }
+    return section;
+  }
+  if (list->empty()) return std::move(section).child(empty_text(app, std::move(empty)));
+  return render_match_rows_into(app, title, *list, cx, std::move(section));
+}
+
+ui::AnyElement render_module_links_section(ui::App& app, std::string title, ui::Hsla accent,
+                                           std::vector<std::pair<std::string, std::uint64_t>> pairs, std::string empty) {
+  std::ranges::stable_sort(pairs, [](const auto& a, const auto& b) { return a.second > b.second; });
+  auto section = ui::div().flex_col().pb(ui::rems(0.5f)).child(render_legend_row(app, title, accent, pairs.size()));
+  if (pairs.empty()) return std::move(section).child(empty_text(app, std::move(empty)));
+  for (auto& [label, count] : pairs)
+    section = std::move(section).child(ui::div()
+                                           .h(ui::px(28))
+                                           .px(ui::rems(0.75f))
+                                           .flex_row()
+                                           .items_center()
+                                           .gap(ui::rems(0.5f))
+                                           .text_size(ui::px(12))
+                                           .child(blocks::make_icon("folder", 14, col(app, 11)))
+                                           .child(ui::div().flex_1().min_w(ui::px(0)).text_color(col(app, 9)).child(ui::text(label).truncate()))
+                                           .child(ui::div().flex_none().text_color(col(app, 12)).child(std::to_string(count))));
+  return section;
+}
+
+ui::AnyElement CodebaseGraphView::render_file_panel(Cx& cx) {
+  auto& app = cx.app();
+  const std::string& path = *selected_file_;
+  auto [folder, name] = split_path(path);
+  const bool loaded = file_detail_ && file_detail_->path == path;
+  auto actions = ui::div()
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.5f))
+                     .px(ui::rems(0.75f))
+                     .py(ui::rems(0.5f))
+                     .text_size(ui::px(12))
+                     .text_color(col(app, 11))
+                     .child(blocks::render_button(app, "codebase-file-open", "open", "Open file", blocks::ButtonStyle::Control)
+                                .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                  if (v.selected_file_) v.open_file(*v.selected_file_, vcx);
+                                })));
+  if (loaded) actions = std::move(actions).child(ui::div().ml_auto().child(std::to_string(file_detail_->lines) + " lines"));
+  auto header =
+      ui::div()
+          .flex_col()
+          .child(ui::div()
+                     .flex_row()
+                     .items_start()
+                     .gap(ui::rems(0.5f))
+                     .py(ui::rems(0.5f))
+                     .pr(ui::px(6))
+                     .pl(ui::rems(0.75f))
+                     .border_b(1)
+                     .border_color(col(app, 2))
+                     .child(ui::div().pt(ui::px(2)).child(code_view::make_file_type_icon(app, path, 16)))
+                     .child(ui::div()
+                                .flex_col()
+                                .flex_1()
+                                .flex_shrink()
+                                .min_w(ui::px(0))
+                                .child(ui::div().text_size(ui::px(13)).font_weight(500).text_color(col(app, 9)).child(ui::text(name).truncate()))
+                                .child(ui::div().text_size(ui::px(12)).text_color(col(app, 12)).child(
+                                    ui::text(folder.empty() ? "at the root" : folder).truncate())))
+                     .child(panel_close_button(app, "codebase-file-close")
+                                .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                  v.select_file(std::nullopt, vcx);
+                                }))))
+          .child(std::move(actions));
+  std::vector<ui::AnyElement> items;
+  items.push_back(render_file_links_section(app, "Imported by", col(app, 26), loaded ? &file_detail_->importers : nullptr,
+                                            "Nothing imports it.", cx));
+  items.push_back(render_file_links_section(app, "Imports", col(app, 25), loaded ? &file_detail_->imports : nullptr,
+                                            "It imports nothing of the space.", cx));
+  return render_side_panel(app, "codebase-file-panel", std::move(header), std::move(items));
+}
+
+std::optional<ui::AnyElement> CodebaseGraphView::render_group_panel(Cx& cx) {
+  if (!selected_unit_ || *selected_unit_ >= unit_count()) return std::nullopt;
+  auto& app = cx.app();
+  const std::size_t n = *selected_unit_;
+  std::string title, subtitle;
+  std::uint64_t files = 0, lines = 0, changed = 0;
+  const std::vector<cl::UnitEdge>* edges = nullptr;
+  std::function<std::string(std::size_t)> name_of;
+  if (mode_ == Mode::Dependencies) {
+    const auto& l = *dependency_layout_;
+    const auto& u = l.units[n];
+    title = l.labels[n];
+    subtitle = u.loose ? "Files directly in " + (u.path.empty() ? std::string("the root") : u.path) : u.path;
+    files = u.files.size(), lines = u.lines, changed = u.changed;
+    edges = &l.edges;
+    name_of = [&l](std::size_t i) { return l.labels[i]; };
+  } else {
+    const auto& l = *architecture_layout_;
+    const auto& u = l.units[n];
+    title = u.label;
+    subtitle = u.id;
+    files = u.files.size(), lines = u.lines, changed = u.changed;
+    edges = &l.edges;
+    name_of = [&l](std::size_t i) { return l.units[i].label; };
+  }
+  std::vector<std::pair<std::string, std::uint64_t>> importers, imports;
+  for (const auto& e : *edges) {
+    if (e.to == n) importers.emplace_back(name_of(e.from), e.count);
+    if (e.from == n) imports.emplace_back(name_of(e.to), e.count);
+  }
+  auto header = ui::div()
+                    .flex_row()
+                    .items_start()
+                    .gap(ui::rems(0.5f))
+                    .py(ui::rems(0.5f))
+                    .pr(ui::px(6))
+                    .pl(ui::rems(0.75f))
+                    .border_b(1)
+                    .border_color(col(app, 2))
+                    .child(ui::div().pt(ui::px(2)).child(blocks::make_icon("folder", 16, col(app, 11))))
+                    .child(ui::div()
+                               .flex_col()
+                               .flex_1()
+                               .flex_shrink()
+                               .min_w(ui::px(0))
+                               .child(ui::div().text_size(ui::px(13)).font_weight(500).text_color(col(app, 9)).child(ui::text(title).truncate()))
+                               .child(ui::div().text_size(ui::px(12)).text_color(col(app, 12)).child(ui::text(subtitle).truncate()))
+                               .child(ui::div().text_size(ui::px(12)).text_color(col(app, 11)).pt(ui::rems(0.25f)).child(
+                                   std::to_string(files) + " files \u00b7 " + std::to_string(lines) + " lines \u00b7 " +
+                                   std::to_string(changed) + " changed")))
+                    .child(panel_close_button(app, "codebase-group-close")
+                               .on_click(cx.listener([](CodebaseGraphView& v, const ui::ClickEvent&, ui::Window&, Cx& vcx) {
+                                 v.select_unit(std::nullopt, vcx);
+                               })));
+  std::vector<ui::AnyElement> items;
+  items.push_back(render_module_links_section(app, "Imported by", col(app, 26), std::move(importers), "Nothing here imports it."));
+  items.push_back(render_module_links_section(app, "Imports", col(app, 25), std::move(imports), "It imports nothing here."));
+  return render_side_panel(app, "codebase-group-panel", std::move(header), std::move(items));
+}
+
+ui::AnyElement CodebaseGraphView::render(ui::Window& window, Cx& cx) {
+  auto& app = cx.app();
+  if (error_ && !answer_) {
+    std::vector<ui::AnyElement> why;
+    why.push_back(ui::div().id("codebase-error").text_color(col(app, 11)).child(*error_));
+    return ui::div().id("codebase-graph").size_full().child(
+        blocks::render_empty_state(app, "graph", "The graph could not be read", {}, std::move(why)));
+  }
+  if (answer_ && answer_->files.empty())
+    return ui::div().id("codebase-graph").size_full().child(
+        blocks::render_empty_state(app, "graph", "No source files",
+                                   {"The graph maps TypeScript, JavaScript and Rust files; this space has none."}, {}));
+  ensure_layout(cx);
+  ui::Cursor cursor = ui::Cursor::Arrow;
+  if (drag_ && drag_->moved) cursor = ui::Cursor::ClosedHand;
+  else if (hovered_) cursor = ui::Cursor::PointingHand;
+  else if (mode_ != Mode::Treemap) cursor = ui::Cursor::OpenHand;
+  auto surface = ui::div()
+                     .id("codebase-graph")
+                     .relative()
+                     .size_full()
+                     .overflow_hidden()
+                     .bg(blocks::hsla(colours(app).app()))
+                     .cursor(cursor)
+                     .on_mouse_move(cx.listener([](CodebaseGraphView& v, const ui::MouseMoveEvent& e, ui::Window&, Cx& vcx) {
+                       v.on_mouse_move(e, vcx);
+                     }))
+                     .on_mouse_down(ui::MouseButton::Left,
+                                    cx.listener([](CodebaseGraphView& v, const ui::MouseDownEvent& e, ui::Window&, Cx& vcx) {
+                                      v.on_mouse_down(e, vcx);
+                                    }))
+                     .on_mouse_up(ui::MouseButton::Left,
+                                  cx.listener([](CodebaseGraphView& v, const ui::MouseUpEvent& e, ui::Window&, Cx& vcx) {
+                                    v.on_mouse_up(e, vcx);
+                                  }))
+                     .on_mouse_up_out(ui::MouseButton::Left,
+                                      cx.listener([](CodebaseGraphView& v, const ui::MouseUpEvent&, ui::Window&, Cx&) { v.drag_.reset(); }))
+                     .on_scroll_wheel(cx.listener([](CodebaseGraphView& v, const ui::ScrollWheelEvent& e, ui::Window&, Cx& vcx) {
+                       v.zoom_at_pointer(e, vcx);
+                     }))
+                     .child(render_canvas(cx));
+  if (mode_ == Mode::Treemap && model_) surface = std::move(surface).child(render_treemap_legend(cx));
+  if ((mode_ == Mode::Dependencies && dependency_layout_) || (mode_ == Mode::Architecture && architecture_layout_))
+    surface = std::move(surface).child(render_graph_key(cx));
+  if (mode_ == Mode::Treemap)
+    if (auto tip = render_tooltip(cx)) surface = std::move(surface).child(std::move(*tip));
+  if (model_) surface = std::move(surface).child(render_toolbar(cx));
+  surface = std::move(surface).child(render_search(window, cx));
+  if (mode_ == Mode::Treemap && selected_file_) surface = std::move(surface).child(render_file_panel(cx));
+  if (mode_ != Mode::Treemap)
+    if (auto panel = render_group_panel(cx)) surface = std::move(surface).child(std::move(*panel));
+  if (answer_ && answer_->truncated)
+    surface = std::move(surface).child(
+        ui::div()
+            .id("codebase-truncated")
+            .absolute()
+            .left(ui::px(0))
+            .right(ui::px(0))
+            .bottom(ui::px(48))
+            .flex_row()
+            .justify_center()
+            .child(ui::div()
+                       .rounded(ui::px(8))
+                       .border_1()
+                       .border_color(col(app, 3))
+                       .bg(col(app, 1))
+                       .px(ui::rems(0.75f))
+                       .py(ui::rems(0.5f))
+                       .text_size(ui::px(12))
+                       .text_color(col(app, 11))
+                       .child("Only the first " + std::to_string(answer_->files.size()) + " source files were read.")));
+  return surface;
+}
+
+ui::AnyView build_codebase_graph_view(const api::client::Client& api, const std::string& space_id, const GraphInputs& inputs,
+                                      ui::App& app) {
+  auto view = app.new_view<CodebaseGraphView>(
+      [&](auto& cx) { return CodebaseGraphView(api, space_id, state::page_prefs::codebase_graph_path(), cx); });
   view.update(app, [&](CodebaseGraphView& v, Cx& cx) { v.apply_page_inputs(inputs, cx); });
   return ui::AnyView(view);
 }

@@ -1,23 +1,25 @@
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "api/client.hpp"
-#include "core/error.hpp"
 #include "records/codebase.hpp"
 #include "records/pref_docs.hpp"
-#include "views/codebase_graph/codebase_layout.hpp"
+#include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
+#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/graph_paint.hpp"
 
-// The code of one space as a treemap: every file a tile whose area follows its lines, coloured by
-// what changed, by language or by how often it is imported; every folder a framed rectangle that
-// opens on a click. A click on a file picks it and marks the files it imports and that import it.
-// The files and their import links come from the host; the chosen colouring is kept in
-// "codebase-graph.json".
+// The code of one space as a picture: a treemap of its files, a dependency graph of its folders
+// placed by a force simulation, or an architecture diagram layered by dependency. The user pans,
+// zooms, opens folders, searches files, reads what imports a file and what it imports, and opens
+// a file in a pane of the space (the view asks its holder with a page event). The files and their
+// import links come from the host; the mode and the colouring are kept in "codebase-graph.json".
 namespace views::codebase_graph {
 
 // What the page that holds the view hands it: the folders of the workspace (a key, a label and
@@ -34,29 +36,20 @@ struct GraphInputs {
   bool operator==(const GraphInputs&) const = default;
 };
 
-// The files with what the view derives from them once per load.
-struct CodebaseGraphData {
-  records::CodebaseFiles files;
-  state::codebase_layout::FolderNode tree;
-  std::vector<std::vector<std::size_t>> outgoing;  // per file: the files it imports
-  std::vector<std::vector<std::size_t>> incoming;  // per file: the files that import it
-  std::uint64_t most_imported = 1;
+// One agent of the space: its label and the paths it touched.
+struct GraphAgent {
+  std::string label;
+  std::vector<std::string> touched;
+  bool operator==(const GraphAgent&) const = default;
 };
-// Links naming a file outside the list are skipped; a link repeated counts once.
-std::shared_ptr<const CodebaseGraphData> derive_graph_data(records::CodebaseFiles files);
 
-// The base colour index and strength of a file tile for a colouring (theme entries by number).
-struct TilePaint {
-  bool language = false;  // the file type's own colour instead of a theme entry
-  std::size_t entry = 12;
-  float strength = 0.12f;
-};
-TilePaint tile_paint(records::CodebaseGraphPaint paint, const records::CodebaseMapFile& file, std::uint64_t importers,
-                     std::uint64_t most_imported);
+using Mode = records::CodebaseGraphMode;
+using Paint = records::CodebaseGraphPaint;
 
 class CodebaseGraphView {
  public:
   static constexpr std::string_view kTypeName = "CodebaseGraphView";
+  static constexpr std::size_t kSearchLimit = 12;
 
   // Starts reading the space's files; `prefs_path` is "codebase-graph.json" (empty keeps nothing).
   CodebaseGraphView(api::client::Client api, std::string space_id, std::filesystem::path prefs_path,
@@ -64,48 +57,111 @@ class CodebaseGraphView {
 
   ui::AnyElement render(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
 
-  // Reads the files again (the host said the code changed, or the user asked after a failure).
+  // Reads the files again (the host said the code changed).
   void reload(ui::Context<CodebaseGraphView>& cx);
   void apply_page_inputs(GraphInputs inputs, ui::Context<CodebaseGraphView>& cx);
-  void set_entries(std::vector<GraphEntry> entries, ui::Context<CodebaseGraphView>& cx);
-  void set_paint(records::CodebaseGraphPaint paint, ui::Context<CodebaseGraphView>& cx);
-  // Shows the folder at `path` ("" for the top); the picked file is let go.
-  void open_folder(std::string path, ui::Context<CodebaseGraphView>& cx);
-  void select_file(std::optional<std::size_t> file, ui::Context<CodebaseGraphView>& cx);
+  void set_mode(Mode mode, ui::Context<CodebaseGraphView>& cx);
+  void set_paint(Paint paint, ui::Context<CodebaseGraphView>& cx);
+  void set_focus(std::string path, ui::Context<CodebaseGraphView>& cx);
+  void select_file(std::optional<std::string> path, ui::Context<CodebaseGraphView>& cx);
+  void reveal_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
+  void open_file(const std::string& path, ui::Context<CodebaseGraphView>& cx);
+  void search(const std::string& query, ui::Context<CodebaseGraphView>& cx);
+  // True when the key acted (and goes no further).
+  bool on_search_key(std::string_view key, ui::Context<CodebaseGraphView>& cx);
+  void choose_match(std::size_t index, ui::Context<CodebaseGraphView>& cx);
+  void set_agents(std::vector<GraphAgent> agents, ui::Context<CodebaseGraphView>& cx);
+  void select_unit(std::optional<std::size_t> unit, ui::Context<CodebaseGraphView>& cx);
+
+  // The tile (treemap) or unit (graph modes) under a window point.
+  std::optional<std::size_t> hit_test(ui::Point window_point) const;
 
   const std::string& space_id() const { return space_id_; }
-  const std::string& folder() const { return folder_; }
-  std::optional<std::size_t> selected() const { return selected_; }
-  records::CodebaseGraphPaint paint() const { return paint_; }
-  bool loading() const { return loading_; }
+  Mode mode() const { return mode_; }
+  Paint paint() const { return paint_; }
+  const std::string& focus() const { return focus_[static_cast<std::size_t>(mode_)]; }
+  const std::optional<std::string>& selected_file() const { return selected_file_; }
+  std::optional<std::size_t> selected_unit() const { return selected_unit_; }
+  std::optional<std::size_t> hovered() const { return hovered_; }
+  const std::optional<records::CodebaseFiles>& answer() const { return answer_; }
   const std::optional<std::string>& error() const { return error_; }
-  const std::shared_ptr<const CodebaseGraphData>& data() const { return data_; }
-  const GraphInputs& inputs() const { return inputs_; }
+  const std::shared_ptr<const state::codebase_layout::CodebaseModel>& model() const { return model_; }
+  const std::shared_ptr<const state::codebase_layout::DependencyLayout>& dependency_layout() const { return dependency_layout_; }
+  const std::shared_ptr<const state::codebase_layout::ArchitectureLayout>& architecture_layout() const {
+    return architecture_layout_;
+  }
+  const std::vector<records::CodebaseFileMatch>& matches() const { return matches_; }
+  std::size_t match_index() const { return match_index_; }
+  const std::optional<GraphTransform>& transform() const { return *transform_; }
+  const std::optional<records::CodebaseFile>& file_detail() const { return file_detail_; }
+  // What the canvases drew last: the treemap's tiles and the canvas rectangle.
+  const TileCache& tiles() const { return *tiles_; }
+  const std::optional<ui::Bounds>& canvas_bounds() const { return *canvas_bounds_; }
 
  private:
-  ui::AnyElement render_map(ui::Context<CodebaseGraphView>& cx);
-  ui::AnyElement render_bar(ui::Context<CodebaseGraphView>& cx);
+  // Lays the current mode out when its cache is empty: the architecture at once, the dependency
+  // graph on the background executor (or at once when `now`).
+  void ensure_layout(ui::Context<CodebaseGraphView>& cx, bool now = false);
+  void drop_layouts();
+  void refresh_file_agents();
+  void write_prefs() const;
+  void on_mouse_down(const ui::MouseDownEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void on_mouse_move(const ui::MouseMoveEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void on_mouse_up(const ui::MouseUpEvent& e, ui::Context<CodebaseGraphView>& cx);
+  void zoom_at_pointer(const ui::ScrollWheelEvent& e, ui::Context<CodebaseGraphView>& cx);
+  std::optional<state::codebase_layout::TreemapTile> tile_at(std::size_t index) const;
+  std::size_t unit_count() const;
+
+  ui::AnyElement render_canvas(ui::Context<CodebaseGraphView>& cx);
+  ui::AnyElement render_toolbar(ui::Context<CodebaseGraphView>& cx);
+  ui::AnyElement render_search(ui::Window& window, ui::Context<CodebaseGraphView>& cx);
+  ui::AnyElement render_treemap_legend(ui::Context<CodebaseGraphView>& cx);
+  ui::AnyElement render_graph_key(ui::Context<CodebaseGraphView>& cx);
+  std::optional<ui::AnyElement> render_tooltip(ui::Context<CodebaseGraphView>& cx);
+  ui::AnyElement render_file_panel(ui::Context<CodebaseGraphView>& cx);
+  std::optional<ui::AnyElement> render_group_panel(ui::Context<CodebaseGraphView>& cx);
 
   api::client::Client api_;
   std::string space_id_;
   std::filesystem::path prefs_path_;
-  records::CodebaseGraphPaint paint_ = records::CodebaseGraphPaint::Changes;
+  std::optional<std::string> space_name_;
   GraphInputs inputs_;
-  bool loading_ = false;
+  Mode mode_ = Mode::Treemap;
+  Paint paint_ = Paint::Changes;
+  std::string focus_[3];
+  std::optional<records::CodebaseFiles> answer_;
   std::optional<std::string> error_;
-  std::shared_ptr<const CodebaseGraphData> data_;
-  std::string folder_;
-  std::optional<std::size_t> selected_;
-  // The map's size in the last frame, and the layout made for it.
-  std::shared_ptr<std::optional<ui::Size>> map_size_ = std::make_shared<std::optional<ui::Size>>();
-  struct Cache {
-    std::string folder;
-    ui::Size size;
-    const CodebaseGraphData* data = nullptr;
-    std::vector<state::codebase_layout::TreemapRect> rects;
+  std::shared_ptr<const state::codebase_layout::CodebaseModel> model_;
+  std::shared_ptr<const state::codebase_layout::DependencyLayout> dependency_layout_;
+  std::shared_ptr<const state::codebase_layout::ArchitectureLayout> architecture_layout_;
+  std::shared_ptr<const state::codebase_layout::FileAgents> file_agents_ =
+      std::make_shared<const state::codebase_layout::FileAgents>();
+  std::vector<GraphAgent> agents_;
+  TileCell tiles_ = std::make_shared<TileCache>();
+  TransformCell transform_ = std::make_shared<std::optional<GraphTransform>>();
+  BoundsCell canvas_bounds_ = std::make_shared<std::optional<ui::Bounds>>();
+  std::optional<std::size_t> hovered_;
+  std::optional<std::size_t> selected_unit_;
+  std::optional<std::size_t> hovered_agent_;
+  struct Drag {
+    bool pan = false;
+    GraphTransform start;
+    ui::Point pointer;
+    bool moved = false;
   };
-  Cache cache_;
-  ui::Task<> load_;
+  std::optional<Drag> drag_;
+  std::optional<ui::Point> pointer_;
+  std::optional<std::string> selected_file_;
+  std::optional<records::CodebaseFile> file_detail_;
+  std::optional<ui::View<ui::kit::InputState>> search_input_;
+  std::optional<ui::Subscription> search_subscription_;
+  std::vector<records::CodebaseFileMatch> matches_;
+  std::size_t match_index_ = 0;
+  // A layout handed back by the background executor is taken only when nothing it was made
+  // from changed meanwhile.
+  std::uint64_t layout_generation_ = 0;
+  bool layout_pending_ = false;
+  ui::Task<> load_, detail_, search_, layout_;
 };
 
 // The space's graph view, built by the space overview when the graph is first shown.

@@ -93,6 +93,9 @@ std::optional<ui::AnyView> SpaceOverviewPage::ensure_graph_view(Cx& cx) {
   if (graph_) return graph_;
   if (!views_.make_graph) return std::nullopt;
   graph_ = views_.make_graph(api_, space_id_, graph_inputs_, cx.app());
+  // The graph opens a file in a pane of the space by asking the root view, as every page asks.
+  subscriptions_.push_back(cx.template subscribe_any<PageEvent>(
+      *graph_, [](SpaceOverviewPage&, const PageEvent& event, Cx& pcx) { pcx.emit(event); }));
   return graph_;
 }
 

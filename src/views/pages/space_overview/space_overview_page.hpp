@@ -76,6 +76,7 @@ class SpaceOverviewPage {
   const std::string& space_id() const { return space_id_; }
   const std::optional<records::SpaceSummary>& space() const { return space_; }
   bool has_graph_view() const { return graph_.has_value(); }
+  const std::optional<ui::AnyView>& graph_view() const { return graph_; }
   bool history() const { return history_; }
   const api::client::Client& api() const { return api_; }
   const std::optional<ui::View<canvas::AgentCanvas>>& canvas() const { return views_.canvas; }

@@ -1,0 +1,201 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "records/codebase.hpp"
+#include "ui/geometry.hpp"
+
+// The model of one space's code that the codebase graph draws, and its three layouts: the files
+// with their import links and folder tree; the units (a folder with everything below it, or the
+// loose files of one folder) that the two graph modes draw instead of single files; the layered
+// architecture diagram, the force-placed dependency graph and the squarified treemap. Every
+// function here is pure and deterministic: the same model gives the same picture.
+namespace state::codebase_layout {
+
+struct FileFacts {
+  std::string path;
+  std::uint64_t lines = 0;
+  bool written = false;
+  bool changed = false;
+  bool operator==(const FileFacts&) const = default;
+};
+
+// Every sum of lines counts a file of 0 lines as 1, so an empty file still gets a tile.
+inline std::uint64_t file_weight(const FileFacts& f) { return f.lines > 0 ? f.lines : 1; }
+
+struct FolderNode {
+  std::string path;   // from the root; for a collapsed chain, its deepest folder's
+  std::string label;  // its name; a collapsed chain's names joined by "/"
+  std::vector<FolderNode> children;  // by label, bytewise
+  std::vector<std::size_t> files;    // lying directly in it
+  std::uint64_t file_count = 0, lines = 0, written = 0, changed = 0;
+  bool operator==(const FolderNode&) const = default;
+};
+
+using Link = std::pair<std::uint64_t, std::uint64_t>;
+
+struct CodebaseModel {
+  std::vector<FileFacts> files;
+  std::vector<Link> links;  // as the host sent them
+  FolderNode root;
+  std::vector<std::vector<std::size_t>> imports, importers;  // per file, in link order
+  std::vector<std::uint64_t> importer_counts;
+  std::vector<std::string> file_types;  // per file: the icon path of its type
+  // Per file: its type's colour for a light and for a dark theme; none when the table's text does
+  // not read as "#rrggbb" (the painter then takes the theme's faint text colour).
+  std::vector<std::pair<std::optional<ui::Hsla>, std::optional<ui::Hsla>>> type_colours;
+};
+
+struct LayoutUnit {
+  std::string id;  // the folder's path; "/*" appended for a loose unit
+  std::string path;
+  std::string label;  // "." for the root
+  std::vector<std::size_t> files;
+  std::uint64_t lines = 0, written = 0, changed = 0;
+  bool loose = false;
+  bool operator==(const LayoutUnit&) const = default;
+};
+
+struct ArchUnit {
+  std::string id, label, group;
+  std::vector<std::size_t> files;
+  std::uint64_t lines = 0, written = 0, changed = 0;
+  bool operator==(const ArchUnit&) const = default;
+};
+
+struct UnitEdge {
+  std::size_t from = 0, to = 0;
+  std::uint64_t count = 0;
+  bool operator==(const UnitEdge&) const = default;
+};
+
+// File index to the agents (their places in the list handed in) that touched it, first met first.
+using FileAgents = std::unordered_map<std::size_t, std::vector<std::size_t>>;
+
+// The tree while it is built: children in creation order, looked up by name.
+struct RawFolder {
+  std::string path, name;
+  std::vector<RawFolder> children;
+  std::vector<std::size_t> files;
+  std::unordered_map<std::string, std::size_t> by_name;
+};
+FolderNode finish_folder_node(RawFolder& raw, bool is_root, const std::vector<FileFacts>& files);
+FolderNode build_folder_tree(const std::vector<FileFacts>& files);
+// The model of a host answer: facts, links, tree, import lists and file types.
+CodebaseModel build_model(const records::CodebaseFiles& answer);
+// From the root to the folder of `path` (or the deepest one on its way); never empty.
+std::vector<const FolderNode*> focus_chain(const FolderNode& root, std::string_view path);
+std::vector<std::size_t> collect_subtree_files(const FolderNode& node);
+std::vector<LayoutUnit> choose_units(const FolderNode& node, const std::vector<FileFacts>& files, std::size_t budget,
+                                     std::uint64_t min_files);
+struct ModuleKey {
+  std::string key, parent;
+  bool operator==(const ModuleKey&) const = default;
+};
+ModuleKey module_key(std::string_view path);
+std::vector<ArchUnit> module_units(const std::vector<FileFacts>& files);
+std::vector<UnitEdge> unit_edges(const std::vector<std::vector<std::size_t>>& unit_files, const std::vector<Link>& links);
+FileAgents map_agent_files(const std::vector<FileFacts>& files, const std::vector<std::vector<std::string>>& touched);
+
+// ---- Architecture: layers by dependency.
+
+struct UnitBox {
+  double x = 0, y = 0, width = 176, height = 64;
+  std::size_t layer = 0;
+  bool operator==(const UnitBox&) const = default;
+};
+struct LayerBand {
+  std::size_t layer = 0;
+  double top = 0, height = 0;
+  bool operator==(const LayerBand&) const = default;
+};
+struct LayeredLayout {
+  std::vector<UnitBox> boxes;
+  std::vector<LayerBand> bands;  // top layer first
+  std::vector<std::size_t> layer_of;
+  double width = 0, height = 0;
+};
+LayeredLayout layer_units(const std::vector<ArchUnit>& units, const std::vector<UnitEdge>& edges);
+
+struct ArchitectureLayout {
+  std::vector<ArchUnit> units;
+  std::vector<UnitEdge> edges;
+  LayeredLayout layout;
+  std::vector<std::vector<std::size_t>> agents;  // per unit, most files first
+  std::uint64_t cycle_links = 0;
+  double view_x = 0, view_y = 0, view_width = 0, view_height = 0;
+};
+// The architecture mode's layout of the folder at `focus` ("" for the module units of the root).
+ArchitectureLayout build_architecture_layout(const CodebaseModel& model, std::string_view focus,
+                                             const FileAgents& agents);
+
+// ---- Dependencies: discs placed by a force simulation.
+
+struct UnitDisc {
+  double x = 0, y = 0, radius = 0;
+  bool operator==(const UnitDisc&) const = default;
+};
+struct ModuleCluster {
+  std::string key;
+  double centre_x = 0, centre_y = 0, radius = 0;
+  bool operator==(const ModuleCluster&) const = default;
+};
+struct DependencyLayout {
+  std::vector<LayoutUnit> units;
+  std::vector<UnitEdge> edges;
+  std::vector<UnitDisc> discs;
+  std::vector<std::string> labels;
+  std::vector<ModuleCluster> clusters;
+  std::vector<std::vector<std::size_t>> agents;
+  std::vector<std::size_t> representative_files;
+  double view_x = 0, view_y = 0, view_width = 1, view_height = 1;
+};
+inline constexpr std::size_t kForceIterations = 400;
+std::vector<UnitDisc> force_layout(const std::vector<std::string>& module_keys, const std::vector<std::uint64_t>& file_counts,
+                                   const std::vector<UnitEdge>& edges, std::size_t iterations);
+DependencyLayout build_dependency_layout(const CodebaseModel& model, std::string_view focus, const FileAgents& agents);
+// Whether each unit's label is drawn: by priority, highest first, a label whose box would overlap
+// one already placed is hidden.
+std::vector<bool> visible_labels(const std::vector<UnitDisc>& discs, const std::vector<double>& widths,
+                                 const std::vector<double>& priorities, double scale, double label_height);
+
+// The seeded generator the force layout starts from.
+struct Mulberry32 {
+  std::uint32_t a;
+  double next();
+};
+
+// ---- Treemap.
+
+struct TreemapTile {
+  std::optional<std::size_t> file;
+  std::optional<std::size_t> parent;
+  std::string path;
+  std::string label;
+  double x = 0, y = 0, width = 0, height = 0;
+  std::uint32_t depth = 0;
+  bool titled = false;
+  bool operator==(const TreemapTile&) const = default;
+};
+void layout_treemap(const FolderNode& node, double x, double y, double width, double height, std::uint32_t depth,
+                    std::optional<std::size_t> parent, const std::vector<FileFacts>& files,
+                    std::vector<TreemapTile>& tiles);
+// The squarified placement of `areas` (in their order) in a rectangle: one (x, y, w, h) each.
+struct Rect {
+  double x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const Rect&) const = default;
+};
+std::vector<Rect> squarify(const std::vector<double>& areas, Rect free);
+// The deepest tile holding the point (right and bottom edges out), later on equal depth; none
+// for a point only on the starting tile.
+std::optional<std::size_t> treemap_hit(const std::vector<TreemapTile>& tiles, double px, double py);
+
+}  // namespace state::codebase_layout

@@ -1,0 +1,449 @@
+#include "views/codebase_graph/graph_paint.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+
+namespace views::codebase_graph {
+
+namespace cl = state::codebase_layout;
+using records::CodebaseGraphMode;
+using records::CodebaseGraphPaint;
+
+namespace {
+
+constexpr std::size_t kAgentEntries[] = {13, 57, 59, 60, 61, 56, 26, 22};
+
+std::size_t char_count(std::string_view s) {
+  std::size_t n = 0;
+  for (unsigned char ch : s) n += (ch & 0xC0) != 0x80 ? 1 : 0;
+  return n;
+}
+
+// The byte length of the first `chars` characters.
+std::size_t prefix_bytes(std::string_view s, std::size_t chars) {
+  std::size_t i = 0;
+  for (std::size_t seen = 0; i < s.size(); ++i) {
+    if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80) {
+      if (seen == chars) break;
+      ++seen;
+    }
+  }
+  return i;
+}
+
+ui::draw::Quad rounded(ui::Bounds b, float radius, ui::Hsla fill) {
+  ui::draw::Quad q;
+  q.bounds = b;
+  q.radii = {radius, radius, radius, radius};
+  q.background = fill;
+  return q;
+}
+
+void paint_dot(ui::Window& w, float x, float y, ui::Hsla fill, ui::Hsla ring) {
+  auto q = rounded({{x, y}, {7, 7}}, 3.5f, fill);
+  q.border_widths = {1.5f, 1.5f, 1.5f, 1.5f};
+  q.border_color = ring;
+  w.paint_quad(q);
+}
+
+ui::Point to_screen(ui::Bounds b, const GraphTransform& t, double x, double y) {
+  return {b.origin.x + static_cast<float>(t.pan_x + t.zoom * x), b.origin.y + static_cast<float>(t.pan_y + t.zoom * y)};
+}
+
+bool joined(const std::vector<cl::UnitEdge>& edges, std::size_t a, std::size_t b) {
+  return std::ranges::any_of(edges, [&](const cl::UnitEdge& e) { return (e.from == a && e.to == b) || (e.from == b && e.to == a); });
+}
+
+void paint_svg_icon(ui::Window& w, ui::App& app, const std::string& path, ui::Bounds b, ui::Hsla tint) {
+  auto bytes = app.load_asset(path);
+  if (!bytes) return;
+  w.paint_svg(b, *bytes, std::hash<std::string_view>()(**bytes), tint, 0);
+}
+
+void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& l, ui::Bounds b, const GraphTransform& t,
+                        ui::Window& w, ui::App& app, const theme::ThemeColors& c) {
+  const auto F = in.focus;
+  const std::size_t n = l.units.size();
+  auto factor = [&](std::size_t i) -> float { return !F || i == *F || joined(l.edges, i, *F) ? 1.f : 0.18f; };
+  const float s = static_cast<float>(t.zoom);
+  const float g = F ? 0.4f : 1.f;
+  for (const auto& cluster : l.clusters) {
+    const ui::Point centre = to_screen(b, t, cluster.centre_x, cluster.centre_y);
+    const float r = static_cast<float>(cluster.radius) * s;
+    w.paint_quad(rounded({{centre.x - r, centre.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 12, std::min(1.f, 0.05f * g))));
+    ui::Path ring;
+    for (int k = 0; k <= 96; ++k) {
+      const double a = static_cast<double>(k) / 96 * 2 * std::numbers::pi;
+      const ui::Point p{centre.x + r * static_cast<float>(std::cos(a)), centre.y + r * static_cast<float>(std::sin(a))};
+      if (k == 0) ring.move_to(p);
+      else ring.line_to(p);
+    }
+    w.paint_stroke(std::move(ring), ui::PathStroke{1, {4, 3}}, theme_colour(c, 3, g));
+    paint_label(w, app, cluster.key, centre.x, centre.y - r - 18, 12, 600, theme_colour(c, 11, g), true);
+  }
+  std::uint64_t heaviest = 0;
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  if (heaviest == 0) heaviest = 1;
+  for (const auto& e : l.edges) {
+    const auto& A = l.discs[e.from];
+    const auto& B = l.discs[e.to];
+    const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
+    const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
+    const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
+    const bool touching = F && (e.from == *F || e.to == *F);
+    const double w8 = static_cast<double>(e.count);
+    ui::Hsla colour;
+    float width = 0.8f;
+    if (touching) {
+      colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
+      width = 1.5f;
+    } else if (F) {
+      colour = theme_colour(c, 12, 0.05f);
+    } else {
+      colour = theme_colour(c, 12, static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest)));
+    }
+    width += 0.35f * static_cast<float>(std::sqrt(w8));
+    const ui::Point start = to_screen(b, t, A.x, A.y), control = to_screen(b, t, cx, cy), end = to_screen(b, t, ex, ey);
+    ui::Path curve;
+    curve.move_to(start).quad_to(control, end);
+    w.paint_stroke(std::move(curve), ui::PathStroke{width, {}}, colour);
+    if (touching) paint_arrowhead(w, end, control, colour);
+  }
+  std::vector<double> widths(n), priorities(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    widths[i] = estimate_label_width(l.labels[i]);
+    priorities[i] = static_cast<double>(l.units[i].files.size());
+  }
+  const auto shown = cl::visible_labels(l.discs, widths, priorities, t.zoom, 14);
+  const bool dark = c.is_dark;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& d = l.discs[i];
+    const ui::Point p = to_screen(b, t, d.x, d.y);
+    const float r = static_cast<float>(d.radius) * s, e = factor(i);
+    auto circle = rounded({{p.x - r, p.y - r}, {2 * r, 2 * r}}, r, theme_colour(c, 1, e));
+    const bool hovered = in.hovered == i;
+    const float bw = hovered ? 2.f : 1.f;
+    circle.border_widths = {bw, bw, bw, bw};
+    circle.border_color = theme_colour(c, hovered ? 9 : 12, e);
+    w.paint_quad(circle);
+    const auto& unit = l.units[i];
+    const double share = unit.files.empty() ? 0 : static_cast<double>(unit.changed) / static_cast<double>(unit.files.size());
+    if (share > 0) {
+      const int segments = std::max(2, static_cast<int>(std::ceil(48 * share)));
+      const float radius = std::max(r - 2, 0.5f);
+      ui::Path wedge;
+      wedge.move_to(p);
+      for (int k = 0; k <= segments; ++k) {
+        const double a = k * 2 * std::numbers::pi * share / segments;
+        wedge.line_to({p.x + static_cast<float>(std::sin(a)) * radius, p.y - static_cast<float>(std::cos(a)) * radius});
+      }
+      wedge.close();
+      w.paint_path(std::move(wedge), ui::Fill(theme_colour(c, 18, std::min(1.f, 0.55f * e))));
+    }
+    const auto& agents = l.agents[i];
+    for (std::size_t k = 0; k < std::min<std::size_t>(agents.size(), 4); ++k)
+      paint_dot(w, p.x + 0.75f * r - 7 * static_cast<float>(k) - 3.5f, p.y - 0.75f * r - 3.5f,
+                theme_colour(c, agent_colour_entry(agents[k]), e), theme_colour(c, 1));
+    if (r > 11)
+      paint_label(w, app, std::to_string(unit.files.size()), p.x, p.y - 7, 10, 400, theme_colour(c, 11, e), true);
+    if (!(shown[i] || (F && (i == *F || joined(l.edges, i, *F))))) continue;
+    const float lw = static_cast<float>(widths[i]);
+    const float x0 = p.x - lw / 2, y = p.y + r + 2;
+    if (in.model) {
+      w.paint_quad(rounded({{x0 - 3, y}, {lw + 2, 14}}, 4, theme_colour(c, 0, std::min(1.f, 0.85f * e))));
+      const std::size_t f = l.representative_files[i];
+      const auto& colours = in.model->type_colours[f];
+      const ui::Hsla tint = (dark ? colours.second : colours.first).value_or(theme_colour(c, 12));
+      paint_svg_icon(w, app, in.model->file_types[f], {{x0, p.y + r + 3}, {12, 12}}, tint.scale_alpha(e));
+    }
+    paint_label(w, app, l.labels[i], x0 + 16, y, 11, 500, theme_colour(c, 9, e));
+  }
+}
+
+void paint_architecture(const GraphPaintInputs& in, const cl::ArchitectureLayout& l, ui::Bounds b, const GraphTransform& t,
+                        ui::Window& w, ui::App& app, const theme::ThemeColors& c) {
+  const auto F = in.focus;
+  const float s = static_cast<float>(t.zoom), tt = std::min(s, 1.4f), q = std::max(12 * tt, 12.f);
+  auto factor = [&](std::size_t i) -> float { return !F || i == *F || joined(l.edges, i, *F) ? 1.f : 0.25f; };
+  const double half = l.layout.width / 2;
+  const std::size_t layers = l.layout.bands.size();
+  for (std::size_t j = 0; j < layers; ++j) {
+    const auto& band = l.layout.bands[j];
+    const ui::Point a = to_screen(b, t, -half - 100, band.top), z = to_screen(b, t, half + 100, band.top + band.height);
+    w.paint_quad(rounded({a, {z.x - a.x, z.y - a.y}}, 10 * s, theme_colour(c, 12, 0.05f)));
+    const std::string label = j + 1 == layers ? "Base" : j == 0 ? "Top" : "Layer " + std::to_string(band.layer);
+    const ui::Point at = to_screen(b, t, -half - 88, band.top + 8);
+    paint_label(w, app, label, at.x, at.y, 11, 500, theme_colour(c, 12));
+  }
+  std::uint64_t heaviest = 1;
+  for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
+  const auto& boxes = l.layout.boxes;
+  for (const auto& e : l.edges) {
+    const auto& a = boxes[e.from];
+    const auto& bb = boxes[e.to];
+    const std::size_t ra = a.layer, rb = bb.layer;
+    const double w8 = static_cast<double>(e.count);
+    const bool touching = F && (e.from == *F || e.to == *F);
+    ui::Hsla colour;
+    std::vector<float> dash;
+    if (touching) {
+      colour = theme_colour(c, e.from == *F ? 25 : 26, 0.95f);
+    } else if (rb < ra) {
+      colour = theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.22 + 0.35 * w8 / static_cast<double>(heaviest)));
+    } else {
+      colour = theme_colour(c, 17, F ? 0.05f : 0.7f);
+      dash = {4, 3};
+    }
+    const float width = 0.8f + 0.45f * static_cast<float>(std::sqrt(w8));
+    const double acx = a.x + a.width / 2, bcx = bb.x + bb.width / 2;
+    double sx, sy, c1x, c1y, c2x, c2y, ex, ey;
+    if (ra == rb) {
+      sx = acx;
+      sy = a.y;
+      const double h = std::min(a.y, bb.y) - (std::abs(bb.y - a.y) / 2 + 0.18 * std::abs(bcx - acx) + 18);
+      c1x = acx, c1y = h, c2x = bcx, c2y = h, ex = bcx, ey = bb.y - 3;
+    } else if (rb < ra) {
+      sx = acx;
+      sy = a.y + a.height;
+      const double m = (a.y + a.height + bb.y) / 2;
+      c1x = acx, c1y = m, c2x = bcx, c2y = m, ex = bcx, ey = bb.y - 4;
+    } else {
+      sx = a.x + a.width;
+      sy = a.y + a.height / 2;
+      const double x = std::max(a.x + a.width, bb.x + bb.width) + 40 + 0.2 * std::abs(bb.y - a.y);
+      c1x = x, c1y = sy, c2x = x, c2y = bb.y + bb.height / 2, ex = bb.x + bb.width + 4, ey = bb.y + bb.height / 2;
+    }
+    const ui::Point p2 = to_screen(b, t, c2x, c2y), end = to_screen(b, t, ex, ey);
+    ui::Path curve;
+    curve.move_to(to_screen(b, t, sx, sy)).cubic_to(to_screen(b, t, c1x, c1y), p2, end);
+    w.paint_stroke(std::move(curve), ui::PathStroke{width, dash}, colour);
+    paint_arrowhead(w, end, p2, colour);
+  }
+  for (std::size_t i = 0; i < l.units.size(); ++i) {
+    const auto& box = boxes[i];
+    const ui::Point p = to_screen(b, t, box.x, box.y);
+    const float W = static_cast<float>(box.width) * s, H = static_cast<float>(box.height) * s, f = factor(i);
+    const bool hovered = in.hovered == i;
+    auto card = rounded({p, {W, H}}, 8 * s, theme_colour(c, 1, f));
+    const float bw = hovered ? 1.5f : 1.f;
+    card.border_widths = {bw, bw, bw, bw};
+    card.border_color = theme_colour(c, hovered ? 9 : 2, f);
+    w.paint_quad(card);
+    paint_svg_icon(w, app, "icons/folder.svg", {{p.x + 10 * s, p.y + 13 * s - q / 2}, {q, q}}, theme_colour(c, 11, f));
+    const double budget = ((box.width - 70) * s - q) / tt;
+    const auto& unit = l.units[i];
+    paint_label(w, app, fit_label(unit.label, budget), p.x + 10 * s + q + 5, p.y + 8 * s, 12 * tt, 600,
+                theme_colour(c, 9, f));
+    const std::string files = std::to_string(unit.files.size()) + " files";
+    paint_label(w, app, files, p.x + W - 10 * s - 5.6f * tt * static_cast<float>(files.size()), p.y + 9 * s, 10 * tt, 400,
+                theme_colour(c, 12, f));
+    const std::string detail = unit.id == unit.label ? std::string() : unit.id;
+    const std::string shown = fit_label(detail, budget);
+    paint_label(w, app, shown.empty() ? "\u00b7" : shown, p.x + 10 * s + q + 5, p.y + 25 * s, 10.5f * tt, 400,
+                theme_colour(c, 12, f));
+    const double span = box.width - 20, count = std::max<double>(static_cast<double>(unit.files.size()), 1);
+    const ui::Point bar{p.x + 10 * s, p.y + 46 * s};
+    w.paint_quad(rounded({bar, {static_cast<float>(std::max(span, 4.0)) * s, 5 * s}}, 2.5f * s,
+                         theme_colour(c, 12, std::min(1.f, 0.15f * f))));
+    if (unit.changed > 0)
+      w.paint_quad(rounded({bar, {static_cast<float>(std::max(static_cast<double>(unit.changed) / count * span, 4.0)) * s, 5 * s}},
+                           2.5f * s, theme_colour(c, 18, f)));
+    if (unit.written > 0)
+      w.paint_quad(rounded({bar, {static_cast<float>(std::max(static_cast<double>(unit.written) / count * span, 4.0)) * s, 5 * s}},
+                           2.5f * s, theme_colour(c, 14, f)));
+    const auto& agents = l.agents[i];
+    for (std::size_t k = 0; k < std::min<std::size_t>(agents.size(), 5); ++k)
+      paint_dot(w, p.x + W - (13 + 9 * static_cast<float>(k)) * s - 3.5f, p.y + 33 * s - 3.5f,
+                theme_colour(c, agent_colour_entry(agents[k]), f), theme_colour(c, 1));
+  }
+}
+
+}  // namespace
+
+std::string fit_label(std::string_view text, double width) {
+  const auto budget = width < 0 ? std::size_t{0} : static_cast<std::size_t>(std::floor(width / 6.1));
+  if (char_count(text) <= budget) return std::string(text);
+  if (budget <= 3) return {};
+  return std::string(text.substr(0, prefix_bytes(text, budget - 1))) + "\u2026";
+}
+
+double estimate_label_width(std::string_view text) { return 6.1 * static_cast<double>(char_count(text)) + 16; }
+
+std::size_t agent_colour_entry(std::size_t agent) { return kAgentEntries[agent % 8]; }
+
+ui::Hsla theme_colour(const theme::ThemeColors& c, std::size_t entry, float k) {
+  return theme::to_ui(c.entries[std::min(entry, theme::kEntryCount - 1)]).scale_alpha(k);
+}
+
+void paint_arrowhead(ui::Window& window, ui::Point tip, ui::Point from, ui::Hsla colour) {
+  float dx = tip.x - from.x, dy = tip.y - from.y;
+  const float len = std::max(std::hypot(dx, dy), 0.001f);
+  dx /= len;
+  dy /= len;
+  const ui::Point base{tip.x - 7 * dx, tip.y - 7 * dy};
+  ui::Path tri;
+  tri.move_to(tip).line_to({base.x - 3.5f * dy, base.y + 3.5f * dx}).line_to({base.x + 3.5f * dy, base.y - 3.5f * dx}).close();
+  window.paint_path(std::move(tri), ui::Fill(colour));
+}
+
+void paint_label(ui::Window& window, ui::App& app, std::string_view text, float x, float y, float size, int weight,
+                 ui::Hsla colour, bool centred) {
+  if (text.empty()) return;
+  ui::TextLayoutRequest req;
+  req.text = std::string(text);
+  ui::TextRun run;
+  run.len = req.text.size();
+  run.font = ui::Font{"Inter", ui::FontWeight{weight}, ui::FontStyle::Normal};
+  run.color = colour;
+  req.runs.push_back(std::move(run));
+  req.font_size = size;
+  req.line_height = size + 3;
+  auto layout = app.text_system().layout(req);
+  if (centred) x -= layout->width / 2;
+  window.paint_text({x, y}, std::move(layout));
+}
+
+void paint_graph_canvas(const GraphPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+  *in.bounds = bounds;
+  double vx = 0, vy = 0, vw = 1, vh = 1;
+  bool deps = in.mode == CodebaseGraphMode::Dependencies;
+  if (deps && in.dependencies) {
+    vx = in.dependencies->view_x, vy = in.dependencies->view_y, vw = in.dependencies->view_width, vh = in.dependencies->view_height;
+  } else if (!deps && in.architecture) {
+    vx = in.architecture->view_x, vy = in.architecture->view_y, vw = in.architecture->view_width, vh = in.architecture->view_height;
+  } else {
+    return;
+  }
+  if (!*in.transform) {
+    const double aw = bounds.size.width, ah = bounds.size.height - 56 - 130, margin = deps ? 64 : 48;
+    double scale = (ah - margin) / vh;
+    const double wide = (aw - margin) / vw;
+    scale = std::isnan(scale) ? wide : std::min(wide, scale);
+    scale = std::clamp(scale, 0.05, 1.5);
+    *in.transform = GraphTransform{aw / 2 - scale * (vw / 2 + vx), ah / 2 + 56 - scale * (vh / 2 + vy), scale};
+    window.refresh();
+  }
+  const auto colours = theme::get_or_build_current(app);
+  if (deps) paint_dependencies(in, *in.dependencies, bounds, **in.transform, window, app, *colours);
+  else paint_architecture(in, *in.architecture, bounds, **in.transform, window, app, *colours);
+}
+
+void paint_treemap_canvas(const TreemapPaintInputs& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+  const bool resized = !*in.bounds || (*in.bounds)->size != bounds.size;
+  *in.bounds = bounds;
+  if (!in.model) return;
+  auto& cache = *in.tiles;
+  if (!cache.valid || cache.model != in.model.get() || cache.focus != in.focus || cache.size != bounds.size) {
+    cache.tiles.clear();
+    const auto& node = *cl::focus_chain(in.model->root, in.focus).back();
+    cl::layout_treemap(node, 0, 0, bounds.size.width, bounds.size.height, 0, std::nullopt, in.model->files, cache.tiles);
+    cache.focus = in.focus;
+    cache.size = bounds.size;
+    cache.model = in.model.get();
+    cache.valid = true;
+  }
+  if (resized) window.refresh();
+  const auto colours = theme::get_or_build_current(app);
+  const auto& c = *colours;
+  const auto& m = *in.model;
+  std::optional<std::size_t> focus;
+  if (in.selected_file)
+    for (std::size_t i = 0; i < m.files.size(); ++i)
+      if (m.files[i].path == *in.selected_file) {
+        focus = i;
+        break;
+      }
+  auto in_list = [](const std::vector<std::size_t>& list, std::size_t k) { return std::ranges::find(list, k) != list.end(); };
+  std::uint64_t most = 1;
+  for (auto v : m.importer_counts) most = std::max(most, v);
+  const ui::Point o = bounds.origin;
+  for (const auto& tile : cache.tiles) {
+    if (tile.width < 1 || tile.height < 1 || tile.depth == 0) continue;
+    const float x = o.x + static_cast<float>(tile.x), y = o.y + static_cast<float>(tile.y);
+    const float w = static_cast<float>(tile.width), h = static_cast<float>(tile.height);
+    if (!tile.file) {
+      ui::draw::Quad frame = rounded({{x, y}, {w, h}}, 0, theme_colour(c, 12, 0.05f));
+      frame.border_widths = {1, 1, 1, 1};
+      frame.border_color = theme_colour(c, 3);
+      window.paint_quad(frame);
+      if (!tile.titled) continue;
+      const bool top = tile.depth == 1;
+      const ui::Hsla head = theme_colour(c, top ? 9 : 11);
+      float offset = 6;
+      if (w > 60) {
+        paint_svg_icon(window, app, "icons/folder.svg", {{x + 5, y + 3}, {12, 12}}, theme_colour(c, 11));
+        offset = 21;
+      }
+      paint_label(window, app, fit_label(tile.label, w - offset - 6), x + offset, y + 2, 11, top ? 600 : 500, head);
+      continue;
+    }
+    const std::size_t f = *tile.file;
+    const auto& file = m.files[f];
+    ui::Hsla colour = theme_colour(c, 12);
+    double strength = 0.12;
+    switch (in.paint) {
+      case CodebaseGraphPaint::Changes:
+        if (file.written) colour = theme_colour(c, 14), strength = 0.7;
+        else if (file.changed) colour = theme_colour(c, 18), strength = 0.6;
+        break;
+      case CodebaseGraphPaint::Agents: {
+        strength = 0.1;
+        if (!in.agents) break;
+        const auto it = in.agents->find(f);
+        if (it == in.agents->end() || it->second.empty()) break;
+        if (!in.hovered_agent) {
+          colour = theme_colour(c, agent_colour_entry(it->second.front()));
+          strength = 0.75;
+        } else if (in_list(it->second, *in.hovered_agent)) {
+          colour = theme_colour(c, agent_colour_entry(*in.hovered_agent));
+          strength = 0.75;
+        }
+        break;
+      }
+      case CodebaseGraphPaint::Language:
+        colour = (c.is_dark ? m.type_colours[f].second : m.type_colours[f].first).value_or(theme_colour(c, 12));
+        strength = 0.45;
+        break;
+      case CodebaseGraphPaint::Imported:
+        colour = theme_colour(c, 26);
+        strength = 0.06 + 0.8 * std::sqrt(static_cast<double>(m.importer_counts[f]) / static_cast<double>(most));
+        break;
+    }
+    const bool related = !focus || f == *focus || in_list(m.imports[*focus], f) || in_list(m.importers[*focus], f);
+    const float q = related ? 1.f : 0.35f;
+    const float radius = std::min({w / 4, h / 4, 2.f});
+    const ui::Bounds inner{{x + 0.5f, y + 0.5f}, {std::max(w - 1, 0.f), std::max(h - 1, 0.f)}};
+    window.paint_quad(rounded(inner, radius, colour.scale_alpha(static_cast<float>(std::clamp(strength * q, 0.0, 1.0)))));
+    if (focus && related) {
+      ui::draw::Quad outline = rounded(inner, 2, ui::Hsla{});
+      outline.background = ui::Fill();
+      outline.border_widths = {2, 2, 2, 2};
+      outline.border_color = theme_colour(c, f == *focus ? 9 : in_list(m.imports[*focus], f) ? 25 : 26);
+      window.paint_quad(outline);
+    }
+    if (w > 44 && h > 15) {
+      float offset = 4;
+      if (w > 60) {
+        const ui::Hsla tint = (c.is_dark ? m.type_colours[f].second : m.type_colours[f].first).value_or(theme_colour(c, 12));
+        paint_svg_icon(window, app, m.file_types[f], {{x + 4, y + 2.5f}, {12, 12}}, tint.scale_alpha(q));
+        offset = 19;
+      }
+      paint_label(window, app, fit_label(tile.label, w - offset - 4), x + offset, y + 2, 10.5f, 500, theme_colour(c, 9, q));
+      if (h > 30)
+        paint_label(window, app, std::to_string(file.lines) + " lines", x + 4, y + 15, 10, 400, theme_colour(c, 12, q));
+    }
+  }
+}
+
+std::optional<ui::Point> to_plane(const BoundsCell& bounds, const TransformCell& transform, ui::Point p) {
+  if (!*bounds || !*transform) return std::nullopt;
+  const auto& t = **transform;
+  return ui::Point{static_cast<float>((p.x - (*bounds)->origin.x - t.pan_x) / t.zoom),
+                   static_cast<float>((p.y - (*bounds)->origin.y - t.pan_y) / t.zoom)};
+}
+
+}  // namespace views::codebase_graph

@@ -1,0 +1,297 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/fs.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/theme.hpp"
+#include "views/codebase_graph/graph_view.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/space_overview/space_overview_page.hpp"
+#include "views/root/navigation/sidebar_space.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace cg = views::codebase_graph;
+using records::CodebaseGraphMode;
+using test_support::Request;
+using test_support::Response;
+
+// A small space: two modules under src, tests beside them, and loose files at the top.
+constexpr const char* kGraph = R"({"codebase-graph": {"s1": {"folder": "/work/api", "files": [
+  {"path": "src/main.ts", "lines": 180},
+  {"path": "src/login.ts", "lines": 320, "written": true, "changed": true},
+  {"path": "src/http/retry.ts", "lines": 140, "changed": true},
+  {"path": "src/http/client.ts", "lines": 260},
+  {"path": "src/http/errors.ts", "lines": 60},
+  {"path": "src/http/agent.ts", "lines": 90},
+  {"path": "src/http/pool.ts", "lines": 70},
+  {"path": "src/http/proxy.ts", "lines": 40},
+  {"path": "test/login.test.ts", "lines": 210},
+  {"path": "README.md", "lines": 90},
+  {"path": "package.json", "lines": 30}],
+  "links": [[0, 1], [1, 2], [3, 2], [2, 4], [8, 1], [5, 3], [6, 3], [0, 3]]}}})";
+
+class CodebaseGraphViewTest : public ::testing::Test {
+ protected:
+  CodebaseGraphViewTest() {
+    dir = fs::path(VASDEL_BINARY_DIR) / "codebase-graph-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void open(ui::Size size = {1000, 640}) {
+    auto [w, v] = h.open<cg::CodebaseGraphView>(
+        [&](auto& cx) { return cg::CodebaseGraphView(views::host_api(h.app()), "s1", dir / "codebase-graph.json", cx); }, size);
+    window.emplace(std::move(w));
+    view.emplace(v);
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    events = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        opened.push_back(e);
+      });
+    });
+  }
+  const cg::CodebaseGraphView& graph() { return view->read(h.app()); }
+  bool settle(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      window->draw();
+      return done();
+    });
+  }
+  void save(const std::string& name) {
+    window->draw();
+    (void)window->save_png(VASDEL_BINARY_DIR "/views-codebase-graph-" + name + ".png");
+  }
+  // The window point at the middle of the treemap tile of `path`.
+  std::optional<ui::Point> tile_point(const std::string& path, bool header = false) {
+    const auto& g = graph();
+    if (!g.canvas_bounds()) return std::nullopt;
+    for (const auto& t : g.tiles().tiles)
+      if (t.path == path && t.depth > 0)
+        return ui::Point{g.canvas_bounds()->origin.x + static_cast<float>(t.x + t.width / 2),
+                         g.canvas_bounds()->origin.y + static_cast<float>(header ? t.y + 9 : t.y + t.height - 4)};
+    return std::nullopt;
+  }
+  template <typename F>
+  void act(F f) {
+    view->update(h.app(), [&](cg::CodebaseGraphView& v, ui::Context<cg::CodebaseGraphView>& cx) { f(v, cx); });
+    window->draw();
+  }
+
+  fs::path dir;
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<cg::CodebaseGraphView>> view;
+  std::optional<ui::View<int>> listener;
+  std::optional<ui::Subscription> events;
+  std::vector<views::PageEvent> opened;
+};
+
+TEST_F(CodebaseGraphViewTest, TreemapPicksFilesOpensFoldersAndKeepsThePaint) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  EXPECT_TRUE(window->find_text("11 files \u00b7 1490 lines"));
+  EXPECT_TRUE(window->find_text("Changed on the branch"));
+  save("treemap-dark");
+
+  // A click on a file opens its panel; what imports it arrives from the host.
+  window->click(*tile_point("src/login.ts"));
+  ASSERT_TRUE(settle([&] { return graph().file_detail().has_value(); }));
+  EXPECT_EQ(graph().selected_file(), "src/login.ts");
+  ASSERT_TRUE(window->find("codebase-file-panel"));
+  EXPECT_TRUE(window->find_text("320 lines"));
+  EXPECT_TRUE(window->find("codebase-Imported by-1")) << "main.ts and login.test.ts import it";
+  EXPECT_TRUE(window->find("codebase-Imports-0"));
+  EXPECT_FALSE(window->find("codebase-Imports-1"));
+  save("treemap-file");
+  ASSERT_TRUE(window->click("codebase-file-open"));
+  ASSERT_EQ(opened.size(), 1u);
+  const auto* add = std::get_if<views::page_event::AddFile>(&opened[0].event);
+  ASSERT_TRUE(add);
+  EXPECT_EQ(add->space, "s1");
+  EXPECT_EQ(add->path, "/work/api/src/login.ts");
+  window->click(*tile_point("src/login.ts"));
+  window->draw();
+  EXPECT_FALSE(graph().selected_file()) << "a second click lets the file go";
+
+  // A folder tile opens the folder; the crumbs lead back.
+  const auto header = tile_point("src/http", true);
+  ASSERT_TRUE(header);
+  window->click(*header);
+  ASSERT_TRUE(settle([&] { return graph().focus() == "src/http" && tile_point("src/http/retry.ts"); }));
+  EXPECT_FALSE(tile_point("README.md"));
+  ASSERT_TRUE(window->find("codebase-crumb-1"));
+  EXPECT_TRUE(window->find_text("api")) << "the root crumb names the folder the space lives in";
+  ASSERT_TRUE(window->click("codebase-crumb-0"));
+  window->draw();
+  EXPECT_EQ(graph().focus(), "");
+
+  ASSERT_TRUE(window->click("codebase-paint-most-imported"));
+  window->draw();
+  EXPECT_EQ(graph().paint(), records::CodebaseGraphPaint::Imported);
+  EXPECT_EQ(state::page_prefs::load_codebase_graph_prefs(dir / "codebase-graph.json").paint,
+            records::CodebaseGraphPaint::Imported);
+  EXPECT_TRUE(window->find_text("The more files import it, the deeper"));
+  theme::ThemeSetting s;
+  s.mode.kind = records::ThemeMode::Kind::Light;
+  theme::install_setting(h.app(), s, false);
+  window->window().refresh();
+  save("treemap-light");
+}
+
+TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return graph().model() != nullptr; }));
+  ASSERT_TRUE(window->click("codebase-mode-dependencies"));
+  ASSERT_TRUE(settle([&] { return graph().dependency_layout() && graph().transform(); }));
+  EXPECT_EQ(state::page_prefs::load_codebase_graph_prefs(dir / "codebase-graph.json").mode, CodebaseGraphMode::Dependencies);
+  ASSERT_TRUE(window->find("codebase-key"));
+  EXPECT_TRUE(window->find_text("Share changed on the branch \u00b7 2"));
+  save("dependencies");
+
+  // The disc of src/http, hit where the painter drew it.
+  const auto& layout = *graph().dependency_layout();
+  std::size_t http = layout.units.size();
+  for (std::size_t i = 0; i < layout.units.size(); ++i)
+    if (layout.units[i].path == "src/http") http = i;
+  ASSERT_LT(http, layout.units.size());
+  auto disc_point = [&](std::size_t i) {
+    const auto t = *graph().transform();
+    const auto& d = graph().dependency_layout()->discs[i];
+    return ui::Point{graph().canvas_bounds()->origin.x + static_cast<float>(t.pan_x + t.zoom * d.x),
+                     graph().canvas_bounds()->origin.y + static_cast<float>(t.pan_y + t.zoom * d.y)};
+  };
+  window->click(disc_point(http));
+  window->draw();
+  EXPECT_EQ(graph().selected_unit(), http);
+  ASSERT_TRUE(window->find("codebase-group-panel"));
+  EXPECT_TRUE(window->find_text("6 files \u00b7 660 lines \u00b7 1 changed"));
+  save("dependencies-group");
+
+  // A wheel step zooms about the pointer: the disc under it stays put.
+  const auto before = disc_point(http);
+  const float zoom = static_cast<float>(graph().transform()->zoom);
+  window->scroll_lines(before, {0, 1});
+  window->draw();
+  EXPECT_NEAR(graph().transform()->zoom, zoom * std::pow(2.0, 0.2), 1e-6);
+  EXPECT_NEAR(disc_point(http).x, before.x, 0.01);
+  // A drag of 4 pixels is still a click; a longer one pans and keeps the selection.
+  window->drag(before, {before.x + 3, before.y});
+  window->draw();
+  EXPECT_FALSE(graph().selected_unit()) << "a click on the selected unit lets it go";
+  window->drag(before, {before.x + 60, before.y + 20});
+  window->draw();
+  EXPECT_NEAR(disc_point(http).x, before.x + 60, 0.5);
+
+  // A double click opens the folder: a new layout of its insides, fitted anew.
+  window->double_click(disc_point(http));
+  ASSERT_TRUE(settle([&] { return graph().focus() == "src/http" && graph().dependency_layout(); }));
+  ASSERT_EQ(graph().dependency_layout()->units.size(), 1u) << "a folder without sub-folders is its own files";
+  EXPECT_EQ(graph().dependency_layout()->labels[0], "http (files)");
+
+  ASSERT_TRUE(window->click("codebase-mode-architecture"));
+  ASSERT_TRUE(settle([&] { return graph().architecture_layout() && graph().transform(); }));
+  EXPECT_TRUE(window->find_text("Double click a package to see its modules"));
+  EXPECT_TRUE(window->find_text("0 links close a cycle"));
+  save("architecture");
+}
+
+TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {
+  ASSERT_TRUE(h.host.seed(kGraph));
+  open();
+  ASSERT_TRUE(settle([&] { return tile_point("src/login.ts").has_value(); }));
+  ASSERT_TRUE(window->click("codebase-search-input"));
+  window->type("http");
+  ASSERT_TRUE(settle([&] { return graph().matches().size() == 6; }));
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/search?q=http&limit=12"), 1u);
+  EXPECT_TRUE(window->find("codebase-match-5"));
+  save("search");
+  ASSERT_TRUE(window->key("up"));
+  EXPECT_EQ(graph().match_index(), 5u);
+  ASSERT_TRUE(window->key("down"));
+  ASSERT_TRUE(window->key("down"));
+  EXPECT_EQ(graph().match_index(), 1u);
+  const std::string chosen = graph().matches()[1].path;
+  ASSERT_TRUE(window->key("enter"));
+  window->draw();
+  EXPECT_TRUE(graph().matches().empty());
+  EXPECT_EQ(graph().selected_file(), chosen);
+  EXPECT_EQ(graph().focus(), "src/http") << "the treemap opens the file's folder";
+
+  // Blank text asks nothing; escape clears.
+  const auto asked = h.requests_to("GET /api/spaces/s1/codebase-graph/search");
+  act([](auto& v, auto& cx) { v.search("   ", cx); });
+  EXPECT_EQ(h.requests_to("GET /api/spaces/s1/codebase-graph/search"), asked);
+  act([](auto& v, auto& cx) { EXPECT_FALSE(v.on_search_key("enter", cx)) << "enter without matches passes on"; });
+}
+
+TEST_F(CodebaseGraphViewTest, AFailedOrEmptyAnswerSaysSo) {
+  h.host.route("GET", "/api/spaces/{id}/codebase-graph/files",
+               [](const Request&) { return Response::error(500, "the index is rebuilding"); });
+  open();
+  ASSERT_TRUE(settle([&] { return window->find_text("The graph could not be read").has_value(); }));
+  EXPECT_TRUE(window->find("codebase-error"));
+  save("error");
+
+  // A malformed answer after a good one keeps what was shown.
+  h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) {
+    return Response::json(R"({"folder": "/w", "truncated": true, "files": [{"path": "a.ts", "lines": 3}], "links": []})");
+  });
+  act([](auto& v, auto& cx) { v.reload(cx); });
+  ASSERT_TRUE(settle([&] { return tile_point("a.ts").has_value(); }));
+  EXPECT_TRUE(window->find_text("Only the first 1 source files were read."));
+  h.host.route("GET", "/api/spaces/{id}/codebase-graph/files", [](const Request&) { return Response::json("{\"files\": [oops"); });
+  act([](auto& v, auto& cx) { v.reload(cx); });
+  ASSERT_TRUE(settle([&] { return graph().error().has_value(); }));
+  EXPECT_TRUE(tile_point("a.ts")) << "the last files stay on screen";
+
+  h.host.route("GET", "/api/spaces/{id}/codebase-graph/files",
+               [](const Request&) { return Response::json(R"({"folder": "/w", "files": [], "links": []})"); });
+  act([](auto& v, auto& cx) { v.reload(cx); });
+  ASSERT_TRUE(settle([&] { return window->find_text("No source files").has_value(); }));
+  EXPECT_TRUE(window->find_text("The graph maps TypeScript, JavaScript and Rust files; this space has none."));
+}
+
+TEST_F(CodebaseGraphViewTest, TheOverviewPassesTheOpenedFileOnAndReloadsOnCodeChanges) {
+  namespace so = views::pages::space_overview;
+  ASSERT_TRUE(h.host.seed(kGraph));
+  core::write_atomic(dir / "overview.json", R"({"view": "graph"})").value();
+  std::optional<ui::View<so::SpaceOverviewPage>> page;
+  auto win = h.t.open_any({1000, 640}, [&](ui::Window&, ui::App& app) {
+    so::OverviewViews parts;
+    parts.make_graph = cg::build_codebase_graph_view;
+    page = app.new_view<so::SpaceOverviewPage>([&](auto& cx) {
+      return so::SpaceOverviewPage("s1", views::host_api(app), dir / "overview.json", std::move(parts), cx);
+    });
+    return ui::AnyView(*page);
+  });
+  records::SpaceSummary s1;
+  s1.id = "s1";
+  s1.name = "api";
+  page->update(h.app(), [&](so::SpaceOverviewPage& p, auto& cx) { p.set_sidebar_data(s1, true, {}, {}, cx); });
+  std::vector<views::PageEvent> asked;
+  auto holder = h.app().new_view<int>([](auto&) { return 0; });
+  auto sub = holder.update(h.app(), [&](int&, ui::Context<int>& cx) {
+    return cx.template subscribe<views::PageEvent>(*page, [&](int&, auto&, const views::PageEvent& e, auto&) {
+      asked.push_back(e);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    win.draw();
+    return win.find("codebase-toolbar").has_value();
+  }));
+  auto graph_view = page->read(h.app()).graph_view()->downcast<cg::CodebaseGraphView>();
+  ASSERT_TRUE(graph_view);
+  graph_view->update(h.app(), [](cg::CodebaseGraphView& v, auto& cx) { v.open_file("src/main.ts", cx); });
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<views::page_event::AddFile>(asked[0].event));
+  const auto before = h.requests_to("GET /api/spaces/s1/codebase-graph/files");
+  EXPECT_TRUE(so::reload_changed_codebase(ui::AnyView(*page), {"s2", "s1"}, h.app()));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/codebase-graph/files") == before + 1; }));
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "views/codebase_graph/codebase_model.hpp"
+
+namespace cl = state::codebase_layout;
+
+namespace {
+
+std::vector<cl::FileFacts> facts(std::initializer_list<std::pair<const char*, std::uint64_t>> files) {
+  std::vector<cl::FileFacts> out;
+  for (const auto& [path, lines] : files) out.push_back({path, lines, false, false});
+  return out;
+}
+
+std::vector<std::string> labels_of(const cl::FolderNode& node) {
+  std::vector<std::string> out;
+  for (const auto& c : node.children) out.push_back(c.label);
+  return out;
+}
+
+}  // namespace
+
+TEST(CodebaseFolderTree, CollapsesChainsBelowTheRootAndSumsWeights) {
+  // The root is never folded; src/app is one node; a folder with files and one child stays.
+  const auto files = facts({{"src/app/main.ts", 10}, {"src/app/util.ts", 0}});
+  const auto root = cl::build_folder_tree(files);
+  ASSERT_EQ(root.children.size(), 1u);
+  EXPECT_EQ(root.children[0].label, "src/app");
+  EXPECT_EQ(root.children[0].path, "src/app");
+  EXPECT_EQ(root.lines, 11u) << "a file of 0 lines counts 1";
+  EXPECT_EQ(root.file_count, 2u);
+
+  const auto kept = cl::build_folder_tree(facts({{"lib/a.ts", 1}, {"lib/sub/b.ts", 1}}));
+  EXPECT_EQ(labels_of(kept), std::vector<std::string>{"lib"});
+  EXPECT_EQ(labels_of(kept.children[0]), std::vector<std::string>{"sub"});
+
+  // Children by label bytewise: capitals first, a prefix first.
+  const auto sorted = cl::build_folder_tree(facts({{"b/x.ts", 1}, {"a/x.ts", 1}, {"B/x.ts", 1}, {"ab/x.ts", 1}}));
+  EXPECT_EQ(labels_of(sorted), (std::vector<std::string>{"B", "a", "ab", "b"}));
+
+  const auto empty = cl::build_folder_tree({});
+  EXPECT_TRUE(empty.children.empty());
+  EXPECT_TRUE(cl::choose_units(empty, {}, 28, 6).empty());
+  EXPECT_TRUE(cl::module_units({}).empty());
+}
+
+TEST(CodebaseFolderTree, FocusChainEndsAtTheDeepestFolderOnTheWay) {
+  const auto files = facts({{"src/app/core/a.ts", 1}, {"src/app/core/b.ts", 1}, {"docs/x.md", 1}});
+  const auto root = cl::build_folder_tree(files);
+  struct Case {
+    const char* path;
+    std::vector<std::string> chain;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"", {""}},
+                                                   {"src/app", {"", "src/app/core"}},
+                                                   {"src/app/core", {"", "src/app/core"}},
+                                                   {"src/app/core/none", {"", "src/app/core"}},
+                                                   {"nowhere", {""}}}) {
+    std::vector<std::string> got;
+    for (const auto* n : cl::focus_chain(root, c.path)) got.push_back(n->path);
+    EXPECT_EQ(got, c.chain) << c.path;
+  }
+}
+
+TEST(CodebaseUnits, ExpandUnderTheBudgetAndLooseFilesOfTheRoot) {
+  const auto top = facts({{"a.ts", 1}, {"b.ts", 1}});
+  const auto units = cl::choose_units(cl::build_folder_tree(top), top, 28, 6);
+  ASSERT_EQ(units.size(), 1u);
+  EXPECT_EQ(units[0].id, "/*");
+  EXPECT_EQ(units[0].path, "");
+  EXPECT_EQ(units[0].label, ".");
+  EXPECT_TRUE(units[0].loose);
+
+  // Folders big enough are opened, the biggest first, while the budget allows.
+  std::vector<cl::FileFacts> many;
+  for (int i = 0; i < 8; ++i) many.push_back({"big/one/f" + std::to_string(i) + ".ts", 1, false, false});
+  for (int i = 0; i < 8; ++i) many.push_back({"big/two/f" + std::to_string(i) + ".ts", 1, false, false});
+  for (int i = 0; i < 7; ++i) many.push_back({"small/x/f" + std::to_string(i) + ".ts", 1, false, false});
+  many.push_back({"small/y/f.ts", 1, false, false});
+  many.push_back({"top.ts", 3, true, true});
+  const auto root = cl::build_folder_tree(many);
+  std::vector<std::string> ids;
+  for (const auto& u : cl::choose_units(root, many, 28, 6)) ids.push_back(u.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"big/one", "big/two", "small/x", "small/y", "/*"}));
+  // A tight budget keeps the folders whole once half of it is shown.
+  ids.clear();
+  for (const auto& u : cl::choose_units(root, many, 4, 6)) ids.push_back(u.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"big/one", "big/two", "small", "/*"}));
+  const auto whole = cl::choose_units(root, many, 4, 6);
+  EXPECT_EQ(whole[2].files.size(), 8u);
+  EXPECT_EQ(whole[3].written, 1u);
+  EXPECT_EQ(whole[3].lines, 3u);
+}
+
+TEST(CodebaseUnits, ModuleKeysLinksAndAgents) {
+  struct Case {
+    const char* path;
+    const char* key;
+    const char* parent;
+  };
+  for (const Case& c : std::initializer_list<Case>{{"src/state/app.ts", "src/state", "src"},
+                                                   {"packages/core/src/index.ts", "packages/core", "packages"},
+                                                   {"web/src/main.ts", "web", ""},
+                                                   {"lib/util.js", "lib", ""},
+                                                   {"a/b/c/d.py", "a/b", "a"},
+                                                   {"notes.md", "notes.md", ""}})
+    EXPECT_EQ(cl::module_key(c.path), (cl::ModuleKey{c.key, c.parent})) << c.path;
+
+  // Self links and links inside a unit add nothing; one direction twice counts 2.
+  const std::vector<std::vector<std::size_t>> units{{0, 1}, {2}, {3}};
+  const std::vector<cl::Link> links{{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 0}, {3, 9}, {9, 3}};
+  EXPECT_EQ(cl::unit_edges(units, links), (std::vector<cl::UnitEdge>{{0, 1, 2}, {1, 0, 1}}));
+
+  const auto files = facts({{"src/a.ts", 1}, {"a.ts", 1}, {"lib/b.ts", 1}});
+  const auto agents = cl::map_agent_files(
+      files, {{"C:/work/repo/src/a.ts", "src/a.ts", "lib/b.ts"}, {"nothing", "/tmp/lib/b.ts", "/x/src/a.ts"}});
+  EXPECT_EQ(agents.at(0), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(agents.at(1), (std::vector<std::size_t>{0})) << "src/a.ts itself is never looked up, its tail a.ts is";
+  EXPECT_EQ(agents.at(2), (std::vector<std::size_t>{1})) << "lib/b.ts as given matches only b.ts, which is no file";
+}
+
+TEST(CodebaseArchitecture, LayersBoxesBandsAndCycles) {
+  auto unit = [](const char* id, std::size_t files) {
+    cl::ArchUnit u;
+    u.id = u.label = id;
+    for (std::size_t i = 0; i < files; ++i) u.files.push_back(i);
+    return u;
+  };
+  const auto none = cl::layer_units({}, {});
+  EXPECT_TRUE(none.bands.empty());
+  EXPECT_EQ(none.width, 0);
+
+  const auto one = cl::layer_units({unit("a", 1)}, {});
+  EXPECT_EQ(one.boxes[0], (cl::UnitBox{-88, 0, 176, 64, 0}));
+  EXPECT_EQ(one.bands, (std::vector<cl::LayerBand>{{0, -12, 88}}));
+  EXPECT_EQ(one.height, 64);
+
+  const auto chain = cl::layer_units({unit("a", 1), unit("b", 1)}, {{0, 1, 1}});
+  EXPECT_EQ(chain.layer_of, (std::vector<std::size_t>{1, 0}));
+  EXPECT_EQ(chain.boxes[0].y, 0);
+  EXPECT_EQ(chain.boxes[1].y, 120);
+
+  // A cycle: the first unit wins the tie and stands above; the back link is left out.
+  const auto cycle = cl::layer_units({unit("a", 1), unit("b", 1)}, {{0, 1, 1}, {1, 0, 1}});
+  EXPECT_EQ(cycle.layer_of, (std::vector<std::size_t>{1, 0}));
+
+  std::vector<cl::ArchUnit> eight;
+  for (int i = 0; i < 8; ++i) eight.push_back(unit("u", 1));
+  const auto wide = cl::layer_units(eight, {});
+  EXPECT_EQ(wide.width, 1352);
+  EXPECT_EQ(wide.boxes[0].x, -676);
+  EXPECT_EQ(wide.boxes[7], (cl::UnitBox{-88, 80, 176, 64, 0}));
+  EXPECT_EQ(wide.bands[0].height, 168);
+
+  // The cached layout counts the links that close a cycle and widens its view by them.
+  cl::CodebaseModel model;
+  model.files = facts({{"a/x.ts", 1}, {"b/y.ts", 1}});
+  model.links = {{0, 1}, {1, 0}};
+  const auto arch = cl::build_architecture_layout(model, "", {});
+  EXPECT_EQ(arch.cycle_links, 1u);
+  EXPECT_EQ(arch.view_y, -44);
+  const auto empty = cl::build_architecture_layout(cl::CodebaseModel{}, "", {});
+  EXPECT_EQ(std::vector<double>({empty.view_x, empty.view_y, empty.view_width, empty.view_height}),
+            std::vector<double>({-110, -40, 220, 60}));
+}
+
+TEST(CodebaseDependencies, ForceLayoutIsSeededAndLabelsFollowTheModules) {
+  cl::Mulberry32 rng{7};
+  const double r1 = rng.next(), r2 = rng.next();
+  const auto single = cl::force_layout({"a"}, {1}, {}, 0);
+  EXPECT_NEAR(single[0].radius, 7.4, 1e-9);
+  EXPECT_DOUBLE_EQ(single[0].x, (r1 - 0.5) * 40);
+  EXPECT_DOUBLE_EQ(single[0].y, (r2 - 0.5) * 40);
+
+  cl::CodebaseModel model;
+  std::vector<cl::FileFacts> files;
+  for (int i = 0; i < 7; ++i) files.push_back({"web/src/f" + std::to_string(i) + ".ts", 1, false, i == 0});
+  for (int i = 0; i < 7; ++i) files.push_back({"web/src/ui/g" + std::to_string(i) + ".ts", 1, false, false});
+  files.push_back({"api/main.rs", 1, false, false});
+  model.files = files;
+  model.root = cl::build_folder_tree(files);
+  model.file_types.assign(files.size(), "icons/file-types/typescript.svg");
+  model.file_types.back() = "icons/file-types/rust.svg";
+  model.links = {{0, 7}, {14, 0}};
+  const auto a = cl::build_dependency_layout(model, "", {});
+  const auto b = cl::build_dependency_layout(model, "", {});
+  ASSERT_EQ(a.discs.size(), b.discs.size());
+  for (std::size_t i = 0; i < a.discs.size(); ++i) EXPECT_EQ(a.discs[i], b.discs[i]) << "the same model, the same picture";
+  // From the root: api is alone in its module; web/src is expanded into its own files and ui.
+  std::vector<std::string> labels = a.labels;
+  std::ranges::sort(labels);
+  EXPECT_EQ(labels, (std::vector<std::string>{"api", "src (files)", "ui"}));
+  ASSERT_EQ(a.clusters.size(), 1u);
+  EXPECT_EQ(a.clusters[0].key, "web");
+  EXPECT_EQ(a.edges.size(), 2u);
+
+  // The unit with more files wins the place; touching boxes do not overlap.
+  const std::vector<cl::UnitDisc> discs{{0, 0, 5}, {1, 0, 5}, {100, 0, 5}};
+  EXPECT_EQ(cl::visible_labels(discs, {20, 20, 20}, {1, 3, 1}, 1, 14), (std::vector<bool>{false, true, true}));
+  EXPECT_EQ(cl::visible_labels({{0, 0, 5}, {24, 0, 5}}, {20, 20}, {1, 1}, 1, 14), (std::vector<bool>{true, true}));
+}
+
+TEST(CodebaseTreemap, SquarifiedRowsTitlesAndHits) {
+  const auto rects = cl::squarify({6, 6, 4, 3, 2, 2, 1}, {0, 0, 6, 4});
+  EXPECT_EQ(rects[0], (cl::Rect{0, 0, 3, 2}));
+  EXPECT_EQ(rects[1], (cl::Rect{0, 2, 3, 2}));
+  EXPECT_DOUBLE_EQ(rects[2].x, 3);
+  EXPECT_DOUBLE_EQ(rects[2].width + rects[3].width, 3) << "4 and 3 share the next row";
+
+  // A child folder and a file of equal weight: the one whose name sorts first leads.
+  const auto files = facts({{"b.ts", 10}, {"a/x.ts", 10}});
+  const auto root = cl::build_folder_tree(files);
+  std::vector<cl::TreemapTile> tiles;
+  cl::layout_treemap(root, 0, 0, 200, 100, 0, std::nullopt, files, tiles);
+  ASSERT_EQ(tiles.size(), 4u);
+  EXPECT_FALSE(tiles[0].titled) << "the starting tile uses the whole canvas";
+  EXPECT_EQ(tiles[1].path, "a");
+  EXPECT_TRUE(tiles[1].titled);
+  EXPECT_EQ(tiles[1].x, 0);
+  EXPECT_EQ(tiles[2].parent, 1u);
+  EXPECT_EQ(tiles[2].y, 18) << "under the title strip";
+  EXPECT_EQ(tiles[3].label, "b.ts");
+
+  // A shared edge hits the right tile; the start alone hits nothing.
+  EXPECT_EQ(cl::treemap_hit(tiles, 100, 50), 3u);
+  EXPECT_EQ(cl::treemap_hit(tiles, 50, 50), 2u);
+  EXPECT_EQ(cl::treemap_hit(tiles, 50, 5), 1u);
+  EXPECT_FALSE(cl::treemap_hit({tiles[0]}, 50, 50));
+
+  // Too small to descend into; 40 wide is not titled and keeps a 1-pixel border.
+  std::vector<cl::TreemapTile> small;
+  cl::layout_treemap(root, 0, 0, 4, 5, 1, std::nullopt, files, small);
+  EXPECT_EQ(small.size(), 1u);
+  std::vector<cl::TreemapTile> narrow;
+  cl::layout_treemap(root.children[0], 0, 0, 40, 100, 1, std::nullopt, files, narrow);
+  EXPECT_FALSE(narrow[0].titled);
+  EXPECT_EQ(narrow[1].x, 1);
+}
+
+TEST(CodebaseModelBuild, ImportListsSkipOutOfRangeAndTypesFollowTheNames) {
+  records::CodebaseFiles answer;
+  answer.files = {{".gitignore", {}, 1, false, false, 0, 0}, {"x.weird", {}, 1, false, false, 2, 0}};
+  answer.links = {{0, 1}, {1, 2}, {0, 1}, {1, 1}};
+  const auto m = cl::build_model(answer);
+  EXPECT_EQ(m.links.size(), 4u);
+  EXPECT_EQ(m.imports[0], (std::vector<std::size_t>{1, 1}));
+  EXPECT_EQ(m.importers[1], (std::vector<std::size_t>{0, 0, 1}));
+  EXPECT_EQ(m.file_types[0], "icons/file-types/git.svg");
+  EXPECT_EQ(m.file_types[1], "icons/file-types/default.svg");
+  EXPECT_EQ(m.importer_counts[1], 2u);
+  ASSERT_TRUE(m.type_colours[1].first);
+  EXPECT_NEAR(m.type_colours[1].first->h, 2.0 / 3.0, 1e-3);
+  EXPECT_NEAR(m.type_colours[1].first->s, 0.025, 1e-3);
+  EXPECT_NEAR(m.type_colours[1].first->l, 0.529, 1e-3);
+}
