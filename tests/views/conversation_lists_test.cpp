@@ -74,11 +74,11 @@ TEST(ConversationHistory, SortsByLastActivityWhateverTheHostsOrder) {
 
 TEST(ConversationHistory, DayStartsAreLocalMidnights) {
   const std::int64_t now = 1'765'000'000'000;  // a December afternoon
-  const auto today = ch::compute_day_start(now, 0);
+  const auto today = ch::day_start_before(now, 0);
   EXPECT_LE(today, now);
   EXPECT_GT(today, now - 86'400'000);
-  EXPECT_EQ(ch::compute_day_start(today, 0), today);
-  const auto six = ch::compute_day_start(now, 6);
+  EXPECT_EQ(ch::day_start_before(today, 0), today);
+  const auto six = ch::day_start_before(now, 6);
   EXPECT_NEAR(static_cast<double>(today - six), 6 * 86'400'000.0, 3'600'000.0);  // a clock change at most
 }
 

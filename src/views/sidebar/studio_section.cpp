@@ -12,6 +12,7 @@
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
+#include "views/sidebar/detail/documents_render.hpp"
 #include "views/sidebar/detail/render_parts.hpp"
 #include "views/sidebar/detail/row_wrapper.hpp"
 #include "views/sidebar/detail/section_header.hpp"
@@ -58,20 +59,20 @@ std::int64_t now_ms() {
 // a new conversation. With `open_key` the section stays closed until the user opens it.
 ui::AnyElement studio_section(Sidebar& s, const std::string& key, const std::string& title,
                               std::vector<ui::AnyElement> rows, std::optional<std::string> open_key,
-                              ui::Context<Sidebar>& cx) {
+                              ui::Context<Sidebar>& cx, sidebar::CreateEntries create = {}) {
   const std::string fold = sidebar::section_fold_key(key);
   const bool open = open_key ? s.is_folder_open(*open_key) : !s.is_key_collapsed(fold);
   sidebar::SectionHeader header{
       .key = key,
       .title = title,
       .open = open,
-      .create_tooltip = "New conversation",
+      .create_tooltip = create ? "Create in " + title : std::string("New conversation"),
       .toggle =
           [fold, open_key](Sidebar& sb, ui::Context<Sidebar>& scx) {
             if (open_key) sb.toggle_open_folder(*open_key, scx);
             else sb.toggle_collapse_key(fold, scx);
           },
-      .create_entries = [](Sidebar&, ui::Context<Sidebar>& scx) {
+      .create_entries = create ? std::move(create) : [](Sidebar&, ui::Context<Sidebar>& scx) {
         std::vector<menu::MenuEntry> m;
         m.push_back(menu::MenuEntry::item("New conversation")
                         .with_icon(menu::MenuIcon::named("plus"))
@@ -221,9 +222,28 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   StudioParts out{ui::AnyElement(std::move(nav)), {}};
 
   // ---- The documents tree, while the Documents row is lit ----
+  // The section's plus and a right click on the free space under the tree both offer the
+  // current workspace's "New document" and "New folder" at its top level.
   if (active == NavRow::Documents) {
-    out.items.push_back(studio_section(*this, "documents", "Documents", {}, std::nullopt, cx));
-    out.items.push_back(ui::AnyElement(ui::div().id("studio-documents-tail").flex_1().min_h(look.px(24))));
+    auto new_document_menu = [](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      return sb.build_new_document_menu(std::nullopt, std::nullopt, scx.weak_view());
+    };
+    out.items.push_back(studio_section(*this, "documents", "Documents", DocumentsRender::documents_section(*this, cx),
+                                       std::nullopt, cx, new_document_menu));
+    out.items.push_back(ui::AnyElement(
+        ui::div()
+            .id("studio-documents-tail")
+            .flex_1()
+            .min_h(look.px(24))
+            .on_mouse_down(ui::MouseButton::Right,
+                           cx.listener([](Sidebar& sb, const ui::MouseDownEvent& e, ui::Window& w,
+                                          ui::Context<Sidebar>& scx) {
+                             w.stop_propagation();
+                             SidebarRender::open_menu(sb, e.position,
+                                                      sb.build_new_document_menu(std::nullopt, std::nullopt,
+                                                                                 scx.weak_view()),
+                                                      w, scx);
+                           }))));
     return out;
   }
 
@@ -283,8 +303,8 @@ Sidebar::StudioParts Sidebar::render_studio(ui::Window&, ui::Context<Sidebar>& c
   if (st.search_open && st.search) query = std::string(core::trim(st.search->read(cx.app()).text()));
   const std::int64_t now = now_ms();
   namespace ch = state::conversation_history;
-  const std::array<std::int64_t, 3> day_starts = {ch::compute_day_start(now, 0), ch::compute_day_start(now, 1),
-                                                  ch::compute_day_start(now, 6)};
+  const std::array<std::int64_t, 3> day_starts = {ch::day_start_before(now, 0), ch::day_start_before(now, 1),
+                                                  ch::day_start_before(now, 6)};
   const auto history =
       ch::group_conversations(sidebar::studio::listed_chat_conversations(conversations_, listed), pinned_conversations(),
                               query, day_starts);

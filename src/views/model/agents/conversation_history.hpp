@@ -24,9 +24,11 @@ struct ConversationHistory {
   std::vector<std::pair<HistoryGroup, std::vector<records::ConversationSummary>>> groups;
 };
 
-// Local midnight, in milliseconds since the Unix epoch, of the local date `days` before the local
-// date of `at_ms`; `at_ms - days × 86,400,000` when that date cannot be formed.
-std::int64_t compute_day_start(std::int64_t at_ms, int days);
+// The instant (milliseconds since the Unix epoch) at which the local calendar day began that lies
+// `days_back` days before the local date of `reference_ms`. A midnight that occurs twice gives the
+// earlier instant; one the clocks skip, or a date out of range, gives `reference_ms` minus whole
+// days.
+std::int64_t day_start_before(std::int64_t reference_ms, std::uint32_t days_back);
 
 // `day_starts`: the starts of today, of yesterday and of the day six days ago. The query is
 // trimmed; a conversation passes it when the fuzzy matcher finds it in the conversation's label.
