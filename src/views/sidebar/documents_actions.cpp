@@ -100,6 +100,30 @@ docs::LinkTargets Sidebar::link_targets_of_workspace(std::string_view workspace_
   return docs::link_targets_of_listing(&*listing_);
 }
 
+docs::WorkspaceDocumentContext Sidebar::workspace_document_context(std::string_view workspace_id) const {
+  docs::WorkspaceDocumentContext out;
+  out.link_targets = link_targets_of_workspace(workspace_id);
+  if (const auto* list = docs::find_workspace_documents(lists_.document_groups, workspace_id)) out.documents = *list;
+  if (all_workspaces_)
+    for (const auto& w : workspaces_)
+      if (w.id == workspace_id) {
+        out.workspace_name = w.name;
+        break;
+      }
+  return out;
+}
+
+std::vector<docs::LinkedDocument> Sidebar::documents_linked_to_space(std::string_view space_id) const {
+  std::vector<std::string> scope;
+  if (all_workspaces_) scope = workspace_ids_;
+  else if (workspace_) scope.push_back(*workspace_);
+  return docs::documents_linked_to_space(lists_.document_groups, scope, space_id);
+}
+
+std::vector<docs::DocumentPaletteEntry> Sidebar::document_palette_entries() const {
+  return docs::document_palette_entries(lists_.document_groups, workspaces_, all_workspaces_);
+}
+
 std::vector<menu::MenuEntry> Sidebar::build_document_menu(const records::DocumentEntry& entry, Weak weak) const {
   using menu::MenuEntry;
   using menu::MenuIcon;

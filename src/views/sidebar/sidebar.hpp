@@ -337,6 +337,11 @@ class Sidebar {
   std::vector<menu::MenuEntry> build_document_menu(const records::DocumentEntry& entry, ui::WeakView<Sidebar> weak) const;
   // The groups and spaces of a workspace whose listing the sidebar holds.
   sidebar::documents::LinkTargets link_targets_of_workspace(std::string_view workspace_id) const;
+  // Copies for the pages and the palette: a workspace's documents and link targets, the documents
+  // that link a space (in the workspaces shown), one palette entry per document.
+  sidebar::documents::WorkspaceDocumentContext workspace_document_context(std::string_view workspace_id) const;
+  std::vector<sidebar::documents::LinkedDocument> documents_linked_to_space(std::string_view space_id) const;
+  std::vector<sidebar::documents::DocumentPaletteEntry> document_palette_entries() const;
   // A folder opens or closes (the folds are saved); a document's page opens.
   void click_document_row(const std::string& id, bool folder, ui::Context<Sidebar>& cx);
   // Each change shows in the copy at once, goes to the host, and the workspace's documents are

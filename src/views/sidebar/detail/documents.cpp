@@ -138,6 +138,43 @@ std::vector<records::DocumentLink> toggle_link(std::vector<records::DocumentLink
   return links;
 }
 
+std::vector<LinkedDocument> documents_linked_to_space(std::span<const WorkspaceDocuments> groups,
+                                                      std::span<const std::string> scope, std::string_view space_id) {
+  std::vector<LinkedDocument> out;
+  const records::DocumentLink wanted{records::DocumentLinkKind::Space, std::string(space_id)};
+  for (const auto& [workspace_id, list] : groups) {
+    if (std::ranges::find(scope, workspace_id) == scope.end()) continue;
+    for (const auto& row : order::document_tree::order_as_tree(list))
+      if (std::ranges::find(row.document.links, wanted) != row.document.links.end())
+        out.push_back({row.document.id, display_title(row.document.title)});
+  }
+  return out;
+}
+
+std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const WorkspaceDocuments> groups,
+                                                           std::span<const records::WorkspaceSummary> workspaces,
+                                                           bool all_workspaces) {
+  std::map<std::string_view, std::string_view> names;
+  for (const auto& w : workspaces) names.emplace(w.id, w.name);
+  std::vector<DocumentPaletteEntry> out;
+  for (const auto& [workspace_id, list] : groups) {
+    for (const auto& d : list) {
+      if (d.kind != records::DocumentKind::Document) continue;
+      std::string location;
+      for (const auto& a : order::document_tree::collect_ancestors(list, d.id))
+        location += (location.empty() ? "" : " / ") + a.title;
+      if (location.empty()) location = "Documents";
+      if (all_workspaces) {
+        const auto name = names.find(workspace_id);
+        location = fmt::format("{} \u203a {}", name == names.end() ? std::string_view(workspace_id) : name->second,
+                               location);
+      }
+      out.push_back({d.id, display_title(d.title), std::move(location), d.updated_at});
+    }
+  }
+  return out;
+}
+
 std::optional<RowDrop> drop_position_on_row(const DraggedDocument* dragged, std::string_view row_id,
                                             std::string_view row_workspace, bool row_is_folder, bool pointer_inside,
                                             float pointer_y, float row_top, float row_height) {

@@ -78,6 +78,42 @@ LinkTargets link_targets_of_listing(const records::SpaceListing* listing);
 // The link removed when the document has it, else appended.
 std::vector<records::DocumentLink> toggle_link(std::vector<records::DocumentLink> links, const records::DocumentLink& link);
 
+// ---- What other views read of the copy ----
+
+// What a document page needs of the sidebar for one workspace: its documents (none loaded: empty),
+// the groups and spaces a document there can link, and, in the all-workspaces mode, its name.
+struct WorkspaceDocumentContext {
+  std::vector<records::DocumentEntry> documents;
+  LinkTargets link_targets;
+  std::optional<std::string> workspace_name;
+  bool operator==(const WorkspaceDocumentContext&) const = default;
+};
+
+// A document or folder that links a space; an empty title reads "Untitled".
+struct LinkedDocument {
+  std::string id;
+  std::string title;
+  bool operator==(const LinkedDocument&) const = default;
+};
+// In the workspaces of `scope`, in the copy's order and each in tree order, the entries one of
+// whose links is the space.
+std::vector<LinkedDocument> documents_linked_to_space(std::span<const WorkspaceDocuments> groups,
+                                                      std::span<const std::string> scope, std::string_view space_id);
+
+// One command-palette entry per document (folders are no pages): where it sits is its folders'
+// titles root first joined with " / ", "Documents" at the top level, and in the all-workspaces
+// mode the workspace's name (its id when unnamed) before it: "Main › Plans / Q3".
+struct DocumentPaletteEntry {
+  std::string id;
+  std::string title;
+  std::string location;
+  std::int64_t updated_at = 0;
+  bool operator==(const DocumentPaletteEntry&) const = default;
+};
+std::vector<DocumentPaletteEntry> document_palette_entries(std::span<const WorkspaceDocuments> groups,
+                                                           std::span<const records::WorkspaceSummary> workspaces,
+                                                           bool all_workspaces);
+
 // ---- Drops ----
 
 enum class RowDrop : std::uint8_t { Before = 0, After = 1, Inside = 2 };
