@@ -7,6 +7,9 @@
 //                                        conversation is blocked on a new pending request
 //   POST /api/test/inbox                 {"to": conversation id, "text"}: a held message for it
 //   GET  /api/test/answers               "tab-inputs" as it stands
+//   POST /api/test/updates               members merged into the update status ("updates"), as when
+//                                        the host learns of a release; announced as a change of
+//                                        the workspaces, which wakes the sidebar
 // Each change tells the host's event stream which topic changed.
 
 #include <fmt/format.h>
@@ -147,6 +150,17 @@ void install_notice_routes(FakeHost& host, const Store& store) {
       return Response::empty();
     });
     changed(host, "inbox");
+    return Response::empty();
+  });
+
+  store_route(host, store, "POST", "/api/test/updates", [&host, store](const Request& r) {
+    const json::Value body = parsed_body(r);
+    if (!body.is_object()) return Response::error(400, "the members to set are an object");
+    (void)store->edit("updates", json::Object{}, [&](json::Value& status) {
+      for (const auto& [key, value] : body.as_object()) status.as_object().insert(key, value);
+      return Response::empty();
+    });
+    changed(host, "workspaces");
     return Response::empty();
   });
 

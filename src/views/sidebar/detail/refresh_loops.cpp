@@ -26,7 +26,8 @@ const std::vector<RefreshLoopDef>& refresh_loop_table() {
       make_refresh_loop("integration batches", {}, 60s, &fetch_integration_batches, &apply_integration_batches),
       make_refresh_loop("home directory", {}, 60s, &fetch_home_dir, &apply_home_dir),
       make_refresh_loop("heavy queue", {Topic::heavy}, 60s, &fetch_heavy_queue, &apply_heavy_queue),
-      make_refresh_loop("update status", {}, 60s, &fetch_update_status, &apply_update_status),
+      // A change of the workspaces (what the sidebar's own update flows bump too) asks again.
+      make_refresh_loop("update status", {Topic::workspaces}, 60s, &fetch_update_status, &apply_update_status),
       make_refresh_loop("discovery", {Topic::spaces}, 60s, &fetch_discovery, &apply_discovery),
       make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
       make_refresh_loop("documents", {Topic::documents}, 60s, &fetch_documents, &apply_documents),
