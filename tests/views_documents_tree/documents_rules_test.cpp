@@ -1,0 +1,144 @@
+// What the sidebar's copy of the documents gives other views (the documents that link a space, the
+// palette's entries with where each document sits), and where a studio day group begins, as tables.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/model/agents/conversation_history.hpp"
+#include "views/sidebar/detail/documents.hpp"
+
+namespace {
+
+namespace docs = views::sidebar::documents;
+using records::DocumentEntry;
+using records::DocumentKind;
+using records::DocumentLink;
+using records::DocumentLinkKind;
+
+DocumentEntry entry(std::string id, std::optional<std::string> parent, DocumentKind kind, std::string title,
+                    double position, std::vector<DocumentLink> links = {}) {
+  DocumentEntry d;
+  d.id = std::move(id);
+  d.workspace_id = "w";
+  d.parent_id = std::move(parent);
+  d.kind = kind;
+  d.title = std::move(title);
+  d.position = position;
+  d.created_at = static_cast<std::int64_t>(position);
+  d.updated_at = static_cast<std::int64_t>(position) * 10;
+  d.links = std::move(links);
+  return d;
+}
+
+const DocumentLink kApi{DocumentLinkKind::Space, "s-api"};
+const DocumentLink kGroupApi{DocumentLinkKind::Group, "s-api"};  // same id, another kind
+
+std::vector<views::sidebar::WorkspaceDocuments> sample() {
+  using enum DocumentKind;
+  return {{"w1",
+           {entry("q3", "plans", Folder, "Q3", 1), entry("brief", "q3", Document, "Launch brief", 1, {kApi}),
+            entry("plans", std::nullopt, Folder, "Plans", 2, {kApi}), entry("top", std::nullopt, Document, "", 1),
+            entry("group-only", std::nullopt, Document, "Group", 3, {kGroupApi})}},
+          {"w2", {entry("other", std::nullopt, Document, "Elsewhere", 1, {kApi})}}};
+}
+
+TEST(DocumentsCopy, DocumentsLinkedToASpaceInScopeInTreeOrder) {
+  const auto groups = sample();
+  struct Case {
+    const char* name;
+    std::vector<std::string> scope;
+    std::vector<docs::LinkedDocument> expected;
+  };
+  const std::vector<Case> cases = {
+      // The folder before what is inside it; a link of another kind with the same id does not count.
+      {"one workspace", {"w1"}, {{"plans", "Plans"}, {"brief", "Launch brief"}}},
+      {"every workspace", {"w1", "w2"}, {{"plans", "Plans"}, {"brief", "Launch brief"}, {"other", "Elsewhere"}}},
+      {"nothing in scope", {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(docs::documents_linked_to_space(groups, c.scope, "s-api"), c.expected) << c.name;
+
+  auto untitled = groups;
+  untitled[0].second[3].links = {kApi};
+  const auto found = docs::documents_linked_to_space(untitled, std::vector<std::string>{"w1"}, "s-api");
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], (docs::LinkedDocument{"top", "Untitled"}));
+}
+
+TEST(DocumentsCopy, PaletteEntriesSayWhereEachDocumentSits) {
+  const auto groups = sample();
+  const std::vector<records::WorkspaceSummary> workspaces = {{"w1", "Main", 3, std::nullopt, std::nullopt}};
+  struct Case {
+    bool all_workspaces;
+    std::vector<std::string> expected;  // "id|title|location|updated"
+  };
+  const std::vector<Case> cases = {
+      {false,
+       {"brief|Launch brief|Plans / Q3|10", "top|Untitled|Documents|10", "group-only|Group|Documents|30",
+        "other|Elsewhere|Documents|10"}},
+      // The workspace before the place; one missing from the workspace list goes by its id.
+      {true,
+       {"brief|Launch brief|Main \u203a Plans / Q3|10", "top|Untitled|Main \u203a Documents|10",
+        "group-only|Group|Main \u203a Documents|30", "other|Elsewhere|w2 \u203a Documents|10"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const auto& e : docs::document_palette_entries(groups, workspaces, c.all_workspaces))
+      got.push_back(e.id + "|" + e.title + "|" + e.location + "|" + std::to_string(e.updated_at));
+    EXPECT_EQ(got, c.expected) << (c.all_workspaces ? "all workspaces" : "one workspace");
+  }
+}
+
+// The zone is the process's: each case sets it and the fixture puts the old one back.
+class DayStarts : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* tz = std::getenv("TZ")) saved_ = tz;
+  }
+  void TearDown() override {
+    if (saved_) ::setenv("TZ", saved_->c_str(), 1);
+    else ::unsetenv("TZ");
+    ::tzset();
+  }
+  static void zone(const char* name) {
+    ::setenv("TZ", name, 1);
+    ::tzset();
+  }
+  std::optional<std::string> saved_;
+};
+
+TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
+  namespace ch = state::conversation_history;
+  struct Case {
+    const char* what;
+    const char* zone;
+    std::int64_t reference;
+    std::uint32_t days;
+    std::int64_t expected;
+  };
+  const std::int64_t berlin = 1'710'495'000'000;  // 2024-03-15 10:30 in Berlin
+  const std::vector<Case> cases = {
+      {"today", "Europe/Berlin", berlin, 0, 1'710'457'200'000},
+      {"yesterday", "Europe/Berlin", berlin, 1, 1'710'370'800'000},
+      {"six days ago", "Europe/Berlin", berlin, 6, 1'709'938'800'000},
+      // 23:30 UTC is already the next day in Tokyo: its start, not the UTC day's.
+      {"east of UTC", "Asia/Tokyo", 1'710'545'400'000, 0, 1'710'514'800'000},
+      // Back over the spring change: 6 days of 23 hours and 24 hours, still a midnight.
+      {"over a clock change", "Europe/Berlin", 1'712'052'000'000, 6, 1'711'494'000'000},
+      // The clocks went from 23:59:59 to 01:00 on 2018-11-04 there: no midnight, whole days back.
+      {"a skipped midnight", "America/Sao_Paulo", 1'541'340'000'000, 0, 1'541'340'000'000},
+      {"a skipped midnight a day back", "America/Sao_Paulo", 1'541'426'400'000, 1, 1'541'340'000'000},
+      // Back from 01:00 to 00:00 on 2023-11-05: the first of the two midnights.
+      {"a midnight twice", "America/Havana", 1'699'203'600'000, 0, 1'699'156'800'000},
+      {"at midnight itself", "Europe/Berlin", 1'710'457'200'000, 0, 1'710'457'200'000},
+  };
+  for (const auto& c : cases) {
+    zone(c.zone);
+    EXPECT_EQ(ch::day_start_before(c.reference, c.days), c.expected) << c.what;
+  }
+}
+
+}  // namespace

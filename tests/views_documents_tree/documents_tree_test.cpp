@@ -1,0 +1,332 @@
+// The sidebar's documents tree in a window over the fake host: one group per workspace in the
+// all-workspaces view, the drop marks a drag draws, refused changes that come back as the host
+// keeps them, and the tree in the studio's Documents view.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "json/json.hpp"
+#include "state/page_prefs.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "views_sidebar/sidebar_listener.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+constexpr const char* kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}, {"id": "w2", "name": "Side", "spaceCount": 1},
+                 {"id": "w3", "name": "Empty", "spaceCount": 0}],
+  "spaces": {
+    "w1": {"order": [], "groups": [], "ungrouped": [
+      {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]},
+    "w2": {"order": [], "groups": [], "ungrouped": [
+      {"id": "s2", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false,
+       "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]},
+    "w3": {"order": [], "groups": [], "ungrouped": []}},
+  "conversations": [],
+  "documents": {
+    "w1": [
+      {"id": "d1", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Roadmap", "links": [],
+       "position": 1, "createdAt": 1, "updatedAt": 1},
+      {"id": "f1", "workspaceId": "w1", "parentId": null, "kind": "folder", "title": "Notes", "links": [],
+       "position": 2, "createdAt": 2, "updatedAt": 2},
+      {"id": "d2", "workspaceId": "w1", "parentId": "f1", "kind": "document", "title": "Meeting 12 Dec", "links": [],
+       "position": 1, "createdAt": 3, "updatedAt": 3},
+      {"id": "d4", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Architecture", "links": [],
+       "position": 3, "createdAt": 5, "updatedAt": 5}],
+    "w2": [
+      {"id": "e1", "workspaceId": "w2", "parentId": null, "kind": "document", "title": "Launch plan", "links": [],
+       "position": 1, "createdAt": 1, "updatedAt": 1}],
+    "w3": []}
+})";
+
+using Listener = views_test::SidebarListener;
+
+class DocumentsTree : public ::testing::Test {
+ protected:
+  void open(std::optional<std::string> workspace, bool all_workspaces) {
+    ASSERT_TRUE(h.host.seed(kSeed));
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-documents-tree" /
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::filesystem::remove_all(dir);
+    window = h.t.open_any({280, 720}, [&](ui::Window& win, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        Sidebar s(views::host_api(app), workspace, all_workspaces, cx);
+        s.set_prefs_path(dir / "sidebar.json");
+        s.set_sections_path(dir / "sections.json");
+        s.set_pins_paths(dir / "dashboard-pins.json", dir / "pins.json");
+        return s;
+      });
+      root = ui::kit::make_root(win, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    listener = h.app().new_view<Listener>([&](ui::Context<Listener>& cx) { return Listener(view, cx); });
+    const std::size_t loaded = all_workspaces ? 2 : 1;
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      std::size_t with_documents = 0;
+      for (const auto& [id, list] : sidebar().documents()) with_documents += !list.empty();
+      return sidebar().has_listing() == !all_workspaces && with_documents >= loaded &&
+             (!all_workspaces || sidebar().workspace_listings().size() == 3);
+    }));
+    settle();
+  }
+  void open_documents_view() {
+    view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.open_documents_view(cx); });
+    settle();
+  }
+
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  void settle() {
+    h.t.run_for(100ms);
+    w().draw();
+  }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
+    auto b = w().bounds(id);
+    ASSERT_TRUE(b) << id;
+    w().click(b->center(), button);
+    settle();
+  }
+  void click_text(const std::string& text) {
+    auto found = w().find_text(text);
+    ASSERT_TRUE(found) << text;
+    w().click(found->bounds.center());
+    settle();
+  }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-documents-" + name); }
+  std::size_t folds_events() {
+    std::size_t n = 0;
+    for (const auto& e : listener.read(h.app()).events)
+      n += std::holds_alternative<views::sidebar_event::FoldsChanged>(e.event);
+    return n;
+  }
+  // The host's documents of w1 as "id:parent" in store order.
+  std::vector<std::string> stored() {
+    std::vector<std::string> out;
+    auto all = json::parse(*h.host.records_text("documents"));
+    for (const auto& d : all->find("w1")->as_array()) {
+      const json::Value* parent = d.find("parentId");
+      out.push_back(d.find("id")->as_string() + ":" + (parent && parent->is_string() ? parent->as_string() : ""));
+    }
+    return out;
+  }
+  // The pixels of a band of the window, to see whether something was drawn there.
+  std::vector<ui::Rgba> band(float top, float bottom, float left, float right) {
+    std::vector<ui::Rgba> out;
+    w().draw();
+    const auto px = w().pixels();
+    for (int y = int(top); y < int(bottom); ++y)
+      for (int x = int(left); x < int(right); ++x) out.push_back(px.at(x, y));
+    return out;
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+  ui::View<Listener> listener;
+};
+
+TEST_F(DocumentsTree, EveryWorkspaceWithDocumentsHasItsFoldableGroup) {
+  open(std::nullopt, true);
+  open_documents_view();
+  // A workspace without documents gets no header.
+  ASSERT_TRUE(shows("row-docs.workspace.w1"));
+  ASSERT_TRUE(shows("row-docs.workspace.w2"));
+  EXPECT_FALSE(shows("row-docs.workspace.w3"));
+  EXPECT_FALSE(shows("documents-empty"));
+  EXPECT_LT(w().bounds("row-docs.workspace.w1")->top(), w().bounds("doc-d1")->top());
+  EXPECT_LT(w().bounds("doc-d4")->top(), w().bounds("row-docs.workspace.w2")->top());
+  EXPECT_TRUE(shows("doc-e1"));
+  save_both("all-workspaces");
+
+  // The plus shows over the header and names the workspace; its menu creates there.
+  w().mouse_move(w().bounds("row-docs.workspace.w2")->center());
+  settle();
+  w().mouse_move(w().bounds("create-docs.workspace.w2")->center());
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Create in Side").has_value();
+  }));
+  click("create-docs.workspace.w2");
+  ASSERT_TRUE(w().find_text("New document"));
+  EXPECT_TRUE(w().find_text("New folder"));
+  EXPECT_TRUE(sidebar().documents()[0].first == "w1" || sidebar().documents()[1].first == "w1");
+  EXPECT_FALSE(sidebar().is_key_collapsed("docs.workspace.w2")) << "the plus does not fold the group";
+  w().key("escape");
+  settle();
+
+  // Folded: the header alone, the key saved with the folds; opened again: the rows come back.
+  const auto before = folds_events();
+  click("docs.workspace.w1");
+  EXPECT_TRUE(sidebar().is_key_collapsed("docs.workspace.w1"));
+  const auto folds = sidebar().folds();
+  EXPECT_NE(std::ranges::find(folds.collapsed, "docs.workspace.w1"), folds.collapsed.end());
+  EXPECT_EQ(folds_events(), before + 1);
+  EXPECT_FALSE(shows("doc-d1"));
+  EXPECT_TRUE(shows("doc-e1"));
+
+  // A folded group still shows the document open in the window, alone and at its top level.
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.set_shown_location(views::PageLocation{views::page_location::Document{"d2"}}, cx);
+  });
+  settle();
+  ASSERT_TRUE(shows("doc-d2"));
+  EXPECT_FALSE(shows("doc-f1"));
+  EXPECT_FALSE(shows("doc-d1"));
+  EXPECT_LT(w().bounds("doc-d2")->top(), w().bounds("row-docs.workspace.w2")->top());
+  save_both("all-workspaces-folded");
+  click("docs.workspace.w1");
+  EXPECT_FALSE(sidebar().is_key_collapsed("docs.workspace.w1"));
+  EXPECT_TRUE(shows("doc-d1"));
+}
+
+TEST_F(DocumentsTree, TheDropMarkFollowsThePointerAndGoesWithTheDrag) {
+  open(std::string("w1"), false);
+  open_documents_view();
+  const auto folder = *w().bounds("doc-f1");
+  const auto roadmap = *w().bounds("doc-d1");
+  const auto inset = 6.0f;
+  // Just above the folder's row (where the bar before it reaches), inside it, just under Roadmap.
+  auto above_folder = [&] { return band(folder.top() - 1, folder.top(), folder.left() + inset, folder.right() - inset); };
+  auto in_folder = [&] { return band(folder.top() + 4, folder.bottom() - 4, folder.right() - 30, folder.right() - inset); };
+  auto below_roadmap = [&] {
+    return band(roadmap.bottom(), roadmap.bottom() + 1, roadmap.left() + inset, roadmap.right() - inset);
+  };
+  const auto plain_above = above_folder(), plain_in = in_folder(), plain_below = below_roadmap();
+  using views::DropPosition;
+  auto hover_is = [&](const char* key, DropPosition at) {
+    return sidebar().drop_hover() == std::optional<views::DropHover>(views::DropHover{key, at});
+  };
+
+  const auto start = w().bounds("doc-d4")->center();
+  w().mouse_down(start);
+  auto move_to = [&](ui::Point p) {
+    // Two steps: the drag starts once the pointer has moved away from the press.
+    w().mouse_move({p.x, p.y - 2}, ui::MouseButton::Left);
+    w().mouse_move(p, ui::MouseButton::Left);
+    settle();
+  };
+  // The upper half of a folder: the bar above it.
+  move_to({folder.center().x, folder.top() + folder.size.height * 0.25f});
+  EXPECT_TRUE(hover_is("doc:f1", DropPosition::Before));
+  EXPECT_TRUE(above_folder() != plain_above) << "no bar above the folder";
+  save_both("drop-before");
+  // Its lower half: the folder itself tinted, no bar.
+  move_to({folder.center().x, folder.top() + folder.size.height * 0.75f});
+  EXPECT_TRUE(hover_is("doc:f1", DropPosition::Into));
+  EXPECT_TRUE(in_folder() != plain_in) << "the folder is not tinted";
+  EXPECT_TRUE(above_folder() == plain_above) << "the bar stays";
+  save_both("drop-inside");
+  // The lower half of a document: the bar under it; the folder's mark is gone.
+  move_to({roadmap.center().x, roadmap.top() + roadmap.size.height * 0.75f});
+  EXPECT_TRUE(hover_is("doc:d1", DropPosition::After));
+  EXPECT_TRUE(below_roadmap() != plain_below) << "no bar under the document";
+  EXPECT_TRUE(in_folder() == plain_in) << "the tint stays";
+  // Over the dragged document's own row: no mark at all.
+  move_to({start.x, start.y + 3});
+  EXPECT_FALSE(sidebar().drop_hover());
+  // Let go over empty space: nothing moves, and no mark stays.
+  const auto before = stored();
+  const ui::Point empty{folder.center().x, 700};
+  move_to(empty);
+  w().mouse_up(empty);
+  settle();
+  EXPECT_FALSE(sidebar().drop_hover());
+  EXPECT_EQ(stored(), before);
+  EXPECT_EQ(h.requests_to("POST /api/documents/"), 0u);
+}
+
+TEST_F(DocumentsTree, ARefusedChangeSaysWhyAndTheHostsTreeComesBack) {
+  open(std::string("w1"), false);
+  open_documents_view();
+  h.host.route("POST", "/api/documents/{id}/move", [](const Request&) {
+    return Response::error(409, "the folder is archived");
+  });
+  const auto target = *w().bounds("doc-f1");
+  w().drag(w().bounds("doc-d4")->center(), {target.center().x, target.top() + target.size.height * 0.75f});
+  settle();
+  // At once: the folder opens and holds the document.
+  EXPECT_TRUE(sidebar().is_folder_open("f1"));
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("Document change not saved: the folder is archived").has_value();
+  }));
+  EXPECT_EQ(sidebar().host_lists().document_changes_in_flight, 0u);
+  // The list read after the refusal puts the document back at the top level.
+  const auto* list = &sidebar().documents()[0].second;
+  const auto d4 = std::ranges::find(*list, std::string("d4"), &records::DocumentEntry::id);
+  ASSERT_NE(d4, list->end());
+  EXPECT_FALSE(d4->parent_id);
+  EXPECT_GT(w().bounds("doc-d4")->top(), w().bounds("doc-d2")->top());
+
+  // A failed create shows the error's own words alone, and the tree stays as it was.
+  h.host.route("POST", "/api/documents", [](const Request&) {
+    return Response::error(403, "this workspace is read-only");
+  });
+  h.host.clear_requests();
+  view.update(h.app(), [&](Sidebar& s, ui::Context<Sidebar>& cx) {
+    h.app().update_window(w().handle(), [&](ui::Window& win, ui::App&) {
+      s.create_document_or_folder("w1", std::nullopt, false, win, cx);
+    });
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    w().draw();
+    return w().find_text("this workspace is read-only").has_value();
+  }));
+  EXPECT_FALSE(w().find_text("Document change not saved: this workspace is read-only"));
+  EXPECT_EQ(h.requests_to("GET /api/documents?"), 0u) << "no reload after a failed create";
+  EXPECT_EQ(sidebar().documents()[0].second.size(), 4u);
+}
+
+class StudioDocuments : public DocumentsTree {
+ protected:
+  StudioDocuments() { was_ = state::page_prefs::exchange_app_mode(records::AppMode::Studio); }
+  ~StudioDocuments() override { (void)state::page_prefs::exchange_app_mode(was_); }
+
+ private:
+  records::AppMode was_ = records::AppMode::Dev;
+};
+
+TEST_F(StudioDocuments, TheDocumentsRowShowsTheTreeWithItsCreateMenus) {
+  open(std::string("w1"), false);
+  EXPECT_FALSE(shows("doc-d1")) << "the conversation area first";
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.set_shown_location(views::PageLocation{views::page_location::List{views::ListingKind::documents}}, cx);
+  });
+  settle();
+  ASSERT_TRUE(shows("doc-d1"));
+  EXPECT_TRUE(shows("doc-f1"));
+  EXPECT_TRUE(shows("studio-documents-tail"));
+  EXPECT_FALSE(shows("studio-new"));
+  save_both("studio");
+
+  // The free space under the tree and the section's plus both offer the documents' entries.
+  click("studio-documents-tail", ui::MouseButton::Right);
+  ASSERT_TRUE(w().find_text("New document"));
+  EXPECT_TRUE(w().find_text("New folder"));
+  EXPECT_FALSE(w().find_text("New conversation"));
+  w().key("escape");
+  settle();
+  w().mouse_move(w().bounds("section-row-documents")->center());
+  settle();
+  click("create-in-documents");
+  ASSERT_TRUE(w().find_text("New folder"));
+  click_text("New document");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/documents") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return stored().size() == 5; }));
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// The footer's update notice over the fake host, by the state the host reports: what a click does
+// (copies the installer's command, opens the release page, does nothing while an install runs),
+// an install the host refuses, and an install whose installer fails, which ends the polls. Then
+// the host learning of a release while the window is open.
+#include <gtest/gtest.h>
+
+#include "ui/kit/root.hpp"
+#include "state/changes.hpp"
+#include "ui/services.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+std::string seed(const std::string& updates) {
+  return R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 1}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "conversations": [],
+  "updates": )" + updates + "}";
+}
+
+class UpdateNotice : public ::testing::Test {
+ protected:
+  void open(const std::string& updates) {
+    ASSERT_TRUE(h.host.seed(seed(updates)));
+    window = h.t.open_any({300, 640}, [&](ui::Window& win, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        return Sidebar(views::host_api(app), std::string("w1"), false, cx);
+      });
+      root = ui::kit::make_root(win, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return sidebar().has_listing() && sidebar().host_lists().update_status;
+    }));
+  }
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  std::vector<std::string> notices() {
+    std::vector<std::string> out;
+    for (const auto& n : root->read(h.app()).notifications()) out.push_back(n.message);
+    return out;
+  }
+  bool shows_text(const std::string& text) {
+    w().draw();
+    return w().find_text(text).has_value();
+  }
+  void click_notice() {
+    w().draw();
+    auto b = w().bounds("update-notice");
+    ASSERT_TRUE(b);
+    w().click(b->center());
+    h.t.run_for(50ms);
+    w().draw();
+  }
+  ui::FakeOpener& opener() { return static_cast<ui::FakeOpener&>(*h.app().services().opener); }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+constexpr const char* kWaiting = R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta",
+  "selfUpdate": {"available": true, "progress": {"version": "0.2.0", "phase": "waiting",
+                                                 "command": "sudo vasdel-install 0.2.0"}}})";
+
+struct ClickCase {
+  const char* what;
+  const char* updates;
+  const char* label;
+  std::vector<std::string> notices;
+  std::string clipboard;
+  std::vector<std::string> urls;
+};
+
+const ClickCase kClickCases[] = {
+    {"the installer waits for a command", kWaiting, "Updating to 0.2.0: needs you",
+     {"Copied. Run it in a terminal on the host; the update goes on once it has run:\n\nsudo vasdel-install 0.2.0"},
+     "sudo vasdel-install 0.2.0", {}},
+    {"it waits, but the host names no command",
+     R"({"enabled": true, "current": "0.1.5-beta", "selfUpdate": {"available": true,
+         "progress": {"version": "0.2.0", "phase": "waiting"}}})",
+     "Updating to 0.2.0: needs you", {}, "", {}},
+    {"an install under way",
+     R"({"enabled": true, "current": "0.1.5-beta", "selfUpdate": {"available": true,
+         "progress": {"version": "0.2.0", "phase": "downloading"}}})",
+     "Updating to 0.2.0\u2026", {}, "", {}},
+    {"a release the host cannot install by itself",
+     R"({"enabled": true, "current": "0.1.5-beta", "updateAvailable": true,
+         "latest": {"version": "0.2.0", "url": "https://example.com/releases/0.2.0"}})",
+     "vasdel 0.2.0 is available", {}, "", {"https://example.com/releases/0.2.0"}},
+};
+
+class UpdateNoticeClick : public UpdateNotice, public ::testing::WithParamInterface<ClickCase> {};
+
+TEST_P(UpdateNoticeClick, DoesWhatTheNoticeSays) {
+  const auto& c = GetParam();
+  open(c.updates);
+  ASSERT_TRUE(shows_text(c.label));
+  h.app().clipboard().write_text("");
+  h.host.clear_requests();
+  click_notice();
+  h.t.run_for(100ms);
+  EXPECT_EQ(notices(), c.notices);
+  EXPECT_EQ(h.app().clipboard().read_text().value_or(""), c.clipboard);
+  std::vector<std::string> urls;
+  for (const auto& call : opener().calls()) urls.push_back(call.target);
+  EXPECT_EQ(urls, c.urls);
+  EXPECT_EQ(h.requests_to("POST /api/"), 0u) << "nothing is asked of the host";
+}
+
+INSTANTIATE_TEST_SUITE_P(ByKind, UpdateNoticeClick, ::testing::ValuesIn(kClickCases),
+                         [](const auto& info) { return "case" + std::to_string(info.index); });
+
+constexpr const char* kAvailable = R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta",
+  "updateAvailable": true, "latest": {"version": "0.2.0", "url": "https://example.com/releases/0.2.0"},
+  "selfUpdate": {"available": true}})";
+
+TEST_F(UpdateNotice, ARefusedInstallSaysWhyAndPollsNothing) {
+  open(kAvailable);
+  h.host.route("POST", "/api/updates/install", [](const Request&) {
+    return Response::error(409, "another install runs");
+  });
+  ASSERT_TRUE(shows_text("Update to 0.2.0"));
+  h.host.clear_requests();
+  click_notice();
+  ASSERT_TRUE(h.run_until([&] { return !notices().empty(); }));
+  EXPECT_NE(notices()[0].find("another install runs"), std::string::npos) << notices()[0];
+  h.t.run_for(1500ms);
+  EXPECT_EQ(h.requests_to("GET /api/updates"), 0u);
+  EXPECT_TRUE(shows_text("Update to 0.2.0"));
+}
+
+TEST_F(UpdateNotice, AFailedInstallerEndsThePollsAndTheReleaseIsOfferedAgain) {
+  open(kAvailable);
+  // The install starts; the next poll reports the installer failed.
+  h.host.route("POST", "/api/updates/install", [](const Request&) {
+    return Response::json(R"({"enabled": true, "current": "0.1.5-beta", "updateAvailable": true,
+      "latest": {"version": "0.2.0", "url": "u"},
+      "selfUpdate": {"available": true, "progress": {"version": "0.2.0", "phase": "downloading"}}})");
+  });
+  h.host.route("GET", "/api/updates", [](const Request&) {
+    return Response::json(R"({"enabled": true, "current": "0.1.5-beta", "updateAvailable": true,
+      "latest": {"version": "0.2.0", "url": "u"},
+      "selfUpdate": {"available": true, "progress": {"version": "0.2.0", "phase": "failed", "message": "disk full"}}})");
+  });
+  click_notice();
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Updating to 0.2.0\u2026"); }));
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }, 10s));
+  const auto polled = h.requests_to("GET /api/updates");
+  h.t.run_for(1500ms);
+  EXPECT_LE(h.requests_to("GET /api/updates"), polled + 1) << "the polls ended (the refresh may ask once)";
+  EXPECT_TRUE(notices().empty()) << "the failure is the settings page's to word";
+}
+
+TEST_F(UpdateNotice, AReleaseTheHostLearnsOfShowsWithoutWaitingForThePeriod) {
+  open(R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta"})");
+  EXPECT_FALSE(w().find("update-notice"));
+  h.host.set_records("updates", R"({"enabled": true, "current": "0.1.5-beta", "installed": "0.1.5-beta",
+    "updateAvailable": true, "latest": {"version": "0.2.0", "url": "u"}, "selfUpdate": {"available": true}})");
+  // The host says the workspaces changed (the client's event thread bumps the counter).
+  state::changes::bump_topic(state::changes::Topic::workspaces);
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Update to 0.2.0"); }, 5s));
+  click_notice();
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/updates/install") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Restart to update"); }, 10s));
+}
+
+}  // namespace
