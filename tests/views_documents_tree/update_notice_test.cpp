@@ -101,6 +101,8 @@ const ClickCase kClickCases[] = {
      "vasdel 0.2.0 is available", {}, "", {"https://example.com/releases/0.2.0"}},
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.what; }
+
 class UpdateNoticeClick : public UpdateNotice, public ::testing::WithParamInterface<ClickCase> {};
 
 TEST_P(UpdateNoticeClick, DoesWhatTheNoticeSays) {

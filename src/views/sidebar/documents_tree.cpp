@@ -104,31 +104,28 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
     out.push_back(sidebar::render_faint_row(Look(cx.app()), std::string(kNoDocuments), "documents-empty"));
     return out;
   }
-  const auto rows = tree::order_as_tree(*list);
+  // Only what the open folders show is walked: a tree of thousands costs its open folders.
+  std::vector<std::string_view> open(s.open_folders_.begin(), s.open_folders_.end());
+  std::optional<std::string_view> selected;
+  if (s.shown_)
+    if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_)) selected = doc->id;
+  const auto rows = tree::shown_rows(*list, open, selected);
   std::size_t cursor = 0;
   return document_subtree(s, rows, cursor, 0, cx);
 }
 
-std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const std::vector<tree::DocumentTreeRow>& rows,
+std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,
                                                               std::size_t& cursor, std::size_t depth,
                                                               ui::Context<Sidebar>& cx) {
   const Look look(cx.app());
   std::vector<ui::AnyElement> out;
   while (cursor < rows.size() && rows[cursor].depth >= depth) {
-    const auto& entry = rows[cursor].document;
+    const auto& shown = rows[cursor];
     ++cursor;
-    const bool folder = entry.kind == records::DocumentKind::Folder;
-    const bool open = folder && s.open_folders_.contains(entry.id);
-    std::vector<ui::AnyElement> children;
-    auto row = document_row(s, entry, open, cx);
-    if (open) {
-      children = document_subtree(s, rows, cursor, depth + 1, cx);
-    } else {
-      // A closed branch is skipped whole, but the document open in the window stays in sight.
-      for (; cursor < rows.size() && rows[cursor].depth > depth; ++cursor)
-        if (children.empty() && is_selected_document(s.shown_, rows[cursor].document.id))
-          children.push_back(document_row(s, rows[cursor].document, false, cx));
-    }
+    auto row = document_row(s, *shown.document, shown.open, cx);
+    // What follows one level deeper is this row's: an open folder's children, or the selected
+    // document under a closed branch.
+    auto children = document_subtree(s, rows, cursor, depth + 1, cx);
     if (children.empty()) {
       out.push_back(std::move(row));
       continue;

@@ -88,6 +88,91 @@ std::vector<DocumentTreeRow> order_as_tree(std::span<const DocumentEntry> docume
   return rows;
 }
 
+namespace {
+
+// The documents by id (the first of a repeated id), in one array: the tree is looked up in on
+// every render, so no node is allocated per document.
+class IdIndex {
+ public:
+  explicit IdIndex(std::span<const DocumentEntry> documents) {
+    std::size_t capacity = 16;
+    while (capacity < documents.size() * 2) capacity *= 2;
+    slots_.assign(capacity, nullptr);
+    for (const auto& d : documents) {
+      std::size_t i = slot(d.id);
+      while (slots_[i] && slots_[i]->id != d.id) i = (i + 1) & (slots_.size() - 1);
+      if (!slots_[i]) slots_[i] = &d;
+    }
+  }
+  const DocumentEntry* find(std::string_view id) const {
+    for (std::size_t i = slot(id); slots_[i]; i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i]->id == id) return slots_[i];
+    return nullptr;
+  }
+
+ private:
+  std::size_t slot(std::string_view id) const { return std::hash<std::string_view>{}(id) & (slots_.size() - 1); }
+  std::vector<const DocumentEntry*> slots_;
+};
+
+bool sorted_contains(std::span<const std::string_view> sorted, std::string_view id) {
+  return std::binary_search(sorted.begin(), sorted.end(), id);
+}
+
+}  // namespace
+
+std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
+                                 std::optional<std::string_view> selected) {
+  const IdIndex index(documents);
+  // The roots, and the children of the open folders only: one pass, nothing else is gathered.
+  std::vector<const DocumentEntry*> roots;
+  std::vector<std::pair<std::string_view, std::vector<const DocumentEntry*>>> open_children;
+  auto children_of = [&](std::string_view id) -> std::vector<const DocumentEntry*>* {
+    for (auto& [parent, kids] : open_children)
+      if (parent == id) return &kids;
+    return nullptr;
+  };
+  for (const auto& d : documents) {
+    const DocumentEntry* parent = d.parent_id ? index.find(*d.parent_id) : nullptr;
+    if (!parent) {
+      roots.push_back(&d);
+      continue;
+    }
+    if (parent->kind != records::DocumentKind::Folder || !sorted_contains(open_folders, parent->id)) continue;
+    if (auto* kids = children_of(parent->id)) kids->push_back(&d);
+    else open_children.emplace_back(parent->id, std::vector<const DocumentEntry*>{&d});
+  }
+  // The selected document's ancestors: the closed one nearest the root shows it.
+  std::vector<std::string_view> selected_above;
+  const DocumentEntry* selected_doc = selected ? index.find(*selected) : nullptr;
+  if (selected_doc)
+    for (auto at = selected_doc->parent_id; at && selected_above.size() <= 65;) {
+      const DocumentEntry* up = index.find(*at);
+      if (!up) break;
+      selected_above.push_back(up->id);
+      at = up->parent_id;
+    }
+
+  std::vector<ShownRow> out;
+  sort_siblings(roots);
+  auto stack = seed_tree_stack<const DocumentEntry*>(roots);
+  while (!stack.empty() && out.size() <= documents.size()) {
+    auto [doc, depth] = stack.back();
+    stack.pop_back();
+    const bool open = doc->kind == records::DocumentKind::Folder && sorted_contains(open_folders, doc->id);
+    out.push_back({doc, depth, open});
+    if (open) {
+      if (auto* kids = children_of(doc->id)) {
+        sort_siblings(*kids);
+        for (auto k = kids->rbegin(); k != kids->rend(); ++k) stack.emplace_back(*k, depth + 1);
+      }
+    } else if (selected_doc && std::ranges::find(selected_above, std::string_view(doc->id)) != selected_above.end()) {
+      out.push_back({selected_doc, depth + 1, false});
+    }
+  }
+  return out;
+}
+
 std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id) {
   std::vector<DocumentEntry> out;
   const DocumentEntry* doc = find_first(documents, id);

@@ -57,6 +57,21 @@ std::vector<std::pair<Root, std::size_t>> seed_tree_stack(std::span<const Root> 
   return stack;
 }
 
+// A row the tree shows: the document, its depth, and whether it stands open (a folder whose
+// children follow it, one level deeper).
+struct ShownRow {
+  const DocumentEntry* document = nullptr;
+  std::size_t depth = 0;
+  bool open = false;
+};
+// The rows the tree shows, depth first, siblings sorted, as `order_as_tree` lists them: each root,
+// and the children of every open folder (`open_folders` sorted); a closed row (a closed folder, or
+// a document that others name as their parent) shows none of what lies below it, except the
+// `selected` document, which then follows it as its one child, closed. Only what is shown is
+// visited, so a tree of thousands costs what its open folders hold, and nothing is copied.
+std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
+                                 std::optional<std::string_view> selected);
+
 // The ancestors of a document, root first, its own parent last; at most 65, so a cycle ends.
 std::vector<DocumentEntry> collect_ancestors(std::span<const DocumentEntry> documents, std::string_view id);
 

@@ -26,9 +26,9 @@ struct DocumentsRender {
   static std::vector<ui::AnyElement> documents_section(Sidebar& s, ui::Context<Sidebar>& cx);
   static std::vector<ui::AnyElement> workspace_documents(Sidebar& s, const std::string& workspace_id,
                                                          ui::Context<Sidebar>& cx);
-  // The rows of one level from `cursor` on, each with its shown children; consumes the level.
+  // The rows of one level from `cursor` on, each with the shown rows under it; consumes the level.
   static std::vector<ui::AnyElement> document_subtree(Sidebar& s,
-                                                      const std::vector<order::document_tree::DocumentTreeRow>& rows,
+                                                      const std::vector<order::document_tree::ShownRow>& rows,
                                                       std::size_t& cursor, std::size_t depth, ui::Context<Sidebar>& cx);
   static ui::AnyElement document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
                                      ui::Context<Sidebar>& cx);
