@@ -16,6 +16,7 @@
 #include "api/client_preferences.hpp"
 #include "api/client_tabs.hpp"
 #include "api/host_call.hpp"
+#include "records/branches.hpp"
 #include "records/checks.hpp"
 #include "records/conversations.hpp"
 #include "records/dashboards.hpp"
@@ -90,6 +91,13 @@ TEST_F(SampleHost, EveryListReadsThroughTheClient) {
           }
           found = true;
           EXPECT_FALSE(checks->runs.empty());
+          // Every job has its log, and the space its branches.
+          for (const auto& run : checks->runs)
+            for (const auto& job : run.jobs)
+              EXPECT_TRUE(read<rec::CheckJobLog>(client, fmt::format("/api/spaces/{}/pull-requests/{}/checks/jobs/{}/log",
+                                                                     core::percent_encode(id), pr.number, job.id)))
+                  << job.id;
+          EXPECT_TRUE(read<rec::BranchListing>(client, fmt::format("/api/spaces/{}/branches", core::percent_encode(id)))) << id;
         }
         EXPECT_TRUE(found) << pr.number;
       }

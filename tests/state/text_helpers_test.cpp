@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "views/model/hosts/capacity_text.hpp"
-#include "views/pages/pull_request/checks_rows.hpp"
+#include "views/pages/pull_checks/checks_rows.hpp"
 #include "views/model/forge/forge.hpp"
 #include "views/model/running/heavy_queue.hpp"
 

@@ -4,6 +4,11 @@
 //   "tabs"           space id -> tabs                GET /api/spaces/{}/tabs
 //   "pull-requests"  workspace id -> groups          GET /api/pull-requests[?workspace={}]
 //   "checks"         "{space}/{number}" -> checks    GET /api/spaces/{}/pull-requests/{}/checks
+//   "check-logs"     "{space}/{number}/{job}" -> log GET .../checks/jobs/{}/log
+//   "check-reruns"   list of "{space}/{number}/{run}" POST .../checks/runs/{}/rerun-failed appends
+//   "branches"       space id -> branch listing      GET /api/spaces/{}/branches
+//   "branch-actions" list of {"space", "action" (worktree, switch, fetch), "source" or "remote"}:
+//                    POST /api/spaces/{}/worktrees, .../branch/switch, .../remotes/{}/fetch append
 //   "pull-request-views", "-commits", "-threads": "{space}/{number}" -> the request, its commits,
 //                    its review threads            GET /api/spaces/{}/pull-requests/{}[/commits|/threads]
 //   "pull-request-files" "{space}/{number}" (a commit's: "{space}/{number}@{sha}") -> file list
@@ -12,7 +17,11 @@
 //   "issues", "issue-labels", "documents", "dashboards": workspace id -> list,
 //                                                    GET /api/<name>?workspace={}
 
+#include <atomic>
 #include <chrono>
+#include <optional>
+
+#include <fmt/format.h>
 #include "support/fake_host_store.hpp"
 
 namespace test_support {
@@ -157,6 +166,55 @@ void install_sample_routes(FakeHost& host, const Store& store) {
   });
   store_route(host, store, "GET", "/api/spaces/{space}/pull-requests/{number}/checks", [store](const Request& r) {
     return member_of(store, "checks", r.params.at("space") + "/" + r.params.at("number"));
+  });
+  store_route(host, store, "GET", "/api/spaces/{space}/pull-requests/{number}/checks/jobs/{job}/log",
+              [store](const Request& r) {
+                return member_of(store, "check-logs",
+                                 r.params.at("space") + "/" + r.params.at("number") + "/" + r.params.at("job"));
+              });
+  store_route(host, store, "POST", "/api/spaces/{space}/pull-requests/{number}/checks/runs/{run}/rerun-failed",
+              [store](const Request& r) {
+                const std::string key = r.params.at("space") + "/" + r.params.at("number");
+                auto all = store->get("checks");
+                if (!all || !all->is_object() || !all->as_object().find(key)) return not_found("checks");
+                return store->edit("check-reruns", json::Array{}, [&](json::Value& reruns) {
+                  if (!reruns.is_array()) reruns = json::Array{};
+                  reruns.as_array().push_back(json::Value(key + "/" + r.params.at("run")));
+                  return Response::empty();
+                });
+              });
+  store_route(host, store, "GET", "/api/spaces/{space}/branches",
+              [store](const Request& r) { return member_of(store, "branches", r.params.at("space")); });
+  const auto record_branch_action = [store](const Request& r, const char* action, json::Object entry) {
+    auto all = store->get("branches");
+    if (!all || !all->is_object() || !all->as_object().find(r.params.at("space"))) return std::optional<Response>(not_found("space"));
+    entry.insert("space", r.params.at("space"));
+    entry.insert("action", action);
+    (void)store->edit("branch-actions", json::Array{}, [&](json::Value& list) {
+      if (!list.is_array()) list = json::Array{};
+      list.as_array().push_back(json::Value(std::move(entry)));
+      return Response::empty();
+    });
+    return std::optional<Response>();
+  };
+  store_route(host, store, "POST", "/api/spaces/{space}/worktrees", [record_branch_action](const Request& r) {
+    static std::atomic<int> made{0};
+    json::Object entry;
+    entry.insert("source", parsed_body(r).find("source") ? *parsed_body(r).find("source") : json::Value());
+    if (auto refused = record_branch_action(r, "worktree", std::move(entry))) return *refused;
+    return Response::json(fmt::format(R"({{"id":"{}-wt-{}"}})", r.params.at("space"), ++made));
+  });
+  store_route(host, store, "POST", "/api/spaces/{space}/branch/switch", [record_branch_action](const Request& r) {
+    json::Object entry;
+    entry.insert("source", parsed_body(r).find("source") ? *parsed_body(r).find("source") : json::Value());
+    if (auto refused = record_branch_action(r, "switch", std::move(entry))) return *refused;
+    return Response::empty();
+  });
+  store_route(host, store, "POST", "/api/spaces/{space}/remotes/{remote}/fetch", [record_branch_action](const Request& r) {
+    json::Object entry;
+    entry.insert("remote", r.params.at("remote"));
+    if (auto refused = record_branch_action(r, "fetch", std::move(entry))) return *refused;
+    return Response::empty();
   });
   install_pull_request_routes(host, store);
 }

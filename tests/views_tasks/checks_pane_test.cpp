@@ -10,7 +10,7 @@
 #include "json/json.hpp"
 #include "support/fake_host.hpp"
 #include "view_harness.hpp"
-#include "views/pages/pull_request/checks_pane.hpp"
+#include "views/pages/pull_checks/checks_state.hpp"
 
 namespace {
 
@@ -233,9 +233,11 @@ TEST(ChecksPane, RowClicksFoldRunsAndOpenJobsAndSteps) {
   EXPECT_TRUE(pane.job_expanded.at(11));
   EXPECT_TRUE(pane.folded_runs.contains(1));
 
-  checks::open_log_group(pane, 11, 2, 5);
-  checks::open_log_group(pane, 11, 2, 5);
-  EXPECT_EQ(pane.opened_groups.size(), 1u);
+  // A click on a group header opens it, a second click closes it again.
+  checks::toggle_log_group(pane, 11, 2, 5);
+  EXPECT_TRUE(pane.opened_groups.contains({11, 2, 5}));
+  checks::toggle_log_group(pane, 11, 2, 5);
+  EXPECT_TRUE(pane.opened_groups.empty());
 }
 
 // ---- against the host ----

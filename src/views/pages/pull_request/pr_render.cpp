@@ -143,8 +143,8 @@ ui::AnyElement PullRequestPage::render(ui::Window& window, Cx& cx) {
       break;
     case PageView::Commits: body = render_commits(cx); break;
     case PageView::Checks:
-      // The checks pane is drawn by its own view; until it is there the page shows its placeholder.
-      body = render_loading_placeholder(cx.app(), "pr-checks-loading");
+      if (checks_pane_) body = ui::AnyElement(ui::ViewElement(ui::AnyView(*checks_pane_)));
+      else body = render_loading_placeholder(cx.app(), "pr-checks-loading");
       break;
   }
   auto column = ui::div()

@@ -420,11 +420,19 @@ void PullRequestPage::set_all_collapsed(bool collapsed, Cx& cx) {
   cx.notify();
 }
 
-void PullRequestPage::show_checks(Cx& cx) {
+void PullRequestPage::show_checks(Cx& cx, std::optional<records::ChecksSelection> selection) {
   if (view_ != PageView::Checks) {
     previous_view_ = view_;
     view_ = PageView::Checks;
   }
+  if (!checks_pane_)
+    checks_pane_ = cx.app().new_view<pull_checks::ChecksPane>([&](ui::Context<pull_checks::ChecksPane>& pcx) {
+      return pull_checks::ChecksPane(client_, space_id_, number_, pcx);
+    });
+  if (selection)
+    checks_pane_->update(cx.app(), [&](pull_checks::ChecksPane& pane, ui::Context<pull_checks::ChecksPane>& pcx) {
+      pane.show_selection(std::move(selection), pcx);
+    });
   cx.notify();
 }
 
@@ -444,6 +452,7 @@ void PullRequestPage::set_layout(DiffLayout layout, Cx& cx) {
 }
 
 void PullRequestPage::set_view(PageView view, Cx& cx) {
+  if (view == PageView::Checks) return show_checks(cx);
   view_ = view;
   cx.notify();
 }

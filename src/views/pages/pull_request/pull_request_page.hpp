@@ -20,6 +20,7 @@
 #include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
+#include "views/pages/pull_checks/checks_pane.hpp"
 #include "views/pages/pull_request/changes_rows.hpp"
 
 // The page of one pull (merge) request: its conversation, its changed files as diffs beside a
@@ -91,7 +92,8 @@ class PullRequestPage {
   void set_file_viewed(std::string path, bool viewed, ui::Context<PullRequestPage>& cx);
   void apply_viewed(const FileListKey& key, const std::string& path, bool viewed);
   void set_all_collapsed(bool collapsed, ui::Context<PullRequestPage>& cx);
-  void show_checks(ui::Context<PullRequestPage>& cx);
+  // Shows the checks view, making its pane the first time, and the given run or job in it.
+  void show_checks(ui::Context<PullRequestPage>& cx, std::optional<records::ChecksSelection> selection = std::nullopt);
   void set_layout(DiffLayout layout, ui::Context<PullRequestPage>& cx);
   void set_view(PageView view, ui::Context<PullRequestPage>& cx);
   void set_filter(FileFilter filter, ui::Context<PullRequestPage>& cx);
@@ -135,6 +137,7 @@ class PullRequestPage {
   const state::CodeViewPrefs& code_view() const { return code_view_; }
   const ui::ListState& list_state() const { return list_state_; }
   const menu::OpenMenu& view_options_menu() const { return view_options_menu_; }
+  const std::optional<ui::View<pull_checks::ChecksPane>>& checks_pane() const { return checks_pane_; }
 
   // ---- drawing (pr_render.cpp, pr_changes.cpp) ----
   ui::AnyElement render_header_bar(ui::Context<PullRequestPage>& cx);
@@ -225,6 +228,8 @@ class PullRequestPage {
   ui::ScrollHandle commits_scroll_;
 
   ui::Task<> refresh_task_;
+  // Made on the first visit to the checks view and kept for later ones.
+  std::optional<ui::View<pull_checks::ChecksPane>> checks_pane_;
 };
 
 // The page factory's entry for a pull request location.

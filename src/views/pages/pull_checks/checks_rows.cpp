@@ -1,4 +1,4 @@
-#include "views/pages/pull_request/checks_rows.hpp"
+#include "views/pages/pull_checks/checks_rows.hpp"
 
 #include "core/text.hpp"
 

@@ -1,4 +1,4 @@
-#include "views/pages/pull_request/checks_pane.hpp"
+#include "views/pages/pull_checks/checks_state.hpp"
 
 #include <algorithm>
 
@@ -157,8 +157,8 @@ Moved reveal_job(ChecksPaneState& pane, std::uint64_t run, std::uint64_t job) {
   return moved;
 }
 
-void open_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, std::uint32_t group) {
-  pane.opened_groups.insert({job, step, group});
+void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, std::uint32_t group) {
+  if (pane.opened_groups.erase({job, step, group}) == 0) pane.opened_groups.insert({job, step, group});
 }
 
 }  // namespace views::tasks::checks

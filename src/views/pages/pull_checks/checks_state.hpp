@@ -92,7 +92,8 @@ Moved select_run(ChecksPaneState& pane, std::uint64_t run);
 // Selects the job's run (leaving its fold alone) and opens the job; the view then scrolls the
 // job's row to the top.
 Moved reveal_job(ChecksPaneState& pane, std::uint64_t run, std::uint64_t job);
-void open_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, std::uint32_t group);
+// Opens a closed log group, closes an open one.
+void toggle_log_group(ChecksPaneState& pane, std::uint64_t job, std::uint32_t step, std::uint32_t group);
 
 // ---- the pane's tasks ----
 

@@ -1,0 +1,527 @@
+#include "views/branch_picker/branch_picker.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "api/client_pulls.hpp"
+#include "core/unicode_case.hpp"
+#include "state/fuzzy.hpp"
+#include "ui/kit/button.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::branch_picker {
+
+using blocks::hsla;
+using blocks::Look;
+using Cx = ui::Context<BranchPicker>;
+
+namespace {
+
+constexpr const char* kMono = "JetBrainsMono Nerd Font";
+
+const records::LocalBranch* find_local(const BranchListing& listing, const std::string& name) {
+  for (const auto& b : listing.local)
+    if (b.name == name) return &b;
+  return nullptr;
+}
+
+const records::RemoteBranches* find_remote(const BranchListing& listing, const std::string& name) {
+  for (const auto& r : listing.remotes)
+    if (r.name == name) return &r;
+  return nullptr;
+}
+
+std::string remote_default(const records::RemoteBranches& remote) {
+  return fmt::format("{}/{}", remote.name, remote.default_branch.value_or("main"));
+}
+
+// The ThemeColors entry at a position of its declared order.
+ui::Hsla slot(const Look& look, std::size_t index) { return hsla(look.c().entries[index]); }
+
+}  // namespace
+
+// ---- rules ----
+
+std::optional<std::string> PickerRules::checkout_note(const std::string& name) const {
+  if (!listing) return std::nullopt;
+  const records::LocalBranch* branch = find_local(*listing, name);
+  if (!branch || !branch->checked_out_at) return std::nullopt;
+  if (mode == BranchPickerMode::Switch && listing->current && *listing->current == name) return "current";
+  std::string_view path = *branch->checked_out_at;
+  while (!path.empty() && path.back() == '/') path.remove_suffix(1);
+  if (const auto slash = path.rfind('/'); slash != std::string_view::npos) path.remove_prefix(slash + 1);
+  return "open in " + std::string(path);
+}
+
+std::vector<BranchRow> PickerRules::current_rows() const {
+  std::vector<BranchRow> rows;
+  if (!listing) return rows;
+  if (!remote) {
+    for (const auto& b : listing->local) {
+      BranchRow row;
+      row.kind = BranchRow::Kind::Local;
+      row.name = b.name;
+      row.label = b.name;
+      const auto note = checkout_note(b.name);
+      row.note = note ? note : b.upstream;
+      row.taken = note.has_value();
+      rows.push_back(std::move(row));
+    }
+  } else if (const records::RemoteBranches* r = find_remote(*listing, *remote)) {
+    for (const auto& name : r->branches) {
+      BranchRow row;
+      row.name = name;
+      row.label = name;
+      if (find_local(*listing, name)) {
+        // The branch exists here too: choosing it uses the local branch.
+        row.kind = BranchRow::Kind::Local;
+        const auto note = checkout_note(name);
+        row.note = note ? *note : std::string("has a local branch");
+        row.taken = note.has_value();
+      } else {
+        row.kind = BranchRow::Kind::Remote;
+        row.remote = r->name;
+      }
+      rows.push_back(std::move(row));
+    }
+  }
+  const std::string trimmed(core::trim_unicode(query));
+  if (trimmed.empty()) return rows;
+  std::vector<std::pair<float, BranchRow>> kept;
+  for (auto& row : rows)
+    if (const auto score = state::fuzzy::score_match(trimmed, row.label)) kept.emplace_back(*score, std::move(row));
+  std::ranges::stable_sort(kept, [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<BranchRow> out;
+  for (auto& [score, row] : kept) out.push_back(std::move(row));
+  const bool exists = find_local(*listing, trimmed) ||
+                      std::ranges::any_of(out, [&](const BranchRow& r) { return r.label == trimmed; });
+  if (!exists) {
+    BranchRow create;
+    create.kind = BranchRow::Kind::Create;
+    create.name = trimmed;
+    create.label = trimmed;
+    out.push_back(std::move(create));
+  }
+  return out;
+}
+
+std::string PickerRules::default_base() const {
+  if (listing && remote)
+    if (const records::RemoteBranches* r = find_remote(*listing, *remote)) return remote_default(*r);
+  if (listing && listing->current) return *listing->current;
+  return "HEAD";
+}
+
+std::vector<std::string> PickerRules::base_candidates() const {
+  std::vector<std::string> all;
+  if (!listing) return all;
+  all.push_back(default_base());
+  if (listing->current) all.push_back(*listing->current);
+  for (const auto& r : listing->remotes) all.push_back(remote_default(r));
+  for (const auto& b : listing->local) all.push_back(b.name);
+  std::vector<std::string> out;
+  for (auto& text : all)
+    if (std::ranges::find(out, text) == out.end()) out.push_back(std::move(text));
+  return out;
+}
+
+std::size_t PickerRules::first_selectable_row() const {
+  const auto rows = current_rows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].kind == BranchRow::Kind::Create || !rows[i].taken) return i;
+  return 0;
+}
+
+// ---- the picker ----
+
+BranchPicker::BranchPicker(ui::Window& window, Cx& cx, api::client::Client client, std::string space_id,
+                           BranchPickerMode mode, std::string confirm_label, BranchAction action, DoneCallback on_done)
+    : client_(std::move(client)),
+      space_id_(std::move(space_id)),
+      confirm_label_(std::make_shared<const std::string>(std::move(confirm_label))),
+      action_(std::make_shared<const BranchAction>(std::move(action))),
+      on_done_(std::make_shared<const DoneCallback>(std::move(on_done))),
+      search_input_(cx.app().new_view<ui::kit::InputState>([](auto&) {
+        ui::kit::InputState s;
+        s.placeholder("Search branches, or name a new one");
+        return s;
+      })),
+      mode_(mode),
+      window_(window.handle()) {
+  input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+      search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+        p.set_query(e.text, pcx);
+      }));
+  input_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+      search_input_, [](BranchPicker& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
+        p.confirm_row(p.selected_, pcx);
+      }));
+  tasks::start_view_task(
+      cx, [api = client_, space = space_id_] { return api::client::list_branches(api, space); },
+      [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
+        if (answer) p.listing_ = std::move(*answer);
+        else p.listing_ = ListingFailed{answer.error().message()};
+        p.selected_ = p.first_selectable_row();
+        pcx.notify();
+      })
+      .detach();
+}
+
+ui::View<BranchPicker> BranchPicker::open_dialog(api::client::Client client, std::string space_id, BranchPickerMode mode, std::string title,
+                               std::string confirm_label, BranchAction action, DoneCallback on_done, ui::Window& window,
+                               ui::App& app) {
+  auto picker = app.new_view<BranchPicker>([&](Cx& cx) {
+    return BranchPicker(window, cx, std::move(client), std::move(space_id), mode, std::move(confirm_label),
+                        std::move(action), std::move(on_done));
+  });
+  auto shared_title = std::make_shared<const std::string>(std::move(title));
+  ui::kit::open_dialog(window, [picker, shared_title](ui::kit::Dialog& d, ui::Window&, ui::App& a) {
+    const Look look(a);
+    d.width = 520 * look.z;
+    d.title = ui::AnyElement(ui::div()
+                                 .id("branch-picker-title")
+                                 .text_size(look.px(13))
+                                 .font_weight(500)
+                                 .text_color(hsla(look.c().fg()))
+                                 .child(ui::text(*shared_title)));
+    d.content.push_back(ui::AnyElement(ui::ViewElement(ui::AnyView(picker))));
+    d.footer = ui::AnyElement(ui::div());
+  });
+  picker.read(app).refocus_input(window, app);
+  window.refresh();
+  return picker;
+}
+
+void BranchPicker::refocus_input(ui::Window& window, ui::App& app) const { search_input_.read(app).focus_handle().focus(window); }
+
+PickerRules BranchPicker::rules() const {
+  PickerRules r;
+  r.listing = std::get_if<BranchListing>(&listing_);
+  r.mode = mode_;
+  r.remote = remote_;
+  r.query = query_;
+  return r;
+}
+
+std::size_t BranchPicker::step_row_count() const {
+  return picking_base_ ? base_candidates().size() : current_rows().size();
+}
+
+bool BranchPicker::confirm_disabled() const {
+  if (busy_ || picking_base_) return true;
+  const auto rows = current_rows();
+  if (selected_ >= rows.size()) return true;
+  return rows[selected_].taken && rows[selected_].kind != BranchRow::Kind::Create;
+}
+
+void BranchPicker::confirm_row(std::size_t index, Cx& cx) {
+  if (picking_base_) {
+    const auto bases = base_candidates();
+    if (index >= bases.size()) return;
+    base_ = bases[index];
+    picking_base_ = false;
+    const auto rows = current_rows();
+    selected_ = rows.empty() ? 0 : rows.size() - 1;
+    cx.notify();
+    return;
+  }
+  const auto rows = current_rows();
+  if (index >= rows.size()) return;
+  const BranchRow& row = rows[index];
+  if (row.taken && row.kind != BranchRow::Kind::Create) return;
+  if (busy_) return;
+  BranchSource source = row.kind == BranchRow::Kind::Create ? BranchSource{BranchSource::New{row.name, base_.value_or(default_base())}}
+                        : row.kind == BranchRow::Kind::Local ? BranchSource{BranchSource::Local{row.name}}
+                                                             : BranchSource{BranchSource::Remote{row.remote, row.name}};
+  busy_ = true;
+  error_.reset();
+  cx.notify();
+  tasks::start_view_task(
+      cx, window_, [api = client_, action = action_, source = std::move(source)] { return (*action)(api, source); },
+      [](BranchPicker& p, core::Result<void> answer, ui::Window& w, Cx& pcx) {
+        p.busy_ = false;
+        if (!answer) {
+          p.error_ = answer.error().message();
+          pcx.notify();
+          return;
+        }
+        pcx.notify();
+        ui::kit::close_dialog(w);
+        if (*p.on_done_) (*p.on_done_)(w, pcx.app());
+      })
+      .detach();
+}
+
+void BranchPicker::select_remote(std::optional<std::string> remote, Cx& cx) {
+  remote_ = std::move(remote);
+  base_.reset();
+  picking_base_ = false;
+  selected_ = first_selectable_row();
+  cx.notify();
+}
+
+void BranchPicker::start_base_pick(Cx& cx) {
+  picking_base_ = true;
+  selected_ = 0;
+  cx.notify();
+}
+
+void BranchPicker::fetch_remote(Cx& cx) {
+  if (!remote_) return;
+  fetching_ = true;
+  error_.reset();
+  cx.notify();
+  tasks::start_view_task(
+      cx,
+      [api = client_, space = space_id_, remote = *remote_]() -> core::Result<BranchListing> {
+        if (auto fetched = api::client::fetch_remote(api, space, remote); !fetched) return core::fail(fetched.error());
+        return api::client::list_branches(api, space);
+      },
+      [](BranchPicker& p, core::Result<BranchListing> answer, Cx& pcx) {
+        p.fetching_ = false;
+        if (answer) p.listing_ = std::move(*answer);
+        else p.error_ = answer.error().message();
+        pcx.notify();
+      })
+      .detach();
+}
+
+void BranchPicker::set_query(std::string query, Cx& cx) {
+  query_ = std::move(query);
+  picking_base_ = false;
+  selected_ = first_selectable_row();
+  cx.notify();
+}
+
+bool BranchPicker::handle_key(const std::string& key, ui::Window& window, Cx& cx) {
+  const std::size_t n = step_row_count();
+  if (key == "up") {
+    if (n > 0) selected_ = (selected_ + n - 1) % n;
+  } else if (key == "down") {
+    if (n > 0) selected_ = (selected_ + 1) % n;
+  } else if (key == "escape") {
+    if (!picking_base_) {
+      ui::kit::close_dialog(window);
+      return true;
+    }
+    picking_base_ = false;
+  } else {
+    return false;
+  }
+  cx.notify();
+  return true;
+}
+
+// ---- render ----
+
+ui::AnyElement BranchPicker::render_row(std::size_t selected, std::size_t index, std::vector<ui::AnyElement> children,
+                                        bool taken, Cx& cx) const {
+  const Look look(cx.app());
+  auto row = ui::div()
+                 .id(fmt::format("branch-row-{}", index))
+                 .flex_none()
+                 .h(look.px(32))
+                 .rounded(look.px(6))
+                 .px(look.px(10))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .text_size(look.px(13))
+                 .cursor_pointer();
+  if (taken) row = std::move(row).text_color(slot(look, 12)).cursor(ui::Cursor::Arrow);
+  else if (index == selected) row = std::move(row).text_color(slot(look, 9)).bg(slot(look, 6));
+  else row = std::move(row).text_color(slot(look, 10));
+  for (auto& child : children) row = std::move(row).child(std::move(child));
+  row = std::move(row).on_click(cx.listener([index](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+    p.refocus_input(w, pcx.app());
+    p.confirm_row(index, pcx);
+  }));
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement BranchPicker::render_placeholder_rows(ui::App& app) const {
+  const Look look(app);
+  auto rows = ui::div().id("branch-placeholders").flex_col().gap(look.px(1));
+  for (float share : {0.42f, 0.58f, 0.36f, 0.50f})
+    rows = std::move(rows).child(ui::AnyElement(
+        ui::div()
+            .flex_row()
+            .items_center()
+            .gap(ui::rems(0.5f))
+            .py(look.px(6))
+            .px(look.px(10))
+            .child(ui::AnyElement(ui::div().flex_none().w(look.px(12)).h(look.px(12)).rounded(look.px(3)).bg(slot(look, 4))))
+            .child(ui::AnyElement(ui::div().h(look.px(12)).rounded(look.px(3)).w(ui::relative(share)).bg(slot(look, 4))))));
+  return ui::AnyElement(std::move(rows));
+}
+
+ui::AnyElement BranchPicker::render(ui::Window& window, Cx& cx) {
+  (void)window;
+  const Look look(cx.app());
+  const auto* loaded = std::get_if<BranchListing>(&listing_);
+
+  // Scope pills: "Local", each remote, and the fetch pill of a chosen remote.
+  auto header = ui::div().id("branch-scopes").flex_row().items_center().gap(ui::rems(0.25f)).flex_wrap();
+  std::vector<std::optional<std::string>> scopes = {std::nullopt};
+  if (loaded)
+    for (const auto& r : loaded->remotes) scopes.emplace_back(r.name);
+  for (const auto& scope : scopes) {
+    const std::string label = scope ? *scope : std::string("Local");
+    auto pill = ui::div()
+                    .id("scope-" + label)
+                    .flex_none()
+                    .h(look.px(24))
+                    .px(look.px(10))
+                    .flex_row()
+                    .items_center()
+                    .rounded(ui::px(9999))
+                    .text_size(look.px(12))
+                    .cursor_pointer()
+                    .child(ui::text(label))
+                    .on_click(cx.listener([scope](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                      p.refocus_input(w, pcx.app());
+                      p.select_remote(scope, pcx);
+                    }));
+    if (scope == remote_) pill = std::move(pill).bg(slot(look, 5)).text_color(slot(look, 9));
+    else pill = std::move(pill).text_color(slot(look, 11)).hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+    header = std::move(header).child(ui::AnyElement(std::move(pill)));
+  }
+  if (remote_)
+    header = std::move(header).child(ui::AnyElement(
+        ui::div()
+            .id("fetch-remote")
+            .flex_none()
+            .h(look.px(24))
+            .px(ui::rems(0.5f))
+            .flex_row()
+            .items_center()
+            .gap(look.px(4))
+            .rounded(ui::px(9999))
+            .text_size(look.px(12))
+            .text_color(slot(look, 11))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(hsla(look.c().hover())))
+            .child(ui::AnyElement(blocks::make_icon("restart", look.zoomed(12), slot(look, 11))))
+            .child(ui::text(fetching_ ? std::string("Fetching\u2026") : "Fetch " + *remote_))
+            .on_click(cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+              p.refocus_input(w, pcx.app());
+              p.fetch_remote(pcx);
+            }))));
+
+  const auto message = [&](std::string id, std::string text, std::size_t color) {
+    return ui::AnyElement(ui::div()
+                              .id(std::move(id))
+                              .py(ui::rems(0.5f))
+                              .px(look.px(10))
+                              .text_size(look.px(12))
+                              .text_color(slot(look, color))
+                              .child(ui::text(std::move(text)).whitespace_normal()));
+  };
+  auto list = ui::div().id("branch-list").flex_col().gap(look.px(1)).max_h(look.px(320)).overflow_y_scroll();
+  if (const auto* failed = std::get_if<ListingFailed>(&listing_)) {
+    list = std::move(list).child(message("branch-load-error", failed->text, 17));
+  } else if (std::holds_alternative<ListingLoading>(listing_)) {
+    list = std::move(list).child(render_placeholder_rows(cx.app()));
+  } else if (picking_base_) {
+    list = std::move(list).child(message("branch-base-heading", "Start the new branch from", 12));
+    const auto bases = base_candidates();
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+      std::vector<ui::AnyElement> children;
+      children.emplace_back(blocks::make_icon("branch", look.zoomed(14), slot(look, 11)));
+      children.emplace_back(ui::div().font_family(kMono).text_size(look.px(12)).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                .child(ui::text(bases[i])));
+      list = std::move(list).child(render_row(selected_, i, std::move(children), false, cx));
+    }
+  } else {
+    const auto rows = current_rows();
+    if (rows.empty())
+      list = std::move(list).child(message(
+          "branch-none", query_.empty() ? "No branches here. Fetch the remote, or type a name." : "No branch matches.", 12));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const BranchRow& row = rows[i];
+      std::vector<ui::AnyElement> children;
+      if (row.kind == BranchRow::Kind::Create) {
+        children.emplace_back(blocks::make_icon("plus", look.zoomed(14), slot(look, 11)));
+        children.emplace_back(ui::div().flex_none().child(ui::text("Create branch")));
+        children.emplace_back(ui::div().font_family(kMono).text_size(look.px(12)).text_color(slot(look, 9)).min_w(ui::px(0))
+                                  .truncate().whitespace_nowrap().child(ui::text(row.label)));
+        children.emplace_back(ui::div().flex_none().child(ui::text("from")));
+        children.emplace_back(
+            ui::div()
+                .id("pick-base")
+                .flex_none()
+                .h(look.px(22))
+                .rounded(look.px(4))
+                .px(ui::rems(0.5f))
+                .flex_row()
+                .items_center()
+                .gap(look.px(4))
+                .border_1()
+                .border_color(slot(look, 3))
+                .bg(slot(look, 1))
+                .child(ui::AnyElement(ui::div().font_family(kMono).text_size(look.px(12)).text_color(slot(look, 9))
+                                          .child(ui::text(base_.value_or(default_base())))))
+                .child(ui::AnyElement(blocks::make_icon("chevron-down", look.zoomed(10), slot(look, 11))))
+                .on_click(cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                  w.stop_propagation();
+                  p.refocus_input(w, pcx.app());
+                  p.start_base_pick(pcx);
+                })));
+      } else {
+        children.emplace_back(blocks::make_icon("branch", look.zoomed(14), slot(look, 11)));
+        children.emplace_back(ui::div().font_family(kMono).text_size(look.px(12)).min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                  .child(ui::text(row.label)));
+        if (row.note)
+          children.emplace_back(ui::div().text_size(look.px(12)).text_color(slot(look, 12)).max_w(ui::relative(0.45f))
+                                    .min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(*row.note)));
+      }
+      list = std::move(list).child(render_row(selected_, i, std::move(children), row.taken, cx));
+    }
+  }
+
+  std::string action = *confirm_label_;
+  std::ranges::transform(action, action.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+  auto footer = ui::div()
+                    .flex_row()
+                    .items_center()
+                    .justify_between()
+                    .child(ui::AnyElement(ui::div().id("branch-hint").text_size(look.px(12)).text_color(slot(look, 12))
+                                              .child(ui::text("\u2191\u2193 to move \u00b7 Enter to " + action))))
+                    .child(ui::AnyElement(
+                        ui::div()
+                            .flex_row()
+                            .items_center()
+                            .gap(ui::rems(0.5f))
+                            .child(ui::AnyElement(ui::kit::button("branch-cancel", "Cancel").on_click(
+                                [](const ui::ClickEvent&, ui::Window& w, ui::App&) { ui::kit::close_dialog(w); })))
+                            .child(ui::AnyElement(
+                                ui::kit::button("branch-submit", *confirm_label_)
+                                    .primary()
+                                    .disabled(confirm_disabled())
+                                    .on_click(cx.listener([](BranchPicker& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                                      p.confirm_row(p.selected_, pcx);
+                                    }))))));
+
+  auto root = ui::div()
+                  .id("branch-picker")
+                  .flex_col()
+                  .gap(ui::rems(0.75f))
+                  // Taken before the key bindings: the input would move its caret and the dialog
+                  // would close on Escape while a base is being chosen.
+                  .capture_key_down(cx.listener([](BranchPicker& p, const ui::KeyDownEvent& e, ui::Window& w, Cx& pcx) {
+                    if (p.handle_key(e.keystroke.key, w, pcx)) w.stop_propagation();
+                  }))
+                  .child(ui::AnyElement(std::move(header)))
+                  .child(ui::AnyElement(ui::div().h(look.px(36)).flex_row().items_center().child(
+                      ui::AnyElement(ui::kit::text_input(search_input_).id("branch-search")))))
+                  .child(ui::AnyElement(std::move(list)));
+  if (error_) root = std::move(root).child(ui::AnyElement(ui::div().id("branch-error").text_size(look.px(12)).text_color(slot(look, 17))
+                                                              .child(ui::text(*error_).whitespace_normal())));
+  return ui::AnyElement(std::move(root).child(ui::AnyElement(std::move(footer))));
+}
+
+}  // namespace views::branch_picker

@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "records/branches.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+
+// The dialog in which the user picks a branch of a space's repository, a local one, one of a
+// remote's, or a new one from a base, and then lets one action run with it (a new worktree, a
+// switch of the space's checkout). The sidebar's space menus and the forms that start agents on
+// a branch open it with `BranchPicker::open_dialog`; the picker itself never says what the action
+// does on the host.
+namespace views::branch_picker {
+
+using records::BranchListing;
+using records::BranchSource;
+
+enum class BranchPickerMode : std::uint8_t { CreateWorktree = 0, Switch = 1 };
+
+struct ListingLoading {
+  bool operator==(const ListingLoading&) const = default;
+};
+struct ListingFailed {
+  std::string text;
+  bool operator==(const ListingFailed&) const = default;
+};
+using BranchListingState = std::variant<ListingLoading, ListingFailed, BranchListing>;
+
+struct BranchRow {
+  enum class Kind : std::uint8_t { Create, Local, Remote };
+  Kind kind = Kind::Local;
+  std::string name;    // Create, Local: the branch; Remote: the branch without the remote
+  std::string remote;  // Remote only
+  std::string label;
+  std::optional<std::string> note;
+  bool taken = false;
+  bool operator==(const BranchRow&) const = default;
+};
+
+// The action the opener gives: runs in the background with the host client and the chosen
+// branch, and answers success or the failure to show.
+using BranchAction = std::function<core::Result<void>(const api::client::Client&, const BranchSource&)>;
+using DoneCallback = std::function<void(ui::Window&, ui::App&)>;
+
+// The rules of the picker's rows, apart from its view so they can be read as tables.
+struct PickerRules {
+  const BranchListing* listing = nullptr;  // none while loading or after a failed load
+  BranchPickerMode mode = BranchPickerMode::CreateWorktree;
+  std::optional<std::string> remote;
+  std::string query;
+
+  // "current" (a switch's own branch), "open in <folder>" for a branch checked out elsewhere.
+  std::optional<std::string> checkout_note(const std::string& name) const;
+  std::vector<BranchRow> current_rows() const;
+  std::string default_base() const;
+  std::vector<std::string> base_candidates() const;
+  std::size_t first_selectable_row() const;
+};
+
+class BranchPicker {
+ public:
+  static constexpr std::string_view kTypeName = "BranchPicker";
+
+  BranchPicker(ui::Window& window, ui::Context<BranchPicker>& cx, api::client::Client client, std::string space_id,
+               BranchPickerMode mode, std::string confirm_label, BranchAction action, DoneCallback on_done);
+
+  // Opens the picker as a modal dialog of `window` with `title` above it; gives the picker.
+  static ui::View<BranchPicker> open_dialog(api::client::Client client, std::string space_id, BranchPickerMode mode, std::string title,
+                          std::string confirm_label, BranchAction action, DoneCallback on_done, ui::Window& window,
+                          ui::App& app);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<BranchPicker>& cx);
+
+  // ---- operations ----
+  std::vector<BranchRow> current_rows() const { return rules().current_rows(); }
+  std::vector<std::string> base_candidates() const { return rules().base_candidates(); }
+  std::string default_base() const { return rules().default_base(); }
+  std::size_t first_selectable_row() const { return rules().first_selectable_row(); }
+  void confirm_row(std::size_t index, ui::Context<BranchPicker>& cx);
+  void select_remote(std::optional<std::string> remote, ui::Context<BranchPicker>& cx);
+  void start_base_pick(ui::Context<BranchPicker>& cx);
+  void fetch_remote(ui::Context<BranchPicker>& cx);
+  void set_query(std::string query, ui::Context<BranchPicker>& cx);
+  // Up, down and escape; true when the key was taken.
+  bool handle_key(const std::string& key, ui::Window& window, ui::Context<BranchPicker>& cx);
+
+  // ---- read by the view and the tests ----
+  const std::string& space_id() const { return space_id_; }
+  const std::string& query() const { return query_; }
+  const std::optional<std::string>& remote() const { return remote_; }
+  const std::optional<std::string>& base() const { return base_; }
+  const std::optional<std::string>& error() const { return error_; }
+  const BranchListingState& listing() const { return listing_; }
+  std::size_t selected() const { return selected_; }
+  bool picking_base() const { return picking_base_; }
+  bool busy() const { return busy_; }
+  bool fetching() const { return fetching_; }
+  BranchPickerMode mode() const { return mode_; }
+  const ui::View<ui::kit::InputState>& search_input() const { return search_input_; }
+  // Whether the confirm button is off: busy, choosing a base, nothing chosen, a taken branch.
+  bool confirm_disabled() const;
+
+ private:
+  PickerRules rules() const;
+  std::size_t step_row_count() const;
+  ui::AnyElement render_row(std::size_t selected, std::size_t index, std::vector<ui::AnyElement> children, bool taken,
+                            ui::Context<BranchPicker>& cx) const;
+  ui::AnyElement render_placeholder_rows(ui::App& app) const;
+  // Keys keep going to the search input after a click on a row or a pill.
+  void refocus_input(ui::Window& window, ui::App& app) const;
+
+  api::client::Client client_;
+  std::string space_id_;
+  std::string query_;
+  std::optional<std::string> remote_;
+  std::optional<std::string> base_;
+  std::optional<std::string> error_;
+  BranchListingState listing_;
+  std::shared_ptr<const std::string> confirm_label_;
+  std::shared_ptr<const BranchAction> action_;
+  std::shared_ptr<const DoneCallback> on_done_;
+  ui::View<ui::kit::InputState> search_input_;
+  std::vector<ui::Subscription> input_subscriptions_;
+  std::size_t selected_ = 0;
+  BranchPickerMode mode_ = BranchPickerMode::CreateWorktree;
+  bool picking_base_ = false;
+  bool busy_ = false;
+  bool fetching_ = false;
+  // The window whose dialog a successful action closes.
+  ui::WindowHandle window_;
+};
+
+}  // namespace views::branch_picker

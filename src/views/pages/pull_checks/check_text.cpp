@@ -1,0 +1,154 @@
+#include "views/pages/pull_checks/check_text.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+
+namespace state::pull_checks {
+
+using records::CheckState;
+
+std::optional<std::string> format_elapsed(std::optional<std::int64_t> start, bool finished,
+                                          std::optional<std::int64_t> end, std::int64_t now) {
+  if (!start) return std::nullopt;
+  const std::int64_t to = finished && end ? *end : now;
+  // Compared before subtracting: far-apart times must not overflow.
+  const std::uint64_t d = to > *start ? static_cast<std::uint64_t>(to) - static_cast<std::uint64_t>(*start) : 0;
+  const std::uint64_t s = d / 1000;
+  if (d < 60'000) return fmt::format("{}s", s);
+  if (d < 3'600'000) return fmt::format("{}m {}s", s / 60, s % 60);
+  return fmt::format("{}h {}m", d / 3'600'000, s % 3600 / 60);
+}
+
+std::string describe_run_event(const records::CheckWorkflowRun& run) {
+  std::string text = run.event;
+  std::ranges::replace(text, '_', ' ');
+  if (run.attempt >= 2) return fmt::format("{} \u00b7 attempt {}", text, run.attempt);
+  return text;
+}
+
+std::string line_link(std::string_view job_url, std::uint32_t step, std::uint32_t line) {
+  return fmt::format("{}#step:{}:{}", job_url, step, line);
+}
+
+std::size_t line_number_width(const std::vector<records::CheckLogLine>& lines) {
+  std::uint32_t widest = 0;
+  for (const auto& line : lines) widest = std::max(widest, line.n);
+  return fmt::formatted_size("{}", widest);
+}
+
+std::vector<std::optional<std::uint32_t>> line_groups(const std::vector<records::CheckLogLine>& lines) {
+  struct Open {
+    std::uint32_t header;
+    std::size_t last;  // index of the last line it covers
+  };
+  std::vector<std::optional<std::uint32_t>> owner(lines.size());
+  std::vector<Open> open;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    // The header that covers a line is the latest one whose span reaches it.
+    while (!open.empty() && open.back().last < i) open.pop_back();
+    if (!open.empty()) owner[i] = open.back().header;
+    const auto& line = lines[i];
+    if (line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0)
+      open.push_back(Open{line.n, i + *line.group});
+  }
+  return owner;
+}
+
+std::vector<std::size_t> visible_lines(const std::vector<records::CheckLogLine>& lines,
+                                       const std::set<std::uint32_t>& opened) {
+  const auto owners = line_groups(lines);
+  std::vector<std::size_t> shown;
+  shown.reserve(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (!owners[i] || opened.contains(*owners[i])) shown.push_back(i);
+  return shown;
+}
+
+std::set<std::uint32_t> groups_holding_lines(const std::vector<records::CheckLogLine>& lines,
+                                             const std::vector<std::size_t>& indices) {
+  std::set<std::uint32_t> groups;
+  if (indices.empty()) return groups;
+  const auto owners = line_groups(lines);
+  for (std::size_t i : indices)
+    if (i < owners.size() && owners[i]) groups.insert(*owners[i]);
+  return groups;
+}
+
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Whether `needle` (already lower-cased) occurs in `text` with ASCII case ignored, without a copy
+// of the text: a million log lines are searched on each keystroke.
+bool contains_lowered(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  const char first = needle.front();
+  const char first_upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 'a' + 'A') : first;
+  const std::size_t last = text.size() - needle.size();
+  for (std::size_t at = 0; at <= last; ++at) {
+    const char c = text[at];
+    if (c != first && c != first_upper) continue;
+    std::size_t k = 1;
+    while (k < needle.size() && lower(text[at + k]) == needle[k]) ++k;
+    if (k == needle.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::size_t>> find_matches(std::string_view text, std::string_view query) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  if (query.empty()) return out;
+  const std::string hay = core::to_lower_ascii(text);
+  const std::string pin = core::to_lower_ascii(query);
+  for (std::size_t at = hay.find(pin); at != std::string::npos; at = hay.find(pin, at + pin.size()))
+    out.emplace_back(at, at + pin.size());
+  return out;
+}
+
+std::vector<LogMatch> find_log_matches(const records::CheckJobLog& log, std::string_view query) {
+  std::vector<LogMatch> out;
+  const std::string needle = core::to_lower_ascii(core::trim(query));
+  if (needle.empty()) return out;
+  for (const auto& step : log.steps)
+    for (std::size_t i = 0; i < step.lines.size(); ++i)
+      if (contains_lowered(step.lines[i].text, needle)) out.push_back({step.number, i});
+  return out;
+}
+
+std::vector<std::size_t> order_checks_by_state(const std::vector<records::PullRequestCheck>& checks) {
+  const auto rank = [](CheckState s) {
+    switch (s) {
+      case CheckState::Failed: return 0;
+      case CheckState::Cancelled: return 1;
+      case CheckState::Running: return 2;
+      case CheckState::Queued: return 3;
+      case CheckState::Passed: return 4;
+      case CheckState::Skipped: return 5;
+    }
+    return 5;
+  };
+  std::vector<std::size_t> order(checks.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::ranges::stable_sort(order, {}, [&](std::size_t i) { return rank(checks[i].state); });
+  return order;
+}
+
+StateLook state_look(CheckState state) {
+  switch (state) {
+    case CheckState::Passed: return {"passed", "check-passed"};
+    case CheckState::Failed: return {"failed", "check-failed"};
+    case CheckState::Cancelled: return {"cancelled", "check-failed"};
+    case CheckState::Running: return {"running", "check-running"};
+    case CheckState::Queued: return {"queued", "clock"};
+    case CheckState::Skipped: return {"skipped", "check-skipped"};
+  }
+  return {"queued", "clock"};
+}
+
+}  // namespace state::pull_checks

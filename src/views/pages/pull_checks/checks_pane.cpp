@@ -1,0 +1,1035 @@
+#include "views/pages/pull_checks/checks_pane.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+#include <fmt/format.h>
+
+#include "core/clock.hpp"
+#include "core/text.hpp"
+#include "records/diffs.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/timeline.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::pull_checks {
+
+using blocks::hsla;
+using blocks::Look;
+using records::CheckState;
+using Cx = ui::Context<ChecksPane>;
+namespace checks = tasks::checks;
+namespace pc = state::pull_checks;
+
+namespace {
+
+constexpr const char* kMono = "JetBrainsMono Nerd Font";
+
+std::int64_t now_ms() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(core::wall_now().time_since_epoch()).count();
+  return ms < 0 ? 0 : ms;
+}
+
+void open_in_browser(ui::App& app, const std::string& url) {
+  if (app.services().opener) (void)app.services().opener->open_url(url);
+}
+
+// A run's end is its last update once it has stopped; a running run counts to now.
+bool run_finished(const records::CheckWorkflowRun& run) { return !checks::is_active(run.state) && run.updated_at; }
+
+// A job's or step's time runs to its completion once it has stopped, else to now.
+std::optional<std::string> elapsed_of(std::optional<std::int64_t> started, std::optional<std::int64_t> completed,
+                                      CheckState state, std::int64_t now) {
+  return pc::format_elapsed(started, !checks::is_active(state) && completed, completed, now);
+}
+
+ui::AnyElement pane_message(const Look& look, std::string id, std::string text) {
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .w_full()
+                            .flex()
+                            .justify_center()
+                            .py(ui::rems(2.5f))
+                            .px(ui::rems(1))
+                            .text_size(look.px(13))
+                            .text_color(hsla(look.c().fg_subtle()))
+                            .child(ui::text(std::move(text)).whitespace_normal()));
+}
+
+ui::AnyElement placeholder_bar(const Look& look, float width, float height) {
+  return ui::AnyElement(
+      ui::div().flex_none().w(look.px(width)).h(look.px(height)).rounded(look.px(4)).bg(hsla(look.c().control())));
+}
+
+ui::AnyElement caret(ui::App& app, bool open) { return ui::AnyElement(blocks::make_caret_icon(app, open)); }
+
+ui::AnyElement state_icon(ui::App& app, const Look& look, CheckState state, float size) {
+  return ui::AnyElement(blocks::make_icon(pc::state_look(state).icon, look.zoomed(size), state_color(app, state)));
+}
+
+using Weak = ui::WeakView<ChecksPane>;
+
+template <typename F>
+ui::Handler<ui::ClickEvent> on_pane(Weak weak, F f) {
+  return [weak, f = std::move(f)](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](ChecksPane& pane, Cx& cx) { f(pane, cx); });
+  };
+}
+
+}  // namespace
+
+// ---- colours and runs ----
+
+ui::Hsla state_color(ui::App& app, CheckState state) {
+  const Look look(app);
+  const auto& c = look.c();
+  switch (state) {
+    case CheckState::Passed: return hsla(c.done());
+    case CheckState::Failed:
+    case CheckState::Cancelled: return hsla(c.danger());
+    case CheckState::Running: return hsla(c.warning());
+    case CheckState::Queued: return hsla(c.fg_subtle());
+    case CheckState::Skipped: return hsla(c.fg_faint());
+  }
+  return hsla(c.fg_subtle());
+}
+
+std::optional<ui::Hsla> resolve_log_color(ui::App& app, const std::optional<records::CheckLogColor>& color) {
+  if (!color) return std::nullopt;
+  if (const auto* index = std::get_if<std::uint8_t>(&*color)) {
+    if (*index >= 16) return std::nullopt;
+    const Look look(app);
+    const theme::Color& e = look.c().ansi(*index);
+    return ui::to_hsla(ui::Rgba{e.x, e.y, e.z, e.a});
+  }
+  const auto parsed = records::parse_color_text(std::get<std::string>(*color));
+  if (!parsed) return std::nullopt;
+  return ui::rgb((static_cast<std::uint32_t>(parsed->r) << 16) | (static_cast<std::uint32_t>(parsed->g) << 8) | parsed->b);
+}
+
+namespace {
+
+struct StyleRun {
+  std::size_t start = 0, end = 0;
+  std::optional<ui::Hsla> color, background;
+  bool bold = false, italic = false, underline = false;
+  bool styled() const { return color || background || bold || italic || underline; }
+};
+
+std::vector<StyleRun> span_runs(ui::App& app, const records::CheckLogLine& line) {
+  std::vector<StyleRun> runs;
+  if (!line.spans) return runs;
+  const Look look(app);
+  std::size_t at = 0;
+  for (const auto& span : *line.spans) {
+    StyleRun run;
+    run.start = at;
+    run.end = at + span.text.size();
+    at = run.end;
+    if (run.end > line.text.size()) continue;
+    run.color = resolve_log_color(app, span.fg);
+    if (run.color && span.dim) run.color = run.color->scale_alpha(0.7f);
+    else if (!run.color && span.dim) run.color = hsla(look.c().fg_subtle());
+    run.background = resolve_log_color(app, span.bg);
+    run.bold = span.bold;
+    run.italic = span.italic;
+    run.underline = span.underline;
+    if (run.styled() && run.start < run.end) runs.push_back(run);
+  }
+  return runs;
+}
+
+}  // namespace
+
+std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine& line, std::string_view search,
+                                       float mark_strength, ui::Hsla base_color, ui::FontWeight base_weight) {
+  const Look look(app);
+  std::vector<StyleRun> styled = span_runs(app, line);
+  const auto marks = pc::find_matches(line.text, search);
+  if (!marks.empty()) {
+    std::vector<std::size_t> points;
+    for (const auto& r : styled) points.insert(points.end(), {r.start, r.end});
+    for (const auto& m : marks) points.insert(points.end(), {m.first, m.second});
+    std::ranges::sort(points);
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    const ui::Hsla mark = hsla(look.c().warning()).scale_alpha(mark_strength);
+    std::vector<StyleRun> merged;
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+      const std::size_t a = points[i], b = points[i + 1];
+      const StyleRun* style = nullptr;
+      for (const auto& r : styled)
+        if (r.start <= a && b <= r.end) {
+          style = &r;
+          break;
+        }
+      const bool marked = std::ranges::any_of(marks, [&](const auto& m) { return m.first <= a && b <= m.second; });
+      if (!style && !marked) continue;
+      StyleRun seg = style ? *style : StyleRun{};
+      seg.start = a;
+      seg.end = b;
+      if (marked) seg.background = mark;
+      merged.push_back(seg);
+    }
+    styled = std::move(merged);
+  }
+  // The element wants runs over the whole text: the stretches between styled ones keep the line's look.
+  std::vector<ui::TextRun> runs;
+  ui::TextRun plain;
+  plain.font.family = kMono;
+  plain.font.weight = base_weight;
+  plain.color = base_color;
+  std::size_t at = 0;
+  for (const auto& r : styled) {
+    if (r.start < at) continue;
+    if (r.start > at) {
+      plain.len = r.start - at;
+      runs.push_back(plain);
+    }
+    ui::TextRun run = plain;
+    run.len = r.end - r.start;
+    if (r.color) run.color = *r.color;
+    run.background = r.background;
+    if (r.bold) run.font.weight = ui::FontWeight{ui::FontWeight::kBold};
+    if (r.italic) run.font.style = ui::FontStyle::Italic;
+    if (r.underline) run.underline = ui::Decoration{1.0f * look.z, std::nullopt, false};
+    runs.push_back(run);
+    at = r.end;
+  }
+  if (at < line.text.size()) {
+    plain.len = line.text.size() - at;
+    runs.push_back(plain);
+  }
+  return runs;
+}
+
+std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& folded) {
+  std::vector<ChecksTreeRow> rows;
+  for (std::size_t r = 0; r < view.runs.size(); ++r) {
+    const bool unfolded = !folded.contains(view.runs[r].id);
+    rows.push_back({ChecksTreeRow::Kind::Run, r, 0, unfolded});
+    if (!unfolded) continue;
+    for (std::size_t j = 0; j < view.runs[r].jobs.size(); ++j) rows.push_back({ChecksTreeRow::Kind::Job, r, j, false});
+  }
+  if (!view.others.empty()) {
+    rows.push_back({ChecksTreeRow::Kind::OtherHeader, 0, 0, false});
+    for (std::size_t i = 0; i < view.others.size(); ++i) rows.push_back({ChecksTreeRow::Kind::Other, 0, i, false});
+  }
+  return rows;
+}
+
+// ---- state ----
+
+ChecksPane::ChecksPane(api::client::Client client, std::string space_id, std::uint32_t number, Cx& cx)
+    : client_(std::move(client)), log_list_(0, ui::ListAlignment::Top, 600.0f * Look(cx.app()).z) {
+  state_.space_id = std::move(space_id);
+  state_.number = number;
+  poll_task_ = checks::start_checks_polling(cx, client_);
+  load(cx);
+}
+
+void ChecksPane::load(Cx& cx) { checks::refresh_checks(*this, cx, client_); }
+
+void ChecksPane::checks_moved_to_top() {
+  *log_scroll_x_ = 0;
+  log_list_.scroll_to(ui::ListOffset{});
+}
+
+void ChecksPane::show_selection(std::optional<ChecksSelection> selection, Cx& cx) {
+  state_.pending_selection = std::move(selection);
+  select_pending_job(cx);
+}
+
+void ChecksPane::select_pending_job(Cx& cx) {
+  checks::note_moved(*this, checks::select_pending_job(state_));
+  cx.notify();
+}
+
+void ChecksPane::toggle_job_open(std::uint64_t job, Cx& cx) {
+  checks::toggle_job(state_, job);
+  cx.notify();
+}
+
+void ChecksPane::toggle_step_open(std::uint64_t job, std::uint32_t step, bool open_now, Cx& cx) {
+  checks::toggle_step(state_, job, step, open_now);
+  cx.notify();
+}
+
+void ChecksPane::toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, Cx& cx) {
+  checks::toggle_log_group(state_, job, step, line_n);
+  cx.notify();
+}
+
+void ChecksPane::select_tree_run(std::uint64_t run, Cx& cx) {
+  checks::note_moved(*this, checks::select_run(state_, run));
+  cx.notify();
+}
+
+void ChecksPane::select_tree_job(std::uint64_t run, std::uint64_t job, Cx& cx) {
+  checks::note_moved(*this, checks::reveal_job(state_, run, job));
+  rebuild_log_rows();
+  if (auto row = row_of_job_header(job)) scroll_rows_to(*row);
+  cx.notify();
+}
+
+void ChecksPane::rerun_failed(std::uint64_t run, Cx& cx) { checks::rerun_failed_jobs(*this, cx, client_, run); }
+
+void ChecksPane::set_search_query(std::string query, Cx& cx) {
+  search_query_ = std::move(query);
+  state_.current_match.reset();
+  cx.notify();
+}
+
+const RunMatches& ChecksPane::matches() {
+  const records::CheckWorkflowRun* run = state_.selected();
+  std::vector<std::pair<std::uint64_t, const void*>> logs;
+  if (run)
+    for (const auto& job : run->jobs) logs.emplace_back(job.id, loaded_log(state_, job.id));
+  auto key = std::make_pair(std::string(core::trim(search_query_)), std::move(logs));
+  if (matches_key_ != key) {
+    matches_ = std::make_shared<const RunMatches>(run ? collect_log_matches(*run, state_, key.first) : RunMatches{});
+    matches_key_ = std::move(key);
+  }
+  return *matches_;
+}
+
+void ChecksPane::next_match(Cx& cx) {
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return;
+  const RunMatches& found = matches();
+  if (found.all.empty()) return;
+  const std::size_t next = state_.current_match ? (*state_.current_match + 1) % found.all.size() : 0;
+  state_.current_match = next;
+  const auto [job, step, line] = found.all[next];
+  state_.job_expanded[job] = true;
+  state_.step_expanded[{job, step}] = true;
+  rebuild_log_rows();
+  if (auto row = row_of_line(job, step, line)) scroll_rows_to(*row >= 4 ? *row - 4 : 0);
+  cx.notify();
+}
+
+ChecksPane::RowsKey ChecksPane::rows_key() const {
+  RowsKey key;
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return key;
+  key.run = *run;
+  key.job_open = state_.job_expanded;
+  key.step_open = state_.step_expanded;
+  key.group_open = state_.opened_groups;
+  for (const auto& job : run->jobs) {
+    auto it = state_.job_logs.find(job.id);
+    const void* p = nullptr;
+    if (it != state_.job_logs.end()) {
+      if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) p = log->get();
+      else if (const auto* failure = std::get_if<std::string>(&it->second)) p = failure;
+      else p = &it->second;
+    }
+    key.logs.emplace_back(job.id, p);
+  }
+  key.query = std::string(core::trim(search_query_));
+  return key;
+}
+
+bool ChecksPane::rebuild_log_rows() {
+  RowsKey key = rows_key();
+  if (built_rows_key_ == key) return false;
+  const records::CheckWorkflowRun* run = state_.selected();
+  std::vector<LogRow> rows = run ? build_log_rows(*run, state_, matches()) : std::vector<LogRow>{};
+  built_rows_key_ = std::move(key);
+  const auto splice = diff_rows(*log_rows_, rows);
+  if (!splice) return false;
+  if (log_rows_->empty()) log_list_.reset(rows.size());
+  else log_list_.splice(splice->old_range, splice->count);
+  // The widest line sets how far the lines scroll sideways; counted in characters, not measured.
+  std::size_t widest = 0;
+  if (run)
+    for (const auto& row : rows)
+      if (row.kind == LogRow::Kind::Line) widest = std::max(widest, line_row_char_count(state_, *run, row));
+  log_scroll_max_ = std::max(0.0f, static_cast<float>(widest) * 7.3f - 320.0f);
+  *log_scroll_x_ = std::min(*log_scroll_x_, log_scroll_max_);
+  log_rows_ = std::make_shared<const std::vector<LogRow>>(std::move(rows));
+  return true;
+}
+
+std::optional<std::size_t> ChecksPane::row_of_job_header(std::uint64_t job) const {
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return std::nullopt;
+  for (std::size_t i = 0; i < log_rows_->size(); ++i) {
+    const LogRow& r = (*log_rows_)[i];
+    if (r.kind == LogRow::Kind::JobHeader && r.job < run->jobs.size() && run->jobs[r.job].id == job) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> ChecksPane::row_of_line(std::uint64_t job, std::uint32_t step, std::size_t line) const {
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return std::nullopt;
+  for (std::size_t i = 0; i < log_rows_->size(); ++i) {
+    const LogRow& r = (*log_rows_)[i];
+    if (r.kind == LogRow::Kind::Line && r.step_number == step && r.line == line && r.job < run->jobs.size() &&
+        run->jobs[r.job].id == job)
+      return i;
+  }
+  return std::nullopt;
+}
+
+void ChecksPane::scroll_rows_to(std::size_t row) { log_list_.scroll_to(ui::ListOffset{row, 0}); }
+
+void ChecksPane::fetch_open_job_logs(Cx& cx) {
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return;
+  for (const auto& job : run->jobs) {
+    if (!checks::is_job_expanded(state_, job) || state_.job_logs.contains(job.id)) continue;
+    state_.job_logs[job.id] = checks::LogLoading{};
+    const std::uint64_t id = job.id;
+    tasks::start_view_task(
+        cx,
+        [api = client_, space = state_.space_id, number = state_.number, id] {
+          return api::client::get_check_job_log(api, space, number, id);
+        },
+        [id](ChecksPane& pane, core::Result<records::CheckJobLog> answer, Cx& pcx) {
+          checks::apply_job_log(pane.state_, id, std::move(answer));
+          pcx.notify();
+        })
+        .detach();
+  }
+}
+
+bool ChecksPane::apply_reveal() {
+  if (!state_.selected_job) return false;
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run) return false;
+  const std::uint64_t id = *state_.selected_job;
+  const auto job = std::ranges::find(run->jobs, id, &records::CheckJob::id);
+  if (job == run->jobs.end()) {
+    state_.selected_job.reset();
+    return false;
+  }
+  const records::CheckJobLog* log = loaded_log(state_, id);
+  if (!log) {
+    // Still loading (or failed): a failed fetch has nothing to reveal.
+    auto it = state_.job_logs.find(id);
+    if (it != state_.job_logs.end() && std::holds_alternative<std::string>(it->second)) state_.selected_job.reset();
+    return false;
+  }
+  state_.selected_job.reset();
+  std::optional<std::size_t> target;
+  bool found_error = false;
+  const auto bad_step = std::ranges::find_if(job->steps, [](const auto& s) { return checks::is_bad(s.state); });
+  if (bad_step != job->steps.end())
+    if (const records::CheckLogStep* step = log->find_step(bad_step->number)) {
+      const auto error = std::ranges::find(step->lines, records::CheckLogLineKind::Error, &records::CheckLogLine::kind);
+      if (error != step->lines.end()) {
+        found_error = true;
+        if (auto row = row_of_line(id, step->number, static_cast<std::size_t>(error - step->lines.begin())))
+          target = *row >= 8 ? *row - 8 : 0;
+      }
+    }
+  if (!found_error) target = row_of_job_header(id);
+  if (!target) return false;
+  scroll_rows_to(*target);
+  return true;
+}
+
+// ---- render ----
+
+ui::AnyElement ChecksPane::render(ui::Window& window, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto root = ui::div().id("pr-checks").flex_row().size_full().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).bg(
+      hsla(c.panel()));
+  if (std::holds_alternative<checks::NotLoaded>(state_.checks))
+    return ui::AnyElement(std::move(root).child(render_loading(cx.app())));
+  if (const auto* failure = std::get_if<std::string>(&state_.checks))
+    return ui::AnyElement(std::move(root).child(pane_message(look, "pr-checks-failure", *failure)));
+  const records::ChecksView& view = *state_.loaded();
+  if (view.runs.empty() && view.others.empty())
+    return ui::AnyElement(std::move(root).child(pane_message(
+        look, "pr-checks-empty", view.supported ? "No checks ran on this commit." : "This merge request has no pipeline.")));
+  if (state_.selected()) {
+    fetch_open_job_logs(cx);
+    bool again = rebuild_log_rows();
+    again = apply_reveal() || again;
+    if (again) window.request_animation_frame();
+  }
+  return ui::AnyElement(std::move(root).child(render_tree(view, cx)).child(render_run_side(view, window, cx)));
+}
+
+ui::AnyElement ChecksPane::render_loading(ui::App& app) const {
+  const Look look(app);
+  const auto& c = look.c();
+  auto rows = ui::div().flex_col().py(look.px(6));
+  static constexpr float kWidths[] = {150, 110, 170, 130, 160, 120};
+  for (float w : kWidths)
+    rows = std::move(rows).child(ui::AnyElement(
+        ui::div().h(look.px(28)).px(ui::rems(0.75f)).flex_row().items_center().child(placeholder_bar(look, w, 14))));
+  auto left = ui::div()
+                  .id("pr-checks-loading")
+                  .flex_col()
+                  .flex_none()
+                  .w(look.px(264))
+                  .h_full()
+                  .border_r(1)
+                  .border_color(hsla(c.panel_line()))
+                  .child(ui::AnyElement(ui::div().h(look.px(40)).px(ui::rems(0.75f)).flex_row().items_center().border_b(1)
+                                            .border_color(hsla(c.panel_line()))
+                                            .child(blocks::render_inline_color_bar(app, look.zoomed(12), 110, hsla(c.control())))))
+                  .child(ui::AnyElement(std::move(rows)));
+  auto bars = ui::div().flex_col().gap(look.px(10)).p(ui::rems(1));
+  for (float w : {150.0f, 120.0f, 180.0f}) bars = std::move(bars).child(placeholder_bar(look, w, 14));
+  auto right = ui::div()
+                   .flex_col()
+                   .flex_1()
+                   .child(ui::AnyElement(ui::div().h(look.px(40)).px(ui::rems(1)).gap(ui::rems(0.5f)).flex_row().items_center()
+                                             .border_b(1).border_color(hsla(c.panel_line()))
+                                             .child(blocks::render_inline_color_bar(app, look.zoomed(12), 160, hsla(c.control())))))
+                   .child(ui::AnyElement(std::move(bars)));
+  return ui::AnyElement(ui::div().flex_row().size_full().child(ui::AnyElement(std::move(left))).child(ui::AnyElement(std::move(right))));
+}
+
+namespace {
+
+// A row of the runs tree: the caret when it folds, the state icon and the content, indented.
+ui::Div folder_row(const Look& look, ui::App& app, std::string id, ui::AnyElement content, CheckState state,
+                   std::optional<bool> caret_open, int depth) {
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .items_center()
+                 .gap(look.px(6))
+                 .h(look.px(28))
+                 .pl(look.px(12.0f + 14.0f * static_cast<float>(depth)))
+                 .pr(ui::rems(0.75f))
+                 .text_size(look.px(12))
+                 .text_color(hsla(look.c().fg_muted()))
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(look.c().hover())));
+  if (caret_open) row = std::move(row).child(caret(app, *caret_open));
+  else row = std::move(row).child(ui::AnyElement(ui::div().flex_none().w(look.px(10))));
+  return std::move(row).child(state_icon(app, look, state, 14)).child(std::move(content));
+}
+
+ui::AnyElement filling_text(std::string text) {
+  return ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).truncate().whitespace_nowrap().child(ui::text(std::move(text))));
+}
+
+}  // namespace
+
+ui::AnyElement ChecksPane::render_tree(const records::ChecksView& view, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::string title = !view.supported         ? std::string("Pipelines")
+                      : view.runs.size() == 1 ? std::string("1 workflow run")
+                                              : fmt::format("{} workflow runs", view.runs.size());
+  auto rows = std::make_shared<const std::vector<ChecksTreeRow>>(build_tree_rows(view, state_.folded_runs));
+  auto shared_view = std::make_shared<const records::ChecksView>(view);
+  const auto selected = state_.selected_run;
+  const std::int64_t now = now_ms();
+  const Weak weak = cx.weak_view();
+  auto list = ui::uniform_list(
+                  "pr-checks-tree", rows->size(),
+                  [rows, shared_view, selected, now, weak](ui::ItemRange range, ui::Window&, ui::App& app) {
+                    std::vector<ui::AnyElement> out;
+                    const Look l(app);
+                    const auto& cc = l.c();
+                    for (std::size_t i = range.start; i < range.end && i < rows->size(); ++i) {
+                      const ChecksTreeRow& row = (*rows)[i];
+                      switch (row.kind) {
+                        case ChecksTreeRow::Kind::Run: {
+                          const auto& run = shared_view->runs[row.run];
+                          auto content = ui::div().flex_row().items_center().gap(l.px(6)).flex_1().min_w(ui::px(0))
+                                             .child(filling_text(run.workflow))
+                                             .child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
+                                                                       .text_color(hsla(cc.fg_faint()))
+                                                                       .child(ui::text(pc::describe_run_event(run)))));
+                          auto r = folder_row(l, app, fmt::format("pr-checks-run-{}", run.id), ui::AnyElement(std::move(content)),
+                                              run.state, row.unfolded, 0)
+                                       .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.select_tree_run(id, pcx); }));
+                          if (selected == run.id) r = std::move(r).bg(hsla(cc.hover())).text_color(hsla(cc.fg()));
+                          out.emplace_back(std::move(r));
+                          break;
+                        }
+                        case ChecksTreeRow::Kind::Job: {
+                          const auto& run = shared_view->runs[row.run];
+                          const auto& job = run.jobs[row.index];
+                          auto r = folder_row(l, app, fmt::format("pr-checks-job-{}", job.id), filling_text(job.name), job.state,
+                                              std::nullopt, 1)
+                                       .on_click(on_pane(weak, [run_id = run.id, id = job.id](ChecksPane& p, Cx& pcx) {
+                                         p.select_tree_job(run_id, id, pcx);
+                                       }));
+                          if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, now))
+                            r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_size(l.px(11))
+                                                                      .text_color(hsla(cc.fg_faint())).child(ui::text(*t))));
+                          out.emplace_back(blocks::with_text_tooltip(
+                              std::move(r), fmt::format("pr-checks-job-{}", job.id),
+                              fmt::format("{} \u00b7 {}", job.name, pc::state_look(job.state).word)));
+                          break;
+                        }
+                        case ChecksTreeRow::Kind::OtherHeader:
+                          out.emplace_back(ui::div()
+                                               .id("pr-checks-other-header")
+                                               .h(l.px(28))
+                                               .px(ui::rems(0.75f))
+                                               .pt(ui::rems(0.5f))
+                                               .flex_row()
+                                               .items_center()
+                                               .text_size(l.px(11))
+                                               .font_weight(500)
+                                               .text_color(hsla(cc.fg_faint()))
+                                               .child(ui::text(shared_view->supported ? "Other checks" : "Pipeline")));
+                          break;
+                        case ChecksTreeRow::Kind::Other: {
+                          const auto& check = shared_view->others[row.index];
+                          const std::string id = fmt::format("pr-checks-other-{}", row.index);
+                          auto r = folder_row(l, app, id, filling_text(check.name), check.state, std::nullopt, 0);
+                          if (check.url) {
+                            r = std::move(r)
+                                    .child(ui::AnyElement(blocks::make_icon("open", l.zoomed(12), hsla(cc.fg_faint()))))
+                                    .on_click([url = *check.url](const ui::ClickEvent&, ui::Window&, ui::App& a) {
+                                      open_in_browser(a, url);
+                                    });
+                          } else {
+                            r = std::move(r).cursor(ui::Cursor::Arrow);
+                          }
+                          out.emplace_back(blocks::with_text_tooltip(
+                              std::move(r), id,
+                              fmt::format("{} \u00b7 {}", check.name,
+                                          check.description ? *check.description
+                                                            : std::string(pc::state_look(check.state).word))));
+                          break;
+                        }
+                      }
+                    }
+                    return out;
+                  })
+                  .track_scroll(tree_scroll_)
+                  .flex_1()
+                  .flex_basis(ui::px(0))
+                  .min_h(ui::px(0));
+  return ui::AnyElement(ui::div()
+                            .id("pr-checks-tree-panel")
+                            .flex_col()
+                            .flex_none()
+                            .w(look.px(264))
+                            .h_full()
+                            .border_r(1)
+                            .border_color(hsla(c.panel_line()))
+                            .child(ui::AnyElement(ui::div()
+                                                      .id("pr-checks-tree-header")
+                                                      .flex_none()
+                                                      .h(look.px(40))
+                                                      .px(ui::rems(0.75f))
+                                                      .flex_row()
+                                                      .items_center()
+                                                      .border_b(1)
+                                                      .border_color(hsla(c.panel_line()))
+                                                      .text_size(look.px(12))
+                                                      .text_color(hsla(c.fg_muted()))
+                                                      .child(ui::text(std::move(title)))))
+                            .child(ui::AnyElement(std::move(list))));
+}
+
+ui::AnyElement ChecksPane::render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  if (!search_input_) {
+    auto input = cx.app().new_view<ui::kit::InputState>([](auto&) {
+      ui::kit::InputState s;
+      s.placeholder("Search logs");
+      return s;
+    });
+    search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent& e, Cx& pcx) {
+          p.set_search_query(e.text, pcx);
+        }));
+    search_subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+        input, [](ChecksPane& p, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& pcx) {
+          p.next_match(pcx);
+        }));
+    search_input_ = input;
+  }
+  auto title = ui::div()
+                   .flex_row()
+                   .items_center()
+                   .gap(look.px(8))
+                   .flex_1()
+                   .min_w(ui::px(0))
+                   .text_size(look.px(12))
+                   .child(state_icon(cx.app(), look, run.state, 14))
+                   .child(ui::AnyElement(ui::div().id("pr-checks-run-title").font_weight(500).text_color(hsla(c.fg())).min_w(ui::px(0))
+                                             .truncate().whitespace_nowrap().child(ui::text(run.workflow))))
+                   .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(pc::describe_run_event(run)))));
+  if (auto elapsed = pc::format_elapsed(run.started_at, run_finished(run), run.updated_at, now_ms()))
+    title = std::move(title).child(ui::AnyElement(
+        ui::div().id("pr-checks-run-elapsed").flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*elapsed))));
+  auto search = ui::div()
+                    .id("pr-checks-search")
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .w(look.px(220))
+                    .h(look.px(28))
+                    .rounded(look.px(6))
+                    .border_1()
+                    .border_color(hsla(c.line()))
+                    .pl(look.px(8))
+                    .pr(ui::rems(0.5f))
+                    .gap(ui::rems(0.5f))
+                    .child(ui::AnyElement(blocks::make_icon("search", look.zoomed(12), hsla(c.fg_subtle()))))
+                    .child(ui::AnyElement(ui::div().flex_1().min_w(ui::px(0)).child(
+                        ui::kit::text_input(*search_input_).id("pr-checks-search-input").appearance(false).text_size(look.zoomed(12)))));
+  if (!core::trim(search_query_).empty()) {
+    const RunMatches& found = matches();
+    std::string count = found.all.empty() ? std::string("0")
+                        : state_.current_match && *state_.current_match < found.all.size()
+                            ? fmt::format("{} / {}", *state_.current_match + 1, found.all.size())
+                            : std::to_string(found.all.size());
+    search = std::move(search).child(ui::AnyElement(
+        ui::div().id("pr-checks-search-count").flex_none().text_size(look.px(11)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(count)))));
+  }
+  auto header = ui::div()
+                    .id("pr-checks-run-header")
+                    .flex_none()
+                    .flex_row()
+                    .items_center()
+                    .h(look.px(40))
+                    .px(ui::rems(1))
+                    .gap(ui::rems(0.75f))
+                    .border_b(1)
+                    .border_color(hsla(c.panel_line()))
+                    .child(ui::AnyElement(std::move(title)))
+                    .child(ui::AnyElement(std::move(search)));
+  const bool bad_job = std::ranges::any_of(run.jobs, [](const auto& j) { return checks::is_bad(j.state); });
+  if (view.can_rerun && !checks::is_active(run.state) && (checks::is_bad(run.state) || bad_job)) {
+    const Weak weak = cx.weak_view();
+    header = std::move(header).child(ui::AnyElement(
+        blocks::render_button(cx.app(), "pr-checks-rerun", "restart",
+                              state_.rerunning ? "Re-running\u2026" : "Re-run failed jobs", blocks::ButtonStyle::ControlBordered)
+            .flex_none()
+            .on_click(on_pane(weak, [id = run.id](ChecksPane& p, Cx& pcx) { p.rerun_failed(id, pcx); }))));
+  }
+  header = std::move(header).child(ui::AnyElement(
+      blocks::render_button(cx.app(), "pr-checks-open-run", "open", "Open on GitHub", blocks::ButtonStyle::Ghost)
+          .flex_none()
+          .on_click([url = run.url](const ui::ClickEvent&, ui::Window&, ui::App& a) { open_in_browser(a, url); })));
+  return ui::AnyElement(std::move(header));
+}
+
+std::shared_ptr<const LogRowContext> ChecksPane::build_row_context(const records::CheckWorkflowRun& run) {
+  auto ctx = std::make_shared<LogRowContext>();
+  ctx->jobs = run.jobs;
+  const RunMatches& found = matches();
+  if (state_.current_match && *state_.current_match < found.all.size()) ctx->current_match = found.all[*state_.current_match];
+  ctx->search_text = core::to_lower_ascii(core::trim(search_query_));
+  ctx->rows = log_rows_;
+  for (const auto& job : run.jobs) {
+    auto it = state_.job_logs.find(job.id);
+    if (it != state_.job_logs.end()) {
+      if (const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second)) ctx->logs[job.id] = *log;
+      else if (const auto* failure = std::get_if<std::string>(&it->second)) ctx->failures[job.id] = *failure;
+    }
+    ctx->job_open[job.id] = checks::is_job_expanded(state_, job);
+  }
+  ctx->step_open = state_.step_expanded;
+  ctx->group_open = state_.opened_groups;
+  ctx->matches = matches_;
+  ctx->now = now_ms();
+  ctx->scroll_x = *log_scroll_x_;
+  ctx->scroll_max = log_scroll_max_;
+  return ctx;
+}
+
+namespace {
+
+ui::AnyElement render_line_row(const LogRowContext& ctx, const LogRow& row, const Weak& weak, ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  const records::CheckJob& job = ctx.jobs[row.job];
+  auto log = ctx.logs.find(job.id);
+  const records::CheckLogStep* step = log != ctx.logs.end() && log->second ? log->second->find_step(row.step_number) : nullptr;
+  if (!step || row.line >= step->lines.size()) return ui::AnyElement(ui::div().w_full().h(look.px(20)));
+  const records::CheckLogLine& line = step->lines[row.line];
+  const std::size_t digits = std::max<std::size_t>(3, pc::line_number_width(step->lines));
+  const std::string link = pc::line_link(job.url, row.step_number, line.n);
+  const MatchKey key{job.id, row.step_number, row.line};
+  const float strength = ctx.current_match == key ? 0.55f : 0.25f;
+  const bool has_match = ctx.matches && ctx.matches->at_line(job.id, row.step_number, row.line);
+  const bool foldable = line.kind == records::CheckLogLineKind::Group && line.group.value_or(0) > 0;
+  bool open = false;
+  if (foldable) {
+    open = ctx.group_open.contains({job.id, row.step_number, line.n});
+    if (!open && !ctx.search_text.empty() && ctx.matches) {
+      const auto lines = ctx.matches->by_step.find({job.id, row.step_number});
+      if (lines != ctx.matches->by_step.end()) {
+        auto it = std::ranges::upper_bound(lines->second, static_cast<std::size_t>(row.line));
+        open = it != lines->second.end() && *it <= static_cast<std::size_t>(row.line) + *line.group;
+      }
+    }
+  }
+  ui::Hsla color = hsla(c.fg_muted());
+  int weight = ui::FontWeight::kNormal;
+  std::optional<std::pair<std::string_view, ui::Hsla>> prefix;
+  std::optional<ui::Hsla> tint;
+  switch (line.kind) {
+    case records::CheckLogLineKind::Plain: break;
+    case records::CheckLogLineKind::Group:
+      color = hsla(c.fg());
+      weight = ui::FontWeight::kMedium;
+      break;
+    case records::CheckLogLineKind::Command: {
+      const theme::Color& e = c.ansi(12);
+      color = ui::to_hsla(ui::Rgba{e.x, e.y, e.z, e.a});
+      break;
+    }
+    case records::CheckLogLineKind::Error:
+      prefix = std::make_pair("Error: ", hsla(c.danger()));
+      tint = hsla(c.danger()).scale_alpha(0.10f);
+      break;
+    case records::CheckLogLineKind::Warning:
+      prefix = std::make_pair("Warning: ", hsla(c.warning()));
+      tint = hsla(c.warning()).scale_alpha(0.10f);
+      break;
+    case records::CheckLogLineKind::Notice: prefix = std::make_pair("Notice: ", hsla(c.accent_bright())); break;
+    case records::CheckLogLineKind::Debug: color = hsla(c.fg_faint()); break;
+  }
+  if (!tint && has_match) tint = hsla(c.warning()).scale_alpha(0.06f);
+  const std::string suffix = fmt::format("{}-{}-{}", job.id, row.step_number, row.line);
+  auto number = blocks::with_text_tooltip(
+      ui::div()
+          .id("pr-checks-line-n-" + suffix)
+          .flex_none()
+          .w(look.px(7.3f * static_cast<float>(digits) + 44.0f))
+          .h_full()
+          .flex_row()
+          .items_center()
+          .justify_end()
+          .pr(ui::rems(0.5f))
+          .text_color(hsla(c.fg_faint()))
+          .hover(ui::HoverStyle().text_color(hsla(c.accent_bright())))
+          .cursor_pointer()
+          .child(ui::text(std::to_string(line.n))),
+      "pr-checks-line-n-" + suffix, fmt::format("Line {} on GitHub", line.n));
+  number = std::move(number).on_click([link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+    w.stop_propagation();
+    open_in_browser(a, link);
+  });
+  auto content = ui::div()
+                     .absolute()
+                     .top(ui::px(0))
+                     .left(look.px((line.depth == 0 ? 12.0f : 28.0f) - ctx.scroll_x))
+                     .h_full()
+                     .flex_row()
+                     .items_center()
+                     .gap(ui::rems(0.25f))
+                     .whitespace_nowrap()
+                     .text_color(color)
+                     .font_weight(weight);
+  if (foldable) content = std::move(content).child(caret(app, open));
+  if (prefix)
+    content = std::move(content).child(ui::AnyElement(
+        ui::div().flex_none().font_weight(ui::FontWeight::kBold).text_color(prefix->second).child(ui::text(std::string(prefix->first)))));
+  content = std::move(content).child(ui::AnyElement(
+      ui::styled_text(line.text, log_line_runs(app, line, ctx.search_text, strength, color, ui::FontWeight{weight}))));
+  auto row_box = ui::div()
+                     .id("pr-checks-line-" + suffix)
+                     .w_full()
+                     .h(look.px(20))
+                     .flex_row()
+                     .font_family(kMono)
+                     .text_size(look.px(12))
+                     .child(ui::AnyElement(std::move(number)))
+                     .child(ui::AnyElement(ui::div().relative().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full()
+                                               .overflow_hidden().child(ui::AnyElement(std::move(content)))));
+  if (tint) row_box = std::move(row_box).bg(*tint);
+  if (foldable)
+    row_box = std::move(row_box)
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                  .on_click(on_pane(weak, [id = job.id, s = row.step_number, n = line.n](ChecksPane& p, Cx& pcx) {
+                    p.toggle_log_group(id, s, n, pcx);
+                  }));
+  return ui::AnyElement(std::move(row_box));
+}
+
+ui::AnyElement render_log_row(const LogRowContext& ctx, std::size_t index, const Weak& weak, ui::App& app) {
+  const Look look(app);
+  const auto& c = look.c();
+  if (!ctx.rows || index >= ctx.rows->size()) return ui::AnyElement(ui::div());
+  const LogRow& row = (*ctx.rows)[index];
+  if (row.job >= ctx.jobs.size()) return ui::AnyElement(ui::div());
+  const records::CheckJob& job = ctx.jobs[row.job];
+  switch (row.kind) {
+    case LogRow::Kind::Line: return render_line_row(ctx, row, weak, app);
+    case LogRow::Kind::JobHeader: {
+      const auto open = ctx.job_open.find(job.id);
+      const bool is_open = open != ctx.job_open.end() && open->second;
+      const auto look_of = pc::state_look(job.state);
+      auto header = ui::div()
+                        .id(fmt::format("pr-checks-job-header-{}", job.id))
+                        .w_full()
+                        .h(look.px(40))
+                        .px(ui::rems(0.75f))
+                        .flex_row()
+                        .items_center()
+                        .gap(ui::rems(0.5f))
+                        .bg(hsla(c.panel()))
+                        .border_b(1)
+                        .border_color(hsla(c.panel_line()))
+                        .font_family("Inter")
+                        .text_size(look.px(12))
+                        .cursor_pointer()
+                        .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                        .child(caret(app, is_open))
+                        .child(state_icon(app, look, job.state, 14))
+                        .child(ui::AnyElement(ui::div().font_weight(500).text_color(hsla(c.fg_muted())).min_w(ui::px(0))
+                                                  .truncate().whitespace_nowrap().child(ui::text(job.name))))
+                        .child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(fmt::format(
+                            "{} \u00b7 {} {}", look_of.word, job.steps.size(), job.steps.size() == 1 ? "step" : "steps")))))
+                        .child(ui::AnyElement(ui::div().flex_1()));
+      if (auto t = elapsed_of(job.started_at, job.completed_at, job.state, ctx.now))
+        header = std::move(header).child(
+            ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*t))));
+      auto button = blocks::with_text_tooltip(
+          ui::div()
+              .id(fmt::format("pr-checks-job-open-{}", job.id))
+              .h(look.px(24))
+              .px(look.px(10))
+              .gap(look.px(6))
+              .rounded(ui::px(9999))
+              .flex_none()
+              .flex_row()
+              .items_center()
+              .justify_center()
+              .font_weight(500)
+              .bg(hsla(c.control()))
+              .text_color(hsla(c.fg_subtle()))
+              .hover(ui::HoverStyle().bg(hsla(c.control_active())).text_color(hsla(c.fg())))
+              .cursor_pointer()
+              .child(ui::AnyElement(blocks::make_icon("open", look.zoomed(12), hsla(c.fg_faint()))))
+              .child(ui::text("GitHub")),
+          fmt::format("pr-checks-job-open-{}", job.id), "Open this job on GitHub");
+      button = std::move(button).on_click([url = job.url](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+        w.stop_propagation();
+        open_in_browser(a, url);
+      });
+      header = std::move(header).child(ui::AnyElement(std::move(button)))
+                   .on_click(on_pane(weak, [id = job.id](ChecksPane& p, Cx& pcx) { p.toggle_job_open(id, pcx); }));
+      return ui::AnyElement(std::move(header));
+    }
+    case LogRow::Kind::Step: {
+      if (row.step >= job.steps.size()) return ui::AnyElement(ui::div());
+      const records::CheckStep& step = job.steps[row.step];
+      bool open = false;
+      if (auto it = ctx.step_open.find({job.id, step.number}); it != ctx.step_open.end()) open = it->second;
+      else open = (ctx.matches && ctx.matches->in_step(job.id, step.number)) || checks::is_bad(step.state);
+      auto r = ui::div()
+                   .id(fmt::format("pr-checks-step-{}-{}", job.id, step.number))
+                   .w_full()
+                   .h(look.px(32))
+                   .pl(look.px(28))
+                   .pr(ui::rems(1))
+                   .flex_row()
+                   .items_center()
+                   .gap(ui::rems(0.5f))
+                   .font_family("Inter")
+                   .text_size(look.px(12))
+                   .cursor_pointer()
+                   .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                   .child(caret(app, open))
+                   .child(state_icon(app, look, step.state, 12))
+                   .child(ui::AnyElement(ui::div().min_w(ui::px(0)).truncate().whitespace_nowrap()
+                                             .text_color(hsla(open ? c.fg() : c.fg_muted())).child(ui::text(step.name))))
+                   .child(ui::AnyElement(ui::div().flex_1()));
+      if (open) r = std::move(r).bg(hsla(c.control()).scale_alpha(0.4f));
+      if (step.state != CheckState::Skipped)
+        if (auto t = elapsed_of(step.started_at, step.completed_at, step.state, ctx.now))
+          r = std::move(r).child(ui::AnyElement(ui::div().flex_none().text_color(hsla(c.fg_faint())).child(ui::text(*t))));
+      r = std::move(r).on_click(on_pane(weak, [id = job.id, n = step.number, open](ChecksPane& p, Cx& pcx) {
+        p.toggle_step_open(id, n, open, pcx);
+      }));
+      return ui::AnyElement(std::move(r));
+    }
+    case LogRow::Kind::Notice: {
+      const auto failure = ctx.failures.find(job.id);
+      const CheckState step_state = row.step < job.steps.size() ? job.steps[row.step].state : CheckState::Passed;
+      return ui::AnyElement(ui::div()
+                                .w_full()
+                                .h(look.px(28))
+                                .pl(look.px(56))
+                                .pr(ui::rems(1))
+                                .flex_row()
+                                .items_center()
+                                .font_family("Inter")
+                                .text_size(look.px(12))
+                                .text_color(hsla(c.fg_faint()))
+                                .child(ui::text(notice_text(row.notice, row.count,
+                                                            failure != ctx.failures.end() ? &failure->second : nullptr,
+                                                            step_state))));
+    }
+    case LogRow::Kind::JobEnd: return ui::AnyElement(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())));
+  }
+  return ui::AnyElement(ui::div());
+}
+
+}  // namespace
+
+ui::AnyElement ChecksPane::render_run_side(const records::ChecksView& view, ui::Window&, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto side = ui::div().id("pr-checks-run").flex_col().flex_1().flex_basis(ui::px(0)).min_w(ui::px(0)).h_full();
+  const records::CheckWorkflowRun* run = state_.selected();
+  if (!run)
+    return ui::AnyElement(std::move(side).child(pane_message(
+        look, "pr-checks-pick",
+        view.supported ? "Pick a check on the left to open its page." : "GitLab pipelines open on GitLab: pick it on the left.")));
+  side = std::move(side).child(render_run_header(view, *run, cx));
+  if (state_.rerun_error)
+    side = std::move(side).child(ui::AnyElement(ui::div()
+                                                    .id("pr-checks-rerun-error")
+                                                    .flex_none()
+                                                    .py(ui::rems(0.5f))
+                                                    .px(ui::rems(1))
+                                                    .border_b(1)
+                                                    .border_color(hsla(c.panel_line()))
+                                                    .text_size(look.px(12))
+                                                    .text_color(hsla(c.danger()))
+                                                    .child(ui::text(*state_.rerun_error).whitespace_normal())));
+  if (run->jobs.empty())
+    return ui::AnyElement(std::move(side).child(pane_message(look, "pr-checks-no-jobs", "This run has no jobs yet.")));
+  auto ctx = build_row_context(*run);
+  const Weak weak = cx.weak_view();
+  auto scroll = log_scroll_x_;
+  const float scroll_max = log_scroll_max_;
+  auto list = ui::list(log_list_,
+                       [ctx, weak, scroll, scroll_max](std::size_t i, ui::Window&, ui::App& app) {
+                         const float z = Look(app).z;
+                         return ui::AnyElement(
+                             ui::div()
+                                 .w_full()
+                                 .on_scroll_wheel([weak, scroll, scroll_max, z](const ui::ScrollWheelEvent& e, ui::Window& w,
+                                                                                ui::App& a) {
+                                   const ui::Point d = e.delta.pixels(20.0f * z);
+                                   float dx = d.x;
+                                   if (dx == 0) {
+                                     if (!e.modifiers.shift) return;
+                                     dx = d.y;
+                                   }
+                                   const float next = std::clamp(*scroll - dx / z, 0.0f, scroll_max);
+                                   w.stop_propagation();
+                                   if (next == *scroll) return;
+                                   *scroll = next;
+                                   (void)weak.update(a, [](ChecksPane&, Cx& pcx) { pcx.notify(); });
+                                 })
+                                 .child(render_log_row(*ctx, i, weak, app)));
+                       })
+                  .id("pr-checks-log-list")
+                  .flex_1()
+                  .flex_basis(ui::px(0));
+  return ui::AnyElement(std::move(side).child(ui::AnyElement(
+      ui::div().relative().flex_col().flex_1().flex_basis(ui::px(0)).min_h(ui::px(0)).overflow_hidden().child(
+          ui::AnyElement(std::move(list))))));
+}
+
+}  // namespace views::pages::pull_checks

@@ -1,0 +1,145 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "api/client.hpp"
+#include "records/checks.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/list.hpp"
+#include "ui/ui.hpp"
+#include "views/pages/pull_checks/checks_state.hpp"
+#include "views/pages/pull_checks/log_rows.hpp"
+
+// The checks of one pull or merge request: a tree of its workflow runs (or pipelines) and other
+// checks on the left, and on the right the selected run with its jobs, steps and logs, a search
+// over the loaded logs and the re-run of its failed jobs. The pull request page makes one the
+// first time it shows its checks and keeps it; the pane asks the host again every 5 s while
+// anything runs or waits, else once a minute.
+namespace views::pages::pull_checks {
+
+using records::ChecksSelection;
+
+// What every row of the run view reads in one frame: built once per frame, shared by all rows.
+struct LogRowContext {
+  std::vector<records::CheckJob> jobs;
+  std::optional<MatchKey> current_match;
+  std::string search_text;  // trimmed, lower-cased
+  std::shared_ptr<const std::vector<LogRow>> rows;
+  std::map<std::uint64_t, std::shared_ptr<const records::CheckJobLog>> logs;
+  std::map<std::uint64_t, std::string> failures;
+  std::map<std::uint64_t, bool> job_open;
+  std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
+  std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
+  std::shared_ptr<const RunMatches> matches;
+  std::int64_t now = 0;
+  float scroll_x = 0;
+  float scroll_max = 0;
+};
+
+// One tree row and the tree's frame values.
+struct ChecksTreeRow {
+  enum class Kind : std::uint8_t { Run, Job, OtherHeader, Other };
+  Kind kind = Kind::Run;
+  std::size_t run = 0;
+  std::size_t index = 0;  // Job: job index; Other: index into others
+  bool unfolded = false;
+};
+std::vector<ChecksTreeRow> build_tree_rows(const records::ChecksView& view, const std::set<std::uint64_t>& folded);
+
+class ChecksPane {
+ public:
+  static constexpr std::string_view kTypeName = "ChecksPane";
+
+  ChecksPane(api::client::Client client, std::string space_id, std::uint32_t number, ui::Context<ChecksPane>& cx);
+  ui::AnyElement render(ui::Window& window, ui::Context<ChecksPane>& cx);
+
+  // ---- operations (also what the rows' clicks call) ----
+  void load(ui::Context<ChecksPane>& cx);
+  // Stores the selection to show and applies it once checks are there.
+  void show_selection(std::optional<ChecksSelection> selection, ui::Context<ChecksPane>& cx);
+  void select_pending_job(ui::Context<ChecksPane>& cx);
+  void toggle_job_open(std::uint64_t job, ui::Context<ChecksPane>& cx);
+  void toggle_step_open(std::uint64_t job, std::uint32_t step, bool open_now, ui::Context<ChecksPane>& cx);
+  void toggle_log_group(std::uint64_t job, std::uint32_t step, std::uint32_t line_n, ui::Context<ChecksPane>& cx);
+  void select_tree_run(std::uint64_t run, ui::Context<ChecksPane>& cx);
+  void select_tree_job(std::uint64_t run, std::uint64_t job, ui::Context<ChecksPane>& cx);
+  void rerun_failed(std::uint64_t run, ui::Context<ChecksPane>& cx);
+  void set_search_query(std::string query, ui::Context<ChecksPane>& cx);
+  void next_match(ui::Context<ChecksPane>& cx);
+  // Rebuilds the run view's rows when what they show changed; true when they did.
+  bool rebuild_log_rows();
+
+  // ---- for the pane's tasks ----
+  tasks::checks::ChecksPaneState& checks_pane() { return state_; }
+  void checks_moved_to_top();
+
+  // ---- read by the rows and the tests ----
+  const tasks::checks::ChecksPaneState& state() const { return state_; }
+  const std::shared_ptr<const std::vector<LogRow>>& log_rows() const { return log_rows_; }
+  const ui::ListState& log_list() const { return log_list_; }
+  float log_scroll_x() const { return *log_scroll_x_; }
+  float log_scroll_max() const { return log_scroll_max_; }
+  const std::string& search_query() const { return search_query_; }
+  std::optional<ui::View<ui::kit::InputState>> search_input() const { return search_input_; }
+  // The matches of the search in the selected run's loaded logs.
+  const RunMatches& matches();
+
+ private:
+  void fetch_open_job_logs(ui::Context<ChecksPane>& cx);
+  // Scrolls to the first error line of the job to reveal, once its log is there; true when it did.
+  bool apply_reveal();
+  std::optional<std::size_t> row_of_job_header(std::uint64_t job) const;
+  std::optional<std::size_t> row_of_line(std::uint64_t job, std::uint32_t step, std::size_t line) const;
+  void scroll_rows_to(std::size_t row);
+
+  ui::AnyElement render_loading(ui::App& app) const;
+  ui::AnyElement render_tree(const records::ChecksView& view, ui::Context<ChecksPane>& cx);
+  ui::AnyElement render_run_side(const records::ChecksView& view, ui::Window& window, ui::Context<ChecksPane>& cx);
+  ui::AnyElement render_run_header(const records::ChecksView& view, const records::CheckWorkflowRun& run,
+                                   ui::Context<ChecksPane>& cx);
+  std::shared_ptr<const LogRowContext> build_row_context(const records::CheckWorkflowRun& run);
+
+  api::client::Client client_;
+  tasks::checks::ChecksPaneState state_;
+  std::string search_query_;
+  ui::ListState log_list_;
+  std::shared_ptr<const std::vector<LogRow>> log_rows_ = std::make_shared<const std::vector<LogRow>>();
+  std::shared_ptr<float> log_scroll_x_ = std::make_shared<float>(0.0f);
+  float log_scroll_max_ = 0;
+  ui::UniformListScrollHandle tree_scroll_;
+  std::optional<ui::View<ui::kit::InputState>> search_input_;
+  std::vector<ui::Subscription> search_subscriptions_;
+  ui::Task<> poll_task_;
+
+  // What the rows and the matches were last built from: they are built again only when it changes.
+  struct RowsKey {
+    std::optional<records::CheckWorkflowRun> run;
+    std::map<std::uint64_t, bool> job_open;
+    std::map<std::pair<std::uint64_t, std::uint32_t>, bool> step_open;
+    std::set<std::tuple<std::uint64_t, std::uint32_t, std::uint32_t>> group_open;
+    std::vector<std::pair<std::uint64_t, const void*>> logs;
+    std::string query;
+    bool operator==(const RowsKey&) const = default;
+  };
+  RowsKey rows_key() const;
+  std::optional<RowsKey> built_rows_key_;
+  std::optional<std::pair<std::string, std::vector<std::pair<std::uint64_t, const void*>>>> matches_key_;
+  std::shared_ptr<const RunMatches> matches_ = std::make_shared<const RunMatches>();
+};
+
+// The words, icon and colour of a check state, as the rows draw it.
+ui::Hsla state_color(ui::App& app, records::CheckState state);
+// A span colour: a palette index 0 to 15 in the theme's terminal palette, or "#rrggbb".
+std::optional<ui::Hsla> resolve_log_color(ui::App& app, const std::optional<records::CheckLogColor>& color);
+// The styled runs of one log line: its spans' styles with the search marks laid over them.
+std::vector<ui::TextRun> log_line_runs(ui::App& app, const records::CheckLogLine& line, std::string_view search,
+                                       float mark_strength, ui::Hsla base_color, ui::FontWeight base_weight);
+
+}  // namespace views::pages::pull_checks

@@ -1,0 +1,200 @@
+#include "views/pages/pull_checks/log_rows.hpp"
+
+#include <algorithm>
+#include <variant>
+
+#include <fmt/format.h>
+
+#include "core/text.hpp"
+
+namespace views::pages::pull_checks {
+
+namespace checks = tasks::checks;
+using records::CheckState;
+
+std::string notice_text(LogNoticeKind kind, std::uint32_t count, const std::string* failure, CheckState step_state) {
+  switch (kind) {
+    case LogNoticeKind::Loading: return "Reading the log\u2026";
+    case LogNoticeKind::Failed: return failure ? *failure : "Could not read the log.";
+    case LogNoticeKind::NotFinished: return "The log shows here once the job finishes.";
+    case LogNoticeKind::Expired: return "GitHub no longer keeps this job's log.";
+    case LogNoticeKind::NoLines:
+      if (step_state == CheckState::Queued) return "Not started yet.";
+      if (step_state == CheckState::Skipped) return "Skipped.";
+      return "No output.";
+    case LogNoticeKind::Dropped: return fmt::format("{} earlier lines are only on GitHub.", count);
+  }
+  return {};
+}
+
+bool RunMatches::in_step(std::uint64_t job, std::uint32_t step) const { return by_step.contains({job, step}); }
+
+bool RunMatches::at_line(std::uint64_t job, std::uint32_t step, std::size_t line) const {
+  auto it = by_step.find({job, step});
+  return it != by_step.end() && std::ranges::binary_search(it->second, line);
+}
+
+std::vector<std::size_t> RunMatches::lines_of(std::uint64_t job, std::uint32_t step) const {
+  auto it = by_step.find({job, step});
+  return it == by_step.end() ? std::vector<std::size_t>{} : it->second;
+}
+
+const records::CheckJobLog* loaded_log(const checks::ChecksPaneState& pane, std::uint64_t job) {
+  auto it = pane.job_logs.find(job);
+  if (it == pane.job_logs.end()) return nullptr;
+  const auto* log = std::get_if<std::shared_ptr<const records::CheckJobLog>>(&it->second);
+  return log ? log->get() : nullptr;
+}
+
+RunMatches collect_log_matches(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
+                               const std::string& query) {
+  RunMatches out;
+  out.query = std::string(core::trim(query));
+  if (out.query.empty()) return out;
+  for (const auto& job : run.jobs) {
+    const records::CheckJobLog* log = loaded_log(pane, job.id);
+    if (!log) continue;
+    for (const auto& m : state::pull_checks::find_log_matches(*log, out.query)) {
+      out.all.emplace_back(job.id, m.step, m.line);
+      out.by_step[{job.id, m.step}].push_back(m.line);
+    }
+  }
+  // A log may list a step twice; the lines of each step are searched in order either way.
+  for (auto& [key, lines] : out.by_step) std::ranges::sort(lines);
+  return out;
+}
+
+bool step_shows_log(const checks::ChecksPaneState& pane, std::uint64_t job, const records::CheckStep& step,
+                    const RunMatches& matches) {
+  return checks::is_step_expanded(pane, job, step, matches.in_step(job, step.number));
+}
+
+namespace {
+
+LogRow notice(std::uint32_t job, std::uint32_t step, LogNoticeKind kind, std::uint32_t count = 0) {
+  LogRow row;
+  row.kind = LogRow::Kind::Notice;
+  row.job = job;
+  row.step = step;
+  row.notice = kind;
+  row.count = count;
+  return row;
+}
+
+void add_step_log(std::vector<LogRow>& rows, const records::CheckJob& job, std::uint32_t j, std::uint32_t s,
+                  const checks::ChecksPaneState& pane, const RunMatches& matches) {
+  const records::CheckStep& step = job.steps[s];
+  auto it = pane.job_logs.find(job.id);
+  if (it == pane.job_logs.end() || std::holds_alternative<checks::LogLoading>(it->second)) {
+    rows.push_back(notice(j, s, LogNoticeKind::Loading));
+    return;
+  }
+  if (std::holds_alternative<std::string>(it->second)) {
+    rows.push_back(notice(j, s, LogNoticeKind::Failed));
+    return;
+  }
+  const records::CheckJobLog* log = std::get<std::shared_ptr<const records::CheckJobLog>>(it->second).get();
+  if (!log || !log->available) {
+    rows.push_back(notice(j, s, checks::is_active(job.state) ? LogNoticeKind::NotFinished : LogNoticeKind::Expired));
+    return;
+  }
+  const records::CheckLogStep* logged = log->find_step(step.number);
+  if (!logged) {
+    rows.push_back(notice(j, s, LogNoticeKind::NoLines));
+    return;
+  }
+  if (logged->dropped > 0) rows.push_back(notice(j, s, LogNoticeKind::Dropped, logged->dropped));
+  if (logged->lines.empty()) {
+    if (logged->dropped == 0) rows.push_back(notice(j, s, LogNoticeKind::NoLines));
+    return;
+  }
+  std::set<std::uint32_t> opened;
+  for (auto g = pane.opened_groups.lower_bound({job.id, step.number, 0});
+       g != pane.opened_groups.end() && std::get<0>(*g) == job.id && std::get<1>(*g) == step.number; ++g)
+    opened.insert(std::get<2>(*g));
+  if (!matches.query.empty()) {
+    if (auto hits = matches.by_step.find({job.id, step.number}); hits != matches.by_step.end())
+      opened.merge(state::pull_checks::groups_holding_lines(logged->lines, hits->second));
+  }
+  const bool any_group = std::ranges::any_of(logged->lines, [](const records::CheckLogLine& l) {
+    return l.kind == records::CheckLogLineKind::Group && l.group.value_or(0) > 0;
+  });
+  LogRow line;
+  line.kind = LogRow::Kind::Line;
+  line.job = j;
+  line.step = s;
+  line.step_number = step.number;
+  if (!any_group) {
+    // The common case of a long log: no group to fold, every line shows.
+    rows.reserve(rows.size() + logged->lines.size());
+    for (std::size_t i = 0; i < logged->lines.size(); ++i) {
+      line.line = static_cast<std::uint32_t>(i);
+      rows.push_back(line);
+    }
+    return;
+  }
+  for (std::size_t i : state::pull_checks::visible_lines(logged->lines, opened)) {
+    line.line = static_cast<std::uint32_t>(i);
+    rows.push_back(line);
+  }
+}
+
+}  // namespace
+
+std::vector<LogRow> build_log_rows(const records::CheckWorkflowRun& run, const checks::ChecksPaneState& pane,
+                                   const RunMatches& matches) {
+  std::vector<LogRow> rows;
+  for (std::uint32_t j = 0; j < run.jobs.size(); ++j) {
+    const records::CheckJob& job = run.jobs[j];
+    LogRow header;
+    header.kind = LogRow::Kind::JobHeader;
+    header.job = j;
+    rows.push_back(header);
+    if (checks::is_job_expanded(pane, job)) {
+      for (std::uint32_t s = 0; s < job.steps.size(); ++s) {
+        LogRow step;
+        step.kind = LogRow::Kind::Step;
+        step.job = j;
+        step.step = s;
+        rows.push_back(step);
+        if (step_shows_log(pane, job.id, job.steps[s], matches)) add_step_log(rows, job, j, s, pane, matches);
+      }
+    }
+    LogRow end;
+    end.kind = LogRow::Kind::JobEnd;
+    end.job = j;
+    rows.push_back(end);
+  }
+  return rows;
+}
+
+std::optional<RowSplice> diff_rows(const std::vector<LogRow>& before, const std::vector<LogRow>& after) {
+  std::size_t head = 0;
+  const std::size_t common = std::min(before.size(), after.size());
+  while (head < common && before[head] == after[head]) ++head;
+  if (head == before.size() && head == after.size()) return std::nullopt;
+  std::size_t tail = 0;
+  while (tail < common - head && before[before.size() - 1 - tail] == after[after.size() - 1 - tail]) ++tail;
+  return RowSplice{{head, before.size() - tail}, after.size() - tail - head};
+}
+
+const records::CheckLogLine* find_row_line(const checks::ChecksPaneState& pane, const records::CheckWorkflowRun& run,
+                                           const LogRow& row, const records::CheckLogStep** step_out) {
+  if (row.kind != LogRow::Kind::Line || row.job >= run.jobs.size()) return nullptr;
+  const records::CheckJobLog* log = loaded_log(pane, run.jobs[row.job].id);
+  const records::CheckLogStep* step = log ? log->find_step(row.step_number) : nullptr;
+  if (!step || row.line >= step->lines.size()) return nullptr;
+  if (step_out) *step_out = step;
+  return &step->lines[row.line];
+}
+
+std::size_t line_row_char_count(const checks::ChecksPaneState& pane, const records::CheckWorkflowRun& run,
+                                const LogRow& row) {
+  const records::CheckLogLine* line = find_row_line(pane, run, row);
+  if (!line) return 0;
+  std::size_t count = 0;
+  for (unsigned char c : line->text) count += (c & 0xC0) != 0x80;
+  return count;
+}
+
+}  // namespace views::pages::pull_checks

@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "api/client_pulls.hpp"
+#include "api/client_spaces.hpp"
+#include "ui/kit/keys.hpp"
+#include "ui/kit/root.hpp"
+#include "views/branch_picker/branch_picker.hpp"
+
+namespace {
+
+namespace bp = views::branch_picker;
+using bp::BranchPickerMode;
+using bp::BranchRow;
+using records::BranchListing;
+using test_support::Response;
+
+BranchListing listing(std::optional<std::string> current, std::vector<records::LocalBranch> local,
+                      std::vector<records::RemoteBranches> remotes = {}) {
+  return BranchListing{std::move(current), std::move(local), std::move(remotes)};
+}
+
+std::vector<std::string> labels(const std::vector<BranchRow>& rows) {
+  std::vector<std::string> out;
+  for (const auto& r : rows) out.push_back((r.kind == BranchRow::Kind::Create ? "+" : "") + r.label);
+  return out;
+}
+
+TEST(BranchRules, RowsFilterByTheQueryAndOfferANewBranch) {
+  const auto l = listing("main", {{"main", "/work/repo/", std::nullopt}, {"feature/a", std::nullopt, "origin/feature/a"},
+                                  {"hotfix", std::nullopt, std::nullopt}},
+                         {{"origin", std::nullopt, {"main", "release", "feature/a"}}});
+  bp::PickerRules rules{&l, BranchPickerMode::CreateWorktree, std::nullopt, ""};
+  struct Case {
+    std::optional<std::string> remote;
+    std::string query;
+    std::vector<std::string> want;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, "", {"main", "feature/a", "hotfix"}},
+      {std::nullopt, "   ", {"main", "feature/a", "hotfix"}},
+      {std::nullopt, "fea", {"feature/a", "+fea"}},
+      {std::nullopt, "hotfix", {"hotfix"}},
+      // Another capitalisation is a new branch; a local name typed while a remote is listed is not.
+      {std::nullopt, "Hotfix", {"hotfix", "+Hotfix"}},
+      {"origin", "hotfix", {}},
+      {"origin", "", {"main", "release", "feature/a"}},
+      {"upstream", "", {}},
+  };
+  for (const auto& c : cases) {
+    rules.remote = c.remote;
+    rules.query = c.query;
+    EXPECT_EQ(labels(rules.current_rows()), c.want) << c.remote.value_or("local") << " '" << c.query << "'";
+  }
+  // Remote branches that exist here are the local branch; the others are the remote's.
+  rules.remote = "origin";
+  rules.query = "";
+  const auto rows = rules.current_rows();
+  EXPECT_EQ(rows[0].kind, BranchRow::Kind::Local);
+  EXPECT_EQ(rows[0].note, "open in repo");
+  EXPECT_TRUE(rows[0].taken);
+  EXPECT_EQ(rows[1].kind, BranchRow::Kind::Remote);
+  EXPECT_EQ(rows[1].remote, "origin");
+  EXPECT_FALSE(rows[1].note.has_value());
+  EXPECT_EQ(rows[2].note, "has a local branch");
+  EXPECT_FALSE(rows[2].taken);
+  EXPECT_EQ(rules.first_selectable_row(), 1u);
+  // Local rows note the upstream when not checked out.
+  rules.remote.reset();
+  EXPECT_EQ(rules.current_rows()[1].note, "origin/feature/a");
+}
+
+TEST(BranchRules, CheckoutNotesAndBases) {
+  const auto l = listing("main", {{"main", "/w/repo", std::nullopt}, {"dev", "C:/work/repo/", std::nullopt},
+                                  {"plain", "folder", std::nullopt}, {"x", std::nullopt, std::nullopt}},
+                         {{"origin", "main", {}}});
+  bp::PickerRules rules{&l, BranchPickerMode::Switch, std::nullopt, ""};
+  EXPECT_EQ(rules.checkout_note("main"), "current");
+  EXPECT_EQ(rules.checkout_note("dev"), "open in repo");
+  EXPECT_EQ(rules.checkout_note("plain"), "open in folder");
+  EXPECT_FALSE(rules.checkout_note("x").has_value());
+  EXPECT_FALSE(rules.checkout_note("absent").has_value());
+  rules.mode = BranchPickerMode::CreateWorktree;
+  EXPECT_EQ(rules.checkout_note("main"), "open in repo");
+
+  const auto l2 = listing("main", {{"main", std::nullopt, std::nullopt}, {"dev", std::nullopt, std::nullopt}},
+                          {{"origin", "main", {}}});
+  bp::PickerRules bases{&l2, BranchPickerMode::CreateWorktree, std::nullopt, ""};
+  EXPECT_EQ(bases.base_candidates(), (std::vector<std::string>{"main", "origin/main", "dev"}));
+  bases.remote = "origin";
+  EXPECT_EQ(bases.base_candidates(), (std::vector<std::string>{"origin/main", "main", "dev"}));
+
+  const auto l3 = listing(std::nullopt, {}, {{"origin", std::nullopt, {}}});
+  bp::PickerRules none{&l3, BranchPickerMode::CreateWorktree, "origin", ""};
+  EXPECT_EQ(none.default_base(), "origin/main");
+  none.remote.reset();
+  EXPECT_EQ(none.default_base(), "HEAD");
+  bp::PickerRules loading{nullptr, BranchPickerMode::CreateWorktree, std::nullopt, "x"};
+  EXPECT_TRUE(loading.current_rows().empty());
+  EXPECT_TRUE(loading.base_candidates().empty());
+  EXPECT_EQ(loading.default_base(), "HEAD");
+  EXPECT_EQ(loading.first_selectable_row(), 0u);
+}
+
+constexpr const char* kBranches = R"({"branches": {"s1": {"current": "main",
+  "local": [{"name": "main", "checkedOutAt": "/work/api"}, {"name": "feature/login", "upstream": "origin/feature/login"},
+            {"name": "fix/timeout"}],
+  "remotes": [{"name": "origin", "defaultBranch": "main", "branches": ["main", "feature/login", "release/1.2"]}]}}})";
+
+struct Blank {
+  static constexpr std::string_view kTypeName = "Blank";
+  ui::AnyElement render(ui::Window&, ui::Context<Blank>&) { return ui::div().size_full(); }
+};
+
+// A window with the picker open in its dialog, as the sidebar opens it.
+ui::harness::TestWindow open_picker(views_test::ViewHarness& h, BranchPickerMode mode, const char* title, const char* label,
+                                    bp::BranchAction action, std::shared_ptr<std::atomic<int>> done,
+                                    std::optional<ui::View<bp::BranchPicker>>* picker = nullptr) {
+  ui::kit::init(h.app());
+  auto window = h.t.open_any({720, 560}, [](ui::Window& w, ui::App& app) {
+    auto blank = app.new_view<Blank>([](ui::Context<Blank>&) { return Blank{}; });
+    return ui::AnyView(ui::kit::make_root(w, app, ui::AnyView(blank)));
+  });
+  auto opened = bp::BranchPicker::open_dialog(views::host_api(h.app()), "s1", mode, title, label, std::move(action),
+                                             [done](ui::Window&, ui::App&) { ++*done; }, window.window(), h.app());
+  if (picker) *picker = opened;
+  window.draw();
+  return window;
+}
+
+bp::BranchAction create_worktree() {
+  return [](const api::client::Client& c, const records::BranchSource& s) -> core::Result<void> {
+    auto made = api::client::add_worktree(c, "s1", s);
+    if (!made) return core::fail(made.error());
+    return {};
+  };
+}
+
+TEST(BranchPickerView, ListsBranchesMovesByKeysAndCreatesAWorktree) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kBranches));
+  auto done = std::make_shared<std::atomic<int>>(0);
+  std::optional<ui::View<bp::BranchPicker>> picker;
+  auto w = open_picker(h, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", create_worktree(), done,
+                       &picker);
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("branch-row-1").has_value();
+  }));
+  const auto selected = [&] { return h.app().read(*picker).selected(); };
+  for (const char* text : {"New worktree from api", "Local", "origin", "main", "open in api", "feature/login",
+                           "origin/feature/login", "fix/timeout", "\u2191\u2193 to move \u00b7 Enter to create worktree",
+                           "Cancel", "Create worktree"})
+    EXPECT_TRUE(w.find_text(text).has_value()) << text;
+  h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-checks-branch-picker");
+  // The checked-out branch is passed over: the selection starts on the second row.
+  ASSERT_TRUE(w.find("branch-row-0") && w.find("branch-row-2"));
+  EXPECT_EQ(selected(), 1u);
+  w.key("down");
+  EXPECT_EQ(selected(), 2u);
+  w.key("down");  // wraps from the last row to the first
+  EXPECT_EQ(selected(), 0u);
+  // The taken row may be highlighted, but not confirmed.
+  w.draw();
+  EXPECT_TRUE(h.app().read(*picker).confirm_disabled());
+  w.key("up");
+  EXPECT_EQ(selected(), 2u);
+  w.draw();
+  // Typing a new name offers to create it from the current branch; Enter creates the worktree.
+  w.type("fix/login-timeout");
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find_text("Create branch").has_value() && w.find("pick-base").has_value();
+  }));
+  h.save_both_themes(w, std::string(VASDEL_BINARY_DIR) + "/views-checks-branch-picker-new");
+  w.key("enter");
+  ASSERT_TRUE(h.run_until([&] { return done->load() == 1; }));
+  EXPECT_EQ(h.host.records_text("branch-actions"),
+            std::optional<std::string>(
+                R"([{"source":{"kind":"new","branch":"fix/login-timeout","base":"main"},"space":"s1","action":"worktree"}])"));
+  w.draw();
+  EXPECT_FALSE(w.find("branch-picker").has_value());
+}
+
+TEST(BranchPickerView, BaseStepEscapeAndRemoteRowsSendTheirSource) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kBranches));
+  auto done = std::make_shared<std::atomic<int>>(0);
+  auto switch_action = [](const api::client::Client& c, const records::BranchSource& s) {
+    return api::client::switch_branch(c, "s1", s);
+  };
+  auto w = open_picker(h, BranchPickerMode::Switch, "Switch api to another branch", "Switch", switch_action, done);
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find_text("current").has_value();
+  }));
+  EXPECT_TRUE(w.find_text("\u2191\u2193 to move \u00b7 Enter to switch").has_value());
+  w.type("topic");
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("pick-base").has_value();
+  }));
+  ASSERT_TRUE(w.click("pick-base"));
+  w.draw();
+  ASSERT_TRUE(w.find_text("Start the new branch from").has_value());
+  EXPECT_TRUE(w.find_text("origin/main").has_value());
+  // Escape leaves the base step only; a second one would close the dialog.
+  w.key("escape");
+  w.draw();
+  EXPECT_FALSE(w.find_text("Start the new branch from").has_value());
+  EXPECT_TRUE(w.find("branch-picker").has_value());
+  ASSERT_TRUE(w.click("pick-base"));
+  w.draw();
+  ASSERT_TRUE(w.click("branch-row-1"));  // origin/main
+  w.draw();
+  EXPECT_TRUE(w.find_text("origin/main").has_value());
+
+  // The remote's branches: one that exists here is the local branch.
+  for (int i = 0; i < 5; ++i) w.key("backspace");
+  ASSERT_TRUE(w.click("scope-origin"));
+  w.draw();
+  ASSERT_TRUE(w.find_text("Fetch origin").has_value());
+  EXPECT_TRUE(w.find_text("has a local branch").has_value());
+  ASSERT_TRUE(w.click("fetch-remote"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/s1/remotes/origin/fetch") == 1 &&
+                                       h.requests_to("GET /api/spaces/s1/branches") == 2; }));
+  // A remote's own branch goes as a remote source.
+  ASSERT_TRUE(w.click("branch-row-2"));
+  ASSERT_TRUE(h.run_until([&] { return done->load() == 1; }));
+  EXPECT_EQ(h.host.records_text("branch-actions"),
+            std::optional<std::string>(R"([{"remote":"origin","space":"s1","action":"fetch"},)"
+                                       R"({"source":{"kind":"remote","remote":"origin","branch":"release/1.2"},"space":"s1","action":"switch"}])"));
+}
+
+TEST(BranchPickerView, FailuresAreShownAndTheRowCanBeChosenAgain) {
+  views_test::ViewHarness h;
+  ASSERT_TRUE(h.host.seed(kBranches));
+  std::atomic<int> calls{0};
+  auto failing = [&calls](const api::client::Client&, const records::BranchSource&) -> core::Result<void> {
+    if (calls++ == 0) return core::fail("The worktree folder already exists.");
+    return {};
+  };
+  auto done = std::make_shared<std::atomic<int>>(0);
+  std::optional<ui::View<bp::BranchPicker>> picker;
+  auto w = open_picker(h, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", failing, done,
+                       &picker);
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find("branch-row-1").has_value();
+  }));
+  ASSERT_TRUE(w.click("branch-row-0"));  // taken: nothing starts
+  EXPECT_FALSE(h.app().read(*picker).busy());
+  ASSERT_TRUE(w.click("branch-row-1"));
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    return w.find_text("The worktree folder already exists.").has_value();
+  }));
+  EXPECT_TRUE(w.find("branch-picker").has_value());
+  ASSERT_TRUE(w.click("branch-submit"));
+  ASSERT_TRUE(h.run_until([&] { return done->load() == 1; }));
+  EXPECT_EQ(calls.load(), 2);
+
+  // A listing that cannot be read: its text alone, and only the "Local" pill.
+  views_test::ViewHarness h2;
+  h2.host.route("GET", "/api/spaces/s1/branches", [](const test_support::Request&) {
+    return Response::error(500, "git: not a repository");
+  });
+  auto done2 = std::make_shared<std::atomic<int>>(0);
+  auto w2 = open_picker(h2, BranchPickerMode::CreateWorktree, "New worktree from api", "Create worktree", create_worktree(), done2);
+  ASSERT_TRUE(h2.run_until([&] {
+    w2.draw();
+    return w2.find("branch-load-error").has_value();
+  }));
+  EXPECT_TRUE(w2.find_text("git: not a repository").has_value());
+  EXPECT_TRUE(w2.find("scope-Local").has_value());
+  EXPECT_FALSE(w2.find("scope-origin").has_value());
+}
+
+}  // namespace

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include <fmt/format.h>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "ui/kit/keys.hpp"
+#include "views/pages/pull_checks/checks_pane.hpp"
+
+namespace {
+
+namespace vc = views::pages::pull_checks;
+using Pane = vc::ChecksPane;
+using test_support::Response;
+
+std::string build_png(const std::string& stem) { return std::string(VASDEL_BINARY_DIR) + "/views-checks-" + stem; }
+
+// One failed CI run (lint passed, test failed in its second step) and two checks outside runs.
+constexpr const char* kChecks = R"J({
+ "checks": {"s1/42": {"headSha": "h1", "supported": true, "canRerun": true,
+   "runs": [{"id": 900, "workflow": "CI", "title": "CI", "event": "pull_request", "state": "failed",
+             "url": "https://github.com/acme/api/actions/runs/900", "attempt": 2, "startedAt": 1000, "updatedAt": 95000,
+             "jobs": [{"id": 71, "name": "lint", "state": "passed", "url": "https://github.com/acme/api/actions/runs/900/job/71",
+                       "startedAt": 1000, "completedAt": 31000,
+                       "steps": [{"number": 1, "name": "Set up job", "state": "passed"}]},
+                      {"id": 72, "name": "test (ubuntu)", "state": "failed",
+                       "url": "https://github.com/acme/api/actions/runs/900/job/72", "startedAt": 1000, "completedAt": 95000,
+                       "steps": [{"number": 1, "name": "Set up job", "state": "passed", "startedAt": 1000, "completedAt": 3000},
+                                 {"number": 2, "name": "Run tests", "state": "failed", "startedAt": 3000, "completedAt": 95000},
+                                 {"number": 3, "name": "Upload", "state": "skipped", "startedAt": 95000, "completedAt": 95000}]}]}],
+   "others": [{"name": "codecov/patch", "state": "passed", "url": "https://codecov.io/x", "description": "92% of diff hit"},
+              {"name": "license/cla", "state": "queued"}]}},
+ "check-logs": {"s1/42/72": {"jobId": 72, "complete": true, "available": true, "steps": [
+   {"number": 2, "name": "Run tests", "dropped": 0, "lines": [
+     {"n": 1, "kind": "command", "text": "cargo test --all", "depth": 0},
+     {"n": 2, "kind": "group", "text": "Compiling", "depth": 0, "group": 2},
+     {"n": 3, "kind": "plain", "text": "Compiling api v0.1.0", "depth": 1},
+     {"n": 4, "kind": "plain", "text": "Compiling timeout helper", "depth": 1},
+     {"n": 5, "kind": "plain", "text": "running 12 tests", "depth": 0,
+      "spans": [{"text": "running", "fg": 2, "bold": true}, {"text": " 12 tests"}]},
+     {"n": 6, "kind": "error", "text": "test timeout_is_read ... FAILED", "depth": 0},
+     {"n": 7, "kind": "warning", "text": "unused variable: `t`", "depth": 0},
+     {"n": 8, "kind": "notice", "text": "1 test failed", "depth": 0}]}]}}
+})J";
+
+struct Opened {
+  views_test::ViewHarness& h;
+  ui::harness::TestWindow window;
+  ui::View<Pane> view;
+  const Pane& pane() const { return h.app().read(view); }
+};
+
+Opened open_pane(views_test::ViewHarness& h, const char* seed = kChecks, ui::Size size = {1100, 700}) {
+  EXPECT_TRUE(h.host.seed(seed));
+  ui::kit::init(h.app());  // the text input's key bindings
+  auto [window, view] = h.open<Pane>([&](auto& cx) { return Pane(views::host_api(h.app()), "s1", 42, cx); }, size);
+  return {h, std::move(window), std::move(view)};
+}
+
+TEST(ChecksPaneView, ShowsTheTreeTheFailedJobAndRevealsItsErrorLine) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-5").has_value();
+  }));
+  for (const char* text : {"1 workflow run", "CI", "pull request \u00b7 attempt 2", "lint", "test (ubuntu)", "Other checks",
+                           "codecov/patch", "license/cla", "Re-run failed jobs", "Open on GitHub", "failed \u00b7 3 steps",
+                           "passed \u00b7 1 step", "Error: ", "Warning: ", "Notice: ", "1m 34s"})
+    EXPECT_TRUE(o.window.find_text(text).has_value()) << text;
+  // The failed step is open, its group closed (its two lines hidden), the skipped step shows no time.
+  EXPECT_TRUE(o.window.find("pr-checks-step-72-2").has_value());
+  EXPECT_TRUE(o.window.find("pr-checks-line-72-2-1").has_value());
+  EXPECT_FALSE(o.window.find("pr-checks-line-72-2-2").has_value());
+  EXPECT_FALSE(o.window.find_text("Compiling api v0.1.0").has_value());
+  EXPECT_TRUE(o.window.find_text("Line 6 on GitHub").has_value() || o.window.find("pr-checks-line-n-72-2-5").has_value());
+  // The tree and the run view sit side by side; the tree is 264 wide.
+  const auto tree = o.window.bounds("pr-checks-tree-panel");
+  const auto header = o.window.bounds("pr-checks-run-header");
+  ASSERT_TRUE(tree && header);
+  EXPECT_FLOAT_EQ(tree->size.width, 264);
+  EXPECT_GE(header->origin.x, tree->origin.x + tree->size.width);
+  // Each line number takes the width of three digits.
+  const auto number = o.window.bounds("pr-checks-line-n-72-2-5");
+  ASSERT_TRUE(number);
+  EXPECT_NEAR(number->size.width, 7.3f * 3 + 44, 0.5f);
+  h.save_both_themes(o.window, build_png("pane"));
+
+  // A click on the group header opens it.
+  ASSERT_TRUE(o.window.click("pr-checks-line-72-2-1"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("Compiling api v0.1.0").has_value();
+  }));
+  // The passed job opens from its header, closes again on a second click.
+  ASSERT_TRUE(o.window.click("pr-checks-job-header-71"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-step-71-1").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("pr-checks-job-header-71"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return !o.window.find("pr-checks-step-71-1").has_value();
+  }));
+}
+
+TEST(ChecksPaneView, SearchCountsMatchesAndEnterStepsThroughThem) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-5").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("pr-checks-search-input"));
+  o.window.type("   ");
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("pr-checks-search-count").has_value());
+  o.window.type("zzz");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("0").has_value() && o.window.find("pr-checks-search-count").has_value();
+  }));
+  for (int i = 0; i < 6; ++i) o.window.key("backspace");
+  // "compiling" lies in the closed group: its lines show once matched.
+  o.window.type("COMPILING");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find_text("3").has_value() && o.window.find_text("Compiling timeout helper").has_value();
+  })) << o.pane().search_query();
+  // Enter walks the three matches and comes back to the first.
+  for (const char* count : {"1 / 3", "2 / 3", "3 / 3", "1 / 3"}) {
+    o.window.key("enter");
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find_text(count).has_value();
+    })) << count;
+  }
+  EXPECT_EQ(o.pane().state().current_match, 0u);
+  h.save_both_themes(o.window, build_png("search"));
+}
+
+TEST(ChecksPaneView, ReRunIsSentOnceAndAFailureIsShownUnderTheHeader) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-rerun").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("pr-checks-rerun"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed") == 1; }));
+  // After the re-run the checks are asked again.
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/spaces/s1/pull-requests/42/checks") >= 2; }));
+  EXPECT_EQ(h.host.records_text("check-reruns"), std::optional<std::string>(R"(["s1/42/900"])"));
+
+  h.host.route("POST", "/api/spaces/s1/pull-requests/42/checks/runs/900/rerun-failed",
+               [](const test_support::Request&) { return Response::error(403, "Resource not accessible by integration"); });
+  o.window.draw();
+  ASSERT_TRUE(o.window.click("pr-checks-rerun"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-rerun-error").has_value();
+  }));
+  EXPECT_FALSE(o.pane().state().rerunning);
+  EXPECT_TRUE(o.window.find_text("Re-run failed jobs").has_value());
+}
+
+TEST(ChecksPaneView, EmptyFailedAndGitLabStatesSayWhatThereIs) {
+  struct Case {
+    const char* name;
+    std::string seed;
+    std::vector<std::string> texts;
+  };
+  const std::vector<Case> cases = {
+      {"none", R"({"checks": {"s1/42": {"headSha": "h", "supported": true, "canRerun": false, "runs": [], "others": []}}})",
+       {"No checks ran on this commit."}},
+      {"gitlab-none", R"({"checks": {"s1/42": {"headSha": "h", "supported": false, "canRerun": false, "runs": [], "others": []}}})",
+       {"This merge request has no pipeline."}},
+      {"gitlab", R"({"checks": {"s1/42": {"headSha": "h", "supported": false, "canRerun": false, "runs": [],
+          "others": [{"name": "pipeline #12", "state": "running", "url": "https://gitlab.com/a/b/-/pipelines/12"}]}}})",
+       {"Pipelines", "Pipeline", "pipeline #12", "GitLab pipelines open on GitLab: pick it on the left."}},
+      {"others-only", R"({"checks": {"s1/42": {"headSha": "h", "supported": true, "canRerun": false, "runs": [],
+          "others": [{"name": "ci/jenkins", "state": "failed"}]}}})",
+       {"0 workflow runs", "Other checks", "ci/jenkins", "Pick a check on the left to open its page."}},
+      {"no-jobs", R"({"checks": {"s1/42": {"headSha": "h", "supported": true, "canRerun": true, "others": [],
+          "runs": [{"id": 5, "workflow": "Deploy", "title": "Deploy", "event": "push", "state": "running", "url": "u",
+                    "attempt": 1, "jobs": []}]}}})",
+       {"Deploy", "This run has no jobs yet."}},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    auto o = open_pane(h, c.seed.c_str());
+    ASSERT_TRUE(h.run_until([&] {
+      o.window.draw();
+      return o.window.find_text(c.texts.back()).has_value();
+    })) << c.name;
+    for (const auto& text : c.texts) EXPECT_TRUE(o.window.find_text(text).has_value()) << c.name << ": " << text;
+    // A running run never offers the re-run.
+    EXPECT_FALSE(o.window.find("pr-checks-rerun").has_value()) << c.name;
+  }
+
+  // A host that refuses: its message, until a later answer succeeds.
+  views_test::ViewHarness h;
+  h.host.route("GET", "/api/spaces/s1/pull-requests/42/checks",
+               [](const test_support::Request&) { return Response::error(502, "Bad gateway from GitHub"); });
+  auto o = open_pane(h, "{}");
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-failure").has_value();
+  }));
+  EXPECT_TRUE(o.window.find_text("Bad gateway from GitHub").has_value());
+  h.save_both_themes(o.window, build_png("failure"));
+}
+
+TEST(ChecksPaneView, TreeClicksFoldTheSelectedRunAndJobsScrollTheRunView) {
+  views_test::ViewHarness h;
+  auto o = open_pane(h);
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-job-71").has_value();
+  }));
+  ASSERT_TRUE(o.window.click("pr-checks-run-900"));
+  o.window.draw();
+  EXPECT_FALSE(o.window.find("pr-checks-job-71").has_value());
+  EXPECT_EQ(o.pane().state().selected_run, 900u);
+  ASSERT_TRUE(o.window.click("pr-checks-run-900"));
+  o.window.draw();
+  ASSERT_TRUE(o.window.find("pr-checks-job-71").has_value());
+  // A job of the tree opens in the run view even when it passed.
+  ASSERT_TRUE(o.window.click("pr-checks-job-71"));
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-step-71-1").has_value();
+  }));
+  EXPECT_TRUE(o.pane().state().job_expanded.at(71));
+}
+
+TEST(ChecksPaneView, SidewaysWheelMovesTheLogLinesOnly) {
+  views_test::ViewHarness h;
+  std::string seed = kChecks;
+  // One long line, so the lines can scroll sideways.
+  const std::string long_text(400, 'x');
+  seed.replace(seed.find("1 test failed"), 13, long_text);
+  auto o = open_pane(h, seed.c_str(), {900, 600});
+  ASSERT_TRUE(h.run_until([&] {
+    o.window.draw();
+    return o.window.find("pr-checks-line-72-2-7").has_value();
+  }));
+  EXPECT_GT(o.pane().log_scroll_max(), 0.0f);
+  const auto step = o.window.bounds("pr-checks-step-72-2");
+  ASSERT_TRUE(step);
+  const ui::Point at{step->origin.x + 100, step->origin.y + 10};
+  // To the left at 0: nothing moves.
+  o.window.scroll_pixels(at, {40, 0});
+  o.window.draw();
+  EXPECT_EQ(o.pane().log_scroll_x(), 0.0f);
+  o.window.scroll_pixels(at, {-100, 0});
+  ASSERT_TRUE(h.run_until([&] { return o.pane().log_scroll_x() == 100.0f; }));
+  // Shift turns the vertical wheel sideways.
+  o.window.scroll_pixels(at, {0, -50}, core::Modifiers{false, false, true, false, false});
+  ASSERT_TRUE(h.run_until([&] { return o.pane().log_scroll_x() == 150.0f; }));
+  o.window.scroll_pixels(at, {-100000, 0});
+  ASSERT_TRUE(h.run_until([&] { return o.pane().log_scroll_x() == o.pane().log_scroll_max(); }));
+}
+
+}  // namespace
