@@ -63,6 +63,18 @@ std::optional<tunnel::TunnelMessage> forward_socket_event(RelayLink& link, std::
   if (it == link.pending.end()) return std::nullopt;
   auto* sink = std::get_if<core::Sender<SocketEvent>>(&it->second.sink);
   if (!sink) return std::nullopt;
+  std::size_t bytes = 0;
+  if (const auto* t = std::get_if<SocketEvent::Text>(&event.event)) bytes = t->text.size();
+  if (const auto* b = std::get_if<SocketEvent::Binary>(&event.event)) bytes = b->bytes.size();
+  if (const auto& waiting = it->second.waiting; waiting && bytes > 0) {
+    if (waiting->load() + bytes > kMaxSocketWaiting) {
+      // Its reader gets what is waiting, then the close; the host stops sending to it.
+      deliver(*sink, SocketEvent{SocketEvent::Closed{1013, std::string(kFellBehindText)}});
+      link.pending.erase(it);
+      return tunnel::WsClose{id, 1000, std::nullopt};
+    }
+    *waiting += bytes;
+  }
   if (deliver(*sink, std::move(event))) return std::nullopt;
   link.pending.erase(it);
   return tunnel::WsClose{id, 1000, std::nullopt};
@@ -181,8 +193,16 @@ RelayResponse::~RelayResponse() {
   if (registered) session_.queue(tunnel::ReqCancel{id_});
 }
 
-RelaySocket::RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events)
-    : session_(std::move(session)), id_(id), events_(std::move(events)) {}
+RelaySocket::RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events,
+                         std::shared_ptr<std::atomic<std::size_t>> waiting)
+    : session_(std::move(session)), id_(id), events_(std::move(events)), waiting_(std::move(waiting)) {}
+
+std::optional<SocketEvent> RelaySocket::taken(std::optional<SocketEvent> event) {
+  if (!event || !waiting_) return event;
+  if (const auto* t = std::get_if<SocketEvent::Text>(&event->event)) *waiting_ -= t->text.size();
+  if (const auto* b = std::get_if<SocketEvent::Binary>(&event->event)) *waiting_ -= b->bytes.size();
+  return event;
+}
 
 RelaySocket::~RelaySocket() {
   if (!session_) return;
@@ -251,7 +271,7 @@ core::Result<RelayResponse> send_request(const RelaySession& session, std::strin
   auto [tx, rx] = core::channel<ResponseEvent>();
   {
     std::lock_guard lock(session.link().mutex);
-    session.link().pending.emplace(id, PendingEntry{std::move(tx)});
+    session.link().pending.emplace(id, PendingEntry{std::move(tx), nullptr});
   }
   std::optional<std::string> b64;
   if (body && !body->empty()) b64 = core::base64_encode(*body);
@@ -300,16 +320,17 @@ core::Result<RelaySocket> open_websocket(const RelaySession& session, std::strin
   if (session.is_closed()) return core::fail(std::string(kClosedText));
   const std::uint64_t id = session.take_id();
   auto [tx, rx] = core::channel<SocketEvent>();
+  auto waiting = std::make_shared<std::atomic<std::size_t>>(0);
   {
     std::lock_guard lock(session.link().mutex);
-    session.link().pending.emplace(id, PendingEntry{std::move(tx)});
+    session.link().pending.emplace(id, PendingEntry{std::move(tx), waiting});
   }
   if (!session.queue(tunnel::WsOpen{id, std::string(path), headers})) {
     std::lock_guard lock(session.link().mutex);
     session.link().pending.erase(id);
     return core::fail(std::string(kClosedText));
   }
-  return RelaySocket(session, id, std::move(rx));
+  return RelaySocket(session, id, std::move(rx), std::move(waiting));
 }
 
 std::optional<tunnel::TunnelMessage> route_incoming(RelayLink& link, tunnel::TunnelMessage message) {

@@ -25,6 +25,12 @@ namespace remote::relay {
 inline constexpr std::size_t kMaxUpload = 12'533'760;  // its Base64 leaves room in a 16 MiB frame
 inline constexpr std::chrono::seconds kConnectWait{20};
 inline constexpr std::string_view kClosedText = "the relay connection closed";
+// The relay carries every socket of a host over one link, which must keep being read whatever one
+// socket's reader does, and its protocol has no way to pause one socket. So a socket whose reader
+// falls this far behind is closed (code 1013, try again later) instead of growing without bound:
+// a terminal reconnects and resumes from the last byte it showed, and nothing is lost.
+inline constexpr std::size_t kMaxSocketWaiting = 8u << 20;
+inline constexpr std::string_view kFellBehindText = "the terminal's output came faster than it could be shown";
 
 struct ResponseEvent {
   struct Head {
@@ -68,6 +74,8 @@ struct RelayAnswer {
 
 struct PendingEntry {
   std::variant<core::Sender<ResponseEvent>, core::Sender<SocketEvent>> sink;
+  // A socket's message bytes delivered and not yet taken by its reader.
+  std::shared_ptr<std::atomic<std::size_t>> waiting;
 };
 
 // Shared by the session thread and the handles.
@@ -120,21 +128,25 @@ class RelayResponse {
 // A tunnelled websocket's handle; dropping it closes the websocket when it is open.
 class RelaySocket {
  public:
-  RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events);
+  RelaySocket(RelaySession session, std::uint64_t id, core::Receiver<SocketEvent> events,
+              std::shared_ptr<std::atomic<std::size_t>> waiting = nullptr);
   RelaySocket(RelaySocket&&) noexcept = default;
   RelaySocket& operator=(RelaySocket&&) noexcept = default;
   ~RelaySocket();
-  std::optional<SocketEvent> next(std::chrono::milliseconds timeout) { return events_.recv_for(timeout); }
-  std::optional<SocketEvent> next() { return events_.recv(); }
+  std::optional<SocketEvent> next(std::chrono::milliseconds timeout) { return taken(events_.recv_for(timeout)); }
+  std::optional<SocketEvent> next() { return taken(events_.recv()); }
   // Sends one text message; "the relay connection closed" when the session has ended.
   core::Result<void> send_text(std::string text) const;
   std::uint64_t id() const { return id_; }
   const RelaySession& session() const { return session_; }
 
  private:
+  std::optional<SocketEvent> taken(std::optional<SocketEvent> event);
+
   RelaySession session_;
   std::uint64_t id_ = 0;
   core::Receiver<SocketEvent> events_;
+  std::shared_ptr<std::atomic<std::size_t>> waiting_;
 };
 
 // "{relay}/v1/client/{percent-encoded id}", the relay address without its trailing "/".

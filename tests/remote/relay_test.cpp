@@ -197,8 +197,8 @@ TEST(Relay, RoutingMatchesAnswersToWaiters) {
   RelayLink link;
   auto [tx1, rx1] = core::channel<ResponseEvent>();
   auto [tx2, rx2] = core::channel<ResponseEvent>();
-  link.pending.emplace(1, PendingEntry{std::move(tx1)});
-  link.pending.emplace(2, PendingEntry{std::move(tx2)});
+  link.pending.emplace(1, PendingEntry{std::move(tx1), nullptr});
+  link.pending.emplace(2, PendingEntry{std::move(tx2), nullptr});
   namespace t = remote::tunnel;
   // Answers in the opposite order reach the right waiters.
   EXPECT_FALSE(route_incoming(link, t::Res{2, 200, {}, std::string("Mg=="), std::nullopt}));
@@ -210,7 +210,7 @@ TEST(Relay, RoutingMatchesAnswersToWaiters) {
   // A streamed answer for a caller that has gone is cancelled.
   {
     auto [tx, rx] = core::channel<ResponseEvent>();
-    link.pending.emplace(3, PendingEntry{std::move(tx)});
+    link.pending.emplace(3, PendingEntry{std::move(tx), nullptr});
   }
   auto reply = route_incoming(link, t::Res{3, 200, {}, std::nullopt, true});
   ASSERT_TRUE(reply);
@@ -219,7 +219,7 @@ TEST(Relay, RoutingMatchesAnswersToWaiters) {
 
   // ws-msg with both keys gives the text; with neither, nothing.
   auto [stx, srx] = core::channel<SocketEvent>();
-  link.pending.emplace(4, PendingEntry{std::move(stx)});
+  link.pending.emplace(4, PendingEntry{std::move(stx), nullptr});
   route_incoming(link, t::WsMsg{4, std::string("text"), std::string("YmlufQ==")});
   route_incoming(link, t::WsMsg{4, std::nullopt, std::nullopt});
   route_incoming(link, t::WsClose{4, std::nullopt, std::nullopt});
@@ -227,6 +227,43 @@ TEST(Relay, RoutingMatchesAnswersToWaiters) {
   auto closed = std::get<SocketEvent::Closed>(srx.try_recv()->event);
   EXPECT_EQ(closed.code, 1005);
   EXPECT_FALSE(srx.try_recv());
+}
+
+// One socket's reader that falls behind cannot hold the shared link: past the bound its socket is
+// closed on the host and its reader gets everything delivered before, then a close to retry on.
+// What the reader takes makes room again.
+TEST(Relay, ASocketWhoseReaderFallsBehindIsClosedNotGrown) {
+  namespace t = remote::tunnel;
+  RelayLink link;
+  auto [tx, rx] = core::channel<SocketEvent>();
+  auto waiting = std::make_shared<std::atomic<std::size_t>>(0);
+  link.pending.emplace(5, PendingEntry{std::move(tx), waiting});
+  RelaySocket socket(RelaySession{}, 5, std::move(rx), waiting);
+  const std::string mib(1u << 20, 'x');
+  const std::size_t fit = remote::relay::kMaxSocketWaiting / mib.size();
+  for (std::size_t i = 0; i < fit; ++i) EXPECT_FALSE(route_incoming(link, t::WsMsg{5, mib, std::nullopt})) << i;
+  // Taking one makes room for one more.
+  ASSERT_TRUE(socket.next(std::chrono::milliseconds(0)));
+  EXPECT_FALSE(route_incoming(link, t::WsMsg{5, mib, std::nullopt}));
+  EXPECT_EQ(waiting->load(), remote::relay::kMaxSocketWaiting);
+  // The next one goes past the bound.
+  auto reply = route_incoming(link, t::WsMsg{5, mib, std::nullopt});
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(*reply, t::TunnelMessage(t::WsClose{5, 1000, std::nullopt}));
+  EXPECT_FALSE(link.pending.contains(5));
+  std::size_t texts = 0;
+  std::optional<SocketEvent::Closed> end;
+  while (auto e = socket.next(std::chrono::milliseconds(0))) {
+    if (std::holds_alternative<SocketEvent::Text>(e->event)) ++texts;
+    if (auto* c = std::get_if<SocketEvent::Closed>(&e->event)) end = *c;
+  }
+  EXPECT_EQ(texts, fit);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->code, 1013);
+  EXPECT_EQ(end->reason, remote::relay::kFellBehindText);
+  EXPECT_EQ(waiting->load(), 0u);
+  // Later messages for it are dropped: the host was told it is closed.
+  EXPECT_FALSE(route_incoming(link, t::WsMsg{5, mib, std::nullopt}));
 }
 
 }  // namespace
