@@ -108,6 +108,52 @@ void BM_LongNamesSidebar(benchmark::State& state) {
 }
 BENCHMARK(BM_LongNamesSidebar)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// A click while such names are shown: folding and unfolding the first workspace's section, from
+// the press to the painted frame. Goal: under 100 ms with the 1 MB to 10 KB names (/2), read
+// beside the short names (/0).
+void BM_LongNamesSidebarClick(benchmark::State& state) {
+  const bool mixed = state.range(0) == 2;
+  std::string seed = test_support::make_stress_seed();
+  std::size_t replaced = 0;
+  for (std::size_t s = 0; mixed && replaced < std::size(kMixedSizes) && s < 300; s += 3) {
+    for (const char* form : {"\"name\":\"project-{}\"", "\"name\": \"project-{}\""}) {
+      std::string from = form;
+      from.replace(from.find("{}"), 2, std::to_string(s));
+      if (seed.find(from) == std::string::npos) continue;
+      seed = core::replace_all(seed, from, from.substr(0, from.find("project-")) + long_name(s, kMixedSizes[replaced]) + "\"");
+      ++replaced;
+      break;
+    }
+  }
+  test_support::FakeHost host;
+  host.seed(seed);
+  harness::TestApp t;
+  use_host(t, host);
+  auto [w, shell] = t.open<SidebarShell>({320, 900}, [&](Context<SidebarShell>& cx) {
+    return SidebarShell{cx.app().new_view<views::Sidebar>([&](Context<views::Sidebar>& scx) {
+      return views::Sidebar(views::host_api(t.app()), std::string("w0"), true, scx);
+    })};
+  });
+  auto sidebar = t.app().read(shell).sidebar;
+  const auto deadline = core::now() + std::chrono::seconds(30);
+  while (core::now() < deadline && !(sidebar.read(t.app()).has_listing() && !sidebar.read(t.app()).conversations().empty()))
+    t.run_for(std::chrono::milliseconds(10));
+  QImage image(320, 900, QImage::Format_ARGB32_Premultiplied);
+  w.draw();
+  const std::string header = "section.workspace.w0";
+  for (auto _ : state) {
+    if (!w.click(header)) {
+      state.SkipWithError("no section header to click");
+      break;
+    }
+    w.draw();
+    paint(image, w.window());
+    benchmark::DoNotOptimize(image.constBits());
+  }
+  state.counters["long_names"] = static_cast<double>(replaced);
+}
+BENCHMARK(BM_LongNamesSidebarClick)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond);
+
 struct HomeShell {
   View<home::HomePage> page;
   AnyElement render(Window&, Context<HomeShell>&) { return div().size_full().flex_row().child(cached(page)); }
