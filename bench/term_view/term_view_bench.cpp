@@ -469,7 +469,7 @@ void BM_RelayTunnelPath(benchmark::State& state) {
   host_send.has_key = client_recv.has_key = true;
   remote::relay::RelayLink link;
   auto [tx, rx] = core::channel<remote::relay::SocketEvent>();
-  link.pending.emplace(7, remote::relay::PendingEntry{tx});
+  link.pending.emplace(7, remote::relay::PendingEntry{tx, nullptr});
   remote::tunnel::TunnelBuffer buffer;
   std::size_t delivered = 0;
   for (auto _ : state) {
