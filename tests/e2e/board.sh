@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_board, timeout 180 s
 # End to end, the agents board: start against the sample host, open the agents listing from the
 # home page's "Working" section and switch it to the board; drag an issue from Backlog onto a card
 # of Todo: the host keeps the issue in Todo (the board shows the move with its owner's next

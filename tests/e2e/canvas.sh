@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_board, timeout 180 s
 # End to end, the agent canvas: start against the sample host and open the api repository's
 # overview on its canvas; switch the cards to status columns, zoom in with the wheel and pan by
 # dragging the surface; switch to the free arrangement, pick the select tool and drag a card

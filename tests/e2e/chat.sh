@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_chat, timeout 180 s
 # End to end, the chat: start against the sample host and open the login-fix space's conversation,
 # which streams; drop a file on the chat and send "hello" with it; the answer streams in; allow its
 # permission request; answer its question; send again and stop the next answer with Escape. Then

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_context, timeout 120 s
 # End to end, the context panel: start against the sample host and open the login-fix space from
 # its agent's tab; open the context panel: the agent's status, branch and last action show beside
 # the workbench; focus the shell pane beside it: the panel follows (no agent there, only the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_documents, timeout 150 s
 # End to end, the sidebar's documents tree against the sample host: a folder is made from the
 # documents section's plus, a document is dragged into it and renamed from its row's menu; the
 # host keeps the folder, the document's new place and its new title. Then the host learns of a

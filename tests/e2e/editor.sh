@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_editor, timeout 120 s
 # End to end, the block editor: start against the sample host; open the "Q1 goals" document from
 # the command palette; click below its last block and type "# Title", Enter, "- one", Enter,
 # "two"; end the list and add a code block from the slash menu; type in it, undo twice and redo

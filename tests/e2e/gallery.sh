@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_blocks, timeout 90 s
 # The building blocks' gallery in the real window (KT_GALLERY=1) against the sample host: every
 # icon in sight is drawn and no text runs out of its box, in the dark theme and, after a click on
 # the gallery's own switch, in the light one; the two screenshots differ across the page.

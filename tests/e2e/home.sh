@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_home, timeout 120 s
 # End to end, the home page: start against the sample host; the home page greets and lists the
 # sample's waiting agents and recent conversations. A prompt is typed into the composer, a space
 # picked by its search, a file dropped on the composer from outside (as a file manager hands it

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_issues, timeout 150 s
 # End to end, the issues page: start against the sample host and open the issues page; group by
 # status on the board, filter by a label chip, drag an issue to another status column (the host
 # records it), save the view under a name; start the client again: the saved view is listed and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_listing, timeout 180 s
 # End to end, the listing pages: start against the sample host and open the pull requests from the
 # home page; sort by the title column, then again to reverse; type in the search field and only the
 # matching requests stay; restart the client: the same list comes back with the same sort and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_notices, timeout 180 s
 # End to end, the notices: start against the sample host; the host marks an agent as waiting for
 # permission and a card rises in the window's corner; the pointer over it opens it and Allow sends
 # the answer, which the host keeps, and the card goes. Then the host holds a message for an agent

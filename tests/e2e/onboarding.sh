@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_onboarding, timeout 180 s
 # End to end, the first start: against the sample host with a data folder that has never been
 # used, the window opens on the onboarding; Enter walks the eight steps (the welcome, the use, the
 # machine check, the workspace, the agents at once, the look, the phone, the last step); the last

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_home, timeout 120 s
 # End to end, the space overview: start against the sample host and open the api repository's
 # overview from its row in the sidebar; the agents list shows the agents of the repository and its
 # worktrees (the waiting one, the one run by hand, the idle one), the canvas shows them as cards

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_palette, timeout 120 s
 # End to end, the command palette and the menus: start against the sample host; the palette key
 # opens it; part of a space's name and Enter open that space and close the palette; the key opens
 # it again and Escape closes it; a right click on a sidebar row opens its menu, hovering a row

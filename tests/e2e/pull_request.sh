@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_pull, timeout 180 s
 # End to end, the pull request page: start against the sample host and open its large request
 # (500 files) from the sidebar's requests; the changes view lists its files beside their diffs.
 # Keep only the unviewed files, move to the next file with "j" and mark it viewed with "v" (the

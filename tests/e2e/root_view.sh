@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_root, timeout 180 s
 # End to end, the root view: start against the sample host, the home page shows; a key binding
 # opens the issues page; back and forward walk the history; the host stops and the reconnecting
 # notice shows, the host comes back on the same port and it goes; the client quits and, started

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_sidebar, timeout 300 s
 # End to end, the sidebar against the sample host: close a tab from its row's menu (the host loses
 # it and the row goes), drag an ungrouped space into a group, then drag a space above another;
 # the host's listing and the rows show each change. Then the agents tab lists the host's agents,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_sidebar, timeout 120 s
 # End to end, the sidebar in studio mode against the sample host: the studio's rows show the
 # host's dashboards and chat conversations; a dashboard is pinned from its menu (the pin file
 # keeps it under the host), then renamed through its prompt (the host keeps the new title), and a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_terminal, timeout 180 s
 # End to end, the terminal: start against the sample host and open a space's shell pane; type
 # `echo hello` and Enter: the shell prints hello and the pane paints it; run a command printing
 # 20 MB: a key pressed during the flood reaches the shell while the flood still runs; leave the

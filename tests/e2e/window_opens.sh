@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels -, timeout 90 s
 # Starts the sample host and the client on a virtual display, checks that the window painted
 # something, then drives it through the automation driver: the marks come back on standard error
 # in order around the synthetic input, and the client keeps running through all of it.

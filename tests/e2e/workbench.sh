@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_workbench, timeout 180 s
 # End to end, the workbench: start against the sample host and open a space; split its pane
 # right, then the new pane down; drag the divider; close one pane; rename the tab; quit and start
 # again: the same tab with the same panes and sizes shows, as the host keeps them. Screenshots of
