@@ -1,0 +1,39 @@
+#include "views/model/hosts/install_location.hpp"
+
+#include <system_error>
+
+namespace views::hosts {
+
+InstallLocation detect_install_location(Platform platform, const std::filesystem::path& program) {
+  namespace fs = std::filesystem;
+  const fs::path folder = program.parent_path();
+  std::error_code ec;
+  for (fs::path at = folder; !at.empty(); at = at.parent_path()) {
+    if (fs::exists(at / ".git", ec)) return {InstallLocation::SourceCheckout{}};
+    if (at == at.parent_path()) break;
+  }
+  switch (platform) {
+    case Platform::Windows:
+      if (folder.filename().string().starts_with("app-"))
+        return {InstallLocation::InstalledScript{(folder.parent_path() / "tasks.ps1").string()}};
+      return {InstallLocation::InstalledScript{"%LOCALAPPDATA%\\Programs\\vasdel\\tasks.ps1"}};
+    case Platform::MacOs:
+      // Contents/MacOS/<program> inside the bundle: its resources hold the script.
+      return {InstallLocation::BundleScript{(folder.parent_path() / "Resources" / "install.sh").string()}};
+    case Platform::Other:
+      break;
+  }
+  return {InstallLocation::None{}};
+}
+
+InstallLocation install_location() {
+  // A function-local static: filled once, and first callers wait for it.
+  static const InstallLocation location = [] {
+    std::error_code ec;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return detect_install_location(Platform::Windows, ec ? std::filesystem::path() : program);
+  }();
+  return location;
+}
+
+}  // namespace views::hosts

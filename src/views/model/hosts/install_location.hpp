@@ -1,0 +1,45 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <variant>
+
+// How this client was installed, which the hints about starting the local host depend on: from a
+// source checkout, or as an installed program with its tasks script.
+namespace views::hosts {
+
+enum class Platform : std::uint8_t { Windows, MacOs, Other };
+
+struct InstallLocation {
+  // The program's folder, or one above it, holds ".git".
+  struct SourceCheckout {
+    bool operator==(const SourceCheckout&) const = default;
+  };
+  // The tasks script of an installed client (a path, or the text with "%LOCALAPPDATA%" unexpanded).
+  struct InstalledScript {
+    std::string path;
+    bool operator==(const InstalledScript&) const = default;
+  };
+  // A macOS bundle's "install.sh".
+  struct BundleScript {
+    std::string path;
+    bool operator==(const BundleScript&) const = default;
+  };
+  // Nothing installed that the hints can name.
+  struct None {
+    bool operator==(const None&) const = default;
+  };
+  std::variant<SourceCheckout, InstalledScript, BundleScript, None> kind;
+  bool operator==(const InstallLocation&) const = default;
+};
+
+// From the program's path: a source checkout when its folder or an ancestor holds ".git"; else on
+// Windows "tasks.ps1" beside a folder named "app-…" (its parent's), or the usual install's
+// "%LOCALAPPDATA%\Programs\vasdel\tasks.ps1"; on macOS the bundle's "install.sh"; else none.
+InstallLocation detect_install_location(Platform platform, const std::filesystem::path& program);
+
+// This process's, worked out once (as the Windows client works it out) and then handed out as
+// copies; concurrent first calls wait for the one that fills it.
+InstallLocation install_location();
+
+}  // namespace views::hosts
