@@ -10,6 +10,7 @@
 
 #include "views/model/agents/conversation_history.hpp"
 #include "views/sidebar/detail/documents.hpp"
+#include "views/sidebar/detail/host_lists.hpp"
 
 namespace {
 
@@ -139,6 +140,47 @@ TEST_F(DayStarts, LocalMidnightsDaysBeforeTheReference) {
     zone(c.zone);
     EXPECT_EQ(ch::day_start_before(c.reference, c.days), c.expected) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The documents loop's answers against the changes made here: an answer whose fetch began before
+// the last change is old even when it lands after the change's own read; one that began after it
+// is applied once no change is on its way.
+TEST(DocumentsLoop, AnswersOlderThanTheLastChangeAreNotApplied) {
+  using views::sidebar::DocumentsAnswer;
+  using views::sidebar::HostLists;
+  const std::vector<views::sidebar::WorkspaceDocuments> host_before = {{"w1", {entry("a", std::nullopt, DocumentKind::Document, "A", 1)}}};
+  const std::vector<views::sidebar::WorkspaceDocuments> after_move = {
+      {"w1", {entry("a", "f", DocumentKind::Document, "A", 1)}}};
+  const core::Instant t0 = core::now();
+  struct Case {
+    const char* what;
+    std::chrono::milliseconds fetch_began;  // against the change at t0
+    std::uint32_t in_flight;
+    bool applied;
+  };
+  using namespace std::chrono_literals;
+  const std::vector<Case> cases = {
+      {"began before the change, landed after its read", -5ms, 0, false},
+      {"began after the change, nothing on its way", 5ms, 0, true},
+      {"began after the change, another on its way", 5ms, 1, false},
+  };
+  for (const auto& c : cases) {
+    HostLists lists;
+    lists.documents_loaded = true;
+    lists.document_groups = after_move;
+    lists.documents_changed_at = t0;
+    lists.document_changes_in_flight = c.in_flight;
+    (void)views::sidebar::apply_documents_since(lists, {}, DocumentsAnswer{t0 + c.fetch_began, host_before});
+    EXPECT_EQ(lists.document_groups == host_before, c.applied) << c.what;
+  }
+  HostLists fresh;
+  EXPECT_TRUE(views::sidebar::apply_documents_since(fresh, {}, DocumentsAnswer{core::now(), host_before}))
+      << "the first answer of a sidebar without changes";
+  EXPECT_EQ(fresh.document_groups, host_before);
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ template <typename Change>
 void start_document_change(Sidebar& s, std::string workspace_id, Change change, ui::Window& window,
                            ui::Context<Sidebar>& cx) {
   ++s.host_lists().document_changes_in_flight;
+  s.host_lists().documents_changed_at = core::now();
   run_host_call(
       s.connection(), window, cx,
       [workspace_id = std::move(workspace_id), change = std::move(change)](const api::client::Client& api) {

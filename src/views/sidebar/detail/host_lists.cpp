@@ -227,6 +227,16 @@ bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::ve
   return replace_if_changed(lists.document_groups, std::move(*answer)) || first;
 }
 
+DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api) {
+  const auto started = core::now();
+  return DocumentsAnswer{started, fetch_documents(std::move(scope), api)};
+}
+
+bool apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer) {
+  if (!(answer.started > lists.documents_changed_at)) return !std::exchange(lists.documents_loaded, true);
+  return apply_documents(lists, shown, std::move(answer.groups));
+}
+
 IssuesAnswer fetch_issues(SidebarWorkspaceScope scope, const Client& api) {
   const auto started = core::now();
   return IssuesAnswer{started, all_or_first_failure<std::vector<records::IssueEntry>>(

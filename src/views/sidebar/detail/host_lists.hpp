@@ -75,6 +75,9 @@ struct HostLists {
   bool documents_loaded = false;
   // Document changes sent and not yet answered: fetched documents wait until they are.
   std::uint32_t document_changes_in_flight = 0;
+  // The last document change started here: fetches that began before it are not applied, even
+  // when they land after its own read.
+  core::Instant documents_changed_at{};
   std::optional<std::vector<WorkspaceIssues>> issue_groups;
   // The last local issue change: fetches that began before it are not applied.
   core::Instant issues_changed_at = core::now();
@@ -155,6 +158,13 @@ bool apply_pull_request_groups(HostLists& lists, const SidebarShown& shown,
 // All or nothing: the first failing workspace ends the fetch with its error.
 core::Result<std::vector<WorkspaceDocuments>> fetch_documents(SidebarWorkspaceScope scope, const Client& api);
 bool apply_documents(HostLists& lists, const SidebarShown&, core::Result<std::vector<WorkspaceDocuments>> answer);
+// The documents loop's own pair: the fetch says when it began.
+struct DocumentsAnswer {
+  core::Instant started;
+  core::Result<std::vector<WorkspaceDocuments>> groups;
+};
+DocumentsAnswer fetch_documents_since(SidebarWorkspaceScope scope, const Client& api);
+bool apply_documents_since(HostLists& lists, const SidebarShown& shown, DocumentsAnswer answer);
 
 struct IssuesAnswer {
   core::Instant started;

@@ -30,7 +30,7 @@ const std::vector<RefreshLoopDef>& refresh_loop_table() {
       make_refresh_loop("update status", {Topic::workspaces}, 60s, &fetch_update_status, &apply_update_status),
       make_refresh_loop("discovery", {Topic::spaces}, 60s, &fetch_discovery, &apply_discovery),
       make_refresh_loop("pull requests", {}, 60s, &fetch_pull_request_groups, &apply_pull_request_groups),
-      make_refresh_loop("documents", {Topic::documents}, 60s, &fetch_documents, &apply_documents),
+      make_refresh_loop("documents", {Topic::documents}, 60s, &fetch_documents_since, &apply_documents_since),
       make_refresh_loop("issues", {Topic::issues}, 60s, &fetch_issues, &apply_issues),
       make_refresh_loop("other workspaces",
                         {Topic::spaces, Topic::tabs, Topic::conversations, Topic::shell_agents, Topic::documents}, 60s,
