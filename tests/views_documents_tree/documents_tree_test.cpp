@@ -5,7 +5,10 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include "json/json.hpp"
+#include "state/changes.hpp"
 #include "state/page_prefs.hpp"
 #include "ui/kit/root.hpp"
 #include "views/sidebar/sidebar.hpp"
@@ -289,6 +292,42 @@ TEST_F(DocumentsTree, ARefusedChangeSaysWhyAndTheHostsTreeComesBack) {
   EXPECT_FALSE(w().find_text("Document change not saved: this workspace is read-only"));
   EXPECT_EQ(h.requests_to("GET /api/documents?"), 0u) << "no reload after a failed create";
   EXPECT_EQ(sidebar().documents()[0].second.size(), 4u);
+}
+
+TEST_F(DocumentsTree, ALongTreeBuildsWhatIsNearSightAndTheRestAsItComes) {
+  // 300 top-level documents (the last of them a folder holding one), far taller than the window.
+  std::string docs;
+  for (int i = 0; i < 300; ++i)
+    docs += (i ? "," : "") + fmt::format(R"({{"id": "n{}", "workspaceId": "w1", "parentId": null, "kind": "{}",
+      "title": "Note {}", "links": [], "position": {}, "createdAt": {}, "updatedAt": 1}})",
+                                         i, i == 299 ? "folder" : "document", i, i, i);
+  docs += R"(, {"id": "inner", "workspaceId": "w1", "parentId": "n299", "kind": "document", "title": "Inner",
+      "links": [], "position": 1, "createdAt": 1, "updatedAt": 1})";
+  open(std::string("w1"), false);
+  h.host.set_records("documents", R"({"w1": [)" + docs + "]}");
+  state::changes::bump_topic(state::changes::Topic::documents);
+  ASSERT_TRUE(h.run_until([&] { return sidebar().documents()[0].second.size() == 301; }));
+  open_documents_view();
+  settle();
+  EXPECT_TRUE(shows("doc-n0"));
+  EXPECT_FALSE(shows("doc-n299")) << "thousands of pixels down: not built";
+  // Scrolled down, the last rows come in; the folder opens and shows its document.
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  auto in_sight = [&] {
+    const auto row = w().bounds("doc-n299");
+    return row && row->bottom() <= area->bottom();
+  };
+  for (int i = 0; i < 100 && !in_sight(); ++i) {
+    w().scroll_pixels(area->center(), {0, -400});
+    settle();
+  }
+  ASSERT_TRUE(shows("doc-n299"));
+  EXPECT_FALSE(shows("doc-n0"));
+  click("doc-n299");
+  EXPECT_TRUE(sidebar().is_folder_open("n299"));
+  EXPECT_TRUE(shows("doc-inner"));
+  EXPECT_GT(w().bounds("doc-inner")->top(), w().bounds("doc-n299")->top());
 }
 
 class StudioDocuments : public DocumentsTree {

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "views/blocks/icons.hpp"
+#include "views/blocks/lazy_list.hpp"
 #include "views/blocks/look.hpp"
 #include "views/blocks/rows.hpp"
 #include "views/blocks/tips.hpp"
@@ -111,15 +112,41 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
     if (const auto* doc = std::get_if<page_location::Document>(&*s.shown_)) selected = doc->id;
   const auto rows = tree::shown_rows(*list, open, selected);
   std::size_t cursor = 0;
-  return document_subtree(s, rows, cursor, 0, cx);
+  if (s.all_workspaces_) return document_subtree(s, rows, cursor, 0, cx);
+  // The tree of the workspace shown sits in the scroll area's column: its top-level rows (each
+  // with what shows under it) far out of sight stand in as empty boxes of their last height.
+  const Look look(cx.app());
+  blocks::LazyPass lazy(s.lazy_documents_, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  std::vector<ui::AnyElement> out;
+  while (cursor < rows.size()) {
+    const std::size_t first = cursor;
+    const std::string key = "doc-block:" + rows[first].document->id;
+    if (!lazy.build(key)) {
+      for (++cursor; cursor < rows.size() && rows[cursor].depth > 0; ++cursor) {
+      }
+      continue;
+    }
+    auto block = document_subtree_one(s, rows, cursor, cx);
+    if (auto run = lazy.take_stand_in()) out.push_back(std::move(*run));
+    out.push_back(lazy.measured(key, std::move(block)));
+  }
+  if (auto run = lazy.take_stand_in()) out.push_back(std::move(*run));
+  return out;
+}
+
+ui::AnyElement DocumentsRender::document_subtree_one(Sidebar& s, const std::vector<tree::ShownRow>& rows,
+                                                     std::size_t& cursor, ui::Context<Sidebar>& cx) {
+  const std::size_t depth = rows[cursor].depth;
+  auto block = document_subtree(s, rows, cursor, depth, cx, 1);
+  return std::move(block.front());
 }
 
 std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,
                                                               std::size_t& cursor, std::size_t depth,
-                                                              ui::Context<Sidebar>& cx) {
+                                                              ui::Context<Sidebar>& cx, std::size_t at_most) {
   const Look look(cx.app());
   std::vector<ui::AnyElement> out;
-  while (cursor < rows.size() && rows[cursor].depth >= depth) {
+  while (cursor < rows.size() && rows[cursor].depth >= depth && out.size() < at_most) {
     const auto& shown = rows[cursor];
     ++cursor;
     auto row = document_row(s, *shown.document, shown.open, cx);

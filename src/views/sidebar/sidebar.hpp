@@ -568,6 +568,8 @@ class Sidebar {
   // of sight stand in as empty boxes; `spaces_scroll_` says what is in sight.
   ui::ScrollHandle spaces_scroll_;
   std::shared_ptr<blocks::LazyList> lazy_blocks_ = std::make_shared<blocks::LazyList>();
+  // The documents tree's top-level rows, each with what it shows under it, built the same way.
+  std::shared_ptr<blocks::LazyList> lazy_documents_ = std::make_shared<blocks::LazyList>();
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };

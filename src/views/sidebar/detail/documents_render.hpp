@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,7 +30,11 @@ struct DocumentsRender {
   // The rows of one level from `cursor` on, each with the shown rows under it; consumes the level.
   static std::vector<ui::AnyElement> document_subtree(Sidebar& s,
                                                       const std::vector<order::document_tree::ShownRow>& rows,
-                                                      std::size_t& cursor, std::size_t depth, ui::Context<Sidebar>& cx);
+                                                      std::size_t& cursor, std::size_t depth, ui::Context<Sidebar>& cx,
+                                                      std::size_t at_most = SIZE_MAX);
+  // The row at `cursor` with the rows under it, as one element.
+  static ui::AnyElement document_subtree_one(Sidebar& s, const std::vector<order::document_tree::ShownRow>& rows,
+                                             std::size_t& cursor, ui::Context<Sidebar>& cx);
   static ui::AnyElement document_row(Sidebar& s, const records::DocumentEntry& entry, bool open,
                                      ui::Context<Sidebar>& cx);
 
