@@ -280,6 +280,25 @@ void install_host_routes(FakeHost& host, const Store& store) {
       return Response::json(compact(status));
     });
   });
+  // One setting at a time, merged into the status's settings record; the answer is the whole status.
+  store_route(host, store, "PATCH", "/api/writing", [store](const Request& r) {
+    json::Value b = parsed_body(r);
+    if (!b.is_object() || b.as_object().size() != 1) return Response::error(400, "one setting at a time");
+    return store->edit("writing", json::Object{}, [&](json::Value& status) {
+      auto& o = status.as_object();
+      json::Value* settings = o.find("settings");
+      if (!settings || !settings->is_object()) settings = &o.insert("settings", json::Object{});
+      for (auto& member : b.as_object()) {
+        const json::Value& v = member.value;
+        const bool negative = (v.kind() == json::Value::Kind::Signed && v.as_signed() < 0) ||
+                              (v.kind() == json::Value::Kind::Float && v.as_float() < 0);
+        if (member.key == "monthlyCapUsd" && negative)
+          return Response::error(422, "the cap must be zero or more US dollars");
+        settings->as_object().insert(member.key, std::move(member.value));
+      }
+      return Response::json(compact(status));
+    });
+  });
   store_route(host, store, "PUT", "/api/writing/key", [store](const Request& r) {
     const json::Value b = parsed_body(r);
     const std::string provider = text_member(b, "provider");

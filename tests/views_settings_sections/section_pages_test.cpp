@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "support/fake_host_api.hpp"
 #include "views/app_keys.hpp"
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
@@ -56,12 +57,21 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
   const Case cases[] = {
       {views::SettingsSection::shortcuts, "Shortcuts", "shortcuts-settings", "settings-shortcuts"},
       {views::SettingsSection::notifications, "Notifications", "sound-settings", "settings-notifications"},
+      {views::SettingsSection::writing, "Writing", "writing-settings", "settings-writing-page"},
   };
+  ASSERT_TRUE(test_support::seed_sample_host(h.host));
   for (const auto& c : cases) {
     SCOPED_TRACE(c.heading);
     for (float width : {900.0f, 520.0f}) {
       auto [w, v] = open(c.section, {width, 1400});
       h.run_until_idle();
+      if (c.section == views::SettingsSection::writing) {
+        // The sample host's month of requests, one line each.
+        ASSERT_TRUE(h.run_until([&] {
+          w.draw();
+          return w.find("writing-usage-recent").has_value();
+        }));
+      }
       w.draw();
       auto root = w.bounds(c.root);
       auto scroll = w.bounds("app-settings-scroll");

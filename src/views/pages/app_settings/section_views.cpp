@@ -1,12 +1,15 @@
 #include "views/pages/app_settings/section_views.hpp"
 
 #include "views/pages/shortcuts_settings/shortcuts_settings.hpp"
+#include "views/host_session.hpp"
 #include "views/pages/sound_settings/sound_settings.hpp"
+#include "views/pages/writing_settings/writing_settings.hpp"
 
 namespace views::pages::app_settings {
 
 bool has_section_view(SettingsSection section) {
-  return section == SettingsSection::shortcuts || section == SettingsSection::notifications;
+  return section == SettingsSection::shortcuts || section == SettingsSection::notifications ||
+         section == SettingsSection::writing;
 }
 
 std::string section_view_title(SettingsSection section) {
@@ -26,6 +29,11 @@ std::optional<ui::AnyView> make_section_view(SettingsSection section, ui::App& a
     case SettingsSection::notifications: {
       using sound_settings::SoundSettings;
       return ui::AnyView(app.new_view<SoundSettings>([](ui::Context<SoundSettings>& cx) { return SoundSettings(cx); }));
+    }
+    case SettingsSection::writing: {
+      using writing_settings::WritingSettings;
+      return ui::AnyView(app.new_view<WritingSettings>(
+          [&](ui::Context<WritingSettings>& cx) { return WritingSettings(host_api(app), cx); }));
     }
     default: return std::nullopt;
   }

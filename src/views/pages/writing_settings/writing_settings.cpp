@@ -1,0 +1,548 @@
+#include "views/pages/writing_settings/writing_settings.hpp"
+
+#include <chrono>
+
+#include "api/client_host.hpp"
+#include "api/host_call.hpp"
+#include "core/unicode_case.hpp"
+#include "ui/kit/button.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/settings_rows.hpp"
+#include "views/model/writing/writing_texts.hpp"
+#include "views/pages/settings/blocks.hpp"
+#include "views/pages/settings/choice_pills.hpp"
+#include "views/pages/settings/rows.hpp"
+#include "views/pages/writing_settings/writing_rules.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::writing_settings {
+
+using blocks::hsla;
+using blocks::Look;
+using records::WritingProvider;
+using Cx = ui::Context<WritingSettings>;
+namespace texts = state::writing_texts;
+
+namespace {
+
+// The start of each provider's keys, shown in its empty key field.
+std::string key_placeholder(std::string_view provider) {
+  return provider == "openai" ? "sk-proj-\u2026" : "sk-ant-\u2026";
+}
+
+std::string_view key_console(std::string_view provider) {
+  return provider == "openai" ? "platform.openai.com/api-keys" : "console.anthropic.com/settings/keys";
+}
+
+WritingProvider provider_of(std::string_view name) {
+  return name == "openai" ? WritingProvider::Openai : WritingProvider::Anthropic;
+}
+
+std::string trimmed(ui::App& app, const ui::View<ui::kit::InputState>& input) {
+  return std::string(core::trim_unicode(app.read(input).text()));
+}
+
+json::Value one_member(std::string key, json::Value value) {
+  json::Object o;
+  o.insert(std::move(key), std::move(value));
+  return json::Value(std::move(o));
+}
+
+}  // namespace
+
+WritingSettings::WritingSettings(api::client::Client api, Cx& cx) : api_(std::move(api)) {
+  for (auto name : kFieldNames) {
+    const std::string field(name);
+    auto input = cx.app().new_view<ui::kit::InputState>([](auto&) { return ui::kit::InputState(); });
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        input, [field](WritingSettings& w, ui::View<ui::kit::InputState>& in, const ui::kit::InputChangeEvent&, Cx& wcx) {
+          auto it = w.field_errors_.find(field);
+          if (it == w.field_errors_.end()) return;
+          if (trimmed(wcx.app(), in) == it->second.second) return;
+          w.field_errors_.erase(it);
+          wcx.notify();
+        }));
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+        input, [field](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& wcx) {
+          w.commit_field(field, nullptr, wcx);
+        }));
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputBlurEvent>(
+        input, [field](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputBlurEvent&, Cx& wcx) {
+          w.commit_field(field, nullptr, wcx);
+        }));
+    inputs_.emplace(field, std::move(input));
+  }
+  for (std::string provider : {"anthropic", "openai"}) {
+    auto input = cx.app().new_view<ui::kit::InputState>([&](auto&) {
+      ui::kit::InputState s;
+      s.placeholder(key_placeholder(provider)).masked();
+      return s;
+    });
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputChangeEvent>(
+        input, [provider](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputChangeEvent&, Cx& wcx) {
+          w.key_errors_.erase(provider);
+          wcx.notify();
+        }));
+    subscriptions_.push_back(cx.template subscribe<ui::kit::InputEnterEvent>(
+        input, [provider](WritingSettings& w, ui::View<ui::kit::InputState>&, const ui::kit::InputEnterEvent&, Cx& wcx) {
+          w.submit_provider_key(provider, wcx);
+        }));
+    key_inputs_.emplace(provider, std::move(input));
+  }
+  tasks::start_view_task(
+      cx, [api = api_] { return api::client::get_writing(api); },
+      [](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
+        if (answer) {
+          w.take_status(std::move(*answer));
+        } else if (const auto* host = answer.error().host_error(); host && host->http_status() == 404) {
+          w.load_error_ = std::string(kOlderServer);
+        } else {
+          w.load_error_ = answer.error().message();
+        }
+        wcx.notify();
+      })
+      .detach();
+}
+
+const std::optional<std::pair<std::string, std::string>> WritingSettings::field_error(std::string_view field) const {
+  auto it = field_errors_.find(std::string(field));
+  if (it == field_errors_.end()) return std::nullopt;
+  return it->second;
+}
+
+const std::optional<std::string> WritingSettings::key_error(std::string_view provider) const {
+  auto it = key_errors_.find(std::string(provider));
+  if (it == key_errors_.end()) return std::nullopt;
+  return it->second;
+}
+
+std::optional<WritingProvider> WritingSettings::shown_provider() const {
+  if (pending_provider_) return pending_provider_;
+  if (status_) return status_->settings.provider;
+  return std::nullopt;
+}
+
+void WritingSettings::take_status(records::WritingStatus status) {
+  status_ = std::move(status);
+  load_error_.reset();
+  fresh_status_ = true;
+}
+
+void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx) {
+  if (!status_ || inputs_.empty()) return;
+  const auto it = inputs_.find(field);
+  if (it == inputs_.end()) return;
+  const std::string text = trimmed(cx.app(), it->second);
+  if (text == field_text(*status_, field)) return;
+  json::Value value;
+  if (field == "monthlyCapUsd") {
+    const auto cap = parse_cap(text);
+    if (!cap) {
+      field_errors_.insert_or_assign(field, std::pair{std::string(kCapRefusal), text});
+      cx.notify();
+      return;
+    }
+    value = json::Value(*cap);
+  } else {
+    value = json::Value(text);
+  }
+  save_settings(one_member(field, std::move(value)), std::pair{field, text}, cx);
+}
+
+void WritingSettings::save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field, Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [api = api_, body = std::move(body)]() mutable {
+        return api::client::request_writing_status(api, "PATCH", "/api/writing", std::move(body));
+      },
+      [field = std::move(field)](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
+        w.pending_provider_.reset();
+        if (answer) {
+          w.save_error_.reset();
+          if (field) w.field_errors_.erase(field->first);
+          w.take_status(std::move(*answer));
+        } else if (field) {
+          w.field_errors_.insert_or_assign(field->first, std::pair{answer.error().message(), field->second});
+        } else {
+          w.save_error_ = answer.error().message();
+        }
+        wcx.notify();
+      })
+      .detach();
+}
+
+void WritingSettings::choose_provider(WritingProvider provider, Cx& cx) {
+  if (shown_provider() == provider) return;
+  pending_provider_ = provider;
+  save_settings(one_member("provider", json::Value(std::string(provider_name(provider)))), std::nullopt, cx);
+  cx.notify();
+}
+
+void WritingSettings::choose_agent_seat(std::string value, Cx& cx) {
+  save_settings(one_member("agentSeat", json::Value(std::move(value))), std::nullopt, cx);
+}
+
+void WritingSettings::submit_provider_key(const std::string& provider, Cx& cx) {
+  const auto it = key_inputs_.find(provider);
+  if (it == key_inputs_.end()) return;
+  std::string key = trimmed(cx.app(), it->second);
+  if (key.empty() || saving_key_) return;
+  save_provider_key(provider, std::move(key), cx);
+}
+
+void WritingSettings::save_provider_key(const std::string& provider, std::optional<std::string> key, Cx& cx) {
+  if (saving_key_) return;
+  saving_key_ = provider;
+  cx.notify();
+  // The key goes to the host in the request body only: it is not kept here nor written anywhere.
+  tasks::start_view_task(
+      cx,
+      [api = api_, provider, key = std::move(key)] { return api::client::set_writing_key(api, provider, key); },
+      [provider](WritingSettings& w, core::Result<records::WritingStatus> answer, Cx& wcx) {
+        w.saving_key_.reset();
+        if (answer) {
+          w.key_errors_.erase(provider);
+          w.take_status(std::move(*answer));
+          w.saved_key_ = provider;
+        } else {
+          w.key_errors_.insert_or_assign(provider, answer.error().message());
+        }
+        wcx.notify();
+      })
+      .detach();
+}
+
+void WritingSettings::apply_fresh_status(ui::Window& window, ui::App& app) {
+  const bool fresh = std::exchange(fresh_status_, false);
+  if (fresh && status_) {
+    for (auto& [name, input] : inputs_) {
+      if (field_errors_.contains(name)) continue;
+      if (app.read(input).focus_handle().is_focused(window)) continue;
+      const std::string text = field_text(*status_, name);
+      app.update(input, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) {
+        if (s.text() != text) s.set_text(text, icx);
+      });
+    }
+    const bool claude = seat_tool(texts::effective_seat(*status_)) == "claude";
+    app.update(inputs_.at("agentModel"), [&](ui::kit::InputState& s, auto&) { s.placeholder(claude ? "haiku" : "default"); });
+    for (auto& [provider, input] : key_inputs_) {
+      const bool configured = texts::key_status(*status_, provider_of(provider)).second;
+      app.update(input, [&](ui::kit::InputState& s, auto&) {
+        s.placeholder(configured ? "Replace the key\u2026" : key_placeholder(provider));
+      });
+    }
+  }
+  if (auto saved = std::exchange(saved_key_, std::nullopt)) {
+    app.update(key_inputs_.at(*saved), [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& icx) { s.set_text("", icx); });
+  }
+}
+
+void WritingSettings::open_seat_menu(ui::Window& window, Cx& cx) {
+  if (!status_) return;
+  const Look look(cx.app());
+  const ui::Point at{seat_bounds_->left(), seat_bounds_->bottom() + look.zoomed(4)};
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  const std::string value = status_->settings.agent_seat.value_or("");
+  std::vector<menu::MenuEntry> entries;
+  auto weak = cx.weak_view();
+  for (const auto& choice : texts::seat_options(*status_)) {
+    entries.push_back(menu::MenuEntry::item(choice.label).with_check(choice.value == value).on_select(
+        [weak, v = choice.value](ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_agent_seat(v, scx); });
+        }));
+  }
+  menu::open_popup_menu_at(seat_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  cx.notify();
+}
+
+ui::AnyElement WritingSettings::render_field_input(const std::string& field, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto error = field_errors_.find(field);
+  auto column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(
+      ui::div()
+          .w(look.px(field == "monthlyCapUsd" ? 96 : 224))
+          .h(look.px(32))
+          .rounded(look.px(8))
+          .border_1()
+          .border_color(hsla(error != field_errors_.end() ? c.danger() : c.line()))
+          .flex_row()
+          .items_center()
+          .px(ui::rems(0.25f))
+          .bg(hsla(c.panel()))
+          .child(ui::kit::text_input(inputs_.at(field)).id("writing-" + field).appearance(false).text_size(look.zoomed(12))));
+  if (error != field_errors_.end())
+    column = std::move(column).child(settings::render_setting_hint(cx.app(), error->second.first));
+  return ui::AnyElement(std::move(column));
+}
+
+ui::AnyElement WritingSettings::render_key_control(const std::string& provider, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool configured = texts::key_status(*status_, provider_of(provider)).second;
+  const auto error = key_errors_.find(provider);
+  const bool typed = !trimmed(cx.app(), key_inputs_.at(provider)).empty();
+  auto row = ui::div()
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .child(ui::div()
+                            .w(look.px(192))
+                            .h(look.px(32))
+                            .rounded(look.px(8))
+                            .border_1()
+                            .border_color(hsla(error != key_errors_.end() ? c.danger() : c.line()))
+                            .bg(hsla(c.panel()))
+                            .flex_row()
+                            .items_center()
+                            .px(ui::rems(0.25f))
+                            .child(ui::kit::text_input(key_inputs_.at(provider))
+                                       .id("key-" + provider)
+                                       .appearance(false)
+                                       .text_size(look.zoomed(12))))
+                 .child(ui::kit::button("save-key-" + provider, "Save")
+                            .disabled(!typed || saving_key_.has_value())
+                            .on_click(cx.listener([provider](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
+                              w.submit_provider_key(provider, wcx);
+                            })));
+  if (configured)
+    row = std::move(row).child(ui::kit::button("remove-key-" + provider, "Remove")
+                                   .ghost()
+                                   .disabled(saving_key_.has_value())
+                                   .on_click(cx.listener([provider](WritingSettings& w, const ui::ClickEvent&, ui::Window&, Cx& wcx) {
+                                     w.save_provider_key(provider, std::nullopt, wcx);
+                                   })));
+  auto column = ui::div().flex_col().items_end().gap(ui::rems(0.25f)).child(std::move(row));
+  if (error != key_errors_.end()) column = std::move(column).child(settings::render_setting_hint(cx.app(), error->second));
+  return ui::AnyElement(std::move(column));
+}
+
+ui::AnyElement WritingSettings::render_provider_block(WritingProvider provider, Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& status = *status_;
+  std::vector<ui::AnyElement> rows;
+  auto row = [&](std::string title, std::string description, ui::AnyElement control, bool last) {
+    rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), std::move(title), std::move(description),
+                                                               std::move(control), last)));
+  };
+  switch (provider) {
+    case WritingProvider::Agent: {
+      const std::string seat = texts::effective_seat(status);
+      const std::string tool(seat_tool(seat));
+      const std::string value = status.settings.agent_seat.value_or("");
+      std::string label = texts::display_label(seat);
+      for (const auto& choice : texts::seat_options(status))
+        if (choice.value == value) label = choice.label;
+      const bool available = !status.agent || status.agent->available;
+      const std::string description =
+          available ? "The official CLI, unmodified, run once per request with no tools, started like your agents (seats "
+                      "or its own command). vasdel never reads, stores or forwards its login."
+                    : texts::display_label(seat) + " was not found on this host. Install it and sign in, or pick another provider.";
+      auto select = ui::div()
+                        .id("writing-agent")
+                        .relative()
+                        .h(look.px(28))
+                        .flex_row()
+                        .items_center()
+                        .gap(look.px(6))
+                        .px(look.px(10))
+                        .rounded(look.px(6))
+                        .border_1()
+                        .border_color(hsla(c.line()))
+                        .bg(hsla(c.control()))
+                        .text_size(look.px(12))
+                        .text_color(hsla(c.fg()))
+                        .cursor_pointer()
+                        .on_click(cx.listener([](WritingSettings& w, const ui::ClickEvent&, ui::Window& win, Cx& wcx) {
+                          w.open_seat_menu(win, wcx);
+                        }))
+                        .child(ui::canvas([cell = seat_bounds_](ui::Bounds b, ui::Window&, ui::App&) { *cell = b; })
+                                   .absolute()
+                                   .top(ui::px(0))
+                                   .left(ui::px(0))
+                                   .w_full()
+                                   .h_full())
+                        .child(blocks::make_agent_tool_logo(cx.app(), tool, look.zoomed(14)))
+                        .child(ui::text(std::move(label)).whitespace_nowrap())
+                        .child(blocks::make_icon("chevron-down", look.zoomed(12), hsla(c.fg_subtle())));
+      auto control = ui::div().child(std::move(select));
+      if (seat_menu_.is_open()) control = std::move(control).child(menu::render_open_menu(cx.app(), seat_menu_));
+      row("Agent", description, ui::AnyElement(std::move(control)), false);
+      row("Model",
+          tool == "claude" ? "Empty: haiku, the lightest on your plan\u2019s limits. Or sonnet, opus, a full model name"
+                           : "Empty: the CLI\u2019s default model",
+          render_field_input("agentModel", cx), true);
+      return settings::render_control_row(
+          cx.app(), "Agent", "Uses your own subscription for your own requests: it runs only when you ask (/ai, Ctrl+J)",
+          false, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+    }
+    case WritingProvider::Anthropic:
+    case WritingProvider::Openai: {
+      const bool openai = provider == WritingProvider::Openai;
+      const std::string p = openai ? "openai" : "anthropic";
+      const auto [hint, configured] = texts::key_status(status, provider);
+      row("API key",
+          configured ? "Saved on this host (" + hint.value_or("") +
+                           "), readable only by its user. It is never shown again or sent to the panel."
+                     : "Your own key from " + std::string(key_console(p)) +
+                           ". Requests are billed to it, not to a subscription.",
+          render_key_control(p, cx), false);
+      row("Model",
+          openai ? "gpt-6-luna is the cheap default; any OpenAI chat model id works, at its price"
+                 : "claude-haiku-5-5 is the cheap default; any Claude model id works, at its price",
+          render_field_input(openai ? "openaiModel" : "anthropicModel", cx), false);
+      row("Monthly cap", "In US dollars, for the API providers together. Past it, /ai stops until next month or until you raise it",
+          render_field_input("monthlyCapUsd", cx), true);
+      return settings::render_control_row(
+          cx.app(), openai ? "OpenAI" : "Anthropic",
+          openai ? "GPT-6 Luna by default (US$ 0.10 in, US$ 0.50 out per million tokens): about US$ 0.0003 for a paragraph "
+                   "rewritten"
+                 : "Claude Haiku 5.5 by default: about US$ 0.0003 for a paragraph rewritten",
+          false, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+    }
+    case WritingProvider::Ollama:
+      row("Model", "e.g. qwen3.5", render_field_input("ollamaModel", cx), false);
+      row("Address", "Where Ollama listens", render_field_input("ollamaUrl", cx), true);
+      return settings::render_control_row(cx.app(), "Ollama", "A model you pulled with ollama pull, served by Ollama on this host",
+                                          false, std::nullopt,
+                                          ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+  }
+  return ui::AnyElement(ui::div());
+}
+
+ui::AnyElement WritingSettings::render_usage(Cx& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const auto& usage = status_->usage;
+  const double cap = status_->settings.monthly_cap_usd;
+  const float fraction = spent_fraction(usage.spent_usd, cap);
+  const auto bar_color = fraction >= 1.0f ? c.danger() : fraction >= 0.8f ? c.warning() : c.accent();
+  auto bar = ui::div()
+                 .id("writing-usage-bar")
+                 .w(look.px(160))
+                 .h(look.px(6))
+                 .rounded_full()
+                 .overflow_hidden()
+                 .bg(hsla(c.line()))
+                 .child(ui::div().id("writing-usage-fill").h_full().w(look.px(160 * fraction)).rounded_full().bg(hsla(bar_color)));
+  std::vector<ui::AnyElement> rows;
+  rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), money_text(usage.spent_usd) + " of " + money_text(cap),
+                                                             requests_text(usage.requests), ui::AnyElement(std::move(bar)),
+                                                             false)));
+  if (!usage.recent.empty()) {
+    const auto now_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    auto lines = ui::div().id("writing-usage-recent").flex_col().py(ui::rems(0.5f)).px(ui::rems(1));
+    for (const auto& entry : usage.recent) lines = std::move(lines).child(blocks::render_writing_usage_row(cx.app(), entry, now_ms));
+    rows.push_back(ui::AnyElement(std::move(lines)));
+  } else {
+    rows.push_back(ui::AnyElement(ui::div()
+                                      .py(ui::rems(1))
+                                      .px(ui::rems(1))
+                                      .text_size(look.px(12))
+                                      .text_color(hsla(c.fg_faint()))
+                                      .child(ui::text("No requests yet this month."))));
+  }
+  return settings::render_control_row_owned_description(
+      cx.app(), "Usage",
+      "This month (" + usage.month +
+          "): what each API request cost, against the cap. Agent requests use your subscription and local ones are free",
+      false, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(rows))));
+}
+
+ui::AnyElement WritingSettings::render(ui::Window& window, Cx& cx) {
+  apply_fresh_status(window, cx.app());
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> model_rows;
+  if (load_error_) {
+    model_rows.push_back(ui::AnyElement(settings::render_setting_row(cx.app(), "Not loaded", *load_error_, std::nullopt, true)));
+  } else if (status_) {
+    const auto shown = *shown_provider();
+    std::vector<WritingProvider> offered;
+    for (auto p : {WritingProvider::Agent, WritingProvider::Anthropic, WritingProvider::Openai, WritingProvider::Ollama})
+      if (status_->agent || p == WritingProvider::Anthropic || p == WritingProvider::Ollama) offered.push_back(p);
+    std::vector<std::string> labels;
+    std::size_t selected = offered.size();
+    for (std::size_t i = 0; i < offered.size(); ++i) {
+      switch (offered[i]) {
+        case WritingProvider::Agent: labels.emplace_back("Agent (subscription)"); break;
+        case WritingProvider::Anthropic: labels.emplace_back("Anthropic API"); break;
+        case WritingProvider::Openai: labels.emplace_back("OpenAI API"); break;
+        case WritingProvider::Ollama: labels.emplace_back("Ollama (local)"); break;
+      }
+      if (offered[i] == shown) selected = i;
+    }
+    auto pills = settings::render_segmented_choice(
+        cx.app(), "writing-provider", std::move(labels), selected,
+        [weak = cx.weak_view(), offered](std::size_t i, ui::Window& w, ui::App& a) {
+          (void)weak.update_in(a, w, [&](WritingSettings& s, Cx& scx) { s.choose_provider(offered[i], scx); });
+        });
+    std::string description;
+    switch (shown) {
+      case WritingProvider::Agent:
+        description =
+            "Cloud: runs the agent CLI you already use on this host (Claude Code or Codex), signed in with your own "
+            "subscription. The text you send leaves this machine for that CLI\u2019s provider (Anthropic or OpenAI). No "
+            "API key, no per-request cost; it counts against your plan\u2019s usage limits.";
+        break;
+      case WritingProvider::Anthropic:
+        description =
+            "Cloud: the text you send leaves this machine for Anthropic\u2019s API. Billed to your API key, capped per month.";
+        break;
+      case WritingProvider::Openai:
+        description =
+            "Cloud: the text you send leaves this machine for OpenAI\u2019s API. Billed to your API key, capped per month.";
+        break;
+      case WritingProvider::Ollama:
+        description =
+            "Local: nothing leaves this machine. The model is loaded when you ask and released 30 seconds later, so it "
+            "does not hold the GPU.";
+        break;
+    }
+    auto box = ui::div()
+                   .id("writing-provider-box")
+                   .py(ui::rems(1))
+                   .px(ui::rems(1))
+                   .flex_col()
+                   // The four pills go under the label when the column is too narrow for both.
+                   .child(ui::div()
+                              .flex_row()
+                              .flex_wrap()
+                              .items_center()
+                              .justify_between()
+                              .gap(ui::rems(1))
+                              .child(ui::div()
+                                         .text_size(look.px(13))
+                                         .line_height(look.px(16))
+                                         .font_medium()
+                                         .text_color(hsla(c.fg()))
+                                         .child(ui::text("Provider")))
+                              .child(ui::div().flex_none().child(std::move(pills))))
+                   .child(ui::div()
+                              .mt(ui::rems(0.5f))
+                              .text_size(look.px(12))
+                              .line_height(look.px(15))
+                              .text_color(hsla(c.fg_subtle()))
+                              .whitespace_normal()
+                              .child(ui::text(std::move(description))));
+    if (save_error_) box = std::move(box).child(ui::div().mt(ui::rems(0.5f)).child(settings::render_setting_hint(cx.app(), *save_error_)));
+    model_rows.push_back(ui::AnyElement(std::move(box)));
+  } else {
+    model_rows.push_back(ui::AnyElement(
+        settings::render_placeholder_row(cx.app(), "writing-provider", look.zoomed(380), look.zoomed(30), true, false)));
+  }
+  auto root = ui::div().id("writing-settings").flex_col().child(settings::render_control_row(
+      cx.app(), "Model", "What /ai and Ctrl+J in documents, issues and comments write with. It helps you write; it does not run agents",
+      true, std::nullopt, ui::AnyElement(settings::render_settings_card(cx.app(), std::move(model_rows)))));
+  if (status_ && !load_error_) {
+    root = std::move(root).child(render_provider_block(*shown_provider(), cx)).child(render_usage(cx));
+  }
+  return ui::AnyElement(std::move(root));
+}
+
+}  // namespace views::pages::writing_settings

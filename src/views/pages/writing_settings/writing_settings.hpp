@@ -1,0 +1,78 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "api/client.hpp"
+#include "json/value.hpp"
+#include "records/writing.hpp"
+#include "ui/kit/text_input.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/popup.hpp"
+
+// The writing section of the app settings: what the host's writing assistant writes with (an
+// agent CLI under the user's subscription, the Anthropic or OpenAI API with the user's own key,
+// or a local Ollama model), its models, the monthly cap and the month's usage. The host keeps all
+// of it: the view mirrors the host's writing status and sends each change back as its own
+// request; every answer is a whole status that replaces the view's copy. A key the user types
+// stays in its (masked) field until the host took it, and is never shown back or kept here.
+namespace views::pages::writing_settings {
+
+class WritingSettings {
+ public:
+  WritingSettings(api::client::Client api, ui::Context<WritingSettings>& cx);
+
+  const std::optional<records::WritingStatus>& status() const { return status_; }
+  const std::optional<std::string>& load_error() const { return load_error_; }
+  const std::optional<std::string>& save_error() const { return save_error_; }
+  const std::optional<std::pair<std::string, std::string>> field_error(std::string_view field) const;
+  const std::optional<std::string> key_error(std::string_view provider) const;
+  const std::optional<std::string>& saving_key() const { return saving_key_; }
+  const std::optional<records::WritingProvider>& pending_provider() const { return pending_provider_; }
+  const ui::View<ui::kit::InputState>& input(std::string_view field) const { return inputs_.at(std::string(field)); }
+  const ui::View<ui::kit::InputState>& key_input(std::string_view provider) const {
+    return key_inputs_.at(std::string(provider));
+  }
+  // The provider shown: the one just picked until the host answers, else the status's.
+  std::optional<records::WritingProvider> shown_provider() const;
+
+  void commit_field(const std::string& field, ui::Window* window, ui::Context<WritingSettings>& cx);
+  void save_settings(json::Value body, std::optional<std::pair<std::string, std::string>> field,
+                     ui::Context<WritingSettings>& cx);
+  void choose_provider(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  void choose_agent_seat(std::string value, ui::Context<WritingSettings>& cx);
+  void submit_provider_key(const std::string& provider, ui::Context<WritingSettings>& cx);
+  // No key: the host forgets the provider's key.
+  void save_provider_key(const std::string& provider, std::optional<std::string> key, ui::Context<WritingSettings>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<WritingSettings>& cx);
+
+ private:
+  void apply_fresh_status(ui::Window& window, ui::App& app);
+  void take_status(records::WritingStatus status);
+  void open_seat_menu(ui::Window& window, ui::Context<WritingSettings>& cx);
+  ui::AnyElement render_field_input(const std::string& field, ui::Context<WritingSettings>& cx);
+  ui::AnyElement render_provider_block(records::WritingProvider provider, ui::Context<WritingSettings>& cx);
+  ui::AnyElement render_key_control(const std::string& provider, ui::Context<WritingSettings>& cx);
+  ui::AnyElement render_usage(ui::Context<WritingSettings>& cx);
+
+  api::client::Client api_;
+  std::optional<records::WritingStatus> status_;
+  std::optional<std::string> load_error_;
+  std::optional<std::string> save_error_;
+  std::map<std::string, ui::View<ui::kit::InputState>> inputs_;
+  std::map<std::string, std::pair<std::string, std::string>> field_errors_;
+  std::map<std::string, ui::View<ui::kit::InputState>> key_inputs_;
+  std::map<std::string, std::string> key_errors_;
+  std::optional<std::string> saving_key_;
+  std::optional<std::string> saved_key_;
+  bool fresh_status_ = false;
+  std::optional<records::WritingProvider> pending_provider_;
+  std::vector<ui::Subscription> subscriptions_;
+  menu::OpenMenu seat_menu_;
+  std::shared_ptr<ui::Bounds> seat_bounds_ = std::make_shared<ui::Bounds>();
+};
+
+}  // namespace views::pages::writing_settings

@@ -1,0 +1,235 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "ui/kit/keys.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/writing_settings/writing_rules.hpp"
+#include "views/pages/writing_settings/writing_settings.hpp"
+
+namespace {
+
+namespace ws = views::pages::writing_settings;
+using test_support::Request;
+using test_support::Response;
+using ws::WritingSettings;
+
+TEST(WritingRules, CapsAreZeroOrMoreUsDollarsInDecimal) {
+  const std::pair<const char*, std::optional<double>> cases[] = {
+      {"5", 5.0},         {"0", 0.0},           {"1e2", 100.0},       {"2.50", 2.5},   {"+3", 3.0},
+      {".5", 0.5},        {"", std::nullopt},   {"abc", std::nullopt}, {"-1", std::nullopt},
+      {"inf", std::nullopt}, {"NaN", std::nullopt}, {"5 dollars", std::nullopt}, {"0x10", std::nullopt},
+      {"1e999", std::nullopt},
+  };
+  for (const auto& [text, value] : cases) EXPECT_EQ(ws::parse_cap(text), value) << text;
+}
+
+TEST(WritingRules, UsageFiguresAndFieldTexts) {
+  EXPECT_EQ(ws::money_text(0), "US$ 0.00");
+  EXPECT_EQ(ws::money_text(0.003), "US$ 0.0030");
+  EXPECT_EQ(ws::money_text(0.0004), "US$ 0.0004");
+  EXPECT_EQ(ws::money_text(4.5), "US$ 4.50");
+  EXPECT_FLOAT_EQ(ws::spent_fraction(4.5, 5), 0.9f);
+  EXPECT_FLOAT_EQ(ws::spent_fraction(1, 0), 1.0f);  // no cap counts as used up
+  EXPECT_FLOAT_EQ(ws::spent_fraction(7, 5), 1.0f);
+  EXPECT_EQ(ws::requests_text(1), "1 request this month, on every provider");
+  EXPECT_EQ(ws::requests_text(0), "0 requests this month, on every provider");
+  records::WritingStatus s;
+  for (const auto& [cap, text] : std::vector<std::pair<double, std::string>>{{5, "5"}, {2.5, "2.5"}, {0, "0"}}) {
+    s.settings.monthly_cap_usd = cap;
+    EXPECT_EQ(ws::field_text(s, "monthlyCapUsd"), text);
+  }
+  s.settings.ollama_url = "http://127.0.0.1:11434";
+  EXPECT_EQ(ws::field_text(s, "ollamaUrl"), "http://127.0.0.1:11434");
+}
+
+constexpr const char* kStatus = R"({"writing": {
+  "settings": {"provider": "anthropic", "anthropicModel": "claude-haiku-5-5", "monthlyCapUsd": 5, "ollamaModel": "qwen3.5"},
+  "keys": {"anthropic": {"configured": false}},
+  "usage": {"month": "2026-12", "spentUsd": 4.5, "requests": 1, "recent": []}}})";
+
+// The writing section over the fake host.
+struct WritingPage : ::testing::Test {
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<WritingSettings> view;
+
+  void open(const char* records = kStatus) {
+    ui::kit::init(h.app());  // the text inputs' keys (Enter, Backspace)
+    if (records) {
+      ASSERT_TRUE(h.host.seed(records));
+    }
+    auto [w, v] = h.open<WritingSettings>(
+        [&](ui::Context<WritingSettings>& cx) { return WritingSettings(views::host_api(h.app()), cx); }, {820, 1500});
+    window.emplace(std::move(w));
+    view = v;
+  }
+  const WritingSettings& page() { return h.app().read(view); }
+  bool loaded() { return page().status() || page().load_error(); }
+  bool shown_text(const std::string& text) { return window->find_text(text).has_value(); }
+  void type_into(const ui::View<ui::kit::InputState>& input, const std::string& id, const std::string& text) {
+    ASSERT_TRUE(window->click(id));
+    h.app().update(input, [](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& cx) { s.select_all(cx); });
+    window->type(text);
+  }
+  std::string text_of(const ui::View<ui::kit::InputState>& input) { return h.app().read(input).text(); }
+  std::vector<std::string> bodies(const std::string& method, const std::string& target) {
+    std::vector<std::string> out;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == method && r.target == target) out.push_back(r.body);
+    return out;
+  }
+};
+
+TEST_F(WritingPage, LoadingShowsOnlyTheModelBlockThenTheProvidersOwnBlocks) {
+  h.host.route("GET", "/api/writing", [](const Request&) { return Response::hang(); });
+  open();
+  EXPECT_TRUE(window->find("writing-provider-label"));
+  EXPECT_TRUE(shown_text("Model"));
+  EXPECT_FALSE(shown_text("Usage"));
+}
+
+TEST_F(WritingPage, ALoadedStatusFillsTheFieldsAndOffersThePillsItCan) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  // Without an agent record the agent CLI and OpenAI are not offered.
+  EXPECT_TRUE(window->find("writing-provider-Anthropic API"));
+  EXPECT_TRUE(window->find("writing-provider-Ollama (local)"));
+  EXPECT_FALSE(window->find("writing-provider-Agent (subscription)"));
+  EXPECT_FALSE(window->find("writing-provider-OpenAI API"));
+  EXPECT_TRUE(shown_text("Anthropic"));
+  EXPECT_EQ(text_of(page().input("anthropicModel")), "claude-haiku-5-5");
+  EXPECT_EQ(text_of(page().input("monthlyCapUsd")), "5");
+  EXPECT_TRUE(shown_text("US$ 4.50 of US$ 5.00"));
+  EXPECT_TRUE(shown_text("1 request this month, on every provider"));
+  EXPECT_TRUE(shown_text("No requests yet this month."));
+  // 90 % of the cap: the bar is nine tenths full.
+  auto bar = window->bounds("writing-usage-bar");
+  auto fill = window->bounds("writing-usage-fill");
+  ASSERT_TRUE(bar && fill);
+  EXPECT_NEAR(fill->size.width, bar->size.width * 0.9f, 0.5f);
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/settings-writing");
+}
+
+TEST_F(WritingPage, TheCapIsCheckedHereAndEachChangedFieldIsOneRequest) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  const auto& cap = page().input("monthlyCapUsd");
+  // Unchanged: nothing goes out.
+  ASSERT_TRUE(window->click("writing-monthlyCapUsd"));
+  window->key("enter");
+  for (const char* refused : {"abc", "-1", "inf"}) {
+    type_into(cap, "writing-monthlyCapUsd", refused);
+    window->key("enter");
+    EXPECT_EQ(page().field_error("monthlyCapUsd")->first, ws::kCapRefusal) << refused;
+    EXPECT_EQ(text_of(cap), refused);  // what the user typed stays
+  }
+  EXPECT_TRUE(shown_text(std::string(ws::kCapRefusal)));
+  EXPECT_TRUE(bodies("PATCH", "/api/writing").empty());
+  type_into(cap, "writing-monthlyCapUsd", " 2.50 ");
+  EXPECT_FALSE(page().field_error("monthlyCapUsd"));  // the text differs from the refused one
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return page().status()->settings.monthly_cap_usd == 2.5; }));
+  EXPECT_EQ(bodies("PATCH", "/api/writing"), std::vector<std::string>{R"({"monthlyCapUsd":2.5})"});
+  // A text field sends its trimmed text, as a string.
+  type_into(page().input("anthropicModel"), "writing-anthropicModel", "claude-sonnet-5 ");
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return page().status()->settings.anthropic_model == "claude-sonnet-5"; }));
+  EXPECT_EQ(bodies("PATCH", "/api/writing").back(), R"({"anthropicModel":"claude-sonnet-5"})");
+}
+
+TEST_F(WritingPage, AFailedSaveShowsUnderItsFieldAndKeepsTheText) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  h.host.route("PATCH", "/api/writing", [](const Request&) { return Response::error(500, "disk full"); });
+  window->draw();
+  // A provider pick shows its block before the host answers, and falls back when it fails.
+  ASSERT_TRUE(window->click("writing-provider-Ollama (local)"));
+  EXPECT_EQ(page().pending_provider(), records::WritingProvider::Ollama);
+  EXPECT_TRUE(shown_text("Ollama"));  // the block follows the pick at once
+  ASSERT_TRUE(h.run_until([&] { return !page().pending_provider(); }));
+  window->draw();
+  ASSERT_TRUE(page().save_error());
+  EXPECT_TRUE(shown_text(*page().save_error()));
+  EXPECT_EQ(page().shown_provider(), records::WritingProvider::Anthropic);  // back to the host's
+  EXPECT_EQ(bodies("PATCH", "/api/writing"), std::vector<std::string>{R"({"provider":"ollama"})"});
+
+  type_into(page().input("anthropicModel"), "writing-anthropicModel", "claude-opus-5");
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return page().field_error("anthropicModel").has_value(); }));
+  window->draw();
+  EXPECT_EQ(page().field_error("anthropicModel")->second, "claude-opus-5");
+  EXPECT_TRUE(shown_text(page().field_error("anthropicModel")->first));
+  EXPECT_EQ(text_of(page().input("anthropicModel")), "claude-opus-5");
+  EXPECT_EQ(page().status()->settings.anthropic_model, "claude-haiku-5-5");
+}
+
+TEST_F(WritingPage, AKeyGoesToTheHostOnlyAndItsFieldEmptiesOnceSaved) {
+  open();
+  ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+  window->draw();
+  EXPECT_TRUE(shown_text("Your own key from console.anthropic.com/settings/keys. Requests are billed to it, not to a subscription."));
+  const auto& key = page().key_input("anthropic");
+  type_into(key, "key-anthropic", "   ");
+  EXPECT_FALSE(window->click("save-key-anthropic") && page().saving_key());  // blank: nothing to save
+  type_into(key, "key-anthropic", "sk-ant-test-9f3a");
+  // The key is drawn masked, never in clear.
+  EXPECT_FALSE(shown_text("sk-ant-test-9f3a"));
+  ASSERT_TRUE(window->click("save-key-anthropic"));
+  EXPECT_EQ(page().saving_key(), std::optional<std::string>("anthropic"));
+  ASSERT_TRUE(h.run_until([&] { return !page().saving_key(); }));
+  window->draw();
+  EXPECT_EQ(bodies("PUT", "/api/writing/key"), std::vector<std::string>{R"({"provider":"anthropic","key":"sk-ant-test-9f3a"})"});
+  EXPECT_EQ(text_of(key), "");
+  EXPECT_TRUE(shown_text("Saved on this host (\u20269f3a), readable only by its user. It is never shown again or sent to the panel."));
+  EXPECT_TRUE(window->find("remove-key-anthropic"));
+
+  // A refused key stays in its field with the host's reason under it.
+  h.host.route("PUT", "/api/writing/key", [](const Request&) { return Response::error(422, "this key was revoked"); });
+  type_into(key, "key-anthropic", "sk-ant-old");
+  window->key("enter");
+  ASSERT_TRUE(h.run_until([&] { return page().key_error("anthropic").has_value(); }));
+  window->draw();
+  EXPECT_EQ(text_of(key), "sk-ant-old");
+  EXPECT_TRUE(shown_text(*page().key_error("anthropic")));
+  // Remove sends no key.
+  h.host.clear_requests();
+  h.host.route("PUT", "/api/writing/key", [](const Request&) {
+    return Response::json(R"({"settings": {"provider": "anthropic"}, "usage": {"month": "2026-12", "spentUsd": 0, "requests": 0}})");
+  });
+  ASSERT_TRUE(window->click("remove-key-anthropic"));
+  ASSERT_TRUE(h.run_until([&] { return !page().saving_key(); }));
+  EXPECT_EQ(bodies("PUT", "/api/writing/key"), std::vector<std::string>{R"({"provider":"anthropic","key":null})"});
+}
+
+TEST_F(WritingPage, AHostThatFailsTheLoadIsSaidInTheModelCard) {
+  struct Case {
+    const char* name;
+    std::function<Response(const Request&)> answer;
+    std::function<bool(const std::string&)> says;
+  };
+  const Case cases[] = {
+      {"older host", [](const Request&) { return Response::error(404, "not found"); },
+       [](const std::string& t) { return t == ws::kOlderServer; }},
+      {"server error", [](const Request&) { return Response::error(500, "the writing store is locked"); },
+       [](const std::string& t) { return t.find("the writing store is locked") != std::string::npos; }},
+      {"malformed", [](const Request&) { return Response::json("{\"settings\": 12"); },
+       [](const std::string& t) { return !t.empty(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    h.host.route("GET", "/api/writing", c.answer);
+    open(nullptr);
+    ASSERT_TRUE(h.run_until([&] { return loaded(); }));
+    window->draw();
+    ASSERT_TRUE(page().load_error());
+    EXPECT_TRUE(c.says(*page().load_error())) << *page().load_error();
+    EXPECT_TRUE(shown_text("Not loaded"));
+    EXPECT_FALSE(shown_text("Usage"));
+  }
+}
+
+}  // namespace
