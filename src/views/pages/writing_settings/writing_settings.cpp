@@ -144,6 +144,9 @@ void WritingSettings::commit_field(const std::string& field, ui::Window*, Cx& cx
       cx.notify();
       return;
     }
+    // "2.50" after the host answered 2.5 is the same cap: sending it again would only race the
+    // answers of other changes.
+    if (*cap == status_->settings.monthly_cap_usd) return;
     value = json::Value(*cap);
   } else {
     value = json::Value(text);
