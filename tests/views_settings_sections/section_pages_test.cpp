@@ -91,3 +91,25 @@ TEST_F(SectionPages, EachSectionIsDrawnUnderItsHeadingInTheSettingsColumn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SectionPages, ALongSectionScrollsToItsLastBlock) {
+  auto [w, v] = open(views::SettingsSection::notifications, {900, 700});
+  h.run_until_idle();
+  w.draw();
+  auto last = w.find_text("Quiet hours");
+  ASSERT_TRUE(last);
+  EXPECT_TRUE(last->culled || last->bounds.top() > 700.0f);  // below the fold at first
+  const float top = w.bounds("sound-settings")->top();
+  w.scroll_pixels({60, 400}, {0, -2000});  // to the end
+  w.draw();
+  EXPECT_LT(w.bounds("sound-settings")->top(), top - 500);
+  last = w.find_text("Quiet hours");
+  ASSERT_TRUE(last);
+  EXPECT_FALSE(last->culled);
+  EXPECT_LT(last->bounds.top(), 700.0f);
+}
+
+}  // namespace
+

@@ -99,6 +99,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window&, ui::Context<AppSettingsPage>
   if (has_section_view(section_)) {
     if (!section_view_) section_view_ = make_section_view(section_, cx.app());
     crumbs.push_back({section_view_title(section_), {}});
+    // A column, so that the section is as tall as its content and the area scrolls over all of it.
     return ui::div()
         .id("app-settings")
         .size_full()
@@ -108,6 +109,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window&, ui::Context<AppSettingsPage>
                    .id("app-settings-scroll")
                    .flex_grow()
                    .min_h(ui::px(0))
+                   .flex_col()
                    .overflow_y_scroll()
                    .track_scroll(scroll_)
                    .child(ui::div()
