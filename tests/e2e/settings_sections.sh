@@ -1,0 +1,180 @@
+#!/usr/bin/env bash
+# End to end, the shortcuts and notifications settings: start against the sample host; "?" opens
+# the shortcuts section; a click on the palette's key chip and Ctrl+Alt+P record a new chord,
+# kept in keys.json; the chord opens the palette at once, and again after a restart. Then the
+# notifications section: quiet hours set to cover now; a waiting agent raises a card in the
+# focused window; with the window unfocused another waiting agent asks for no system notification
+# while quiet hours hold, and one does once they are off.
+# The client runs on a session bus of its own, where a monitor sees every notification it asks for.
+# No window manager runs on the virtual display: the script gives the window the input focus.
+# Screenshots of each step go to the output folder.
+set -euo pipefail
+source "$(dirname "$0")/lib.sh"
+e2e_begin "$@"
+fail() {
+  echo "FAIL: $1"
+  echo "--- notifications asked for"; cat "$work/notify.log" 2>/dev/null || true
+  echo "--- client log"; tail -n 40 "$work/client.log" || true
+  exit 1
+}
+
+e2e_start_host
+bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1 --nopidfile | head -n 2)
+export DBUS_SESSION_BUS_ADDRESS=$(printf '%s\n' "$bus" | head -n 1)
+bus_pid=$(printf '%s\n' "$bus" | sed -n 2p)
+dbus-monitor "interface='org.freedesktop.Notifications',member='Notify'" >"$work/notify.log" 2>&1 &
+monitor_pid=$!
+other_pid=""
+trap 'kill $monitor_pid $bus_pid $other_pid 2>/dev/null || true; e2e_cleanup' EXIT
+
+data="$work/data/vasdel"
+keys="$data/vasdel-e2e-settings-sections.keys.json"
+start_client() {
+  rm -f "$work/driver"; mkfifo "$work/driver"
+  QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$work/data" XDG_RUNTIME_DIR="$work" KT_APP_ID=vasdel-e2e-settings-sections \
+    KT_WORKSPACE=w-acme VASDEL_URL="$url" KT_DRIVER="$work/driver" "$client" >>"$work/client.log" 2>&1 &
+  client_pid=$!
+  exec 3>"$work/driver"
+}
+stop_client() {
+  exec 3>&-
+  kill "$client_pid" 2>/dev/null || true
+  wait "$client_pid" 2>/dev/null || true
+  client_pid=""
+}
+shot() { sleep "${2:-0.8}"; import -window root "$out/settings-sections-$1.png"; }
+# The strip where the palette's box stands, and the window's bottom-right corner where only a
+# card of the notice stack draws, as pixel digests (the 1440 × 900 window stands at 80, 50).
+box() { convert "$out/settings-sections-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }
+corner() { convert "$out/settings-sections-$1.png" -crop 140x120+1355+805 +repage -format "%#" info:; }
+post() { curl -sf -X POST -H 'content-type: application/json' -d "$2" "$url$1" >/dev/null || fail "POST $1 failed"; }
+notify_calls() { grep -c 'member=Notify' "$work/notify.log" || true; }
+conversation_fetches() { curl -s "$url/api/test/requests" | grep -o '"GET /api/conversations[^"]*"' | wc -l; }
+# The X input focus on the client's window (as a window manager would give it), or on the window
+# whose id is given (another program's).
+x_focus() {
+  python3 - "$1" <<'PY'
+import ctypes, os, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XDefaultRootWindow.restype = ctypes.c_ulong
+x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+x.XQueryTree.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
+                         ctypes.POINTER(ctypes.POINTER(ctypes.c_ulong)), ctypes.POINTER(ctypes.c_uint)]
+x.XSetInputFocus.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_ulong]
+x.XFlush.argtypes = [ctypes.c_void_p]
+class Attributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", ctypes.c_ulong), ("class_", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_void_p]
+d = x.XOpenDisplay(os.environ["DISPLAY"].encode())
+root = x.XDefaultRootWindow(d)
+target = int(sys.argv[1], 0) if sys.argv[1] != "client" else root
+if sys.argv[1] == "client":
+    r, p, n = ctypes.c_ulong(), ctypes.c_ulong(), ctypes.c_uint()
+    children = ctypes.POINTER(ctypes.c_ulong)()
+    x.XQueryTree(d, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(children), ctypes.byref(n))
+    area = 0
+    for i in range(n.value):  # the largest viewable one: the main window
+        a = Attributes()
+        x.XGetWindowAttributes(d, children[i], ctypes.byref(a))
+        if a.map_state == 2 and a.width * a.height > area:
+            target, area = children[i], a.width * a.height
+x.XSetInputFocus(d, target, 2, 0)
+x.XFlush(d)
+PY
+}
+
+# ---- A new chord for the palette, at once and after a restart ----
+start_client
+drive "wait 10
+move 700 30"
+x_focus client
+drive "type ?"
+shot shortcuts 1.2
+# The palette's key chip, right on the "Open the command menu" row.
+drive "click 975 468"
+shot recording
+drive "key ctrl-alt-p"
+for _ in $(seq 1 40); do grep -q 'ctrl+alt+p' "$keys" 2>/dev/null && break; sleep 0.1; done
+grep -q 'ctrl+alt+p' "$keys" || fail "keys.json did not get the chord: $(cat "$keys" 2>/dev/null)"
+shot recorded
+drive "key ctrl-alt-p"
+shot palette
+[ "$(box palette)" != "$(box recorded)" ] || fail "the recorded chord did not open the palette"
+drive "key escape"
+shot closed
+[ "$(box closed)" = "$(box recorded)" ] || fail "escape did not close the palette"
+
+stop_client
+start_client
+drive "wait 10
+move 700 30"
+x_focus client
+shot restarted 1.5
+drive "key ctrl-alt-p"
+shot palette-again
+[ "$(box palette-again)" != "$(box restarted)" ] || fail "after a restart the chord did not open the palette"
+drive "key escape"
+
+# ---- Quiet hours over now: a card, and no system notification ----
+drive "click 79 581"
+sleep 1
+drive "pscroll 800 600 -3000"
+shot notifications 1
+drive "click 1108 769"
+sleep 0.5
+from=$(date +%H:%M -d '-1 hour'); to=$(date +%H:%M -d '+1 hour')
+drive "click 983 776
+key ctrl-a
+type $from
+key enter
+click 1087 776
+key ctrl-a
+type $to
+key enter"
+sounds="$data/vasdel-e2e-settings-sections.sounds.json"
+for _ in $(seq 1 40); do grep -q "\"$to\"" "$sounds" 2>/dev/null && break; sleep 0.1; done
+tr -d ' \n' <"$sounds" | grep -q "\"quiet\":{\"on\":true,\"start\":\"$from\",\"end\":\"$to\"}" ||
+  fail "sounds.json does not hold quiet hours $from to $to: $(cat "$sounds" 2>/dev/null)"
+shot quiet 0.8
+quiet_corner=$(corner quiet)
+post /api/test/agents/conv-4/wait '{"kind":"permission","summary":"Apply the cluster upgrade"}'
+shot card 1.5
+[ "$(corner card)" != "$quiet_corner" ] || fail "no card rose in the corner during quiet hours"
+
+# Another program's window takes the focus: this window is no longer the active one.
+xlogo -geometry 60x60+0+0 2>/dev/null &
+other_pid=$!
+for _ in $(seq 1 40); do xwininfo -name xlogo >/dev/null 2>&1 && break; sleep 0.1; done
+other=$(xwininfo -name xlogo | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+[ -n "$other" ] || fail "the other window did not open"
+x_focus "$other"
+sleep 0.5
+before=$(notify_calls)
+fetches=$(conversation_fetches)
+post /api/test/agents/conv-1/wait '{"kind":"question","summary":"Which token store?"}'
+# The window reads the agents again and runs its pass on them.
+for _ in $(seq 1 50); do [ "$(conversation_fetches)" -gt "$fetches" ] && break; sleep 0.1; done
+[ "$(conversation_fetches)" -gt "$fetches" ] || fail "the window did not read the waiting agent"
+drive "move 700 30"
+[ "$(notify_calls)" = "$before" ] || fail "a system notification was asked for during quiet hours"
+# Quiet hours off: the next waiting agent is notified (the monitor does see the client's calls).
+# The switch now stands left of the two time fields.
+drive "click 920 776"
+for _ in $(seq 1 40); do tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' && break; sleep 0.1; done
+tr -d ' \n' <"$sounds" | grep -q '"quiet":{"on":false' || fail "quiet hours did not go off: $(cat "$sounds")"
+post /api/test/agents/conv-3/wait '{"kind":"permission","summary":"Push the theme branch"}'
+for _ in $(seq 1 50); do [ "$(notify_calls)" != "$before" ] && break; sleep 0.1; done
+shot unfocused 0.2
+[ "$(notify_calls)" != "$before" ] || fail "no system notification once quiet hours were off"
+[ "$(notify_calls)" = "$((before + 1))" ] || fail "the agent that waited during quiet hours was notified afterwards"
+shot done 0.5
+
+echo "settings sections: a recorded chord opened the palette at once and after a restart; quiet hours kept the card and held back the system notification"
