@@ -10,6 +10,7 @@
 #include "views/notices/notifications.hpp"
 #include "views/notices/sounds.hpp"
 #include "views/host_session.hpp"
+#include "views/model/settings/jump.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 
 namespace {
@@ -113,3 +114,23 @@ TEST_F(SectionPages, ALongSectionScrollsToItsLastBlock) {
 
 }  // namespace
 
+
+namespace {
+
+// A block the settings navigation jumped to is tinted and scrolled to the middle of the page once.
+TEST_F(SectionPages, AJumpedToBlockComesToTheMiddleTinted) {
+  views::pages::settings::set_jump_target(h.app(), std::string("When to play"));
+  auto [w, v] = open(views::SettingsSection::notifications, {900, 700});
+  ASSERT_TRUE(h.run_until([&] {
+    w.draw();
+    auto heading = w.find_text("When to play");
+    return heading && !heading->culled && heading->bounds.top() < 500;
+  }));
+  const auto scroll = *w.bounds("app-settings-scroll");
+  const auto heading = *w.find_text("When to play");
+  // The text group (heading and description) stands about the middle of the scroll area.
+  EXPECT_NEAR(heading.bounds.top(), scroll.top() + scroll.size.height / 2, 60.0f);
+  (void)w.save_png(fs::path(VASDEL_BINARY_DIR) / "settings-jump.png");
+}
+
+}  // namespace

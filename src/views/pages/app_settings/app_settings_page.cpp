@@ -10,6 +10,7 @@
 #include "views/page_event.hpp"
 #include "views/pages/app_settings/provider_rows.hpp"
 #include "views/pages/app_settings/section_views.hpp"
+#include "views/pages/settings/blocks.hpp"
 #include "views/pages/settings/rows.hpp"
 #include "views/task_frame.hpp"
 
@@ -85,7 +86,7 @@ void AppSettingsPage::start_provider_sign_in(const std::string& tool, ui::Window
       .detach();
 }
 
-ui::AnyElement AppSettingsPage::render(ui::Window&, ui::Context<AppSettingsPage>& cx) {
+ui::AnyElement AppSettingsPage::render(ui::Window& window, ui::Context<AppSettingsPage>& cx) {
   const Look look(cx.app());
   const auto& c = look.c();
   auto weak = cx.weak_view();
@@ -99,6 +100,7 @@ ui::AnyElement AppSettingsPage::render(ui::Window&, ui::Context<AppSettingsPage>
   if (has_section_view(section_)) {
     if (!section_view_) section_view_ = make_section_view(section_, cx.app());
     crumbs.push_back({section_view_title(section_), {}});
+    settings::follow_jump_target(scroll_, window, cx);
     // A column, so that the section is as tall as its content and the area scrolls over all of it.
     return ui::div()
         .id("app-settings")

@@ -10,6 +10,13 @@ namespace views::pages::settings {
 using blocks::hsla;
 using blocks::Look;
 
+void scroll_to_center(const ui::ScrollHandle& scroll, const std::array<float, 4>& rect) {
+  const ui::Bounds viewport = scroll.bounds();
+  const auto offset = centred_scroll_offset(viewport.top(), viewport.size.height, scroll.offset().y, rect[1], rect[3],
+                                            scroll.max_offset().y);
+  if (offset) scroll.set_offset({scroll.offset().x, *offset});
+}
+
 ui::Div render_block_texts(ui::App& app, std::string_view title, std::string_view description,
                            std::optional<ui::AnyElement> badge) {
   const Look look(app);
