@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_settings, timeout 150 s
 # End to end, the shortcuts and notifications settings: start against the sample host; "?" opens
 # the shortcuts section; a click on the palette's key chip and Ctrl+Alt+P record a new chord,
 # kept in keys.json; the chord opens the palette at once, and again after a restart. Then the
