@@ -145,6 +145,8 @@ std::vector<ContractRoute> make_routes() {
       {"GET", "/api/documents/{doc}/backlinks", "-"},
       {"GET", "/api/documents/{doc}/attachments", "-"},
       {"POST", "/api/documents/{doc}/attachments", "raw application/octet-stream"},
+      // The address an attachment record names for its bytes.
+      {"GET", "/api/documents/{doc}/attachments/{file}", "-"},
       {"PUT", "/api/attachments/{file}", "raw application/octet-stream"},
 
       // Pull requests, branches, codebase, running, pipeline, dashboards.

@@ -10,9 +10,18 @@
 //                                     level), before the sibling (null: last); a folder cannot go
 //                                     into itself or below itself
 //   GET    /api/locate/document/{id}  {"workspaceId"} of the workspace holding it
+//   POST   /api/documents/{id}/attachments?name=  raw bytes: a new attachment of the document
+//                                     (listed in "document-attachments", its bytes kept in memory)
+//   GET    /api/documents/{id}/attachments/{file}  the bytes of an uploaded attachment, else the
+//                                     text seeded in "document-attachment-files" (file id -> text)
+//   GET    /api/documents/{id}/backlinks  the documents whose content links here with [[title]],
+//                                     and the issues that link the document or cite "doc:{id}"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <map>
+#include <mutex>
 #include <set>
 
 #include <fmt/format.h>
@@ -79,6 +88,96 @@ std::string content_of(const Store& store, const std::string& id) {
 }
 
 void install_document_routes(FakeHost& host, const Store& store) {
+  auto files = std::make_shared<std::pair<std::mutex, std::map<std::string, std::string>>>();
+  store_route(host, store, "POST", "/api/documents/{id}/attachments", [store, files](const Request& r) {
+    const std::string doc = r.params.at("id");
+    const auto name = r.query_value("name");
+    if (!name || name->empty()) return Response::error(400, "the attachment needs a name");
+    if (r.header("content-type") != "application/octet-stream")
+      return Response::error(415, "an attachment is sent as application/octet-stream");
+    {
+      auto all = store->get("documents");
+      if (!all || !find_document(*all, doc).document) return not_found("document");
+    }
+    std::string id;
+    {
+      std::lock_guard lock(files->first);
+      id = fmt::format("att-{}", files->second.size() + 1);
+      files->second[id] = r.body;
+    }
+    const bool picture = name->ends_with(".png") || name->ends_with(".jpg") || name->ends_with(".gif");
+    json::Object a;
+    a.insert("id", json::Value(id));
+    a.insert("documentId", json::Value(doc));
+    a.insert("name", json::Value(*name));
+    a.insert("size", json::Value(static_cast<std::uint64_t>(r.body.size())));
+    a.insert("mime", json::Value(picture ? "image/png" : "application/octet-stream"));
+    a.insert("kind", json::Value(picture ? "image" : "file"));
+    a.insert("url", json::Value(fmt::format("/api/documents/{}/attachments/{}", doc, id)));
+    a.insert("embed", json::Value(fmt::format("![{}](attachment:{})", *name, id)));
+    json::Value record(std::move(a));
+    return store->edit("document-attachments", json::Object{}, [&](json::Value& all) {
+      if (!all.is_object()) all = json::Value(json::Object{});
+      json::Value* list = all.as_object().find(doc);
+      if (!list || !list->is_array()) {
+        all.as_object().insert(doc, json::Value(json::Array{}));
+        list = all.as_object().find(doc);
+      }
+      list->as_array().push_back(record);
+      return Response::json(compact(record));
+    });
+  });
+  store_route(host, store, "GET", "/api/documents/{id}/attachments/{file}", [store, files](const Request& r) {
+    const std::string file = r.params.at("file");
+    {
+      std::lock_guard lock(files->first);
+      if (auto it = files->second.find(file); it != files->second.end()) {
+        Response answer = Response::text(it->second);
+        answer.content_type = "application/octet-stream";
+        return answer;
+      }
+    }
+    const auto seeded = store->get("document-attachment-files");
+    const json::Value* text = seeded && seeded->is_object() ? seeded->find(file) : nullptr;
+    if (!text || !text->is_string()) return not_found("attachment");
+    return Response::text(text->as_string());
+  });
+  store_route(host, store, "GET", "/api/documents/{id}/backlinks", [store](const Request& r) {
+    const std::string id = r.params.at("id");
+    auto all = store->get("documents");
+    if (!all) return not_found("document");
+    const Found f = find_document(*all, id);
+    if (!f.document) return not_found("document");
+    auto lower = [](std::string t) {
+      for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return t;
+    };
+    const std::string title = lower(text_member(*f.document, "title"));
+    json::Array documents, issues;
+    for (const auto& d : f.list->as_array()) {
+      const std::string other = text_member(d, "id");
+      if (other == id || title.empty()) continue;
+      const std::string content = lower(content_of(store, other));
+      if (content.find("[[" + title + "]]") != std::string::npos || content.find("[[" + title + "|") != std::string::npos ||
+          content.find("[[" + title + "#") != std::string::npos)
+        documents.push_back(d);
+    }
+    if (auto all_issues = store->get("issues"); all_issues && all_issues->is_object())
+      for (const auto& m : all_issues->as_object()) {
+        if (!m.value.is_array()) continue;
+        for (const auto& issue : m.value.as_array()) {
+          bool cites = text_member(issue, "content").find("doc:" + id) != std::string::npos;
+          if (const json::Value* links = issue.find("links"); links && links->is_array())
+            for (const auto& l : links->as_array())
+              if (text_member(l, "kind") == "document" && text_member(l, "id") == id) cites = true;
+          if (cites) issues.push_back(issue);
+        }
+      }
+    json::Object answer;
+    answer.insert("documents", json::Value(std::move(documents)));
+    answer.insert("issues", json::Value(std::move(issues)));
+    return Response::json(compact(json::Value(std::move(answer))));
+  });
   store_route(host, store, "GET", "/api/documents/{id}/attachments", [store](const Request& r) {
     const auto all = store->get("document-attachments");
     const json::Value* list = all && all->is_object() ? all->find(r.params.at("id")) : nullptr;

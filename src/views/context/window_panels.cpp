@@ -137,7 +137,7 @@ void set_panels_open(WindowPanels& panels, bool open, ui::App& app) {
 }
 
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
-                                    ui::Window& window, ui::App& app) {
+                                    ui::Window& window, ui::App& app, std::optional<ui::AnyView> page_details) {
   const auto colors = theme::get_or_build_current(app);
   // The agent's details take the upper half of the window's height, the views the rest.
   const float details_height = std::max(0.f, window.viewport_size().height * 0.5f);
@@ -151,7 +151,14 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
       .h_full()
       .flex_none()
       .flex_col()
-      .child(half(panels.details, "context-details-half")
+      .child((page_details ? ui::div()
+                                 .id("context-page-details")
+                                 .relative()
+                                 .flex_col()
+                                 .min_h(ui::px(0))
+                                 .overflow_y_scroll()
+                                 .child(std::move(*page_details))
+                           : half(panels.details, "context-details-half"))
                  .h(ui::px(details_height))
                  .flex_none()
                  .border_b(1)

@@ -45,8 +45,10 @@ void sync_panels(WindowPanels& panels, const std::optional<ui::View<workbench::W
 void set_panels_open(WindowPanels& panels, bool open, ui::App& app);
 
 // The column right of the page: the agent's details above the library and codebase views.
+// `page_details`: the page's own details (a document's), shown in place of the agent's.
 ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, ui::AnyElement resize_handle,
-                                    ui::Window& window, ui::App& app);
+                                    ui::Window& window, ui::App& app,
+                                    std::optional<ui::AnyView> page_details = std::nullopt);
 
 // The subject of the workbench's focused pane: the pane the workbench holds as its subject, else
 // the active pane of the active tab.

@@ -545,10 +545,20 @@ void BlockEditor::click_tail(ui::Window& window, Cx& cx) {
 
 std::optional<ui::Bounds> BlockEditor::nth_heading_bounds(std::size_t n) const {
   std::size_t seen = 0;
-  for (const auto& b : blocks_) {
+  for (std::size_t i = 0; i < blocks_.size(); ++i) {
+    const auto& b = blocks_[i];
     if (b.kind.tag != Tag::Heading) continue;
     if (seen++ != n) continue;
     const auto it = heading_bounds_->find(b.field.id());
+    // A heading out of sight is not painted (or was painted where it stood before a scroll):
+    // its place follows from where the editor stood and the blocks' offsets above it.
+    const Measure& m = *measure_;
+    if (m.top && i + 1 < m.offsets.size()) {
+      const float y = *m.top + m.offsets[i];
+      const float h = m.offsets[i + 1] - m.offsets[i];
+      if (it != heading_bounds_->end()) return ui::Bounds{{it->second.origin.x, y}, {it->second.size.width, h}};
+      return ui::Bounds{{0, y}, {0, h}};
+    }
     if (it == heading_bounds_->end()) return std::nullopt;
     return it->second;
   }

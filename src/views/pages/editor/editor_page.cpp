@@ -4,12 +4,13 @@
 #include <cctype>
 
 #include "api/client_documents.hpp"
-#include "api/client_issues.hpp"
 #include "api/client_host.hpp"
+#include "api/client_issues.hpp"
 #include "core/text.hpp"
+#include "core/unicode_case.hpp"
 #include "json/json.hpp"
 #include "theme/colors.hpp"
-#include "core/unicode_case.hpp"
+#include "ui/kit/root.hpp"
 #include "views/blocks/look.hpp"
 #include "views/host_session.hpp"
 #include "views/task_frame.hpp"
@@ -18,7 +19,7 @@ namespace views::pages::editor {
 
 using block_editor::BlockEditor;
 using block_editor::BlockEditorEvent;
-using Cx = ui::Context<EditorPage>;
+using Cx = EditorPage::Cx;
 
 namespace {
 
@@ -47,20 +48,41 @@ json::Value diagram_palette(ui::App& app) {
   return json::Value(std::move(palette));
 }
 
+std::vector<std::string> document_titles(const PlaceContext& context) {
+  std::vector<std::string> titles;
+  for (const auto& d : context.documents)
+    if (d.kind == records::DocumentKind::Document) titles.push_back(d.title);
+  return titles;
+}
+
+std::optional<std::string> workspace_of(const PlaceContext& context) {
+  if (context.documents.empty()) return std::nullopt;
+  return context.documents.front().workspace_id;
+}
+
+void notify_text(ui::Window& window, std::string text) {
+  ui::kit::Notification n;
+  n.message = std::move(text);
+  n.kind = ui::kit::NotificationKind::Error;
+  ui::kit::push_notification(window, std::move(n));
+}
+
 }  // namespace
 
 LinkTarget classify_link(std::string_view target) {
-  for (const auto& [prefix, kind] : {std::pair{std::string_view("doc:"), LinkTarget::Kind::Document},
-                                     std::pair{std::string_view("issue:"), LinkTarget::Kind::Issue}}) {
-    if (!target.starts_with(prefix)) continue;
-    const std::string_view id = target.substr(prefix.size());
-    if (id.size() == 36 && std::all_of(id.begin(), id.end(), is_id_char)) return {kind, std::string(id)};
+  if (const auto colon = target.find(':'); colon != std::string_view::npos) {
+    const std::string_view prefix = target.substr(0, colon);
+    const std::string_view id = target.substr(colon + 1);
+    if ((prefix == "doc" || prefix == "issue") && id.size() == 36 && std::all_of(id.begin(), id.end(), is_id_char))
+      return {prefix == "doc" ? LinkTarget::Kind::Document : LinkTarget::Kind::Issue, std::string(id)};
   }
+  if (target.size() < 5) return {};
   if (target.starts_with("wiki:")) {
     const std::string name = core::replace_all(target.substr(5), "%20", " ");
     return {LinkTarget::Kind::Wiki, core::to_lower_unicode(core::trim_unicode(name))};
   }
-  if (target.starts_with("http://") || target.starts_with("https://") || target.starts_with("mailto:"))
+  if (target.size() >= 7 &&
+      (target.starts_with("http://") || target.starts_with("https://") || target.starts_with("mailto:")))
     return {LinkTarget::Kind::Web, std::string(target)};
   return {};
 }
@@ -69,125 +91,144 @@ std::string flatten_title(std::string_view title) {
   std::string out;
   out.reserve(title.size());
   for (std::size_t i = 0; i < title.size();) {
-    const char c = title[i];
-    if (c != '\r' && c != '\n') {
-      out += c;
-      ++i;
+    if (title[i] != '\r' && title[i] != '\n') {
+      out += title[i++];
       continue;
     }
-    std::size_t end = i;
-    while (end < title.size() && (title[end] == '\r' || title[end] == '\n')) ++end;
-    const bool at_end = end == title.size();
-    const bool space_follows = !at_end && title[end] == ' ';
-    if (!out.empty() && !out.ends_with(' ') && !at_end && !space_follows) out += ' ';
-    i = end;
+    while (i < title.size() && (title[i] == '\r' || title[i] == '\n')) ++i;
+    out += ' ';
   }
   return out;
 }
 
-EditorPage::EditorPage(api::client::Client api, std::string document_id, Cx& cx)
+std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLink> links,
+                                                 const records::DocumentLink& link) {
+  if (const auto at = std::find(links.begin(), links.end(), link); at != links.end()) links.erase(at);
+  else links.push_back(link);
+  return links;
+}
+
+std::vector<records::DocumentEntry> document_ancestors(const std::vector<records::DocumentEntry>& documents,
+                                                       std::string_view id) {
+  auto find = [&](std::string_view wanted) -> const records::DocumentEntry* {
+    for (const auto& d : documents)
+      if (d.id == wanted) return &d;
+    return nullptr;
+  };
+  std::vector<records::DocumentEntry> chain;
+  const records::DocumentEntry* at = find(id);
+  // A parent chain that loops (a host's mistake) ends when it comes back to an entry seen.
+  while (at && at->parent_id && chain.size() < documents.size()) {
+    const records::DocumentEntry* parent = find(*at->parent_id);
+    if (!parent) break;
+    chain.push_back(*parent);
+    at = parent;
+  }
+  std::reverse(chain.begin(), chain.end());
+  return chain;
+}
+
+EditorPage::EditorPage(api::client::Client api, std::string document_id, PlaceContext context, Cx& cx)
     : api_(std::move(api)),
       document_id_(std::move(document_id)),
+      context_(std::move(context)),
       title_(cx.app().new_view<ui::kit::InputState>([](ui::Context<ui::kit::InputState>&) {
         ui::kit::InputState state;
         state.placeholder("Untitled").multi_line(1, 12);
         return state;
       })),
-      editor_(cx.app().new_view<BlockEditor>([](ui::Context<BlockEditor>& ecx) { return BlockEditor(ecx); })) {
-  subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
-      editor_, [](EditorPage& page, const auto&, const BlockEditorEvent& event, Cx& pcx) { page.on_editor_event(event, pcx); }));
+      editor_(cx.app().new_view<BlockEditor>([](ui::Context<BlockEditor>& ecx) { return BlockEditor(ecx); })),
+      details_(cx.app().new_view<DocumentDetailsView>(
+          [weak = cx.weak_view()](ui::Context<DocumentDetailsView>&) { return DocumentDetailsView(weak); })) {
+  editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
+    e.set_diagram_renderer([api = api_, palette = diagram_palette(cx.app())](const std::string& source) {
+      return api::client::render_diagram(api, source, palette);
+    });
+    e.set_document_titles(document_titles(context_));
+    e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace_of(context_));
+  });
   subscriptions_.push_back(cx.subscribe<ui::kit::InputChangeEvent>(
       title_, [](EditorPage& page, const auto&, const ui::kit::InputChangeEvent&, Cx& pcx) { page.on_title_change(pcx); }));
+  subscriptions_.push_back(cx.subscribe<BlockEditorEvent>(
+      editor_, [](EditorPage& page, const auto&, const BlockEditorEvent& event, Cx& pcx) { page.on_editor_event(event, pcx); }));
   subscriptions_.push_back(cx.subscribe<ui::kit::InputEnterEvent>(
       title_, [](EditorPage& page, const auto&, const ui::kit::InputEnterEvent&, Cx& pcx) { page.on_title_enter(pcx); }));
-  // What is unsaved when the page goes is sent on the way out, with copies of its own.
-  cx.on_release([](EditorPage& page, ui::App& app) {
-    if (!page.loaded_ || !page.has_unsaved_changes(app)) return;
-    auto [title, body] = page.read_title_and_body(app);
-    std::optional<std::string> t, c;
-    if (title != page.saved_title_) t = std::move(title);
-    if (body != page.saved_body_) c = std::move(body);
-    app.background_executor().submit([api = page.api_, id = page.document_id_, t = std::move(t), c = std::move(c)] {
-      (void)api::client::update_document(api, id, t, c, std::nullopt);
-    });
-  });
+  cx.on_release([](EditorPage& page, ui::App& app) { page.flush_on_release(app); });
 }
 
-void EditorPage::load_document(bool, Cx& cx) {
-  load_ = tasks::start_view_task(
+// ---- load -------------------------------------------------------------------------------------
+
+void EditorPage::load(bool focus, Cx& cx) {
+  load_task_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_] { return api::client::get_document(api, id); },
-      [](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
-        if (!answer) {
-          if (core::icontains_ascii(answer.error().message(), "not found")) page.missing_ = true;
-          else if (!page.loaded_) page.load_failure_ = answer.error().message();
-          pcx.notify();
-          return;
-        }
-        if (page.loaded_ && page.has_unsaved_changes(pcx.app())) return;  // the user's edits win
-        records::DocumentDetail detail = std::move(*answer);
-        std::string title = detail.document.title;
-        if (title == "Untitled" && detail.content.empty()) title.clear();
-        pcx.app().update_in(page.title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-          s.set_text(title, scx);
-        });
-        pcx.app().update_in(page.editor_, &window,
-                            [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(detail.content, window, ecx); });
-        page.body_edited_ = false;
-        page.saved_title_ = title;
-        page.saved_body_ = detail.content;
-        page.load_failure_.reset();
-        page.missing_ = false;
-        const std::string workspace = detail.document.workspace_id;
-        pcx.app().update(page.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>&) {
-          e.set_mention_source([api = page.api_] { return api::client::list_mentionables(api); }, workspace);
-          e.set_diagram_renderer([api = page.api_, palette = diagram_palette(pcx.app())](const std::string& source) {
-            return api::client::render_diagram(api, source, palette);
-          });
-        });
-        page.loaded_ = std::move(detail.document);
-        page.attachments_ = tasks::start_view_task(
-            pcx,
-            [api = page.api_, id = page.document_id_] {
-              // A failed list reads as no attachments; nothing is shown for it.
-              auto list = api::client::list_document_attachments(api, id);
-              return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
-            },
-            [](EditorPage& p, std::vector<records::DocumentAttachment> list, Cx& acx) {
-              std::unordered_map<std::string, records::DocumentAttachment> by_id;
-              for (auto& a : list) by_id[a.id] = a;
-              acx.app().update(p.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
-                e.set_attachments(std::move(by_id), ecx);
-              });
-            });
-        page.documents_ = tasks::start_view_task(
-            pcx,
-            [api = page.api_, workspace] {
-              // A failed list keeps the titles the editor has.
-              auto docs = api::client::list_documents(api, workspace);
-              return docs ? std::move(*docs) : std::vector<records::DocumentEntry>{};
-            },
-            [](EditorPage& p, std::vector<records::DocumentEntry> docs, Cx& dcx) {
-              if (docs.empty()) return;
-              p.workspace_documents_ = std::move(docs);
-              std::vector<std::string> titles;
-              for (const auto& d : p.workspace_documents_)
-                if (d.kind == records::DocumentKind::Document) titles.push_back(d.title);
-              dcx.app().update(p.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>&) { e.set_document_titles(titles); });
-            });
-        pcx.notify();
+      [focus](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
+        page.apply_loaded_document(std::move(answer), focus, window, pcx);
       });
 }
 
-std::pair<std::string, std::string> EditorPage::read_title_and_body(ui::App& app) const {
+void EditorPage::apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window,
+                                       Cx& cx) {
+  if (!answer) {
+    if (core::icontains_ascii(answer.error().message(), "not found")) load_state_ = LoadState::Missing;
+    else if (!detail_) load_state_ = LoadState::Failed;
+    cx.notify();
+    return;
+  }
+  if (detail_ && has_unsaved_changes(cx.app())) return;  // the user's edits win
+  records::DocumentDetail loaded = std::move(*answer);
+  std::string title = loaded.document.title;
+  if (title == "Untitled" && loaded.content.empty()) title.clear();
+  cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+    s.set_text(title, scx);
+  });
+  cx.app().update_in(editor_, &window,
+                     [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) { e.set_markdown(loaded.content, window, ecx); });
+  body_edited_ = false;
+  saved_title_ = title;
+  saved_content_ = loaded.content;
+  detail_ = std::move(loaded);
+  load_state_ = LoadState::Loaded;
+  load_backlinks(cx);
+  load_attachments(cx);
+  if (focus) {
+    if (title.empty()) cx.app().update_in(title_, &window, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
+      s.focus(window, scx);
+    });
+    else focus_handle_.focus(window);
+  }
+  cx.notify();
+}
+
+void EditorPage::load_attachments(Cx& cx) {
+  attachments_task_ = tasks::start_view_task(
+      cx,
+      [api = api_, id = document_id_] {
+        // A failed list reads as no attachments; nothing is shown for it.
+        auto list = api::client::list_document_attachments(api, id);
+        return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
+      },
+      [](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
+        std::unordered_map<std::string, records::DocumentAttachment> by_id;
+        for (const auto& a : list) by_id[a.id] = a;
+        page.attachments_ = std::move(list);
+        acx.app().update(page.editor_, [&](BlockEditor& e, ui::Context<BlockEditor>& ecx) {
+          e.set_attachments(std::move(by_id), ecx);
+        });
+      });
+}
+
+std::pair<std::string, std::string> EditorPage::current_title_and_content(ui::App& app) const {
   std::string title = app.read(title_).text();
-  std::string body = body_edited_ ? app.read(editor_).export_markdown(app) : saved_body_;
-  return {std::move(title), std::move(body)};
+  std::string content = body_edited_ ? app.read(editor_).export_markdown(app) : saved_content_;
+  return {std::move(title), std::move(content)};
 }
 
 bool EditorPage::has_unsaved_changes(ui::App& app) const {
-  const auto [title, body] = read_title_and_body(app);
-  return title != saved_title_ || body != saved_body_;
+  const auto [title, content] = current_title_and_content(app);
+  return title != saved_title_ || content != saved_content_;
 }
+
+// ---- edits and saves --------------------------------------------------------------------------
 
 void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
   switch (event.kind) {
@@ -196,7 +237,10 @@ void EditorPage::on_editor_event(const BlockEditorEvent& event, Cx& cx) {
       schedule_save(cx);
       return;
     case BlockEditorEvent::Kind::OpenLink: return open_link(event.target, cx);
-    default: return;
+    case BlockEditorEvent::Kind::OpenAttachment: return open_attachment(event.target, event.open, cx);
+    case BlockEditorEvent::Kind::OpenWritingSettings:
+      return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::AppSettings{SettingsSection::writing})}});
+    case BlockEditorEvent::Kind::Submit: return;
   }
 }
 
@@ -205,9 +249,9 @@ void EditorPage::on_title_change(Cx& cx) {
   if (text.find_first_of("\r\n") != std::string::npos) {
     const std::size_t caret = cx.app().read(title_).cursor();
     const std::string flat = flatten_title(text);
-    const std::size_t at = flatten_title(std::string_view(text).substr(0, caret)).size();
+    const std::size_t at = std::min(flatten_title(std::string_view(text).substr(0, caret)).size(), flat.size());
     cx.app().update(title_, [&](ui::kit::InputState& s, ui::Context<ui::kit::InputState>& scx) {
-      s.replace_text(flat, {std::min(at, flat.size()), std::min(at, flat.size())}, scx);
+      s.replace_text(flat, {at, at}, scx);
     });
   }
   schedule_save(cx);
@@ -223,32 +267,11 @@ void EditorPage::on_title_enter(Cx& cx) {
   });
 }
 
-void EditorPage::open_link(const std::string& target, Cx& cx) {
-  const LinkTarget link = classify_link(target);
-  switch (link.kind) {
-    case LinkTarget::Kind::Document: return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{link.value})}});
-    case LinkTarget::Kind::Issue: return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Issue{link.value})}});
-    case LinkTarget::Kind::Web: (void)cx.app().services().opener->open_url(link.value); return;
-    case LinkTarget::Kind::Wiki: {
-      auto matches = [&](const records::DocumentEntry& d) {
-        return core::to_lower_unicode(core::trim_unicode(d.title)) == link.value;
-      };
-      const auto doc = std::find_if(workspace_documents_.begin(), workspace_documents_.end(), [&](const auto& d) {
-        return d.kind == records::DocumentKind::Document && matches(d);
-      });
-      if (doc != workspace_documents_.end())
-        cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{doc->id})}});
-      return;
-    }
-    case LinkTarget::Kind::None: return;
-  }
-}
-
 void EditorPage::schedule_save(Cx& cx) {
-  if (!loaded_) return;
+  if (!detail_) return;  // edits before the first load are not sent
   save_state_ = SaveState::Saving;
   save_failure_.clear();
-  pending_save_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
+  save_task_ = tasks::spawn_view_task(cx, [](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
     auto wait = task.timer(kSaveDelay);
     co_await wait;
     (void)task.update([](EditorPage& page, Cx& pcx) { page.save_now(pcx); });
@@ -257,94 +280,175 @@ void EditorPage::schedule_save(Cx& cx) {
 }
 
 void EditorPage::save_now(Cx& cx) {
-  auto [title, body] = read_title_and_body(cx.app());
-  if (title == saved_title_ && body == saved_body_) {
+  auto [title, content] = current_title_and_content(cx.app());
+  if (title == saved_title_ && content == saved_content_) {
     save_state_ = SaveState::Saved;
     cx.notify();
     return;
   }
   std::optional<std::string> t, c;
   if (title != saved_title_) t = title;
-  if (body != saved_body_) c = body;
+  if (content != saved_content_) c = content;
   // Its own slot: this runs inside the pending save's task, which must not be replaced under itself.
   save_call_ = tasks::start_view_task(
       cx, [api = api_, id = document_id_, t, c] { return api::client::update_document(api, id, t, c, std::nullopt); },
-      [title, body, t, c](EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
+      [title, content](EditorPage& page, core::Result<records::DocumentDetail> answer, Cx& pcx) {
         if (!answer) {
-          page.save_state_ = SaveState::NotSaved;
+          page.save_state_ = SaveState::Failed;
           page.save_failure_ = answer.error().message();
           pcx.notify();
           return;
         }
-        if (t) page.saved_title_ = title;
-        if (c) page.saved_body_ = body;
-        page.loaded_ = answer->document;
-        page.save_state_ = page.has_unsaved_changes(pcx.app()) ? SaveState::Saving : SaveState::Saved;
-        if (page.save_state_ == SaveState::Saving) page.schedule_save(pcx);
+        page.saved_title_ = title;
+        page.saved_content_ = content;
         pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
+        page.detail_ = std::move(*answer);
+        if (!page.has_unsaved_changes(pcx.app())) page.save_state_ = SaveState::Saved;
         pcx.notify();
       });
 }
 
-ui::AnyElement EditorPage::render(ui::Window&, Cx& cx) {
-  // The first load starts with the first frame: its answer fills the editor's fields, which
-  // belong to the page's window.
-  if (!load_started_) {
-    load_started_ = true;
-    load_document(true, cx);
-  }
-  const blocks::Look look(cx.app());
-  const auto& c = look.c();
-  auto page = ui::div().id("editor-page").size_full().flex_col().bg(blocks::hsla(c.app())).text_color(blocks::hsla(c.fg()));
-  if (missing_ || (load_failure_ && !loaded_)) {
-    const std::string text = missing_ ? "This document no longer exists" : "Could not open the document: " + *load_failure_;
-    return ui::AnyElement(std::move(page).items_center().justify_center().child(
-        ui::div().id("editor-message").text_color(blocks::hsla(c.fg_subtle())).child(ui::text(text))));
-  }
-  std::string status;
-  switch (save_state_) {
-    case SaveState::Saved: status = "Saved"; break;
-    case SaveState::Saving: status = "Saving\u2026"; break;
-    case SaveState::NotSaved: status = "Not saved: " + save_failure_; break;
-  }
-  auto header = ui::div()
-                    .flex_row()
-                    .justify_end()
-                    .px(look.px(24))
-                    .py(look.px(8))
-                    .text_size(look.px(12))
-                    .text_color(blocks::hsla(save_state_ == SaveState::NotSaved ? c.danger() : c.fg_faint()))
-                    .child(ui::div().id("editor-save-state").child(ui::text(status)));
-  auto column = ui::div()
-                    .id("editor-column")
-                    .w_full()
-                    .max_w(look.px(760))
-                    .px(look.px(32))
-                    .flex_col()
-                    .child(ui::div()
-                               .id("editor-title")
-                               .text_size(look.px(32))
-                               .line_height(look.px(40))
-                               .font_weight(ui::FontWeight::kBold)
-                               .pb(look.px(12))
-                               .pl(look.px(10))  // in line with the editor's text
-                               .child(ui::kit::text_input(title_).appearance(false).text_size(look.zoomed(32)).line_height(look.zoomed(40))))
-                    .child(ui::cached(editor_));
-  auto body = ui::div()
-                  .id("editor-scroll")
-                  .flex_1()
-                  .min_h(ui::px(0))
-                  .overflow_y_scroll()
-                  .flex_col()
-                  .items_center()
-                  .child(std::move(column));
-  return ui::AnyElement(std::move(page).child(std::move(header)).child(std::move(body)));
+void EditorPage::flush_on_release(ui::App& app) {
+  if (!detail_ || !has_unsaved_changes(app)) return;
+  auto [title, content] = current_title_and_content(app);
+  std::optional<std::string> t, c;
+  if (title != saved_title_) t = std::move(title);
+  if (content != saved_content_) c = std::move(content);
+  // The page is gone: the last edits go out on their own with copies of what they need, and
+  // their answer has nobody to tell.
+  app.background_executor().submit([api = api_, id = document_id_, t = std::move(t), c = std::move(c)] {
+    (void)api::client::update_document(api, id, t, c, std::nullopt);
+  });
 }
+
+// ---- links ------------------------------------------------------------------------------------
+
+void EditorPage::toggle_link(const records::DocumentLink& link, ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  save_links(toggled_links(detail_->document.links, link), window, cx);
+}
+
+void EditorPage::save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx) {
+  if (!detail_) return;
+  detail_->document.links = links;
+  cx.notify();
+  tasks::start_view_task(
+      cx, window.handle(), [api = api_, id = document_id_, links = std::move(links)] {
+        return api::client::update_document(api, id, std::nullopt, std::nullopt, links);
+      },
+      [](EditorPage& page, core::Result<records::DocumentDetail> answer, ui::Window& window, Cx& pcx) {
+        if (!answer) {
+          notify_text(window, answer.error().message());
+          page.load(false, pcx);  // the host's links come back
+        } else {
+          pcx.emit(PageEvent{page_event::DocumentChanged{answer->document}});
+        }
+        pcx.notify();
+      })
+      .detach();
+}
+
+std::vector<menu::MenuEntry> EditorPage::build_link_menu_entries(ui::WeakView<EditorPage> weak) const {
+  std::vector<menu::MenuEntry> entries;
+  auto has = [&](const records::DocumentLink& link) {
+    return detail_ && std::find(detail_->document.links.begin(), detail_->document.links.end(), link) !=
+                          detail_->document.links.end();
+  };
+  auto entry = [&](const std::pair<std::string, std::string>& target, records::DocumentLinkKind kind,
+                   std::string icon) {
+    records::DocumentLink link{kind, target.first};
+    return menu::MenuEntry::item(target.second)
+        .with_icon(menu::MenuIcon::named(std::move(icon)))
+        .with_check(has(link))
+        .on_select([weak, link](ui::Window& w, ui::App& app) {
+          (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+        });
+  };
+  for (const auto& g : context_.groups) entries.push_back(entry(g, records::DocumentLinkKind::Group, "folder"));
+  if (!context_.groups.empty() && !context_.spaces.empty()) entries.push_back(menu::MenuEntry::separator());
+  for (const auto& s : context_.spaces) entries.push_back(entry(s, records::DocumentLinkKind::Space, "branch"));
+  if (entries.empty())
+    entries.push_back(menu::MenuEntry::item("No groups or spaces in this workspace yet").as_disabled());
+  return entries;
+}
+
+void EditorPage::set_context(PlaceContext context, Cx& cx) {
+  const records::DocumentEntry* found = nullptr;
+  for (const auto& d : context.documents)
+    if (d.id == document_id_) found = &d;
+  const bool newer = found && detail_ && found->updated_at > detail_->document.updated_at;
+  if (context != context_) {
+    context_ = std::move(context);
+    editor_.update(cx.app(), [&](BlockEditor& e, ui::Context<BlockEditor>&) {
+      e.set_document_titles(document_titles(context_));
+      e.set_mention_source([api = api_] { return api::client::list_mentionables(api); }, workspace_of(context_));
+    });
+    load_backlinks(cx);
+    cx.notify();
+  }
+  // The title input is idle when it holds no composition of an input method.
+  const bool title_idle = !cx.app().read(title_).marked().has_value();
+  if (newer && save_state_ == SaveState::Saved && !has_unsaved_changes(cx.app()) && title_idle) {
+    reload_requested_ = true;
+    cx.notify();
+  }
+}
+
+void EditorPage::open_link(const std::string& target, Cx& cx) {
+  const LinkTarget link = classify_link(target);
+  switch (link.kind) {
+    case LinkTarget::Kind::Document: return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{link.value})}});
+    case LinkTarget::Kind::Issue: return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Issue{link.value})}});
+    case LinkTarget::Kind::Web: (void)cx.app().services().opener->open_url(link.value); return;
+    case LinkTarget::Kind::Wiki:
+      for (const auto& d : context_.documents)
+        if (d.kind == records::DocumentKind::Document && core::to_lower_unicode(core::trim_unicode(d.title)) == link.value)
+          return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Document{d.id})}});
+      return;
+    case LinkTarget::Kind::None: return;
+  }
+}
+
+void EditorPage::open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries,
+                              ui::Window& window, Cx& cx) {
+  const float z = blocks::Look(cx.app()).z;
+  const ui::Point at{anchor->origin.x, anchor->origin.y + anchor->size.height + 4 * z};
+  if (menu::consume_recent_dismissal(cx.app(), at)) return;
+  menu::open_popup_menu_at(link_menu_, at, ui::Corner::TopLeft, std::move(entries), window, cx);
+  cx.notify();
+}
+
+void EditorPage::open_link_menu(ui::Window& window, Cx& cx) {
+  open_menu_at(link_menu_slot_, build_link_menu_entries(cx.weak_view()), window, cx);
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> EditorPage::upload_progress() const {
+  if (!upload_->running) return std::nullopt;
+  return std::pair{upload_->sent.load(), upload_->total.load()};
+}
+
+// ---- the root view's hooks --------------------------------------------------------------------
 
 std::optional<ui::AnyView> build_editor_page(const PageRequest& request, ui::App& app) {
   const auto* location = std::get_if<page_location::Document>(&request.location);
   if (!location) return std::nullopt;
-  return ui::AnyView(app.new_view<EditorPage>([&](Cx& cx) { return EditorPage(host_api(app), location->id, cx); }));
+  // The workspace around it comes from the root view as soon as the page is shown.
+  return ui::AnyView(
+      app.new_view<EditorPage>([&](Cx& cx) { return EditorPage(host_api(app), location->id, PlaceContext{}, cx); }));
+}
+
+bool push_place_context(const ui::AnyView& page, PlaceContext context, ui::App& app) {
+  auto editor = page.downcast<EditorPage>();
+  if (!editor) return false;
+  if (editor->read(app).context() == context) return true;
+  editor->update(app, [&](EditorPage& p, Cx& pcx) { p.set_context(std::move(context), pcx); });
+  return true;
+}
+
+std::optional<ui::AnyView> details_view_of(const ui::AnyView& page, ui::App& app) {
+  auto editor = page.downcast<EditorPage>();
+  if (!editor) return std::nullopt;
+  return ui::AnyView(editor->read(app).details());
 }
 
 }  // namespace views::pages::editor

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,15 +15,29 @@
 #include "ui/kit/text_input.hpp"
 #include "ui/ui.hpp"
 #include "views/editor/block_editor.hpp"
+#include "views/menu/entries.hpp"
+#include "views/menu/popup.hpp"
 #include "views/page_event.hpp"
 #include "views/page_request.hpp"
 
-// The page of one library document: its title above a block editor holding its body. Edits save
-// by themselves, 400 ms after the last one, sending only the parts that changed; a load that comes
-// while something is unsaved is dropped so that the user's edits win.
+// The page of one library document: its title, its links to groups and spaces, its attachments
+// and a block editor holding its body, with a details panel beside it. Edits save by themselves,
+// 400 ms after the last one, sending only the parts that changed; links save at once; a load that
+// comes while something is unsaved is dropped so that the user's edits win; what is still unsaved
+// when the page goes is sent on the way out.
 namespace views::pages::editor {
 
-enum class SaveState : std::uint8_t { Saved, Saving, NotSaved };
+// The workspace around the document, as the sidebar holds it (the root view hands it in).
+struct PlaceContext {
+  std::vector<records::DocumentEntry> documents;
+  std::vector<std::pair<std::string, std::string>> groups;  // (id, name)
+  std::vector<std::pair<std::string, std::string>> spaces;  // (id, name)
+  std::optional<std::string> workspace_name;
+  bool operator==(const PlaceContext&) const = default;
+};
+
+enum class SaveState : std::uint8_t { Saved, Saving, Failed };
+enum class LoadState : std::uint8_t { Loading = 0, Loaded = 1, Missing = 2, Failed = 3 };
 
 // What a link in the document leads to.
 struct LinkTarget {
@@ -32,58 +49,137 @@ struct LinkTarget {
 // "doc:" or "issue:" and a 36-character id; "wiki:" and a name ("%20" read as a space); an
 // address beginning "http://", "https://" or "mailto:"; anything else leads nowhere.
 LinkTarget classify_link(std::string_view target);
-// A title with its line breaks as single spaces (none at the start, after a space, before a
-// space or at the end).
+// A title with its line breaks as single spaces: each run of CR and LF becomes one space.
 std::string flatten_title(std::string_view title);
+// The link removed (its first copy) when the list has it, else appended.
+std::vector<records::DocumentLink> toggled_links(std::vector<records::DocumentLink> links,
+                                                 const records::DocumentLink& link);
+// The document's ancestors among `documents`, root first (only those found; none for a top-level
+// or unknown document).
+std::vector<records::DocumentEntry> document_ancestors(const std::vector<records::DocumentEntry>& documents,
+                                                       std::string_view id);
+
+class EditorPage;
+
+// The context panel's view of the page's details: it draws what the page gives.
+class DocumentDetailsView {
+ public:
+  static constexpr std::string_view kTypeName = "DocumentDetailsView";
+  explicit DocumentDetailsView(ui::WeakView<EditorPage> page) : page_(std::move(page)) {}
+  ui::AnyElement render(ui::Window& window, ui::Context<DocumentDetailsView>& cx);
+
+ private:
+  ui::WeakView<EditorPage> page_;
+};
 
 class EditorPage {
  public:
   static constexpr std::string_view kTypeName = "EditorPage";
   static constexpr std::chrono::milliseconds kSaveDelay{400};
+  using Cx = ui::Context<EditorPage>;
 
-  EditorPage(api::client::Client api, std::string document_id, ui::Context<EditorPage>& cx);
-  ui::AnyElement render(ui::Window& window, ui::Context<EditorPage>& cx);
+  EditorPage(api::client::Client api, std::string document_id, PlaceContext context, Cx& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
 
-  void load_document(bool first, ui::Context<EditorPage>& cx);
-  void schedule_save(ui::Context<EditorPage>& cx);
-  std::pair<std::string, std::string> read_title_and_body(ui::App& app) const;
+  // ---- load and save ----
+  void load(bool focus, Cx& cx);
+  void schedule_save(Cx& cx);
+  std::pair<std::string, std::string> current_title_and_content(ui::App& app) const;
   bool has_unsaved_changes(ui::App& app) const;
+
+  // ---- links and context ----
+  // The window shows a refusal.
+  void toggle_link(const records::DocumentLink& link, ui::Window& window, Cx& cx);
+  void save_links(std::vector<records::DocumentLink> links, ui::Window& window, Cx& cx);
+  std::vector<menu::MenuEntry> build_link_menu_entries(ui::WeakView<EditorPage> weak) const;
+  void set_context(PlaceContext context, Cx& cx);
+  void open_link(const std::string& target, Cx& cx);
+  void open_link_menu(ui::Window& window, Cx& cx);
+
+  // ---- details panel ----
+  // None unless the document is loaded.
+  std::optional<ui::AnyElement> render_details(ui::Window& window, ui::App& app, ui::WeakView<EditorPage> weak) const;
+  void load_backlinks(Cx& cx);
+  void scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx);
+  void move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx);
+  void open_folder_menu(ui::Window& window, Cx& cx);
+  void open_details_link_menu(ui::Window& window, Cx& cx);
+
+  // ---- attachments ----
+  void attach_file(ui::Window& window, Cx& cx);
+  // The new block goes into the editor shown in `window`.
+  void attach_path(const std::filesystem::path& path, ui::WindowHandle window, Cx& cx);
+  void open_attachment(const std::string& id, bool open, Cx& cx);
 
   const ui::View<block_editor::BlockEditor>& editor() const { return editor_; }
   const ui::View<ui::kit::InputState>& title_field() const { return title_; }
+  const ui::View<DocumentDetailsView>& details() const { return details_; }
+  const std::string& document_id() const { return document_id_; }
   SaveState save_state() const { return save_state_; }
+  LoadState load_state() const { return load_state_; }
   const std::string& save_failure() const { return save_failure_; }
-  const std::optional<records::DocumentEntry>& loaded() const { return loaded_; }
+  const std::optional<records::DocumentDetail>& detail() const { return detail_; }
+  const std::optional<records::DocumentBacklinks>& backlinks() const { return backlinks_; }
+  const std::vector<records::DocumentAttachment>& attachments() const { return attachments_; }
+  const std::optional<std::pair<std::string, bool>>& status() const { return status_; }
+  const PlaceContext& context() const { return context_; }
+  const menu::OpenMenu& link_menu() const { return link_menu_; }
+  // The attachment being sent: bytes gone and the file's size.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> upload_progress() const;
 
  private:
-  void apply_loaded(core::Result<records::DocumentDetail> answer, ui::Context<EditorPage>& cx);
-  void on_editor_event(const block_editor::BlockEditorEvent& event, ui::Context<EditorPage>& cx);
-  void on_title_change(ui::Context<EditorPage>& cx);
-  void on_title_enter(ui::Context<EditorPage>& cx);
-  void open_link(const std::string& target, ui::Context<EditorPage>& cx);
-  void save_now(ui::Context<EditorPage>& cx);
+  void apply_loaded_document(core::Result<records::DocumentDetail> answer, bool focus, ui::Window& window, Cx& cx);
+  void on_editor_event(const block_editor::BlockEditorEvent& event, Cx& cx);
+  void on_title_change(Cx& cx);
+  void on_title_enter(Cx& cx);
+  void save_now(Cx& cx);
+  void flush_on_release(ui::App& app);
+  void load_attachments(Cx& cx);
+  void open_menu_at(std::shared_ptr<ui::Bounds> anchor, std::vector<menu::MenuEntry> entries, ui::Window& window,
+                    Cx& cx);
+  ui::AnyElement render_body(ui::Window& window, Cx& cx);
 
   api::client::Client api_;
   std::string document_id_;
-  ui::View<ui::kit::InputState> title_;
-  ui::View<block_editor::BlockEditor> editor_;
+  PlaceContext context_;
+  std::string saved_title_, saved_content_;
+  std::vector<records::DocumentAttachment> attachments_;
   std::vector<ui::Subscription> subscriptions_;
-  std::optional<records::DocumentEntry> loaded_;
-  std::vector<records::DocumentEntry> workspace_documents_;
-  bool load_started_ = false;
-  bool missing_ = false;
-  std::optional<std::string> load_failure_;
-  std::string saved_title_, saved_body_;
-  bool body_edited_ = false;
+  std::optional<records::DocumentDetail> detail_;
+  std::optional<records::DocumentBacklinks> backlinks_;
+  std::optional<std::pair<std::string, bool>> status_;  // text, is an error
   SaveState save_state_ = SaveState::Saved;
   std::string save_failure_;
-  ui::Task<> load_;
-  ui::Task<> documents_;
-  ui::Task<> attachments_;
-  ui::Task<> pending_save_;
+  ui::FocusHandle focus_handle_;
+  ui::Task<> save_task_;
   ui::Task<> save_call_;
+  ui::Task<> load_task_;
+  ui::Task<> attachments_task_;
+  menu::OpenMenu link_menu_;
+  ui::View<ui::kit::InputState> title_;
+  ui::View<block_editor::BlockEditor> editor_;
+  std::shared_ptr<ui::Bounds> link_menu_slot_ = std::make_shared<ui::Bounds>();
+  ui::ScrollHandle scroll_handle_;
+  ui::View<DocumentDetailsView> details_;
+  std::shared_ptr<ui::Bounds> folder_anchor_ = std::make_shared<ui::Bounds>();
+  std::shared_ptr<ui::Bounds> link_anchor_ = std::make_shared<ui::Bounds>();
+  bool body_edited_ = false;
+  bool reload_requested_ = false;
+  bool first_load_started_ = false;
+  LoadState load_state_ = LoadState::Loading;
+  // Written by the upload's sending thread, read by the render.
+  struct Upload {
+    std::atomic<std::uint64_t> sent{0}, total{0};
+    std::atomic<bool> running{false};
+  };
+  std::shared_ptr<Upload> upload_ = std::make_shared<Upload>();
 };
 
 std::optional<ui::AnyView> build_editor_page(const PageRequest& request, ui::App& app);
+
+// Hands the page shown the workspace around its document; false when `page` is no editor page.
+bool push_place_context(const ui::AnyView& page, PlaceContext context, ui::App& app);
+// The editor page's details view, when `page` is an editor page.
+std::optional<ui::AnyView> details_view_of(const ui::AnyView& page, ui::App& app);
 
 }  // namespace views::pages::editor

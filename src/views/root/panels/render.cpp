@@ -5,6 +5,7 @@
 #include "state/layout.hpp"
 #include "theme/kit.hpp"
 #include "theme/theme.hpp"
+#include "views/pages/editor/editor_page.hpp"
 #include "views/blocks/chrome.hpp"
 #include "views/root/app.hpp"
 #include "views/app_keys.hpp"
@@ -98,7 +99,8 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   }
   const bool context_has_content = true;
   const bool context_toggle_visible =
-      context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || context_open_);
+      context_has_content && (page_.kind == PageKind::Workbench || page_.kind == PageKind::Issue || page_.kind == PageKind::Editor ||
+                                 context_open_);
   const bool context_shown = context_has_content && context_open_;
   context::set_panels_open(panels, context_shown, cx.app());
   blocks::header_needs_right_room(cx.app()) = context_toggle_visible;
@@ -324,7 +326,7 @@ ui::AnyElement VasdelApp::render(ui::Window& window, ui::Context<VasdelApp>& cx)
   if (context_shown)
     root = std::move(root).child(
         context::render_panels_column(panels, context_width_ * z, resize_handle("context-resize", false), window,
-                                      cx.app()));
+                                      cx.app(), pages::editor::details_view_of(page_.view, cx.app())));
   root = std::move(root).child(ui::AnyView(reconnecting_));
   root = std::move(root).child(ui::AnyView(notices_));
   if (palette_) root = std::move(root).child(ui::AnyView(*palette_));

@@ -1,0 +1,164 @@
+#include "views/pages/editor/attachments/attachments.hpp"
+
+#include <fmt/format.h>
+
+#include <cstdlib>
+
+#include "api/client_documents.hpp"
+#include "core/text.hpp"
+#include "views/pages/editor/editor_page.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::editor {
+
+namespace attachments {
+
+namespace {
+std::filesystem::path env_folder(const char* name) {
+  const char* v = std::getenv(name);
+  if (v && *v) return std::filesystem::path(v);
+  std::error_code ec;
+  auto temp = std::filesystem::temp_directory_path(ec);
+  return ec ? std::filesystem::path("/tmp") : temp;
+}
+bool is_taken(const std::filesystem::path& p) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(p, ec).type() != std::filesystem::file_type::not_found && !ec;
+}
+}  // namespace
+
+std::filesystem::path downloads_folder() {
+  if (const char* xdg = std::getenv("XDG_DOWNLOAD_DIR"); xdg && *xdg) return std::filesystem::path(xdg);
+  return env_folder("USERPROFILE") / "Downloads";
+}
+
+std::filesystem::path attachments_cache_folder() { return env_folder("LOCALAPPDATA") / "vasdel" / "attachments"; }
+
+std::string path_component(std::string_view text) {
+  if (text.size() >= 2 && text[1] == ':' && std::isalpha(static_cast<unsigned char>(text[0]))) text.remove_prefix(2);
+  if (const auto cut = text.find_last_of("/\\"); cut != std::string_view::npos) text.remove_prefix(cut + 1);
+  std::string name = core::lossy_utf8(text);
+  // A NUL would end the name early wherever the system reads it.
+  std::erase(name, '\0');
+  if (name.empty() || name == "." || name == "..") return "attachment";
+  return name;
+}
+
+std::filesystem::path cached_copy_path(const records::DocumentAttachment& a) {
+  return attachments_cache_folder() / path_component(a.document_id) / path_component(a.id) / path_component(a.name);
+}
+
+std::filesystem::path unique_download_path(const std::filesystem::path& folder, std::string_view name) {
+  const std::string plain = path_component(name);
+  std::filesystem::path candidate = folder / plain;
+  if (!is_taken(candidate)) return candidate;
+  const auto dot = plain.rfind('.');
+  const bool has_ext = dot != std::string::npos && dot > 0;
+  const std::string stem = has_ext ? plain.substr(0, dot) : plain;
+  const std::string ext = has_ext ? plain.substr(dot) : std::string();
+  for (std::uint64_t n = 1;; ++n) {
+    candidate = folder / fmt::format("{} ({}){}", stem, n, ext);
+    if (!is_taken(candidate)) return candidate;
+  }
+}
+
+}  // namespace attachments
+
+using Cx = EditorPage::Cx;
+
+void EditorPage::attach_file(ui::Window& window, Cx& cx) {
+  ui::PathPromptOptions options;
+  options.files = true;
+  options.directories = false;
+  options.multiple = false;
+  options.prompt = "Attach";
+  cx.app().services().path_prompts->prompt_for_paths(
+      options, [weak = cx.weak_view(), handle = window.handle(), &app = cx.app()](
+                   std::optional<std::vector<std::filesystem::path>> paths) {
+        if (!paths || paths->empty()) return;
+        (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.attach_path(paths->front(), handle, pcx); });
+      });
+}
+
+void EditorPage::attach_path(const std::filesystem::path& path, ui::WindowHandle window_handle, Cx& cx) {
+  const std::string shown = core::lossy_utf8(path.filename().string());
+  status_ = std::pair{fmt::format("Attaching {}\u2026", shown), false};
+  upload_->sent = 0;
+  upload_->total = 0;
+  upload_->running = true;
+  cx.notify();
+  // The sending thread counts the bytes; the page shows them while the upload runs.
+  tasks::spawn_view_task(cx, [upload = upload_](tasks::ViewTask<EditorPage> task) -> ui::Task<> {
+    while (upload->running) {
+      auto wait = task.timer(std::chrono::milliseconds(200));
+      co_await wait;
+      if (!task.update([](EditorPage&, Cx& pcx) { pcx.notify(); })) co_return;
+    }
+  }).detach();
+  tasks::start_view_task(
+      cx, window_handle,
+      [api = api_, id = document_id_, path, upload = upload_] {
+        auto made = api::client::upload_document_attachment(api, id, path, [upload](std::uint64_t sent, std::uint64_t total) {
+          upload->sent = sent;
+          upload->total = total;
+        });
+        upload->running = false;
+        return made;
+      },
+      [shown](EditorPage& page, core::Result<records::DocumentAttachment> made, ui::Window& window, Cx& pcx) {
+        page.upload_->running = false;
+        if (!made) {
+          page.status_ = std::pair{fmt::format("Could not attach {}: {}", shown, made.error().message()), true};
+          pcx.notify();
+          return;
+        }
+        page.status_.reset();
+        page.attachments_.push_back(*made);
+        std::unordered_map<std::string, records::DocumentAttachment> by_id;
+        for (const auto& a : page.attachments_) by_id[a.id] = a;
+        pcx.app().update_in(page.editor_, &window, [&](block_editor::BlockEditor& e, ui::Context<block_editor::BlockEditor>& ecx) {
+          e.set_attachments(std::move(by_id), ecx);
+          e.append_attachment_block(*made, window, ecx);
+        });
+        pcx.notify();
+      })
+      .detach();
+}
+
+void EditorPage::open_attachment(const std::string& id, bool open, Cx& cx) {
+  const auto found = std::find_if(attachments_.begin(), attachments_.end(), [&](const auto& a) { return a.id == id; });
+  if (found == attachments_.end()) return;
+  const records::DocumentAttachment attachment = *found;
+  std::filesystem::path target;
+  bool cached = false;
+  if (open) {
+    target = attachments::cached_copy_path(attachment);
+    std::error_code ec;
+    cached = std::filesystem::exists(target, ec);
+    if (!cached) status_ = std::pair{fmt::format("Fetching {}\u2026", attachment.name), false};
+  } else {
+    target = attachments::unique_download_path(attachments::downloads_folder(), attachment.name);
+    status_ = std::pair{fmt::format("Downloading {}\u2026", attachment.name), false};
+  }
+  cx.notify();
+  tasks::start_view_task(
+      cx,
+      [api = api_, url = attachment.url, target, cached]() -> core::Result<void> {
+        if (cached) return {};
+        return api::client::download_to_file(api, url, target);
+      },
+      [open, target, name = attachment.name](EditorPage& page, core::Result<void> got, Cx& pcx) {
+        if (!got) {
+          page.status_ = std::pair{fmt::format("Could not get {}: {}", name, got.error().message()), true};
+          pcx.notify();
+          return;
+        }
+        page.status_.reset();
+        pcx.notify();
+        auto& opener = *pcx.app().services().opener;
+        (void)(open ? opener.open_path(target) : opener.reveal_path(target));
+      })
+      .detach();
+}
+
+}  // namespace views::pages::editor

@@ -1,0 +1,369 @@
+// The document's details beside the editor page: where it lives, what it links to, when it was
+// made and changed, how long it is, its headings, its links and what links back to it. Built anew
+// from the page on every render.
+#include <fmt/format.h>
+
+#include <chrono>
+
+#include "api/client_documents.hpp"
+#include "core/text.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/model/documents/document_outline.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/pages/editor/editor_page.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::editor {
+
+using Cx = EditorPage::Cx;
+using blocks::hsla;
+namespace outline = state::document_outline;
+
+namespace {
+
+std::int64_t now_ms() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::system_clock::now().time_since_epoch())
+                      .count();
+  return ms < 0 ? 0 : ms;
+}
+
+// A label cell of 80 × zoom and the value beside it.
+ui::Div render_property_row(const blocks::Look& look, std::string label, ui::AnyElement value) {
+  const auto& c = look.c();
+  return ui::div()
+      .flex_row()
+      .items_start()
+      .gap(ui::rems(0.5f))
+      .min_h(look.px(32))
+      .child(ui::div()
+                 .w(look.px(80))
+                 .flex_none()
+                 .h(look.px(28))
+                 .flex_row()
+                 .items_center()
+                 .text_size(look.px(12))
+                 .text_color(hsla(c.fg_subtle()))
+                 .child(ui::text(std::move(label))))
+      .child(ui::div().flex_grow(1).flex_shrink(1).flex_basis(ui::relative(0)).min_w(ui::px(0)).child(std::move(value)));
+}
+
+ui::AnyElement plain_value(const blocks::Look& look, std::string id, std::string text) {
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .flex_row()
+                            .items_center()
+                            .px(ui::rems(0.5f))
+                            .h(look.px(28))
+                            .text_size(look.px(13))
+                            .text_color(hsla(look.c().fg_muted()))
+                            .child(ui::text(std::move(text))));
+}
+
+// A row that opens a menu under itself: it writes where it was painted into `anchor`.
+ui::Div render_menu_trigger_row(const blocks::Look& look, std::string id, std::shared_ptr<ui::Bounds> anchor) {
+  const auto& c = look.c();
+  return ui::div()
+      .id(std::move(id))
+      .relative()
+      .flex_row()
+      .items_center()
+      .gap(ui::rems(0.5f))
+      .px(ui::rems(0.5f))
+      .py(look.px(2))
+      .min_h(look.px(28))
+      .min_w(ui::px(0))
+      .rounded(look.px(6))
+      .text_size(look.px(13))
+      .text_color(hsla(c.fg_muted()))
+      .cursor_pointer()
+      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())))
+      .child(ui::canvas([anchor](ui::Bounds b, ui::Window&, ui::App&) { *anchor = b; })
+                 .absolute()
+                 .top(ui::px(0))
+                 .left(ui::px(0))
+                 .size_full());
+}
+
+ui::Div render_link_row(const blocks::Look& look, std::string id, std::optional<ui::AnyElement> icon, std::string label,
+                        bool live = true) {
+  const auto& c = look.c();
+  auto row = ui::div()
+                 .id(std::move(id))
+                 .flex_row()
+                 .items_center()
+                 .gap(ui::rems(0.5f))
+                 .px(ui::rems(0.5f))
+                 .h(look.px(28))
+                 .min_w(ui::px(0))
+                 .rounded(look.px(6))
+                 .text_size(look.px(13))
+                 .text_color(hsla(live ? c.fg_muted() : c.fg_faint()));
+  if (live) row = std::move(row).cursor_pointer().hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg())));
+  if (icon) row = std::move(row).child(std::move(*icon));
+  return std::move(row).child(ui::div().min_w(ui::px(0)).truncate().child(ui::text(std::move(label))));
+}
+
+ui::Div render_details_section(const blocks::Look& look, std::string title, std::size_t count,
+                               std::optional<std::string> empty_text, std::vector<ui::AnyElement> rows) {
+  const auto& c = look.c();
+  auto header = ui::div()
+                    .id("details-section-" + core::to_lower_ascii(title))
+                    .flex_row()
+                    .items_center()
+                    .h(look.px(28))
+                    .gap(look.px(6))
+                    .mb(ui::rems(0.25f))
+                    .text_size(look.px(12))
+                    .font_weight(ui::FontWeight::kMedium)
+                    .text_color(hsla(c.fg_subtle()))
+                    .child(ui::text(std::move(title)));
+  if (count > 0) header = std::move(header).child(ui::div().text_color(hsla(c.fg_faint())).child(ui::text(std::to_string(count))));
+  auto section = ui::div().flex_col().mt(ui::rems(1.5f)).child(std::move(header));
+  if (count == 0 && empty_text)
+    section = std::move(section).child(
+        ui::div().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(ui::text(std::move(*empty_text))));
+  for (auto& r : rows) section = std::move(section).child(std::move(r));
+  return section;
+}
+
+std::function<void(const ui::ClickEvent&, ui::Window&, ui::App&)> open_on_click(ui::WeakView<EditorPage> weak,
+                                                                                PageLocation location) {
+  return [weak, location = std::move(location)](const ui::ClickEvent&, ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](EditorPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+  };
+}
+
+}  // namespace
+
+ui::AnyElement DocumentDetailsView::render(ui::Window& window, ui::Context<DocumentDetailsView>& cx) {
+  auto box = ui::div().id("document-details-view").w_full();
+  if (auto page = page_.upgrade()) {
+    if (auto panel = page->read(cx.app()).render_details(window, cx.app(), page_)) box = std::move(box).child(std::move(*panel));
+  }
+  return ui::AnyElement(std::move(box));
+}
+
+std::optional<ui::AnyElement> EditorPage::render_details(ui::Window&, ui::App& app, ui::WeakView<EditorPage> weak) const {
+  if (load_state_ != LoadState::Loaded || !detail_) return std::nullopt;
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const records::DocumentEntry* shown = &detail_->document;
+  for (const auto& d : context_.documents)
+    if (d.id == document_id_) shown = &d;
+  const auto ancestors = document_ancestors(context_.documents, document_id_);
+  const auto [title, content] = current_title_and_content(app);
+  const auto prose = outline::lines_outside_code_fences(content);
+  const auto items = outline::collect_outline(prose);
+  const std::size_t words = outline::count_document_words(outline::lines_outside_code_fences(content));
+  std::vector<outline::WikiLink> links;
+  for (auto& l : outline::collect_wiki_links(prose, context_.documents))
+    if (l.document_id != document_id_) links.push_back(std::move(l));
+  const std::int64_t now = now_ms();
+
+  // Properties.
+  std::vector<std::string> path;
+  for (const auto& a : ancestors) path.push_back(a.title);
+  auto folder = render_menu_trigger_row(look, "details-folder", folder_anchor_)
+                    .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                      (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_folder_menu(w, pcx); });
+                    })
+                    .child(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle())))
+                    .child(ui::div().min_w(ui::px(0)).truncate().child(
+                        ui::text(path.empty() ? std::string("Top level") : core::join(path, " / "))));
+
+  auto linked = ui::div().flex_col();
+  for (std::size_t i = 0; i < shown->links.size(); ++i) {
+    const auto link = shown->links[i];
+    const bool group = link.kind == records::DocumentLinkKind::Group;
+    std::string name = fmt::format("Missing {}", group ? "group" : "space");
+    for (const auto& [id, n] : group ? context_.groups : context_.spaces)
+      if (id == link.id) name = n;
+    auto row = render_link_row(look, fmt::format("details-link-{}", i),
+                               ui::AnyElement(blocks::make_icon(group ? "folder" : "branch", look.zoomed(14), hsla(c.fg_subtle()))),
+                               std::move(name))
+                   .flex_grow(1)
+                   .flex_shrink(1);
+    if (!group) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Space{link.id})));
+    auto unlink = ui::div()
+                      .id(fmt::format("details-unlink-{}", i))
+                      .size(look.px(24))
+                      .flex_none()
+                      .rounded(look.px(6))
+                      .flex_row()
+                      .items_center()
+                      .justify_center()
+                      .cursor_pointer()
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                      .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                        (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+                      })
+                      .child(blocks::make_icon("close", look.zoomed(12), hsla(c.fg_faint())));
+    linked = std::move(linked).child(ui::div().flex_row().items_center().child(std::move(row)).child(
+        blocks::with_text_tooltip(std::move(unlink), fmt::format("details-unlink-{}", i), "Unlink")));
+  }
+  linked = std::move(linked).child(render_menu_trigger_row(look, "details-link-add", link_anchor_)
+                                       .on_click([weak](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                                         (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.open_details_link_menu(w, pcx); });
+                                       })
+                                       .child(ui::div().text_color(hsla(c.fg_subtle())).child(ui::text("Add link"))));
+
+  const std::uint32_t minutes = outline::reading_minutes(words);
+  auto properties = ui::div()
+                        .flex_col()
+                        .gap(ui::rems(0.25f))
+                        .child(render_property_row(look, "Folder", ui::AnyElement(std::move(folder))))
+                        .child(render_property_row(look, "Linked", ui::AnyElement(std::move(linked))))
+                        .child(render_property_row(look, "Created", plain_value(look, "details-created",
+                            state::relative_time::format_ago(detail_->document.created_at, now))))
+                        .child(render_property_row(look, "Updated", plain_value(look, "details-updated",
+                            state::relative_time::format_ago(shown->updated_at, now))))
+                        .child(render_property_row(look, "Words", plain_value(look, "details-words", std::to_string(words))))
+                        .child(render_property_row(look, "Reading", plain_value(look, "details-reading",
+                            minutes == 0 ? std::string("\u2014") : fmt::format("{} min", minutes))));
+
+  // Outline.
+  std::uint32_t min_level = 6;
+  for (const auto& item : items) min_level = std::min(min_level, item.level);
+  std::vector<ui::AnyElement> outline_rows;
+  for (std::size_t i = 0; i < items.size(); ++i)
+    outline_rows.push_back(ui::AnyElement(
+        render_link_row(look, fmt::format("details-heading-{}", i), std::nullopt, items[i].title)
+            .pl(look.px(8 + 12 * static_cast<float>(items[i].level - min_level)))
+            .on_click([weak, i](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+              (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.scroll_to_heading(i, w, pcx); });
+            })));
+
+  auto document_icon = [&] { return ui::AnyElement(blocks::make_icon("document", look.zoomed(14), hsla(c.fg_subtle()))); };
+  std::vector<ui::AnyElement> link_rows;
+  for (std::size_t i = 0; i < links.size(); ++i) {
+    const auto& l = links[i];
+    auto row = render_link_row(look, fmt::format("details-out-{}", i), document_icon(), l.target, l.document_id.has_value());
+    if (l.document_id) row = std::move(row).on_click(open_on_click(weak, PageLocation(page_location::Document{*l.document_id})));
+    link_rows.push_back(ui::AnyElement(std::move(row)));
+  }
+
+  std::vector<ui::AnyElement> back_rows, issue_rows;
+  if (backlinks_) {
+    for (std::size_t i = 0; i < backlinks_->documents.size(); ++i) {
+      const auto& d = backlinks_->documents[i];
+      back_rows.push_back(ui::AnyElement(render_link_row(look, fmt::format("details-back-{}", i), document_icon(), d.title)
+                                             .on_click(open_on_click(weak, PageLocation(page_location::Document{d.id})))));
+    }
+    for (std::size_t i = 0; i < backlinks_->issues.size(); ++i) {
+      const auto& issue = backlinks_->issues[i];
+      issue_rows.push_back(ui::AnyElement(
+          render_link_row(look, fmt::format("details-issue-{}", i),
+                          ui::AnyElement(blocks::render_issue_status_icon(app, issue.status, look.zoomed(14))),
+                          fmt::format("{}  {}", issue.identifier, issue.title))
+              .on_click(open_on_click(weak, PageLocation(page_location::Issue{issue.identifier})))));
+    }
+  }
+  const std::size_t outline_count = items.size(), links_count = links.size();
+  const std::size_t back_count = backlinks_ ? backlinks_->documents.size() : 0;
+  const std::size_t issue_count = backlinks_ ? backlinks_->issues.size() : 0;
+  auto when_loaded = [&](std::string text) { return backlinks_ ? std::optional<std::string>(std::move(text)) : std::nullopt; };
+  return ui::AnyElement(
+      ui::div()
+          .id("document-details")
+          .w_full()
+          .flex_col()
+          .p(look.px(12))
+          .child(std::move(properties))
+          .child(render_details_section(look, "Outline", outline_count,
+                                        "Headings (# Title) show here, to jump between sections.", std::move(outline_rows)))
+          .child(render_details_section(look, "Links", links_count, "[[Title]] links to other documents show here.",
+                                        std::move(link_rows)))
+          .child(render_details_section(look, "Backlinks", back_count,
+                                        when_loaded("Documents that link here with [[Title]] show here."), std::move(back_rows)))
+          .child(render_details_section(look, "Issues", issue_count,
+                                        when_loaded("Issues that link or cite this document show here."), std::move(issue_rows))));
+}
+
+void EditorPage::load_backlinks(Cx& cx) {
+  tasks::start_view_task(
+      cx,
+      [api = api_, id = document_id_]() -> std::optional<records::DocumentBacklinks> {
+        auto answer = api::client::get_document_backlinks(api, id);
+        if (!answer) return std::nullopt;
+        return std::move(*answer);
+      },
+      [](EditorPage& page, std::optional<records::DocumentBacklinks> answer, Cx& pcx) {
+        if (!answer) return;  // a failure is silent: what was shown stays
+        page.backlinks_ = std::move(*answer);
+        pcx.notify();
+      })
+      .detach();
+}
+
+void EditorPage::scroll_to_heading(std::size_t index, ui::Window& window, Cx& cx) {
+  const auto bounds = cx.app().read(editor_).nth_heading_bounds(index);
+  if (!bounds) return;
+  const float z = blocks::Look(cx.app()).z;
+  const float top = scroll_handle_.bounds().origin.y;
+  const ui::Point offset = scroll_handle_.offset();
+  const float max = scroll_handle_.max_offset().y;
+  const float y = std::clamp(offset.y - (bounds->origin.y - top) + 24 * z, -max, 0.0f);
+  scroll_handle_.set_offset({offset.x, y});
+  window.refresh();
+  cx.notify();
+}
+
+void EditorPage::move_to_folder(std::optional<std::string> target, ui::Window& window, Cx& cx) {
+  tasks::start_view_task(
+      cx, window.handle(), [api = api_, id = document_id_, target] { return api::client::move_document(api, id, target, std::nullopt); },
+      [target](EditorPage& page, core::Result<void> moved, ui::Window& window, Cx& pcx) {
+        if (!moved) {
+          ui::kit::Notification n;
+          n.message = moved.error().message();
+          n.kind = ui::kit::NotificationKind::Error;
+          ui::kit::push_notification(window, std::move(n));
+          return;
+        }
+        for (auto& d : page.context_.documents)
+          if (d.id == page.document_id_) {
+            d.parent_id = target;
+            pcx.emit(PageEvent{page_event::DocumentChanged{d}});
+          }
+        window.refresh();
+        pcx.notify();
+      })
+      .detach();
+}
+
+void EditorPage::open_folder_menu(ui::Window& window, Cx& cx) {
+  std::optional<std::string> current;
+  for (const auto& d : context_.documents)
+    if (d.id == document_id_) current = d.parent_id;
+  const auto weak = cx.weak_view();
+  auto entry = [&](std::string label, std::string icon, std::optional<std::string> target) {
+    return menu::MenuEntry::item(std::move(label))
+        .with_icon(menu::MenuIcon::named(std::move(icon)))
+        .with_check(target == current)
+        .on_select([weak, target](ui::Window& w, ui::App& app) {
+          (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.move_to_folder(target, w, pcx); });
+        });
+  };
+  std::vector<menu::MenuEntry> entries{entry("Top level", "document", std::nullopt)};
+  bool separated = false;
+  for (const auto& d : context_.documents) {
+    if (d.kind != records::DocumentKind::Folder) continue;
+    if (!separated) entries.push_back(menu::MenuEntry::separator());
+    separated = true;
+    std::vector<std::string> path;
+    for (const auto& a : document_ancestors(context_.documents, d.id)) path.push_back(a.title);
+    path.push_back(d.title);
+    entries.push_back(entry(core::join(path, " / "), "folder", d.id));
+  }
+  open_menu_at(folder_anchor_, std::move(entries), window, cx);
+}
+
+void EditorPage::open_details_link_menu(ui::Window& window, Cx& cx) {
+  open_menu_at(link_anchor_, build_link_menu_entries(cx.weak_view()), window, cx);
+}
+
+}  // namespace views::pages::editor

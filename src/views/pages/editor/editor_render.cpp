@@ -1,0 +1,253 @@
+// The editor page's render: the header with the crumbs and the save status, the body by load
+// state, and the loaded document's title, links, buttons and block editor.
+#include <fmt/format.h>
+
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/tips.hpp"
+#include "views/pages/editor/editor_page.hpp"
+
+namespace views::pages::editor {
+
+using Cx = EditorPage::Cx;
+using blocks::hsla;
+
+namespace {
+
+std::function<void(ui::Window&, ui::App&)> emit_open(ui::WeakView<EditorPage> weak, PageLocation location) {
+  return [weak, location = std::move(location)](ui::Window&, ui::App& app) {
+    (void)weak.update(app, [&](EditorPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{location}}); });
+  };
+}
+
+std::string name_of_link(const records::DocumentLink& link, const PlaceContext& context) {
+  const bool group = link.kind == records::DocumentLinkKind::Group;
+  for (const auto& [id, name] : group ? context.groups : context.spaces)
+    if (id == link.id) return name;
+  return fmt::format("Missing {}", group ? "group" : "space");
+}
+
+}  // namespace
+
+// One linked group or space: its name opens the space, the cross unlinks it.
+ui::AnyElement render_link_chip(const records::DocumentLink& link, const PlaceContext& context, ui::App& app,
+                                ui::WeakView<EditorPage> weak) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const bool group = link.kind == records::DocumentLinkKind::Group;
+  auto body = ui::div()
+                  .id("link-open-" + link.id)
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.25f))
+                  .min_w(ui::px(0))
+                  .child(blocks::make_icon(group ? "folder" : "branch", look.zoomed(12), hsla(c.fg_faint())))
+                  .child(ui::div().truncate().child(ui::text(name_of_link(link, context))));
+  if (!group)
+    body = std::move(body).cursor_pointer().on_click([weak, id = link.id](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+      emit_open(weak, PageLocation(page_location::Space{id}))(w, a);
+    });
+  return ui::AnyElement(
+      ui::div()
+          .id("link-chip-" + link.id)
+          .h(look.px(24))
+          .pl(ui::rems(0.5f))
+          .pr(look.px(2))
+          .flex_row()
+          .items_center()
+          .gap(look.px(4))
+          .rounded(ui::px(9999))
+          .bg(hsla(c.hover()))
+          .text_size(look.px(12))
+          .text_color(hsla(c.fg_subtle()))
+          .child(std::move(body))
+          .child(ui::div()
+                     .id("link-remove-" + link.id)
+                     .size(look.px(20))
+                     .flex_row()
+                     .items_center()
+                     .justify_center()
+                     .rounded(ui::px(9999))
+                     .cursor_pointer()
+                     .hover(ui::HoverStyle().bg(hsla(c.control_active())))
+                     .on_click([weak, link](const ui::ClickEvent&, ui::Window& w, ui::App& a) {
+                       (void)weak.update(a, [&](EditorPage& p, Cx& pcx) { p.toggle_link(link, w, pcx); });
+                     })
+                     .child(blocks::make_icon("close", look.zoomed(10), hsla(c.fg_faint())))));
+}
+
+ui::AnyElement EditorPage::render(ui::Window& window, Cx& cx) {
+  // The first load starts with the first frame: its answer fills the editor's fields, which
+  // belong to the page's window.
+  if (!first_load_started_) {
+    first_load_started_ = true;
+    load(true, cx);
+  } else if (reload_requested_) {
+    reload_requested_ = false;
+    load(false, cx);
+  }
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const auto weak = cx.weak_view();
+
+  std::vector<blocks::Crumb> crumbs;
+  if (context_.workspace_name) crumbs.push_back({*context_.workspace_name, emit_open(weak, PageLocation(page_location::Home{}))});
+  crumbs.push_back({"Documents", emit_open(weak, PageLocation(page_location::List{ListingKind::documents}))});
+  for (const auto& a : document_ancestors(context_.documents, document_id_))
+    crumbs.push_back({a.title.empty() ? "Untitled" : a.title, emit_open(weak, PageLocation(page_location::Folder{a.id}))});
+  const std::string own = detail_ && !detail_->document.title.empty() ? detail_->document.title : "Untitled";
+  crumbs.push_back({own, emit_open(weak, PageLocation(page_location::Document{document_id_}))});
+
+  ui::AnyElement status = ui::AnyElement(ui::div());
+  if (load_state_ == LoadState::Loaded) {
+    std::string text;
+    switch (save_state_) {
+      case SaveState::Saved: text = "Saved"; break;
+      case SaveState::Saving: text = "Saving\u2026"; break;
+      case SaveState::Failed: text = "Not saved: " + save_failure_; break;
+    }
+    status = ui::AnyElement(ui::div()
+                                .id("editor-save-state")
+                                .text_size(look.px(12))
+                                .text_color(hsla(save_state_ == SaveState::Failed ? c.danger() : c.fg_faint()))
+                                .child(ui::text(std::move(text))));
+  }
+
+  ui::AnyElement body = ui::AnyElement(ui::div().flex_1());
+  switch (load_state_) {
+    case LoadState::Loading: break;
+    case LoadState::Loaded: body = render_body(window, cx); break;
+    case LoadState::Missing:
+      body = ui::AnyElement(ui::div()
+                                .id("editor-missing")
+                                .flex_1()
+                                .p(ui::rems(2))
+                                .text_color(hsla(c.fg_subtle()))
+                                .child(ui::text("This document no longer exists.")));
+      break;
+    case LoadState::Failed:
+      body = ui::AnyElement(
+          ui::div()
+              .flex_1()
+              .flex_col()
+              .items_center()
+              .justify_center()
+              .gap(ui::rems(0.75f))
+              .text_size(look.px(13))
+              .text_color(hsla(c.fg_subtle()))
+              .child(ui::text("Could not load this document: the server did not answer."))
+              .child(blocks::render_button(cx.app(), "load-failed-retry", "restart", "Retry", blocks::ButtonStyle::ControlBordered)
+                         .on_click(cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                           p.reload_requested_ = true;
+                           pcx.notify();
+                         }))));
+      break;
+  }
+
+  return ui::AnyElement(
+      ui::div()
+          .id("editor-page")
+          .size_full()
+          .min_h(ui::px(0))
+          .flex_col()
+          .relative()
+          .bg(hsla(c.app()))
+          .text_color(hsla(c.fg()))
+          .track_focus(focus_handle_)
+          .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), std::move(status)))
+          .child(std::move(body))
+          .child(menu::render_open_menu(cx.app(), link_menu_)));
+}
+
+ui::AnyElement EditorPage::render_body(ui::Window&, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const auto weak = cx.weak_view();
+  auto pill = [&](std::string id, std::string_view icon, std::string label, std::string tip) {
+    auto button = ui::div()
+                      .id(id)
+                      .relative()
+                      .h(look.px(24))
+                      .px(ui::rems(0.5f))
+                      .gap(ui::rems(0.25f))
+                      .flex_row()
+                      .items_center()
+                      .rounded(ui::px(9999))
+                      .cursor_pointer()
+                      .text_size(look.px(12))
+                      .text_color(hsla(c.fg_faint()))
+                      .hover(ui::HoverStyle().bg(hsla(c.hover())).text_color(hsla(c.fg_subtle())))
+                      .child(blocks::make_icon(icon, look.zoomed(12), hsla(c.fg_faint())))
+                      .child(ui::text(std::move(label)));
+    return std::pair{std::move(button), std::move(tip)};
+  };
+  auto [link_button, link_tip] = pill("link-add", "plus", "Link", "Link a group or space");
+  link_button = std::move(link_button)
+                    .on_click(cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+                      p.open_link_menu(w, pcx);
+                    }))
+                    .child(ui::canvas([slot = link_menu_slot_](ui::Bounds b, ui::Window&, ui::App&) { *slot = b; })
+                               .absolute()
+                               .top(ui::px(0))
+                               .left(ui::px(0))
+                               .size_full());
+  auto [attach_button, attach_tip] = pill("attach-file", "paperclip", "Attach", "Attach a file (a recording, an image\u2026)");
+  attach_button = std::move(attach_button).on_click(cx.listener([](EditorPage& p, const ui::ClickEvent&, ui::Window& w, Cx& pcx) {
+    p.attach_file(w, pcx);
+  }));
+
+  auto actions = ui::div().id("editor-actions").flex_row().flex_wrap().items_center().gap(look.px(6)).pl(look.px(10));
+  if (detail_)
+    for (const auto& link : detail_->document.links)
+      actions = std::move(actions).child(render_link_chip(link, context_, cx.app(), weak));
+  actions = std::move(actions)
+                .child(blocks::with_text_tooltip(std::move(link_button), "link-add", std::move(link_tip)))
+                .child(blocks::with_text_tooltip(std::move(attach_button), "attach-file", std::move(attach_tip)));
+  if (status_) {
+    std::string text = status_->first;
+    if (const auto sending = upload_progress(); sending && !status_->second && sending->second > 0)
+      text += fmt::format(" {}%", sending->first * 100 / sending->second);
+    actions = std::move(actions).child(ui::div()
+                                           .id("attachment-status")
+                                           .text_size(look.px(12))
+                                           .text_color(hsla(status_->second ? c.danger() : c.fg_faint()))
+                                           .child(ui::text(std::move(text))));
+  }
+
+  auto column = ui::div()
+                    .id("editor-column")
+                    .w_full()
+                    .max_w(look.px(760))
+                    .pt(ui::rems(2))
+                    .px(ui::rems(2))
+                    .flex_col()
+                    .gap(ui::rems(0.75f))
+                    .child(ui::div()
+                               .id("editor-title")
+                               .font_weight(ui::FontWeight::kSemibold)
+                               .pl(look.px(10))  // in line with the editor's text
+                               .child(ui::kit::text_input(title_)
+                                          .appearance(false)
+                                          .text_size(look.zoomed(28))
+                                          .line_height(look.zoomed(36))))
+                    .child(std::move(actions))
+                    .child(ui::div().w_full().h(look.px(1)).bg(hsla(c.panel_line())))
+                    .child(ui::cached(editor_));
+  return ui::AnyElement(ui::div()
+                            .id("document-scroll")
+                            .flex_1()
+                            .min_h(ui::px(0))
+                            .overflow_y_scroll()
+                            .track_scroll(scroll_handle_)
+                            .flex_col()
+                            .items_center()
+                            .on_drop<ui::ExternalPaths>([weak](const ui::ExternalPaths& dropped, ui::Window& w, ui::App& app) {
+                              if (dropped.paths.empty()) return;
+                              (void)weak.update(app, [&](EditorPage& p, Cx& pcx) { p.attach_path(std::filesystem::path(dropped.paths.front()), w.handle(), pcx); });
+                            })
+                            .child(std::move(column)));
+}
+
+}  // namespace views::pages::editor

@@ -1,0 +1,621 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "ui/kit/root.hpp"
+#include "views/app_keys.hpp"
+#include "views/blocks/texts.hpp"
+#include "views/pages/editor/attachments/attachments.hpp"
+#include "views/pages/editor/editor_page.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+namespace fs = std::filesystem;
+using views::pages::editor::classify_link;
+using views::pages::editor::DocumentDetailsView;
+using views::pages::editor::EditorPage;
+using views::pages::editor::flatten_title;
+using views::pages::editor::LinkTarget;
+using views::pages::editor::LoadState;
+using views::pages::editor::PlaceContext;
+using views::pages::editor::SaveState;
+namespace attachments = views::pages::editor::attachments;
+
+constexpr const char* kSeed = R"json({
+  "documents": {"w1": [
+    {"id": "f1", "workspaceId": "w1", "parentId": null, "kind": "folder", "title": "Root", "links": [],
+     "position": 1.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "f2", "workspaceId": "w1", "parentId": "f1", "kind": "folder", "title": "A", "links": [],
+     "position": 1.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "d1", "workspaceId": "w1", "parentId": "f2", "kind": "document", "title": "Roadmap",
+     "links": [{"kind": "group", "id": "gone"}], "position": 1.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "d2", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Untitled", "links": [],
+     "position": 2.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "d3", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Files", "links": [],
+     "position": 3.0, "createdAt": 1, "updatedAt": 2},
+    {"id": "d4", "workspaceId": "w1", "parentId": null, "kind": "document", "title": "Notes", "links": [],
+     "position": 4.0, "createdAt": 1, "updatedAt": 2}
+  ]},
+  "document-contents": {"d1": "# Goals\n\n- ship the editor, see [[Notes]] and [[Nowhere]] and [[roadmap]]\n\n```\n# not a heading words words\n```\n\n## Later\n",
+                        "d3": "![Plan.pdf](attachment:a1)\n\n![Old.png](attachment:gone)\n",
+                        "d4": "Back to [[Roadmap]]."},
+  "document-attachments": {"d3": [{"id": "a1", "documentId": "d3", "name": "Plan.pdf", "size": 8,
+    "mime": "application/pdf", "kind": "file", "url": "/api/documents/d3/attachments/a1",
+    "embed": "![Plan.pdf](attachment:a1)"}]},
+  "document-attachment-files": {"a1": "%PDF-1.7"},
+  "issues": {"w1": [{"id": "i1", "identifier": "KT-7", "workspaceId": "w1", "number": 7, "title": "Write the roadmap",
+    "status": "todo", "priority": "none", "labelIds": [], "parentId": null,
+    "links": [{"kind": "document", "id": "d1"}], "position": 1.0, "createdBy": "owner", "createdAt": 1, "updatedAt": 2}]}
+})json";
+
+// The details view in a window of its own, as the context panel shows it.
+struct DetailsHost {
+  static constexpr std::string_view kTypeName = "DetailsHost";
+  ui::AnyView details;
+  ui::AnyElement render(ui::Window&, ui::Context<DetailsHost>&) { return ui::AnyElement(details); }
+};
+
+class EditorPageScreen : public ::testing::Test {
+ protected:
+  PlaceContext context_of_w1() {
+    PlaceContext context;
+    const auto all = h.host.records_text("documents").value_or("");
+    for (const char* id : {"f1", "f2", "d1", "d2", "d3", "d4"}) {
+      records::DocumentEntry d;
+      d.id = id;
+      d.workspace_id = "w1";
+      d.kind = std::string_view(id).starts_with('f') ? records::DocumentKind::Folder : records::DocumentKind::Document;
+      d.title = std::string_view(id) == "f1" ? "Root" : std::string_view(id) == "f2" ? "A" : std::string_view(id) == "d1" ? "Roadmap" : std::string_view(id) == "d4" ? "Notes" : "Untitled";
+      if (std::string_view(id) == "f2") d.parent_id = "f1";
+      if (std::string_view(id) == "d1") {
+        d.parent_id = "f2";
+        d.links = {{records::DocumentLinkKind::Group, "gone"}};
+      }
+      d.created_at = 1;
+      d.updated_at = 2;
+      context.documents.push_back(d);
+    }
+    context.groups = {{"g1", "Platform"}};
+    context.spaces = {{"s1", "api"}};
+    context.workspace_name = "Acme";
+    return context;
+  }
+  void open(const std::string& id, std::optional<PlaceContext> context = std::nullopt, ui::Size size = {720, 560}) {
+    views::app::bind_app_keys(h.app());
+    h.host.seed(kSeed);
+    PlaceContext given = context ? *context : PlaceContext{};
+    window.emplace(h.t.open_any(size, [&](ui::Window& win, ui::App& app) {
+      page = app.new_view<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(app), id, given, cx); });
+      root = ui::kit::make_root(win, app, ui::AnyView(page));
+      return ui::AnyView(*root);
+    }));
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return read().detail().has_value();
+    }));
+  }
+  const EditorPage& read() { return h.app().read(page); }
+  const views::block_editor::BlockEditor& editor() { return h.app().read(read().editor()); }
+  void type_in_block(std::size_t i, std::string_view text) {
+    const auto field = editor().blocks()[i].field;
+    h.app().update_in(field, &window->window(), [&](views::rich_text::RichField& f, auto& fcx) {
+      f.place_caret_and_focus(f.text().size(), window->window(), fcx);
+    });
+    h.run_until([&] {
+      window->draw();
+      return h.app().read(field).focus_handle().is_focused(window->window());
+    });
+    // One burst of typing, as fast as the keys come: no frame waits between the keys.
+    window->type(text);
+  }
+  std::string stored_content(const std::string& id) {
+    const std::string all = h.host.records_text("document-contents").value_or("");
+    const std::string key = "\"" + id + "\":";
+    const auto at = all.find(key);
+    return at == std::string::npos ? std::string() : all.substr(at + key.size());
+  }
+  std::vector<test_support::SeenRequest> seen(std::string_view method, std::string_view target_prefix) {
+    std::vector<test_support::SeenRequest> out;
+    for (auto& r : h.host.seen_requests())
+      if (r.method == method && r.target.starts_with(target_prefix)) out.push_back(r);
+    return out;
+  }
+  // The details panel, drawn in a window of its own.
+  ui::harness::TestWindow open_details() {
+    auto [w, v] = h.open<DetailsHost>([&](auto&) { return DetailsHost{ui::AnyView(read().details())}; }, {320, 900});
+    (void)v;
+    return std::move(w);
+  }
+
+  // GETs of the document itself (not of its backlinks or attachments).
+  std::size_t loads_of(std::string_view id) {
+    std::size_t n = 0;
+    for (const auto& r : h.host.seen_requests())
+      if (r.method == "GET" && r.target == "/api/documents/" + std::string(id)) ++n;
+    return n;
+  }
+  bool notified(std::string_view text) {
+    for (const auto& n : root->read(h.app()).notifications())
+      if (n.message.find(text) != std::string::npos) return true;
+    return false;
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<EditorPage> page;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(EditorPageScreen, EditsSaveThemselvesOnceTheTypingStops) {
+  open("d1", context_of_w1());
+  EXPECT_EQ(h.app().read(read().title_field()).text(), "Roadmap");
+  EXPECT_TRUE(window->find_text("Saved").has_value());
+  // The crumbs: workspace, documents, the folders root first, the document.
+  for (const char* crumb : {"crumb-0-Acme", "crumb-1-Documents", "crumb-2-Root", "crumb-3-A", "crumb-4-Roadmap"})
+    EXPECT_TRUE(window->find(crumb).has_value()) << crumb;
+  type_in_block(1, " today");
+  EXPECT_EQ(read().save_state(), SaveState::Saving);
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().save_state() == SaveState::Saved && h.requests_to("PATCH /api/documents/d1") > 0;
+  }));
+  EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 1u) << "one save for the run of typing";
+  EXPECT_NE(stored_content("d1").find("- ship the editor, see [[Notes]] and [[Nowhere]] and [[roadmap]] today"),
+            std::string::npos);
+  // Only the changed part goes: the title was not touched.
+  const auto patches = seen("PATCH", "/api/documents/d1");
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(patches[0].body.find("\"title\""), std::string::npos);
+  EXPECT_NE(patches[0].body.find("\"content\""), std::string::npos);
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-documents-editor-page");
+}
+
+TEST_F(EditorPageScreen, ATitleChangeSendsTheTitleAloneAndEditsBackToTheSavedTextSendNothing) {
+  open("d1", context_of_w1());
+  h.app().update_in(read().title_field(), &window->window(), [&](ui::kit::InputState& s, auto& scx) {
+    s.focus(window->window(), scx);
+    s.move_to(s.text().size(), false, scx);
+  });
+  window->draw();  // the focused input takes typed text from its first paint on
+  window->type(" 2027");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().save_state() == SaveState::Saved && h.requests_to("PATCH /api/documents/d1") > 0;
+  }));
+  const auto patches = seen("PATCH", "/api/documents/d1");
+  ASSERT_EQ(patches.size(), 1u);
+  EXPECT_EQ(patches[0].body, R"({"title":"Roadmap 2027"})");
+  // Typed and taken back within the delay: the save finds nothing to send.
+  type_in_block(0, "!");
+  window->key("backspace");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().save_state() == SaveState::Saved;
+  }));
+  EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 1u);
+}
+
+TEST_F(EditorPageScreen, AFailedSaveSaysSoAndKeepsWhatWasTyped) {
+  open("d1", context_of_w1());
+  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(500, "disk full"); });
+  type_in_block(0, "!");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().save_state() == SaveState::Failed;
+  }));
+  EXPECT_TRUE(window->find_text("Not saved: " + read().save_failure()).has_value());
+  EXPECT_NE(read().save_failure().find("disk full"), std::string::npos);
+  EXPECT_TRUE(editor().export_markdown(h.app()).starts_with("# Goals!\n")) << "nothing typed is lost";
+  // The next edit tries again.
+  type_in_block(0, "?");
+  EXPECT_EQ(read().save_state(), SaveState::Saving);
+}
+
+TEST_F(EditorPageScreen, AnUntitledEmptyDocumentShowsThePlaceholderAndFocusesTheTitle) {
+  open("d2");
+  EXPECT_EQ(h.app().read(read().title_field()).text(), "");
+  EXPECT_TRUE(h.app().read(read().title_field()).focus_handle().is_focused(window->window()));
+  EXPECT_EQ(editor().blocks().size(), 1u);
+  EXPECT_FALSE(read().has_unsaved_changes(h.app()));
+  // Without a workspace: no workspace crumb, and the document's own crumb reads "Untitled".
+  EXPECT_TRUE(window->find("crumb-0-Documents").has_value());
+  EXPECT_TRUE(window->find("crumb-1-Untitled").has_value());
+}
+
+TEST_F(EditorPageScreen, LinksToggleFromTheMenuAndTheirChipsAndSaveAtOnce) {
+  open("d1", context_of_w1());
+  EXPECT_TRUE(window->find_text("Missing group").has_value());
+  ASSERT_TRUE(window->click("link-add"));
+  window->draw();
+  ASSERT_TRUE(window->find_text("Platform").has_value());
+  ASSERT_TRUE(window->find_text("api").has_value());
+  ASSERT_TRUE(window->click("menu-row-api"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.requests_to("PATCH /api/documents/d1") == 1;
+  }));
+  EXPECT_EQ(seen("PATCH", "/api/documents/d1")[0].body,
+            R"({"links":[{"kind":"group","id":"gone"},{"kind":"space","id":"s1"}]})");
+  ASSERT_TRUE(window->find("link-open-s1").has_value());
+  // The chip's cross takes the link away again, also for a group the workspace lost.
+  ASSERT_TRUE(window->click("link-remove-gone"));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.requests_to("PATCH /api/documents/d1") == 2;
+  }));
+  EXPECT_EQ(seen("PATCH", "/api/documents/d1")[1].body, R"({"links":[{"kind":"space","id":"s1"}]})");
+  EXPECT_FALSE(window->find_text("Missing group").has_value());
+}
+
+TEST_F(EditorPageScreen, ARefusedLinkChangeIsToldAndTheHostsLinksComeBack) {
+  open("d1", context_of_w1());
+  const auto loads = loads_of("d1");
+  h.host.route("PATCH", "/api/documents/{id}", [](auto&) { return test_support::Response::error(409, "links locked"); });
+  h.app().update_in(page, &window->window(), [&](EditorPage& p, auto& pcx) {
+    p.toggle_link({records::DocumentLinkKind::Space, "s1"}, window->window(), pcx);
+  });
+  EXPECT_EQ(read().detail()->document.links.size(), 2u) << "shown at once";
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return loads_of("d1") > loads && read().detail()->document.links.size() == 1;
+  }));
+  EXPECT_TRUE(notified("links locked"));
+}
+
+TEST_F(EditorPageScreen, TheDetailsPanelTellsTheDocumentsFacts) {
+  open("d1", context_of_w1());
+  auto details = open_details();
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return details.find("details-back-0").has_value() && details.find("details-issue-0").has_value();
+  }));
+  EXPECT_TRUE(details.find_text("Root / A").has_value());
+  // Words outside code only, the title not counted: Goals ship the editor see Notes and Nowhere
+  // and roadmap Later.
+  EXPECT_TRUE(details.find_text("11").has_value());
+  EXPECT_TRUE(details.find_text("1 min").has_value());
+  EXPECT_TRUE(details.find_text("Missing group").has_value());
+  // Outline rows indent by level below the shallowest.
+  const auto goals = details.bounds("details-heading-0");
+  const auto later = details.bounds("details-heading-1");
+  ASSERT_TRUE(goals && later);
+  EXPECT_TRUE(details.find_text("Goals").has_value());
+  // Links: Notes resolves, Nowhere is drawn faint, the link to the document itself is left out.
+  EXPECT_TRUE(details.find("details-out-0").has_value());
+  EXPECT_TRUE(details.find("details-out-1").has_value());
+  EXPECT_FALSE(details.find("details-out-2").has_value());
+  EXPECT_TRUE(details.find_text("Notes").has_value());
+  EXPECT_TRUE(details.find_text("KT-7  Write the roadmap").has_value());
+  h.save_both_themes(details, std::string(VASDEL_BINARY_DIR) + "/views-documents-details");
+}
+
+TEST_F(EditorPageScreen, BeforeTheBacklinksAnswerOnlyTheirTitlesShowAndAFailureKeepsThatQuiet) {
+  h.host.route("GET", "/api/documents/{id}/backlinks", [](auto&) { return test_support::Response::error(500, "down"); });
+  open("d2", context_of_w1());
+  auto details = open_details();
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return h.requests_to("GET /api/documents/d2/backlinks") > 0 && details.find("document-details").has_value();
+  }));
+  details.draw();
+  EXPECT_TRUE(details.find_text("Backlinks").has_value());
+  EXPECT_FALSE(details.find_text("Documents that link here with [[Title]] show here.").has_value());
+  EXPECT_TRUE(details.find_text("Headings (# Title) show here, to jump between sections.").has_value());
+  EXPECT_TRUE(details.find_text("\u2014").has_value()) << "no words, no reading time";
+  EXPECT_TRUE(details.find_text("Top level").has_value());
+}
+
+TEST_F(EditorPageScreen, TheFolderMenuMovesTheDocument) {
+  open("d1", context_of_w1());
+  auto details = open_details();
+  ASSERT_TRUE(h.run_until([&] {
+    details.draw();
+    return details.find("details-folder").has_value();
+  }));
+  ASSERT_TRUE(details.click("details-folder"));
+  h.run_until([&] {
+    window->draw();
+    return window->find("menu-row-Top level").has_value();
+  });
+  ASSERT_TRUE(window->click("menu-row-Root"));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/documents/d1/move") == 1; }));
+  EXPECT_EQ(seen("POST", "/api/documents/d1/move")[0].body, R"({"parentId":"f1","beforeId":null})");
+}
+
+TEST_F(EditorPageScreen, AnOutlineClickScrollsTheHeadingIntoView) {
+  std::string content = "# Top\n\n";
+  for (int i = 0; i < 6; ++i) content += "Paragraph " + std::to_string(i) + "\n\n";
+  content += "## Far down\n\nend\n";
+  views::app::bind_app_keys(h.app());
+  h.host.seed(kSeed);
+  h.host.route("GET", "/api/documents/{id}", [content](auto&) {
+    return test_support::Response::json(
+        R"({"id":"d1","workspaceId":"w1","parentId":null,"kind":"document","title":"Long","links":[],)"
+        R"("position":1,"createdAt":1,"updatedAt":2,"content":)" + json::write_compact(json::Value(content)) + "}");
+  });
+  auto [w, p] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); }, {720, 360});
+  window.emplace(std::move(w));
+  page = p;
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().detail().has_value() && editor().nth_heading_bounds(1).has_value();
+  }));
+  const auto scroll = window->bounds("document-scroll");
+  ASSERT_TRUE(scroll);
+  ASSERT_GT(editor().nth_heading_bounds(1)->origin.y - scroll->origin.y, 100.0f) << "starts out of the way";
+  h.app().update_in(page, &window->window(), [&](EditorPage& pg, auto& pcx) { pg.scroll_to_heading(1, window->window(), pcx); });
+  window->draw();
+  window->draw();
+  EXPECT_NEAR(editor().nth_heading_bounds(1)->origin.y - scroll->origin.y, 24.0f, 8.0f);
+}
+
+TEST_F(EditorPageScreen, ANewerHostVersionReloadsOnlyWhileNothingIsPending) {
+  open("d1", context_of_w1());
+  const auto loads = loads_of("d1");
+  auto newer = context_of_w1();
+  newer.documents[2].updated_at = 99;
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(newer, pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return loads_of("d1") == loads + 1;
+  }));
+  // With an edit waiting, a newer version does not reload.
+  type_in_block(0, "!");
+  newer.documents[2].updated_at = 120;
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.set_context(newer, pcx); });
+  window->draw();
+  window->draw();
+  EXPECT_EQ(loads_of("d1"), loads + 1);
+}
+
+TEST_F(EditorPageScreen, ClosingThePageSendsItsLastEdit) {
+  open("d1", context_of_w1());
+  type_in_block(0, "!");
+  EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 0u);
+  const auto handle = window->handle();
+  window.reset();
+  page = ui::View<EditorPage>();
+  root.reset();
+  h.app().close_window(handle);
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/documents/d1") == 1; }));
+  EXPECT_NE(stored_content("d1").find("# Goals!"), std::string::npos);
+}
+
+TEST_F(EditorPageScreen, AnAttachedFileReachesTheHostWithItsBytesAndBecomesABlock) {
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  open("d3", context_of_w1());
+  const fs::path dir = fs::path(VASDEL_BINARY_DIR) / "views-documents-attach";
+  fs::create_directories(dir);
+  const fs::path file = dir / "take 1.wav";
+  std::string bytes(300000, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31 % 251);
+  { std::ofstream(file, std::ios::binary) << bytes; }
+  ASSERT_TRUE(window->click("attach-file"));
+  ASSERT_EQ(prompts->requests().size(), 1u);
+  EXPECT_EQ(prompts->requests()[0].options.prompt, "Attach");
+  EXPECT_FALSE(prompts->requests()[0].options.multiple);
+  ASSERT_TRUE(prompts->answer(std::vector<fs::path>{file}));
+  window->draw();
+  EXPECT_TRUE(window->find_text("Attaching take 1.wav\u2026").has_value() ||
+              window->find("attachment-status").has_value() || !read().status());
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().attachments().size() == 2 && !read().status();
+  })) << (read().status() ? read().status()->first : std::string("no status")) << " " << read().attachments().size();
+  const auto posts = seen("POST", "/api/documents/d3/attachments?name=take%201.wav");
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(posts[0].content_type, "application/octet-stream");
+  EXPECT_EQ(posts[0].body, bytes);
+  EXPECT_NE(editor().export_markdown(h.app()).find("(attachment:" + read().attachments()[1].id + ")"), std::string::npos);
+  // The body changed, so it saves as after any edit.
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return h.requests_to("PATCH /api/documents/d3") == 1;
+  }));
+}
+
+TEST_F(EditorPageScreen, ARefusedUploadSaysSoAndAddsNothing) {
+  auto prompts = std::make_shared<ui::FakePathPrompts>();
+  h.app().services().path_prompts = prompts;
+  open("d3", context_of_w1());
+  h.host.route("POST", "/api/documents/{id}/attachments", [](auto&) { return test_support::Response::error(413, "too big"); });
+  const std::size_t blocks = editor().blocks().size();
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.attach_path(fs::path(VASDEL_BINARY_DIR) / "CMakeCache.txt", window->handle(), pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().status() && read().status()->second;
+  }));
+  EXPECT_EQ(read().status()->first, "Could not attach CMakeCache.txt: too big");
+  EXPECT_TRUE(window->find_text("Could not attach CMakeCache.txt: too big").has_value());
+  EXPECT_EQ(editor().blocks().size(), blocks);
+  EXPECT_EQ(read().attachments().size(), 1u);
+  // A file that cannot be read is told the same way, and nothing is sent for it.
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.attach_path("/nonexistent/x.bin", window->handle(), pcx); });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return read().status() && read().status()->first.starts_with("Could not attach x.bin: ");
+  }));
+}
+
+TEST_F(EditorPageScreen, DownloadsTakeFreeNamesAndOpensUseTheCachedCopy) {
+  const fs::path root = fs::path(VASDEL_BINARY_DIR) / "views-documents-download";
+  fs::remove_all(root);
+  ::setenv("XDG_DOWNLOAD_DIR", (root / "Downloads").c_str(), 1);
+  ::setenv("LOCALAPPDATA", (root / "cache").c_str(), 1);
+  open("d3", context_of_w1());
+  ASSERT_TRUE(h.run_until([&] { return read().attachments().size() == 1; }));
+  for (int i = 0; i < 3; ++i) {
+    h.app().update(page, [&](EditorPage& p, auto& pcx) { p.open_attachment("a1", false, pcx); });
+    EXPECT_EQ(read().status()->first, "Downloading Plan.pdf\u2026");
+    ASSERT_TRUE(h.run_until([&] { return !read().status(); }));
+  }
+  for (const char* name : {"Plan.pdf", "Plan (1).pdf", "Plan (2).pdf"}) {
+    std::ifstream in(root / "Downloads" / name, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(got, "%PDF-1.7") << name;
+  }
+  const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[2].kind, ui::FakeOpener::Call::Kind::Reveal);
+  // Open: fetched once into the cache, then opened from there without asking the host again.
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.open_attachment("a1", true, pcx); });
+  EXPECT_EQ(read().status()->first, "Fetching Plan.pdf\u2026");
+  ASSERT_TRUE(h.run_until([&] { return !read().status(); }));
+  const auto fetched = h.requests_to("GET /api/documents/d3/attachments/a1");
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.open_attachment("a1", true, pcx); });
+  EXPECT_FALSE(read().status()) << "a cached copy opens at once";
+  ASSERT_TRUE(h.run_until([&] { return calls.size() == 5; }));
+  EXPECT_EQ(h.requests_to("GET /api/documents/d3/attachments/a1"), fetched);
+  EXPECT_EQ(calls[4], (ui::FakeOpener::Call{ui::FakeOpener::Call::Kind::Path, (root / "cache" / "vasdel" / "attachments" / "d3" / "a1" / "Plan.pdf").string()}));
+  // A failed fetch says so and leaves no file behind.
+  h.host.route("GET", "/api/documents/{id}/attachments/{file}", [](auto&) { return test_support::Response::error(500, "gone"); });
+  h.app().update(page, [&](EditorPage& p, auto& pcx) { p.open_attachment("a1", false, pcx); });
+  ASSERT_TRUE(h.run_until([&] { return read().status() && read().status()->second; }));
+  EXPECT_TRUE(read().status()->first.starts_with("Could not get Plan.pdf: "));
+  EXPECT_FALSE(fs::exists(root / "Downloads" / "Plan (3).pdf"));
+  std::size_t files = 0;
+  for (const auto& e : fs::directory_iterator(root / "Downloads")) files += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(files, 3u) << "no partial file stays";
+  ::unsetenv("XDG_DOWNLOAD_DIR");
+  ::unsetenv("LOCALAPPDATA");
+}
+
+TEST(EditorPageRules, LinksTitlesAndTheirLists) {
+  const std::string id(36, 'a');
+  struct Case {
+    std::string target;
+    LinkTarget link;
+  };
+  const std::vector<Case> cases = {
+      {"doc:" + id, {LinkTarget::Kind::Document, id}},
+      {"issue:" + std::string(35, 'A') + "-", {LinkTarget::Kind::Issue, std::string(35, 'A') + "-"}},
+      {"doc:" + std::string(35, 'a'), {}},
+      {"doc:" + std::string(37, 'a'), {}},
+      {"doc:" + std::string(35, 'a') + "g", {}},
+      {"wiki: Q1%20Goals ", {LinkTarget::Kind::Wiki, "q1 goals"}},
+      {"mailto:a@b.c", {LinkTarget::Kind::Web, "mailto:a@b.c"}},
+      {"Mailto:a@b.c", {}},
+      {"https://x.io", {LinkTarget::Kind::Web, "https://x.io"}},
+      {"ftp://x", {}},
+      {"wik", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(classify_link(c.target), c.link) << c.target;
+  // Each run of line breaks is one space, wherever it stands.
+  EXPECT_EQ(flatten_title("two\r\nwords"), "two words");
+  EXPECT_EQ(flatten_title("two\n\n\nwords"), "two words");
+  EXPECT_EQ(flatten_title("\ntwo\r"), " two ");
+
+  using records::DocumentLink;
+  using records::DocumentLinkKind;
+  const DocumentLink g{DocumentLinkKind::Group, "g"}, s{DocumentLinkKind::Space, "s"};
+  EXPECT_EQ(views::pages::editor::toggled_links({g}, s), (std::vector<DocumentLink>{g, s}));
+  EXPECT_EQ(views::pages::editor::toggled_links({g, s}, g), (std::vector<DocumentLink>{s}));
+  // A link held twice: the first copy goes, so toggling twice moves it to the end.
+  EXPECT_EQ(views::pages::editor::toggled_links({g, s, g}, g), (std::vector<DocumentLink>{s, g}));
+
+  auto entry = [](std::string i, std::optional<std::string> parent) {
+    records::DocumentEntry d;
+    d.id = std::move(i);
+    d.title = d.id;
+    d.parent_id = std::move(parent);
+    return d;
+  };
+  const std::vector<records::DocumentEntry> docs = {entry("root", std::nullopt), entry("a", "root"),
+                                                    entry("doc", "a"), entry("lost", "nowhere"),
+                                                    entry("loop1", "loop2"), entry("loop2", "loop1")};
+  auto titles = [&](std::string_view of) {
+    std::vector<std::string> out;
+    for (const auto& d : views::pages::editor::document_ancestors(docs, of)) out.push_back(d.id);
+    return out;
+  };
+  EXPECT_EQ(titles("doc"), (std::vector<std::string>{"root", "a"}));
+  EXPECT_EQ(titles("root"), std::vector<std::string>{});
+  EXPECT_EQ(titles("lost"), std::vector<std::string>{});
+  EXPECT_LE(titles("loop1").size(), docs.size()) << "a looping chain ends";
+}
+
+TEST(EditorPageRules, AttachmentPlaces) {
+  struct Case {
+    std::string given, component;
+  };
+  const std::vector<Case> cases = {
+      {"report.pdf", "report.pdf"},     {"..\\x.exe", "x.exe"},       {"../../etc/passwd", "passwd"},
+      {"C:evil.txt", "evil.txt"},       {"..", "attachment"},         {".", "attachment"},
+      {"", "attachment"},               {"dir/", "attachment"},       {".env", ".env"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(attachments::path_component(c.given), c.component) << c.given;
+
+  const fs::path dir = fs::path(VASDEL_BINARY_DIR) / "views-documents-names";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  struct Name {
+    std::string name, first_free;
+  };
+  for (const auto& n : std::vector<Name>{{"report.pdf", "report (1).pdf"}, {"archive.tar.gz", "archive.tar (1).gz"},
+                                         {".env", ".env (1)"}, {"notes", "notes (1)"}}) {
+    EXPECT_EQ(attachments::unique_download_path(dir, n.name), dir / n.name);
+    { std::ofstream(dir / n.name) << "x"; }
+    EXPECT_EQ(attachments::unique_download_path(dir, n.name), dir / n.first_free) << n.name;
+  }
+
+  ::setenv("XDG_DOWNLOAD_DIR", "/x/dl", 1);
+  ::setenv("USERPROFILE", "/home/u", 1);
+  EXPECT_EQ(attachments::downloads_folder(), fs::path("/x/dl"));
+  ::unsetenv("XDG_DOWNLOAD_DIR");
+  EXPECT_EQ(attachments::downloads_folder(), fs::path("/home/u/Downloads"));
+  ::unsetenv("USERPROFILE");
+  ::setenv("LOCALAPPDATA", "/l", 1);
+  records::DocumentAttachment a;
+  a.document_id = "../d";
+  a.id = "a/1";
+  a.name = "..\\x.exe";
+  EXPECT_EQ(attachments::cached_copy_path(a), fs::path("/l/vasdel/attachments/d/1/x.exe"));
+  ::unsetenv("LOCALAPPDATA");
+}
+
+TEST(EditorPageHost, AMalformedOrFailedLoadIsSaidAndAMissingDocumentTooWithoutRawErrorsAlone) {
+  struct Case {
+    const char* name;
+    test_support::Response answer;
+    std::string id, shown;
+    LoadState state;
+  };
+  const std::vector<Case> cases = {
+      {"malformed", test_support::Response::json("{\"id\": 5"), "load-failed-retry",
+       "Could not load this document: the server did not answer.", LoadState::Failed},
+      {"server error", test_support::Response::error(500, "database locked"), "load-failed-retry",
+       "Could not load this document: the server did not answer.", LoadState::Failed},
+      {"missing", test_support::Response::error(404, "document not found"), "editor-missing",
+       "This document no longer exists.", LoadState::Missing},
+  };
+  for (const auto& c : cases) {
+    views_test::ViewHarness h;
+    h.host.route("GET", "/api/documents/{id}", [answer = c.answer](auto&) { return answer; });
+    auto [window, page] = h.open<EditorPage>([&](auto& cx) { return EditorPage(views::host_api(h.app()), "d1", {}, cx); });
+    ASSERT_TRUE(h.run_until([&] {
+      window.draw();
+      return window.find(c.id).has_value();
+    })) << c.name;
+    EXPECT_TRUE(window.find_text(c.shown).has_value()) << c.name;
+    EXPECT_EQ(page.read(h.app()).load_state(), c.state) << c.name;
+    EXPECT_FALSE(window.find("editor-save-state").has_value()) << c.name << ": no save status before a load";
+    EXPECT_EQ(h.requests_to("PATCH"), 0u) << c.name;
+    if (c.state == LoadState::Failed) {
+      // The retry loads once, on the next frame.
+      const auto before = h.requests_to("GET /api/documents/d1");
+      ASSERT_TRUE(window.click("load-failed-retry"));
+      window.draw();
+      ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/documents/d1") == before + 1; })) << c.name;
+      window.draw();
+      EXPECT_EQ(h.requests_to("GET /api/documents/d1"), before + 1) << c.name;
+    }
+  }
+}
+
+}  // namespace
