@@ -24,4 +24,12 @@ std::optional<Picture> fetch_picture(const std::string& url, std::size_t limit) 
   return Picture{std::move(answer->content_type), std::move(answer->body)};
 }
 
+core::Result<std::string> fetch_web_image(const std::string& url) {
+  static remote::http::Agent agent(remote::http::Options{std::chrono::milliseconds(5000), std::chrono::milliseconds(20000)});
+  auto answer = agent.send("GET", url, {{"user-agent", "vasdel-desktop"}}, std::nullopt, std::nullopt, kWebImageLimit);
+  if (!answer) return std::unexpected(std::move(answer.error()));
+  if (answer->status < 200 || answer->status >= 300) return core::fail(url + " answered " + std::to_string(answer->status));
+  return std::move(answer->body);
+}
+
 }  // namespace api::pictures

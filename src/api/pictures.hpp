@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/error.hpp"
+
 namespace api::pictures {
 
 struct Picture {
@@ -17,5 +19,12 @@ struct Picture {
 // GET `url` with a 10-second limit; none when the request fails, the answer is not 2xx, or its
 // body is longer than `limit` bytes (not read past the limit). Blocks: background only.
 std::optional<Picture> fetch_picture(const std::string& url, std::size_t limit);
+
+// The largest picture of a forge text taken from the web.
+inline constexpr std::size_t kWebImageLimit = std::size_t(15) << 20;
+// GET a forge text's picture from the web as "vasdel-desktop", within 20 seconds and at most
+// kWebImageLimit bytes; the transport's text or "{url} answered {status}" on a failure. Blocks:
+// background only.
+core::Result<std::string> fetch_web_image(const std::string& url);
 
 }  // namespace api::pictures

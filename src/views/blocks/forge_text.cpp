@@ -29,8 +29,4 @@ ui::kit::MarkdownStyle make_markdown_style(ui::App& app) {
   return s;
 }
 
-ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string text) {
-  return ui::AnyElement(ui::kit::markdown_view(std::move(id), std::move(text)).markdown_style(make_markdown_style(app)));
-}
-
 }  // namespace views::forge_text

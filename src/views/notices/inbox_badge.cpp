@@ -15,7 +15,7 @@
 #include "ui/kit/button.hpp"
 #include "ui/kit/root.hpp"
 #include "views/blocks/chips.hpp"
-#include "views/blocks/forge_text.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
 #include "views/blocks/look.hpp"

@@ -15,6 +15,7 @@
 #include "views/blocks/tips.hpp"
 #include "views/common/checks_hint.hpp"
 #include "views/common/remote_image.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/pages/pull_request/pull_request_keys.hpp"
 #include "views/pages/pull_request/pull_request_page.hpp"
@@ -455,7 +456,7 @@ ui::AnyElement PullRequestPage::render_thread_card(const records::PullRequestThr
             .text_size(look.px(13))
             .text_color(hsla(c.fg()))
             .child(ui::AnyElement(std::move(head)))
-            .child(ui::AnyElement(ui::kit::markdown_view("pr-comment-" + comment.id, comment.body)))));
+            .child(forge_text::render_forge_text(app, "pr-comment-" + comment.id, comment.body))));
   }
   return ui::AnyElement(std::move(card));
 }
@@ -469,8 +470,8 @@ ui::AnyElement PullRequestPage::render_conversation(const records::PullRequestVi
   auto column = ui::div().w_full().max_w(look.px(760)).mx_auto().flex_col().p(ui::rems(2)).gap(ui::rems(1.5f));
   const bool blank = request.body.find_first_not_of(" \t\r\n\f\v") == std::string::npos;
   if (!blank)
-    column = std::move(column).child(ui::AnyElement(ui::kit::markdown_view(
-        "pr-body-" + std::to_string(request.number) + "-" + std::to_string(request.updated_at), request.body)));
+    column = std::move(column).child(forge_text::render_forge_text(
+        app, "pr-body-" + std::to_string(request.number) + "-" + std::to_string(request.updated_at), request.body));
   else
     column = std::move(column).child(
         ui::AnyElement(ui::div().text_color(hsla(c.fg_faint())).child(ui::text("No description."))));

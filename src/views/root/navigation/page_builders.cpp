@@ -3,6 +3,7 @@
 
 #include "state/home_prefs.hpp"
 #include "views/pages/free_terminal/free_terminal_page.hpp"
+#include "views/forge_text/forge_text.hpp"
 #include "views/host_session.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
@@ -20,6 +21,8 @@
 namespace views {
 
 std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request, ui::Window& window, ui::App& app) {
+  // Forge text on any page draws its code, diagrams and host pictures through the host shown.
+  forge_text::install_connection(app, host_api(app));
   switch (kind) {
     case PageKind::Home:
       return app.new_view<pages::home::HomePage>([&](auto& cx) {

@@ -1,0 +1,364 @@
+#include "views/forge_text/forge_text.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "api/client_host.hpp"
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+#include "theme/colors.hpp"
+#include "views/blocks/forge_text.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/forge_text/detail/assets.hpp"
+#include "views/model/forge/forge_convert.hpp"
+
+namespace views::forge_text {
+
+using blocks::hsla;
+
+namespace {
+
+constexpr const char* kMono = "JetBrainsMono Nerd Font";
+constexpr std::size_t kLongestHighlighted = 8192;
+
+// Converted texts by the hash of their source: each text converts once per app.
+struct PreparedTexts {
+  std::unordered_map<std::uint64_t, std::shared_ptr<const std::string>> by_key;
+};
+
+std::string theme_word(const blocks::Look& look) { return look.c().is_dark ? "dark" : "light"; }
+
+std::uint32_t parse_rgb(std::string_view text) {
+  if (text.size() == 7 && text.front() == '#') {
+    std::uint32_t v = 0;
+    for (char ch : text.substr(1)) {
+      const int d = std::isxdigit(static_cast<unsigned char>(ch)) ? (std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : (std::tolower(ch) - 'a' + 10)) : -1;
+      if (d < 0) return 0x888888;
+      v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    return v;
+  }
+  return 0x888888;
+}
+
+std::string hex_of(const theme::Color& color) {
+  const theme::Color rgba = theme::hsla_to_rgba(color);
+  auto byte = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+  return theme::format_hex_color((byte(rgba.x) << 16) | (byte(rgba.y) << 8) | byte(rgba.z));
+}
+
+std::string expand_tabs(std::string_view line) { return core::replace_all(line, "\t", "    "); }
+
+// One code line: the highlight's coloured runs, or the plain line in the block's colour.
+ui::AnyElement render_code_line(std::string_view line, const std::vector<records::DiffToken>* tokens,
+                                std::uint32_t fallback) {
+  if (!tokens) return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::text(expand_tabs(line))));
+  std::string text;
+  std::vector<ui::TextRun> runs;
+  for (const auto& t : *tokens) {
+    const std::string shown = expand_tabs(t.text);
+    if (shown.empty()) continue;
+    ui::TextRun run;
+    run.len = shown.size();
+    run.font.family = kMono;
+    run.color = theme::to_ui(theme::rgb_to_hsla(t.color.size() == 7 && t.color[0] == '#' ? parse_rgb(t.color) : fallback));
+    runs.push_back(run);
+    text += shown;
+  }
+  if (text.empty()) return ui::AnyElement(ui::div().child(ui::text(std::string())));
+  return ui::AnyElement(ui::div().whitespace_nowrap().child(ui::styled_text(std::move(text), std::move(runs))));
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> split_details_text(std::string_view text) {
+  const auto nl = text.find('\n');
+  if (nl == std::string_view::npos) return {std::string(core::trim_unicode(text)), std::string()};
+  return {std::string(core::trim_unicode(text.substr(0, nl))), std::string(text.substr(nl + 1))};
+}
+
+std::string summary_label(std::string_view summary) {
+  std::string kept;
+  for (std::size_t i = 0; i < summary.size(); ++i) {
+    const char c = summary[i];
+    if (c == '*' || c == '[' || c == ']' || c == '`' || c == '~') continue;
+    if (c == '!' && i + 1 < summary.size() && summary[i + 1] == '[') {
+      ++i;
+      continue;
+    }
+    if (c == '\\') {
+      if (i + 1 < summary.size()) kept += summary[++i];
+      continue;
+    }
+    if (c == '_') {
+      const bool last = i + 1 == summary.size();
+      const bool space_after = !last && std::isspace(static_cast<unsigned char>(summary[i + 1]));
+      if (kept.empty() || kept.back() == ' ' || last || space_after) continue;
+    }
+    kept += c;
+  }
+  // Web addresses of links go with their parentheses.
+  std::string plain;
+  for (std::size_t i = 0; i < kept.size();) {
+    if (kept.compare(i, 5, "(http") == 0) {
+      const auto close = kept.find(')', i);
+      if (close == std::string::npos) break;
+      i = close + 1;
+      continue;
+    }
+    plain += kept[i++];
+  }
+  return core::join(
+      [&] {
+        std::vector<std::string> words;
+        for (auto w : core::split_unicode_space(plain)) words.emplace_back(w);
+        return words;
+      }(),
+      " ");
+}
+
+json::Value diagram_theme(ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  json::Object palette;
+  palette.insert("bg", json::Value(hex_of(c.app())));
+  palette.insert("fg", json::Value(hex_of(c.fg())));
+  palette.insert("muted", json::Value(hex_of(c.fg_muted())));
+  palette.insert("line", json::Value(hex_of(c.line())));
+  palette.insert("surface", json::Value(hex_of(c.panel())));
+  palette.insert("surface-alt", json::Value(hex_of(c.control())));
+  palette.insert("border", json::Value(hex_of(c.panel_line())));
+  palette.insert("accent", json::Value(hex_of(c.accent())));
+  palette.insert("font", json::Value("Inter, ui-sans-serif, system-ui, sans-serif"));
+  palette.insert("font-mono", json::Value("'JetBrains Mono', ui-monospace, monospace"));
+  return json::Value(std::move(palette));
+}
+
+std::pair<float, float> diagram_display_size(float width, float height) {
+  const float s = std::min(680.0f / std::max(width, 1.0f), 1.0f);
+  return {width * s, height * s};
+}
+
+std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node) {
+  if (node.kind != ui::kit::MarkdownNode::Kind::CodeBlock || !node.fenced) return std::nullopt;
+  const std::string language(core::trim_unicode(node.info));
+  std::string code = node.literal;
+  if (code.ends_with('\n')) code.pop_back();  // the block's last line break is no line of its own
+  ui::kit::CustomBlock block;
+  block.text = code;
+  const std::string fenced = "```" + language + "\n" + code + "\n```";
+  if (core::iequals_ascii(language, "mermaid")) {
+    block.name = "mermaid";
+    block.plain_text = fenced;
+  } else if (language == "details") {
+    block.name = "details";
+  } else {
+    block.name = "code";
+    if (!language.empty()) block.attributes.emplace_back("language", language);
+    block.plain_text = fenced;
+  }
+  return block;
+}
+
+ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared, LinkHandler on_link) {
+  const blocks::Look look(app);
+  std::shared_ptr<const std::string> text;
+  if (prepared) {
+    text = std::make_shared<const std::string>(std::move(source));
+  } else {
+    auto& cache = app.global<PreparedTexts>().by_key;
+    const std::uint64_t key = hash_texts({source});
+    if (auto it = cache.find(key); it != cache.end()) {
+      text = it->second;
+    } else {
+      text = std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source));
+      cache.emplace(key, text);
+    }
+  }
+  auto view = ui::kit::markdown_view(std::move(id), *text)
+                  .on_node(map_code_block_node)
+                  .block_renderer("mermaid", render_mermaid_block)
+                  .block_renderer("details", render_details)
+                  .block_renderer("code", render_code_block)
+                  .image_source([](const std::string& url) {
+                    return ui::ImageSource::custom([url](ui::Window& w, ui::App& a) { return load_image(url, w, a); });
+                  })
+                  .markdown_style(make_markdown_style(app));
+  ui::TextStyleRefinement style;
+  style.font_size = ui::px(look.zoomed(15));
+  style.line_height = ui::px(look.zoomed(28));
+  style.color = hsla(look.c().fg_muted());
+  // The setters change the view in place (a move-assignment to itself would empty it).
+  (void)std::move(view).text_style(std::move(style));
+  if (on_link) (void)std::move(view).on_link_click(std::move(on_link));
+  return ui::AnyElement(std::move(view));
+}
+
+ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const std::string& code = block.text;
+  std::optional<std::string> language;
+  if (const auto* l = block.attribute("language")) language = *l;
+  const auto file = state::forge_markdown::code_block_file_name(language);
+  std::shared_ptr<const records::HighlightedCode> highlight;
+  if (file && !code.empty() && code.size() <= kLongestHighlighted) {
+    if (auto connection = installed_connection(app)) {
+      const std::string scheme = theme_word(look);
+      const std::string key = fmt::format("code:{}:{}:{}", scheme, *file, hash_texts({code}));
+      const auto slot = look_up_or_request(app, key, window, [connection = *connection, code, file = *file, scheme] {
+        auto answer = api::client::highlight_code(connection, code, file, scheme);
+        if (!answer) return failed_slot(answer.error().message());
+        AssetSlot s;
+        s.state = AssetSlot::State::Ready;
+        s.asset = ForgeAsset(std::make_shared<const records::HighlightedCode>(std::move(*answer)));
+        return s;
+      });
+      if (slot && slot->state == AssetSlot::State::Ready && slot->asset)
+        if (const auto* h = std::get_if<std::shared_ptr<const records::HighlightedCode>>(&*slot->asset)) highlight = *h;
+    }
+  }
+  const auto lines = core::split(code, '\n');
+  if (highlight) {
+    const bool coloured = std::any_of(highlight->lines.begin(), highlight->lines.end(), [&](const auto& line) {
+      return std::any_of(line.begin(), line.end(), [&](const auto& t) { return t.color != highlight->foreground; });
+    });
+    if (highlight->lines.empty() || highlight->lines.size() != lines.size() || !coloured) highlight.reset();
+  }
+  const std::uint32_t fallback = highlight ? parse_rgb(highlight->foreground) : 0x888888;
+  auto inner = ui::div()
+                   .flex_col()
+                   .pt(look.px(12))
+                   .pb(look.px(12))
+                   .px(look.px(16))
+                   .font_family(kMono)
+                   .text_size(look.px(13))
+                   .line_height(look.px(24))
+                   .text_color(hsla(c.fg_muted()));
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    inner = std::move(inner).child(render_code_line(lines[i], highlight ? &highlight->lines[i] : nullptr, fallback));
+  return ui::AnyElement(ui::div()
+                            .id(fmt::format("forge-code-{}", hash_texts({code, file.value_or("")})))
+                            .w_full()
+                            .rounded(look.px(6))
+                            .bg(hsla(c.control()))
+                            .overflow_x_scroll()
+                            .child(std::move(inner)));
+}
+
+ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window&, ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const auto [summary, body] = split_details_text(block.text);
+  const std::uint64_t id = hash_texts({"details", block.text});
+  const bool open = details_open(app, id);
+  auto section = ui::div()
+                     .id(fmt::format("forge-details-{}-box", id))
+                     .w_full()
+                     .my(ui::rems(0.25f))
+                     .rounded(look.px(8))
+                     .border(1)
+                     .border_color(hsla(c.panel_line()))
+                     .flex_col()
+                     .child(ui::div()
+                                .id(fmt::format("forge-details-toggle-{}", id))
+                                .flex_row()
+                                .gap(ui::rems(0.5f))
+                                .py(look.px(8))
+                                .px(ui::rems(0.75f))
+                                .rounded(look.px(8))
+                                .cursor_pointer()
+                                .on_click([id](const ui::ClickEvent&, ui::Window& w, ui::App& a) { toggle_details(a, id, w); })
+                                .child(ui::div().mt(look.px(4)).child(
+                                    blocks::make_icon(open ? "chevron-down" : "chevron", look.zoomed(12), hsla(c.fg_subtle()))))
+                                .child(ui::div()
+                                           .text_size(look.px(13))
+                                           .font_weight(ui::FontWeight::kMedium)
+                                           .text_color(hsla(c.fg()))
+                                           .child(ui::text(summary_label(summary)))));
+  if (open && !core::is_blank(body))
+    section = std::move(section).child(ui::div()
+                                           .border_t(1)
+                                           .border_color(hsla(c.panel_line()))
+                                           .py(ui::rems(0.5f))
+                                           .px(ui::rems(0.75f))
+                                           .child(render_forge_text(app, fmt::format("forge-details-{}", id), body, true)));
+  return ui::AnyElement(std::move(section));
+}
+
+ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app) {
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  const std::string source = block.text;
+  enum class State : std::uint8_t { Loading, Drawn, Failed } state = State::Loading;
+  std::string message;
+  DiagramAsset drawn;
+  if (auto connection = installed_connection(app)) {
+    json::Value theme = diagram_theme(app);
+    const std::string key = fmt::format("mermaid:{}", hash_texts({source, json::write_compact(theme)}));
+    const auto slot = look_up_or_request(app, key, window, [connection = *connection, source, theme] {
+      auto answer = api::client::render_diagram(connection, source, theme);
+      if (!answer) return failed_slot(answer.error().message());
+      AssetSlot s;
+      s.state = AssetSlot::State::Ready;
+      s.asset = ForgeAsset(DiagramAsset{static_cast<float>(answer->width), static_cast<float>(answer->height),
+                                        std::make_shared<const std::string>(answer->svg)});
+      return s;
+    });
+    if (slot && slot->state == AssetSlot::State::Failed) {
+      state = State::Failed;
+      message = slot->message;
+    } else if (slot && slot->state == AssetSlot::State::Ready && slot->asset) {
+      if (const auto* d = std::get_if<DiagramAsset>(&*slot->asset)) {
+        state = State::Drawn;
+        drawn = *d;
+      }
+    }
+  } else {
+    state = State::Failed;
+    message = "No server to draw the diagram.";
+  }
+  ui::AnyElement content;
+  switch (state) {
+    case State::Loading:
+      content = ui::AnyElement(ui::div().w_full().h(look.px(160)).rounded(look.px(4)).bg(hsla(c.control())));
+      break;
+    case State::Drawn: {
+      const auto [w, h] = diagram_display_size(drawn.width, drawn.height);
+      const std::uint64_t svg_id = hash_texts({*drawn.svg});
+      content = ui::AnyElement(ui::div()
+                                   .id(fmt::format("forge-mermaid-{}", svg_id))
+                                   .w(look.px(w))
+                                   .h(look.px(h))
+                                   .child(ui::canvas([svg = drawn.svg, svg_id](ui::Bounds b, ui::Window& win, ui::App&) {
+                                            win.paint_svg(b, svg, svg_id, std::nullopt, 0.0f);
+                                          }).size_full()));
+      break;
+    }
+    case State::Failed:
+      content = ui::AnyElement(
+          ui::div()
+              .flex_col()
+              .gap(ui::rems(0.5f))
+              .child(ui::div()
+                         .text_size(look.px(12))
+                         .text_color(hsla(c.fg_subtle()))
+                         .child(ui::text("Diagram not drawn: " + message)))
+              .child(render_forge_text(app, fmt::format("forge-mermaid-source-{}", hash_texts({source})),
+                                       "```text\n" + source + "\n```", true)));
+      break;
+  }
+  return ui::AnyElement(ui::div()
+                            .w_full()
+                            .my(ui::rems(0.25f))
+                            .rounded(look.px(8))
+                            .border(1)
+                            .border_color(hsla(c.line()))
+                            .p(ui::rems(0.75f))
+                            .child(std::move(content)));
+}
+
+}  // namespace views::forge_text

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/clock.hpp"
+#include "json/json.hpp"
+#include "records/diffs.hpp"
+#include "ui/kit/markdown.hpp"
+#include "ui/ui.hpp"
+
+// Markdown as forges write it (request and issue bodies, comments, release notes, documents),
+// drawn the way forges show it: the text is converted once per process into the dialect the
+// kit's markdown view draws, and three kinds of block are drawn here: code (highlighted by the
+// host), collapsible details sections and diagrams (drawn by the host). Pictures, highlights and
+// diagrams are fetched once per app in the background, whatever number of views show them, and
+// a failure is asked again by the first render 15 seconds or more after it.
+namespace views::forge_text {
+
+// SipHash-1-3 with both keys zero over each text's bytes followed by one 0xFF byte.
+std::uint64_t hash_texts(const std::vector<std::string_view>& texts);
+
+// ---- the asset cache ----
+
+struct DiagramAsset {
+  float width = 0, height = 0;
+  std::shared_ptr<const std::string> svg;
+};
+using ForgeAsset = std::variant<std::shared_ptr<const ui::RenderImage>, DiagramAsset,
+                                std::shared_ptr<const records::HighlightedCode>>;
+struct AssetSlot {
+  enum class State : std::uint8_t { Loading, Ready, Failed } state = State::Loading;
+  std::optional<ForgeAsset> asset;
+  std::string message;  // Failed
+  core::Instant failed_at{};
+};
+inline constexpr std::chrono::seconds kRetryAfter{15};
+
+// What the app's cache holds under `key`, if anything.
+std::optional<AssetSlot> cached_asset(ui::App& app, const std::string& key);
+// How many requests the cache has started (each key's first, and each retry).
+std::size_t asset_requests(ui::App& app);
+
+// The image format of a body by its first bytes ("png", "jpeg", "gif", "webp", "bmp", "svg").
+std::optional<std::string> sniff_image_format(std::string_view bytes);
+// "%" and two hexadecimal digits become their byte; anything else stays; invalid UTF-8 replaced.
+std::string decode_asset_path(std::string_view path);
+// The loader of one forge text picture: "http(s)://" addresses from the web, "vasdel-asset:"
+// pane/version/path ones from the host, anything else unsupported.
+ui::ImageLoadResult load_image(const std::string& url, ui::Window& window, ui::App& app);
+
+// The host the highlights, diagrams and pane pictures come from (the one on screen).
+void install_connection(ui::App& app, api::client::Client connection);
+
+// ---- the renderer ----
+
+using LinkHandler = std::function<void(const std::string& url, ui::Window&, ui::App&)>;
+
+// `source` under the element id `id`: forge markdown (converted, once per text per process), or
+// with `prepared` display text already converted.
+ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared = false,
+                                 LinkHandler on_link = {});
+
+// The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block.
+std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node);
+// A details block's text: the first line trimmed, and what follows its first line break.
+std::pair<std::string, std::string> split_details_text(std::string_view text);
+// A summary as plain words: marks, images and web addresses of links dropped, spaces folded.
+std::string summary_label(std::string_view summary);
+// The theme the host draws diagrams in, from the current colours.
+json::Value diagram_theme(ui::App& app);
+// How a diagram of that size shows: never enlarged, never wider than 680 (before the zoom).
+std::pair<float, float> diagram_display_size(float width, float height);
+
+ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app);
+ui::AnyElement render_details(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app);
+ui::AnyElement render_mermaid_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app);
+
+// Whether the details section of that id is open; the summary's click turns it over.
+bool details_open(ui::App& app, std::uint64_t id);
+void toggle_details(ui::App& app, std::uint64_t id, ui::Window& window);
+
+}  // namespace views::forge_text

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/forge_text/forge_text.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+namespace ft = views::forge_text;
+
+// Two forge texts side by side, as two views of one window show them.
+struct ForgeHost {
+  static constexpr std::string_view kTypeName = "ForgeHost";
+  std::vector<std::string> texts;
+  ui::AnyElement render(ui::Window&, ui::Context<ForgeHost>& cx) {
+    auto column = ui::div().id("forge-host").w_full().flex_col();
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      column = std::move(column).child(ft::render_forge_text(cx.app(), "forge-" + std::to_string(i), texts[i]));
+    return ui::AnyElement(std::move(column));
+  }
+};
+
+class ForgeTextScreen : public ::testing::Test {
+ protected:
+  void open(std::vector<std::string> texts, bool connected = true) {
+    if (connected) ft::install_connection(h.app(), views::host_api(h.app()));
+    auto [w, v] = h.open<ForgeHost>([&](auto&) { return ForgeHost{std::move(texts)}; }, {720, 900});
+    window.emplace(std::move(w));
+    view = v;
+    window->draw();
+  }
+  std::size_t posts(std::string_view path) { return h.requests_to(std::string("POST ") + std::string(path)); }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<ForgeHost> view;
+};
+
+TEST(ForgeTextRules, HashesSniffsAndPaths) {
+  EXPECT_EQ(ft::hash_texts({"a", "b"}), ft::hash_texts({"a", "b"}));
+  EXPECT_NE(ft::hash_texts({"ab"}), ft::hash_texts({"a", "b"})) << "each text ends with its own mark";
+  EXPECT_NE(ft::hash_texts({""}), ft::hash_texts({}));
+
+  struct Sniff {
+    std::string bytes;
+    std::optional<std::string> format;
+  };
+  const std::vector<Sniff> sniffs = {
+      {"GIF89a..", "gif"},
+      {"\x89PNG\r\n", "png"},
+      {"\xFF\xD8\xFF\xE0", "jpeg"},
+      {"\xFF\xD8\xFF", "jpeg"},
+      {std::string("RIFF\x10\0\0\0WEBPVP8 ", 16), "webp"},
+      {"BM", "bmp"},
+      {"<SVG ...>", "svg"},
+      {"<?xml version=\"1.0\"?>\n<svg xmlns=\"x\"/>", "svg"},
+      {"<?xml version=\"1.0\"?>" + std::string(600, ' ') + "<svg/>", std::nullopt},
+      {"plain text", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& s : sniffs) EXPECT_EQ(ft::sniff_image_format(s.bytes), s.format) << s.bytes;
+
+  EXPECT_EQ(ft::decode_asset_path("docs%2Fa%20b.png"), "docs/a b.png");
+  EXPECT_EQ(ft::decode_asset_path("%41%4"), "A%4");
+  EXPECT_EQ(ft::decode_asset_path("%zz"), "%zz");
+  EXPECT_EQ(ft::decode_asset_path("%FF"), "\uFFFD");
+}
+
+TEST(ForgeTextRules, BlocksAndSummaries) {
+  using Node = ui::kit::MarkdownNode;
+  auto code = [](std::string info, std::string literal) {
+    Node n;
+    n.kind = Node::Kind::CodeBlock;
+    n.fenced = true;
+    n.info = std::move(info);
+    n.literal = std::move(literal);
+    return n;
+  };
+  auto mermaid = ft::map_code_block_node(code(" Mermaid ", "graph TD\n"));
+  ASSERT_TRUE(mermaid);
+  EXPECT_EQ(mermaid->name, "mermaid");
+  EXPECT_EQ(mermaid->text, "graph TD");
+  EXPECT_EQ(ft::map_code_block_node(code("details", "Sum\nbody\n"))->name, "details");
+  EXPECT_EQ(ft::map_code_block_node(code("Details", "x\n"))->name, "code") << "details is matched exactly";
+  auto toml = ft::map_code_block_node(code("toml", "a = 1\n"));
+  ASSERT_TRUE(toml && toml->attribute("language"));
+  EXPECT_EQ(*toml->attribute("language"), "toml");
+  EXPECT_FALSE(ft::map_code_block_node(code("", "x\n"))->attribute("language"));
+  Node paragraph;
+  EXPECT_FALSE(ft::map_code_block_node(paragraph));
+
+  EXPECT_EQ(ft::split_details_text("  Sum  \nbody\nmore"), (std::pair<std::string, std::string>{"Sum", "body\nmore"}));
+  EXPECT_EQ(ft::split_details_text(" only "), (std::pair<std::string, std::string>{"only", ""}));
+  struct Label {
+    std::string summary, label;
+  };
+  const std::vector<Label> labels = {
+      {"Fix a_b in [docs](https://x.io/d)", "Fix a_b in docs"},
+      {"**Notes** _final_", "Notes final"},
+      {"Use `make run`", "Use make run"},
+      {"See (http://cut", "See"},
+      {"![logo](https://x/l.png) Setup", "logo Setup"},
+      {"a \\* b", "a * b"},
+      {"  many   spaces ", "many spaces"},
+  };
+  for (const auto& l : labels) EXPECT_EQ(ft::summary_label(l.summary), l.label) << l.summary;
+
+  EXPECT_EQ(ft::diagram_display_size(2000, 1000), (std::pair<float, float>{680, 340}));
+  EXPECT_EQ(ft::diagram_display_size(300, 200), (std::pair<float, float>{300, 200}));
+  EXPECT_EQ(ft::diagram_display_size(0, 50), (std::pair<float, float>{0, 50}));
+}
+
+TEST(ForgeTextRules, PicturesOfOtherKindsAreRefused) {
+  views_test::ViewHarness h;
+  auto [window, view] = h.open<ForgeHost>([&](auto&) { return ForgeHost{}; });
+  for (const std::string url : {"HTTP://host/a.png", "vasdel-asset:pane7/docs.png", "file:///etc/passwd", "data:x"}) {
+    const auto r = ft::load_image(url, window.window(), h.app());
+    EXPECT_EQ(r.state, ui::ImageLoadResult::State::Failed) << url;
+    EXPECT_EQ(r.error, "unsupported image: " + url);
+  }
+  // A pane picture waits for a host to ask.
+  EXPECT_EQ(ft::load_image("vasdel-asset:pane7/3/a.png", window.window(), h.app()).state,
+            ui::ImageLoadResult::State::NotYet);
+  EXPECT_EQ(ft::asset_requests(h.app()), 0u);
+}
+
+TEST_F(ForgeTextScreen, CodeIsHighlightedOnceForEveryViewAndLongOrPlainCodeIsNot) {
+  h.host.route("POST", "/api/highlight", [](const test_support::Request&) {
+    return test_support::Response::json(
+        R"({"foreground":"#e6edf3","lines":[[{"text":"name","color":"#ff7b72"},{"text":" = \"vasdel\"","color":"#a5d6ff"}]]})");
+  });
+  const std::string text = "Config:\n\n```toml\nname = \"vasdel\"\n```\n\n```text\nplain\n```\n\n```rust\n" +
+                           std::string(8193, 'x') + "\n```\n";
+  open({text, text});
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    const auto slot = ft::cached_asset(h.app(), "code:dark:snippet.toml:" + std::to_string(ft::hash_texts({"name = \"vasdel\""})));
+    return slot && slot->state == ft::AssetSlot::State::Ready;
+  }));
+  window->draw();
+  EXPECT_EQ(posts("/api/highlight"), 1u) << "two views, one request; text and the long block never asked";
+  const auto& body = h.host.seen_requests();
+  bool sent = false;
+  for (const auto& r : body)
+    if (r.target == "/api/highlight") sent = r.body == R"({"code":"name = \"vasdel\"","fileName":"snippet.toml","scheme":"dark"})";
+  EXPECT_TRUE(sent);
+  // Equal code blocks share their id; both views drew the highlighted runs.
+  const std::string id = "forge-code-" + std::to_string(ft::hash_texts({"name = \"vasdel\"", "snippet.toml"}));
+  EXPECT_TRUE(window->find(id).has_value());
+  EXPECT_TRUE(window->find_text("name = \"vasdel\"").has_value());
+  EXPECT_TRUE(window->find_text("plain").has_value());
+}
+
+TEST_F(ForgeTextScreen, WithoutAHostCodeShowsPlainAndDiagramsSaySo) {
+  open({"```toml\na = 1\n```\n\n```mermaid\ngraph TD; A-->B\n```\n"}, false);
+  window->draw();
+  EXPECT_TRUE(window->find_text("a = 1").has_value());
+  EXPECT_TRUE(window->find_text("Diagram not drawn: No server to draw the diagram.").has_value());
+  EXPECT_TRUE(window->find_text("graph TD; A-->B").has_value()) << "the source shows below";
+  EXPECT_EQ(ft::asset_requests(h.app()), 0u);
+  EXPECT_EQ(h.requests_to("POST"), 0u);
+}
+
+TEST_F(ForgeTextScreen, DiagramsAreDrawnByTheHostAndAFailureIsNotAskedAgainAtOnce) {
+  open({"```mermaid\ngraph TD; A-->B\n```\n", "```mermaid\nbroken\n```\n"});
+  h.host.route("POST", "/api/diagrams/svg", [](const test_support::Request& r) {
+    if (r.body.find("broken") != std::string::npos) return test_support::Response::error(422, "syntax error in graph");
+    return test_support::Response::json(
+        R"({"svg":"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"1000\"></svg>","width":2000,"height":1000})");
+  });
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("Diagram not drawn: syntax error in graph").has_value() && ft::asset_requests(h.app()) == 2 &&
+           h.requests_to("POST /api/diagrams/svg") == 2;
+  }));
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    for (const auto& e : window->all())
+      if (e.id.starts_with("forge-mermaid-") && !e.id.starts_with("forge-mermaid-source")) return true;
+    return false;
+  }));
+  for (const auto& e : window->all())
+    if (e.id.starts_with("forge-mermaid-") && !e.id.starts_with("forge-mermaid-source")) {
+      EXPECT_NEAR(e.bounds.size.width, 680.0f, 0.5f);
+      EXPECT_NEAR(e.bounds.size.height, 340.0f, 0.5f);
+    }
+  for (int i = 0; i < 3; ++i) window->draw();
+  EXPECT_EQ(h.requests_to("POST /api/diagrams/svg"), 2u) << "a fresh failure is shown, not asked again";
+}
+
+TEST_F(ForgeTextScreen, EqualDetailsSectionsOpenTogetherAndStayOpen) {
+  const std::string text = "<details><summary>Release notes</summary>\n\nFixed the login timeout.\n\n</details>\n";
+  open({text, "Before.\n\n" + text, "<details><summary>Other</summary>\n\nElse.\n\n</details>\n"});
+  std::vector<ui::harness::FoundElement> toggles;
+  for (const auto& e : window->all())
+    if (e.id.starts_with("forge-details-toggle-")) toggles.push_back(e);
+  ASSERT_EQ(toggles.size(), 3u);
+  EXPECT_EQ(toggles[0].id, toggles[1].id) << "equal sections share their id";
+  EXPECT_NE(toggles[0].id, toggles[2].id);
+  EXPECT_TRUE(window->find_text("Release notes").has_value());
+  EXPECT_FALSE(window->find_text("Fixed the login timeout.").has_value());
+  window->click(toggles[1].bounds.center());
+  window->draw();
+  EXPECT_EQ(window->find_all_text("Fixed the login timeout.").size(), 2u);
+  EXPECT_FALSE(window->find_text("Else.").has_value());
+  // A summary is shown as written in its HTML: marks inside it are no markdown there.
+  EXPECT_EQ(ft::summary_label("Release \\*\\*notes\\*\\*"), "Release **notes**");
+  // Another view of the same text later in the app finds the section open.
+  auto [w2, v2] = h.open<ForgeHost>([&](auto&) { return ForgeHost{{text}}; }, {720, 600});
+  w2.draw();
+  EXPECT_EQ(w2.find_all_text("Fixed the login timeout.").size(), 1u);
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-documents-forge-details");
+}
+
+}  // namespace
