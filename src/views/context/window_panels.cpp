@@ -144,21 +144,21 @@ ui::AnyElement render_panels_column(const WindowPanels& panels, float width_px, 
   auto half = [&](const ui::View<ContextPanel>& view, std::string id) {
     return ui::div().id(std::move(id)).relative().flex_col().min_h(ui::px(0)).overflow_hidden().child(ui::AnyView(view));
   };
-  return ui::div()
-      .id("context-column")
-      .relative()
-      .w(ui::px(width_px))
-      .h_full()
-      .flex_none()
-      .flex_col()
-      .child((page_details ? ui::div()
-                                 .id("context-page-details")
-                                 .relative()
-                                 .flex_col()
-                                 .min_h(ui::px(0))
-                                 .overflow_y_scroll()
-                                 .child(std::move(*page_details))
-                           : half(panels.details, "context-details-half"))
+  auto column = ui::div().id("context-column").relative().w(ui::px(width_px)).h_full().flex_none().flex_col();
+  // A page's own details take the whole column: the agent's views have nothing to say beside it.
+  if (page_details)
+    return std::move(column)
+        .child(ui::div()
+                   .id("context-page-details")
+                   .relative()
+                   .flex_col()
+                   .flex_grow(1)
+                   .min_h(ui::px(0))
+                   .overflow_y_scroll()
+                   .child(std::move(*page_details)))
+        .child(std::move(resize_handle));
+  return std::move(column)
+      .child(half(panels.details, "context-details-half")
                  .h(ui::px(details_height))
                  .flex_none()
                  .border_b(1)
