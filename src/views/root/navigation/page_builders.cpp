@@ -15,6 +15,7 @@
 #include "views/pages/settings/settings_page.hpp"
 #include "views/pages/space_overview/space_overview_page.hpp"
 #include "views/pages/studio_conversation/studio_conversation_page.hpp"
+#include "views/pages/document/document_page.hpp"
 #include "views/pages/editor/editor_page.hpp"
 #include "views/pages/space/space_page.hpp"
 
@@ -39,6 +40,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
     case PageKind::SpaceOverview: return pages::space_overview::build_space_overview_page(request, app);
     case PageKind::Issue: return pages::issue::build_issue_page(request, app);
     case PageKind::Editor: return pages::editor::build_editor_page(request, app);
+    case PageKind::Document: return pages::document::build_document_page(request, app);
     case PageKind::Issues: return pages::issues::build_issues_page(request, app);
     case PageKind::PullRequest: return pages::pull_request::build_pull_request_page(request, app);
     case PageKind::Settings: return pages::settings::build_settings_page(request, app);

@@ -1,0 +1,265 @@
+#include "views/pages/document/document_page.hpp"
+
+#include <cstdlib>
+
+#include "api/client_spaces.hpp"
+#include "core/text.hpp"
+#include "core/url.hpp"
+#include "remote/connection.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/change_counters.hpp"
+#include "views/forge_text/forge_text.hpp"
+#include "views/host_session.hpp"
+
+namespace views::pages::document {
+
+using blocks::hsla;
+using Cx = DocumentPage::Cx;
+using state::vault::VaultTreeNode;
+namespace doc = tasks::document;
+
+namespace {
+
+constexpr const char* kDefaultWebUrl = "http://127.0.0.1:5173";
+
+// Each workspace's vault as one root, with the workspaces' names; a workspace whose listing fails
+// gets no root. None when the workspaces cannot be listed.
+struct Tree {
+  std::vector<VaultTreeNode> roots;
+  std::map<std::string, std::string> names;
+};
+std::optional<Tree> fetch_tree(const api::client::Client& api) {
+  auto workspaces = api::client::list_workspaces(api);
+  if (!workspaces) return std::nullopt;
+  Tree tree;
+  for (const auto& w : *workspaces) {
+    tree.names[w.id] = w.name;
+    auto entries = api::client::list_vault(api, w.id);
+    if (entries) tree.roots.push_back(VaultTreeNode::make_workspace_root(w.id, w.name, *entries));
+  }
+  return tree;
+}
+
+}  // namespace
+
+bool has_listed_extension(std::string_view name, bool images) {
+  return doc::file_kind(name) == (images ? doc::FileKind::Image : doc::FileKind::Text);
+}
+
+std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map<std::string, std::string>& names) {
+  std::vector<DocumentCrumb> crumbs{{"Documents", ""}};
+  if (path.empty()) return crumbs;
+  std::string so_far;
+  const auto segments = core::split(path, '/');
+  for (std::size_t i = 0; i < segments.size(); ++i) {
+    if (i) so_far += '/';
+    so_far += segments[i];
+    std::string label(segments[i]);
+    if (i == 0 && label.starts_with('@')) {
+      const std::string id = label.substr(1);
+      const auto it = names.find(id);
+      label = it == names.end() ? id : it->second;
+    }
+    crumbs.push_back({std::move(label), so_far});
+  }
+  return crumbs;
+}
+
+std::string download_address(std::string_view base, std::string_view path, const std::optional<std::string>& workspace) {
+  std::string_view file = path;
+  if (const auto key = VaultTreeNode::split_key(path)) file = key->second;
+  std::string address = std::string(base) + "/api/vault/raw?path=" + core::percent_encode(file);
+  if (workspace) address += "&workspace=" + core::percent_encode(*workspace);
+  return address;
+}
+
+DocumentPage::DocumentPage(api::client::Client api, std::string path, Cx&) : api_(std::move(api)), path_(std::move(path)) {
+  if (const auto key = VaultTreeNode::split_key(path_)) workspace_id_ = std::string(key->first);
+}
+
+void DocumentPage::set_tree(std::vector<VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx) {
+  if (roots == roots_ && names == names_) return;
+  roots_ = std::move(roots);
+  names_ = std::move(names);
+  cx.notify();
+}
+
+void DocumentPage::follow_link(std::string target, Cx& cx) {
+  const auto link = state::vault::classify_link(target, path_, state::vault::markdown_file_keys(roots_));
+  switch (link.kind) {
+    case state::vault::VaultLinkTarget::Kind::File:
+      return cx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{link.value})}});
+    case state::vault::VaultLinkTarget::Kind::Outside:
+      if (!link.value.starts_with('#')) (void)cx.app().services().opener->open_url(link.value);
+      return;
+    case state::vault::VaultLinkTarget::Kind::Unresolved: return;
+  }
+}
+
+ui::AnyElement DocumentPage::render_folder_row(const VaultTreeNode& node, Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  const bool folder = node.kind == VaultTreeNode::Kind::Folder;
+  const std::string name = !folder && node.name.ends_with(".md") ? node.name.substr(0, node.name.size() - 3) : node.name;
+  auto row = ui::div()
+                 .id("listing-" + node.key)
+                 .h(look.px(36))
+                 .px(ui::rems(0.5f))
+                 .gap(look.px(10))
+                 .rounded(look.px(6))
+                 .flex_row()
+                 .items_center()
+                 .cursor_pointer()
+                 .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                 .on_click(cx.listener([key = node.key](DocumentPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) {
+                   pcx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{key})}});
+                 }))
+                 .child(blocks::make_icon(folder ? "folder" : "document", look.zoomed(14), hsla(c.fg_subtle())))
+                 .child(ui::div().flex_1().min_w(ui::px(0)).truncate().text_color(hsla(c.fg_muted())).child(ui::text(name)));
+  if (folder)
+    row = std::move(row).child(ui::div()
+                                   .text_size(look.px(12))
+                                   .text_color(hsla(c.fg_faint()))
+                                   .child(ui::text(std::to_string(node.children.size()))));
+  return ui::AnyElement(std::move(row));
+}
+
+ui::AnyElement DocumentPage::render_body(Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  auto note = [&](std::string text) {
+    return ui::AnyElement(ui::div().text_color(hsla(c.fg_subtle())).child(ui::text(std::move(text))));
+  };
+  // A folder: the path names one in the tree.
+  const std::vector<VaultTreeNode>* folder = nullptr;
+  if (const auto key = VaultTreeNode::split_key(path_)) {
+    for (const auto& root : roots_)
+      if (root.key == "@" + std::string(key->first)) {
+        folder = key->second.empty() ? &root.children : VaultTreeNode::find_children(root.children, key->second);
+        break;
+      }
+  } else {
+    folder = VaultTreeNode::find_children(roots_, path_);
+  }
+  if (folder) {
+    if (folder->empty()) return note("This folder is empty.");
+    auto list = ui::div().id("document-listing").flex_col().gap(look.px(1));
+    for (const auto& node : *folder) list = std::move(list).child(render_folder_row(node, cx));
+    return ui::AnyElement(std::move(list));
+  }
+  const doc::FileKind kind = doc::file_kind(path_);
+  if (kind != doc::FileKind::None) {
+    return std::visit(
+        [&](const auto& state) -> ui::AnyElement {
+          using S = std::decay_t<decltype(state)>;
+          if constexpr (std::is_same_v<S, doc::Loading>) {
+            return ui::AnyElement(ui::div());
+          } else if constexpr (std::is_same_v<S, doc::Missing>) {
+            return note("This file no longer exists.");
+          } else if constexpr (std::is_same_v<S, doc::Failed>) {
+            return note("Could not load this file (" + state.message + ").");
+          } else if constexpr (std::is_same_v<S, doc::Image>) {
+            return ui::AnyElement(ui::img(ui::ImageSource::from_data(state.data))
+                                      .max_w(ui::relative(1))
+                                      .max_h(look.px(640))
+                                      .rounded(look.px(8))
+                                      .border(1)
+                                      .border_color(hsla(c.panel_line())));
+          } else {
+            if (core::to_lower_ascii(path_).ends_with(".md"))
+              return forge_text::render_forge_text(
+                  cx.app(), "note-" + path_, state::vault::wiki_links_to_markdown(state.document.content), false,
+                  [links = links_](const std::string& url, ui::Window&, ui::App&) { (void)links.send(url); });
+            return ui::AnyElement(ui::div()
+                                      .font_family("JetBrainsMono Nerd Font")
+                                      .text_size(look.px(12))
+                                      .line_height(look.px(20))
+                                      .text_color(hsla(c.fg_muted()))
+                                      .child(ui::text(state.document.content)));
+          }
+        },
+        content_);
+  }
+  auto body = ui::div().flex_col().gap(ui::rems(0.25f)).child(note("No preview for this file."));
+  if (remote::connection::is_local_host(*api_)) {
+    const char* web = std::getenv("KT_WEB_URL");
+    const std::string base = web && core::is_valid_utf8(web) ? std::string(web) : std::string(kDefaultWebUrl);
+    body = std::move(body).child(ui::div()
+                                     .id("download")
+                                     .cursor_pointer()
+                                     .text_color(hsla(c.accent()))
+                                     .on_click([address = download_address(base, path_, workspace_id_)](
+                                                   const ui::ClickEvent&, ui::Window&, ui::App& app) {
+                                       (void)app.services().opener->open_url(address);
+                                     })
+                                     .child(ui::text("Download it")));
+  }
+  return ui::AnyElement(std::move(body));
+}
+
+ui::AnyElement DocumentPage::render(ui::Window&, Cx& cx) {
+  if (!started_) {
+    // The tasks start with the first frame, in the page's window.
+    started_ = true;
+    auto [sender, receiver] = core::channel<std::string>();
+    links_ = std::move(sender);
+    link_task_ = tasks::document::follow_links(cx, std::move(receiver));
+    load_task_ = tasks::document::load_and_refresh(cx, api_, tasks::document::split_doc_location(path_, workspace_id_));
+    tree_task_ = tasks::spawn_view_task(cx, [api = api_](tasks::ViewTask<DocumentPage> task) -> ui::Task<> {
+      for (;;) {
+        auto job = task.background([api] { return fetch_tree(api); });
+        auto tree = co_await job;
+        if (tree && !task.update([&](DocumentPage& p, Cx& pcx) { p.set_tree(std::move(tree->roots), std::move(tree->names), pcx); }))
+          co_return;
+        std::vector<state::changes::Topic> topics;
+        topics.push_back(state::changes::Topic::vault);
+        topics.push_back(state::changes::Topic::workspaces);
+        auto wait = change_counters::wait_for_change_or_timeout(std::move(topics), std::chrono::seconds(60));
+        co_await wait;
+      }
+    });
+  }
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<blocks::Crumb> crumbs;
+  for (auto& crumb : document_crumbs(path_, names_))
+    crumbs.push_back({std::move(crumb.label), [weak = cx.weak_view(), path = crumb.path](ui::Window&, ui::App& app) {
+                        (void)weak.update(app, [&](DocumentPage&, Cx& pcx) {
+                          pcx.emit(PageEvent{page_event::Open{PageLocation(page_location::Doc{path})}});
+                        });
+                      }});
+  return ui::AnyElement(
+      ui::div()
+          .id("document-page")
+          .size_full()
+          .min_h(ui::px(0))
+          .flex_col()
+          .bg(hsla(c.app()))
+          .text_color(hsla(c.fg()))
+          .child(blocks::render_page_header(cx.app(), std::move(crumbs), ui::AnyElement(ui::div()), ui::AnyElement(ui::div())))
+          .child(ui::div()
+                     .id("document-scroll")
+                     .flex_1()
+                     .min_h(ui::px(0))
+                     .overflow_y_scroll()
+                     .flex_col()
+                     .items_center()
+                     .child(ui::div()
+                                .w_full()
+                                .max_w(look.px(760))
+                                .pt(ui::rems(2.5f))
+                                .pb(ui::rems(2.5f))
+                                .px(ui::rems(2))
+                                .flex_col()
+                                .child(render_body(cx)))));
+}
+
+std::optional<ui::AnyView> build_document_page(const PageRequest& request, ui::App& app) {
+  const auto* location = std::get_if<page_location::Doc>(&request.location);
+  if (!location) return std::nullopt;
+  return ui::AnyView(app.new_view<DocumentPage>([&](Cx& cx) { return DocumentPage(host_api(app), location->path, cx); }));
+}
+
+}  // namespace views::pages::document

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/channel.hpp"
+#include "ui/ui.hpp"
+#include "views/model/documents/vault.hpp"
+#include "views/page_event.hpp"
+#include "views/page_request.hpp"
+#include "views/pages/document/document_load.hpp"
+
+// The vault's page: the top of the tree, a folder's entries, or one file (markdown drawn as forge
+// text with its links followed inside the vault, other text in a monospace font, pictures as
+// images, anything else a notice with a download button on the local host).
+namespace views::pages::document {
+
+// Whether the lower-cased name ends with one of the text or picture endings of the page.
+bool has_listed_extension(std::string_view name, bool images);
+// The crumbs of a vault path: "Documents", then one per segment (a workspace's by its name).
+struct DocumentCrumb {
+  std::string label;
+  std::string path;
+  bool operator==(const DocumentCrumb&) const = default;
+};
+std::vector<DocumentCrumb> document_crumbs(std::string_view path, const std::map<std::string, std::string>& names);
+// The browser address that downloads a vault file from the host's web front end.
+std::string download_address(std::string_view base, std::string_view path, const std::optional<std::string>& workspace);
+
+class DocumentPage {
+ public:
+  static constexpr std::string_view kTypeName = "DocumentPage";
+  using Cx = ui::Context<DocumentPage>;
+
+  DocumentPage(api::client::Client api, std::string path, Cx& cx);
+  ui::AnyElement render(ui::Window& window, Cx& cx);
+
+  // The tree of each workspace and their names, fetched by the page's refresh task.
+  void set_tree(std::vector<state::vault::VaultTreeNode> roots, std::map<std::string, std::string> names, Cx& cx);
+  void follow_link(std::string target, Cx& cx);
+
+  tasks::document::DocumentLoadState& document_state() { return content_; }
+  const tasks::document::DocumentLoadState& content() const { return content_; }
+  const std::vector<state::vault::VaultTreeNode>& roots() const { return roots_; }
+
+ private:
+  ui::AnyElement render_folder_row(const state::vault::VaultTreeNode& node, Cx& cx);
+  ui::AnyElement render_body(Cx& cx);
+
+  api::client::Client api_;
+  std::string path_;
+  std::optional<std::string> workspace_id_;
+  std::vector<state::vault::VaultTreeNode> roots_;
+  std::map<std::string, std::string> names_;
+  tasks::document::DocumentLoadState content_ = tasks::document::Loading{};
+  core::Sender<std::string> links_;
+  ui::Task<> load_task_, link_task_, tree_task_;
+  bool started_ = false;
+};
+
+std::optional<ui::AnyView> build_document_page(const PageRequest& request, ui::App& app);
+
+}  // namespace views::pages::document

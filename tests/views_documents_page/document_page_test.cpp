@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/model/documents/vault.hpp"
+#include "views/pages/document/document_page.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using state::vault::VaultLinkTarget;
+using state::vault::VaultTreeNode;
+using views::pages::document::DocumentPage;
+
+std::vector<records::VaultEntry> acme_entries() {
+  using Folder = records::VaultEntry::Folder;
+  using File = records::VaultEntry::File;
+  return {Folder{"docs", "docs", {Folder{"docs/guides", "guides", {File{"docs/guides/deploy.md", "deploy.md"}}},
+                                  File{"docs/a.md", "a.md"}, File{"docs/B.MD", "B.MD"}}},
+          File{"README.md", "README.md"}, File{"notes.yml", "notes.yml"}};
+}
+
+TEST(VaultRules, KeysAndFolders) {
+  struct Split {
+    std::string key;
+    std::optional<std::pair<std::string, std::string>> parts;
+  };
+  const std::vector<Split> splits = {
+      {"@w1", std::pair<std::string, std::string>{"w1", ""}},
+      {"@w1/docs/a.md", std::pair<std::string, std::string>{"w1", "docs/a.md"}},
+      {"@w1/", std::pair<std::string, std::string>{"w1", ""}},
+      {"@/x", std::pair<std::string, std::string>{"", "x"}},
+      {"w1/docs", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& s : splits) {
+    const auto got = VaultTreeNode::split_key(s.key);
+    ASSERT_EQ(got.has_value(), s.parts.has_value()) << s.key;
+    if (got) {
+      EXPECT_EQ((std::pair<std::string, std::string>{std::string(got->first), std::string(got->second)}), *s.parts);
+    }
+  }
+  const auto root = VaultTreeNode::make_workspace_root("w1", "Acme", acme_entries());
+  EXPECT_EQ(root.key, "@w1");
+  EXPECT_EQ(root.name, "Acme");
+  ASSERT_EQ(root.children.size(), 3u);
+  EXPECT_EQ(root.children[0].children[0].key, "@w1/docs/guides");
+  const std::vector<VaultTreeNode> top{root};
+  const auto* guides = VaultTreeNode::find_children(root.children, "docs/guides");
+  ASSERT_TRUE(guides);
+  EXPECT_EQ((*guides)[0].key, "@w1/docs/guides/deploy.md");
+  EXPECT_FALSE(VaultTreeNode::find_children(root.children, "docs/a.md")) << "a file is no folder";
+  EXPECT_FALSE(VaultTreeNode::find_children(root.children, "docs/"));
+  EXPECT_FALSE(VaultTreeNode::find_children(root.children, "Docs")) << "names match byte for byte";
+  EXPECT_EQ(VaultTreeNode::find_children(top, ""), &top);
+  EXPECT_EQ(state::vault::markdown_file_keys(top),
+            (std::vector<std::string>{"@w1/docs/guides/deploy.md", "@w1/docs/a.md", "@w1/docs/B.MD", "@w1/README.md"}));
+}
+
+TEST(VaultRules, WikiLinksAndClickedLinks) {
+  struct Rewrite {
+    std::string text, markdown;
+  };
+  const std::vector<Rewrite> rewrites = {
+      {"See [[Plan]].", "See [Plan](wiki:Plan)."},
+      {"[[Team notes#Goals|our goals]]", "[our goals](wiki:Team%20notes)"},
+      {"[[ Plan | ]]", "[Plan](wiki:Plan)"},
+      {"[[]]", "[](wiki:)"},
+      {"open [[ and more", "open [[ and more"},
+  };
+  for (const auto& r : rewrites) EXPECT_EQ(state::vault::wiki_links_to_markdown(r.text), r.markdown) << r.text;
+
+  const std::vector<std::string> files = {"@w1/docs/guides/deploy.md", "@w1/docs/a.md", "@w2/a.md", "@w1/README.md"};
+  const std::string here = "@w1/docs/guides/deploy.md";
+  struct Click {
+    std::string link;
+    VaultLinkTarget target;
+  };
+  using K = VaultLinkTarget::Kind;
+  const std::vector<Click> clicks = {
+      {"wiki:A", {K::File, "@w1/docs/a.md"}},
+      {"wiki:@w2/a", {K::File, "@w2/a.md"}},
+      {"wiki:readme.MD", {K::File, "@w1/README.md"}},
+      {"wiki:Nowhere", {}},
+      {"HTTPS://example.com", {K::Outside, "HTTPS://example.com"}},
+      {"mailto:a@b.c", {K::Outside, "mailto:a@b.c"}},
+      {"#checks", {K::Outside, "#checks"}},
+      {"deploy.md#checks", {K::File, here}},
+      {"../a.md", {K::File, "@w1/docs/a.md"}},
+      {"../a", {}},
+      {"../../../../x.md", {}},
+      {"1:odd.md", {}},
+      {":odd.md", {}},
+  };
+  for (const auto& c : clicks) EXPECT_EQ(state::vault::classify_link(c.link, here, files), c.target) << c.link;
+  EXPECT_EQ(state::vault::normalize_path("a/./b//../c"), "a/c");
+  EXPECT_EQ(state::vault::normalize_path(".."), std::nullopt);
+  EXPECT_EQ(state::vault::strip_md_extension("Notes.MD"), "Notes");
+}
+
+TEST(DocumentPageRules, CrumbsAndDownloads) {
+  using views::pages::document::DocumentCrumb;
+  const std::map<std::string, std::string> names{{"w1", "Acme"}};
+  EXPECT_EQ(views::pages::document::document_crumbs("@w1/docs/a.md", names),
+            (std::vector<DocumentCrumb>{{"Documents", ""}, {"Acme", "@w1"}, {"docs", "@w1/docs"}, {"a.md", "@w1/docs/a.md"}}));
+  EXPECT_EQ(views::pages::document::document_crumbs("@w9", names),
+            (std::vector<DocumentCrumb>{{"Documents", ""}, {"w9", "@w9"}}));
+  EXPECT_EQ(views::pages::document::download_address("http://web/", "@w1/docs/a b&c#d.pdf", std::string("w 1")),
+            "http://web//api/vault/raw?path=docs%2Fa%20b%26c%23d.pdf&workspace=w%201");
+  EXPECT_EQ(views::pages::document::download_address("http://x", "plain.bin", std::nullopt), "http://x/api/vault/raw?path=plain.bin");
+  EXPECT_TRUE(views::pages::document::has_listed_extension("c.YML", false));
+  EXPECT_FALSE(views::pages::document::has_listed_extension("c.svg", true));
+}
+
+class DocumentPageScreen : public ::testing::Test {
+ protected:
+  void open(const std::string& path) {
+    h.host.seed(R"json({
+      "workspaces": [{"id": "w1", "name": "Acme", "spaceCount": 0}, {"id": "w2", "name": "Home", "spaceCount": 0}],
+      "vault": {"w1": [
+        {"kind": "folder", "path": "docs", "name": "docs", "children": [
+          {"kind": "file", "path": "docs/a.md", "name": "a.md"}, {"kind": "file", "path": "docs/b.yml", "name": "b.yml"}]},
+        {"kind": "file", "path": "README.MD", "name": "README.MD"}, {"kind": "file", "path": "tool.bin", "name": "tool.bin"}],
+        "w2": []},
+      "vault-documents": {"docs/a.md": "# A\n\nSee [[README]] and [the site](https://example.com).\n",
+                          "docs/b.yml": "key: value\n", "README.MD": "# Readme"}
+    })json");
+    auto [w, p] = h.open<DocumentPage>([&](auto& cx) { return DocumentPage(views::host_api(h.app()), path, cx); }, {800, 600});
+    window.emplace(std::move(w));
+    page = p;
+    events = std::make_shared<std::vector<views::PageEvent>>();
+    subscription = h.app().add_subscriber(page.id(), typeid(views::PageEvent), [ev = events](const void* e, ui::App&) {
+      ev->push_back(*static_cast<const views::PageEvent*>(e));
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return !h.app().read(page).roots().empty();
+    }));
+  }
+  std::optional<std::string> opened() {
+    for (auto it = events->rbegin(); it != events->rend(); ++it)
+      if (const auto* o = std::get_if<views::page_event::Open>(&it->event))
+        if (const auto* d = std::get_if<views::page_location::Doc>(&o->location)) return d->path;
+    return std::nullopt;
+  }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<DocumentPage> page;
+  std::shared_ptr<std::vector<views::PageEvent>> events;
+  ui::Subscription subscription;
+};
+
+TEST_F(DocumentPageScreen, TheTopListsOneRowPerWorkspaceAndAFolderItsEntries) {
+  open("");
+  EXPECT_TRUE(window->find("listing-@w1").has_value());
+  EXPECT_TRUE(window->find("listing-@w2").has_value());
+  ASSERT_TRUE(window->click("listing-@w1"));
+  EXPECT_EQ(opened(), "@w1");
+}
+
+TEST_F(DocumentPageScreen, AWorkspaceFolderListsItsEntriesWithCountsAndNames) {
+  open("@w1");
+  ASSERT_TRUE(window->find("listing-@w1/docs").has_value());
+  EXPECT_TRUE(window->find_text("2").has_value()) << "the folder's direct children";
+  EXPECT_TRUE(window->find_text("README.MD").has_value()) << "only a lower-case .md is left out";
+  EXPECT_TRUE(window->find("crumb-1-Acme").has_value());
+  h.save_both_themes(*window, std::string(VASDEL_BINARY_DIR) + "/views-documents-vault-folder");
+}
+
+TEST_F(DocumentPageScreen, MarkdownIsDrawnAsForgeTextAndItsLinksStayInTheVault) {
+  open("@w1/docs/a.md");
+  ASSERT_TRUE(h.run_until([&] {
+    window->draw();
+    return window->find_text("A").has_value();
+  }));
+  h.app().update(page, [&](DocumentPage& p, auto& pcx) { p.follow_link("wiki:README", pcx); });
+  EXPECT_EQ(opened(), "@w1/README.MD");
+  h.app().update(page, [&](DocumentPage& p, auto& pcx) { p.follow_link("https://example.com", pcx); });
+  const auto& calls = static_cast<ui::FakeOpener&>(*h.app().services().opener).calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].target, "https://example.com");
+  h.app().update(page, [&](DocumentPage& p, auto& pcx) { p.follow_link("#top", pcx); });
+  EXPECT_EQ(calls.size(), 1u) << "an anchor does nothing";
+}
+
+TEST_F(DocumentPageScreen, FilesShowByKindAndTheRestOffersADownload) {
+  struct Case {
+    std::string path, shown;
+  };
+  for (const auto& c : std::vector<Case>{{"@w1/docs/b.yml", "key: value\n"},
+                                         {"@w1/gone.md", "This file no longer exists."},
+                                         {"@w1/tool.bin", "No preview for this file."}}) {
+    open(c.path);
+    ASSERT_TRUE(h.run_until([&] {
+      window->draw();
+      return window->find_text(c.shown).has_value();
+    })) << c.path;
+  }
+  EXPECT_FALSE(window->find("download").has_value()) << "a host elsewhere has no download address here";
+}
+
+}  // namespace
