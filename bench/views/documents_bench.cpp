@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "api/client_documents.hpp"
@@ -151,15 +152,20 @@ struct NoteView {
 };
 
 void first_frame(benchmark::State& state, bool forge) {
+  // A fresh app each time, made and dropped outside the timing: nothing converted or measured yet.
+  std::unique_ptr<ui::harness::TestApp> t;
   for (auto _ : state) {
     state.PauseTiming();
-    ui::harness::TestApp t;
-    views::blocks::install_assets(t.app());
+    t.reset();
+    t = std::make_unique<ui::harness::TestApp>();
+    views::blocks::install_assets(t->app());
     state.ResumeTiming();
-    auto [w, v] = t.open<NoteView>({1000, 900}, [forge](auto&) { return NoteView{forge, 1}; });
+    auto [w, v] = t->open<NoteView>({1000, 900}, [forge](auto&) { return NoteView{forge, 1}; });
     w.draw();
-    state.PauseTiming();
   }
+  state.PauseTiming();
+  t.reset();
+  state.ResumeTiming();
 }
 
 void BM_ForgeTextFirstFrame(benchmark::State& state) { first_frame(state, true); }

@@ -138,13 +138,14 @@ TEST(ImportsPanel, AnImportAnswerMarksTheImportingRows) {
   EXPECT_EQ(event.imported->first, "/a");
   EXPECT_EQ(event.imported->second, "sp-a");
 
-  // A failed call fails every importing row with its text; an earlier import still names the event.
+  // A failed call fails every importing row, saying so with its text; an earlier import still
+  // names the event.
   imports::ImportsPanelState failing;
   failing.rows = {row("/x", RowStatus::Importing), row("/earlier", RowStatus::Imported, true, "sp-0"),
                   row("/y", RowStatus::Failed, true, "before")};
   const auto failed = imports::apply_import_result(failing, std::unexpected(core::AppError("the host went away")));
   EXPECT_EQ(failing.rows[0].status, RowStatus::Failed);
-  EXPECT_EQ(failing.rows[0].status_text, "the host went away");
+  EXPECT_EQ(failing.rows[0].status_text, "Not imported: the host went away");
   EXPECT_EQ(failing.rows[2].status_text, "before");
   ASSERT_TRUE(failed.imported.has_value());
   EXPECT_EQ(failed.imported->first, "/earlier");

@@ -13,6 +13,7 @@
 #include "views/blocks/icons.hpp"
 #include "views/blocks/look.hpp"
 #include "views/forge_text/detail/assets.hpp"
+#include "views/model/documents/markdown_frontmatter.hpp"
 #include "views/model/forge/forge_convert.hpp"
 
 namespace views::forge_text {
@@ -195,6 +196,37 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
   (void)std::move(view).text_style(std::move(style));
   if (on_link) (void)std::move(view).on_link_click(std::move(on_link));
   return ui::AnyElement(std::move(view));
+}
+
+std::string prepare_markdown_file(std::string_view file_text, std::string_view pane_id, std::uint64_t version, bool dark) {
+  namespace fm = state::markdown_frontmatter;
+  const auto split = fm::split_front_matter(file_text);
+  state::forge_markdown::ForgeMarkdownOptions options;
+  options.base_url = "vasdel-asset:" + std::string(pane_id) + "/" + std::to_string(version) + "/";
+  options.picture_theme = dark ? state::forge_markdown::PictureTheme::Dark : state::forge_markdown::PictureTheme::Light;
+  std::string body = state::forge_markdown::convert_forge_markdown(split.entries ? split.body : file_text, options);
+  if (split.entries) {
+    const std::string table = fm::front_matter_table(*split.entries);
+    if (!table.empty()) return table + "\n\n" + body;
+  }
+  return body;
+}
+
+ui::AnyElement render_markdown_file(ui::App& app, std::string id, std::string_view file_text, std::string_view pane_id,
+                                    std::uint64_t version) {
+  const blocks::Look look(app);
+  const std::string version_text = std::to_string(version);
+  const std::string word = theme_word(look);
+  const std::uint64_t key = hash_texts({file_text, pane_id, version_text, word});
+  auto& cache = app.global<PreparedTexts>().by_key;
+  std::shared_ptr<const std::string> text;
+  if (auto it = cache.find(key); it != cache.end()) {
+    text = it->second;
+  } else {
+    text = std::make_shared<const std::string>(prepare_markdown_file(file_text, pane_id, version, look.c().is_dark));
+    cache[key] = text;
+  }
+  return render_forge_text(app, std::move(id), *text, true);
 }
 
 ui::AnyElement render_code_block(const ui::kit::CustomBlock& block, ui::Window& window, ui::App& app) {

@@ -69,6 +69,13 @@ using LinkHandler = std::function<void(const std::string& url, ui::Window&, ui::
 ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared = false,
                                  LinkHandler on_link = {});
 
+// A markdown file of a pane at one version: its front matter as a table above the converted body,
+// its relative pictures read from the pane ("vasdel-asset:" addresses).
+ui::AnyElement render_markdown_file(ui::App& app, std::string id, std::string_view file_text, std::string_view pane_id,
+                                    std::uint64_t version);
+// What render_markdown_file draws: the table, a blank line and the converted body.
+std::string prepare_markdown_file(std::string_view file_text, std::string_view pane_id, std::uint64_t version, bool dark);
+
 // The kit's node callback: fenced code becomes the "mermaid", "details" or "code" block.
 std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownNode& node);
 // A details block's text: the first line trimmed, and what follows its first line break.

@@ -45,7 +45,7 @@ ImportsPanelEvent apply_import_result(ImportsPanelState& panel, core::Result<rec
     if (row.status != RowStatus::Importing) continue;
     if (!answer) {
       row.status = RowStatus::Failed;
-      row.status_text = answer.error().message();
+      row.status_text = std::string(kNotImported) + ": " + answer.error().message();
       continue;
     }
     const auto& outcomes = answer->projects;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "state/fuzzy.hpp"
+#include "views/model/library/library.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "ui/kit/keys.hpp"
 #include "ui/kit/root.hpp"
@@ -41,27 +41,7 @@ void LibrarySearch::focus_input(ui::Window& window, ui::App& app) {
 }
 
 std::vector<const records::LibraryItem*> LibrarySearch::matches() const {
-  std::vector<std::pair<float, const records::LibraryItem*>> scored;
-  for (const auto& item : items_) {
-    if (is_blank(query_)) {
-      scored.emplace_back(0.f, &item);
-      continue;
-    }
-    std::optional<float> best;
-    auto consider = [&](std::string_view text) {
-      if (auto s = state::fuzzy::score_match(query_, text); s && (!best || *s > *best)) best = s;
-    };
-    consider(item.title);
-    if (item.path) consider(*item.path);
-    if (item.url) consider(*item.url);
-    if (item.conversation_id)
-      if (auto it = agent_labels_.find(*item.conversation_id); it != agent_labels_.end()) consider(it->second);
-    if (best) scored.emplace_back(*best, &item);
-  }
-  std::stable_sort(scored.begin(), scored.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-  std::vector<const records::LibraryItem*> out;
-  for (const auto& [score, item] : scored) out.push_back(item);
-  return out;
+  return state::library::filter_items(items_, query_);
 }
 
 void LibrarySearch::open_selected(ui::Window& window, ui::Context<LibrarySearch>& cx) {
@@ -77,10 +57,10 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
   const auto& c = look.c();
   const auto found = matches();
   // The highlight never points past the last result shown.
-  if (const std::size_t shown = std::min(found.size(), kShownLimit); shown > 0 && index_ >= shown) index_ = shown - 1;
+  if (const std::size_t shown = found.size(); shown > 0 && index_ >= shown) index_ = shown - 1;
   auto list = ui::div().id("library-search-results").flex_col().gap(look.px(2)).max_h(look.px(360)).overflow_y_scroll();
   const std::int64_t now_ms = state::relative_time::now_millis();
-  for (std::size_t i = 0; i < found.size() && i < kShownLimit; ++i) {
+  for (std::size_t i = 0; i < found.size(); ++i) {
     const auto& item = *found[i];
     std::optional<std::string> place;
     if (item.conversation_id && !agent_labels_.empty())
@@ -118,7 +98,7 @@ ui::AnyElement LibrarySearch::render(ui::Window&, ui::Context<LibrarySearch>& cx
                                                             ui::Context<LibrarySearch>& scx) { s.open_selected(w, scx); }))
       .capture_action<ui::kit::input::Down>(cx.listener([](LibrarySearch& s, const ui::kit::input::Down&, ui::Window&,
                                                            ui::Context<LibrarySearch>& scx) {
-        if (s.index_ + 1 < std::min(s.matches().size(), kShownLimit)) ++s.index_;
+        if (s.index_ + 1 < s.matches().size()) ++s.index_;
         scx.notify();
       }))
       .capture_action<ui::kit::input::Up>(cx.listener([](LibrarySearch& s, const ui::kit::input::Up&, ui::Window&,

@@ -19,14 +19,13 @@ using LibraryOpen = std::function<void(const records::LibraryItem&, ui::App&)>;
 class LibrarySearch {
  public:
   static constexpr std::string_view kTypeName = "LibrarySearch";
-  static constexpr std::size_t kShownLimit = 50;
 
   LibrarySearch(std::vector<records::LibraryItem> items, std::map<std::string, std::string> agent_labels,
                 LibraryOpen open_item, std::string hint, ui::Window& window, ui::Context<LibrarySearch>& cx);
   ui::AnyElement render(ui::Window& window, ui::Context<LibrarySearch>& cx);
 
-  // The items whose title, path, address or agent label match the query, best first (all of
-  // them, in order, for an empty query).
+  // The items whose title, detail, address, path and kind hold every word of the query, in the
+  // library's order (all of them for an empty query).
   std::vector<const records::LibraryItem*> matches() const;
   void open_selected(ui::Window& window, ui::Context<LibrarySearch>& cx);
   void focus_input(ui::Window& window, ui::App& app);

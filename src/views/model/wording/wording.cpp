@@ -31,6 +31,8 @@ RequestWording pick(bool github, bool gitlab) {
 
 }  // namespace
 
+RequestWording request_wording_of_forges(bool github, bool gitlab) { return pick(github, gitlab); }
+
 namespace sidebar {
 
 RequestWording choose_request_wording(const std::vector<records::PullRequestGroup>* groups) {

@@ -26,6 +26,10 @@ struct RequestWording {
   bool operator==(const RequestWording&) const = default;
 };
 
+// The words for what is shown: merge requests when only GitLab is, both forges' when both are,
+// else pull requests; the studio's words (with the forge's number sign) in studio mode.
+RequestWording request_wording_of_forges(bool github, bool gitlab);
+
 namespace sidebar {
 
 // From the pull-request groups shown (none while they load).

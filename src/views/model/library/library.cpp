@@ -1,0 +1,73 @@
+#include "views/model/library/library.hpp"
+
+#include <charconv>
+
+#include "core/text.hpp"
+#include "core/unicode_case.hpp"
+
+namespace state::library {
+
+std::optional<std::uint32_t> request_number_from_url(std::string_view url) {
+  std::size_t at = url.find("/pull/");
+  std::size_t marker = 6;
+  if (at == std::string_view::npos) {
+    at = url.find("/-/merge_requests/");
+    marker = 18;
+  }
+  if (at == std::string_view::npos) return std::nullopt;
+  const std::string_view rest = url.substr(at + marker);
+  std::size_t digits = 0;
+  while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9') ++digits;
+  if (digits == 0) return std::nullopt;
+  if (digits < rest.size() && rest[digits] != '/' && rest[digits] != '?' && rest[digits] != '#') return std::nullopt;
+  std::uint32_t value = 0;
+  const auto [end, ec] = std::from_chars(rest.data(), rest.data() + digits, value);
+  if (ec != std::errc{} || end != rest.data() + digits) return std::nullopt;
+  return value;
+}
+
+bool is_gitlab_url(std::string_view url) {
+  if (url.find("/-/merge_requests/") != std::string_view::npos) return true;
+  std::string_view host = url;
+  if (const auto scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
+  host = host.substr(0, host.find_first_of("/?#"));
+  return core::to_lower_ascii(host).find("gitlab") != std::string::npos;
+}
+
+views::RequestWording request_words_for_url(std::string_view url) {
+  const bool gitlab = is_gitlab_url(url);
+  return views::request_wording_of_forges(!gitlab, gitlab);
+}
+
+std::vector<const records::LibraryItem*> filter_items(const std::vector<records::LibraryItem>& items,
+                                                      std::string_view query) {
+  std::vector<std::string> words;
+  for (const auto w : core::split_unicode_space(query)) words.push_back(core::to_lower_unicode(w));
+  std::vector<const records::LibraryItem*> out;
+  for (const auto& item : items) {
+    const std::string text = core::to_lower_unicode(item.title + " " + item.detail.value_or("") + " " +
+                                                    item.url.value_or("") + " " + item.path.value_or("") + " " + item.kind);
+    bool all = true;
+    for (const auto& w : words) all = all && text.find(w) != std::string::npos;
+    if (all) out.push_back(&item);
+  }
+  return out;
+}
+
+std::string item_subtitle(const records::LibraryItem& item, const std::optional<std::string>& extra) {
+  std::optional<std::string> label;
+  if (item.kind == "pull-request" && item.detail && item.url) {
+    if (const auto n = request_number_from_url(*item.url))
+      label = std::string(request_words_for_url(*item.url).number_sign) + std::to_string(*n);
+  } else if (item.kind == "branch" && item.pull_request) {
+    label = std::string(request_words_for_url(item.pull_request->url).number_sign) +
+            std::to_string(item.pull_request->number);
+  } else if (item.kind == "commit" && item.detail) {
+    label = *item.detail;
+  }
+  if (label && extra) return *label + " \u00b7 " + *extra;
+  if (label) return *label;
+  return extra.value_or("");
+}
+
+}  // namespace state::library

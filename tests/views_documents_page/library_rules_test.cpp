@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "views/model/library/library.hpp"
+
+namespace {
+
+namespace lib = state::library;
+
+TEST(LibraryRules, RequestNumbersAndTheirWords) {
+  struct Case {
+    std::string url;
+    std::optional<std::uint32_t> number;
+  };
+  const std::vector<Case> cases = {
+      {"https://github.com/o/r/pull/42", 42},
+      {"https://github.com/o/r/pull/42/files", 42},
+      {"https://github.com/o/r/pull/42?x=1", 42},
+      {"https://github.com/o/r/pull/42#c", 42},
+      {"https://github.com/o/r/pull/42a", std::nullopt},
+      {"https://github.com/o/r/pull/", std::nullopt},
+      {"https://gitlab.com/o/r/-/merge_requests/7", 7},
+      {"https://x/pull/3/-/merge_requests/9", 3},
+      {"https://github.com/o/r/pull/4294967296", std::nullopt},
+      {"https://github.com/o/r/issues/5", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(lib::request_number_from_url(c.url), c.number) << c.url;
+  EXPECT_TRUE(lib::is_gitlab_url("https://GitLab.example.org/a/b"));
+  EXPECT_TRUE(lib::is_gitlab_url("https://code.example.org/a/-/merge_requests/1"));
+  EXPECT_FALSE(lib::is_gitlab_url("https://github.com/gitlab/pull/1"));
+  EXPECT_EQ(lib::request_words_for_url("https://gitlab.com/o/r/-/merge_requests/7").number_sign, "!");
+  EXPECT_EQ(lib::request_words_for_url("https://github.com/o/r/pull/1").title, "Pull request");
+}
+
+TEST(LibraryRules, FilterAndSubtitle) {
+  std::vector<records::LibraryItem> items(4);
+  items[0].title = "fix the login page";
+  items[0].kind = "pull-request";
+  items[1].title = "fix the logo";
+  items[1].kind = "commit";
+  items[2].title = "Notes";
+  items[2].path = "docs/Login flow.md";
+  items[2].kind = "document";
+  items[3].title = "branch";
+  items[3].kind = "branch";
+  auto titles = [&](std::string_view q) {
+    std::vector<std::string> out;
+    for (const auto* i : lib::filter_items(items, q)) out.push_back(i->title);
+    return out;
+  };
+  EXPECT_EQ(titles("Fix  Login"), std::vector<std::string>{"fix the login page"});
+  EXPECT_EQ(titles("login"), (std::vector<std::string>{"fix the login page", "Notes"}));
+  EXPECT_EQ(titles("").size(), 4u);
+  EXPECT_EQ(titles("commit"), std::vector<std::string>{"fix the logo"});
+
+  records::LibraryItem pr;
+  pr.kind = "pull-request";
+  pr.url = "https://gitlab.com/o/r/-/merge_requests/7";
+  EXPECT_EQ(lib::item_subtitle(pr, std::nullopt), "") << "no detail, no label";
+  pr.detail = "open";
+  EXPECT_EQ(lib::item_subtitle(pr, std::nullopt), "!7");
+  EXPECT_EQ(lib::item_subtitle(pr, std::string("api")), "!7 \u00b7 api");
+  records::LibraryItem branch;
+  branch.kind = "branch";
+  branch.pull_request = records::BranchPullRequest{12, "https://github.com/o/r/pull/12", "open", std::nullopt};
+  EXPECT_EQ(lib::item_subtitle(branch, std::nullopt), "#12");
+  records::LibraryItem commit;
+  commit.kind = "commit";
+  commit.detail = "a1b2c3d";
+  EXPECT_EQ(lib::item_subtitle(commit, std::string("main")), "a1b2c3d \u00b7 main");
+  records::LibraryItem other;
+  other.kind = "link";
+  EXPECT_EQ(lib::item_subtitle(other, std::string("x")), "x");
+}
+
+}  // namespace
