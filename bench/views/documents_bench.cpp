@@ -124,7 +124,7 @@ std::string release_note() {
       lines += 6;
       ++blocks;
     }
-    for (int p = 0; p < 8 && lines < 5000; ++p, lines += 2)
+    for (int p = 0; p < 6 && lines < 5000; ++p, lines += 2)
       text += "Paragraph " + std::to_string(p) + " of section " + std::to_string(section) +
               " explains what changed and why, with a [link](https://example.com/docs) and *emphasis*.\n\n";
   }
@@ -163,9 +163,6 @@ void first_frame(benchmark::State& state, bool forge) {
     auto [w, v] = t->open<NoteView>({1000, 900}, [forge](auto&) { return NoteView{forge, 1}; });
     w.draw();
   }
-  state.PauseTiming();
-  t.reset();
-  state.ResumeTiming();
 }
 
 void BM_ForgeTextFirstFrame(benchmark::State& state) { first_frame(state, true); }
