@@ -216,3 +216,32 @@ TEST_F(ForgeTextScreen, EqualDetailsSectionsOpenTogetherAndStayOpen) {
 }
 
 }  // namespace
+
+namespace {
+
+struct LongHost {
+  static constexpr std::string_view kTypeName = "LongForgeHost";
+  std::string text;
+  ui::AnyElement render(ui::Window&, ui::Context<LongHost>& cx) {
+    return ui::AnyElement(ui::div().id("long-scroll").size_full().flex_col().overflow_y_scroll().child(
+        ft::render_forge_text(cx.app(), "long", text)));
+  }
+};
+
+TEST(ForgeTextLong, ALongTextDrawsWhatComesIntoSight) {
+  views_test::ViewHarness h;
+  std::string text;
+  for (int i = 0; i < 1500; ++i) text += "Paragraph number " + std::to_string(i) + " of a long release note.\n\n";
+  auto [window, view] = h.open<LongHost>([&](auto&) { return LongHost{text}; }, {720, 600});
+  window.draw();
+  EXPECT_TRUE(window.find_text("Paragraph number 0 of a long release note.").has_value());
+  EXPECT_FALSE(window.find_text("Paragraph number 1499 of a long release note.").has_value()) << "not drawn out of sight";
+  ASSERT_TRUE(h.run_until([&] {
+    window.scroll_pixels({360, 300}, {0, -4000});
+    h.run_until_idle();
+    window.draw();
+    return window.find_text("Paragraph number 1499 of a long release note.").has_value();
+  }));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "api/client_host.hpp"
 #include "core/text.hpp"
@@ -164,22 +165,49 @@ std::optional<ui::kit::CustomBlock> map_code_block_node(const ui::kit::MarkdownN
   return block;
 }
 
-ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared, LinkHandler on_link) {
-  const blocks::Look look(app);
-  std::shared_ptr<const std::string> text;
-  if (prepared) {
-    text = std::make_shared<const std::string>(std::move(source));
-  } else {
-    auto& cache = app.global<PreparedTexts>().by_key;
-    const std::uint64_t key = hash_texts({source});
-    if (auto it = cache.find(key); it != cache.end()) {
-      text = it->second;
-    } else {
-      text = std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source));
-      cache.emplace(key, text);
+namespace {
+
+// A long text is drawn in parts of about this many lines, cut at blank lines outside code; the
+// parts out of sight stand as boxes of their estimated height until they come into sight.
+constexpr std::size_t kPartLines = 120;
+constexpr std::size_t kLongText = 24 * 1024;
+
+struct TextParts {
+  std::unordered_map<std::uint64_t, std::shared_ptr<const std::vector<std::string>>> by_key;
+  // The parts each element id has drawn so far.
+  std::unordered_map<std::string, std::unordered_set<std::size_t>> shown;
+};
+
+std::vector<std::string> split_parts(std::string_view text) {
+  std::vector<std::string> parts;
+  std::string current;
+  std::size_t lines = 0;
+  char fence = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto nl = text.find('\n', at);
+    const std::string_view line = text.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at + 1);
+    at = nl == std::string_view::npos ? text.size() : nl + 1;
+    const std::string_view bare = core::trim_unicode(line);
+    if (bare.starts_with("```") || bare.starts_with("~~~")) {
+      if (!fence) fence = bare.front();
+      else if (bare.front() == fence) fence = 0;
+    }
+    current += line;
+    ++lines;
+    if (!fence && bare.empty() && lines >= kPartLines) {
+      parts.push_back(std::move(current));
+      current.clear();
+      lines = 0;
     }
   }
-  auto view = ui::kit::markdown_view(std::move(id), *text)
+  if (!current.empty()) parts.push_back(std::move(current));
+  return parts;
+}
+
+ui::AnyElement markdown_element(ui::App& app, std::string id, const std::string& text, const LinkHandler& on_link) {
+  const blocks::Look look(app);
+  auto view = ui::kit::markdown_view(std::move(id), text)
                   .on_node(map_code_block_node)
                   .block_renderer("mermaid", render_mermaid_block)
                   .block_renderer("details", render_details)
@@ -194,8 +222,60 @@ ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string sourc
   style.color = hsla(look.c().fg_muted());
   // The setters change the view in place (a move-assignment to itself would empty it).
   (void)std::move(view).text_style(std::move(style));
-  if (on_link) (void)std::move(view).on_link_click(std::move(on_link));
+  if (on_link) (void)std::move(view).on_link_click(on_link);
   return ui::AnyElement(std::move(view));
+}
+
+}  // namespace
+
+ui::AnyElement render_forge_text(ui::App& app, std::string id, std::string source, bool prepared, LinkHandler on_link) {
+  std::shared_ptr<const std::string> text;
+  std::uint64_t key = 0;
+  if (prepared) {
+    text = std::make_shared<const std::string>(std::move(source));
+  } else {
+    auto& cache = app.global<PreparedTexts>().by_key;
+    key = hash_texts({source});
+    if (auto it = cache.find(key); it != cache.end()) {
+      text = it->second;
+    } else {
+      text = std::make_shared<const std::string>(state::forge_markdown::convert_forge_markdown(source));
+      cache.emplace(key, text);
+    }
+  }
+  if (text->size() < kLongText) return markdown_element(app, std::move(id), *text, on_link);
+  auto& parts_of = app.global<TextParts>();
+  if (prepared) key = hash_texts({*text});
+  auto& parts = parts_of.by_key[key];
+  if (!parts) parts = std::make_shared<const std::vector<std::string>>(split_parts(*text));
+  const blocks::Look look(app);
+  auto& shown = parts_of.shown[id];
+  auto column = ui::div().id(id).w_full().flex_col().gap(ui::rems(make_markdown_style(app).paragraph_gap));
+  for (std::size_t i = 0; i < parts->size(); ++i) {
+    const std::string& part = (*parts)[i];
+    if (i < 2 || shown.contains(i)) {
+      shown.insert(i);
+      column = std::move(column).child(markdown_element(app, id + "-part-" + std::to_string(i), part, on_link));
+      continue;
+    }
+    const auto lines = static_cast<float>(std::count(part.begin(), part.end(), '\n') + 1);
+    column = std::move(column).child(
+        ui::div()
+            .id(id + "-part-" + std::to_string(i))
+            .w_full()
+            .h(look.px(lines * 16))
+            .relative()
+            .child(ui::canvas([id, i](ui::Bounds, ui::Window& w, ui::App& a) {
+                     // In sight: drawn from the next frame on.
+                     if (a.global<TextParts>().shown[id].insert(i).second) w.refresh();
+                   })
+                       .in_sight_only()
+                       .absolute()
+                       .top(ui::px(0))
+                       .left(ui::px(0))
+                       .size_full()));
+  }
+  return ui::AnyElement(std::move(column));
 }
 
 std::string prepare_markdown_file(std::string_view file_text, std::string_view pane_id, std::uint64_t version, bool dark) {
