@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# e2e test: labels views_documents, timeout 150 s
 # End to end, the document editor page: start against the sample host and open the "Runbook"
 # document; rename its title and type a paragraph: after the autosave the host holds both; drop a
 # file on the page: the host stores an attachment with the same bytes and the document embeds it;
