@@ -158,6 +158,29 @@ void BM_DocumentsTreeFold(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentsTreeFold)->Unit(benchmark::kMillisecond);
 
+// The same with every folder open (18,000 rows under 2,000 open folders, those near sight built).
+void BM_DocumentsTreeFoldAllOpen(benchmark::State& state) {
+  TreeFrame f;
+  (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    for (int top = 0; top < kTopFolders; ++top) {
+      const std::string id = fmt::format("f{}", top);
+      if (!s.is_folder_open(id)) s.toggle_open_folder(id, cx);
+      for (int sub = 0; sub < kPerFolder; ++sub)
+        if (!s.is_folder_open(fmt::format("{}-{}", id, sub))) s.toggle_open_folder(fmt::format("{}-{}", id, sub), cx);
+    }
+  });
+  f.t.run_for(std::chrono::milliseconds(300));
+  f.window->draw();
+  for (auto _ : state) {
+    (void)f.view->update(f.t.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) { s.click_document_row("f0-1", true, cx); });
+    f.window->draw();
+    f.paint();
+    benchmark::DoNotOptimize(f.image.constBits());
+  }
+  f.report(state);
+}
+BENCHMARK(BM_DocumentsTreeFoldAllOpen)->Unit(benchmark::kMillisecond);
+
 // A document dragged over the tree: each frame the pointer goes from the upper half of one folder
 // row to the lower half of the next, so the drop mark moves, and the frame is painted.
 void BM_DocumentsTreeDragFrame(benchmark::State& state) {

@@ -115,22 +115,23 @@ class IdIndex {
   std::vector<const DocumentEntry*> slots_;
 };
 
-bool sorted_contains(std::span<const std::string_view> sorted, std::string_view id) {
-  return std::binary_search(sorted.begin(), sorted.end(), id);
-}
 
 }  // namespace
 
 std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::span<const std::string_view> open_folders,
                                  std::optional<std::string_view> selected) {
   const IdIndex index(documents);
+  // Asked once or twice a document: hashed, so that thousands of open folders stay cheap.
+  const std::unordered_set<std::string_view> open_set(open_folders.begin(), open_folders.end());
+  auto is_open = [&](std::string_view id) { return open_set.contains(id); };
   // The roots, and the children of the open folders only: one pass, nothing else is gathered.
   std::vector<const DocumentEntry*> roots;
-  std::vector<std::pair<std::string_view, std::vector<const DocumentEntry*>>> open_children;
+  // By parent: a tree with every folder open costs one lookup a document, not one per folder.
+  std::unordered_map<std::string_view, std::vector<const DocumentEntry*>> open_children;
+  open_children.reserve(open_folders.size());
   auto children_of = [&](std::string_view id) -> std::vector<const DocumentEntry*>* {
-    for (auto& [parent, kids] : open_children)
-      if (parent == id) return &kids;
-    return nullptr;
+    const auto it = open_children.find(id);
+    return it == open_children.end() ? nullptr : &it->second;
   };
   for (const auto& d : documents) {
     const DocumentEntry* parent = d.parent_id ? index.find(*d.parent_id) : nullptr;
@@ -138,9 +139,8 @@ std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::
       roots.push_back(&d);
       continue;
     }
-    if (parent->kind != records::DocumentKind::Folder || !sorted_contains(open_folders, parent->id)) continue;
-    if (auto* kids = children_of(parent->id)) kids->push_back(&d);
-    else open_children.emplace_back(parent->id, std::vector<const DocumentEntry*>{&d});
+    if (parent->kind != records::DocumentKind::Folder || !is_open(parent->id)) continue;
+    open_children[parent->id].push_back(&d);
   }
   // The selected document's ancestors: the closed one nearest the root shows it.
   std::vector<std::string_view> selected_above;
@@ -159,7 +159,7 @@ std::vector<ShownRow> shown_rows(std::span<const DocumentEntry> documents, std::
   while (!stack.empty() && out.size() <= documents.size()) {
     auto [doc, depth] = stack.back();
     stack.pop_back();
-    const bool open = doc->kind == records::DocumentKind::Folder && sorted_contains(open_folders, doc->id);
+    const bool open = doc->kind == records::DocumentKind::Folder && is_open(doc->id);
     out.push_back({doc, depth, open});
     if (open) {
       if (auto* kids = children_of(doc->id)) {

@@ -65,7 +65,7 @@ struct ShownRow {
   bool open = false;
 };
 // The rows the tree shows, depth first, siblings sorted, as `order_as_tree` lists them: each root,
-// and the children of every open folder (`open_folders` sorted); a closed row (a closed folder, or
+// and the children of every open folder; a closed row (a closed folder, or
 // a document that others name as their parent) shows none of what lies below it, except the
 // `selected` document, which then follows it as its one child, closed. Only what is shown is
 // visited, so a tree of thousands costs what its open folders hold, and nothing is copied.
