@@ -330,6 +330,36 @@ TEST_F(DocumentsTree, ALongTreeBuildsWhatIsNearSightAndTheRestAsItComes) {
   EXPECT_GT(w().bounds("doc-inner")->top(), w().bounds("doc-n299")->top());
 }
 
+TEST_F(DocumentsTree, AnOpenFolderOfHundredsBuildsWhatIsNearSight) {
+  std::string docs = R"({"id": "big", "workspaceId": "w1", "parentId": null, "kind": "folder", "title": "Archive",
+    "links": [], "position": 1, "createdAt": 1, "updatedAt": 1})";
+  for (int i = 0; i < 300; ++i)
+    docs += fmt::format(R"(, {{"id": "c{}", "workspaceId": "w1", "parentId": "big", "kind": "document",
+      "title": "Old note {}", "links": [], "position": {}, "createdAt": {}, "updatedAt": 1}})",
+                        i, i, i, i);
+  open(std::string("w1"), false);
+  h.host.set_records("documents", R"({"w1": [)" + docs + "]}");
+  state::changes::bump_topic(state::changes::Topic::documents);
+  ASSERT_TRUE(h.run_until([&] { return sidebar().documents()[0].second.size() == 301; }));
+  open_documents_view();
+  click("doc-big");
+  settle();
+  EXPECT_TRUE(shows("doc-c0"));
+  EXPECT_FALSE(shows("doc-c299")) << "far down inside the folder: not built";
+  const auto area = w().bounds("sidebar-scroll");
+  ASSERT_TRUE(area);
+  auto in_sight = [&] {
+    const auto row = w().bounds("doc-c299");
+    return row && row->bottom() <= area->bottom();
+  };
+  for (int i = 0; i < 100 && !in_sight(); ++i) {
+    w().scroll_pixels(area->center(), {0, -400});
+    settle();
+  }
+  EXPECT_TRUE(in_sight());
+  EXPECT_FALSE(shows("doc-c0")) << "the folder's first rows, far above now";
+}
+
 class StudioDocuments : public DocumentsTree {
  protected:
   StudioDocuments() { was_ = state::page_prefs::exchange_app_mode(records::AppMode::Studio); }

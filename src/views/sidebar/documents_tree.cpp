@@ -136,9 +136,38 @@ std::vector<ui::AnyElement> DocumentsRender::workspace_documents(Sidebar& s, con
 
 ui::AnyElement DocumentsRender::document_subtree_one(Sidebar& s, const std::vector<tree::ShownRow>& rows,
                                                      std::size_t& cursor, ui::Context<Sidebar>& cx) {
-  const std::size_t depth = rows[cursor].depth;
-  auto block = document_subtree(s, rows, cursor, depth, cx, 1);
-  return std::move(block.front());
+  const auto& top = rows[cursor];
+  if (!top.open) {
+    auto block = document_subtree(s, rows, cursor, top.depth, cx, 1);
+    return std::move(block.front());
+  }
+  // An open top-level folder: its own rows far out of sight stand in too, so that a folder of
+  // hundreds costs what is near sight.
+  const Look look(cx.app());
+  ++cursor;
+  auto row = document_row(s, *top.document, true, cx);
+  auto& list = s.lazy_document_folders_[top.document->id];
+  if (!list) list = std::make_shared<blocks::LazyList>();
+  blocks::LazyPass lazy(list, s.spaces_scroll_, look.zoomed(1), cx.entity_id());
+  std::vector<ui::AnyElement> children;
+  while (cursor < rows.size() && rows[cursor].depth > top.depth) {
+    const std::string key = "doc-block:" + rows[cursor].document->id;
+    if (!lazy.build(key)) {
+      for (++cursor; cursor < rows.size() && rows[cursor].depth > top.depth + 1; ++cursor) {
+      }
+      continue;
+    }
+    auto block = document_subtree(s, rows, cursor, top.depth + 1, cx, 1);
+    if (auto run = lazy.take_stand_in()) children.push_back(std::move(*run));
+    children.push_back(lazy.measured(key, std::move(block.front())));
+  }
+  if (auto run = lazy.take_stand_in()) children.push_back(std::move(*run));
+  if (children.empty()) return row;
+  return ui::AnyElement(ui::div()
+                            .flex_col()
+                            .gap(look.px(1))
+                            .child(std::move(row))
+                            .child(blocks::wrap_children(cx.app(), std::move(children))));
 }
 
 std::vector<ui::AnyElement> DocumentsRender::document_subtree(Sidebar& s, const std::vector<tree::ShownRow>& rows,

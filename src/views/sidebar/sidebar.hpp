@@ -570,6 +570,8 @@ class Sidebar {
   std::shared_ptr<blocks::LazyList> lazy_blocks_ = std::make_shared<blocks::LazyList>();
   // The documents tree's top-level rows, each with what it shows under it, built the same way.
   std::shared_ptr<blocks::LazyList> lazy_documents_ = std::make_shared<blocks::LazyList>();
+  // And inside each open top-level folder, its rows (each with what shows under it), by folder.
+  std::map<std::string, std::shared_ptr<blocks::LazyList>> lazy_document_folders_;
   ui::Task<> refresh_;
   std::vector<ui::Task<>> refresh_tasks_;
 };
