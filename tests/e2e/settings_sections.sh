@@ -44,6 +44,12 @@ stop_client() {
   client_pid=""
 }
 shot() { sleep "${2:-0.8}"; import -window root "$out/settings-sections-$1.png"; }
+session() { cat "$data"/*.json 2>/dev/null | tr -d ' \n' || true; }
+# Waits until the window has saved the app settings section as its page.
+wait_section() {
+  for _ in $(seq 1 60); do session | grep -q "\"section\":\"$1\"" && return 0; sleep 0.1; done
+  fail "the $1 section did not open"
+}
 # The strip where the palette's box stands, and the window's bottom-right corner where only a
 # card of the notice stack draws, as pixel digests (the 1440 × 900 window stands at 80, 50).
 box() { convert "$out/settings-sections-$1.png" -crop 640x120+480+150 +repage -format "%#" info:; }
@@ -98,6 +104,7 @@ drive "wait 10
 move 700 30"
 x_focus client
 drive "type ?"
+wait_section shortcuts
 shot shortcuts 1.2
 # The palette's key chip, right on the "Open the command menu" row.
 drive "click 975 468"
@@ -126,7 +133,8 @@ drive "key escape"
 
 # ---- Quiet hours over now: a card, and no system notification ----
 drive "click 79 581"
-sleep 1
+wait_section notifications
+sleep 0.5
 drive "pscroll 800 600 -3000"
 shot notifications 1
 drive "click 1108 769"
