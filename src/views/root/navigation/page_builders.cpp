@@ -7,6 +7,7 @@
 #include "views/host_session.hpp"
 #include "views/pages/app_settings/app_settings_page.hpp"
 #include "views/pages/dashboard/dashboard_page.hpp"
+#include "views/pages/graph/graph_page.hpp"
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/issue/issue_page.hpp"
 #include "views/pages/issues/issues_page.hpp"
@@ -34,6 +35,7 @@ std::optional<ui::AnyView> build_page(PageKind kind, const PageRequest& request,
         return ui::AnyView(app.new_view<free_terminal::FreeTerminalPage>(
             [&](auto& cx) { return free_terminal::FreeTerminalPage(host_api(app), t->id, cx); }));
       return std::nullopt;
+    case PageKind::Graph: return pages::graph::build_graph_page(request, app);
     case PageKind::Workbench: return workbench::build_workbench_page(request, app);
     case PageKind::Dashboard: return pages::dashboard::build_dashboard_page(request, app);
     case PageKind::AppSettings: return pages::app_settings::build_app_settings_page(request, app);

@@ -16,6 +16,7 @@
 #include "views/pages/home/home_page.hpp"
 #include "views/pages/listing/listing_page.hpp"
 #include "views/pages/settings/settings_page.hpp"
+#include "views/root/navigation/sidebar_graph.hpp"
 #include "views/root/navigation/sidebar_issues.hpp"
 #include "views/root/navigation/sidebar_document.hpp"
 #include "views/root/navigation/sidebar_space.hpp"
@@ -196,6 +197,7 @@ void VasdelApp::push_home_lists(ui::Context<VasdelApp>& cx) {
   }
   if (pages::space_overview::push_sidebar_space(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (pages::editor::push_sidebar_place(page_.view, sidebar_.read(cx.app()), cx.app())) return;
+  if (pages::graph::push_graph_scope(page_.view, sidebar_.read(cx.app()), cx.app())) return;
   if (const auto key = workspace_key(cx.app());
       pages::issues::push_sidebar_issues(page_.view, sidebar_.read(cx.app()), key,
                                          key ? session_.issue_views_of(*key) : state::issue_view::IssueViews{}, cx.app()))

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The force layout of a workspace's graph: links pull to a rest length, every node pushes every
+// other away, a weak pull holds the whole near the origin. It runs to rest in one call and keeps
+// the nodes that were already placed where they were, so a refreshed graph does not jump.
+namespace state::graph_layout {
+
+struct NodeState {
+  float x = 0, y = 0, vx = 0, vy = 0;
+  bool operator==(const NodeState&) const = default;
+};
+
+struct GraphLayout {
+  std::vector<std::string> ids;  // node index = position here
+  std::vector<NodeState> nodes;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> links;
+  std::vector<std::uint8_t> pinned;  // 1: does not move while it settles
+  float alpha = 1.0f;                // at rest below 0.001
+
+  // The layout of `ids` joined by `edges` (pairs of ids; an edge to an id not listed is dropped),
+  // starting from `previous` where it placed the same ids.
+  static GraphLayout make(std::vector<std::string> ids, const std::vector<std::pair<std::string, std::string>>& edges,
+                          const GraphLayout* previous);
+  // Ticks until alpha drops below 0.001, then lets every pinned node go.
+  void settle();
+  // One tick of the simulation.
+  void tick();
+};
+
+inline constexpr float kRestAlpha = 0.001f;
+
+}  // namespace state::graph_layout

@@ -1,0 +1,547 @@
+#include "views/pages/graph/graph_page.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "api/client_code.hpp"
+#include "state/changes.hpp"
+#include "state/page_prefs.hpp"
+#include "theme/kit.hpp"
+#include "theme/theme.hpp"
+#include "views/blocks/buttons.hpp"
+#include "views/blocks/chrome.hpp"
+#include "views/blocks/look.hpp"
+#include "views/change_counters.hpp"
+#include "views/codebase_graph/graph_paint.hpp"
+#include "views/host_session.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/graph/node_color.hpp"
+#include "views/task_frame.hpp"
+
+namespace views::pages::graph {
+
+using Cx = ui::Context<GraphPage>;
+using records::WorkspaceGraph;
+namespace gl = state::graph_layout;
+
+namespace {
+
+std::optional<std::size_t> kind_index(GraphNodeKind kind) {
+  for (std::size_t i = 0; i < kKinds.size(); ++i)
+    if (kKinds[i] == kind) return i;
+  return std::nullopt;
+}
+
+ui::Hsla slot(const theme::ThemeColors& c, std::size_t entry, float k = 1) {
+  return theme::to_ui(c.entries[std::min(entry, theme::kEntryCount - 1)]).scale_alpha(k);
+}
+
+ui::Point screen_of(const GraphTransform& t, float x, float y) {
+  return {(x - t.centre.x) * t.scale + t.origin.x, (y - t.centre.y) * t.scale + t.origin.y};
+}
+
+}  // namespace
+
+std::string_view kind_label(GraphNodeKind kind) {
+  switch (kind) {
+    case GraphNodeKind::Document: return "Documents";
+    case GraphNodeKind::Folder: return "Folders";
+    case GraphNodeKind::Group: return "Groups";
+    case GraphNodeKind::Space: return "Spaces";
+    case GraphNodeKind::Issue: return "Issues";
+    case GraphNodeKind::Unknown: break;
+  }
+  return "";
+}
+
+std::size_t kind_swatch(GraphNodeKind kind) {
+  switch (kind) {
+    case GraphNodeKind::Document: return 10;
+    case GraphNodeKind::Folder: return 12;
+    case GraphNodeKind::Group: return 14;
+    case GraphNodeKind::Space: return 16;
+    case GraphNodeKind::Issue: return 22;
+    case GraphNodeKind::Unknown: break;
+  }
+  return 12;
+}
+
+float base_radius(GraphNodeKind kind) {
+  switch (kind) {
+    case GraphNodeKind::Document: return 2.8f;
+    case GraphNodeKind::Folder: return 3.0f;
+    case GraphNodeKind::Group: return 5.5f;
+    case GraphNodeKind::Space: return 4.5f;
+    case GraphNodeKind::Issue: return 3.2f;
+    case GraphNodeKind::Unknown: break;
+  }
+  return 2.5f;
+}
+
+float node_radius(const records::WorkspaceGraphNode& node) {
+  return std::sqrt(static_cast<float>(node.degree)) * 1.6f + base_radius(node.kind);
+}
+
+WorkspaceGraph visible_graph(const WorkspaceGraph& graph, const std::array<bool, 5>& hidden) {
+  WorkspaceGraph out;
+  std::unordered_set<std::string_view> ids;
+  for (const auto& node : graph.nodes) {
+    const auto k = kind_index(node.kind);
+    if (!k || hidden[*k]) continue;
+    out.nodes.push_back(node);
+  }
+  for (const auto& node : out.nodes) ids.insert(node.id);
+  for (const auto& edge : graph.edges)
+    if (ids.contains(edge.source) && ids.contains(edge.target)) out.edges.push_back(edge);
+  return out;
+}
+
+core::Result<WorkspaceGraph> load_graph(const api::client::Client& api, std::optional<std::string> workspace,
+                                        std::optional<std::vector<std::string>> workspaces) {
+  std::vector<std::string> ids;
+  if (workspaces) ids = std::move(*workspaces);
+  else if (workspace) ids.push_back(std::move(*workspace));
+  WorkspaceGraph merged;
+  if (ids.empty()) return merged;
+  bool any = false;
+  for (const auto& id : ids) {
+    auto answer = api::client::get_workspace_graph(api, id);
+    // One workspace that does not answer leaves the others shown.
+    if (!answer) continue;
+    any = true;
+    merged.nodes.insert(merged.nodes.end(), std::make_move_iterator(answer->nodes.begin()),
+                        std::make_move_iterator(answer->nodes.end()));
+    merged.edges.insert(merged.edges.end(), std::make_move_iterator(answer->edges.begin()),
+                        std::make_move_iterator(answer->edges.end()));
+  }
+  if (!any) return std::unexpected(core::AppError("Could not load the graph."));
+  return merged;
+}
+
+bool GraphCanvasState::focus_on(ui::Point p) {
+  if (!*fit) return false;
+  zoom = std::max(zoom, 2.5f);
+  const float s = std::clamp((*fit)->scale * zoom, 0.05f, 20.0f);
+  pan = {-(p.x - (*fit)->centre.x) * s, -(p.y - (*fit)->centre.y) * s};
+  return true;
+}
+
+void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app) {
+  const auto& c = *in.colours;
+  const auto& nodes = in.visible.nodes;
+  const std::size_t n = std::min(nodes.size(), in.positions.size());
+  std::vector<float> radius(nodes.size());
+  for (std::size_t i = 0; i < nodes.size(); ++i) radius[i] = node_radius(nodes[i]);
+  auto& extent = *in.canvas.extent;
+  if (!extent) {
+    float min_x = -1, min_y = -1, max_x = 1, max_y = 1;
+    if (n > 0) {
+      min_x = min_y = INFINITY;
+      max_x = max_y = -INFINITY;
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto& s = in.positions[i];
+        min_x = std::min(min_x, s.x - radius[i]);
+        min_y = std::min(min_y, s.y - radius[i]);
+        max_x = std::max(max_x, s.x + radius[i]);
+        max_y = std::max(max_y, s.y + radius[i]);
+      }
+    }
+    float scale = std::min((bounds.size.width - 160) / std::max(max_x - min_x, 1.0f),
+                           (bounds.size.height - 160) / std::max(max_y - min_y, 1.0f));
+    scale = std::clamp(scale, 0.2f, 4.0f);
+    // An empty graph is fitted again on the next paint; the first one with nodes decides.
+    if (n > 0) extent = GraphFit{scale, {(min_x + max_x) / 2, (min_y + max_y) / 2}};
+    else {
+      *in.canvas.fit = GraphTransform{{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2},
+                                      {(min_x + max_x) / 2, (min_y + max_y) / 2}, scale};
+      *in.canvas.applied = std::nullopt;
+      return;
+    }
+  }
+  const ui::Point centre{bounds.origin.x + bounds.size.width / 2, bounds.origin.y + bounds.size.height / 2};
+  const float zoom = std::clamp(extent->scale * in.canvas.zoom, 0.05f, 20.0f);
+  *in.canvas.fit = GraphTransform{centre, extent->centre, extent->scale};
+  const GraphTransform view{{centre.x + in.canvas.pan.x, centre.y + in.canvas.pan.y}, extent->centre, zoom};
+  *in.canvas.applied = view;
+
+  std::unordered_map<std::string_view, std::size_t> index;
+  for (std::size_t i = 0; i < n; ++i) index.emplace(nodes[i].id, i);
+  std::unordered_set<std::string_view> near;
+  const bool hovering = in.hovered.has_value();
+  if (hovering)
+    for (const auto& e : in.visible.edges) {
+      if (e.source == *in.hovered) near.insert(e.target);
+      if (e.target == *in.hovered) near.insert(e.source);
+    }
+  for (const auto& e : in.visible.edges) {
+    const auto s = index.find(e.source), t = index.find(e.target);
+    if (s == index.end() || t == index.end()) continue;
+    const bool touching = hovering && (e.source == *in.hovered || e.target == *in.hovered);
+    ui::Hsla colour;
+    float width = 1;
+    if (touching) {
+      colour = slot(c, 14);
+      width = 1.5f;
+    } else if (hovering) {
+      colour = slot(c, 3, 0.5f);
+    } else {
+      switch (e.kind) {
+        case records::GraphEdgeKind::Link: colour = slot(c, 14, 0.45f); break;
+        case records::GraphEdgeKind::Contains: colour = slot(c, 3); break;
+        default: colour = slot(c, 12, 0.6f); break;
+      }
+    }
+    const auto& a = in.positions[s->second];
+    const auto& b = in.positions[t->second];
+    ui::Path line;
+    line.move_to(screen_of(view, a.x, a.y)).line_to(screen_of(view, b.x, b.y));
+    window.paint_stroke(std::move(line), ui::PathStroke{width, {}}, colour);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto& node = nodes[i];
+    const ui::Point p = screen_of(view, in.positions[i].x, in.positions[i].y);
+    const float w = radius[i] * zoom;
+    const bool is_hovered = hovering && node.id == *in.hovered;
+    const bool neighbour = hovering && near.contains(node.id);
+    const bool highlighted = !hovering || is_hovered || neighbour;
+    ui::Hsla fill = theme::to_ui(node_color(node, c));
+    if (is_hovered) fill = slot(c, 14);
+    else if (hovering && !neighbour) fill = slot(c, 3);
+    const bool folder = node.kind == GraphNodeKind::Folder;
+    ui::draw::Quad q;
+    q.bounds = {{p.x - w, p.y - w}, {2 * w, 2 * w}};
+    const float corner = folder ? w * 0.45f : w;
+    q.radii = {corner, corner, corner, corner};
+    q.background = fill;
+    window.paint_quad(q);
+    if (folder && w > 3) {
+      ui::draw::Quad inner;
+      inner.bounds = {{p.x - 0.55f * w, p.y - 0.55f * w}, {1.1f * w, 1.1f * w}};
+      const float r = 0.55f * w * 0.45f;
+      inner.radii = {r, r, r, r};
+      inner.background = slot(c, 1);
+      window.paint_quad(inner);
+    }
+    const bool prominent = node.kind == GraphNodeKind::Group || node.kind == GraphNodeKind::Space;
+    if (!(prominent || zoom > 1.2f || is_hovered || (hovering && highlighted))) continue;
+    const ui::Hsla ink = !highlighted ? slot(c, 3) : slot(c, prominent ? 9 : 10);
+    codebase_graph::paint_label(window, app, node.label, p.x, p.y + w + 3, 11, 500, ink, true);
+  }
+}
+
+// ---- The page.
+
+GraphPage::GraphPage(api::client::Client api, std::filesystem::path prefs_path, Cx& cx)
+    : api_(std::move(api)), prefs_path_(std::move(prefs_path)) {
+  if (!prefs_path_.empty()) hidden_ = state::page_prefs::load_hidden_graph_kinds(prefs_path_);
+  start_refresh(cx);
+}
+
+void GraphPage::start_refresh(Cx& cx) {
+  refresh_ = tasks::spawn_view_task(
+      cx, [api = api_, workspace = workspace_, workspaces = workspaces_](tasks::ViewTask<GraphPage> task) -> ui::Task<> {
+        const std::vector<state::changes::Topic> topics{state::changes::Topic::documents};
+        for (;;) {
+          auto job = task.background([api, workspace, workspaces] { return load_graph(api, workspace, workspaces); });
+          auto answer = co_await job;
+          // A failed fetch keeps what is shown and tries again at the next change.
+          if (answer && !task.update([&](GraphPage& p, Cx& pcx) { p.apply_loaded_graph(std::move(*answer), pcx); })) co_return;
+          co_await change_counters::wait_for_change_or_timeout(topics, std::chrono::seconds(60));
+        }
+      });
+}
+
+void GraphPage::set_scope(std::optional<std::string> workspace, std::optional<std::vector<std::string>> workspaces, Cx& cx) {
+  if (workspace == workspace_ && workspaces == workspaces_) return;
+  workspace_ = std::move(workspace);
+  workspaces_ = std::move(workspaces);
+  start_refresh(cx);
+}
+
+void GraphPage::apply_loaded_graph(WorkspaceGraph graph, Cx& cx) {
+  if (graph_ && *graph_ == graph) return;
+  graph_ = std::move(graph);
+  rebuild_layout(cx);
+  cx.notify();
+}
+
+void GraphPage::rebuild_layout(Cx& cx) {
+  if (!graph_) return;
+  auto visible = visible_graph(*graph_, hidden_);
+  std::vector<std::string> ids;
+  ids.reserve(visible.nodes.size());
+  for (const auto& node : visible.nodes) ids.push_back(node.id);
+  std::vector<std::pair<std::string, std::string>> ends;
+  ends.reserve(visible.edges.size());
+  for (const auto& e : visible.edges) ends.emplace_back(e.source, e.target);
+  auto next = gl::GraphLayout::make(std::move(ids), ends, layout_ ? &*layout_ : nullptr);
+  const std::uint64_t generation = ++generation_;
+  if (next.alpha < gl::kRestAlpha) {
+    // Nothing new to place: the remaining nodes stay where they are, at once.
+    next.settle();
+    layout_ = std::move(next);
+    visible_ = std::move(visible);
+    settle_ = {};
+    settling_ = false;
+    cx.notify();
+    return;
+  }
+  // The simulation is quadratic in the nodes: it runs on the background executor while the page
+  // keeps drawing the layout it has.
+  settling_ = true;
+  settle_ = tasks::start_view_task(
+      cx,
+      [layout = std::move(next), visible = std::move(visible)]() mutable {
+        layout.settle();
+        return std::make_shared<std::pair<gl::GraphLayout, WorkspaceGraph>>(std::move(layout), std::move(visible));
+      },
+      [generation](GraphPage& p, std::shared_ptr<std::pair<gl::GraphLayout, WorkspaceGraph>> done, Cx& pcx) {
+        if (generation != p.generation_) return;
+        p.layout_ = std::move(done->first);
+        p.visible_ = std::move(done->second);
+        p.settling_ = false;
+        pcx.notify();
+      });
+}
+
+void GraphPage::toggle_hidden_kind(GraphNodeKind kind, Cx& cx) {
+  const auto k = kind_index(kind);
+  if (!k) return;
+  hidden_[*k] = !hidden_[*k];
+  // A failed write keeps the filter for the life of the page.
+  if (!prefs_path_.empty()) (void)state::page_prefs::save_hidden_graph_kinds(hidden_, prefs_path_);
+  hovered_.reset();
+  rebuild_layout(cx);
+  cx.notify();
+}
+
+void GraphPage::open_hovered_node(Cx& cx) {
+  if (canvas_.moved) {
+    canvas_.moved = false;
+    return;
+  }
+  if (!hovered_ || !visible_) return;
+  const auto& nodes = visible_->nodes;
+  const auto it = std::ranges::find_if(nodes, [&](const auto& n) { return n.id == *hovered_; });
+  if (it == nodes.end()) return;
+  switch (it->kind) {
+    case GraphNodeKind::Document: cx.emit(PageEvent{page_event::Open{page_location::Document{it->id}}}); return;
+    case GraphNodeKind::Space: cx.emit(PageEvent{page_event::Open{page_location::Space{it->id}}}); return;
+    case GraphNodeKind::Issue: cx.emit(PageEvent{page_event::Open{page_location::Issue{it->id}}}); return;
+    case GraphNodeKind::Folder:
+    case GraphNodeKind::Group: {
+      const auto i = static_cast<std::size_t>(it - nodes.begin());
+      if (!layout_ || i >= layout_->nodes.size()) return;
+      if (canvas_.focus_on({layout_->nodes[i].x, layout_->nodes[i].y})) cx.notify();
+      return;
+    }
+    case GraphNodeKind::Unknown: return;
+  }
+}
+
+void GraphPage::hover_at(ui::Point m, Cx& cx) {
+  if (!visible_ || !layout_ || !*canvas_.applied) return;
+  const auto& t = **canvas_.applied;
+  std::optional<std::string> hit;
+  const std::size_t n = std::min(visible_->nodes.size(), layout_->nodes.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const float r = node_radius(visible_->nodes[i]) * t.scale + 3;
+    const ui::Point q = screen_of(t, layout_->nodes[i].x, layout_->nodes[i].y);
+    const float dx = m.x - q.x, dy = m.y - q.y;
+    if (dx * dx + dy * dy <= r * r) {
+      hit = visible_->nodes[i].id;
+      break;
+    }
+  }
+  if (hit == hovered_) return;
+  hovered_ = std::move(hit);
+  cx.notify();
+}
+
+void GraphPage::handle_mouse_move(const ui::MouseMoveEvent& e, Cx& cx) {
+  if (canvas_.dragging) {
+    if (e.pressed_button == ui::MouseButton::Left) {
+      const float dx = e.position.x - canvas_.drag_start.x, dy = e.position.y - canvas_.drag_start.y;
+      if (!canvas_.moved && std::hypot(dx, dy) <= 4) return;
+      canvas_.moved = true;
+      canvas_.pan = {canvas_.pan_at_drag_start.x + dx, canvas_.pan_at_drag_start.y + dy};
+      hovered_.reset();
+      cx.notify();
+      return;
+    }
+    canvas_.dragging = false;
+  }
+  hover_at(e.position, cx);
+}
+
+void GraphPage::zoom_at_cursor(const ui::ScrollWheelEvent& e, Cx& cx) {
+  if (!*canvas_.fit || !*canvas_.applied) return;
+  const auto& fit = **canvas_.fit;
+  const auto& applied = **canvas_.applied;
+  const float k = e.delta.unit == ui::ScrollDelta::Unit::Lines ? 0.2f : 0.002f;
+  const float factor = std::pow(2.0f, k * e.delta.delta.y);
+  const float s = std::clamp(applied.scale * factor, 0.05f, 20.0f);
+  canvas_.zoom = s / fit.scale;
+  const ui::Point m = e.position;
+  const float ratio = s / applied.scale;
+  canvas_.pan = {m.x - ratio * (m.x - applied.origin.x) - fit.origin.x, m.y - ratio * (m.y - applied.origin.y) - fit.origin.y};
+  cx.notify();
+}
+
+ui::AnyElement GraphPage::render_legend(Cx& cx) {
+  const blocks::Look look(cx.app());
+  const auto& c = look.c();
+  auto legend = ui::div()
+                    .id("graph-legend")
+                    .absolute()
+                    .top(ui::rems(0.75f))
+                    .left(ui::rems(0.75f))
+                    .w(ui::px(156))
+                    .p(ui::rems(0.25f))
+                    .flex_col()
+                    .rounded(ui::px(8))
+                    .border_1()
+                    .border_color(slot(c, 2))
+                    .bg(slot(c, 1))
+                    .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); });
+  for (std::size_t k = 0; k < kKinds.size(); ++k) {
+    const auto kind = kKinds[k];
+    const auto count = std::ranges::count_if(graph_->nodes, [&](const auto& n) { return n.kind == kind; });
+    if (count == 0) continue;
+    const bool hidden = hidden_[k];
+    auto dot = ui::div().w(ui::px(8)).h(ui::px(8)).flex_none().rounded(ui::px(9999));
+    dot = hidden ? std::move(dot).border_1().border_color(slot(c, 12)) : std::move(dot).bg(slot(c, kind_swatch(kind)));
+    legend = std::move(legend).child(
+        ui::div()
+            .id("legend-" + std::string(kind_label(kind)))
+            .h(ui::px(24))
+            .px(ui::rems(0.5f))
+            .gap(ui::rems(0.5f))
+            .flex_row()
+            .items_center()
+            .rounded(ui::px(6))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().bg(slot(c, 6)))
+            .text_size(look.px(12))
+            .text_color(slot(c, hidden ? 12 : 10))
+            .on_click(cx.listener([kind](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.toggle_hidden_kind(kind, pcx); }))
+            .child(std::move(dot))
+            .child(std::string(kind_label(kind)))
+            .child(ui::div().text_color(slot(c, 12)).child(std::to_string(count))));
+  }
+  return legend;
+}
+
+ui::AnyElement GraphPage::render(ui::Window&, Cx& cx) {
+  auto& app = cx.app();
+  const blocks::Look look(app);
+  const auto& c = look.c();
+  auto weak = cx.weak_view();
+  blocks::Crumb title{"Graph", [weak](ui::Window&, ui::App& a) {
+                        (void)weak.update(a, [](GraphPage&, Cx& pcx) { pcx.emit(PageEvent{page_event::Open{page_location::Graph{}}}); });
+                      }};
+  ui::AnyElement subtitle = ui::div();
+  if (graph_) {
+    const auto docs = std::ranges::count_if(graph_->nodes, [](const auto& n) { return n.kind == GraphNodeKind::Document; });
+    const auto links = graph_->edges.size();
+    subtitle = ui::div().id("graph-subtitle").text_size(look.px(12)).text_color(slot(c, 11)).child(
+        std::to_string(docs) + " document" + (docs == 1 ? "" : "s") + " \u00b7 " + std::to_string(links) + " link" +
+        (links == 1 ? "" : "s"));
+  }
+  ui::Cursor cursor = ui::Cursor::OpenHand;
+  if (canvas_.dragging && canvas_.moved) cursor = ui::Cursor::ClosedHand;
+  else if (hovered_) cursor = ui::Cursor::PointingHand;
+  auto body = ui::div()
+                  .id("graph")
+                  .relative()
+                  .flex_1()
+                  .min_h(ui::px(0))
+                  .overflow_hidden()
+                  .cursor(cursor)
+                  .on_mouse_move(cx.listener([](GraphPage& p, const ui::MouseMoveEvent& e, ui::Window&, Cx& pcx) { p.handle_mouse_move(e, pcx); }))
+                  .on_mouse_down(ui::MouseButton::Left, cx.listener([](GraphPage& p, const ui::MouseDownEvent& e, ui::Window&, Cx&) {
+                                   p.canvas_.dragging = true;
+                                   p.canvas_.drag_start = e.position;
+                                   p.canvas_.pan_at_drag_start = p.canvas_.pan;
+                                   p.canvas_.moved = false;
+                                 }))
+                  .on_mouse_up(ui::MouseButton::Left, cx.listener([](GraphPage& p, const ui::MouseUpEvent&, ui::Window&, Cx& pcx) {
+                                 p.canvas_.dragging = false;
+                                 pcx.notify();
+                               }))
+                  .on_mouse_up_out(ui::MouseButton::Left,
+                                   cx.listener([](GraphPage& p, const ui::MouseUpEvent&, ui::Window&, Cx&) { p.canvas_.dragging = false; }))
+                  .on_scroll_wheel(cx.listener([](GraphPage& p, const ui::ScrollWheelEvent& e, ui::Window&, Cx& pcx) { p.zoom_at_cursor(e, pcx); }))
+                  .on_click(cx.listener([](GraphPage& p, const ui::ClickEvent&, ui::Window&, Cx& pcx) { p.open_hovered_node(pcx); }));
+  if (visible_ && layout_) {
+    GraphPaint in{*visible_, layout_->nodes, hovered_, canvas_, look.colors};
+    body = std::move(body).child(ui::canvas([in = std::move(in)](ui::Bounds b, ui::Window& w, ui::App& a) { paint_graph(in, b, w, a); })
+                                     .absolute()
+                                     .size_full());
+  }
+  if (graph_) {
+    body = std::move(body).child(render_legend(cx));
+    const bool any_document = std::ranges::any_of(graph_->nodes, [](const auto& n) { return n.kind == GraphNodeKind::Document; });
+    auto new_document = [](GraphPage&, const ui::ClickEvent&, ui::Window&, Cx& pcx) { pcx.emit(PageEvent{page_event::NewDocument{}}); };
+    if (!any_document && graph_->nodes.empty()) {
+      std::vector<ui::AnyElement> actions;
+      actions.push_back(blocks::render_button(app, "graph-empty-new-document", "plus", "New document", blocks::ButtonStyle::Accent)
+                            .on_click(cx.listener(new_document)));
+      body = std::move(body).child(
+          ui::div().absolute().size_full().flex_col().items_center().justify_center().child(blocks::render_empty_state(
+              app, "graph", "No documents yet",
+              {"Documents, their folders and the groups, spaces and issues they link show up here, connected."},
+              std::move(actions))));
+    } else if (!any_document) {
+      body = std::move(body).child(
+          ui::div().absolute().left(ui::px(0)).right(ui::px(0)).bottom(ui::rems(1)).flex_row().justify_center().child(
+              ui::div()
+                  .id("graph-empty-card")
+                  .flex_row()
+                  .items_center()
+                  .gap(ui::rems(0.75f))
+                  .p(ui::px(6))
+                  .pl(ui::rems(0.75f))
+                  .rounded(ui::px(8))
+                  .border_1()
+                  .border_color(slot(c, 2))
+                  .bg(slot(c, 1))
+                  .shadow_sm()
+                  .on_mouse_down(ui::MouseButton::Left, [](const ui::MouseDownEvent&, ui::Window& w, ui::App&) { w.stop_propagation(); })
+                  .child(ui::div().text_size(look.px(12)).text_color(slot(c, 11)).child("No documents yet."))
+                  .child(ui::div()
+                             .id("graph-new-document")
+                             .h(ui::px(28))
+                             .px(ui::px(10))
+                             .flex_row()
+                             .items_center()
+                             .rounded(ui::px(8))
+                             .cursor_pointer()
+                             .bg(slot(c, 13))
+                             .text_color(slot(c, 15))
+                             .font_weight(500)
+                             .text_size(look.px(12))
+                             .on_click(cx.listener(new_document))
+                             .child("New document"))));
+    }
+  }
+  std::vector<blocks::Crumb> crumbs;
+  crumbs.push_back(std::move(title));
+  return ui::div()
+      .id("graph-page")
+      .size_full()
+      .flex_col()
+      .bg(slot(c, 0))
+      .child(blocks::render_page_header(app, std::move(crumbs), std::move(subtitle), ui::div()))
+      .child(std::move(body));
+}
+
+std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app) {
+  if (!std::holds_alternative<page_location::Graph>(request.location)) return std::nullopt;
+  return ui::AnyView(app.new_view<GraphPage>(
+      [&](auto& cx) { return GraphPage(host_api(app), state::page_prefs::documents_graph_path(), cx); }));
+}
+
+}  // namespace views::pages::graph

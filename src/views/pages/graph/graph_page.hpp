@@ -1,0 +1,128 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "api/client.hpp"
+#include "core/error.hpp"
+#include "records/graph.hpp"
+#include "theme/colors.hpp"
+#include "ui/ui.hpp"
+#include "views/page_request.hpp"
+#include "views/pages/graph/graph_layout.hpp"
+
+// The graph page: a workspace's documents, their folders and the groups, spaces and issues they
+// link, as a force-laid-out network the user pans, zooms, filters by kind and clicks through. It
+// fetches the graph when it opens and again when the host says documents changed (or after a
+// minute); the kinds switched off are kept in "graph.json".
+namespace views::pages::graph {
+
+using records::GraphNodeKind;
+inline constexpr std::array<GraphNodeKind, 5> kKinds = {GraphNodeKind::Document, GraphNodeKind::Folder,
+                                                        GraphNodeKind::Group, GraphNodeKind::Space, GraphNodeKind::Issue};
+// "Documents", "Folders", ...; the theme entry of its swatch; the base radius of its nodes.
+std::string_view kind_label(GraphNodeKind kind);
+std::size_t kind_swatch(GraphNodeKind kind);
+float base_radius(GraphNodeKind kind);
+// √degree × 1.6 + the kind's base radius, in layout units.
+float node_radius(const records::WorkspaceGraphNode& node);
+
+// What is drawn: the nodes of shown kinds (never an unknown kind) and the edges between them.
+records::WorkspaceGraph visible_graph(const records::WorkspaceGraph& graph, const std::array<bool, 5>& hidden);
+
+// The graphs of the workspaces asked for, merged in order; an empty graph when none is asked;
+// "Could not load the graph." when every call failed.
+core::Result<records::WorkspaceGraph> load_graph(const api::client::Client& api, std::optional<std::string> workspace,
+                                                 std::optional<std::vector<std::string>> workspaces);
+
+// Where the graph sits on screen: a layout point p is drawn at (p − centre) × scale + origin.
+struct GraphTransform {
+  ui::Point origin;
+  ui::Point centre;
+  float scale = 1;
+  bool operator==(const GraphTransform&) const = default;
+};
+struct GraphFit {
+  float scale = 1;
+  ui::Point centre;
+};
+struct GraphCanvasState {
+  ui::Point pan;
+  std::shared_ptr<std::optional<GraphTransform>> fit = std::make_shared<std::optional<GraphTransform>>();
+  std::shared_ptr<std::optional<GraphFit>> extent = std::make_shared<std::optional<GraphFit>>();
+  std::shared_ptr<std::optional<GraphTransform>> applied = std::make_shared<std::optional<GraphTransform>>();
+  float zoom = 1;
+  bool dragging = false;
+  ui::Point drag_start;
+  ui::Point pan_at_drag_start;
+  bool moved = false;
+  // Raises the zoom to at least 2.5 and brings p to where the fitted centre sits; false before
+  // the first paint.
+  bool focus_on(ui::Point p);
+};
+
+struct GraphPaint {
+  records::WorkspaceGraph visible;
+  std::vector<state::graph_layout::NodeState> positions;
+  std::optional<std::string> hovered;
+  GraphCanvasState canvas;
+  std::shared_ptr<const theme::ThemeColors> colours;
+};
+void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui::App& app);
+
+class GraphPage {
+ public:
+  static constexpr std::string_view kTypeName = "GraphPage";
+
+  GraphPage(api::client::Client api, std::filesystem::path prefs_path, ui::Context<GraphPage>& cx);
+
+  ui::AnyElement render(ui::Window& window, ui::Context<GraphPage>& cx);
+
+  // The workspaces whose graph is shown: the current one, or every listed one in the
+  // all-workspaces scope. A new scope fetches at once.
+  void set_scope(std::optional<std::string> workspace, std::optional<std::vector<std::string>> workspaces,
+                 ui::Context<GraphPage>& cx);
+  void apply_loaded_graph(records::WorkspaceGraph graph, ui::Context<GraphPage>& cx);
+  void toggle_hidden_kind(GraphNodeKind kind, ui::Context<GraphPage>& cx);
+  void open_hovered_node(ui::Context<GraphPage>& cx);
+  void rebuild_layout(ui::Context<GraphPage>& cx);
+
+  const std::optional<records::WorkspaceGraph>& graph() const { return graph_; }
+  const std::optional<records::WorkspaceGraph>& visible() const { return visible_; }
+  const std::optional<state::graph_layout::GraphLayout>& layout() const { return layout_; }
+  const std::optional<std::string>& hovered() const { return hovered_; }
+  const GraphCanvasState& canvas() const { return canvas_; }
+  const std::array<bool, 5>& hidden() const { return hidden_; }
+  bool settling() const { return settling_; }
+
+ private:
+  void start_refresh(ui::Context<GraphPage>& cx);
+  void handle_mouse_move(const ui::MouseMoveEvent& e, ui::Context<GraphPage>& cx);
+  void hover_at(ui::Point p, ui::Context<GraphPage>& cx);
+  void zoom_at_cursor(const ui::ScrollWheelEvent& e, ui::Context<GraphPage>& cx);
+  ui::AnyElement render_legend(ui::Context<GraphPage>& cx);
+
+  api::client::Client api_;
+  std::filesystem::path prefs_path_;
+  std::optional<std::string> workspace_;
+  std::optional<std::vector<std::string>> workspaces_;
+  std::optional<records::WorkspaceGraph> graph_;
+  std::optional<records::WorkspaceGraph> visible_;
+  std::optional<state::graph_layout::GraphLayout> layout_;
+  std::optional<std::string> hovered_;
+  GraphCanvasState canvas_;
+  std::array<bool, 5> hidden_{};
+  // The simulation runs on the background executor; a newer rebuild makes an older one moot.
+  std::uint64_t generation_ = 0;
+  bool settling_ = false;
+  ui::Task<> refresh_, settle_;
+};
+
+std::optional<ui::AnyView> build_graph_page(const PageRequest& request, ui::App& app);
+
+}  // namespace views::pages::graph

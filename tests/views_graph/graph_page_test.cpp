@@ -1,0 +1,245 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+#include "core/fs.hpp"
+#include "state/page_prefs.hpp"
+#include "views/page_event.hpp"
+#include "views/pages/graph/graph_layout.hpp"
+#include "views/pages/graph/graph_page.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace gl = state::graph_layout;
+namespace gp = views::pages::graph;
+using records::GraphNodeKind;
+using test_support::Request;
+using test_support::Response;
+
+TEST(GraphLayout, StartsOnASpiralKeepsPlacedNodesAndRestsAtTheOrigin) {
+  auto empty = gl::GraphLayout::make({}, {}, nullptr);
+  EXPECT_EQ(empty.alpha, 1.0f);
+  empty.settle();
+  EXPECT_LT(empty.alpha, gl::kRestAlpha);
+
+  auto one = gl::GraphLayout::make({"a"}, {}, nullptr);
+  EXPECT_FLOAT_EQ(one.nodes[0].x, static_cast<float>(10 * std::sqrt(0.5)));
+  EXPECT_FLOAT_EQ(one.nodes[0].y, 0);
+  one.settle();
+  EXPECT_NEAR(one.nodes[0].x, 0, 1e-4);
+  EXPECT_NEAR(one.nodes[0].y, 0, 1e-4);
+
+  // Edges to ids not laid out are dropped; a repeated id maps to its later place.
+  auto three = gl::GraphLayout::make({"a", "b", "a", "c"}, {{"a", "b"}, {"b", "x"}, {"c", "c"}}, nullptr);
+  EXPECT_EQ(three.links, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{2, 1}, {3, 3}}));
+  three = gl::GraphLayout::make({"a", "b", "c", "e"}, {{"a", "b"}, {"b", "c"}}, nullptr);
+  three.settle();
+
+  // The same ids again: no tick runs, nothing moves.
+  auto again = gl::GraphLayout::make(three.ids, {{"a", "b"}}, &three);
+  EXPECT_LT(again.alpha, gl::kRestAlpha);
+  again.settle();
+  EXPECT_EQ(again.nodes, three.nodes);
+
+  // One more: the placed ones stay exactly, the new one starts on the spiral and settles.
+  auto more = gl::GraphLayout::make({"a", "b", "c", "e", "d"}, {{"d", "a"}}, &three);
+  EXPECT_EQ(more.alpha, 1.0f);
+  EXPECT_EQ(more.pinned, (std::vector<std::uint8_t>{1, 1, 1, 1, 0}));
+  const double angle = 4 * 3.141592653589793 * 0.763932, r = 10 * std::sqrt(4.5);
+  EXPECT_NEAR(more.nodes[4].x, r * std::cos(angle), 1e-3);
+  more.settle();
+  for (std::size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(more.nodes[i].x, three.nodes[i].x);
+    EXPECT_EQ(more.nodes[i].y, three.nodes[i].y);
+  }
+  EXPECT_EQ(more.pinned, std::vector<std::uint8_t>(5, 0));
+}
+
+TEST(GraphPageRules, VisibleNodesAndEdgesFollowTheShownKinds) {
+  records::WorkspaceGraph g;
+  auto node = [](const char* id, GraphNodeKind kind) { return records::WorkspaceGraphNode{id, kind, id, "w1", 0, {}}; };
+  g.nodes = {node("d1", GraphNodeKind::Document), node("f1", GraphNodeKind::Folder), node("u", GraphNodeKind::Unknown),
+             node("i1", GraphNodeKind::Issue)};
+  g.edges = {{"f1", "d1", records::GraphEdgeKind::Contains}, {"d1", "i1", records::GraphEdgeKind::Link},
+             {"d1", "u", records::GraphEdgeKind::Link}, {"d1", "d1", records::GraphEdgeKind::Wiki},
+             {"d1", "gone", records::GraphEdgeKind::Link}};
+  const auto all = gp::visible_graph(g, {});
+  EXPECT_EQ(all.nodes.size(), 3u) << "an unknown kind is never shown";
+  EXPECT_EQ(all.edges.size(), 3u);
+  const auto no_folders = gp::visible_graph(g, {false, true, false, false, false});
+  EXPECT_EQ(no_folders.nodes.size(), 2u);
+  EXPECT_EQ(no_folders.edges.size(), 2u) << "every edge touching a folder goes; the self link stays";
+  const auto none = gp::visible_graph(g, {true, true, true, true, true});
+  EXPECT_TRUE(none.nodes.empty());
+  EXPECT_TRUE(none.edges.empty());
+  struct Case {
+    GraphNodeKind kind;
+    std::uint32_t degree;
+    float radius;
+  };
+  for (const Case& c : std::initializer_list<Case>{{GraphNodeKind::Document, 0, 2.8f},
+                                                   {GraphNodeKind::Group, 4, 8.7f},
+                                                   {GraphNodeKind::Unknown, 9, 7.3f}}) {
+    records::WorkspaceGraphNode n;
+    n.kind = c.kind;
+    n.degree = c.degree;
+    EXPECT_NEAR(gp::node_radius(n), c.radius, 1e-5);
+  }
+}
+
+constexpr const char* kGraphs = R"({"workspace-graph": {
+  "w1": {"nodes": [
+    {"id": "doc-1", "kind": "document", "label": "Roadmap", "workspaceId": "w1", "degree": 3},
+    {"id": "doc-2", "kind": "document", "label": "Auth flow", "workspaceId": "w1", "degree": 1},
+    {"id": "fold-1", "kind": "folder", "label": "Notes", "workspaceId": "w1", "degree": 1},
+    {"id": "sp-1", "kind": "space", "label": "api", "workspaceId": "w1", "degree": 1},
+    {"id": "is-1", "kind": "issue", "label": "Fix login", "workspaceId": "w1", "degree": 1, "status": "todo"}],
+   "edges": [{"source": "fold-1", "target": "doc-1", "kind": "contains"},
+             {"source": "doc-1", "target": "sp-1", "kind": "link"},
+             {"source": "doc-1", "target": "doc-2", "kind": "wiki"},
+             {"source": "doc-2", "target": "is-1", "kind": "link"}]},
+  "w2": {"nodes": [{"id": "grp-1", "kind": "group", "label": "Platform", "workspaceId": "w2", "degree": 0}], "edges": []}}})";
+
+class GraphPageTest : public ::testing::Test {
+ protected:
+  GraphPageTest() {
+    dir = fs::path(VASDEL_BINARY_DIR) / "graph-page-test" / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void open(std::optional<std::string> workspace, std::optional<std::vector<std::string>> workspaces = std::nullopt) {
+    auto [w, v] = h.open<gp::GraphPage>([&](auto& cx) { return gp::GraphPage(views::host_api(h.app()), dir / "graph.json", cx); },
+                                        {900, 600});
+    window.emplace(std::move(w));
+    view.emplace(v);
+    listener = h.app().new_view<int>([](auto&) { return 0; });
+    events = listener->update(h.app(), [&](int&, ui::Context<int>& cx) {
+      return cx.template subscribe<views::PageEvent>(*view, [&](int&, auto&, const views::PageEvent& e, auto&) {
+        opened.push_back(e);
+      });
+    });
+    view->update(h.app(), [&](gp::GraphPage& p, auto& cx) { p.set_scope(workspace, workspaces, cx); });
+  }
+  const gp::GraphPage& page() { return view->read(h.app()); }
+  bool settle(const std::function<bool()>& done) {
+    return h.run_until([&] {
+      window->draw();
+      return done();
+    });
+  }
+  bool laid_out() { return page().layout() && !page().settling() && page().canvas().applied->has_value(); }
+  // Where the node of `id` is drawn.
+  ui::Point node_point(const std::string& id) {
+    const auto& p = page();
+    const auto& t = **p.canvas().applied;
+    for (std::size_t i = 0; i < p.visible()->nodes.size(); ++i)
+      if (p.visible()->nodes[i].id == id)
+        return {(p.layout()->nodes[i].x - t.centre.x) * t.scale + t.origin.x, (p.layout()->nodes[i].y - t.centre.y) * t.scale + t.origin.y};
+    return {};
+  }
+  void save(const std::string& name) {
+    window->draw();
+    (void)window->save_png(VASDEL_BINARY_DIR "/views-graph-page-" + name + ".png");
+  }
+
+  fs::path dir;
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  std::optional<ui::View<gp::GraphPage>> view;
+  std::optional<ui::View<int>> listener;
+  std::optional<ui::Subscription> events;
+  std::vector<views::PageEvent> opened;
+};
+
+TEST_F(GraphPageTest, DrawsTheGraphFiltersKindsAndOpensNodes) {
+  ASSERT_TRUE(h.host.seed(kGraphs));
+  open("w1");
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  EXPECT_TRUE(window->find_text("2 documents \u00b7 4 links"));
+  for (const char* chip : {"legend-Documents", "legend-Folders", "legend-Spaces", "legend-Issues"}) EXPECT_TRUE(window->find(chip)) << chip;
+  EXPECT_FALSE(window->find("legend-Groups")) << "a kind without nodes has no chip";
+  EXPECT_FALSE(window->find("graph-empty-card"));
+  save("dark");
+
+  // Hover a document and click it: its page opens.
+  window->mouse_move(node_point("doc-2"));
+  window->draw();
+  EXPECT_EQ(page().hovered(), "doc-2");
+  window->click(node_point("doc-2"));
+  ASSERT_EQ(opened.size(), 1u);
+  const auto* open = std::get_if<views::page_event::Open>(&opened[0].event);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->location, views::PageLocation(views::page_location::Document{"doc-2"}));
+
+  // A folder is brought to the middle, zoomed in.
+  window->mouse_move(node_point("fold-1"));
+  window->click(node_point("fold-1"));
+  window->draw();
+  EXPECT_GE(page().canvas().zoom, 2.5f);
+  EXPECT_EQ(opened.size(), 1u);
+
+  // A drag past 4 pixels pans and its click does nothing.
+  const ui::Point from{450, 350};
+  const auto pan = page().canvas().pan;
+  window->drag(from, {from.x + 40, from.y});
+  window->draw();
+  EXPECT_NEAR(page().canvas().pan.x, pan.x + 40, 0.5);
+  EXPECT_EQ(opened.size(), 1u);
+
+  // The wheel zooms about the pointer, drawn scale held within 0.05 … 20.
+  for (int i = 0; i < 30; ++i) window->scroll_lines(from, {0, 5});
+  window->draw();
+  EXPECT_NEAR((*page().canvas().applied)->scale, 20, 1e-3);
+
+  // Hiding folders keeps the other nodes where they were and writes the kinds in their order.
+  const auto before = page().layout()->nodes[0];
+  ASSERT_TRUE(window->click("legend-Spaces"));
+  ASSERT_TRUE(window->click("legend-Folders"));
+  ASSERT_TRUE(settle([&] { return laid_out() && page().visible()->nodes.size() == 3; }));
+  EXPECT_EQ(page().layout()->nodes[0].x, before.x);
+  EXPECT_EQ(state::page_prefs::load_hidden_graph_kinds(dir / "graph.json"), (std::array<bool, 5>{false, true, false, true, false}));
+  EXPECT_TRUE(core::read_file(dir / "graph.json").value().find(R"(["folder", "space"])") != std::string::npos ||
+              core::read_file(dir / "graph.json").value().find("\"folder\",\n    \"space\"") != std::string::npos);
+  EXPECT_TRUE(window->find("legend-Folders")) << "a hidden kind keeps its chip";
+  EXPECT_TRUE(window->find_text("2 documents \u00b7 4 links")) << "the counts are of the whole graph";
+  save("filtered");
+}
+
+TEST_F(GraphPageTest, MergesWorkspacesSkipsOneThatFailsAndShowsTheEmptyStates) {
+  ASSERT_TRUE(h.host.seed(kGraphs));
+  h.host.route("GET", "/api/graph", [](const Request& r) {
+    if (r.query_value("workspace") == "w1") return Response::error(500, "busy");
+    return Response::json(R"({"nodes": [{"id": "grp-1", "kind": "group", "label": "Platform", "workspaceId": "w2", "degree": 0}], "edges": []})");
+  });
+  open(std::nullopt, std::vector<std::string>{"w1", "w2"});
+  ASSERT_TRUE(settle([&] { return laid_out(); }));
+  EXPECT_EQ(page().graph()->nodes.size(), 1u);
+  ASSERT_TRUE(window->find("graph-empty-card")) << "groups but no document";
+  EXPECT_TRUE(window->find_text("No documents yet."));
+  ASSERT_TRUE(window->click("graph-new-document"));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_TRUE(std::holds_alternative<views::page_event::NewDocument>(opened[0].event));
+  save("no-documents");
+
+  // Every call failing keeps the graph shown.
+  h.host.route("GET", "/api/graph", [](const Request&) { return Response::json("{\"nodes\": [oops"); });
+  const auto asked = h.requests_to("GET /api/graph");
+  view->update(h.app(), [](gp::GraphPage& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("GET /api/graph") > asked; }));
+  window->draw();
+  EXPECT_EQ(page().graph()->nodes.size(), 1u);
+}
+
+TEST_F(GraphPageTest, NoWorkspaceAsksNothingAndShowsTheEmptyPage) {
+  open(std::nullopt);
+  ASSERT_TRUE(settle([&] { return window->find("graph-empty-new-document").has_value(); }));
+  EXPECT_EQ(h.requests_to("GET /api/graph"), 0u);
+  EXPECT_TRUE(window->find_text("No documents yet"));
+  EXPECT_TRUE(window->find_text("0 documents \u00b7 0 links"));
+  save("empty");
+}
+
+}  // namespace
