@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "theme/kit.hpp"
@@ -88,30 +89,32 @@ void paint_dependencies(const GraphPaintInputs& in, const cl::DependencyLayout& 
   std::uint64_t heaviest = 0;
   for (const auto& e : l.edges) heaviest = std::max(heaviest, e.count);
   if (heaviest == 0) heaviest = 1;
+  // Edges that look alike go into one path: a graph of thousands of links is a few strokes.
+  std::map<std::uint64_t, ui::Path> plain;  // by link count
   for (const auto& e : l.edges) {
     const auto& A = l.discs[e.from];
     const auto& B = l.discs[e.to];
     const double cx = (A.x + B.x) / 2 * 0.82, cy = (A.y + B.y) / 2 * 0.82;
     const double dx = B.x - cx, dy = B.y - cy, len = std::max(std::hypot(dx, dy), 1.0);
     const double ex = B.x - (B.radius + 2) * dx / len, ey = B.y - (B.radius + 2) * dy / len;
-    const bool touching = F && (e.from == *F || e.to == *F);
-    const double w8 = static_cast<double>(e.count);
-    ui::Hsla colour;
-    float width = 0.8f;
-    if (touching) {
-      colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
-      width = 1.5f;
-    } else if (F) {
-      colour = theme_colour(c, 12, 0.05f);
-    } else {
-      colour = theme_colour(c, 12, static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest)));
-    }
-    width += 0.35f * static_cast<float>(std::sqrt(w8));
     const ui::Point start = to_screen(b, t, A.x, A.y), control = to_screen(b, t, cx, cy), end = to_screen(b, t, ex, ey);
+    const bool touching = F && (e.from == *F || e.to == *F);
+    if (!touching) {
+      plain[e.count].move_to(start).quad_to(control, end);
+      continue;
+    }
+    const ui::Hsla colour = theme_colour(c, e.from == *F ? 25 : 26, 0.9f);
     ui::Path curve;
     curve.move_to(start).quad_to(control, end);
-    w.paint_stroke(std::move(curve), ui::PathStroke{width, {}}, colour);
-    if (touching) paint_arrowhead(w, end, control, colour);
+    w.paint_stroke(std::move(curve), ui::PathStroke{1.5f + 0.35f * static_cast<float>(std::sqrt(static_cast<double>(e.count))), {}},
+                   colour);
+    paint_arrowhead(w, end, control, colour);
+  }
+  for (auto& [count, path] : plain) {
+    const double w8 = static_cast<double>(count);
+    const ui::Hsla colour =
+        theme_colour(c, 12, F ? 0.05f : static_cast<float>(0.18 + 0.4 * w8 / static_cast<double>(heaviest)));
+    w.paint_stroke(std::move(path), ui::PathStroke{0.8f + 0.35f * static_cast<float>(std::sqrt(w8)), {}}, colour);
   }
   std::vector<double> widths(n), priorities(n);
   for (std::size_t i = 0; i < n; ++i) {

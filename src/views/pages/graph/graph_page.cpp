@@ -175,30 +175,26 @@ void paint_graph(const GraphPaint& in, ui::Bounds bounds, ui::Window& window, ui
       if (e.source == *in.hovered) near.insert(e.target);
       if (e.target == *in.hovered) near.insert(e.source);
     }
+  // Edges of one look go into one path: twenty thousand links are a handful of strokes.
+  enum Look : std::uint8_t { Touching, Dimmed, Link, Wiki, Contains, kLooks };
+  std::array<ui::Path, kLooks> paths;
   for (const auto& e : in.visible.edges) {
     const auto s = index.find(e.source), t = index.find(e.target);
     if (s == index.end() || t == index.end()) continue;
-    const bool touching = hovering && (e.source == *in.hovered || e.target == *in.hovered);
-    ui::Hsla colour;
-    float width = 1;
-    if (touching) {
-      colour = slot(c, 14);
-      width = 1.5f;
-    } else if (hovering) {
-      colour = slot(c, 3, 0.5f);
-    } else {
-      switch (e.kind) {
-        case records::GraphEdgeKind::Link: colour = slot(c, 14, 0.45f); break;
-        case records::GraphEdgeKind::Contains: colour = slot(c, 3); break;
-        default: colour = slot(c, 12, 0.6f); break;
-      }
-    }
+    Look look = Wiki;
+    if (hovering && (e.source == *in.hovered || e.target == *in.hovered)) look = Touching;
+    else if (hovering) look = Dimmed;
+    else if (e.kind == records::GraphEdgeKind::Link) look = Link;
+    else if (e.kind == records::GraphEdgeKind::Contains) look = Contains;
     const auto& a = in.positions[s->second];
     const auto& b = in.positions[t->second];
-    ui::Path line;
-    line.move_to(screen_of(view, a.x, a.y)).line_to(screen_of(view, b.x, b.y));
-    window.paint_stroke(std::move(line), ui::PathStroke{width, {}}, colour);
+    paths[look].move_to(screen_of(view, a.x, a.y)).line_to(screen_of(view, b.x, b.y));
   }
+  const std::array<std::pair<ui::Hsla, float>, kLooks> looks{
+      std::pair{slot(c, 14), 1.5f}, std::pair{slot(c, 3, 0.5f), 1.0f}, std::pair{slot(c, 14, 0.45f), 1.0f},
+      std::pair{slot(c, 12, 0.6f), 1.0f}, std::pair{slot(c, 3), 1.0f}};
+  for (std::size_t k = 0; k < kLooks; ++k)
+    if (!paths[k].empty()) window.paint_stroke(std::move(paths[k]), ui::PathStroke{looks[k].second, {}}, looks[k].first);
   for (std::size_t i = 0; i < n; ++i) {
     const auto& node = nodes[i];
     const ui::Point p = screen_of(view, in.positions[i].x, in.positions[i].y);

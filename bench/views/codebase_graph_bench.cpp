@@ -1,0 +1,461 @@
+// The codebase graph over a space of 10,000 files and 50,000 import links (20 packages of 5 folders
+// of 100 files; most links stay inside a package): the model built from the host's answer, the
+// treemap of the whole space in a 1600 × 900 canvas, the dependency graph (units, links and the
+// 400 force steps), the layered architecture diagram, and a pan and a zoom frame of the dependency
+// graph drawn and painted. The treemap and the force steps run beside a plain reference
+// implementation of the same method in the same run (`vs_reference`). Goals: treemap under 30 ms,
+// the force layout under 1 s, the layered diagram under 200 ms, pan and zoom frames under 16 ms.
+//
+// The graph page over a workspace graph of 5,000 nodes and 20,000 links, settled once: a pan frame
+// and a zoom frame, drawn and painted. Goal: under 16 ms each.
+#include <benchmark/benchmark.h>
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+
+#include "json/json.hpp"
+#include "remote/connection.hpp"
+#include "support/fake_host.hpp"
+#include "ui/platform/qt_paint.hpp"
+#include "ui/testing.hpp"
+#include "views/blocks/assets.hpp"
+#include "views/codebase_graph/codebase_model.hpp"
+#include "views/codebase_graph/graph_view.hpp"
+#include "views/host_session.hpp"
+#include "views/pages/graph/graph_page.hpp"
+
+namespace {
+
+namespace cl = state::codebase_layout;
+using Clock = std::chrono::steady_clock;
+
+std::uint32_t mix(std::uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352d;
+  x ^= x >> 15;
+  x *= 0x846ca68b;
+  return x ^ (x >> 16);
+}
+
+const records::CodebaseFiles& big_space() {
+  static const records::CodebaseFiles files = [] {
+    records::CodebaseFiles f;
+    f.folder = "/work/monorepo";
+    for (int p = 0; p < 20; ++p)
+      for (int d = 0; d < 5; ++d)
+        for (int i = 0; i < 100; ++i) {
+          records::CodebaseMapFile file;
+          file.path = fmt::format("packages/pkg{}/src/area{}/module{}.ts", p, d, i);
+          file.lines = 20 + mix(static_cast<std::uint32_t>(p * 1000 + d * 100 + i)) % 600;
+          file.changed = i % 17 == 0;
+          file.written = i % 41 == 0;
+          f.files.push_back(std::move(file));
+        }
+    const std::uint32_t n = static_cast<std::uint32_t>(f.files.size());
+    for (std::uint32_t k = 0; k < 50'000; ++k) {
+      const std::uint32_t a = mix(k) % n;
+      const std::uint32_t package = a / 500, area = a % 500 / 100, roll = mix(k * 7 + 3) % 20;
+      // As a monorepo's imports go: most within the module's own folder, some to the package's
+      // other folders, a few down to the packages it builds on.
+      std::uint32_t b;
+      if (roll < 12) b = package * 500 + area * 100 + mix(k * 7 + 1) % 100;
+      else if (roll < 17) b = package * 500 + mix(k * 7 + 1) % 500;
+      else b = (package == 0 ? 0 : mix(k * 5 + 9) % package) * 500 + mix(k * 7 + 1) % 500;
+      f.links.emplace_back(a, b);
+    }
+    for (const auto& [a, b] : f.links) ++f.files[b].importers;
+    return f;
+  }();
+  return files;
+}
+
+const cl::CodebaseModel& big_model() {
+  static const cl::CodebaseModel model = cl::build_model(big_space());
+  return model;
+}
+
+// ---- Plain references: the same methods written directly, without the care the real ones take.
+
+std::vector<cl::Rect> reference_squarify(const std::vector<double>& areas, cl::Rect free) {
+  std::vector<cl::Rect> out;
+  std::size_t i = 0;
+  auto worst = [](const std::vector<double>& row, double side) {
+    double sum = 0, largest = 0, smallest = INFINITY;
+    for (double a : row) sum += a, largest = std::max(largest, a), smallest = std::min(smallest, a);
+    return std::max(largest * side * side / (sum * sum), sum * sum / (side * side * smallest));
+  };
+  while (i < areas.size()) {
+    std::vector<double> row{areas[i++]};
+    const double side = std::min(free.width, free.height);
+    while (i < areas.size()) {
+      auto with = row;
+      with.push_back(areas[i]);
+      if (worst(with, side) > worst(row, side)) break;
+      row = std::move(with);
+      ++i;
+    }
+    double sum = 0;
+    for (double a : row) sum += a;
+    if (free.width >= free.height) {
+      const double w = sum / free.height;
+      double y = free.y;
+      for (double a : row) out.push_back({free.x, y, w, a / w}), y += a / w;
+      free.x += w, free.width -= w;
+    } else {
+      const double h = sum / free.width;
+      double x = free.x;
+      for (double a : row) out.push_back({x, free.y, a / h, h}), x += a / h;
+      free.y += h, free.height -= h;
+    }
+  }
+  return out;
+}
+
+void reference_treemap(const cl::FolderNode& node, cl::Rect r, std::uint32_t depth, const std::vector<cl::FileFacts>& files,
+                       std::vector<cl::TreemapTile>& tiles) {
+  const bool titled = r.height > 30 && r.width > 40 && depth != 0;
+  tiles.push_back({std::nullopt, std::nullopt, node.path, node.label, r.x, r.y, r.width, r.height, depth, titled});
+  if (r.width * r.height < 24) return;
+  cl::Rect inner = depth == 0 ? r : titled ? cl::Rect{r.x + 2, r.y + 18, r.width - 4, r.height - 20}
+                                           : cl::Rect{r.x + 1, r.y + 1, r.width - 2, r.height - 2};
+  if (inner.width <= 1 || inner.height <= 1) return;
+  std::vector<std::tuple<double, std::string, const cl::FolderNode*, std::size_t>> items;
+  for (const auto& c : node.children) items.emplace_back(static_cast<double>(c.lines), c.label, &c, 0);
+  for (std::size_t f : node.files)
+    items.emplace_back(static_cast<double>(cl::file_weight(files[f])), files[f].path.substr(files[f].path.rfind('/') + 1), nullptr, f);
+  std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+    return std::get<0>(a) != std::get<0>(b) ? std::get<0>(a) > std::get<0>(b) : std::get<1>(a) < std::get<1>(b);
+  });
+  double total = 0;
+  for (const auto& it : items) total += std::get<0>(it);
+  std::vector<double> areas;
+  for (const auto& it : items) areas.push_back(std::get<0>(it) * inner.width * inner.height / total);
+  const auto rects = reference_squarify(areas, inner);
+  for (std::size_t k = 0; k < items.size(); ++k) {
+    if (std::get<2>(items[k])) reference_treemap(*std::get<2>(items[k]), rects[k], depth + 1, files, tiles);
+    else tiles.push_back({std::get<3>(items[k]), std::nullopt, "", std::get<1>(items[k]), rects[k].x, rects[k].y,
+                          rects[k].width, rects[k].height, depth + 1, false});
+  }
+}
+
+// The force steps as written first: one record per unit, groups looked up by name, the group
+// centres summed for every unit, every pair pushed whatever its distance.
+std::vector<cl::UnitDisc> reference_force(const std::vector<std::string>& keys, const std::vector<std::uint64_t>& counts,
+                                          const std::vector<cl::UnitEdge>& edges, std::size_t iterations) {
+  struct Body {
+    double x, y, fx, fy, r;
+    std::string group;
+  };
+  std::map<std::string, std::size_t> groups;
+  for (const auto& k : keys) groups.emplace(k, groups.size());
+  std::vector<Body> bodies;
+  cl::Mulberry32 rng{7};
+  const auto cols = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(groups.size()))));
+  const std::size_t rows = (groups.size() + cols - 1) / cols;
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const std::size_t g = groups[keys[i]];
+    const double r1 = rng.next(), r2 = rng.next();
+    bodies.push_back({(static_cast<double>(g % cols) - static_cast<double>(cols - 1) * 0.5) * 160 + (r1 - 0.5) * 40,
+                      (static_cast<double>(g / cols) - static_cast<double>(rows - 1) * 0.5) * 160 + (r2 - 0.5) * 40, 0, 0,
+                      std::sqrt(static_cast<double>(counts[i])) * 2.4 + 5, keys[i]});
+  }
+  for (std::size_t m = 0; m < iterations; ++m) {
+    for (auto& b : bodies) b.fx = b.fy = 0;
+    for (std::size_t i = 0; i < bodies.size(); ++i)
+      for (std::size_t j = i + 1; j < bodies.size(); ++j) {
+        const double dx = bodies[i].x - bodies[j].x, dy = bodies[i].y - bodies[j].y;
+        const double d2 = std::max(dx * dx + dy * dy, 0.01);
+        const double k = (bodies[i].group == bodies[j].group ? 1481.2 : 2539.2) / d2;
+        bodies[i].fx += dx * k, bodies[i].fy += dy * k, bodies[j].fx -= dx * k, bodies[j].fy -= dy * k;
+      }
+    for (const auto& e : edges) {
+      auto &a = bodies[e.from], &b = bodies[e.to];
+      const double dx = b.x - a.x, dy = b.y - a.y, d = std::max(std::hypot(dx, dy), 1e-9);
+      const double s = (0.012 * std::sqrt(static_cast<double>(e.count)) + 0.02) * (a.group == b.group ? 1 : 0.25);
+      const double k = (d - 46) * s / d;
+      a.fx += dx * k, a.fy += dy * k, b.fx -= dx * k, b.fy -= dy * k;
+    }
+    std::vector<Body> before = bodies;
+    for (auto& b : bodies) {
+      double cx = 0, cy = 0, n = 0;
+      for (const auto& o : before)
+        if (o.group == b.group) cx += o.x, cy += o.y, n += 1;
+      const double ux = b.fx + 0.1 * (cx / n - b.x) - 0.03 * b.x, uy = b.fy + 0.1 * (cy / n - b.y) - 0.03 * b.y;
+      const double len = std::max(std::hypot(ux, uy), 1e-9);
+      const double step = std::min(len, (1 - static_cast<double>(m) / static_cast<double>(iterations)) * 18 + 0.5);
+      b.x += ux / len * step, b.y += uy / len * step;
+    }
+  }
+  std::vector<cl::UnitDisc> out;
+  for (const auto& b : bodies) out.push_back({b.x, b.y, b.r});
+  return out;
+}
+
+// The force layout's input for the whole space: its units, their module keys and their links.
+struct ForceInput {
+  std::vector<std::string> keys;
+  std::vector<std::uint64_t> counts;
+  std::vector<cl::UnitEdge> edges;
+};
+const ForceInput& force_input() {
+  static const ForceInput in = [] {
+    const auto& m = big_model();
+    ForceInput f;
+    const auto units = cl::choose_units(m.root, m.files, 72, 6);
+    std::vector<std::vector<std::size_t>> files;
+    for (const auto& u : units) {
+      f.keys.push_back(cl::module_key(m.files[u.files.front()].path).key);
+      f.counts.push_back(u.files.size());
+      files.push_back(u.files);
+    }
+    f.edges = cl::unit_edges(files, m.links);
+    return f;
+  }();
+  return in;
+}
+
+void BM_CodebaseModel10k(benchmark::State& state) {
+  const auto& answer = big_space();
+  for (auto _ : state) benchmark::DoNotOptimize(cl::build_model(answer));
+}
+BENCHMARK(BM_CodebaseModel10k)->Unit(benchmark::kMillisecond);
+
+void BM_CodebaseTreemap10kVsReference(benchmark::State& state) {
+  const auto& m = big_model();
+  double ours = 0, plain = 0;
+  std::size_t tiles = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    std::vector<cl::TreemapTile> out;
+    cl::layout_treemap(m.root, 0, 0, 1600, 900, 0, std::nullopt, m.files, out);
+    const double a = std::chrono::duration<double>(Clock::now() - t0).count();
+    tiles = out.size();
+    t0 = Clock::now();
+    std::vector<cl::TreemapTile> ref;
+    reference_treemap(m.root, {0, 0, 1600, 900}, 0, m.files, ref);
+    plain += std::chrono::duration<double>(Clock::now() - t0).count();
+    ours += a;
+    state.SetIterationTime(a);
+    benchmark::DoNotOptimize(ref.data());
+  }
+  state.counters["tiles"] = static_cast<double>(tiles);
+  state.counters["reference_ms"] = plain * 1e3 / static_cast<double>(state.iterations());
+  state.counters["vs_reference"] = ours / plain;
+}
+BENCHMARK(BM_CodebaseTreemap10kVsReference)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CodebaseForceSteps10kVsReference(benchmark::State& state) {
+  const auto& in = force_input();
+  double ours = 0, plain = 0;
+  for (auto _ : state) {
+    auto t0 = Clock::now();
+    benchmark::DoNotOptimize(cl::force_layout(in.keys, in.counts, in.edges, cl::kForceIterations));
+    const double a = std::chrono::duration<double>(Clock::now() - t0).count();
+    t0 = Clock::now();
+    benchmark::DoNotOptimize(reference_force(in.keys, in.counts, in.edges, cl::kForceIterations));
+    plain += std::chrono::duration<double>(Clock::now() - t0).count();
+    ours += a;
+    state.SetIterationTime(a);
+  }
+  state.counters["units"] = static_cast<double>(in.keys.size());
+  state.counters["unit_links"] = static_cast<double>(in.edges.size());
+  state.counters["reference_ms"] = plain * 1e3 / static_cast<double>(state.iterations());
+  state.counters["vs_reference"] = ours / plain;
+}
+BENCHMARK(BM_CodebaseForceSteps10kVsReference)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The whole of what the background executor does for the dependencies mode: units, unit links,
+// the force steps, labels, module circles and the view box.
+void BM_CodebaseDependencyLayout10k(benchmark::State& state) {
+  const auto& m = big_model();
+  for (auto _ : state) benchmark::DoNotOptimize(cl::build_dependency_layout(m, "", {}));
+}
+BENCHMARK(BM_CodebaseDependencyLayout10k)->Unit(benchmark::kMillisecond);
+
+void BM_CodebaseArchitecture10k(benchmark::State& state) {
+  const auto& m = big_model();
+  for (auto _ : state) benchmark::DoNotOptimize(cl::build_architecture_layout(m, "", {}));
+  state.counters["units"] = static_cast<double>(cl::module_units(m.files).size());
+}
+BENCHMARK(BM_CodebaseArchitecture10k)->Unit(benchmark::kMillisecond);
+
+// ---- Frames.
+
+struct Window {
+  test_support::FakeHost host;
+  ui::harness::TestApp t;
+  std::optional<ui::harness::TestWindow> window;
+  QImage image{1600, 900, QImage::Format_ARGB32_Premultiplied};
+
+  Window() {
+    views::blocks::install_assets(t.app());
+    records::Host h;
+    h.id = host.options().id;
+    h.name = host.options().name;
+    h.urls = {host.url()};
+    views::set_host_session(t.app(), views::HostSession{h, remote::connection::build_api_client(std::nullopt, h)});
+  }
+  void paint() {
+    image.fill(Qt::black);
+    QPainter p(&image);
+    ui::platform::paint_scene(p, window->window().scene(), 1.0f);
+  }
+  void wheel(ui::Point at, float dy) {
+    window->window().dispatch_input(ui::ScrollWheelEvent{at, {ui::ScrollDelta::Unit::Pixels, {0, dy}}, {}, ui::TouchPhase::Moved});
+    window->draw();
+  }
+};
+
+struct CodebaseBench : Window {
+  std::optional<ui::View<views::codebase_graph::CodebaseGraphView>> view;
+  CodebaseBench() {
+    const std::string body = json::write_compact(big_space());
+    host.route("GET", "/api/spaces/{id}/codebase-graph/files", [body](const test_support::Request&) {
+      return test_support::Response::json(body);
+    });
+    auto [w, v] = t.open<views::codebase_graph::CodebaseGraphView>({1600, 900}, [&](auto& cx) {
+      return views::codebase_graph::CodebaseGraphView(views::host_api(t.app()), "big", {}, cx);
+    });
+    window.emplace(w);
+    view = v;
+    if (!t.run_until([&] { return view->read(t.app()).model() != nullptr; }))
+      fmt::print(stderr, "the space did not load: {}\n", view->read(t.app()).error().value_or("no answer"));
+    view->update(t.app(), [](auto& g, auto& cx) { g.set_mode(records::CodebaseGraphMode::Dependencies, cx); });
+    t.run_until([&] {
+      window->draw();
+      return view->read(t.app()).dependency_layout() && view->read(t.app()).transform();
+    });
+    window->draw();
+  }
+};
+
+void BM_CodebaseGraphPanFrame(benchmark::State& state) {
+  CodebaseBench b;
+  const ui::Point from{800, 500};
+  b.window->mouse_down(from);
+  float dx = 0;
+  for (auto _ : state) {
+    dx = dx > 100 ? 6 : dx + 6;
+    b.window->mouse_move({from.x + dx, from.y}, ui::MouseButton::Left);
+    b.window->draw();
+    b.paint();
+  }
+  b.window->mouse_up(from);
+  state.counters["units"] = static_cast<double>(b.view->read(b.t.app()).dependency_layout()->units.size());
+  state.counters["unit_links"] = static_cast<double>(b.view->read(b.t.app()).dependency_layout()->edges.size());
+}
+BENCHMARK(BM_CodebaseGraphPanFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CodebaseGraphZoomFrame(benchmark::State& state) {
+  CodebaseBench b;
+  const ui::Point at{800, 500};
+  b.window->mouse_move(at);
+  float dy = 0;
+  for (auto _ : state) {
+    dy = dy < 0 ? 120 : -120;
+    b.wheel(at, dy);
+    b.paint();
+  }
+}
+BENCHMARK(BM_CodebaseGraphZoomFrame)->Unit(benchmark::kMillisecond);
+
+std::string big_workspace_graph() {
+  json::Array nodes, edges;
+  constexpr const char* kKinds[] = {"document", "document", "document", "folder", "group", "space", "issue"};
+  std::vector<std::uint32_t> degree(5000, 0);
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  for (std::uint32_t k = 0; k < 20'000; ++k) {
+    const std::uint32_t a = mix(k * 3 + 5) % 5000, b = (a + 1 + mix(k * 11 + 2) % 60) % 5000;
+    pairs.emplace_back(a, b);
+    ++degree[a];
+    ++degree[b];
+  }
+  for (std::uint32_t i = 0; i < 5000; ++i) {
+    json::Object n;
+    n.insert("id", fmt::format("n{}", i));
+    n.insert("kind", kKinds[i % 7]);
+    n.insert("label", fmt::format("Document {}", i));
+    n.insert("workspaceId", "w1");
+    n.insert("degree", degree[i]);
+    nodes.push_back(json::Value(std::move(n)));
+  }
+  constexpr const char* kEdges[] = {"link", "wiki", "contains"};
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    json::Object e;
+    e.insert("source", fmt::format("n{}", pairs[k].first));
+    e.insert("target", fmt::format("n{}", pairs[k].second));
+    e.insert("kind", kEdges[k % 3]);
+    edges.push_back(json::Value(std::move(e)));
+  }
+  json::Object g;
+  g.insert("nodes", std::move(nodes));
+  g.insert("edges", std::move(edges));
+  return json::write_compact(json::Value(std::move(g)));
+}
+
+// One page for both frames: settling 5,000 nodes takes a while.
+struct GraphPageBench : Window {
+  std::optional<ui::View<views::pages::graph::GraphPage>> page;
+  double settle_ms = 0;
+  GraphPageBench() {
+    const std::string body = big_workspace_graph();
+    host.route("GET", "/api/graph", [body](const test_support::Request&) { return test_support::Response::json(body); });
+    auto [w, v] = t.open<views::pages::graph::GraphPage>({1600, 900}, [&](auto& cx) {
+      return views::pages::graph::GraphPage(views::host_api(t.app()), {}, cx);
+    });
+    window.emplace(w);
+    page = v;
+    const auto t0 = Clock::now();
+    page->update(t.app(), [](auto& p, auto& cx) { p.set_scope(std::string("w1"), std::nullopt, cx); });
+    t.run_until(
+        [&] {
+          window->draw();
+          return page->read(t.app()).layout() && !page->read(t.app()).settling();
+        },
+        std::chrono::minutes(5));
+    settle_ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    window->draw();
+  }
+  static GraphPageBench& get() {
+    static GraphPageBench b;
+    return b;
+  }
+};
+
+void BM_GraphPagePanFrame5000(benchmark::State& state) {
+  auto& b = GraphPageBench::get();
+  const ui::Point from{800, 500};
+  b.window->mouse_down(from);
+  float dx = 0;
+  for (auto _ : state) {
+    dx = dx > 100 ? 6 : dx + 6;
+    b.window->mouse_move({from.x + dx, from.y}, ui::MouseButton::Left);
+    b.window->draw();
+    b.paint();
+  }
+  b.window->mouse_up(from);
+  state.counters["nodes"] = static_cast<double>(b.page->read(b.t.app()).visible()->nodes.size());
+  state.counters["settle_ms"] = b.settle_ms;
+}
+BENCHMARK(BM_GraphPagePanFrame5000)->Unit(benchmark::kMillisecond);
+
+void BM_GraphPageZoomFrame5000(benchmark::State& state) {
+  auto& b = GraphPageBench::get();
+  const ui::Point at{800, 500};
+  b.window->mouse_move(at);
+  float dy = 0;
+  for (auto _ : state) {
+    dy = dy < 0 ? 120 : -120;
+    b.wheel(at, dy);
+    b.paint();
+  }
+}
+BENCHMARK(BM_GraphPageZoomFrame5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
