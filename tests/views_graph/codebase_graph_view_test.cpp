@@ -198,6 +198,11 @@ TEST_F(CodebaseGraphViewTest, GraphModesPanZoomSelectAndOpenFolders) {
   EXPECT_TRUE(window->find_text("Double click a package to see its modules"));
   EXPECT_TRUE(window->find_text("0 links close a cycle"));
   save("architecture");
+  // The press on the mode switch is no click on the treemap drawn before.
+  ASSERT_TRUE(window->click("codebase-mode-treemap"));
+  ASSERT_TRUE(settle([&] { return graph().tiles().valid && graph().canvas_bounds(); }));
+  EXPECT_EQ(graph().focus(), "");
+  EXPECT_FALSE(graph().selected_file());
 }
 
 TEST_F(CodebaseGraphViewTest, SearchMovesWithKeysAndRevealsTheChosenFile) {

@@ -183,6 +183,10 @@ void CodebaseGraphView::set_mode(Mode mode, Cx& cx) {
   if (mode == mode_) return;
   mode_ = mode;
   write_prefs();
+  // What the pointer handlers hit-test belongs to the canvas of the mode left: until the new
+  // one paints, nothing is hit, and the press that chose the mode is no click on the graph.
+  *canvas_bounds_ = std::nullopt;
+  drag_.reset();
   *transform_ = std::nullopt;
   hovered_.reset();
   selected_unit_.reset();
@@ -652,8 +656,9 @@ ui::AnyElement CodebaseGraphView::render_search(ui::Window& window, Cx& cx) {
                  .w(ui::px(280))
                  .flex_col()
                  .gap(ui::px(6))
-                 .on_key_down(cx.listener([](CodebaseGraphView& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
-                   if (v.on_search_key(e.keystroke.key, vcx)) w.stop_propagation();
+                 // Before the field's own bindings: up, down and enter move through the matches.
+                 .capture_key_down(cx.listener([](CodebaseGraphView& v, const ui::KeyDownEvent& e, ui::Window& w, Cx& vcx) {
+                   if (e.keystroke.modifiers == core::Modifiers{} && v.on_search_key(e.keystroke.key, vcx)) w.stop_propagation();
                  }))
                  .child(ui::div()
                             .h(ui::px(32))
