@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "views/model/forge/forge.hpp"
+#include "views/model/library/library.hpp"
 #include "views/model/text/relative_time.hpp"
 #include "views/blocks/icons.hpp"
 #include "views/blocks/logos.hpp"
@@ -19,17 +20,6 @@ namespace {
 using blocks::hsla;
 using blocks::Look;
 
-std::optional<std::string> digits_after(std::string_view url, std::string_view marker) {
-  const auto at = url.find(marker);
-  if (at == std::string_view::npos) return std::nullopt;
-  std::string_view rest = url.substr(at + marker.size());
-  std::size_t n = 0;
-  while (n < rest.size() && std::isdigit(static_cast<unsigned char>(rest[n]))) ++n;
-  if (n == 0) return std::nullopt;
-  if (n < rest.size() && rest[n] != '/' && rest[n] != '#' && rest[n] != '?') return std::nullopt;
-  return std::string(rest.substr(0, n));
-}
-
 std::string_view leading_icon(std::string_view kind) {
   if (kind == "commit") return "commit";
   if (kind == "artifact") return "sparkles";
@@ -42,26 +32,12 @@ std::string_view leading_icon(std::string_view kind) {
 }  // namespace
 
 std::optional<std::string> request_number_from_url(std::string_view url) {
-  if (url.find("/pull/") != std::string_view::npos) return digits_after(url, "/pull/");
-  return digits_after(url, "/-/merge_requests/");
+  const auto number = state::library::request_number_from_url(url);
+  return number ? std::optional<std::string>(std::to_string(*number)) : std::nullopt;
 }
 
 std::string detail_line(const records::LibraryItem& item, const std::optional<std::string>& place) {
-  std::string first;
-  if (item.kind == "pull-request" && item.detail && item.url) {
-    if (auto number = request_number_from_url(*item.url))
-      first = (state::is_gitlab_url(*item.url) ? "!" : "#") + *number;
-  } else if (item.kind == "branch" && item.pull_request) {
-    first = (state::is_gitlab_url(item.pull_request->url) ? "!" : "#") + std::to_string(item.pull_request->number);
-  } else if (item.kind == "commit" && item.detail) {
-    first = *item.detail;
-  }
-  std::string out = std::move(first);
-  if (place && !place->empty()) {
-    if (!out.empty()) out += " \u00b7 ";
-    out += *place;
-  }
-  return out;
+  return state::library::item_subtitle(item, place && !place->empty() ? place : std::nullopt);
 }
 
 std::string_view short_commit_key(std::string_view key) {

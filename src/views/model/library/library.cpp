@@ -4,6 +4,7 @@
 
 #include "core/text.hpp"
 #include "core/unicode_case.hpp"
+#include "views/model/forge/forge.hpp"
 
 namespace state::library {
 
@@ -26,13 +27,7 @@ std::optional<std::uint32_t> request_number_from_url(std::string_view url) {
   return value;
 }
 
-bool is_gitlab_url(std::string_view url) {
-  if (url.find("/-/merge_requests/") != std::string_view::npos) return true;
-  std::string_view host = url;
-  if (const auto scheme = host.find("://"); scheme != std::string_view::npos) host = host.substr(scheme + 3);
-  host = host.substr(0, host.find_first_of("/?#"));
-  return core::to_lower_ascii(host).find("gitlab") != std::string::npos;
-}
+bool is_gitlab_url(std::string_view url) { return state::is_gitlab_url(url); }
 
 views::RequestWording request_words_for_url(std::string_view url) {
   const bool gitlab = is_gitlab_url(url);
