@@ -382,8 +382,8 @@ TEST_F(EditorPageScreen, ClosingThePageSendsItsLastEdit) {
   page = ui::View<EditorPage>();
   root.reset();
   h.app().close_window(handle);
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("PATCH /api/documents/d1") == 1; }));
-  EXPECT_NE(stored_content("d1").find("# Goals!"), std::string::npos);
+  ASSERT_TRUE(h.run_until([&] { return stored_content("d1").find("# Goals!") != std::string::npos; }));
+  EXPECT_EQ(h.requests_to("PATCH /api/documents/d1"), 1u);
 }
 
 TEST_F(EditorPageScreen, AnAttachedFileReachesTheHostWithItsBytesAndBecomesABlock) {

@@ -208,6 +208,9 @@ void EditorPage::load_attachments(Cx& cx) {
         return list ? std::move(*list) : std::vector<records::DocumentAttachment>{};
       },
       [](EditorPage& page, std::vector<records::DocumentAttachment> list, Cx& acx) {
+        // A file attached while the list was on its way is not in it yet: it stays.
+        for (const auto& mine : page.attachments_)
+          if (std::none_of(list.begin(), list.end(), [&](const auto& a) { return a.id == mine.id; })) list.push_back(mine);
         std::unordered_map<std::string, records::DocumentAttachment> by_id;
         for (const auto& a : list) by_id[a.id] = a;
         page.attachments_ = std::move(list);
