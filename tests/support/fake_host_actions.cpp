@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -363,9 +364,71 @@ void install_action_routes(FakeHost& host, const Store& store) {
 
   store_route(host, store, "POST", "/api/spaces/{id}/pull-requests/refresh",
               [](const Request&) { return Response::json(fmt::format(R"({{"refreshedAt":{}}})", now_ms())); });
-  for (const char* path : {"/api/running/processes/{pid}/stop", "/api/running/builds/{pid}/stop",
-                           "/api/running/containers/{id}/{verb}", "/api/pipeline/batches"})
-    store_route(host, store, "POST", path, [](const Request&) { return Response::empty(); });
+  store_route(host, store, "POST", "/api/pipeline/batches", [](const Request&) { return Response::empty(); });
+  // What runs follows a stop, start or restart as a host that carried it out would list it: a
+  // stopped process or build is gone (a build of the heavy queue leaves the queue too), a stopped
+  // container is listed as exited and a started one as running.
+  const auto each_space = [](json::Value& all, const std::function<void(json::Value&)>& f) {
+    if (!all.is_object()) return;
+    for (auto& m : all.as_object())
+      if (json::Value* spaces = m.value.is_object() ? m.value.as_object().find("spaces") : nullptr;
+            spaces && spaces->is_array())
+        for (auto& space : spaces->as_array()) f(space);
+  };
+  const auto number_of = [](const json::Value& v, std::string_view key) -> std::optional<std::uint64_t> {
+    const json::Value* n = v.find(key);
+    if (!n || n->kind() != json::Value::Kind::Unsigned) return std::nullopt;
+    return n->as_unsigned();
+  };
+  const auto mutable_member = [](json::Value& v, std::string_view key) -> json::Value* {
+    return v.is_object() ? v.as_object().find(key) : nullptr;
+  };
+  for (const char* list : {"processes", "builds"}) {
+    store_route(host, store, "POST", fmt::format("/api/running/{}/{{pid}}/stop", list),
+                [store, list, each_space, number_of, mutable_member](const Request& r) {
+                  std::uint64_t pid = 0;
+                  const std::string& text = r.params.at("pid");
+                  if (std::from_chars(text.data(), text.data() + text.size(), pid).ec != std::errc{})
+                    return Response::error(400, "a pid is a number");
+                  bool found = false;
+                  (void)store->edit("running", json::Object{}, [&](json::Value& all) {
+                    each_space(all, [&](json::Value& space) {
+                      if (json::Value* items = mutable_member(space, list); items && items->is_array())
+                        found |= std::erase_if(items->as_array(), [&](const json::Value& item) {
+                                   return number_of(item, "pid") == pid;
+                                 }) > 0;
+                    });
+                    return Response::empty();
+                  });
+                  if (!found) return not_found(std::string(list) == "processes" ? "process" : "build");
+                  if (std::string(list) == "builds")
+                    (void)store->edit("heavy", json::Object{}, [&](json::Value& queue) {
+                      if (json::Value* commands = mutable_member(queue, "commands"); commands && commands->is_array())
+                        std::erase_if(commands->as_array(), [&](const json::Value& c) { return number_of(c, "pid") == pid; });
+                      return Response::empty();
+                    });
+                  return Response::empty();
+                });
+  }
+  store_route(host, store, "POST", "/api/running/containers/{id}/{verb}", [store, each_space, mutable_member](const Request& r) {
+    const std::string id = r.params.at("id");
+    const std::string verb = r.params.at("verb");
+    bool found = false;
+    (void)store->edit("running", json::Object{}, [&](json::Value& all) {
+      each_space(all, [&](json::Value& space) {
+        if (json::Value* containers = mutable_member(space, "containers"); containers && containers->is_array())
+          for (auto& c : containers->as_array()) {
+            if (text_member(c, "id") != id) continue;
+            found = true;
+            if (verb == "stop") c.as_object().insert("state", json::Value("exited"));
+            if (verb == "start") c.as_object().insert("state", json::Value("running"));
+          }
+      });
+      return Response::empty();
+    });
+    if (!found) return not_found("container");
+    return Response::empty();
+  });
   store_route(host, store, "POST", "/api/updates/check", [store](const Request&) {
     auto status = store->get("updates");
     return Response::json(status ? compact(*status) : std::string("{}"));

@@ -77,7 +77,7 @@ std::string seed() {
     {"spaceId": "s1a", "processes": [], "containers": [],
      "builds": [{"id": "b1", "pid": 20, "command": "cargo build", "cwd": "/src/api/.wt/login-fix", "state": "running"},
                 {"id": "queue:h1", "pid": 21, "command": "npm run test:e2e", "cwd": "/src/api/.wt/login-fix",
-                 "state": "queued", "position": 1, "queuedAt": 5}]},
+                 "state": "queued", "position": 1, "queuedAt": 5, "canStop": true}]},
     {"spaceId": "zz", "processes": [{"pid": 30, "name": "ghost", "command": "ghost", "ports": [1]}],
      "containers": [], "builds": []}]}},
   "heavy": {"slots": 1, "commands": [{"id": "h1", "pid": 21, "command": "npm run test:e2e",
@@ -131,6 +131,12 @@ class SidebarPullsRun : public ::testing::Test {
         out += e.text;
     return out;
   }
+  bool shows_text(std::string_view needle) {
+    w().draw();
+    for (const auto& e : w().all())
+      if (e.text.find(needle) != std::string::npos) return true;
+    return false;
+  }
   void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-sidebar-" + name); }
 
   views_test::ViewHarness h;
@@ -145,34 +151,35 @@ TEST_F(SidebarPullsRun, RequestsByActionThenBySpace) {
   click("sidebar-tab-prs");
   ASSERT_TRUE(shows("pulls-sort-by-action"));
   // By action: each rank's group in order; the folded ones show their count only.
-  for (const char* id : {"pulls.action.review", "pulls.action.attention", "pulls.action.ready",
-                         "pulls.action.others", "pulls.action.merged"})
+  for (const char* id : {"pulls-group.pulls.action.review", "pulls-group.pulls.action.attention",
+                         "pulls-group.pulls.action.ready", "pulls-group.open:pulls.action.others",
+                         "pulls-group.open:pulls.action.merged"})
     EXPECT_TRUE(shows(id)) << id;
-  EXPECT_FALSE(shows("pulls.action.waiting"));
-  EXPECT_TRUE(shows("pr.s1.13"));   // asks for the user's review
-  EXPECT_TRUE(shows("pr.s1.11"));   // failing
-  EXPECT_FALSE(shows("pr.s1.16"));  // another's draft: folded away
-  EXPECT_FALSE(shows("pr.s1.14"));  // merged this week: folded away
-  EXPECT_FALSE(shows("pr.s1.15"));  // closed: never
-  EXPECT_FALSE(shows("pr.zz.99"));  // a space the sidebar does not show
-  EXPECT_EQ(text_of("pulls-group-error.s2"), "web: token expired");
+  EXPECT_FALSE(shows("pulls-group.pulls.action.waiting"));
+  EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/13"));   // asks for the user's review
+  EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));   // failing
+  EXPECT_FALSE(shows("tree-row.pr-row.https://github.com/acme/api/pull/16"));  // another's draft: folded away
+  EXPECT_FALSE(shows("tree-row.pr-row.https://github.com/acme/api/pull/14"));  // merged this week: folded away
+  EXPECT_FALSE(shows("tree-row.pr-row.https://github.com/acme/api/pull/15"));  // closed: never
+  EXPECT_FALSE(shows("tree-row.pr-row.https://github.com/acme/api/pull/99"));  // a space the sidebar does not show
+  EXPECT_EQ(text_of("pulls-group-error.s2"), "web: could not refresh pull requests (token expired)");
   EXPECT_FALSE(shows("pulls-empty"));
-  EXPECT_NE(text_of("pulls-page").find('3'), std::string::npos);  // review, attention and ready: 1 + 1 + 1
+  EXPECT_NE(text_of("tab-page-Pull requests").find('3'), std::string::npos);  // review, attention and ready: 1 + 1 + 1
   save_both("pulls-by-action");
 
-  click("pulls.action.merged");
-  EXPECT_TRUE(shows("pr.s1.14"));
+  click("pulls-group.open:pulls.action.merged");
+  EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/14"));
 
   // By space: the requests on "feat" gather under their branch row; the folded group counts
   // its open and draft requests only.
   click("pulls-sort-by-space");
-  EXPECT_TRUE(shows("pulls.group.s1"));
-  EXPECT_TRUE(shows("pulls.branch.s1.feat"));
-  EXPECT_TRUE(shows("pulls.group.s2"));  // shown for its error alone
-  EXPECT_EQ(text_of("pulls-group-error.s2"), "token expired");
-  click("pulls.group.s1");
-  EXPECT_FALSE(shows("pr.s1.11"));
-  EXPECT_NE(text_of("pulls.group.s1").find('4'), std::string::npos);
+  EXPECT_TRUE(shows("pulls-group.pulls.group.s1"));
+  EXPECT_TRUE(shows("pulls-group.pulls.branch.s1.feat"));
+  EXPECT_TRUE(shows("pulls-group.pulls.group.s2"));  // shown for its error alone
+  EXPECT_EQ(text_of("pulls-group-error.s2"), "could not refresh pull requests (token expired)");
+  click("pulls-group.pulls.group.s1");
+  EXPECT_FALSE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));
+  EXPECT_NE(text_of("pulls-group.pulls.group.s1").find('4'), std::string::npos);
   save_both("pulls-by-space");
 }
 
@@ -191,7 +198,7 @@ TEST_F(SidebarPullsRun, RefreshIsOneRequestAtATimeAndItsFailureStaysAboveTheList
   ASSERT_TRUE(h.run_until([&] { return shows("pulls-refresh-error"); }));
   EXPECT_EQ(h.requests_to("POST /api/pull-requests/refresh"), 1u);
   EXPECT_TRUE(text_of("pulls-refresh-error").starts_with("Could not refresh pull requests: "));
-  EXPECT_TRUE(shows("pr.s1.11"));  // the last lists stay
+  EXPECT_TRUE(shows("tree-row.pr-row.https://github.com/acme/api/pull/11"));  // the last lists stay
   save_both("pulls-refresh-failed");
 }
 
@@ -222,10 +229,10 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
   EXPECT_EQ(text_of("running-container-error"), "Docker: docker is not running");
   // By space: the worktree's build sits in its repository's group; the program's own process
   // waits behind its toggle; a space not shown lists nothing.
-  EXPECT_TRUE(shows("run.space.s1"));
-  EXPECT_FALSE(shows("run.space.zz"));
+  EXPECT_TRUE(shows("run.group.s1"));
+  EXPECT_FALSE(shows("run.group.zz"));
   EXPECT_EQ(text_of("running-show-vasdel"), "Show vasdel's processes (1)");
-  EXPECT_NE(text_of("run.space.s1").find('2'), std::string::npos);  // the server and the build; the stopped container is not
+  EXPECT_NE(text_of("run.group.s1").find('2'), std::string::npos);  // the server and the build; the stopped container is not
   save_both("run-by-space");
   click("running-show-vasdel");
   EXPECT_EQ(text_of("running-show-vasdel"), "Hide vasdel's processes");
@@ -233,26 +240,28 @@ TEST_F(SidebarPullsRun, RunBySpaceAndByKind) {
   click("running-sort-by-kind");
   for (const char* id : {"run.kind.servers", "run.kind.builds", "run.kind.containers", "run.kind.other"})
     EXPECT_TRUE(shows(id)) << id;
-  EXPECT_NE(text_of("run.bb1.s1a.0").find("fix/login"), std::string::npos);  // the worktree's branch names it
+  EXPECT_NE(text_of("tree-row.run-b-b1").find("fix/login"), std::string::npos);  // the worktree's branch names it
   save_both("run-by-kind");
 }
 
 TEST_F(SidebarPullsRun, AQueuedHeavyCommandLeavesTheQueueFromItsRow) {
   open();
   click("sidebar-tab-run");
-  ASSERT_TRUE(h.run_until([&] { return shows("run.bqueue:h1.s1a.1"); }));
-  click("run.bqueue:h1.s1a.1", ui::MouseButton::Right);
-  ASSERT_TRUE(shows("menu-row-Remove from queue"));
-  click("menu-row-Remove from queue");
+  const std::string row = "tree-row.run-b-queue:h1";
+  ASSERT_TRUE(h.run_until([&] { return shows(row); }));
+  click(row, ui::MouseButton::Right);
+  ASSERT_TRUE(shows("menu-row-Stop build"));
+  click("menu-row-Stop build");
   ASSERT_TRUE(shows("confirm-ok"));
+  EXPECT_TRUE(shows_text("This takes the command out of the vasdel heavy queue"));
   click("confirm-ok");
-  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/heavy/h1/stop") == 1; }));
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/running/builds/21/stop") == 1; }));
   ASSERT_TRUE(h.run_until([&] {
     const auto queue = h.host.records_text("heavy");
     return queue && queue->find("h1") == std::string::npos;
   }));
-  // The running listing follows at its next fetch.
-  EXPECT_TRUE(h.run_until([&] { return !shows("run.bqueue:h1.s1a.1"); }));
+  // The row leaves at once, before the next listing.
+  EXPECT_TRUE(h.run_until([&] { return !shows(row); }));
 }
 
 }  // namespace

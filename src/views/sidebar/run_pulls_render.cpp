@@ -21,6 +21,17 @@
 #include "views/sidebar/detail/row_lists.hpp"
 #include "views/model/wording/wording.hpp"
 #include "views/task_frame.hpp"
+#include "state/page_prefs.hpp"
+#include "views/app_keys.hpp"
+#include "views/blocks/logos.hpp"
+#include "views/blocks/request_mark.hpp"
+#include "views/blocks/status.hpp"
+#include "views/blocks/tree_row.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/labels.hpp"
+#include "views/model/forge/forge.hpp"
+#include "views/sidebar/detail/pull_links.hpp"
+#include "views/sidebar/detail/run_pulls_parts.hpp"
 
 namespace views {
 
@@ -63,160 +74,396 @@ ui::AnyElement skeleton_rows(const Look& look, std::string id, std::initializer_
   return ui::AnyElement(std::move(col));
 }
 
-// A group that folds: `key` in the sidebar's collapsed keys flips its default.
-bool group_open(const Sidebar& s, const std::string& key, bool open_by_default) {
-  return s.is_key_collapsed(key) != open_by_default;
+
+}  // namespace
+
+ui::AnyElement RunPullsParts::page_row(Sidebar& s, std::string id, std::string_view icon, std::string title,
+                                       std::size_t count, PageLocation page, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto row = blocks::build_list_row(cx.app(), std::move(id)).font_weight(500);
+  if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
+  row = std::move(row)
+            .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
+            .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))));
+  if (count > 0)
+    row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::to_string(count))));
+  return ui::AnyElement(std::move(row).on_click(
+      cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        sb.shown_ = page;
+        scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
+        scx.notify();
+      })));
 }
 
-// The heavy-queue command a Run row stands for: the queue's own record when the sidebar holds it,
-// else one made from the listed build.
-std::optional<records::HeavyCommand> heavy_command_of(const Sidebar& s, const state::running_rows::RunningRow& row) {
-  constexpr std::string_view kPrefix = "bqueue:";
-  if (!row.id.starts_with(kPrefix)) return std::nullopt;
-  const std::string id = row.id.substr(kPrefix.size());
-  if (const auto& queue = s.host_lists().heavy_queue)
-    for (const auto& c : queue->commands)
-      if (c.id == id) return c;
-  const auto* listing = s.host_lists().running_listing.value();
-  if (!listing) return std::nullopt;
-  for (const auto& entry : listing->spaces)
-    for (const auto& b : entry.builds)
-      if (b.id == row.id.substr(1)) {
-        records::HeavyCommand c;
-        c.id = id;
-        c.pid = b.pid;
-        c.command = b.command;
-        c.cwd = b.cwd;
-        c.state = b.is_queued() ? "queued" : "running";
-        c.queued_at = b.queued_at.value_or(0);
-        c.started_at = b.started_at;
-        return c;
-      }
+RunPullsParts::RowState RunPullsParts::tree_row_state(const Sidebar& s, std::string key, bool open_by_default) {
+  if (open_by_default) {
+    const bool open = !s.collapsed_.contains(key);
+    return {std::move(key), open};
+  }
+  std::string stored = "open:" + key;
+  const bool open = s.collapsed_.contains(stored);
+  return {std::move(stored), open};
+}
+
+ui::AnyElement RunPullsParts::group(Sidebar& s, Group g, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  auto state = tree_row_state(s, g.key, g.open_by_default);
+  const std::string id = g.id_prefix + state.key;
+  auto head = ui::div()
+                  .id(id)
+                  .h(look.px(28))
+                  .flex_row()
+                  .items_center()
+                  .gap(look.px(6))
+                  .px(ui::rems(0.5f))
+                  .rounded(look.px(6))
+                  .text_size(look.px(12))
+                  .font_weight(500)
+                  .text_color(hsla(c.fg_subtle()))
+                  .cursor_pointer()
+                  .hover(ui::HoverStyle().bg(hsla(c.hover())))
+                  .child(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)))
+                  .child(ui::div().min_w(ui::px(0)).child(blocks::render_truncated_text(g.title)))
+                  .child(blocks::make_caret_icon(cx.app(), state.open))
+                  .child(ui::div().flex_1());
+  auto count = g.count ? std::move(g.count) : state.open ? std::nullopt : std::move(g.folded_count);
+  if (count)
+    head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
+        ui::text(std::move(*count))));
+  head = std::move(head).on_click(
+      cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+        sb.toggle_collapse_key(key, scx);
+      }));
+  auto col = ui::div().flex_col().gap(look.px(1));
+  col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), id, *g.hint))
+               : std::move(col).child(std::move(head));
+  if (state.open)
+    col = std::move(col).child(ui::div().flex_col().gap(look.px(1)).pl(look.px(10)).children(std::move(g.children)));
+  return ui::AnyElement(std::move(col));
+}
+
+ui::Hsla RunPullsParts::pull_color(const Look& look, records::PullRequestStatus status) {
+  const auto& c = look.c();
+  switch (status) {
+    case records::PullRequestStatus::Open: return hsla(c.done());
+    case records::PullRequestStatus::Draft: return hsla(c.fg_faint());
+    case records::PullRequestStatus::Merged: return hsla(c.pull_merged());
+    case records::PullRequestStatus::Closed: return hsla(c.pull_closed());
+  }
+  return hsla(c.fg_faint());
+}
+
+namespace {
+
+using state::pull_tree::LinkedItem;
+using state::pull_tree::PullsTree;
+
+bool open_or_draft(const records::PullRequestSummary& pr) {
+  return pr.status == records::PullRequestStatus::Open || pr.status == records::PullRequestStatus::Draft;
+}
+
+// The checks' mark on a request's icon: a dot when they pass or fail, a ring filled to the share
+// of finished checks while they run; none for a merged or closed request or unknown checks.
+std::optional<ui::AnyElement> checks_badge(const Look& look, const records::PullRequestSummary& pr, float size) {
+  if (!open_or_draft(pr) || !pr.checks) return std::nullopt;
+  const auto& c = look.c();
+  if (*pr.checks == records::ChecksState::Passing || *pr.checks == records::ChecksState::Failing)
+    return ui::AnyElement(ui::div().size(ui::px(size)).rounded_full().bg(
+        hsla(*pr.checks == records::ChecksState::Passing ? c.done() : c.danger())));
+  float share = 0;
+  if (pr.check_counts) {
+    const auto& n = *pr.check_counts;
+    const double total = double(n.passed) + n.failed + n.pending;
+    if (total > 0) share = static_cast<float>(std::min(1.0, (double(n.passed) + n.failed) / total));
+  }
+  return ui::AnyElement(ui::div()
+                            .size(ui::px(size))
+                            .rounded_full()
+                            .border_1()
+                            .border_color(hsla(c.line()))
+                            .flex_row()
+                            .items_end()
+                            .overflow_hidden()
+                            .child(ui::div().w_full().h(ui::relative(share)).bg(hsla(c.fg_subtle()))));
+}
+
+// "2 ✕" while checks fail, "3/5" while some run; none otherwise.
+std::optional<ui::AnyElement> checks_count_label(const Look& look, const records::PullRequestSummary& pr) {
+  if (!open_or_draft(pr) || !pr.check_counts) return std::nullopt;
+  const auto& n = *pr.check_counts;
+  if (n.failed == 0 && n.pending == 0) return std::nullopt;
+  const auto& c = look.c();
+  auto label = ui::div().flex_none().flex_row().items_center().gap(look.px(2)).text_size(look.px(11));
+  if (n.failed > 0)
+    return ui::AnyElement(std::move(label).text_color(hsla(c.danger())).child(
+        ui::text(std::to_string(n.failed) + " \u2715")));
+  return ui::AnyElement(std::move(label).text_color(hsla(c.fg_faint())).child(
+      ui::text(std::to_string(n.passed) + "/" + std::to_string(n.passed + n.pending))));
+}
+
+std::optional<ui::AnyElement> review_state_icon(const Look& look, const records::PullRequestSummary& pr) {
+  if (!open_or_draft(pr) || !pr.review_decision) return std::nullopt;
+  const auto& c = look.c();
+  if (*pr.review_decision == records::ReviewDecision::Approved)
+    return ui::AnyElement(blocks::make_icon("check", look.zoomed(10), hsla(c.done())));
+  if (*pr.review_decision == records::ReviewDecision::ChangesRequested)
+    return ui::AnyElement(blocks::make_icon("comment", look.zoomed(10), hsla(c.danger())));
   return std::nullopt;
+}
+
+std::string request_tooltip(const records::PullRequestSummary& pr, const std::string& label,
+                            const std::string& space_name, const std::string& number_text, std::int64_t now) {
+  std::vector<std::string> parts{label, space_name + " " + number_text};
+  if (!pr.branch.empty()) parts.push_back(pr.branch);
+  parts.push_back("updated " + state::relative_time::format_ago(pr.updated_at, now));
+  if (open_or_draft(pr)) {
+    if (pr.checks)
+      parts.emplace_back(*pr.checks == records::ChecksState::Passing   ? "Checks passing"
+                         : *pr.checks == records::ChecksState::Failing ? "Checks failing"
+                                                                       : "Checks running");
+    if (pr.review_decision)
+      parts.emplace_back(*pr.review_decision == records::ReviewDecision::Approved           ? "Approved"
+                         : *pr.review_decision == records::ReviewDecision::ChangesRequested ? "Changes requested"
+                                                                                            : "Review required");
+  }
+  std::string out;
+  for (const auto& p : parts) out += (out.empty() ? "" : " \u00b7 ") + p;
+  return out;
+}
+
+void open_url(ui::App& app, const std::string& url) {
+  if (auto opener = app.services().opener) (void)opener->open_url(url);
+}
+
+sidebar::TreeRowAction pull_action(std::string label, std::string_view icon, std::function<void(ui::Window&, ui::App&)> f) {
+  return sidebar::TreeRowAction{std::move(label), icon,
+                                std::make_shared<const ui::Handler<ui::ClickEvent>>(
+                                    [f = std::move(f)](const ui::ClickEvent&, ui::Window& w, ui::App& app) { f(w, app); })};
+}
+
+std::function<void(ui::Window&, ui::App&)> open_checkout(ui::WeakView<Sidebar> weak, std::string space_id) {
+  return [weak = std::move(weak), space_id = std::move(space_id)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      if (auto space = sb.find_space(space_id)) sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+    });
+  };
+}
+
+std::function<void(ui::Window&, ui::App&)> open_conversation(ui::WeakView<Sidebar> weak,
+                                                             records::ConversationSummary conversation) {
+  return [weak = std::move(weak), conversation = std::move(conversation)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.open_space_of_record(conversation, scx); });
+  };
 }
 
 }  // namespace
 
-// The page row above a tab's list, the group rows that fold, and the request rows.
-struct RunPullsParts {
-  static ui::AnyElement page_row(Sidebar& s, std::string id, std::string_view icon, std::string title,
-                                 std::size_t count, PageLocation page, ui::Context<Sidebar>& cx) {
-    const Look look(cx.app());
-    const auto& c = look.c();
-    auto row = blocks::build_list_row(cx.app(), std::move(id)).font_weight(500);
-    if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-    row = std::move(row)
-              .child(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle())))
-              .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(std::move(title))));
-    if (count > 0)
-      row = std::move(row).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-          ui::text(std::to_string(count))));
-    return ui::AnyElement(std::move(row).on_click(
-        cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-          sb.shown_ = page;
-          scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
-          scx.notify();
-        })));
-  }
+std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestSummary& pr,
+                                                     const std::optional<records::ConversationSummary>& linked,
+                                                     ui::WeakView<Sidebar> weak) {
+  std::vector<menu::MenuEntry> out;
+  if (pr.checkout)
+    out.push_back(menu::MenuEntry::item("Open " + pr.checkout->name)
+                      .with_icon(menu::MenuIcon::named("branch"))
+                      .on_select(open_checkout(weak, pr.checkout->space_id)));
+  if (linked)
+    out.push_back(menu::MenuEntry::item("Open " + state::labels::format_label(*linked))
+                      .with_icon(menu::MenuIcon::named("bot"))
+                      .on_select(open_conversation(weak, *linked)));
+  out.push_back(menu::MenuEntry::item("Open in browser")
+                    .with_icon(menu::MenuIcon::named("open"))
+                    .on_select([url = pr.url](ui::Window&, ui::App& app) { open_url(app, url); }));
+  out.push_back(menu::MenuEntry::separator());
+  out.push_back(menu::MenuEntry::item("Copy link").with_icon(menu::MenuIcon::named("copy")).on_select(
+      [url = pr.url](ui::Window&, ui::App& app) { app.clipboard().write_text(url); }));
+  out.push_back(menu::MenuEntry::item("Copy branch name").with_icon(menu::MenuIcon::named("copy")).on_select(
+      [branch = pr.branch](ui::Window&, ui::App& app) { app.clipboard().write_text(branch); }));
+  return out;
+}
 
-  struct Group {
-    std::string key;
-    bool open_by_default = true;
-    ui::AnyElement leading;
-    std::string title;
-    std::optional<std::string> hint;
-    std::optional<std::string> count;         // shown open or folded
-    std::optional<std::string> folded_count;  // shown only while folded
-    std::vector<ui::AnyElement> children;
+ui::AnyElement RunPullsParts::pull_detail_row(const records::PullRequestSummary& pr, const std::string& space_id,
+                          std::size_t index, const LinkedItem& item, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string row_id = "pr-detail." + pr.url + "." + std::to_string(index);
+  sidebar::TreeRow row;
+  row.id = "tree-row." + row_id;
+  std::function<void(ui::Window&, ui::App&)> click;
+  const auto open_page = [weak = cx.weak_view()](PageLocation page) {
+    return [weak, page](ui::Window& w, ui::App& app) {
+      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) { sb.select_and_open_page(page, false, scx); });
+    };
   };
-  static ui::AnyElement group(Sidebar& s, Group g, ui::Context<Sidebar>& cx) {
-    const Look look(cx.app());
-    const auto& c = look.c();
-    const bool open = group_open(s, g.key, g.open_by_default);
-    auto head = ui::div()
-                    .id(g.key)
-                    .h(look.px(28))
-                    .flex_row()
-                    .items_center()
-                    .gap(look.px(6))
-                    .px(ui::rems(0.5f))
-                    .rounded(look.px(6))
-                    .text_size(look.px(12))
-                    .font_weight(500)
-                    .text_color(hsla(c.fg_subtle()))
-                    .cursor_pointer()
-                    .hover(ui::HoverStyle().bg(hsla(c.hover())))
-                    .child(ui::div().flex_none().flex_row().items_center().child(std::move(g.leading)))
-                    .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(g.title)))
-                    .child(blocks::make_caret_icon(cx.app(), open));
-    auto count = open ? std::move(g.count) : (g.folded_count ? std::move(g.folded_count) : std::move(g.count));
-    if (count)
-      head = std::move(head).child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-          ui::text(std::move(*count))));
-    head = std::move(head).on_click(
-        cx.listener([key = g.key](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-          sb.toggle_collapse_key(key, scx);
+  const PageLocation pr_page = page_location::PullRequest{space_id, pr.number};
+  switch (item.kind) {
+    case LinkedItem::Kind::FailingCheck: {
+      row.icon = ui::AnyElement(blocks::make_icon("close", look.zoomed(14), hsla(c.danger())));
+      row.label = item.check->name;
+      row.detail = "failing";
+      row.tooltip = item.check->name + " failed \u00b7 show it in Checks";
+      if (item.check->url)
+        row.actions.push_back(pull_action("Open in browser", "open", [url = *item.check->url](ui::Window&, ui::App& app) {
+          open_url(app, url);
         }));
-    auto col = ui::div().flex_col().gap(look.px(1));
-    col = g.hint ? std::move(col).child(blocks::with_text_tooltip(std::move(head), g.key, *g.hint))
-                 : std::move(col).child(std::move(head));
-    if (open)
-      col = std::move(col).child(
-          ui::div().flex_col().gap(look.px(1)).pl(look.px(10)).children(std::move(g.children)));
-    return ui::AnyElement(std::move(col));
-  }
-
-  static ui::Hsla pull_color(const Look& look, records::PullRequestStatus status) {
-    const auto& c = look.c();
-    switch (status) {
-      case records::PullRequestStatus::Open: return hsla(c.done());
-      case records::PullRequestStatus::Draft: return hsla(c.fg_faint());
-      case records::PullRequestStatus::Merged: return hsla(c.pull_merged());
-      case records::PullRequestStatus::Closed: return hsla(c.pull_closed());
+      std::optional<app::CheckTarget> target;
+      if (item.check->url)
+        if (auto run = state::forge::parse_actions_run_url(*item.check->url)) target = app::CheckTarget{run->run, std::nullopt};
+      click = [space_id, number = pr.number, target](ui::Window& w, ui::App&) {
+        (void)w.dispatch_action(app::OpenChecks{space_id, number, target});
+      };
+      break;
     }
-    return hsla(c.fg_faint());
+    case LinkedItem::Kind::Review: {
+      const auto v = item.review->verdict;
+      const bool approved = v == records::ReviewVerdict::Approved;
+      const bool changes = v == records::ReviewVerdict::ChangesRequested;
+      row.icon = ui::AnyElement(blocks::make_icon(approved ? "check" : "comment", look.zoomed(14),
+                                                  hsla(approved ? c.done() : changes ? c.danger() : c.fg_faint())));
+      row.label = item.review->author;
+      row.detail = approved ? "approved" : changes ? "changes requested" : "commented";
+      click = open_page(pr_page);
+      break;
+    }
+    case LinkedItem::Kind::Conversation: {
+      const auto& conv = *item.conversation;
+      ui::AnyElement badge;
+      const bool waiting = conv.waiting && conv.waiting->kind != records::WaitingKind::Other;
+      if (conv.activity == records::AgentActivity::Idle && waiting) {
+        badge = blocks::render_agent_status_icon(cx.app(), conv.waiting->kind, look.zoomed(9));
+      } else if (conv.activity != records::AgentActivity::Idle) {
+        badge = blocks::make_finished_or_status_icon(cx.app(), conv.activity, false, look.zoomed(9));
+      } else {
+        const bool done = !conv.steps.empty() && !conv.seen &&
+                          std::ranges::all_of(conv.steps, [](const auto& step) { return step.done; });
+        badge = blocks::make_finished_or_status_icon(cx.app(), conv.activity, done, look.zoomed(9));
+      }
+      const auto status = state::agent_status::describe_status(conv, state::relative_time::now_millis());
+      auto icon = blocks::make_icon_with_badge(
+          cx.app(), blocks::make_agent_tool_logo(cx.app(), state::labels::take_seat_prefix(conv), look.zoomed(14)),
+          std::move(badge), hsla(c.app()), blocks::BadgeHover{sidebar::tree_row_group(row.id), hsla(c.hover())}, 1.0f);
+      row.icon = ui::AnyElement(blocks::with_text_tooltip(ui::div().id("glyph." + row_id).child(std::move(icon)),
+                                                          "glyph." + row_id, status.name + " \u00b7 " + status.phrase));
+      row.label = state::labels::format_label(conv);
+      if (pr.conversation_id && *pr.conversation_id == conv.id) row.detail = "opened it";
+      click = open_conversation(cx.weak_view(), conv);
+      break;
+    }
+    case LinkedItem::Kind::Issue: {
+      const auto& issue = *item.issue;
+      row.icon = ui::AnyElement(blocks::render_issue_status_icon(cx.app(), issue.status, look.zoomed(14)));
+      row.label = issue.identifier + " " + issue.title;
+      click = open_page(page_location::Issue{issue.identifier});
+      break;
+    }
   }
+  auto element = sidebar::render_tree_row(cx.app(), std::move(row));
+  return ui::AnyElement(ui::div().child(std::move(element)).on_click([click](const ui::ClickEvent&, ui::Window& w, ui::App& app) {
+    click(w, app);
+  }));
+}
 
-  static ui::AnyElement pull_row(Sidebar& s, const records::PullRequestGroup& group,
-                                 const records::PullRequestSummary& pr, bool with_branch,
-                                 const RequestWording& wording, ui::Context<Sidebar>& cx) {
-    const Look look(cx.app());
-    const auto& c = look.c();
-    const std::string id = "pr." + group.space_id + "." + std::to_string(pr.number);
-    const PageLocation page = page_location::PullRequest{group.space_id, pr.number};
-    auto row = blocks::build_list_row(cx.app(), id);
-    if (s.shown_ == page) row = std::move(row).bg(hsla(c.hover())).text_color(hsla(c.fg()));
-    row = std::move(row)
-              .child(blocks::make_icon("pull-request", look.zoomed(14), pull_color(look, pr.status)))
-              .child(ui::div().flex_none().text_size(look.px(12)).text_color(hsla(c.fg_faint())).child(
-                  ui::text(std::string(wording.number_sign) + std::to_string(pr.number))))
-              .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(pr.title)));
-    if (with_branch && !pr.branch.empty())
-      row = std::move(row).child(ui::div()
-                                     .flex_none()
-                                     .max_w(ui::relative(0.4f))
-                                     .text_size(look.px(12))
-                                     .text_color(hsla(c.fg_faint()))
-                                     .child(blocks::render_truncated_text(pr.branch)));
-    row = std::move(row).on_click(
-        cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-          sb.shown_ = page;
-          scx.emit(SidebarEvent{sidebar_event::OpenPage{page}});
-          scx.notify();
-        }));
-    return menu::with_context_menu(id, ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, pr.title)),
-                                   [url = pr.url](ui::Window&, ui::App&) {
-                                     std::vector<menu::MenuEntry> entries;
-                                     entries.push_back(menu::MenuEntry::item("Open in browser")
-                                                           .with_icon(menu::MenuIcon::named("external-link"))
-                                                           .on_select([url](ui::Window&, ui::App& app) {
-                                                             if (auto opener = app.services().opener)
-                                                               (void)opener->open_url(url);
-                                                           }));
-                                     return entries;
-                                   });
+ui::AnyElement RunPullsParts::pull_request_row(Sidebar& s, const PullsTree& tree, std::size_t pair, std::size_t index,
+                                       std::optional<std::string> context, const RequestWording&, ui::Context<Sidebar>& cx) {
+  using P = RunPullsParts;
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const records::SpaceSummary& space = *tree.pairs[pair].first;
+  const records::PullRequestGroup& group = *tree.pairs[pair].second;
+  const records::PullRequestSummary& pr = group.pull_requests[index];
+  const auto linked = state::pull_tree::collect_linked_items(tree, pair, pr);
+  std::optional<records::ConversationSummary> conversation;
+  for (const auto& item : linked)
+    if (item.kind == LinkedItem::Kind::Conversation) {
+      if (pr.conversation_id && item.conversation->id == *pr.conversation_id) {
+        conversation = *item.conversation;
+        break;
+      }
+      if (!conversation) conversation = *item.conversation;
+    }
+  const std::string_view sign = state::is_gitlab_url(pr.url) ? "!" : "#";
+  const std::string number_text = std::string(sign) + std::to_string(pr.number);
+  const std::string label = pr.title.empty() ? number_text : pr.title;
+  const std::string row_id = "pr-row." + pr.url;
+  const std::string element_id = "tree-row." + row_id;
+  const PageLocation page = page_location::PullRequest{space.id, pr.number};
+  bool selected = false;
+  if (s.shown_)
+    if (const auto* shown = std::get_if<page_location::PullRequest>(&*s.shown_); shown && shown->number == pr.number) {
+      // The request's page of a worktree or child space of the group's space counts too.
+      selected = pair < tree.id_sets.size() && tree.id_sets[pair].contains(shown->space);
+    }
+  const auto state = P::tree_row_state(s, "pulls.pr." + pr.url, false);
+  const bool hovered = s.hovered_pull_request_ == pr.url;
+
+  sidebar::TreeRow row;
+  row.id = element_id;
+  row.label = label;
+  row.selected = selected;
+  if (context && !context->empty()) row.detail = std::move(context);
+  row.tooltip = request_tooltip(pr, label, space.name, number_text, state::relative_time::now_millis());
+  const float badge = look.zoomed(9);
+  auto icon = blocks::make_icon("pull-request", look.zoomed(14), P::pull_color(look, pr.status));
+  auto mark = checks_badge(look, pr, badge);
+  row.icon = blocks::make_icon_with_badge(cx.app(), ui::AnyElement(std::move(icon)), mark ? std::move(*mark) : ui::AnyElement(),
+                                          hsla(selected ? c.hover() : c.app()),
+                                          blocks::BadgeHover{sidebar::tree_row_group(element_id), hsla(c.hover())}, 1.0f);
+  row.actions.push_back(pull_action("Open in browser", "open", [url = pr.url](ui::Window&, ui::App& app) { open_url(app, url); }));
+  if (pr.checkout)
+    row.actions.push_back(pull_action("Open " + pr.checkout->name, "branch", open_checkout(cx.weak_view(), pr.checkout->space_id)));
+  else if (conversation)
+    row.actions.push_back(pull_action("Open " + state::labels::format_label(*conversation), "bot",
+                                      open_conversation(cx.weak_view(), *conversation)));
+  row.actions.push_back(pull_action("Copy link", "copy", [url = pr.url](ui::Window&, ui::App& app) { app.clipboard().write_text(url); }));
+  if (!hovered) {
+    if (auto count = checks_count_label(look, pr)) row.trailing.push_back(std::move(*count));
+    if (auto review = review_state_icon(look, pr)) row.trailing.push_back(std::move(*review));
   }
-};
+  if (!linked.empty() && (state.open || hovered))
+    row.trailing.push_back(ui::AnyElement(ui::div()
+                                              .id("caret." + state.key)
+                                              .flex_none()
+                                              .cursor_pointer()
+                                              .child(blocks::make_caret_icon(cx.app(), state.open))
+                                              .on_click(cx.listener([key = state.key](Sidebar& sb, const ui::ClickEvent&,
+                                                                                      ui::Window& w, ui::Context<Sidebar>& scx) {
+                                                w.stop_propagation();
+                                                sb.toggle_collapse_key(key, scx);
+                                              }))));
+
+  auto body = ui::div()
+                  .id("pr-hover." + pr.url)
+                  .child(sidebar::render_tree_row(cx.app(), std::move(row)))
+                  .on_hover(cx.listener([url = pr.url](Sidebar& sb, const bool& over, ui::Window&, ui::Context<Sidebar>& scx) {
+                    if (over && sb.hovered_pull_request_ != url) {
+                      sb.hovered_pull_request_ = url;
+                      scx.notify();
+                    } else if (!over && sb.hovered_pull_request_ == url) {
+                      sb.hovered_pull_request_.reset();
+                      scx.notify();
+                    }
+                  }))
+                  .on_click(cx.listener([page](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                    sb.select_and_open_page(page, false, scx);
+                  }))
+                  .on_mouse_down(ui::MouseButton::Middle,
+                                 cx.listener([page](Sidebar&, const ui::MouseDownEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+                                   scx.emit(SidebarEvent{sidebar_event::OpenPage{page, true}});
+                                 }));
+  auto element = menu::with_context_menu(
+      element_id, ui::AnyElement(std::move(body)),
+      [pr, conversation, weak = cx.weak_view()](ui::Window&, ui::App&) { return build_pull_request_menu(pr, conversation, weak); });
+  if (!state.open || linked.empty()) return element;
+  std::vector<ui::AnyElement> details;
+  for (std::size_t i = 0; i < linked.size(); ++i) details.push_back(pull_detail_row(pr, space.id, i, linked[i], cx));
+  return ui::AnyElement(ui::div()
+                            .flex_col()
+                            .gap(look.px(1))
+                            .child(std::move(element))
+                            .child(ui::div().pl(look.px(14)).child(blocks::wrap_children(cx.app(), std::move(details)))));
+}
 
 std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context<Sidebar>& cx) {
   using P = RunPullsParts;
@@ -230,22 +477,29 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
   std::vector<ui::AnyElement> out;
 
   // The shown spaces with their groups, in the order the sidebar lists the spaces.
-  std::vector<std::pair<const records::SpaceSummary*, const records::PullRequestGroup*>> pairs;
+  PullsTree tree;
+  tree.conversations = &s.conversations_;
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    tree.shown.push_back(&space);
+    return true;
+  });
   if (groups) {
     std::unordered_map<std::string_view, const records::PullRequestGroup*> by_space;
     for (const auto& g : *groups) by_space.try_emplace(g.space_id, &g);
-    s.visit_spaces([&](const records::SpaceSummary& space) {
-      if (auto it = by_space.find(space.id); it != by_space.end()) pairs.emplace_back(&space, it->second);
-      return true;
-    });
+    for (const auto* space : tree.shown)
+      if (auto it = by_space.find(space->id); it != by_space.end()) tree.pairs.emplace_back(space, it->second);
   }
+  for (const auto& [space, group] : tree.pairs) tree.id_sets.push_back(state::pull_tree::collect_space_ids(*space));
+  if (const auto& issues = s.lists_.issue_groups)
+    for (const auto& [key, list] : *issues)
+      for (const auto& issue : list) tree.issues.push_back(&issue);
   std::vector<const state::pull_tree::PullList*> lists;
-  for (const auto& [space, group] : pairs) lists.push_back(&group->pull_requests);
+  for (const auto& [space, group] : tree.pairs) lists.push_back(&group->pull_requests);
 
   // Tool row: the sort chooser, then the refresh age and button.
   std::optional<std::string> age;
   if (groups && !groups->empty() && std::ranges::all_of(*groups, [](const auto& g) { return g.refreshed_at.has_value(); })) {
-    std::int64_t earliest = (*groups)[0].refreshed_at.value_or(0);
+    std::int64_t earliest = *(*groups)[0].refreshed_at;
     for (const auto& g : *groups) earliest = std::min(earliest, *g.refreshed_at);
     age = state::relative_time::format_ago(earliest, now);
   }
@@ -286,7 +540,7 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
           .gap(look.px(4))
           .child(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser)).child(ui::div().flex_1()).child(
               std::move(refresh)))
-          .child(P::page_row(s, "pulls-page", "pull-request", plural, counts[0] + counts[1] + counts[2],
+          .child(P::page_row(s, "tab-page-" + plural, "pull-request", plural, counts[0] + counts[1] + counts[2],
                              page_location::List{ListingKind::pulls}, cx))));
 
   if (s.pull_error_)
@@ -302,19 +556,26 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
 
   std::size_t total = 0;
   bool any_error = false;
-  for (const auto& [space, group] : pairs) total += group->pull_requests.size(), any_error |= group->error.has_value();
+  for (const auto& [space, group] : tree.pairs) total += group->pull_requests.size(), any_error |= group->error.has_value();
   if (total == 0 && !any_error)
     out.push_back(line(look, "pulls-empty", "No " + lower + " in this workspace's repositories.", hsla(c.fg_faint())));
 
+  // "{space}: could not refresh {requests} ({why})".
   const auto error_line = [&](const records::SpaceSummary* space, const records::PullRequestGroup& group) {
-    std::string text = space ? space->name + ": " + *group.error : *group.error;
+    const bool gitlab = group.forge == records::Forge::Gitlab;
+    const std::string noun = state::page_prefs::current_app_mode() == records::AppMode::Studio ? "updates to review"
+                             : gitlab                                                        ? "merge requests"
+                                                                                             : "pull requests";
+    std::string text = (space ? space->name + ": " : std::string()) + "could not refresh " + noun + " (" + *group.error + ")";
     return line(look, "pulls-group-error." + group.space_id, std::move(text), hsla(c.danger()));
   };
-  const auto count_text = [](std::size_t n) { return std::optional<std::string>(std::to_string(n)); };
+  const auto count_text = [](std::size_t n) {
+    return n == 0 ? std::nullopt : std::optional<std::string>(std::to_string(n));
+  };
   std::vector<ui::AnyElement> rows;
 
   if (!s.pulls_by_space_) {
-    for (const auto& [space, group] : pairs)
+    for (const auto& [space, group] : tree.pairs)
       if (group->error) out.push_back(error_line(space, *group));
     static constexpr struct {
       std::string_view key, title, hint;
@@ -334,8 +595,11 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     for (std::uint8_t rank = 0; rank < state::pull_tree::kRankCount; ++rank) {
       std::vector<ui::AnyElement> members;
       for (const auto& ref : refs)
-        if (ref.rank == rank)
-          members.push_back(P::pull_row(s, *pairs[ref.group].second, (*lists[ref.group])[ref.index], true, wording, cx));
+        if (ref.rank == rank) {
+          const auto& pr = (*lists[ref.group])[ref.index];
+          members.push_back(P::pull_request_row(s, tree, ref.group, ref.index,
+                                                    pr.branch.empty() ? std::nullopt : std::optional(pr.branch), wording, cx));
+        }
       if (members.empty()) continue;
       const auto n = members.size();
       rows.push_back(P::group(
@@ -352,20 +616,22 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     }
   } else {
     const auto items = state::pull_tree::build_space_items(lists, now);
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const auto& [space, group] = pairs[i];
+    for (std::size_t i = 0; i < tree.pairs.size(); ++i) {
+      const auto& [space, group] = tree.pairs[i];
       if (items[i].empty() && !group->error) continue;
-      std::vector<ui::AnyElement> children;
-      if (group->error) children.push_back(error_line(nullptr, *group));
+      std::vector<ui::AnyElement> item_rows;
       for (const auto& item : items[i]) {
         if (item.branch.empty()) {
-          children.push_back(P::pull_row(s, *group, (*lists[i])[item.refs[0].index], true, wording, cx));
+          const auto& pr = (*lists[i])[item.refs[0].index];
+          item_rows.push_back(P::pull_request_row(s, tree, i, item.refs[0].index,
+                                                      pr.branch.empty() ? std::nullopt : std::optional(pr.branch), wording, cx));
           continue;
         }
         std::vector<ui::AnyElement> members;
-        for (const auto& ref : item.refs) members.push_back(P::pull_row(s, *group, (*lists[i])[ref.index], false, wording, cx));
+        for (const auto& ref : item.refs)
+          members.push_back(P::pull_request_row(s, tree, i, ref.index, std::nullopt, wording, cx));
         const auto n = members.size();
-        children.push_back(P::group(
+        item_rows.push_back(P::group(
             s,
             {.key = "pulls.branch." + space->id + "." + item.branch,
              .open_by_default = true,
@@ -377,11 +643,17 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
              .children = std::move(members)},
             cx));
       }
+      std::vector<ui::AnyElement> children;
+      if (group->error) children.push_back(error_line(nullptr, *group));
+      children.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(item_rows))));
+      const std::string_view icon = space->kind == records::SpaceKind::Brain      ? "brain"
+                                    : space->kind == records::SpaceKind::Worktree ? "branch"
+                                                                                  : "space";
       rows.push_back(P::group(
           s,
           {.key = "pulls.group." + space->id,
            .open_by_default = true,
-           .leading = ui::AnyElement(blocks::make_icon("folder", look.zoomed(14), hsla(c.fg_subtle()))),
+           .leading = ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))),
            .title = space->name,
            .hint = space->path,
            .count = std::nullopt,
@@ -391,182 +663,6 @@ std::vector<ui::AnyElement> SidebarRender::pulls_section(Sidebar& s, ui::Context
     }
   }
   out.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(rows))));
-  return out;
-}
-
-std::vector<ui::AnyElement> SidebarRender::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
-  using P = RunPullsParts;
-  using state::running_rows::RunningRow;
-  const Look look(cx.app());
-  const auto& c = look.c();
-  std::vector<ui::AnyElement> out;
-  const auto* listing = s.lists_.running_listing.value();
-
-  // The shown spaces in order; each space of their trees gives its top space and its label (the
-  // top space's name, a child's branch or else its name).
-  std::vector<const records::SpaceSummary*> shown;
-  const auto add_listing = [&](const records::SpaceListing& l) {
-    for (const auto& g : l.groups)
-      for (const auto& sp : g.spaces) shown.push_back(&sp);
-    for (const auto& sp : l.ungrouped) shown.push_back(&sp);
-  };
-  if (s.all_workspaces_)
-    for (const auto& [id, l] : s.workspace_listings_) add_listing(l);
-  else if (s.listing_)
-    add_listing(*s.listing_);
-  struct Place {
-    std::size_t top = 0;
-    std::string label;
-  };
-  std::unordered_map<std::string, Place> place_of;
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const std::function<void(const records::SpaceSummary&, bool)> walk = [&](const records::SpaceSummary& sp, bool top) {
-      place_of.try_emplace(sp.id, Place{i, top ? sp.name : (sp.git && sp.git->branch ? *sp.git->branch : sp.name)});
-      for (const auto& child : sp.children) walk(child, false);
-    };
-    walk(*shown[i], true);
-  }
-
-  std::vector<std::pair<std::size_t, RunningRow>> placed;
-  std::size_t own = 0;
-  if (listing) {
-    for (const auto& entry : listing->spaces) {
-      for (const auto& p : entry.processes) own += p.vasdel.has_value();
-      const auto it = place_of.find(entry.space_id);
-      if (it == place_of.end()) continue;
-      const auto& top = *shown[it->second.top];
-      // By kind a row names its space; by space the group does.
-      const state::running_rows::SpaceRef ref{top.id, s.run_by_kind_ ? it->second.label : top.name};
-      std::size_t n = 0;
-      const auto key = [&] { return entry.space_id + "." + std::to_string(n++); };
-      for (const auto& p : entry.processes)
-        if (s.run_show_own_ || !p.vasdel) placed.emplace_back(it->second.top, state::running_rows::from_item(p, key(), ref));
-      for (const auto& ctr : entry.containers)
-        placed.emplace_back(it->second.top, state::running_rows::from_item(ctr, key(), ref));
-      for (const auto& b : entry.builds) placed.emplace_back(it->second.top, state::running_rows::from_item(b, key(), ref));
-    }
-  }
-  // Groups by space follow the order of the spaces shown.
-  std::stable_sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<RunningRow> rows;
-  rows.reserve(placed.size());
-  for (auto& [top, row] : placed) rows.push_back(std::move(row));
-  std::size_t active = 0;
-  for (const auto& r : rows) active += r.active;
-
-  auto chooser = blocks::render_segmented_control(
-      cx.app(), "running-sort", sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
-      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
-        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-          sb.run_by_kind_ = index == 1;
-          scx.notify();
-        });
-      });
-  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
-  out.push_back(P::page_row(s, "running-page", "container", "Processes", active,
-                            page_location::List{ListingKind::processes}, cx));
-
-  if (const auto* failed = s.lists_.running_listing.error()) {
-    out.push_back(line(look, "running-error", "Could not load what is running: " + failed->message(), hsla(c.danger())));
-    return out;
-  }
-  if (!listing) {
-    out.push_back(skeleton_rows(look, "running-loading", {0.64f, 0.52f, 0.70f}));
-    return out;
-  }
-  if (listing->process_error)
-    out.push_back(line(look, "running-process-error", "Processes: " + *listing->process_error, hsla(c.danger())));
-  if (listing->container_error)
-    out.push_back(line(look, "running-container-error", "Docker: " + *listing->container_error, hsla(c.danger())));
-  if (listing->build_error)
-    out.push_back(line(look, "running-build-error", "Builds: " + *listing->build_error, hsla(c.danger())));
-
-  const auto run_row = [&](const RunningRow& r) {
-    const std::string id = "run." + r.id + "." + r.key;
-    const ui::Hsla tone = r.tone == 2 ? hsla(c.danger()) : r.tone == 1 ? hsla(c.warning()) : r.active ? hsla(c.done()) : hsla(c.fg_faint());
-    auto row = blocks::build_list_row(cx.app(), id)
-                   .child(ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center().child(
-                       ui::div().size(look.px(6)).rounded_full().bg(tone)))
-                   .child(ui::div().flex_1().min_w(ui::px(0)).child(blocks::render_truncated_text(r.title)));
-    std::string detail = s.run_by_kind_ ? r.space_name : r.detail == r.title ? std::string() : r.detail;
-    if (!r.ports.empty()) {
-      detail.clear();
-      for (const auto port : r.ports) detail += (detail.empty() ? ":" : " :") + std::to_string(port);
-    }
-    if (!detail.empty())
-      row = std::move(row).child(ui::div()
-                                     .flex_none()
-                                     .max_w(ui::relative(0.45f))
-                                     .text_size(look.px(12))
-                                     .text_color(hsla(c.fg_faint()))
-                                     .child(blocks::render_truncated_text(std::move(detail))));
-    std::string tip = r.title;
-    if (!r.status.empty()) tip += " \u00b7 " + r.status;
-    auto tipped = ui::AnyElement(blocks::with_text_tooltip(std::move(row), id, std::move(tip)));
-    // A command of the heavy queue can be stopped, or taken out of the queue, from its row.
-    auto heavy = heavy_command_of(s, r);
-    if (!heavy) return tipped;
-    return menu::with_context_menu(
-        id, std::move(tipped), [weak = cx.weak_view(), command = std::move(*heavy)](ui::Window&, ui::App&) {
-          std::vector<menu::MenuEntry> entries;
-          entries.push_back(menu::MenuEntry::item(command.is_running() ? "Stop" : "Remove from queue")
-                                .with_icon(menu::MenuIcon::named("close"))
-                                .as_danger()
-                                .on_select([weak, command](ui::Window& w, ui::App& app) {
-                                  (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
-                                    sb.confirm_heavy_command_stop(command, w, scx);
-                                  });
-                                }));
-          return entries;
-        });
-  };
-
-  std::vector<ui::AnyElement> groups;
-  for (const auto& g : state::running_rows::group_rows(rows, s.run_by_kind_)) {
-    std::vector<ui::AnyElement> members;
-    std::size_t running = 0;
-    for (const RunningRow& r : g.rows) members.push_back(run_row(r)), running += r.active;
-    static constexpr std::string_view kKindIcons[] = {"terminal", "build", "container", "host"};
-    const bool by_kind = g.kind != state::running_rows::kSpaceGroup;
-    const auto n = by_kind ? g.rows.size() : running;
-    groups.push_back(P::group(
-        s,
-        {.key = by_kind ? "run.kind." + std::string(state::running_rows::kind_word(
-                                            static_cast<state::running_rows::RunningGroupKind>(g.kind)))
-                        : "run." + g.key,
-         .open_by_default = true,
-         .leading = ui::AnyElement(blocks::make_icon(by_kind ? kKindIcons[g.kind] : "folder", look.zoomed(14),
-                                                     hsla(c.fg_subtle()))),
-         .title = g.label,
-         .hint = std::nullopt,
-         .count = n > 0 ? std::optional<std::string>(std::to_string(n)) : std::nullopt,
-         .folded_count = std::nullopt,
-         .children = std::move(members)},
-        cx));
-  }
-  if (groups.empty())
-    out.push_back(line(look, "running-empty",
-                       "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers of a "
-                       "space's folder show here.",
-                       hsla(c.fg_faint())));
-  else
-    out.push_back(ui::AnyElement(ui::div().flex_col().gap(look.px(1)).children(std::move(groups))));
-
-  if (own > 0)
-    out.push_back(ui::AnyElement(
-        ui::div()
-            .id("running-show-vasdel")
-            .px(ui::rems(0.5f))
-            .text_size(look.px(12))
-            .text_color(hsla(c.fg_faint()))
-            .cursor_pointer()
-            .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
-            .child(ui::text(s.run_show_own_ ? std::string("Hide vasdel's processes")
-                                            : "Show vasdel's processes (" + std::to_string(own) + ")"))
-            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
-              sb.run_show_own_ = !sb.run_show_own_;
-              scx.notify();
-            }))));
   return out;
 }
 

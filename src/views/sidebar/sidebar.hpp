@@ -559,6 +559,10 @@ class Sidebar {
   // The Run tab: grouped by kind rather than by space; the program's own processes listed.
   bool run_by_kind_ = false;
   bool run_show_own_ = false;
+  // The Run tab's width at its last layout: its rows show their load only where it fits.
+  std::shared_ptr<float> running_width_ = std::make_shared<float>(0.0f);
+  // The request row under the pointer (its url): it shows its buttons in place of its states.
+  std::optional<std::string> hovered_pull_request_;
   std::shared_ptr<sidebar::settings_nav::SettingsSearch> settings_search_;
   // Made on first use (the pins read then); shared so that the sidebar stays movable.
   mutable std::shared_ptr<sidebar::studio::StudioState> studio_;

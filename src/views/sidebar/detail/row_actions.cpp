@@ -341,8 +341,9 @@ void Sidebar::stop_heavy_command(std::string id, std::uint32_t pid, sidebar::Hea
   auto call = [id = std::move(id)](const api::client::Client& api) { return api::client::stop_heavy_command(api, id); };
   run_host_call(api_, window, cx, std::move(call),
                 [pid, kind](Sidebar& s, core::Result<void> outcome, ui::Window& w, ui::Context<Sidebar>& scx) {
+                  // A failure is a notice; the queue stays as it was until the host lists it again.
                   if (!outcome)
-                    dialogs::alert(format_failure_text(sidebar::heavy_stop_failure_title(kind), outcome.error()), w);
+                    notify_failure(w, sidebar::heavy_stop_failure_title(kind), outcome.error());
                   else
                     sidebar::drop_stopped_command(s.lists_.heavy_queue, pid);
                   scx.notify();

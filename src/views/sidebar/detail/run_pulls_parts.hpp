@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.hpp"
+#include "records/pulls.hpp"
+#include "records/running.hpp"
+#include "records/workspaces.hpp"
+#include "ui/ui.hpp"
+#include "views/menu/entries.hpp"
+#include "views/model/running/run_tree.hpp"
+#include "views/page_location.hpp"
+#include "views/blocks/look.hpp"
+#include "views/model/wording/wording.hpp"
+#include "views/sidebar/detail/pull_links.hpp"
+#include "views/sidebar/detail/running_texts.hpp"
+#include "views/sidebar/sidebar.hpp"
+
+// The pieces of the sidebar's pull requests and Run tabs: the page row above a tab's list, the
+// groups that fold, the request rows with their detail rows, and the rows of what runs with
+// their menus and the actions those send.
+namespace views {
+
+// The request row's menu: "Open" its checkout and its agent, "Open in browser", then the copies.
+std::vector<menu::MenuEntry> build_pull_request_menu(const records::PullRequestSummary& pr,
+                                                     const std::optional<records::ConversationSummary>& linked,
+                                                     ui::WeakView<Sidebar> weak);
+
+struct RunPullsParts {
+  // ---- Shared ----
+  static ui::AnyElement page_row(Sidebar& s, std::string id, std::string_view icon, std::string title,
+                                 std::size_t count, PageLocation page, ui::Context<Sidebar>& cx);
+  // Whether a foldable row is open, and the key its state is kept under: a row open by default
+  // under its own key, one closed by default under "open:" + key.
+  struct RowState {
+    std::string key;
+    bool open = false;
+  };
+  static RowState tree_row_state(const Sidebar& s, std::string key, bool open_by_default);
+  struct Group {
+    std::string key;
+    bool open_by_default = true;
+    ui::AnyElement leading;
+    std::string title;
+    std::optional<std::string> hint;
+    std::optional<std::string> count;         // shown open or folded
+    std::optional<std::string> folded_count;  // shown only while folded, when `count` is absent
+    std::vector<ui::AnyElement> children;
+    std::string id_prefix = "pulls-group.";   // the header's element id: prefix + stored key
+  };
+  static ui::AnyElement group(Sidebar& s, Group g, ui::Context<Sidebar>& cx);
+
+  // ---- What runs ----
+  static std::vector<ui::AnyElement> running_section(Sidebar& s, ui::Context<Sidebar>& cx);
+  // Active things in the shown spaces: every process but the program's own, running-like
+  // containers, builds that are not queued.
+  static std::size_t count_running_items(const Sidebar& s);
+  static std::vector<ui::AnyElement> render_run_rows(Sidebar& s, const std::vector<order::run_tree::RunRow>& rows,
+                                                     const std::vector<const void*>& records,
+                                                     const std::vector<order::run_tree::RunItem>& items,
+                                                     std::size_t depth, ui::Context<Sidebar>& cx);
+  static ui::AnyElement process_row(Sidebar& s, const records::RunningProcess& p, const records::SpaceSummary& space,
+                                    std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  static ui::AnyElement worker_row(Sidebar& s, const records::RunningWorker& w, std::size_t depth,
+                                   ui::Context<Sidebar>& cx);
+  static ui::AnyElement container_row(Sidebar& s, const records::RunningContainer& c,
+                                      const records::SpaceSummary& space, std::size_t depth,
+                                      std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  static ui::AnyElement build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
+                                  std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx);
+  // The row menu: per port "Open {host}:{port} in browser", "Copy address", "Show log in browser",
+  // the copy entries, "Copy details", "Show details", "Open space", then the row's own actions.
+  static std::vector<menu::MenuEntry> build_running_row_menu(
+      Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
+      const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
+      const sidebar::running::Details& details, std::vector<menu::MenuEntry> extra, ui::Context<Sidebar>& cx);
+  static menu::MenuEntry make_action_entry(std::string label, std::string_view icon, sidebar::running::RunningAction action,
+                                           ui::Context<Sidebar>& cx);
+  static menu::MenuEntry make_open_agent_entry(Sidebar& s, std::string agent_id, std::string space_id,
+                                               ui::Context<Sidebar>& cx);
+  static std::string current_host_name(const Sidebar& s);
+
+  // A stop asks first; a container's start or restart goes at once.
+  static void confirm_running_action(Sidebar& s, sidebar::running::RunningAction action, ui::Window& window,
+                                     ui::Context<Sidebar>& cx);
+  // Sends the action's request in the background; nothing waits for it and nothing marks the row.
+  static void start_running_action(Sidebar& s, sidebar::running::RunningAction action, ui::Window& window,
+                                   ui::Context<Sidebar>& cx);
+  // A failure shows its text as a window notification; a success changes the sidebar's copy of the
+  // listing at once (the next load brings the host's own view).
+  static void finish_running_action(Sidebar& s, const sidebar::running::RunningAction& action,
+                                    const core::Result<void>& outcome, ui::Window& window, ui::Context<Sidebar>& cx);
+  static void show_running_details(std::string title, sidebar::running::Details details, ui::Window& window,
+                                   ui::App& app);
+
+  // ---- Pull requests ----
+  static ui::Hsla pull_color(const blocks::Look& look, records::PullRequestStatus status);
+  // One request of the tree's pair `pair` (its index in the group), with its detail rows while open.
+  static ui::AnyElement pull_request_row(Sidebar& s, const state::pull_tree::PullsTree& tree, std::size_t pair,
+                                         std::size_t index, std::optional<std::string> context,
+                                         const RequestWording& wording, ui::Context<Sidebar>& cx);
+  // One linked item under an opened request row: "pr-detail.{url}.{index}".
+  static ui::AnyElement pull_detail_row(const records::PullRequestSummary& pr, const std::string& space_id,
+                                        std::size_t index, const state::pull_tree::LinkedItem& item,
+                                        ui::Context<Sidebar>& cx);
+};
+
+}  // namespace views

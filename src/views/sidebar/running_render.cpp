@@ -1,0 +1,743 @@
+// The sidebar's Run tab: what the host runs in the spaces shown (processes with their workers and
+// ports, Docker containers, builds), by space or by kind; each row with its buttons and its menu,
+// and the stops, starts and restarts that those send.
+#include <unordered_map>
+
+#include "api/client.hpp"
+#include "remote/connection.hpp"
+#include "ui/kit/root.hpp"
+#include "views/blocks/icons.hpp"
+#include "views/blocks/look.hpp"
+#include "views/blocks/rows.hpp"
+#include "views/blocks/segments.hpp"
+#include "views/blocks/tree_row.hpp"
+#include "views/dialogs.hpp"
+#include "views/host_call.hpp"
+#include "views/menu/popup.hpp"
+#include "views/model/agents/agent_status.hpp"
+#include "views/model/agents/agent_tree.hpp"
+#include "views/model/text/relative_time.hpp"
+#include "views/sidebar/detail/render_parts.hpp"
+#include "views/sidebar/detail/row_lists.hpp"
+#include "views/sidebar/detail/run_pulls_parts.hpp"
+#include "views/task_frame.hpp"
+
+namespace views {
+
+using blocks::hsla;
+using blocks::Look;
+namespace run = sidebar::running;
+namespace rt = order::run_tree;
+
+namespace {
+
+struct RunRecord {
+  const records::RunningProcess* process = nullptr;
+  const records::RunningContainer* container = nullptr;
+  const records::RunningBuild* build = nullptr;
+  const records::SpaceSummary* space = nullptr;  // the space it runs in
+};
+
+struct RunContext {
+  std::vector<rt::RunItem> items;
+  std::vector<RunRecord> records;
+};
+
+ui::AnyElement section_line(const Look& look, std::string id, std::string text, ui::Hsla color) {
+  return ui::AnyElement(ui::div()
+                            .id(std::move(id))
+                            .px(ui::rems(0.5f))
+                            .py(ui::rems(0.25f))
+                            .text_size(look.px(12))
+                            .text_color(color)
+                            .whitespace_normal()
+                            .child(ui::text(std::move(text))));
+}
+
+ui::AnyElement status_dot(const Look& look, ui::Hsla color) {
+  return ui::AnyElement(ui::div().flex_none().size(look.px(14)).flex_row().items_center().justify_center().child(
+      ui::div().size(look.px(8)).rounded_full().bg(color)));
+}
+
+ui::AnyElement faint_label(const Look& look, std::string text) {
+  return ui::AnyElement(
+      ui::div().flex_none().whitespace_nowrap().text_size(look.px(11)).text_color(hsla(look.c().fg_faint())).child(ui::text(std::move(text))));
+}
+
+std::optional<ui::AnyElement> port_chip(const Look& look, const std::vector<std::uint16_t>& ports) {
+  if (ports.empty()) return std::nullopt;
+  const auto& c = look.c();
+  auto chip = ui::div()
+                  .flex_none()
+                  .h(look.px(16))
+                  .px(look.px(4))
+                  .rounded_full()
+                  .flex_row()
+                  .items_center()
+                  .bg(hsla(c.line()))
+                  .text_size(look.px(11))
+                  .text_color(hsla(c.fg_subtle()))
+                  .child(ui::text(":" + std::to_string(ports.front())));
+  if (ports.size() == 1) return ui::AnyElement(std::move(chip));
+  return ui::AnyElement(ui::div().flex_none().flex_row().items_center().gap(ui::rems(0.25f)).child(std::move(chip)).child(
+      faint_label(look, "+" + std::to_string(ports.size() - 1))));
+}
+
+ui::Hsla tone_color(const Look& look, run::Tone tone) {
+  const auto& c = look.c();
+  switch (tone) {
+    case run::Tone::Danger: return hsla(c.danger());
+    case run::Tone::Working: return hsla(c.status_in_progress());
+    case run::Tone::Done: return hsla(c.done());
+    case run::Tone::Faint: break;
+  }
+  return hsla(c.fg_faint());
+}
+
+std::string_view space_icon_name(const records::SpaceSummary& space) {
+  if (space.kind == records::SpaceKind::Brain) return "brain";
+  if (space.kind == records::SpaceKind::Worktree) return "branch";
+  return "space";
+}
+
+void open_address(ui::App& app, const std::string& address) {
+  if (auto opener = app.services().opener) (void)opener->open_url(address);
+}
+
+menu::MenuEntry copy_entry(std::string label, std::string text) {
+  return menu::MenuEntry::item(std::move(label))
+      .with_icon(menu::MenuIcon::named("copy"))
+      .on_select([text = std::move(text)](ui::Window&, ui::App& app) { app.clipboard().write_text(text); });
+}
+
+sidebar::TreeRowAction row_action(std::string label, std::string_view icon,
+                                  std::function<void(ui::Window&, ui::App&)> f, bool danger = false) {
+  return sidebar::TreeRowAction{
+      std::move(label), icon,
+      std::make_shared<const ui::Handler<ui::ClickEvent>>(
+          [f = std::move(f)](const ui::ClickEvent&, ui::Window& w, ui::App& app) { f(w, app); }),
+      danger};
+}
+
+std::function<void(ui::Window&, ui::App&)> run_on_sidebar(ui::WeakView<Sidebar> weak, run::RunningAction action) {
+  return [weak = std::move(weak), action = std::move(action)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& s, ui::Context<Sidebar>& scx) {
+      RunPullsParts::confirm_running_action(s, action, w, scx);
+    });
+  };
+}
+
+// The tree row with the menu on a secondary click.
+ui::AnyElement finish_running_row(ui::App& app, sidebar::TreeRow row, std::vector<menu::MenuEntry> entries) {
+  std::string id = row.id;
+  auto shared = std::make_shared<std::vector<menu::MenuEntry>>(std::move(entries));
+  return menu::with_context_menu(std::move(id), sidebar::render_tree_row(app, std::move(row)),
+                                 [shared](ui::Window&, ui::App&) {
+                                   std::vector<menu::MenuEntry> out;
+                                   out.reserve(shared->size());
+                                   for (const auto& e : *shared) out.push_back(e.clone());
+                                   return out;
+                                 });
+}
+
+std::int64_t now_millis() { return state::relative_time::now_millis(); }
+
+}  // namespace
+
+std::string RunPullsParts::current_host_name(const Sidebar& s) {
+  if (!s.api_) return "localhost";
+  return run::describe_host_name(remote::connection::current_host(*s.api_));
+}
+
+menu::MenuEntry RunPullsParts::make_action_entry(std::string label, std::string_view icon, run::RunningAction action,
+                                                 ui::Context<Sidebar>& cx) {
+  return menu::MenuEntry::item(std::move(label))
+      .with_icon(menu::MenuIcon::named(std::string(icon)))
+      .on_select(run_on_sidebar(cx.weak_view(), std::move(action)));
+}
+
+menu::MenuEntry RunPullsParts::make_open_agent_entry(Sidebar& s, std::string agent_id, std::string space_id,
+                                                     ui::Context<Sidebar>& cx) {
+  auto entry = menu::MenuEntry::item("Open agent").with_icon(menu::MenuIcon::named("bot"));
+  for (const auto& conversation : s.conversations_)
+    if (conversation.id == agent_id) {
+      const auto status = state::agent_status::describe_status(conversation, now_millis());
+      entry = std::move(entry).with_detail(status.name + " \u00b7 " + status.phrase);
+      break;
+    }
+  return std::move(entry).on_select([weak = cx.weak_view(), agent_id = std::move(agent_id),
+                                     space_id = std::move(space_id)](ui::Window& w, ui::App& app) {
+    (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+      if (auto space = sb.find_space(space_id)) sb.click_space_row(*space, std::nullopt, std::nullopt, agent_id, scx);
+    });
+  });
+}
+
+std::vector<menu::MenuEntry> RunPullsParts::build_running_row_menu(
+    Sidebar& s, const std::vector<std::uint16_t>& ports, const std::string& space_id, const std::string& title,
+    const std::string& log_key, const std::vector<std::pair<std::string, std::string>>& copies,
+    const run::Details& details, std::vector<menu::MenuEntry> extra, ui::Context<Sidebar>& cx) {
+  std::vector<menu::MenuEntry> out;
+  const std::string host = current_host_name(s);
+  for (const auto port : ports)
+    out.push_back(menu::MenuEntry::item("Open " + host + ":" + std::to_string(port) + " in browser")
+                      .with_icon(menu::MenuIcon::named("open"))
+                      .on_select([url = run::port_url(host, port)](ui::Window&, ui::App& app) { open_address(app, url); }));
+  if (!ports.empty()) out.push_back(copy_entry("Copy address", run::port_url(host, ports.front())));
+  if (s.api_)
+    if (auto link = run::process_log_url(remote::connection::current_host(*s.api_), log_key))
+      out.push_back(menu::MenuEntry::item("Show log in browser")
+                        .with_icon(menu::MenuIcon::named("document"))
+                        .on_select([link = *link](ui::Window&, ui::App& app) { open_address(app, link); }));
+  for (const auto& [label, text] : copies) out.push_back(copy_entry(label, text));
+  out.push_back(copy_entry("Copy details", run::format_copied_details(title, details)));
+  out.push_back(menu::MenuEntry::item("Show details")
+                    .with_icon(menu::MenuIcon::named("document"))
+                    .on_select([title, details](ui::Window& w, ui::App& app) { show_running_details(title, details, w, app); }));
+  out.push_back(menu::MenuEntry::item("Open space")
+                    .with_icon(menu::MenuIcon::named("space"))
+                    .on_select([weak = cx.weak_view(), space_id](ui::Window& w, ui::App& app) {
+                      (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                        if (auto space = sb.find_space(space_id))
+                          sb.click_space_row(*space, std::nullopt, std::nullopt, std::nullopt, scx);
+                      });
+                    }));
+  if (!extra.empty()) {
+    out.push_back(menu::MenuEntry::separator());
+    for (auto& e : extra) out.push_back(std::move(e));
+  }
+  return out;
+}
+
+void RunPullsParts::show_running_details(std::string title, run::Details details, ui::Window& window, ui::App&) {
+  ui::kit::open_dialog(window, [title = std::move(title), details = std::move(details)](ui::kit::Dialog& d, ui::Window&,
+                                                                                         ui::App& app) {
+    const Look look(app);
+    const auto& c = look.c();
+    d.width = look.zoomed(480);
+    d.title = ui::AnyElement(
+        ui::div().text_size(look.px(13)).font_weight(500).text_color(hsla(c.fg())).child(ui::text(title)));
+    auto lines = ui::div().id("running-details").flex_col().gap(ui::rems(0.25f)).text_size(look.px(12));
+    for (const auto& [label, value] : details)
+      lines = std::move(lines).child(
+          ui::div()
+              .flex_row()
+              .gap(ui::rems(0.75f))
+              .child(ui::div().flex_none().w(look.px(72)).text_color(hsla(c.fg_faint())).child(ui::text(label)))
+              .child(ui::div().flex_1().min_w(ui::px(0)).whitespace_normal().text_color(hsla(c.fg_subtle())).child(
+                  ui::text(value))));
+    d.content.push_back(ui::AnyElement(std::move(lines)));
+  });
+}
+
+// ---- Actions ----
+
+void RunPullsParts::confirm_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
+                                           ui::Context<Sidebar>& cx) {
+  auto question = action.confirmation();
+  if (!question) return start_running_action(s, std::move(action), window, cx);
+  dialogs::confirm(std::move(*question),
+                   [weak = cx.weak_view(), action = std::move(action)](ui::Window& w, ui::App& app) {
+                     (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                       start_running_action(sb, action, w, scx);
+                     });
+                   },
+                   window);
+}
+
+void RunPullsParts::start_running_action(Sidebar& s, run::RunningAction action, ui::Window& window,
+                                         ui::Context<Sidebar>& cx) {
+  auto request = [path = action.request_path()](const api::client::Client& api) -> core::Result<void> {
+    auto answer = api::client::send_json(api, "POST", path, std::nullopt);
+    if (!answer) return std::unexpected(std::move(answer.error()));
+    return {};
+  };
+  run_host_call(s.api_, window, cx, std::move(request),
+                [action = std::move(action)](Sidebar& sb, core::Result<void> outcome, ui::Window& w,
+                                             ui::Context<Sidebar>& scx) {
+                  finish_running_action(sb, action, outcome, w, scx);
+                });
+}
+
+void RunPullsParts::finish_running_action(Sidebar& s, const run::RunningAction& action, const core::Result<void>& outcome,
+                                          ui::Window& window, ui::Context<Sidebar>& cx) {
+  if (!outcome) {
+    ui::kit::Notification n;
+    n.message = outcome.error().message();
+    n.kind = ui::kit::NotificationKind::Error;
+    ui::kit::push_notification(window, std::move(n));
+    return;
+  }
+  auto& state = s.lists_.running_listing.state;
+  if (auto* listing = std::get_if<records::RunningListing>(&state))
+    if (run::apply_action_outcome(*listing, action)) cx.notify();
+}
+
+// ---- Rows ----
+
+ui::AnyElement RunPullsParts::process_row(Sidebar& s, const records::RunningProcess& p,
+                                          const records::SpaceSummary& space, std::size_t depth,
+                                          std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const std::string name = run::process_display_name(p);
+  const std::string row_id = "run-p-" + std::to_string(p.pid);
+  const std::string workers_key = "run.workers." + space.id + "." + name;
+  const bool own = p.vasdel.has_value();
+  const bool stoppable = !own && p.can_stop;
+  const auto usage = run::format_usage(p.cpu_percent, p.memory_bytes);
+  const auto details = run::process_details(p, space.name, now_millis());
+  const run::RunningAction stop{run::action::Process{name, p.pid}};
+
+  std::vector<menu::MenuEntry> extra;
+  if (stoppable) extra.push_back(make_action_entry("Stop process", "stop", stop, cx));
+  auto entries = build_running_row_menu(s, p.ports, space.id, name, "process:" + std::to_string(p.pid),
+                                        {{"Copy command", p.command}}, details, std::move(extra), cx);
+  if (p.agent_id) {
+    const std::size_t at = p.ports.empty() ? 0 : p.ports.size() + 1;
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(at), make_open_agent_entry(s, *p.agent_id, space.id, cx));
+  }
+
+  sidebar::TreeRow row;
+  row.id = "tree-row." + row_id;
+  row.label = name;
+  if (!p.ports.empty()) {
+    const std::string host = current_host_name(s);
+    const std::string url = run::port_url(host, p.ports.front());
+    row.actions.push_back(row_action("Open " + host + ":" + std::to_string(p.ports.front()) + " in browser", "open",
+                                     [url](ui::Window&, ui::App& app) { open_address(app, url); }));
+  }
+  if (p.agent_id)
+    row.actions.push_back(row_action("Open agent", "bot",
+                                     [weak = cx.weak_view(), agent = *p.agent_id, space_id = space.id](ui::Window& w,
+                                                                                                      ui::App& app) {
+                                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                         if (auto sp = sb.find_space(space_id))
+                                           sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
+                                       });
+                                     }));
+  row.actions.push_back(row_action("Copy command", "copy",
+                                   [text = p.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+  if (stoppable) row.actions.push_back(row_action("Stop process", "stop", run_on_sidebar(cx.weak_view(), stop), true));
+
+  const bool has_workers = !p.children.empty();
+  const bool unfolded = has_workers && s.collapsed_.contains(workers_key);
+  auto icon = ui::div().flex_none().flex_row().items_center().gap(look.px(2));
+  if (has_workers)
+    icon = std::move(icon).child(ui::div()
+                                     .id("caret." + workers_key)
+                                     .flex_none()
+                                     .cursor_pointer()
+                                     .child(blocks::make_caret_icon(cx.app(), unfolded))
+                                     .on_click(cx.listener([workers_key](Sidebar& sb, const ui::ClickEvent&, ui::Window& w,
+                                                                         ui::Context<Sidebar>& scx) {
+                                       w.stop_propagation();
+                                       sb.toggle_collapse_key(workers_key, scx);
+                                     })));
+  icon = std::move(icon).child(status_dot(look, own ? hsla(c.fg_subtle()) : hsla(c.done())));
+  row.icon = ui::AnyElement(std::move(icon));
+  if (secondary) row.detail = std::move(secondary);
+  if (auto chip = port_chip(look, p.ports)) row.trailing.push_back(std::move(*chip));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(faint_label(look, *usage));
+  std::string tip = p.command.empty() ? p.name : p.command;
+  if (usage) tip += " \u00b7 " + *usage;
+  row.tooltip = std::move(tip);
+
+  auto element = finish_running_row(cx.app(), std::move(row), std::move(entries));
+  if (!unfolded) return element;
+  std::vector<ui::AnyElement> column;
+  column.push_back(std::move(element));
+  for (const auto& worker : p.children) column.push_back(worker_row(s, worker, depth + 1, cx));
+  return ui::AnyElement(blocks::wrap_children(cx.app(), std::move(column)));
+}
+
+ui::AnyElement RunPullsParts::worker_row(Sidebar& s, const records::RunningWorker& worker, std::size_t depth,
+                                         ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto usage = run::format_usage(worker.cpu_percent, worker.memory_bytes);
+  sidebar::TreeRow row;
+  row.id = "tree-row.run-w-" + std::to_string(worker.pid);
+  row.label = worker.label;
+  row.icon = status_dot(look, hsla(look.c().done()));
+  if (usage && run::room_for_details(*s.running_width_, depth, look.z)) row.trailing.push_back(faint_label(look, *usage));
+  std::string tip = worker.command.empty() ? worker.name : worker.command;
+  if (usage) tip += " \u00b7 " + *usage;
+  row.tooltip = std::move(tip);
+  row.actions.push_back(row_action("Copy command", "copy",
+                                   [text = worker.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+  std::vector<menu::MenuEntry> entries;
+  entries.push_back(copy_entry("Copy command", worker.command));
+  entries.push_back(copy_entry("Copy PID", std::to_string(worker.pid)));
+  auto element = finish_running_row(cx.app(), std::move(row), std::move(entries));
+  return ui::AnyElement(ui::div().pl(look.px(14)).child(std::move(element)));
+}
+
+ui::AnyElement RunPullsParts::container_row(Sidebar& s, const records::RunningContainer& ctr,
+                                            const records::SpaceSummary& space, std::size_t,
+                                            std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool live = run::is_running_like(ctr);
+  const auto ports = run::container_tcp_host_ports(ctr);
+  const std::string host = current_host_name(s);
+  const std::string name = ctr.compose_service.value_or(ctr.name);
+  const auto details = run::container_details(ctr, host, space.name, now_millis());
+  const auto action = [&](const char* verb) { return run::RunningAction{run::action::Container{ctr.id, ctr.name, verb}}; };
+
+  std::vector<menu::MenuEntry> extra;
+  if (live) {
+    extra.push_back(make_action_entry("Restart container", "restart", action("restart"), cx));
+    extra.push_back(make_action_entry("Stop container", "stop", action("stop"), cx));
+  } else {
+    extra.push_back(make_action_entry("Start container", "play", action("start"), cx));
+  }
+  auto entries = build_running_row_menu(s, ports, space.id, name, "container:" + ctr.id,
+                                        {{"Copy container name", ctr.name}}, details, std::move(extra), cx);
+
+  sidebar::TreeRow row;
+  row.id = "tree-row.run-c-" + ctr.id;
+  row.label = name;
+  row.dim = !live;
+  row.icon = status_dot(look, tone_color(look, run::container_tone(ctr)));
+  if (secondary) row.detail = std::move(secondary);
+  row.tooltip = ctr.name + " \u00b7 " + ctr.image + " \u00b7 " + run::container_state_text(ctr);
+  if (auto chip = port_chip(look, ports)) row.trailing.push_back(std::move(*chip));
+  if (auto badge = run::container_badge(ctr))
+    row.trailing.push_back(ui::AnyElement(ui::div().flex_none().text_size(look.px(11)).text_color(
+        hsla(badge->danger ? c.danger() : c.fg_faint())).child(ui::text(badge->text))));
+  if (!ports.empty()) {
+    const std::string url = run::port_url(host, ports.front());
+    row.actions.push_back(row_action("Open " + host + ":" + std::to_string(ports.front()) + " in browser", "open",
+                                     [url](ui::Window&, ui::App& app) { open_address(app, url); }));
+  }
+  row.actions.push_back(row_action("Copy container name", "copy",
+                                   [text = ctr.name](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+  if (live) row.actions.push_back(row_action("Stop container", "stop", run_on_sidebar(cx.weak_view(), action("stop")), true));
+  else row.actions.push_back(row_action("Start container", "play", run_on_sidebar(cx.weak_view(), action("start"))));
+  return finish_running_row(cx.app(), std::move(row), std::move(entries));
+}
+
+ui::AnyElement RunPullsParts::build_row(Sidebar& s, const records::RunningBuild& b, const records::SpaceSummary& space,
+                                        std::size_t depth, std::optional<std::string> secondary, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  const bool queued = b.is_queued();
+  const std::string name = run::build_display_name(b);
+  const std::string state = run::build_state_text(b);
+  const auto usage = run::format_usage(b.cpu_percent, b.memory_bytes);
+  const bool room = run::room_for_details(*s.running_width_, depth, look.z);
+  const auto details = run::build_details(b, space.name, now_millis());
+  const run::RunningAction stop{run::action::Build{name, b.pid, b.processes, queued}};
+
+  std::vector<menu::MenuEntry> extra;
+  if (b.can_stop) extra.push_back(make_action_entry("Stop build", "stop", stop, cx));
+  auto entries = build_running_row_menu(s, {}, space.id, name, run::build_log_key(b), {{"Copy command", b.command}},
+                                        details, std::move(extra), cx);
+  if (b.agent_id) entries.insert(entries.begin(), make_open_agent_entry(s, *b.agent_id, space.id, cx));
+
+  sidebar::TreeRow row;
+  row.id = "tree-row.run-b-" + b.id;
+  row.label = name;
+  row.dim = queued;
+  row.icon = status_dot(look, queued ? hsla(c.fg_faint()) : hsla(c.status_in_progress()));
+  if (secondary) row.detail = std::move(secondary);
+  if (queued) row.trailing.push_back(faint_label(look, room ? state : run::build_place_text(b)));
+  else if (room && usage) row.trailing.push_back(faint_label(look, *usage));
+  if (queued) row.tooltip = b.command + " \u00b7 " + state;
+  else row.tooltip = usage ? b.command + " \u00b7 " + *usage : b.command;
+  if (b.agent_id)
+    row.actions.push_back(row_action("Open agent", "bot",
+                                     [weak = cx.weak_view(), agent = *b.agent_id, space_id = space.id](ui::Window& w,
+                                                                                                      ui::App& app) {
+                                       (void)weak.update_in(app, w, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+                                         if (auto sp = sb.find_space(space_id))
+                                           sb.click_space_row(*sp, std::nullopt, std::nullopt, agent, scx);
+                                       });
+                                     }));
+  row.actions.push_back(row_action("Copy command", "copy",
+                                   [text = b.command](ui::Window&, ui::App& app) { app.clipboard().write_text(text); }));
+  if (b.can_stop) row.actions.push_back(row_action("Stop build", "stop", run_on_sidebar(cx.weak_view(), stop), true));
+  return finish_running_row(cx.app(), std::move(row), std::move(entries));
+}
+
+// ---- The section ----
+
+namespace {
+
+bool active_item(const RunRecord& r) {
+  if (r.process) return true;
+  if (r.container) return run::is_running_like(*r.container);
+  return r.build && !r.build->is_queued();
+}
+
+}  // namespace
+
+std::vector<ui::AnyElement> RunPullsParts::render_run_rows(Sidebar& s, const std::vector<rt::RunRow>& rows,
+                                                           const std::vector<const void*>& records,
+                                                           const std::vector<rt::RunItem>&, std::size_t depth,
+                                                           ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+  out.reserve(rows.size());
+  for (const auto& row : rows) {
+    if (row.kind == rt::RunRow::Kind::Leaf) {
+      const auto& r = *static_cast<const RunRecord*>(records[row.item]);
+      if (r.process) out.push_back(process_row(s, *r.process, *r.space, depth, row.label, cx));
+      else if (r.container) out.push_back(container_row(s, *r.container, *r.space, depth, row.label, cx));
+      else if (r.build) out.push_back(build_row(s, *r.build, *r.space, depth, row.label, cx));
+      continue;
+    }
+    std::string key, title;
+    std::string_view icon;
+    switch (row.kind) {
+      case rt::RunRow::Kind::Compose:
+        key = "run.compose." + row.space_id + "." + row.compose_project;
+        title = "Compose project " + row.compose_project;
+        icon = "container";
+        break;
+      case rt::RunRow::Kind::ChildSpace:
+        key = "run.branch." + row.space_id;
+        title = row.label.value_or("");
+        icon = "branch";
+        break;
+      default:
+        key = "run.builds." + row.space_id;
+        title = "Builds";
+        icon = "build";
+        break;
+    }
+    const std::size_t n = order::process_rows::collect_leaf_rows(row.children).size();
+    out.push_back(group(s,
+                        {.key = std::move(key),
+                         .open_by_default = true,
+                         .leading = ui::AnyElement(blocks::make_icon(icon, look.zoomed(14), hsla(c.fg_subtle()))),
+                         .title = std::move(title),
+                         .hint = std::nullopt,
+                         .count = std::to_string(n),
+                         .folded_count = std::nullopt,
+                         .children = render_run_rows(s, row.children, records, {}, depth + 1, cx),
+                         .id_prefix = ""},
+                        cx));
+  }
+  return out;
+}
+
+namespace {
+
+// The shown spaces: every listed workspace's in all-workspaces mode, else the current one's.
+template <typename F>
+void each_listing(const Sidebar& s, const std::optional<records::SpaceListing>& current,
+                  const std::vector<sidebar::WorkspaceListing>& all, bool all_mode, F f) {
+  if (all_mode)
+    for (const auto& [id, l] : all) f(l);
+  else if (current)
+    f(*current);
+  (void)s;
+}
+
+void add_family(const records::SpaceSummary& space, order::agent_tree::SpaceFamily& family,
+                std::unordered_map<std::string_view, const records::SpaceSummary*>& by_id) {
+  family.members.emplace_back(space.id, order::agent_tree::member_label(space));
+  by_id.try_emplace(space.id, &space);
+  for (const auto& child : space.children) add_family(child, family, by_id);
+}
+
+}  // namespace
+
+std::size_t RunPullsParts::count_running_items(const Sidebar& s) {
+  const auto* listing = s.lists_.running_listing.value();
+  if (!listing) return 0;
+  std::unordered_map<std::string_view, const records::SpaceRunning*> by_space;
+  for (const auto& entry : listing->spaces) by_space.try_emplace(entry.space_id, &entry);
+  std::size_t n = 0;
+  s.visit_spaces([&](const records::SpaceSummary& space) {
+    const auto it = by_space.find(space.id);
+    if (it == by_space.end()) return true;
+    for (const auto& p : it->second->processes) n += !p.vasdel.has_value();
+    for (const auto& ctr : it->second->containers) n += run::is_running_like(ctr);
+    for (const auto& b : it->second->builds) n += !b.is_queued();
+    return true;
+  });
+  return n;
+}
+
+std::vector<ui::AnyElement> SidebarRender::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+  return RunPullsParts::running_section(s, cx);
+}
+
+std::vector<ui::AnyElement> RunPullsParts::running_section(Sidebar& s, ui::Context<Sidebar>& cx) {
+  const Look look(cx.app());
+  const auto& c = look.c();
+  std::vector<ui::AnyElement> out;
+
+  auto chooser = blocks::render_segmented_control(
+      cx.app(), "running-sort", sidebar::make_sort_options({"By space", "By kind"}), s.run_by_kind_ ? 1 : 0, false,
+      [weak = cx.weak_view()](std::size_t index, ui::Window&, ui::App& app) {
+        (void)weak.update(app, [&](Sidebar& sb, ui::Context<Sidebar>& scx) {
+          sb.run_by_kind_ = index == 1;
+          scx.notify();
+        });
+      });
+  out.push_back(ui::AnyElement(ui::div().flex_row().items_center().mr(ui::rems(0.25f)).child(std::move(chooser))));
+  out.push_back(page_row(s, "tab-page-Processes", "container", "Processes", count_running_items(s),
+                         page_location::List{ListingKind::processes}, cx));
+
+  if (const auto* failed = s.lists_.running_listing.error()) {
+    out.push_back(section_line(look, "running-error", "Could not load what is running: " + failed->message(), hsla(c.danger())));
+    return out;
+  }
+  const auto* listing = s.lists_.running_listing.value();
+  if (!listing) {
+    auto col = ui::div().id("running-loading").flex_col();
+    for (const float w : {0.64f, 0.52f, 0.70f})
+      col = std::move(col).child(ui::div()
+                                     .h(look.px(28))
+                                     .flex_row()
+                                     .items_center()
+                                     .gap(look.px(8))
+                                     .px(ui::rems(0.5f))
+                                     .child(ui::div().size(look.px(14)).flex_none().flex_row().items_center().justify_center().child(
+                                         ui::div().size(look.px(8)).rounded_full().bg(hsla(c.control_active()))))
+                                     .child(ui::div().flex_1().child(ui::div().h(look.px(12)).w(ui::relative(w)).rounded(look.px(4)).bg(
+                                         hsla(c.control_active())))));
+    out.push_back(ui::AnyElement(std::move(col)));
+    return out;
+  }
+  if (listing->process_error)
+    out.push_back(section_line(look, "running-process-error", "Processes: " + *listing->process_error, hsla(c.danger())));
+  if (listing->container_error)
+    out.push_back(section_line(look, "running-container-error", "Docker: " + *listing->container_error, hsla(c.danger())));
+  if (listing->build_error)
+    out.push_back(section_line(look, "running-build-error", "Builds: " + *listing->build_error, hsla(c.danger())));
+
+  // The shown spaces with their families (the space, then its child spaces depth first).
+  std::vector<const records::SpaceSummary*> shown;
+  std::vector<order::agent_tree::SpaceFamily> families;
+  std::unordered_map<std::string_view, const records::SpaceSummary*> by_id;
+  each_listing(s, s.listing_, s.workspace_listings_, s.all_workspaces_, [&](const records::SpaceListing& l) {
+    const auto add = [&](const records::SpaceSummary& sp) {
+      shown.push_back(&sp);
+      order::agent_tree::SpaceFamily family;
+      family.id = sp.id;
+      add_family(sp, family, by_id);
+      families.push_back(std::move(family));
+    };
+    for (const auto& g : l.groups)
+      for (const auto& sp : g.spaces) add(sp);
+    for (const auto& sp : l.ungrouped) add(sp);
+  });
+
+  // The run items in listing order, each with its record and the space it runs in.
+  std::vector<rt::RunItem> items;
+  std::vector<RunRecord> records_of;
+  std::size_t own = 0;
+  for (const auto& entry : listing->spaces) {
+    for (const auto& p : entry.processes) own += p.vasdel.has_value();
+    const auto it = by_id.find(entry.space_id);
+    const records::SpaceSummary* space = it == by_id.end() ? nullptr : it->second;
+    for (const auto& p : entry.processes) {
+      if (!s.run_show_own_ && p.vasdel) continue;
+      items.push_back({entry.space_id, std::nullopt, !p.ports.empty(), rt::RunItemKind::Process});
+      records_of.push_back({&p, nullptr, nullptr, space});
+    }
+    for (const auto& ctr : entry.containers) {
+      items.push_back({entry.space_id, ctr.compose_project, false, rt::RunItemKind::Container});
+      records_of.push_back({nullptr, &ctr, nullptr, space});
+    }
+    for (const auto& b : entry.builds) {
+      items.push_back({entry.space_id, std::nullopt, false, rt::RunItemKind::Build});
+      records_of.push_back({nullptr, nullptr, &b, space});
+    }
+  }
+  std::vector<const void*> record_ptrs(records_of.size());
+  for (std::size_t i = 0; i < records_of.size(); ++i) record_ptrs[i] = &records_of[i];
+
+  std::vector<ui::AnyElement> groups;
+  if (!s.run_by_kind_) {
+    for (const auto& family_rows : rt::build_group_rows(items, families)) {
+      const records::SpaceSummary& space = *shown[family_rows.family];
+      std::size_t active = 0;
+      for (const auto i : order::process_rows::collect_leaf_rows(family_rows.rows)) active += active_item(records_of[i]);
+      groups.push_back(group(
+          s,
+          {.key = "run.group." + space.id,
+           .open_by_default = true,
+           .leading = ui::AnyElement(blocks::make_icon(space_icon_name(space), look.zoomed(14), hsla(c.fg_subtle()))),
+           .title = space.name,
+           .hint = space.path,
+           .count = active > 0 ? std::optional<std::string>(std::to_string(active)) : std::nullopt,
+           .folded_count = std::nullopt,
+           .children = render_run_rows(s, family_rows.rows, record_ptrs, items, 0, cx),
+           .id_prefix = ""},
+          cx));
+    }
+  } else {
+    // A top-level space's own things carry its name; a child space's, its label.
+    std::unordered_map<std::string, std::string> labels;
+    for (std::size_t f = 0; f < families.size(); ++f)
+      for (const auto& [id, label] : families[f].members)
+        labels.try_emplace(id, id == families[f].id ? shown[f]->name : label);
+    const auto label_of = [&](const std::string& id) -> std::optional<std::string> {
+      const auto it = labels.find(id);
+      if (it == labels.end()) return std::nullopt;
+      return it->second;
+    };
+    static constexpr struct {
+      std::string_view id, title, icon;
+    } kKinds[] = {{"servers", "Servers", "terminal"}, {"builds", "Builds", "build"},
+                  {"containers", "Containers", "container"}, {"other", "Other", "host"}};
+    for (const auto& class_rows : rt::build_kind_rows(items, label_of)) {
+      const auto& kind = kKinds[static_cast<std::size_t>(class_rows.run_class)];
+      const std::size_t n = order::process_rows::collect_leaf_rows(class_rows.rows).size();
+      groups.push_back(group(s,
+                             {.key = "run.kind." + std::string(kind.id),
+                              .open_by_default = true,
+                              .leading = ui::AnyElement(blocks::make_icon(kind.icon, look.zoomed(14), hsla(c.fg_subtle()))),
+                              .title = std::string(kind.title),
+                              .hint = std::nullopt,
+                              .count = std::to_string(n),
+                              .folded_count = std::nullopt,
+                              .children = render_run_rows(s, class_rows.rows, record_ptrs, items, 0, cx),
+                              .id_prefix = ""},
+                             cx));
+    }
+  }
+
+  if (groups.empty())
+    out.push_back(section_line(look, "running-empty",
+                               "Nothing running in this workspace's spaces. Dev servers, builds and Docker containers "
+                               "of a space's folder show here.",
+                               hsla(c.fg_faint())));
+  // The probe keeps the section's width for the rows' room test of the next frame; a width that
+  // changed asks for that frame.
+  auto probe = ui::canvas([cell = s.running_width_, view = cx.entity_id()](ui::Bounds b, ui::Window& w, ui::App&) {
+                 const float width = b.size.width;
+                 if (std::abs(width - *cell) < 0.5f) return;
+                 *cell = width;
+                 w.on_next_frame([view](ui::Window& win, ui::App&) { win.notify_view(view); });
+               })
+                   .absolute()
+                   .inset(ui::px(0));
+  out.push_back(ui::AnyElement(
+      ui::div().id("running-groups").relative().flex_col().gap(look.px(1)).child(std::move(probe)).children(std::move(groups))));
+
+  if (own > 0)
+    out.push_back(ui::AnyElement(
+        ui::div()
+            .id("running-show-vasdel")
+            .px(ui::rems(0.5f))
+            .text_size(look.px(12))
+            .text_color(hsla(c.fg_faint()))
+            .cursor_pointer()
+            .hover(ui::HoverStyle().text_color(hsla(c.fg_subtle())))
+            .child(ui::text(s.run_show_own_ ? std::string("Hide vasdel's processes")
+                                            : "Show vasdel's processes (" + std::to_string(own) + ")"))
+            .on_click(cx.listener([](Sidebar& sb, const ui::ClickEvent&, ui::Window&, ui::Context<Sidebar>& scx) {
+              sb.run_show_own_ = !sb.run_show_own_;
+              scx.notify();
+            }))));
+  return out;
+}
+
+}  // namespace views

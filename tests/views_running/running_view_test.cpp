@@ -1,0 +1,255 @@
+// The sidebar's Run tab over the fake host: what runs in the spaces shown, by space and by kind,
+// the rows' menus and buttons, and the stops, starts and restarts they send, with the host's
+// refusals shown and the rows kept.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "theme/theme.hpp"
+#include "ui/kit/root.hpp"
+#include "views/sidebar/sidebar.hpp"
+#include "../views/view_harness.hpp"  // NOLINT: the views harness is shared by folder
+
+namespace {
+
+using namespace std::chrono_literals;
+using test_support::Request;
+using test_support::Response;
+using views::Sidebar;
+
+constexpr std::string_view kSeed = R"({
+  "workspaces": [{"id": "w1", "name": "Main", "spaceCount": 2}],
+  "spaces": {"w1": {"groups": [], "order": [], "ungrouped": [
+    {"id": "s1", "kind": "folder", "name": "api", "path": "/src/api", "tabCount": 0, "customIcon": false,
+     "agents": {"working": 0, "idle": 0, "blocked": 0},
+     "children": [{"id": "s1a", "kind": "worktree", "name": "login-fix", "path": "/src/api/.wt/login-fix", "tabCount": 0,
+                   "customIcon": false, "children": [], "agents": {"working": 0, "idle": 0, "blocked": 0},
+                   "git": {"branch": "fix/login", "repoName": "api", "isRoot": false, "linkedWorktree": true}}]},
+    {"id": "s2", "kind": "folder", "name": "web", "path": "/src/web", "tabCount": 0, "customIcon": false, "children": [],
+     "agents": {"working": 0, "idle": 0, "blocked": 0}}]}},
+  "running": {"w1": {"spaces": [
+    {"spaceId": "s1", "processes": [
+        {"pid": 10, "name": "node", "command": "/usr/bin/node server.js", "cwd": "/src/api", "ports": [3000, 5173],
+         "canStop": true, "agentId": "conv-1", "cpuPercent": 12.5, "memoryBytes": 182000000,
+         "children": [{"pid": 12, "name": "node", "command": "node worker.js", "label": "worker 1", "memoryBytes": 64000000}]},
+        {"pid": 11, "name": "helper", "command": "vasdel-helper --watch", "ports": [], "vasdel": "helper"}],
+     "containers": [
+        {"id": "c1", "name": "api-db-1", "image": "postgres:16", "state": "running", "health": "healthy",
+         "composeProject": "api", "composeService": "db", "ports": [{"host": 5432, "container": 5432, "protocol": "tcp"}]},
+        {"id": "c2", "name": "api-cache-1", "image": "redis:7", "state": "exited", "ports": []}],
+     "builds": []},
+    {"spaceId": "s1a", "processes": [], "containers": [],
+     "builds": [{"id": "b1", "pid": 20, "command": "cargo build", "cwd": "/src/api/.wt/login-fix", "state": "running",
+                 "processes": 4, "canStop": true}]},
+    {"spaceId": "s2", "processes": [{"pid": 30, "name": "vite", "command": "vite --host", "ports": [], "canStop": true}],
+     "containers": [], "builds": []},
+    {"spaceId": "zz", "processes": [{"pid": 40, "name": "ghost", "command": "ghost", "ports": [1]}],
+     "containers": [], "builds": []}]}}
+})";
+
+class RunningSection : public ::testing::Test {
+ protected:
+  void open(ui::Size size = {300, 900}) {
+    EXPECT_TRUE(h.host.seed(std::string(kSeed)));
+    const auto dir = std::filesystem::path(VASDEL_BINARY_DIR) / "views-running";
+    std::filesystem::create_directories(dir);
+    std::filesystem::remove(dir / "sidebar.json");
+    window = h.t.open_any(size, [&](ui::Window& w, ui::App& app) {
+      view = app.new_view<Sidebar>([&](ui::Context<Sidebar>& cx) {
+        Sidebar s(views::host_api(app), std::string("w1"), false, cx);
+        s.set_prefs_path(dir / "sidebar.json");
+        return s;
+      });
+      root = ui::kit::make_root(w, app, ui::AnyView(view));
+      return ui::AnyView(*root);
+    });
+    ASSERT_TRUE(h.run_until([&] {
+      w().draw();
+      return sidebar().has_listing() && sidebar().host_lists().running_listing.loaded();
+    }));
+    click("sidebar-tab-run");
+    ASSERT_TRUE(until_shown("running-groups"));
+  }
+  const Sidebar& sidebar() { return view.read(h.app()); }
+  ui::harness::TestWindow& w() { return *window; }
+  bool shows(const std::string& id) {
+    w().draw();
+    return w().find(id).has_value();
+  }
+  bool until_shown(const std::string& id) { return h.run_until([&] { return shows(id); }, 5s); }
+  bool until_gone(const std::string& id) { return h.run_until([&] { return !shows(id); }, 5s); }
+  bool shows_text(std::string_view needle) {
+    w().draw();
+    for (const auto& e : w().all())
+      if (e.text.find(needle) != std::string::npos) return true;
+    return false;
+  }
+  void click(const std::string& id, ui::MouseButton button = ui::MouseButton::Left) {
+    ASSERT_TRUE(until_shown(id)) << id;
+    w().click(w().bounds(id)->center(), button);
+    w().draw();
+  }
+  std::string text_of(const std::string& id) {
+    w().draw();
+    const auto box = w().bounds(id);
+    if (!box) return "<" + id + " not shown>";
+    std::string out;
+    for (const auto& e : w().all())
+      if (!e.text.empty() && e.bounds.left() >= box->left() && e.bounds.top() >= box->top() &&
+          e.bounds.right() <= box->right() + 0.5f && e.bounds.bottom() <= box->bottom() + 0.5f)
+        out += e.text;
+    return out;
+  }
+  float top_of(const std::string& id) {
+    const auto b = w().bounds(id);
+    return b ? b->top() : -1;
+  }
+  void save_both(const std::string& name) { h.save_both_themes(w(), VASDEL_BINARY_DIR "/views-running-" + name); }
+
+  views_test::ViewHarness h;
+  std::optional<ui::harness::TestWindow> window;
+  ui::View<Sidebar> view;
+  std::optional<ui::View<ui::kit::Root>> root;
+};
+
+TEST_F(RunningSection, BySpaceWithCountsAndTheOwnProcessToggle) {
+  open();
+  // Active things of the shown spaces: the server, the running container, the build, vite.
+  EXPECT_EQ(text_of("tab-page-Processes"), "Processes4");
+  EXPECT_TRUE(shows("run.group.s1"));
+  EXPECT_TRUE(shows("run.group.s2"));
+  EXPECT_FALSE(shows("run.group.zz"));
+  EXPECT_FALSE(shows("tree-row.run-p-40"));
+  EXPECT_NE(text_of("run.group.s1").find('3'), std::string::npos);  // not the exited container
+  // The compose service names the container; the exited one says so.
+  EXPECT_NE(text_of("tree-row.run-c-c1").find("db"), std::string::npos);
+  EXPECT_NE(text_of("tree-row.run-c-c2").find("exited"), std::string::npos);
+  EXPECT_NE(text_of("tree-row.run-p-10").find(":3000+1"), std::string::npos);
+  // The program's own process waits behind its toggle.
+  EXPECT_FALSE(shows("tree-row.run-p-11"));
+  EXPECT_EQ(text_of("running-show-vasdel"), "Show vasdel's processes (1)");
+  save_both("by-space");
+  click("running-show-vasdel");
+  EXPECT_TRUE(until_shown("tree-row.run-p-11"));
+  EXPECT_EQ(text_of("running-show-vasdel"), "Hide vasdel's processes");
+  EXPECT_EQ(text_of("tab-page-Processes"), "Processes4");  // the toggle does not count
+}
+
+TEST_F(RunningSection, ByKindKeepsTheKindsInOrderAndNamesEachSpace) {
+  open();
+  click("running-sort-by-kind");
+  ASSERT_TRUE(until_shown("run.kind.servers"));
+  const float servers = top_of("run.kind.servers"), builds = top_of("run.kind.builds"),
+              containers = top_of("run.kind.containers"), other = top_of("run.kind.other");
+  EXPECT_LT(servers, builds);
+  EXPECT_LT(builds, containers);
+  EXPECT_LT(containers, other);
+  EXPECT_NE(text_of("tree-row.run-b-b1").find("fix/login"), std::string::npos);  // a child space's label
+  EXPECT_NE(text_of("tree-row.run-p-30").find("web"), std::string::npos);        // a top space's name
+  EXPECT_FALSE(shows("tree-row.run-p-40"));
+  save_both("by-kind");
+}
+
+TEST_F(RunningSection, AProcessMenuListsItsWaysOutThenStopsItOnTheHost) {
+  open();
+  click("tree-row.run-p-10", ui::MouseButton::Right);
+  const std::vector<std::string> order{"menu-row-Open localhost:3000 in browser", "menu-row-Open localhost:5173 in browser",
+                                       "menu-row-Copy address",  "menu-row-Open agent",
+                                       "menu-row-Show log in browser", "menu-row-Copy command",
+                                       "menu-row-Copy details", "menu-row-Show details",
+                                       "menu-row-Open space",    "menu-row-Stop process"};
+  ASSERT_TRUE(until_shown(order.front()));
+  for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(top_of(order[i - 1]), top_of(order[i])) << order[i];
+  (void)w().save_png(VASDEL_BINARY_DIR "/views-running-process-menu.png");
+
+  click("menu-row-Stop process");
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Stop node server.js?"); }, 5s));
+  EXPECT_TRUE(shows_text("This sends SIGTERM to process 10. Start it again from its terminal."));
+  EXPECT_EQ(h.requests_to("POST /api/running/processes/10/stop"), 0u);  // asked first
+  click("confirm-ok");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/running/processes/10/stop") == 1; }));
+  EXPECT_TRUE(until_gone("tree-row.run-p-10"));
+  const auto listed = h.host.records_text("running");
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->find("server.js"), std::string::npos);
+}
+
+TEST_F(RunningSection, AContainerRestartsAtOnceAndAsksBeforeItStops) {
+  open();
+  h.host.clear_requests();
+  click("tree-row.run-c-c1", ui::MouseButton::Right);
+  click("menu-row-Restart container");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/running/containers/c1/restart") == 1; }));
+  EXPECT_FALSE(shows("confirm-ok"));
+  EXPECT_TRUE(shows("tree-row.run-c-c1"));
+
+  // The row's own stop button: after the open-port and copy buttons.
+  click("tree-row.run-c-c1.action.2");
+  ASSERT_TRUE(h.run_until([&] { return shows_text("Stop api-db-1?"); }, 5s));
+  click("confirm-ok");
+  ASSERT_TRUE(h.run_until([&] { return h.requests_to("POST /api/running/containers/c1/stop") == 1; }));
+  // Listed as exited at once: dimmed, the state badge, and a start in place of the stop.
+  ASSERT_TRUE(h.run_until([&] { return text_of("tree-row.run-c-c1").find("exited") != std::string::npos; }, 5s));
+  click("tree-row.run-c-c1", ui::MouseButton::Right);
+  EXPECT_TRUE(until_shown("menu-row-Start container"));
+  EXPECT_FALSE(shows("menu-row-Stop container"));
+  EXPECT_FALSE(shows("menu-row-Copy address"));  // no ports while it is stopped
+}
+
+TEST_F(RunningSection, ARefusedStopShowsTheHostsReasonAndKeepsTheRow) {
+  open();
+  h.host.route("POST", "/api/running/processes/{pid}/stop",
+               [](const Request&) { return Response::error(409, "the process belongs to another user"); });
+  click("tree-row.run-p-30", ui::MouseButton::Right);
+  click("menu-row-Stop process");
+  click("confirm-ok");
+  ASSERT_TRUE(h.run_until([&] { return shows_text("the process belongs to another user"); }, 5s));
+  EXPECT_TRUE(shows("tree-row.run-p-30"));
+  save_both("stop-refused");
+}
+
+TEST_F(RunningSection, WorkersUnfoldAndTheLoadShowsOnlyWhereItFits) {
+  open({300, 900});
+  ASSERT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("13% \u00b7 174 MB") != std::string::npos; }, 5s));
+  EXPECT_FALSE(shows("tree-row.run-w-12"));
+  click("caret.run.workers.s1.node server.js");
+  ASSERT_TRUE(until_shown("tree-row.run-w-12"));
+  EXPECT_NE(text_of("tree-row.run-w-12").find("worker 1"), std::string::npos);
+  EXPECT_GT(w().bounds("tree-row.run-w-12")->left(), w().bounds("tree-row.run-p-10")->left());
+  save_both("workers");
+  // A narrow sidebar drops the load, and gives it back when it widens again.
+  w().resize({220, 900});
+  EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174 MB") == std::string::npos; }, 5s));
+  save_both("narrow");
+  w().resize({300, 900});
+  EXPECT_TRUE(h.run_until([&] { return text_of("tree-row.run-p-10").find("174 MB") != std::string::npos; }, 5s));
+}
+
+TEST_F(RunningSection, PlaceholdersUntilTheListingThenItsErrorLines) {
+  h.host.route("GET", "/api/running", [&](const Request&) {
+    return Response::json(R"({"spaces": [], "processError": "ps failed", "containerError": "docker is not running",
+                              "buildError": "no builds"})");
+  });
+  open();
+  ASSERT_TRUE(until_shown("running-empty"));
+  const float p = top_of("running-process-error"), d = top_of("running-container-error"), b = top_of("running-build-error");
+  EXPECT_EQ(text_of("running-process-error"), "Processes: ps failed");
+  EXPECT_EQ(text_of("running-container-error"), "Docker: docker is not running");
+  EXPECT_EQ(text_of("running-build-error"), "Builds: no builds");
+  EXPECT_LT(p, d);
+  EXPECT_LT(d, b);
+  EXPECT_LT(b, top_of("running-empty"));
+  EXPECT_FALSE(shows("running-show-vasdel"));
+  // Before a listing arrives (as after a switch of workspace): three placeholder rows.
+  view.update(h.app(), [](Sidebar& s, ui::Context<Sidebar>& cx) {
+    s.host_lists().running_listing.reset();
+    cx.notify();
+  });
+  EXPECT_TRUE(shows("running-loading"));
+  EXPECT_FALSE(shows("running-empty"));
+}
+
+}  // namespace
